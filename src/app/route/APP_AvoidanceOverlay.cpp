@@ -4,6 +4,7 @@
 
 #include "APP_RouteAvoid.h"
 #include "tdb/TDB_Product.h"
+#include "tdb/TDB_ProductDir.h"
 #include "udb/UDB_Route.h"
 
 #include <cstdio>
@@ -70,7 +71,8 @@ void AvoidanceOverlay_t::Reload()
 
 bool SupportsRouteAvoidances(const tdb::Product_t& product)
 {
-    return product.GetRoutingFlag() != 0 && product.GetRoutingSizeExponent() != 0;
+    // The built-in base map has no roads to route on.
+    return product.GetRoutingFlag() != 0 && product.GetCode() != tdb::ProductDir_t::kBuiltInCode;
 }
 
 std::vector<geo::Position_t> BoxRing(const geo::Box_t& box)

@@ -48,7 +48,7 @@ private:
     std::vector<geo::Box_t> areas_;
 };
 
-// Whether a product takes avoidances (it carries route data and can route).
+// Whether a product takes avoidances: it can route, and it is not the built-in base map.
 bool SupportsRouteAvoidances(const tdb::Product_t& product);
 
 // The four corners of a box, north-west first, clockwise: the ring the map draws hatched.

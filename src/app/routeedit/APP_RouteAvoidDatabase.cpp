@@ -120,6 +120,24 @@ udb::WaypointId_t CreateAvoidanceWaypoint(udb::Database_t& database, const geo::
     return key;
 }
 
+std::vector<AvoidedLink_t> AvoidedLinksOf(const udb::Route_t& route)
+{
+    std::vector<AvoidedLink_t> links;
+    const auto& points = route.points;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const udb::WaypointId_t& here = points[i].id;
+        const udb::WaypointId_t& next = points[i + 1].id;
+        if (!here.IsRouteNode() || !next.IsRouteNode() || points[i].leg.type != udb::Path_t::kCalculated) continue;
+        // Points along a line that begin a straight piece (kinds 20 and 23) lead along no road.
+        const unsigned kind = here.refBytes[1] & 0x1F;
+        if (kind == 20 || kind == 23) continue;
+        if (here.refValue2 == next.refValue2) continue;
+        links.push_back(AvoidedLink_t{here.refValue1, static_cast<std::uint32_t>(points[i].leg.roadValue), here.refValue2,
+                                      next.refValue2});
+    }
+    return links;
+}
+
 udb::Route_t RoadAvoidanceRoute(RouteAvoidancesDatabase_t& database, const RoadAvoidance_t& road)
 {
     const udb::WaypointId_t a = CreateAvoidanceWaypoint(database, road.start);
@@ -157,9 +175,7 @@ RoadAvoidance_t StoredRoadOf(const udb::Database_t& database, const udb::RouteId
         const auto& points = route.points[i].leg.points;
         road.polyline.insert(road.polyline.end(), points.begin(), points.end());
     }
-    std::vector<udb::Route_t::AvoidanceSegment_t> segments;
-    route.GetAvoidanceSegments(database, segments);
-    for (const auto& s : segments) road.links.push_back(AvoidedLink_t{s[0], s[1], s[2], s[3], s[4], s[5], s[6]});
+    road.links = AvoidedLinksOf(route);
     road.polyline.erase(std::unique(road.polyline.begin(), road.polyline.end(),
                                     [](const geo::Position_t& p, const geo::Position_t& q) {
                                         return p.GetLatitude() == q.GetLatitude() && p.GetLongitude() == q.GetLongitude();

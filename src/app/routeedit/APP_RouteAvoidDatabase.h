@@ -75,6 +75,9 @@ udb::Route_t RoadAvoidanceRoute(RouteAvoidancesDatabase_t& database, const RoadA
 // glo::OutOfRange_t for a position that is none.
 udb::WaypointId_t CreateAvoidanceWaypoint(udb::Database_t& database, const geo::Position_t& position);
 
+// The road links a calculated route runs along: for each calculated point followed by another on
+// its road, its map, its leg's road and the two points' nodes.
+std::vector<AvoidedLink_t> AvoidedLinksOf(const udb::Route_t& route);
 // What a road avoidance stores: start and stop (its first and last point), the polyline (the legs
 // from the second point up to the second-to-last) and the avoided links; fewer than four points
 // is an internal error.
