@@ -66,19 +66,19 @@ RouteAvoidancesWindow_t::RouteAvoidancesWindow_t(RouteAvoidancesDialog_t& owner,
     setObjectName("RouteAvoidances");
     setWindowTitle(DialogText(kTextDialogTitle));
     setSizeGripEnabled(true);
-    resize(720, 600);
+    resize(900, 720);
     RouteAvoidanceEdits_t& edits = *owner_.edits_;
     map_ = std::make_unique<RouteAvoidancesMapWindow_t>(edits.Database(), edits.RoadProducts(), *owner_.selection_);
 
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
     auto* bar = new QWidget;
     BuildToolBar(bar);
-    top->addWidget(bar, 1);
+    layout->addWidget(bar);
+    auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(DialogText(kTextProductLabel)));
     products_ = new QComboBox;
     products_->setObjectName("Product");
-    top->addWidget(products_);
+    top->addWidget(products_, 1);
     layout->addLayout(top);
 
     auto* split = new QSplitter(Qt::Vertical);
@@ -93,8 +93,9 @@ RouteAvoidancesWindow_t::RouteAvoidancesWindow_t(RouteAvoidancesDialog_t& owner,
     split->addWidget(mapArea);
     list_ = new RouteAvoidancesListCtrl_t(edits.Database(), edits.RoadProducts(), *owner_.selection_, *map_);
     split->addWidget(list_);
-    split->setStretchFactor(0, 3);
+    split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 1);
+    split->setSizes({480, 120});
     layout->addWidget(split, 1);
 
     auto* bottom = new QHBoxLayout;

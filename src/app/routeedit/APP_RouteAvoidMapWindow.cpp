@@ -9,6 +9,7 @@
 #include "app/shell/APP_Registry.h"
 #include "geo/GEO_Polyline.h"
 #include "map/MAP_Categories.h"
+#include "map/MAP_NearbyFeatures.h"
 #include "map/MAP_Nearest.h"
 #include "map/MAP_Projector.h"
 #include "map/draw/MAP_MplNearestMap.h"
@@ -37,6 +38,16 @@ pal::gui::Point_t AvoidScreen(const map::Projector_t& projector, const geo::Posi
 {
     const map::IntPoint_t s = projector.PositionToScreen(position);
     return {s.x, s.y};
+}
+
+constexpr double kMetresPerSemicircle = 40007863.0 / 4294967296.0;
+
+// The level the nearest-feature searches look at: the finest of the maps opened.
+std::uint8_t AvoidSearchLevel(const std::vector<map::OpenedMap_t>& maps)
+{
+    int bits = 0;
+    for (const map::OpenedMap_t& opened : maps) bits = std::max(bits, static_cast<int>(opened.map.FinestLevelBits()));
+    return static_cast<std::uint8_t>(bits);
 }
 
 pal::gui::Brush_t AvoidMarqueeBrush() { return pal::gui::Brush_t::Solid(pal::gui::Rgb(255, 255, 255)); }
@@ -306,6 +317,12 @@ void RouteAvoidancesMapWindow_t::PickNewEnd()
 std::optional<std::string> RouteAvoidancesMapWindow_t::ProposeAreaName(const geo::Box_t& box) const
 {
     if (!HasProduct()) return std::nullopt;
+    if (HasWindow()) {
+        const map::IntPoint_t s = GetProjector().PositionToScreen(box.Center());
+        const map::NearbyResult_t nearby = const_cast<RouteAvoidancesMapWindow_t*>(this)->FindNearbyFeatures({s.x, s.y});
+        for (const auto& area : nearby.areas)
+            if (!area.name.empty()) return area.name;
+    }
     const geo::PositionOffset_t size = box.Size();
     const std::uint32_t radius = std::max(static_cast<std::uint32_t>(size.latitude), static_cast<std::uint32_t>(size.longitude)) / 2;
     std::vector<map::OpenedMap_t> maps = OpenMapsInBox(geo::Circle_t(box.Center(), radius), nullptr);
@@ -313,7 +330,8 @@ std::optional<std::string> RouteAvoidancesMapWindow_t::ProposeAreaName(const geo
     for (map::OpenedMap_t& opened : maps)
         nearest.maps.push_back({std::make_shared<map::MplNearestMap_t>(opened.map), true, false, false});
     nearest.centre = box.Center();
-    nearest.level = 24;
+    nearest.radius = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(radius * kMetresPerSemicircle));
+    nearest.level = AvoidSearchLevel(maps);
     std::vector<map::Nearest_t::NearestArea_t> hits;
     nearest.FindAreas(hits);
     for (const auto& hit : hits)
@@ -324,13 +342,22 @@ std::optional<std::string> RouteAvoidancesMapWindow_t::ProposeAreaName(const geo
 std::optional<std::string> RouteAvoidancesMapWindow_t::ProposeRoadName(const geo::Position_t& position) const
 {
     if (!HasProduct()) return std::nullopt;
+    // The maps drawn under the point name their roads (with their labels read).
+    if (HasWindow()) {
+        const map::IntPoint_t s = GetProjector().PositionToScreen(position);
+        const map::NearbyResult_t nearby = const_cast<RouteAvoidancesMapWindow_t*>(this)->FindNearbyFeatures({s.x, s.y});
+        for (const auto& line : nearby.lines) {
+            if (!line.roadName.empty()) return line.roadName;
+            if (!line.name.empty()) return line.name;
+        }
+    }
     std::vector<map::OpenedMap_t> maps = OpenMapsInBox(geo::Circle_t(position, 50), nullptr);
     map::Nearest_t nearest;
     for (map::OpenedMap_t& opened : maps)
         nearest.maps.push_back({std::make_shared<map::MplNearestMap_t>(opened.map), false, true, false});
     nearest.centre = position;
     nearest.radius = 50;  // metres
-    nearest.level = 24;
+    nearest.level = AvoidSearchLevel(maps);
     std::vector<map::Nearest_t::NearestLine_t> hits;
     nearest.Search(hits, false, map::NearestCategoriesForAvoidances());
     if (hits.empty() || hits.front().name.empty()) return std::nullopt;

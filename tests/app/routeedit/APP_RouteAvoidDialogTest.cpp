@@ -132,6 +132,7 @@ TEST_F(AppRouteAvoidDialog, APickedRoadAndADrawnAreaAreAvoidedByTheNextRoute)
         EXPECT_EQ(map.ShownProduct(), product->GetCode());
         EXPECT_TRUE(window.List().IsPlaceholderShown());
         map.ZoomToArea(udb::BoxOfPoints({first, second, areaAt}));
+        (void)map.RenderImage();  // the maps drawn name the roads under the clicks
         const auto screen = [&map](const geo::Position_t& p) {
             const map::IntPoint_t s = map.GetProjector().PositionToScreen(p);
             return pal::gui::Point_t{s.x, s.y};
@@ -148,6 +149,10 @@ TEST_F(AppRouteAvoidDialog, APickedRoadAndADrawnAreaAreAvoidedByTheNextRoute)
         ASSERT_NE(dialog.Selection().GetRoad(), nullptr) << "the new road is selected";
         EXPECT_FALSE(dialog.Selection().GetRoad()->IsAutomatic()) << "its name is fixed";
         EXPECT_GE(window.List().FindRow(0, dialog.Selection().GetRoad()->name.GetText()), 0);
+        const geo::Box_t stretch = routes.begin()->second.GetBox();
+        map.ZoomToArea(stretch);
+        Shoot(window, "avoidances-road.png");
+        map.ZoomToArea(udb::BoxOfPoints({first, second, areaAt}));
 
         const pal::gui::Point_t a = screen(areaAt);
         map.UseAreaTool();
