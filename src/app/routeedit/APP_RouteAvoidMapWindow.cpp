@@ -350,6 +350,8 @@ std::optional<std::string> RouteAvoidancesMapWindow_t::ProposeRoadName(const geo
             if (!line.roadName.empty()) return line.roadName;
             if (!line.name.empty()) return line.name;
         }
+        // At a junction the main roads are named by the junction.
+        if (nearby.junctionFound && !nearby.junction.names.empty()) return nearby.junction.names.front();
     }
     std::vector<map::OpenedMap_t> maps = OpenMapsInBox(geo::Circle_t(position, 50), nullptr);
     map::Nearest_t nearest;

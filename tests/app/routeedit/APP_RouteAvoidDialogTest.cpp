@@ -27,6 +27,96 @@
 #include <filesystem>
 #include <set>
 
+namespace {
+
+// The segment test of the pointer: ends inside, crossings, and misses beside the rectangle.
+TEST(AppRouteAvoidTools, SegmentsMeetRectanglesAndBoxesKeepTheirPartInTheMap)
+{
+    const pal::gui::Rect_t r{10, 10, 20, 20};
+    struct Case_t {
+        pal::gui::Point_t a, b;
+        bool meets;
+    };
+    const Case_t cases[] = {
+        {{12, 12}, {15, 15}, true},  // inside
+        {{0, 15}, {30, 15}, true},   // across
+        {{0, 0}, {30, 30}, true},    // through a corner diagonal
+        {{0, 0}, {9, 30}, false},    // left of it
+        {{21, 0}, {40, 40}, false},  // right of it
+        {{0, 25}, {25, 0}, true},    // across a corner
+        {{0, 45}, {45, 0}, false},   // beside a corner
+        {{20, 20}, {40, 40}, true},  // touching the edge
+    };
+    for (const Case_t& c : cases) {
+        EXPECT_EQ(app::SegmentMeetsRect(c.a, c.b, r), c.meets) << c.a.x << "," << c.a.y << " " << c.b.x << "," << c.b.y;
+        EXPECT_EQ(app::SegmentMeetsRect(c.b, c.a, r), c.meets);
+    }
+    const pal::gui::Region_t map(pal::gui::Rect_t{0, 0, 100, 80});
+    EXPECT_EQ(app::BoxInRegion({90, 70, 120, 100}, map), (pal::gui::Rect_t{90, 70, 100, 80}));
+    EXPECT_EQ(app::BoxInRegion({50, 50, 50, 50}, map), (pal::gui::Rect_t{50, 50, 50, 50}));
+    EXPECT_EQ(app::BoxInRegion({150, 150, 160, 160}, map), (pal::gui::Rect_t{}));
+}
+
+// The list's order: names by collation, kinds, products; each falls back to the other key.
+TEST(AppRouteAvoidTools, ListRowsSortByNameKindAndProduct)
+{
+    const app::AvoidanceDisplayItem_t roadB{"b", 0, 9}, roadA{"a", 0, 7}, areaA{"a", 1, 0}, areaC{"c", 1, 0};
+    struct Case_t {
+        app::AvoidanceDisplayItem_t x, y;
+        int column;
+        bool less;
+    };
+    const Case_t cases[] = {
+        {roadA, roadB, 0, true},  {roadB, areaC, 0, true},  {roadA, areaA, 0, true},  {areaA, roadA, 0, false},
+        {roadB, areaA, 1, true},  {areaA, areaC, 1, true},  {areaC, areaA, 1, false}, {areaA, roadA, 2, true},
+        {roadA, roadB, 2, true},  {roadB, roadA, 2, false},
+    };
+    for (const Case_t& c : cases)
+        EXPECT_EQ(app::AvoidanceRowLess(c.x, c.y, c.column), c.less) << c.x.name << " " << c.y.name << " " << c.column;
+    EXPECT_THROW(app::AvoidanceRowLess(roadA, roadB, 3), glo::Assert_t);
+}
+
+// The rename dialogs' checks: trailing blanks go, an empty name or one another avoidance has is
+// refused, the own name (for roads in the database's name order) is accepted.
+TEST(AppRouteAvoidTools, RenameChecksRefuseEmptyAndTakenNames)
+{
+    app::RouteAvoidancesDatabase_t db("WPT", 10);
+    app::RoadAvoidance_t road;
+    road.name = "Landstrasse";
+    road.start = geo::Position_t(563000000, 114000000);
+    road.stop = geo::Position_t(563001000, 114001000);
+    road.polyline = {road.start, road.stop};
+    for (const char* name : {"Landstrasse", "Churerstrasse"}) {
+        udb::RouteId_t key{udb::Name_t(name)};
+        road.name = name;
+        db.InsertRoute(key, app::RoadAvoidanceRoute(db, road));
+    }
+    db.EndTransaction();
+    db.InsertArea("Vaduz", geo::Box_t(100, 0, 100, 0));
+    db.InsertArea("Schaan", geo::Box_t(100, 0, 100, 0));
+    const udb::RouteId_t key{udb::Name_t("Landstrasse")};
+    struct Case_t {
+        bool road;
+        std::string text, trimmed;
+        bool accepted;
+    };
+    const Case_t cases[] = {
+        {true, "Landstrasse  ", "Landstrasse", true}, {true, "Rheinstrasse", "Rheinstrasse", true},
+        {true, "   ", "", false},                     {true, "Churerstrasse", "Churerstrasse", false},
+        {false, "Vaduz\t", "Vaduz", true},            {false, "Schaan", "Schaan", false},
+        {false, "vaduz", "vaduz", true},              {false, "", "", false},
+    };
+    for (const Case_t& c : cases) {
+        std::string text = c.text;
+        const std::string message =
+            c.road ? app::CheckRoadAvoidanceName(db, key, text) : app::CheckAreaAvoidanceName(db, "Vaduz", text);
+        EXPECT_EQ(message.empty(), c.accepted) << c.text;
+        EXPECT_EQ(text, c.trimmed);
+    }
+}
+
+} // namespace
+
 #ifdef VELMOR_MAPGEN_PROGRAM
 
 namespace {
@@ -149,9 +239,32 @@ TEST_F(AppRouteAvoidDialog, APickedRoadAndADrawnAreaAreAvoidedByTheNextRoute)
         ASSERT_NE(dialog.Selection().GetRoad(), nullptr) << "the new road is selected";
         EXPECT_FALSE(dialog.Selection().GetRoad()->IsAutomatic()) << "its name is fixed";
         EXPECT_GE(window.List().FindRow(0, dialog.Selection().GetRoad()->name.GetText()), 0);
-        const geo::Box_t stretch = routes.begin()->second.GetBox();
+        const udb::RouteId_t road = *dialog.Selection().GetRoad();
+        const udb::Route_t picked = routes.begin()->second;
+        const geo::Box_t stretch = picked.GetBox();
         map.ZoomToArea(stretch);
         Shoot(window, "avoidances-road.png");
+
+        // A right click after the first click of a new road takes the half-made road away.
+        map.StartRoadPicking();
+        map.Picker().StartAt(0, screen(areaAt));
+        EXPECT_EQ(routes.size(), 2u);
+        map.Picker().Cancel();
+        EXPECT_EQ(routes.size(), 1u);
+        EXPECT_EQ(map.Picker().GetState(), 0);
+        // A new start that finds no stretch (it lies west of the Rhine, where the product has no
+        // roads) leaves the road as it was, with a message, and no waypoint of the attempt behind.
+        const std::size_t waypoints = dialog.Edits().Database().GetWaypoints().size();
+        dialog.Selection().SelectRoad(road, 1);
+        map.PickNewStart();
+        EXPECT_TRUE(map.IsPickerCurrent(1));
+        const auto& ends = dialog.Edits().Database().GetWaypoints();
+        map.Picker().ContinueAt(0, screen(Deg(47.15, 9.42)));
+        EXPECT_TRUE(messageShown);
+        messageShown = false;
+        ASSERT_EQ(routes.size(), 1u);
+        EXPECT_EQ(routes.begin()->second.points.size(), picked.points.size());
+        EXPECT_EQ(ends.size(), waypoints);
         map.ZoomToArea(udb::BoxOfPoints({first, second, areaAt}));
 
         const pal::gui::Point_t a = screen(areaAt);
