@@ -12,6 +12,24 @@
 
 namespace app {
 
+namespace {
+
+// Reads one kind of stored avoidance; a store that cannot be read gives false (the map still
+// draws, and the next paint tries the store again).
+template <class Read_t>
+bool OverlayRead(const char* what, Read_t&& read)
+{
+    try {
+        read();
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Tarvik: the avoided %s cannot be read: %s\n", what, e.what());
+        return false;
+    }
+}
+
+} // namespace
+
 AvoidanceOverlay_t& AvoidanceOverlay_t::Instance()
 {
     static AvoidanceOverlay_t overlay([]() -> const win::RegKey_t& { return GetRouteAvoidancesKey(); });
@@ -29,13 +47,7 @@ const std::vector<AvoidanceOverlay_t::Road_t>& AvoidanceOverlay_t::LoadRoads(std
     roads_.clear();
     roadProduct_ = 0;
     std::vector<RoadAvoidance_t> stored;
-    try {
-        ReadRoadAvoidances(OpenRoadAvoidancesKey(key_()), stored);
-    } catch (const std::exception& e) {
-        // The map still draws; the next paint tries the store again.
-        std::fprintf(stderr, "Tarvik: the avoided roads cannot be read: %s\n", e.what());
-        return roads_;
-    }
+    if (!OverlayRead("roads", [&] { ReadRoadAvoidances(OpenRoadAvoidancesKey(key_()), stored); })) return roads_;
     roadProduct_ = productId;
     for (RoadAvoidance_t& road : stored) {
         if (road.productId != productId || road.polyline.empty()) continue;
@@ -50,12 +62,7 @@ const std::vector<geo::Box_t>& AvoidanceOverlay_t::LoadAreas()
     if (areasLoaded_) return areas_;
     areas_.clear();
     std::vector<AreaAvoidance_t> stored;
-    try {
-        ReadAreaAvoidances(OpenAreaAvoidancesKey(key_()), stored);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Tarvik: the avoided areas cannot be read: %s\n", e.what());
-        return areas_;
-    }
+    if (!OverlayRead("areas", [&] { ReadAreaAvoidances(OpenAreaAvoidancesKey(key_()), stored); })) return areas_;
     areasLoaded_ = true;
     for (const AreaAvoidance_t& area : stored) areas_.push_back(area.box);
     return areas_;

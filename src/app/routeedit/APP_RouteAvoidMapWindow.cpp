@@ -50,8 +50,6 @@ std::uint8_t AvoidSearchLevel(const std::vector<map::OpenedMap_t>& maps)
     return static_cast<std::uint8_t>(bits);
 }
 
-pal::gui::Brush_t AvoidMarqueeBrush() { return pal::gui::Brush_t::Solid(pal::gui::Rgb(255, 255, 255)); }
-
 } // namespace
 
 bool SegmentMeetsRect(pal::gui::Point_t a, pal::gui::Point_t b, const pal::gui::Rect_t& rect)
@@ -89,53 +87,43 @@ pal::gui::Rect_t BoxInRegion(const pal::gui::Rect_t& box, const pal::gui::Region
     return meet.IsEmpty() ? pal::gui::Rect_t{} : meet.GetBox();
 }
 
-// --- the pointer
+// --- the box tools
 
-RouteAvoidancesPointer_t::RouteAvoidancesPointer_t(RouteAvoidancesMapWindow_t& window, RouteAvoidancesDatabase_t& database,
-                                                   const RoadProducts_t& products, RouteAvoidancesSelection_t& selection)
-    : map::AbstTool_t(kCursor), window_(window), database_(database), products_(products), selection_(selection)
-{
-}
+RouteAvoidanceBoxTool_t::~RouteAvoidanceBoxTool_t() = default;
 
-RouteAvoidancesPointer_t::~RouteAvoidancesPointer_t() = default;
-
-void RouteAvoidancesPointer_t::OnLButtonDown(std::uint32_t flags, pal::gui::Point_t point)
+void RouteAvoidanceBoxTool_t::OnLButtonDown(std::uint32_t flags, pal::gui::Point_t point)
 {
     if (!IsActive()) return;
     map::AbstTool_t::OnLButtonDown(flags, point);
     box_.reset();
-    box_ = std::make_unique<gdi::Marquee_t>(window_, gdi::ClampToClient(window_, point, 2), AvoidMarqueeBrush(), 2, true);
+    box_ = std::make_unique<gdi::Marquee_t>(window_, gdi::ClampToClient(window_, point, 2),
+                                            pal::gui::Brush_t::Solid(pal::gui::Rgb(255, 255, 255)), 2, true);
 }
 
-void RouteAvoidancesPointer_t::OnLButtonUp(std::uint32_t flags, pal::gui::Point_t point)
+void RouteAvoidanceBoxTool_t::OnLButtonUp(std::uint32_t flags, pal::gui::Point_t point)
 {
     if (!IsActive()) return;
-    if (box_) {
-        const pal::gui::Rect_t rect = BoxInRegion(box_->GetRect(), window_.GetMapRegion());
-        box_.reset();
-        if (rect.left != 0 || rect.top != 0 || rect.right != 0 || rect.bottom != 0) {
-            window_.ClearPopupRequest();
-            if (rect.Width() > 10 || rect.Height() > 10)
-                SelectInRect(rect);
-            else
-                SelectInRect({point.x, point.y, point.x + 1, point.y + 1});
-        }
-    }
     map::AbstTool_t::OnLButtonUp(flags, point);
+    if (!box_) return;
+    const pal::gui::Rect_t rect = BoxInRegion(box_->GetRect(), window_.GetMapRegion());
+    box_.reset();
+    if (rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0) return;
+    window_.ClearPopupRequest();
+    FinishBox(rect, point);
 }
 
-void RouteAvoidancesPointer_t::Follow(pal::gui::Point_t point)
+void RouteAvoidanceBoxTool_t::Follow(pal::gui::Point_t point)
 {
     if (IsLeftDown() && box_) box_->MoveCorner(box_->ClampPoint(point));
 }
 
-void RouteAvoidancesPointer_t::OnMouseEnter(std::uint32_t, pal::gui::Point_t point)
+void RouteAvoidanceBoxTool_t::OnMouseEnter(std::uint32_t, pal::gui::Point_t point)
 {
     if (!box_ && !window_.GetMapRegion().Contains(point)) return;
     Follow(point);
 }
 
-void RouteAvoidancesPointer_t::OnMouseMove(std::uint32_t flags, pal::gui::Point_t point)
+void RouteAvoidanceBoxTool_t::OnMouseMove(std::uint32_t flags, pal::gui::Point_t point)
 {
     map::AbstTool_t::OnMouseMove(flags, point);
     if (!box_ && !window_.GetMapRegion().Contains(point)) {
@@ -145,9 +133,22 @@ void RouteAvoidancesPointer_t::OnMouseMove(std::uint32_t flags, pal::gui::Point_
     Follow(point);
 }
 
-void RouteAvoidancesPointer_t::RedrawFeedback(pal::gui::Point_t point)
+void RouteAvoidanceBoxTool_t::RedrawFeedback(pal::gui::Point_t point) { Follow(point); }
+
+// --- the pointer
+
+RouteAvoidancesPointer_t::RouteAvoidancesPointer_t(RouteAvoidancesMapWindow_t& window, RouteAvoidancesDatabase_t& database,
+                                                   const RoadProducts_t& products, RouteAvoidancesSelection_t& selection)
+    : RouteAvoidanceBoxTool_t(kCursor, window), database_(database), products_(products), selection_(selection)
 {
-    if (IsLeftDown() && box_) box_->MoveCorner(box_->ClampPoint(point));
+}
+
+void RouteAvoidancesPointer_t::FinishBox(const pal::gui::Rect_t& rect, pal::gui::Point_t point)
+{
+    if (rect.Width() > 10 || rect.Height() > 10)
+        SelectInRect(rect);
+    else
+        SelectInRect({point.x, point.y, point.x + 1, point.y + 1});
 }
 
 void RouteAvoidancesPointer_t::SelectInRect(const pal::gui::Rect_t& rect)
@@ -176,53 +177,14 @@ void RouteAvoidancesPointer_t::SelectInRect(const pal::gui::Rect_t& rect)
 
 RouteAreaAvoidancesTool_t::RouteAreaAvoidancesTool_t(RouteAvoidancesMapWindow_t& window, RouteAvoidancesDatabase_t& database,
                                                      RouteAvoidancesSelection_t& selection)
-    : map::AbstTool_t(kCursor), window_(window), database_(database), selection_(selection)
+    : RouteAvoidanceBoxTool_t(kCursor, window), database_(database), selection_(selection)
 {
 }
 
-RouteAreaAvoidancesTool_t::~RouteAreaAvoidancesTool_t() = default;
-
-void RouteAreaAvoidancesTool_t::OnLButtonDown(std::uint32_t flags, pal::gui::Point_t point)
+void RouteAreaAvoidancesTool_t::FinishBox(const pal::gui::Rect_t& rect, pal::gui::Point_t)
 {
-    if (!IsActive()) return;
-    map::AbstTool_t::OnLButtonDown(flags, point);
-    box_.reset();
-    box_ = std::make_unique<gdi::Marquee_t>(window_, gdi::ClampToClient(window_, point, 2), AvoidMarqueeBrush(), 2, true);
-}
-
-void RouteAreaAvoidancesTool_t::OnLButtonUp(std::uint32_t flags, pal::gui::Point_t point)
-{
-    if (!IsActive()) return;
-    map::AbstTool_t::OnLButtonUp(flags, point);
-    if (!box_) return;
-    const pal::gui::Rect_t rect = BoxInRegion(box_->GetRect(), window_.GetMapRegion());
-    box_.reset();
-    if (rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0) return;
-    window_.ClearPopupRequest();
     if (rect.Width() > 10 && rect.Height() > 10) CreateArea(rect);
 }
-
-void RouteAreaAvoidancesTool_t::Follow(pal::gui::Point_t point)
-{
-    if (IsLeftDown() && box_) box_->MoveCorner(box_->ClampPoint(point));
-}
-
-void RouteAreaAvoidancesTool_t::OnMouseEnter(std::uint32_t, pal::gui::Point_t point)
-{
-    if (box_) Follow(point);
-}
-
-void RouteAreaAvoidancesTool_t::OnMouseMove(std::uint32_t flags, pal::gui::Point_t point)
-{
-    map::AbstTool_t::OnMouseMove(flags, point);
-    if (!box_ && !window_.GetMapRegion().Contains(point)) {
-        OnMouseLeave();
-        return;
-    }
-    Follow(point);
-}
-
-void RouteAreaAvoidancesTool_t::RedrawFeedback(pal::gui::Point_t point) { Follow(point); }
 
 void RouteAreaAvoidancesTool_t::CreateArea(const pal::gui::Rect_t& rect)
 {

@@ -30,40 +30,12 @@ bool SegmentMeetsRect(pal::gui::Point_t a, pal::gui::Point_t b, const pal::gui::
 // corner lies in the region stays as it is); all zero when nothing is left.
 pal::gui::Rect_t BoxInRegion(const pal::gui::Rect_t& box, const pal::gui::Region_t& region);
 
-class RouteAvoidancesPointer_t : public map::AbstTool_t {
+// A tool that drags a box over the map (white marquee, 2 pixels, kept inside the window); the box
+// released goes to FinishBox as its part inside the map region, unless nothing of it is left.
+class RouteAvoidanceBoxTool_t : public map::AbstTool_t {
 public:
-    static constexpr int kCursor = 8707;
-    RouteAvoidancesPointer_t(RouteAvoidancesMapWindow_t& window, RouteAvoidancesDatabase_t& database,
-                             const RoadProducts_t& products, RouteAvoidancesSelection_t& selection);
-    ~RouteAvoidancesPointer_t() override;
-
-    void OnLButtonDown(std::uint32_t flags, pal::gui::Point_t point) override;
-    void OnLButtonUp(std::uint32_t flags, pal::gui::Point_t point) override;
-    void OnMouseEnter(std::uint32_t flags, pal::gui::Point_t point) override;
-    void OnMouseMove(std::uint32_t flags, pal::gui::Point_t point) override;
-    void RedrawFeedback(pal::gui::Point_t point) override;
-    bool HasFeedback() const override { return box_ != nullptr; }
-
-    // Selects what lies in the pixel rectangle: the first road (in key order) of the shown
-    // product with a segment in it, else the first area (in name order) meeting it, else nothing.
-    void SelectInRect(const pal::gui::Rect_t& rect);
-
-private:
-    void Follow(pal::gui::Point_t point);
-
-    RouteAvoidancesMapWindow_t& window_;
-    RouteAvoidancesDatabase_t& database_;
-    const RoadProducts_t& products_;
-    RouteAvoidancesSelection_t& selection_;
-    std::unique_ptr<gdi::Marquee_t> box_;
-};
-
-class RouteAreaAvoidancesTool_t : public map::AbstTool_t {
-public:
-    static constexpr int kCursor = 9359;
-    RouteAreaAvoidancesTool_t(RouteAvoidancesMapWindow_t& window, RouteAvoidancesDatabase_t& database,
-                              RouteAvoidancesSelection_t& selection);
-    ~RouteAreaAvoidancesTool_t() override;
+    RouteAvoidanceBoxTool_t(int cursor, RouteAvoidancesMapWindow_t& window) : map::AbstTool_t(cursor), window_(window) {}
+    ~RouteAvoidanceBoxTool_t() override;
 
     void OnLButtonDown(std::uint32_t flags, pal::gui::Point_t point) override;
     void OnLButtonUp(std::uint32_t flags, pal::gui::Point_t point) override;
@@ -73,17 +45,52 @@ public:
     bool HasFeedback() const override { return box_ != nullptr; }
     void Cancel() { box_.reset(); }
 
-    // A new area of the pixel rectangle (more than 10 pixels each way), named after the map area
-    // there, selected.
-    void CreateArea(const pal::gui::Rect_t& rect);
+protected:
+    // The box released (never all zero) and the release point.
+    virtual void FinishBox(const pal::gui::Rect_t& rect, pal::gui::Point_t point) = 0;
+    RouteAvoidancesMapWindow_t& window_;
 
 private:
     void Follow(pal::gui::Point_t point);
+    std::unique_ptr<gdi::Marquee_t> box_;
+};
 
-    RouteAvoidancesMapWindow_t& window_;
+class RouteAvoidancesPointer_t : public RouteAvoidanceBoxTool_t {
+public:
+    static constexpr int kCursor = 8707;
+    RouteAvoidancesPointer_t(RouteAvoidancesMapWindow_t& window, RouteAvoidancesDatabase_t& database,
+                             const RoadProducts_t& products, RouteAvoidancesSelection_t& selection);
+
+    // Selects what lies in the pixel rectangle: the first road (in key order) of the shown
+    // product with a segment in it, else the first area (in name order) meeting it, else nothing.
+    void SelectInRect(const pal::gui::Rect_t& rect);
+
+protected:
+    // More than 10 pixels either way selects in the box, else at the release point.
+    void FinishBox(const pal::gui::Rect_t& rect, pal::gui::Point_t point) override;
+
+private:
+    RouteAvoidancesDatabase_t& database_;
+    const RoadProducts_t& products_;
+    RouteAvoidancesSelection_t& selection_;
+};
+
+class RouteAreaAvoidancesTool_t : public RouteAvoidanceBoxTool_t {
+public:
+    static constexpr int kCursor = 9359;
+    RouteAreaAvoidancesTool_t(RouteAvoidancesMapWindow_t& window, RouteAvoidancesDatabase_t& database,
+                              RouteAvoidancesSelection_t& selection);
+
+    // A new area of the pixel rectangle, named after the map area there, selected.
+    void CreateArea(const pal::gui::Rect_t& rect);
+
+protected:
+    // A box of more than 10 pixels each way becomes an area.
+    void FinishBox(const pal::gui::Rect_t& rect, pal::gui::Point_t point) override;
+
+private:
     RouteAvoidancesDatabase_t& database_;
     RouteAvoidancesSelection_t& selection_;
-    std::unique_ptr<gdi::Marquee_t> box_;
 };
 
 class RouteAvoidancesMapWindow_t : public map::Window_t,

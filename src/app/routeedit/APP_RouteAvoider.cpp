@@ -173,19 +173,24 @@ void RouteAvoider_t::SetState(int state)
     state_ = state;
 }
 
+std::optional<udb::WaypointId_t> RouteAvoider_t::WaypointAt(const geo::Position_t& position)
+{
+    try {
+        return CreateAvoidanceWaypoint(database_, position);
+    } catch (const glo::OutOfRange_t&) {
+        return std::nullopt;  // a click where no waypoint can stand is ignored
+    }
+}
+
 void RouteAvoider_t::StartAt(std::uint32_t, pal::gui::Point_t point)
 {
     glo::Assert(!band_, "RouteAvoider", 213);
     const geo::Position_t at = window_.GetProjector().ScreenToPosition({point.x, point.y});
-    udb::WaypointId_t made;
-    try {
-        made = CreateAvoidanceWaypoint(database_, at);
-    } catch (const glo::OutOfRange_t&) {
-        return;
-    }
+    const std::optional<udb::WaypointId_t> made = WaypointAt(at);
+    if (!made) return;
     roadKey_ = udb::RouteId_t();
     udb::Route_t route;
-    route.points.emplace_back(made, udb::Path_t());
+    route.points.emplace_back(*made, udb::Path_t());
     // The transaction stays open until the road is finished or cancelled.
     database_.InsertRoute(roadKey_, route);
     StartBand(at);
@@ -197,13 +202,9 @@ void RouteAvoider_t::ContinueAt(std::uint32_t, pal::gui::Point_t point)
     glo::Assert(state_ == 1, "RouteAvoider", 249);
     EnsureBand();
     if (state_ != 1) return;
-    const geo::Position_t at = window_.GetProjector().ScreenToPosition({point.x, point.y});
-    udb::WaypointId_t made;
-    try {
-        made = CreateAvoidanceWaypoint(database_, at);
-    } catch (const glo::OutOfRange_t&) {
-        return;
-    }
+    const std::optional<udb::WaypointId_t> click = WaypointAt(window_.GetProjector().ScreenToPosition({point.x, point.y}));
+    if (!click) return;
+    const udb::WaypointId_t& made = *click;
     const auto found = database_.GetRoutes().find(roadKey_);
     glo::Assert(found != database_.GetRoutes().end(), "RouteAvoider", 269);
     udb::Route_t copy = found->second;

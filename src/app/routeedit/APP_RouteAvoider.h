@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -62,6 +63,7 @@ public:
     void RouteKeyChanged(const udb::RouteId_t& oldKey, const udb::RouteId_t& newKey) override;
 
 private:
+    std::optional<udb::WaypointId_t> WaypointAt(const geo::Position_t& position);
     void EnsureBand();
     void StartBand(const geo::Position_t& position);
     void MoveBand(pal::gui::Point_t point);
