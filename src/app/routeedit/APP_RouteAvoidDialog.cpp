@@ -8,6 +8,7 @@
 #include "app/route/APP_AvoidanceOverlay.h"
 #include "dsk/DSK_Exceptions.h"
 #include "map/MAP_Projector.h"
+#include "pal/PAL_Registry.h"
 #include "pal/gui/PAL_WaitCursor.h"
 #include "tdb/TDB_ProductDir.h"
 
@@ -48,6 +49,31 @@ constexpr DialogCommand_t kDialogCommands[] = {
     {9339, kTextPickEnd, true},     {9360, kTextPickArea, true},  {9341, kTextDelete, false},
     {9340, kTextProperties, false}, {9342, kTextZoomIn, false},   {9343, kTextZoomOut, false},
 };
+
+const win::RegKey_t::KeyCreator_t kDialogCreate;
+
+// The window's place and size, kept under the sub-key "Dialog" (a binary "Placement").
+void DialogRestorePlacement(QWidget& window, const win::RegKey_t& avoidances)
+{
+    try {
+        const win::RegKey_t key(avoidances, "Dialog", kDialogCreate);
+        if (const auto data = key.TryQueryValue("Placement"); data && data->type == pal::kRegBinary)
+            window.restoreGeometry(QByteArray::fromStdString(data->bytes));
+    } catch (const glo::Exception_t&) {
+        // A place that cannot be read: the window opens where the desktop puts it.
+    }
+}
+
+void DialogStorePlacement(const QWidget& window, const win::RegKey_t& avoidances) noexcept
+{
+    try {
+        const win::RegKey_t key(avoidances, "Dialog", kDialogCreate);
+        const QByteArray bytes = window.saveGeometry();
+        key.SetValue("Placement", pal::kRegBinary, bytes.constData(), static_cast<std::uint32_t>(bytes.size()));
+    } catch (...) {
+        // Only the place is lost.
+    }
+}
 
 } // namespace
 
@@ -140,6 +166,8 @@ RouteAvoidancesWindow_t::RouteAvoidancesWindow_t(RouteAvoidancesDialog_t& owner,
             [this](int index) { SwitchProduct(products_->itemData(index).toUInt()); });
     map_->toolsChanged = [this] { UpdateCommands(); };
     UpdateCommands();
+    DialogRestorePlacement(*this, owner_.key_());
+    connect(this, &QDialog::finished, this, [this] { DialogStorePlacement(*this, owner_.key_()); });
 }
 
 RouteAvoidancesWindow_t::~RouteAvoidancesWindow_t()

@@ -321,6 +321,8 @@ TEST_F(AppRouteAvoidDialog, APickedRoadAndADrawnAreaAreAvoidedByTheNextRoute)
         window.reject();
     };
     EXPECT_FALSE(dialog.Run(nullptr, nullptr));
+    // The window's place is kept for the next opening.
+    EXPECT_TRUE(win::RegKey_t(app::GetRouteAvoidancesKey(), "Dialog", kCreate).TryQueryValue("Placement").has_value());
 }
 
 } // namespace
