@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -254,11 +255,19 @@ class RoutesPage_t : public UserDataPage_t {
 public:
     enum : std::int32_t { kTemplate = 8711, kList = 8755 };
     RoutesPage_t();
+    // The key of the selected row when exactly one row is selected.
+    std::optional<udb::RouteId_t> GetSelectedRoute() const;
 
 protected:
     void AddRows() override;
     bool IsItemSelected(std::size_t item) const override;
     void SelectItem(std::size_t item, bool selected) override;
+    // Double click, Enter: the route dialog of the only selected route.
+    void OnProperties() override;
+    // For one selected route: navigate it (when the main map's product routes), copy, reverse and
+    // recalculate it.
+    void AddMenuItems(std::vector<pal::MenuItem_t>& items) override;
+    bool OnMenuCommand(std::uint32_t command) override;
 
 private:
     std::vector<udb::RouteId_t> keys_;

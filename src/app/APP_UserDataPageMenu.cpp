@@ -152,4 +152,43 @@ bool WaypointsPage_t::OnMenuCommand(std::uint32_t command)
     }
 }
 
+std::optional<udb::RouteId_t> RoutesPage_t::GetSelectedRoute() const
+{
+    if (list_.GetSelectedCount() != 1) return std::nullopt;
+    const std::int32_t row = list_.GetNextItem(-1, pal::gui::kLvniSelected);
+    const auto item = row >= 0 ? static_cast<std::size_t>(list_.GetItemData(row)) : keys_.size();
+    if (item >= keys_.size()) return std::nullopt;
+    return keys_[item];
+}
+
+void RoutesPage_t::OnProperties()
+{
+    const Selection_t& selection = Selection_t::Instance();
+    if (selection.Total() != 1 || selection.GetRoutes().size() != 1) return;
+    if (const auto& dialog = NavigationEntry_t::Instance().routeDialog) dialog(*selection.GetRoutes().begin());
+}
+
+void RoutesPage_t::AddMenuItems(std::vector<pal::MenuItem_t>& items)
+{
+    if (!GetSelectedRoute()) return;
+    const NavigationEntry_t& entry = NavigationEntry_t::Instance();
+    MapWindow_t* map = WaypointDialogMapWindow();
+    if (map != nullptr && map->HasProduct() && map->GetProduct().GetRoutingFlag() != 0) items.push_back(Command(kCmdNavigateRoute, Text(414)));
+    items.push_back(Command(kCmdCopyRoute, Text(8955)));
+    items.push_back(Command(kCmdReverseRoute, Text(9264), static_cast<bool>(entry.reverseStoredRoute)));
+    items.push_back(Command(kCmdRecalculateRoute, Text(9265), static_cast<bool>(entry.recalculateStoredRoute)));
+    items.push_back(Separator());
+}
+
+bool RoutesPage_t::OnMenuCommand(std::uint32_t command)
+{
+    if (command != kCmdReverseRoute && command != kCmdRecalculateRoute) return false;
+    std::optional<udb::RouteId_t> key = GetSelectedRoute();
+    const NavigationEntry_t& entry = NavigationEntry_t::Instance();
+    // A cancelled calculation leaves the stored route as it was (the entry points end quietly).
+    if (key && command == kCmdReverseRoute && entry.reverseStoredRoute) entry.reverseStoredRoute(*key);
+    if (key && command == kCmdRecalculateRoute && entry.recalculateStoredRoute) entry.recalculateStoredRoute(*key);
+    return true;
+}
+
 } // namespace app

@@ -17,6 +17,7 @@
 #include "app/shell/APP_Text.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/nav/APP_NavPreferences.h"
+#include "app/views/APP_ContextMenu.h"
 #include "app/views/APP_NavigationEntry.h"
 #include "pal/gui/PAL_Controls.h"
 #include "pal/gui/PAL_Menu.h"
@@ -462,6 +463,53 @@ TEST_F(AppFormView, TheRightClickMenuOfTheWaypointsSendsItsCommandsToTheMainWind
     EXPECT_EQ((std::vector<std::uint32_t>{9259, 0, 57635, 57634, 57637, 9229, 0, 9230, 9200}), ids);
     EXPECT_EQ(app::Text(9257), menus[0].back().text);
     EXPECT_EQ((std::vector<std::uint32_t>{9200, 9190}), sent);
+}
+
+// The routes page's menu for one route: copy, reverse and recalculate (no map window here: no
+// navigate item); reverse and recalculate reach the route utilities with the route's key, a
+// double click the route dialog of the only selected route.
+TEST_F(AppFormView, TheRoutesPageMenuReversesAndRecalculatesTheSelectedRoute)
+{
+    udb::Database_t& db = document->GetDatabase();
+    udb::Route_t route;
+    route.AppendWaypoint(udb::WaypointId_t("HOME"), udb::Path_t());
+    route.AppendWaypoint(udb::WaypointId_t("HUT"), udb::Path_t());
+    udb::RouteId_t key{udb::Name_t("Hike")};
+    db.InsertRoute(key, route);
+    db.EndTransaction();
+    app::Selection_t::Instance().Clear();
+    app::FormView_t& form = Show(1);
+    form.OnSelectPage(33878);
+    QTreeWidget* routes = ListOf(1);
+    ASSERT_TRUE(routes);
+    ASSERT_EQ(1, routes->topLevelItemCount());
+    routes->topLevelItem(0)->setSelected(true);
+    ASSERT_EQ(1u, app::Selection_t::Instance().GetRoutes().size());
+    std::vector<std::vector<pal::MenuItem_t>> menus;
+    std::vector<std::uint32_t> answers{app::kCmdReverseRoute, app::kCmdRecalculateRoute, app::kCmdCopyRoute};
+    const auto previous = pal::gui::SetPopupMenuHandler([&](pal::gui::Point_t, const std::vector<pal::MenuItem_t>& items) {
+        menus.push_back(items);
+        return answers[menus.size() - 1];
+    });
+    std::vector<std::string> calls;
+    app::NavigationEntry_t& entry = app::NavigationEntry_t::Instance();
+    entry.reverseStoredRoute = [&calls](udb::RouteId_t& k) { calls.push_back("reverse " + k.name.GetText()); };
+    entry.recalculateStoredRoute = [&calls](udb::RouteId_t& k) { calls.push_back("recalculate " + k.name.GetText()); };
+    entry.sendToMainWindow = [&calls](std::uint32_t command) { calls.push_back("send " + std::to_string(command)); };
+    entry.routeDialog = [&calls](const udb::RouteId_t& k) { calls.push_back("dialog " + k.name.GetText()); };
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), routes->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(routes->viewport(), &click);
+    }
+    emit routes->itemDoubleClicked(routes->topLevelItem(0), 0);
+    pal::gui::SetPopupMenuHandler(previous);
+    app::NavigationEntry_t::Instance() = app::NavigationEntry_t();
+    ASSERT_EQ(3u, menus.size());
+    std::vector<std::uint32_t> ids;
+    for (std::size_t i = 0; i < 4; ++i) ids.push_back(menus[0][i].id);
+    EXPECT_EQ((std::vector<std::uint32_t>{app::kCmdCopyRoute, app::kCmdReverseRoute, app::kCmdRecalculateRoute, 0}), ids);
+    EXPECT_EQ((std::vector<std::string>{"reverse Hike", "recalculate Hike", "send 9204", "dialog Hike"}), calls);
+    app::Selection_t::Instance().Clear();
 }
 
 TEST_F(AppFormView, AWaypointRowShowsThePictureOfItsSymbol)

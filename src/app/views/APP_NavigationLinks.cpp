@@ -7,6 +7,8 @@
 #include "app/nav/APP_MmpServer.h"
 #include "app/nav/APP_NavPreferences.h"
 #include "app/nav/APP_Navigator.h"
+#include "app/route/APP_AvoidanceOverlay.h"
+#include "tdb/TDB_Product.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -154,14 +156,21 @@ glo::Optional_t<geo::Position_t> MatchedPosition()
     return last.Get().position;
 }
 
-std::vector<std::vector<geo::Position_t>> AvoidedRoads(const tdb::Product_t&)
+std::vector<std::vector<geo::Position_t>> AvoidedRoads(const tdb::Product_t& product)
 {
-    return {};
+    std::vector<std::vector<geo::Position_t>> lines;
+    for (const AvoidanceOverlay_t::Road_t& road : AvoidanceOverlay_t::Instance().LoadRoads(product.GetCode()))
+        lines.push_back(road.polyline);
+    return lines;
 }
 
-std::vector<std::vector<geo::Position_t>> AvoidedAreas(const tdb::Product_t&)
+std::vector<std::vector<geo::Position_t>> AvoidedAreas(const tdb::Product_t& product)
 {
-    return {};
+    // Areas are drawn only over a product that takes avoidances.
+    if (!SupportsRouteAvoidances(product)) return {};
+    std::vector<std::vector<geo::Position_t>> rings;
+    for (const geo::Box_t& box : AvoidanceOverlay_t::Instance().LoadAreas()) rings.push_back(BoxRing(box));
+    return rings;
 }
 
 } // namespace app
