@@ -62,6 +62,11 @@ packages=(
   # dumped by tcd-utils' restore_tide_db (libtcd reads TCD files).
   xtide-data tcd-utils libtcd-dev
   # --- end
+  # --- err48
+  # HTTP requests and downloads (libcurl over OpenSSL), signatures of updates (libcrypto),
+  # symbols of the error reporter's traces (libdw).
+  libcurl4-openssl-dev libssl-dev libdw-dev
+  # --- end
 )
 
 missing=()
