@@ -6,11 +6,12 @@
 #include "xml/XML_OStream.h"
 #include "xml/XML_SchemaBuiltin.h"
 #include "xml/XML_String.h"
+#include "xml/XML_Utilities.h"
+#include "xml/XML_Values.h"
 
 #include <xercesc/dom/DOM.hpp>
 
 #include <ctime>
-#include <map>
 
 namespace ae1 {
 
@@ -18,63 +19,17 @@ const wchar_t kNamespace[] = L"http://www.velmor.example/xmlschemas/ApplicationE
 
 namespace {
 
-// The element children of an element by local name, in document order. The schema fixed their
-// order and count; reading only looks them up.
-class Children_t {
-public:
-    explicit Children_t(const xercesc::DOMElement* element)
-    {
-        for (auto* child = element->getFirstElementChild(); child; child = child->getNextElementSibling())
-            children_[xml::ToNarrow(child->getLocalName())].push_back(child);
-    }
-    const xercesc::DOMElement* Find(const char* name) const
-    {
-        const auto found = children_.find(name);
-        return found == children_.end() ? nullptr : found->second.front();
-    }
-    const xercesc::DOMElement& Get(const char* name) const
-    {
-        const xercesc::DOMElement* element = Find(name);
-        glo::Assert(element != nullptr, "AE1_ErrorReport", __LINE__);
-        return *element;
-    }
-    std::vector<const xercesc::DOMElement*> All(const char* name) const
-    {
-        const auto found = children_.find(name);
-        return found == children_.end() ? std::vector<const xercesc::DOMElement*>() : found->second;
-    }
+using xml::ChildNumber;
+using xml::ChildText;
+using xml::NumberOf;
+using xml::OptionalChildText;
+using xml::RequiredChild;
 
-private:
-    std::map<std::string, std::vector<const xercesc::DOMElement*>> children_;
-};
-
-std::string TextOf(const xercesc::DOMElement& element) { return xml::ToNarrow(element.getTextContent()); }
-
-std::uint64_t NumberOf(const std::string& text)
+std::uint16_t Number16(const xercesc::DOMElement& parent, const wchar_t* name)
 {
-    try {
-        std::size_t used = 0;
-        const unsigned long long value = std::stoull(text, &used);
-        if (used == text.size()) return value;
-    } catch (const std::exception&) {
-    }
-    throw glo::OutOfRange_t("AE1_ErrorReport", __LINE__);
-}
-
-std::uint64_t NumberOf(const xercesc::DOMElement& element)
-{
-    // Surrounding white space is allowed by the number types.
-    std::string text = TextOf(element);
-    const auto first = text.find_first_not_of(" \t\r\n");
-    const auto last = text.find_last_not_of(" \t\r\n");
-    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-    return NumberOf(text);
-}
-
-std::optional<std::string> OptionalText(const Children_t& children, const char* name)
-{
-    const xercesc::DOMElement* element = children.Find(name);
-    return element ? std::optional<std::string>(TextOf(*element)) : std::nullopt;
+    const std::uint64_t value = ChildNumber(parent, name);
+    if (value > 0xFFFF) throw glo::OutOfRange_t("AE1_ErrorReport", __LINE__);
+    return static_cast<std::uint16_t>(value);
 }
 
 std::string AttributeOf(const xercesc::DOMElement& element, const char16_t* name)
@@ -90,22 +45,21 @@ ReturnAddress_t ReadReturnAddress(const xercesc::DOMElement& element)
     entry.module = AttributeOf(element, u"Module");
     entry.buildId = AttributeOf(element, u"BuildId");
     const std::string offset = AttributeOf(element, u"Offset");
-    if (!offset.empty()) entry.offset = NumberOf(offset);
+    if (!offset.empty()) entry.offset = xml::ParseNumber(offset);
     return entry;
 }
 
 Exception_t ReadException(const xercesc::DOMElement& element)
 {
-    const Children_t children(&element);
     Exception_t exception;
-    exception.subId = OptionalText(children, "SubId");
-    const Children_t location(&children.Get("SourceCodeLocation"));
-    exception.location.fileName = TextOf(location.Get("SourceFileName"));
-    exception.location.line = static_cast<std::uint16_t>(NumberOf(location.Get("SourceFileLine")));
-    if (const auto* address = children.Find("ProgramAddress")) exception.programAddress = NumberOf(*address);
-    if (const auto* trace = children.Find("StackTrace"))
-        for (const auto* entry : Children_t(trace).All("ReturnAddress")) exception.stackTrace.push_back(ReadReturnAddress(*entry));
-    if (const auto* extra = children.Find("Extra")) {
+    exception.subId = OptionalChildText(element, L"SubId");
+    const xercesc::DOMElement& location = RequiredChild(element, L"SourceCodeLocation");
+    exception.location.fileName = ChildText(location, L"SourceFileName");
+    exception.location.line = Number16(location, L"SourceFileLine");
+    if (const auto* address = xml::FindChildElement(&element, L"ProgramAddress")) exception.programAddress = NumberOf(*address);
+    if (const auto* trace = xml::FindChildElement(&element, L"StackTrace"))
+        for (const auto* entry : xml::FindChildElements(trace, L"ReturnAddress")) exception.stackTrace.push_back(ReadReturnAddress(*entry));
+    if (const auto* extra = xml::FindChildElement(&element, L"Extra")) {
         // Texts and CDATA sections in order; elements inside are not the program's and are dropped.
         std::vector<std::string> texts;
         for (auto* node = extra->getFirstChild(); node; node = node->getNextSibling())
@@ -118,69 +72,51 @@ Exception_t ReadException(const xercesc::DOMElement& element)
 
 Application_t ReadApplication(const xercesc::DOMElement& element)
 {
-    const Children_t children(&element);
     Application_t application;
-    application.name = TextOf(children.Get("Name"));
-    const Children_t build(&children.Get("Build"));
-    const Children_t version(&build.Get("Version"));
-    application.build.version = {static_cast<std::uint16_t>(NumberOf(version.Get("VersionMajor"))),
-                                 static_cast<std::uint16_t>(NumberOf(version.Get("VersionMinor"))),
-                                 static_cast<std::uint16_t>(NumberOf(version.Get("BuildMajor"))),
-                                 static_cast<std::uint16_t>(NumberOf(version.Get("BuildMinor")))};
-    application.build.type = TextOf(build.Get("Type"));
-    application.build.time = TextOf(build.Get("Time"));
-    application.build.builder = TextOf(build.Get("Builder"));
-    application.languageId = static_cast<std::uint16_t>(NumberOf(children.Get("LanguageID")));
-    application.partNumber = TextOf(children.Get("PartNumber"));
+    application.name = ChildText(element, L"Name");
+    const xercesc::DOMElement& build = RequiredChild(element, L"Build");
+    const xercesc::DOMElement& version = RequiredChild(build, L"Version");
+    application.build.version = {Number16(version, L"VersionMajor"), Number16(version, L"VersionMinor"),
+                                 Number16(version, L"BuildMajor"), Number16(version, L"BuildMinor")};
+    application.build.type = ChildText(build, L"Type");
+    application.build.time = ChildText(build, L"Time");
+    application.build.builder = ChildText(build, L"Builder");
+    application.languageId = Number16(element, L"LanguageID");
+    application.partNumber = ChildText(element, L"PartNumber");
     return application;
 }
 
 Error_t ReadError(const xercesc::DOMElement& element)
 {
-    const Children_t children(&element);
     Error_t error;
-    error.exception = ReadException(children.Get("Exception"));
-    error.application = ReadApplication(children.Get("Application"));
-    const Children_t computer(&children.Get("Computer"));
-    error.computer.operatingSystem = TextOf(computer.Get("OperatingSystem"));
-    error.computer.processor = TextOf(computer.Get("Processor"));
-    error.computer.ramSize = NumberOf(computer.Get("RamSize"));
-    error.time = TextOf(children.Get("Time"));
-    error.userEmail = OptionalText(children, "UserEmail");
-    error.userDescription = OptionalText(children, "UserDescription");
+    error.exception = ReadException(RequiredChild(element, L"Exception"));
+    error.application = ReadApplication(RequiredChild(element, L"Application"));
+    const xercesc::DOMElement& computer = RequiredChild(element, L"Computer");
+    error.computer.operatingSystem = ChildText(computer, L"OperatingSystem");
+    error.computer.processor = ChildText(computer, L"Processor");
+    error.computer.ramSize = ChildNumber(computer, L"RamSize");
+    error.time = ChildText(element, L"Time");
+    error.userEmail = OptionalChildText(element, L"UserEmail");
+    error.userDescription = OptionalChildText(element, L"UserDescription");
     return error;
 }
 
-xml::DomElement_t AddChild(const xml::DomElement_t& parent, const wchar_t* name)
-{
-    xml::DomDocument_t document(parent);
-    const xml::DomElement_t child = document.CreateElementNS(parent.GetNamespaceURI(), parent.GetPrefix(), name);
-    parent.AppendChild(child);
-    return child;
-}
-
-void AddText(const xml::DomElement_t& parent, const wchar_t* name, const std::string& text)
-{
-    xml::detail::WriteSimpleChild(parent, name, xml::ToWide(text));
-}
-
-void AddNumber(const xml::DomElement_t& parent, const wchar_t* name, std::uint64_t value)
-{
-    AddText(parent, name, std::to_string(value));
-}
+using xml::AppendChild;
+using xml::AppendNumber;
+using xml::AppendText;
 
 void WriteException(const xml::DomElement_t& parent, const Exception_t& exception)
 {
-    const xml::DomElement_t element = AddChild(parent, L"Exception");
-    if (exception.subId) AddText(element, L"SubId", *exception.subId);
-    const xml::DomElement_t location = AddChild(element, L"SourceCodeLocation");
-    AddText(location, L"SourceFileName", exception.location.fileName);
-    AddNumber(location, L"SourceFileLine", exception.location.line);
-    if (exception.programAddress) AddNumber(element, L"ProgramAddress", *exception.programAddress);
+    const xml::DomElement_t element = AppendChild(parent, L"Exception");
+    if (exception.subId) AppendText(element, L"SubId", *exception.subId);
+    const xml::DomElement_t location = AppendChild(element, L"SourceCodeLocation");
+    AppendText(location, L"SourceFileName", exception.location.fileName);
+    AppendNumber(location, L"SourceFileLine", exception.location.line);
+    if (exception.programAddress) AppendNumber(element, L"ProgramAddress", *exception.programAddress);
     if (!exception.stackTrace.empty()) {
-        const xml::DomElement_t trace = AddChild(element, L"StackTrace");
+        const xml::DomElement_t trace = AppendChild(element, L"StackTrace");
         for (const ReturnAddress_t& entry : exception.stackTrace) {
-            AddNumber(trace, L"ReturnAddress", entry.address);
+            AppendNumber(trace, L"ReturnAddress", entry.address);
             const xml::DomElement_t written(trace.Get()->getLastElementChild());
             if (!entry.module.empty()) xml::detail::WriteSimpleAttribute(written, L"Module", xml::ToWide(entry.module));
             if (!entry.buildId.empty()) xml::detail::WriteSimpleAttribute(written, L"BuildId", xml::ToWide(entry.buildId));
@@ -189,7 +125,7 @@ void WriteException(const xml::DomElement_t& parent, const Exception_t& exceptio
         }
     }
     if (exception.extra) {
-        const xml::DomElement_t extra = AddChild(element, L"Extra");
+        const xml::DomElement_t extra = AppendChild(element, L"Extra");
         xml::DomDocument_t document(extra);
         for (const std::string& text : *exception.extra) extra.AppendChild(document.CreateTextNode(xml::ToWide(text)));
     }
@@ -197,33 +133,33 @@ void WriteException(const xml::DomElement_t& parent, const Exception_t& exceptio
 
 void WriteApplication(const xml::DomElement_t& parent, const Application_t& application)
 {
-    const xml::DomElement_t element = AddChild(parent, L"Application");
-    AddText(element, L"Name", application.name);
-    const xml::DomElement_t build = AddChild(element, L"Build");
-    const xml::DomElement_t version = AddChild(build, L"Version");
-    AddNumber(version, L"VersionMajor", application.build.version.versionMajor);
-    AddNumber(version, L"VersionMinor", application.build.version.versionMinor);
-    AddNumber(version, L"BuildMajor", application.build.version.buildMajor);
-    AddNumber(version, L"BuildMinor", application.build.version.buildMinor);
-    AddText(build, L"Type", application.build.type);
-    AddText(build, L"Time", application.build.time);
-    AddText(build, L"Builder", application.build.builder);
-    AddNumber(element, L"LanguageID", application.languageId);
-    AddText(element, L"PartNumber", application.partNumber);
+    const xml::DomElement_t element = AppendChild(parent, L"Application");
+    AppendText(element, L"Name", application.name);
+    const xml::DomElement_t build = AppendChild(element, L"Build");
+    const xml::DomElement_t version = AppendChild(build, L"Version");
+    AppendNumber(version, L"VersionMajor", application.build.version.versionMajor);
+    AppendNumber(version, L"VersionMinor", application.build.version.versionMinor);
+    AppendNumber(version, L"BuildMajor", application.build.version.buildMajor);
+    AppendNumber(version, L"BuildMinor", application.build.version.buildMinor);
+    AppendText(build, L"Type", application.build.type);
+    AppendText(build, L"Time", application.build.time);
+    AppendText(build, L"Builder", application.build.builder);
+    AppendNumber(element, L"LanguageID", application.languageId);
+    AppendText(element, L"PartNumber", application.partNumber);
 }
 
 void WriteError(const xml::DomElement_t& parent, const Error_t& error)
 {
-    const xml::DomElement_t element = AddChild(parent, L"Error");
+    const xml::DomElement_t element = AppendChild(parent, L"Error");
     WriteException(element, error.exception);
     WriteApplication(element, error.application);
-    const xml::DomElement_t computer = AddChild(element, L"Computer");
-    AddText(computer, L"OperatingSystem", error.computer.operatingSystem);
-    AddText(computer, L"Processor", error.computer.processor);
-    AddNumber(computer, L"RamSize", error.computer.ramSize);
-    AddText(element, L"Time", error.time);
-    if (error.userEmail) AddText(element, L"UserEmail", *error.userEmail);
-    if (error.userDescription) AddText(element, L"UserDescription", *error.userDescription);
+    const xml::DomElement_t computer = AppendChild(element, L"Computer");
+    AppendText(computer, L"OperatingSystem", error.computer.operatingSystem);
+    AppendText(computer, L"Processor", error.computer.processor);
+    AppendNumber(computer, L"RamSize", error.computer.ramSize);
+    AppendText(element, L"Time", error.time);
+    if (error.userEmail) AppendText(element, L"UserEmail", *error.userEmail);
+    if (error.userDescription) AppendText(element, L"UserDescription", *error.userDescription);
 }
 
 } // namespace
@@ -261,7 +197,7 @@ ErrorReport_t::ErrorReport_t(std::vector<Error_t> errors)
 ErrorReport_t::ErrorReport_t(xercesc::DOMElement* element, xml::IStream_t&)
     : xml::Wildcard_t(xml::DomElement_t(element))
 {
-    for (const auto* child : Children_t(element).All("Error")) errors.push_back(ReadError(*child));
+    for (const auto* child : xml::FindChildElements(element, L"Error")) errors.push_back(ReadError(*child));
     // Written again without the reader's schema location.
     schemaLocation_ = xml::OptString_t();
 }

@@ -1,5 +1,6 @@
 // HTTP requests against a stand-in HTTPS server started by the test, with a certificate authority
 // made by openssl; the curl program runs against the same server as the independent client.
+#include "net/NET_Download.h"
 #include "net/NET_HttpFile.h"
 
 #include "support/SUP_HttpsServer.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -262,6 +264,50 @@ TEST_F(Https_t, AProxyThatAsksForCredentialsGetsWhatTheUserEnters)
         }
         EXPECT_EQ(prompt.asked, c.asked);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Https_t, ADownloadListKeepsOnlyWholeFilesOfTheRightSize)
+{
+    Serve([](const HttpRequest_t& request) {
+        HttpResponse_t response;
+        response.generated = 10 * 1024;
+        if (request.path == "/big") response.generated = 64 * 1024;
+        if (request.path == "/missing") response.status = 404;
+        return response;
+    });
+    support::TempDir_t folder;
+    const struct {
+        const char* name;
+        std::vector<net::XferFile_t> files;
+        std::size_t kept;
+        std::int32_t code;  // -1: none
+    } cases[] = {
+        {"two files", {{10, server_->Url("/a")}, {10, server_->Url("/b")}}, 2, -1},
+        {"the second is missing", {{10, server_->Url("/a")}, {10, server_->Url("/missing")}}, 1, 404},
+        {"larger than its size: stopped", {{10, server_->Url("/big")}}, 0, net::kReplyTooLarge},
+        {"smaller than its size", {{12, server_->Url("/a")}}, 0, net::kReplyShort},
+        {"an upper bound only", {{20, server_->Url("/a"), false}}, 1, -1},
+        {"not https", {{10, "http://127.0.0.1:" + std::to_string(server_->Port()) + "/a"}}, 0, net::kBadUrl},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        net::SmartTempFileList_t list;
+        net::Downloader_t downloader(*connection_, c.files, folder.Path());
+        EXPECT_EQ(CommCode([&] { downloader.Run(list, nullptr); }), c.code);
+        ASSERT_EQ(list.Size(), c.kept);
+        for (const std::string& path : list.GetPaths()) EXPECT_EQ(std::filesystem::file_size(path), 10u * 1024);
+        list.Clear();
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+    }
+    // More than the folder's volume holds: nothing is fetched.
+    net::SmartTempFileList_t list;
+    net::Downloader_t huge(*connection_, {{0xFFFFFFFFu, server_->Url("/a")}, {0xFFFFFFFFu, server_->Url("/b")}}, folder.Path());
+    EXPECT_THROW(huge.Run(list, nullptr), net::NotEnoughSpace_t);
+    EXPECT_EQ(server_->Requests(), 7u);  // none for the list that does not fit, none for plain HTTP
 }
 
 } // namespace
