@@ -46,12 +46,18 @@ std::vector<pal::CrashModule_t> CrashModulesNow()
 
 ae1::Error_t CrashError(const pal::CrashRecord_t& record, std::int64_t utcSeconds)
 {
+    return CrashError(record, utcSeconds, RunningProgramData(), ThisComputer());
+}
+
+ae1::Error_t CrashError(const pal::CrashRecord_t& record, std::int64_t utcSeconds, const ProgramData_t& program,
+                        const ComputerData_t& computer)
+{
     ErrorInfo_t info;
     info.sourceFile = "PAL_Signals.cpp";
     info.message = SignalText(record);
     info.hasProgramAddress = true;
     info.programAddress = record.programAddress;
-    ae1::Error_t error = ClientError_t(info, RunningProgramData(), ThisComputer(), utcSeconds).GetError();
+    ae1::Error_t error = ClientError_t(info, program, computer, utcSeconds).GetError();
     const std::vector<Module_t> modules = ModulesOf(record);
     for (std::uint64_t address : record.frames) error.exception.stackTrace.push_back(Locate(address, modules));
     return error;

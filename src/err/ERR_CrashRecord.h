@@ -5,6 +5,7 @@
 // armed for the next fault.
 
 #include "err/AE1_ErrorReport.h"
+#include "err/ERR_ClientError.h"
 #include "pal/PAL_CrashRecord.h"
 
 #include <string>
@@ -16,6 +17,8 @@ constexpr const char* kCrashFileName = "crash.rec";
 // The record's Error: the signal as message, the faulting address, the frames by module; at
 // the given time (the file's).
 ae1::Error_t CrashError(const pal::CrashRecord_t& record, std::int64_t utcSeconds);
+ae1::Error_t CrashError(const pal::CrashRecord_t& record, std::int64_t utcSeconds, const ProgramData_t& program,
+                        const ComputerData_t& computer);
 
 // Turns a left record of folder into an Error of folder's report (true when there was one),
 // then arms the file for this process. The file stays open until the process ends.
