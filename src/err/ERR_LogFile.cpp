@@ -9,6 +9,8 @@
 #include "win/WIN_File.h"
 #include "xml/XML_Exception.h"
 
+#include <openssl/evp.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -133,14 +135,41 @@ LogFile_t::LogFile_t(const std::string& folder) : folder_(folder), path_(folder 
     }
 }
 
+namespace {
+
+std::string Sha256(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1) return {};
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += kDigits[digest[i] >> 4];
+        hex += kDigits[digest[i] & 15];
+    }
+    return hex;
+}
+
+constexpr const char* kStateFile = "/.ErrorReport.sha256";
+
+} // namespace
+
 void LogFile_t::Open()
 {
     std::string bytes;
     if (!ReadReportBytes(path_, kMaxReportSize, bytes)) return Recreate();
     if (bytes.empty()) return;
+    std::string state;
+    if (ReadReportBytes(folder_ + kStateFile, 128, state) && !state.empty() && state == Sha256(bytes)) {
+        // Exactly what this class wrote after a full check: taken as it stands.
+        text_ = std::move(bytes);
+        return;
+    }
     try {
         report_ = ae1::ReadReport(bytes);
-        if (!report_) Recreate();
+        if (!report_) return Recreate();
+        text_ = std::move(bytes);
     } catch (const xml::Exception_t&) {
         Recreate();
     }
@@ -149,50 +178,81 @@ void LogFile_t::Open()
 void LogFile_t::Recreate()
 {
     report_ = glo::SmartPtr_t<ae1::ErrorReport_t>();
-    dirty_ = false;
+    text_.clear();
     if (::unlink(path_.c_str()) != 0 && errno != ENOENT) ThrowFileError(errno, __LINE__);
 }
 
-LogFile_t::~LogFile_t()
+LogFile_t::~LogFile_t() { ::close(lock_); }
+
+const ae1::ErrorReport_t* LogFile_t::GetReport() const
 {
-    try {
-        if (dirty_) Save();
-    } catch (...) {
+    if (!report_ && !text_.empty()) {
+        try {
+            report_ = ae1::ReadReport(text_);
+        } catch (const xml::Exception_t&) {
+        }
     }
-    ::close(lock_);
+    return report_.Get();
 }
 
 void LogFile_t::Append(const ClientError_t& error) { Append(error.GetError()); }
 
-void LogFile_t::Append(const ae1::Error_t& error)
+std::optional<std::string> AppendToReportText(const std::string& text, const ae1::Error_t& error)
 {
-    std::vector<ae1::Error_t> errors;
-    if (report_) errors = report_->errors;
-    errors.push_back(error);
-    report_ = glo::SmartPtr_t<ae1::ErrorReport_t>(new ae1::ErrorReport_t(std::move(errors)));
-    dirty_ = true;
-    Save();
+    static const std::string kEnd = "</ErrorReport>";
+    const std::size_t end = text.rfind(kEnd);
+    if (end == std::string::npos || text.find_first_not_of(" \t\r\n", end + kEnd.size()) != std::string::npos) return std::nullopt;
+    // The new error as the writer writes it inside the root, the same depth and namespace.
+    const std::string one = ae1::WriteReport(ae1::ErrorReport_t({error}));
+    const std::size_t start = one.find("<Error>");
+    const std::size_t stop = one.rfind(kEnd);
+    if (start == std::string::npos || stop == std::string::npos) return std::nullopt;
+    std::size_t keep = end;
+    while (keep > 0 && (text[keep - 1] == ' ' || text[keep - 1] == '\n')) --keep;
+    const std::size_t indent = one.rfind('\n', start);
+    return text.substr(0, keep) + one.substr(indent == std::string::npos ? start : indent, stop - (indent == std::string::npos ? start : indent)) +
+           text.substr(end);
 }
 
-std::string LogFile_t::GetReportText() const { return report_ ? ae1::WriteReport(*report_) : std::string(); }
-
-void LogFile_t::Save()
+void LogFile_t::Append(const ae1::Error_t& error)
 {
-    if (!report_) return;
-    const std::string text = ae1::WriteReport(*report_);
-    std::string temporary = folder_ + "/.ErrorReport.XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) ThrowFileError(errno, __LINE__);
-    const Descriptor_t file(fd);
-    try {
-        WriteAll(fd, text);
-        if (::fsync(fd) != 0) ThrowFileError(errno, __LINE__);
-        if (::rename(temporary.c_str(), path_.c_str()) != 0) ThrowFileError(errno, __LINE__);
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
+    std::optional<std::string> appended;
+    if (!text_.empty()) appended = AppendToReportText(text_, error);
+    if (!appended) {
+        // A report read in full, or none: written anew from its errors.
+        std::vector<ae1::Error_t> errors;
+        if (const ae1::ErrorReport_t* report = GetReport()) errors = report->errors;
+        errors.push_back(error);
+        appended = ae1::WriteReport(ae1::ErrorReport_t(std::move(errors)));
     }
-    dirty_ = false;
+    Save(*appended);
+    text_ = std::move(*appended);
+    report_ = glo::SmartPtr_t<ae1::ErrorReport_t>();
+}
+
+std::string LogFile_t::GetReportText() const { return text_; }
+
+void LogFile_t::Save(const std::string& text)
+{
+    const auto write = [this](const std::string& target, const std::string& bytes) {
+        std::string temporary = folder_ + "/.ErrorReport.XXXXXX";
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) ThrowFileError(errno, __LINE__);
+        const Descriptor_t file(fd);
+        try {
+            WriteAll(fd, bytes);
+            if (::fsync(fd) != 0) ThrowFileError(errno, __LINE__);
+            if (::rename(temporary.c_str(), target.c_str()) != 0) ThrowFileError(errno, __LINE__);
+        } catch (...) {
+            ::unlink(temporary.c_str());
+            throw;
+        }
+    };
+    // The old state first goes, so that a crash between the two never pairs a new report with
+    // an old state (it would only cost a full check).
+    ::unlink((folder_ + kStateFile).c_str());
+    write(path_, text);
+    write(folder_ + kStateFile, Sha256(text));
 }
 
 } // namespace err

@@ -213,6 +213,32 @@ TEST_F(ReportFolder_t, TenReportsInOrderValidateWithXmllint)
     EXPECT_EQ(report->errors[1].time, "2025-12-19T13:05:10Z");
 }
 
+TEST_F(ReportFolder_t, AReportChangedSinceItWasWrittenIsCheckedAgainBeforeAnErrorIsAdded)
+{
+    for (const char* message : {"first", "second"}) {
+        err::LogFile_t log(folder_);
+        log.Append(Record(message));
+    }
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"first", "second"}));
+    // Cut in the middle; the end tag stays, so that only a check tells it is damaged.
+    const std::string text = ReadFile(path_);
+    WriteFile(path_, text.substr(0, text.size() / 2) + text.substr(text.rfind("</ErrorReport>")));
+    {
+        err::LogFile_t log(folder_);
+        log.Append(Record("third"));
+    }
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"third"}));
+    // An error appended to a report as it was written keeps the others as they stood.
+    const std::string before = ReadFile(path_);
+    {
+        err::LogFile_t log(folder_);
+        log.Append(Record("fourth"));
+    }
+    const std::string after = ReadFile(path_);
+    EXPECT_EQ(after.compare(0, before.rfind("</Error>"), before, 0, before.rfind("</Error>")), 0);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"third", "fourth"}));
+}
+
 TEST_F(ReportFolder_t, ARewriteKilledAtAnyMomentLeavesTheOldOrTheNewReport)
 {
     support::KilledWriter_t writer;

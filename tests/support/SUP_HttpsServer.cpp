@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +125,8 @@ HttpsServer_t::HttpsServer_t(const std::string& certFile, const std::string& key
                              unsigned maxRequests, unsigned maxSeconds)
     : handler_(std::move(handler)), maxRequests_(maxRequests), maxSeconds_(maxSeconds)
 {
+    // A client that goes after its last byte must not end the process that serves it.
+    std::signal(SIGPIPE, SIG_IGN);
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
     if (!context || SSL_CTX_use_certificate_chain_file(context, certFile.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
