@@ -75,6 +75,11 @@ packages=(
   # area against GeographicLib's polygon area on the sphere.
   python3-matplotlib python3-geographiclib
   # --- end
+  # --- err48
+  # HTTP requests and downloads (libcurl over OpenSSL), signatures of updates (libcrypto),
+  # symbols of the error reporter's traces (libdw).
+  libcurl4-openssl-dev libssl-dev libdw-dev
+  # --- end
 )
 
 missing=()

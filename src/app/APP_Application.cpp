@@ -25,6 +25,8 @@
 #include "app/views/APP_VesselUpdater.h"
 #include "dsk/DSK_Exceptions.h"
 #include "err/ERR_FatalDialog.h"
+#include "err/dlg/ERR_Startup.h"
+#include "upd/UPD_Installer.h"
 #include "glo/GLO_Locale.h"
 #include "iou/IOU_UsbLink.h"
 #include "map/MAP_SlaveModeManager.h"
@@ -223,6 +225,15 @@ bool Application_t::InitInstance()
         return false;
     }
     impl_->Step("single-instance");
+    // Unexpected errors from here on go to the error report, then to the reporter or the
+    // built-in dialog; the crash the last run left is recorded.
+    err::StartErrorReporting("Tarvik");
+    // The installer a finished update left behind.
+    try {
+        upd::DeleteOldInstaller();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Tarvik: the old installer cannot be removed: %s\n", e.what());
+    }
     commandLine_.Parse(arguments_);
     // The ladder of the start-up: every step after the language file.
     std::string failure;

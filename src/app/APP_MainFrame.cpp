@@ -49,6 +49,7 @@
 #include "tdb/dlg/TDB_SlideShow.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 #include "udb/UDB_Waypoint.h"
+#include "upd/dlg/UPD_SoftwareUpdatesDialog.h"
 #include "win/WIN_Resource.h"
 
 #include <QAbstractItemView>
@@ -134,7 +135,7 @@ const std::vector<FrameBar_t>& FrameBars()
 // Commands of parts of the program that come with later releases: shown, never enabled.
 bool FrameIsLaterCommand(std::uint32_t id)
 {
-    static const std::set<std::uint32_t> later = {33899, 33923};
+    static const std::set<std::uint32_t> later = {33899};
     return later.count(id) != 0;
 }
 
@@ -725,6 +726,16 @@ void MainFrame_t::BuildCommands()
         // Then the installed products' about pictures (none: nothing shows).
         tdb::SlideShow_t show(true, std::nullopt);
         if (show.HasPictures()) show.DoModal();
+    });
+    // Help > Check for Updates: the update server of the settings; the program closes once the
+    // checked installer has started.
+    add(33923, [this] {
+        upd::CheckForUpdatesCommand(
+            [this] {
+                if (document_.IsModified()) document_.DoSave();
+                return true;
+            },
+            [this] { close(); });
     });
     add(57666, [this] {
         const std::string help = HelpFile();

@@ -6,6 +6,9 @@
 #include "DemoShow.h"
 #include "DemoTown.h"
 #include "DemoUnit.h"
+// --- err48
+#include "DemoUpdateServer.h"
+// --- end
 // --- m19
 #include "DemoView.h"
 // --- end
@@ -31,7 +34,8 @@ int Usage()
                  "       velmor-demo render DIR --center LAT,LON --scale M --size WxH [--night] [--shade] --png FILE\n"
                  "       velmor-demo gpx FILE [--udb OUT]  what Tarvik's import keeps of a GPX file: counts, times,\n"
                  "                              bounds, lengths, warnings (and the user data, saved as OUT)\n"
-                 "       velmor-demo gpx-export UDB OUT [--gpx10]  write a user-data file as a GPX file\n";
+                 "       velmor-demo gpx-export UDB OUT [--gpx10]  write a user-data file as a GPX file\n"
+                 "       velmor-demo update-server DIR [--version V] [--no-update] [--tamper]  a signed update on loopback\n";
     return 2;
 }
 
@@ -40,6 +44,9 @@ int Usage()
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::string(argv[1]) == "unit") return demo::RunUnit(argc - 2, argv + 2);
+    // --- err48
+    if (argc >= 2 && std::string(argv[1]) == "update-server") return demo::RunUpdateServer(argc - 2, argv + 2);
+    // --- end
     // --- s16
     if (argc >= 2 && std::string(argv[1]) == "find") return demo::RunFind(argc - 2, argv + 2, std::cout, std::cerr);
     // --- end
