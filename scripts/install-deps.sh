@@ -62,6 +62,11 @@ packages=(
   # dumped by tcd-utils' restore_tide_db (libtcd reads TCD files).
   xtide-data tcd-utils libtcd-dev
   # --- end
+  # --- moravel49
+  # Removable drives found through udev; sfdisk reads a device image's first sector in the
+  # image tests.
+  libudev-dev fdisk
+  # --- end
 )
 
 missing=()

@@ -580,7 +580,9 @@ SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& prod
         labels.push_back(m.labels);
         maps.push_back(&m);
     }
-    const support::SearchIndexContent_t indexContent = SearchContent(data, product.plans, options.productName, &labels, &maps);
+    support::SearchIndexContent_t indexContent = SearchContent(data, product.plans, options.productName, &labels, &maps);
+    // Blocks per map, so that a device image can carry the index trimmed to its maps.
+    indexContent.perMapBlocks = true;
     const support::Bytes_t mdr = support::BuildSearchIndex(indexContent);
     SearchSummary_t s;
     const demo::DemoLayout_t layout(options.folder);
