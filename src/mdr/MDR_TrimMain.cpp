@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 namespace mdr {
@@ -214,6 +215,104 @@ std::uint32_t Trimmer_t::TrimmedSize(const std::vector<std::uint32_t>& mapIds)
     sum += t.points * ByteWidth(2 * t.points);
     // The estimate is a 32-bit figure: an index past 4 GiB is held at the largest value.
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, std::numeric_limits<std::uint32_t>::max()));
+}
+
+} // namespace mdr
+
+namespace mdr {
+
+namespace {
+constexpr const char* kFrameModule = "MDR_trimmer";
+}
+
+// The new header from the source's: the flags of the rewritten sections, the dropped sections,
+// the time of writing.
+static void PrepareHeader(Header_t& h, bool noRegions, bool noCountries)
+{
+    auto clear = [&](int s, std::uint32_t bits) { h.SetFlags(s, h.Flags(s) & ~bits); };
+    h.SetFlags(1, 0);
+    clear(5, 0xC);
+    clear(6, 0x4);
+    clear(7, 0x4001);
+    clear(11, 0x2);
+    clear(20, 0x1);
+    noRegions ? h.SetFlags(21, 0) : clear(21, 0x1);
+    noCountries ? h.SetFlags(22, 0) : clear(22, 0x1);
+    noRegions ? h.SetFlags(28, 0) : clear(28, 0x1);
+    if (noCountries)
+        h.SetFlags(29, 0);
+    else
+        clear(29, noRegions ? 0x9 : 0x1);
+    for (int s : {13, 14, 15, 16, 25, 26, 27}) h.Zero(s);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    Verify(now != std::time_t(-1) && localtime_r(&now, &local) != nullptr, kFrameModule, __LINE__);
+    h.Put(14, 2, static_cast<std::uint32_t>(local.tm_year + 1900));
+    h.Put(16, 1, static_cast<std::uint32_t>(local.tm_mon + 1));
+    h.Put(17, 1, static_cast<std::uint32_t>(local.tm_mday));
+    h.Put(18, 1, static_cast<std::uint32_t>(local.tm_hour));
+    h.Put(19, 1, static_cast<std::uint32_t>(local.tm_min));
+    h.Put(20, 1, static_cast<std::uint32_t>(local.tm_sec));
+}
+
+void Trimmer_t::Trim(const std::string& path, const std::vector<std::uint32_t>& mapIds, ProgressCallback_t progress, void* user)
+{
+    try {
+        groups_.clear();
+        seen_.clear();
+        citiesByCountry_.clear();
+        citiesByRegion_.clear();
+        regionsByCountry_.clear();
+        regionOrder_.clear();
+        countryOrder_.clear();
+        const std::uint32_t estimate = TrimmedSize(mapIds);
+        OpenOutput(path);
+        SetProgress(progress, user, std::max<std::uint32_t>(estimate, 1));
+        ReportProgress(0);
+        PrepareHeader(header_, noRegions_, noCountries_);
+        WriteAt(0, header_.Bytes().data(), HEADER_LENGTH);
+        std::uint32_t pos = HEADER_LENGTH;
+        ReportProgress(pos);
+        auto place = [&](int s, std::uint32_t length) {
+            header_.SetPlace(s, pos, length);
+            pos += length;
+            ReportProgress(pos);
+        };
+        auto placePair = [&](int a, int b, std::pair<std::uint32_t, std::uint32_t> lengths) {
+            place(a, lengths.first);
+            place(b, lengths.second);
+        };
+        place(1, WriteMapList(mapIds, pos, false));
+        place(6, WritePostalCodes(pos));
+        place(7, WriteStreets(pos, 7));
+        place(8, WriteSparseIndex(pos, 8, keptStreets_));
+        keptStreets_.clear();
+        place(5, WriteCities(pos));
+        place(20, WriteStreets(pos, 20));
+        if (!noRegions_) Verify(SelectRegions() == MDB_OK, kFrameModule, __LINE__);
+        place(21, noRegions_ ? 0 : WriteStreets(pos, 21));
+        placePair(23, 28, WriteRegions(pos));
+        place(27, WriteCrossList(pos, 27));
+        if (!noCountries_) Verify(SelectCountries() == MDB_OK, kFrameModule, __LINE__);
+        place(22, noCountries_ ? 0 : WriteStreets(pos, 22));
+        placePair(24, 29, WriteCountries(pos));
+        place(25, WriteCrossList(pos, 25));
+        place(26, WriteCrossList(pos, 26));
+        place(11, WritePoints(pos));
+        place(12, WriteSparseIndex(pos, 12, keptPoints_));
+        placePair(9, 10, WritePointCategories(pos));
+        placePair(19, 18, WritePointTypes(pos));
+        place(2, FilterTypeList(pos, 0));
+        place(3, FilterTypeList(pos, 4));
+        place(4, FilterTypeList(pos, 2));
+        place(17, WritePrefixIndex(pos));
+        WriteAt(0, header_.Bytes().data(), HEADER_LENGTH);
+        ReportProgress(-1);
+        CloseOutput();
+    } catch (...) {
+        CloseOutput();
+        throw;
+    }
 }
 
 } // namespace mdr

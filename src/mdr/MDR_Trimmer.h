@@ -24,6 +24,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace mdr {
@@ -121,7 +122,53 @@ public:
     // Section 6.
     std::uint32_t WritePostalCodes(std::uint32_t position);
 
+    // --- places: cities (section 5), the kept regions and countries, their references (23, 24)
+    // and entries (28, 29), and the cross lists 25 (cities by country), 26 (regions by country)
+    // and 27 (cities by region).
+    std::uint32_t WriteCities(std::uint32_t position);
+    int SelectRegions();
+    int SelectCountries();
+    std::pair<std::uint32_t, std::uint32_t> WriteRegions(std::uint32_t position);
+    std::pair<std::uint32_t, std::uint32_t> WriteCountries(std::uint32_t position);
+    std::uint32_t WriteCrossList(std::uint32_t position, int section);
+    // The new number of a kept city (Assert_t for another).
+    std::uint32_t NewCityNumber(std::uint32_t oldNumber) const;
+
+    // --- streets: section 7, or the streets by city (20), region (21) or country (22).
+    std::uint32_t WriteStreets(std::uint32_t position, int section);
+    const std::vector<std::uint32_t>& KeptStreets() const { return keptStreets_; }
+
+    // --- points: section 11, the categories (9 and 10), the types (19 and 18).
+    std::uint32_t WritePoints(std::uint32_t position);
+    const std::vector<std::uint32_t>& KeptPoints() const { return keptPoints_; }
+    std::pair<std::uint32_t, std::uint32_t> WritePointCategories(std::uint32_t position);
+    std::pair<std::uint32_t, std::uint32_t> WritePointTypes(std::uint32_t position);
+
+    // The trimmed index at path, for the maps; progress may be null.
+    void Trim(const std::string& path, const std::vector<std::uint32_t>& mapIds, ProgressCallback_t progress, void* user);
+
 private:
+    using PlaceKey_t = std::pair<std::uint32_t, std::uint32_t>;  // country name, region name
+    struct PlaceState_t;
+    struct StreetGroup_t;
+    struct PointType_t {
+        std::uint16_t key = 0;
+        std::uint32_t ref = 0;
+    };
+    // Name texts in the index's sort order.
+    std::string Name(const void* record, int kind, std::uint32_t options, bool assert, const char* module, unsigned line);
+    bool SamePrefix(const std::string& a, const std::string& b, int chars) const;
+    bool SameAtFirstLevel(const std::string& a, const std::string& b) const;
+    int CompareAll(const std::string& a, const std::string& b) const;
+    static PrefixEntry_t MakePrefix(const std::string& name, unsigned bytes, std::uint32_t value);
+    void AddPrefixGroup(int section, unsigned shift, std::uint32_t largest, unsigned bytes, std::vector<PrefixEntry_t> entries);
+    std::uint32_t PositionFrom(const std::vector<std::uint32_t>& kept, std::size_t* cursor, std::uint32_t start) const;
+    void PlacePass(std::uint32_t position, bool regions, std::uint32_t* refLength, std::uint32_t* entryLength);
+    void StreetFlags(int section, unsigned fieldBytes, unsigned n);
+    void PartialWidths(const std::vector<std::uint32_t>& kept, unsigned* bytes, unsigned* n);
+    void CloseStreetGroup(StreetGroup_t& g, std::uint32_t& position, std::uint32_t& written);
+    MDB_mdr_type* Ctx() { return &ctx_; }
+    std::uint32_t PointStringOffset(std::uint32_t point);
     struct Totals_t;
     Totals_t ListTotals() const;
     std::uint64_t SectionEstimates(const Totals_t& t) const;
@@ -144,6 +191,21 @@ private:
     std::map<std::uint32_t, std::uint32_t> renumber_;
     std::set<TypeKey_t> seen_;
     std::vector<PrefixGroup_t> groups_;
+    // Places.
+    std::map<std::uint32_t, std::uint32_t> cityNumbers_;
+    std::vector<std::uint32_t> boundaries_;
+    std::map<std::uint32_t, std::vector<std::uint32_t>> citiesByCountry_, regionsByCountry_;
+    std::map<PlaceKey_t, std::vector<std::uint32_t>> citiesByRegion_;
+    std::vector<PlaceKey_t> regionOrder_;
+    std::vector<std::uint32_t> countryOrder_;
+    std::vector<std::uint32_t> k23_, k28_, k24_, k29_;
+    std::vector<std::uint32_t> prefixCounts_;
+    // Streets and points.
+    std::vector<std::uint32_t> keptStreets_, keptPoints_;
+    unsigned partialBytes_ = 0, partialN_ = 0;
+    std::vector<PointType_t> pointTypes_;
+    std::uint32_t pointFlagMask_ = 0;
+    bool pointMaskSet_ = false;
 };
 
 // Little-endian helpers of the record builders.
