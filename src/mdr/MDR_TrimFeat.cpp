@@ -54,7 +54,12 @@ std::uint32_t Trimmer_t::WritePoints(std::uint32_t position)
         if (place) {
             std::uint32_t ref = GetUint(src.data() + oldMapWidth_ + 6, place);
             const std::uint32_t top = 1u << (8 * place - 1);
-            if ((f & 0x10) && (ref & top) && (ref & ~top)) ref = NewCityNumber(ref & ~top) | top;
+            if ((f & 0x10) && (ref & top) && (ref & ~top)) {
+                // A point near a map's edge may name a city of the next map: when that map is
+                // not kept, the point keeps no city.
+                auto city = cityNumbers_.find(ref & ~top);
+                ref = city == cityNumbers_.end() ? 0 : city->second | top;
+            }
             PutUint(rec, ref, place);
         }
         if (names) {

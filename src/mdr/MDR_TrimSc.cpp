@@ -84,7 +84,9 @@ std::uint32_t Trimmer_t::WriteCities(std::uint32_t position)
             if (!noCountries_) citiesByCountry_[names.country].push_back(n);
             if (!noRegions_) citiesByRegion_[{names.country, names.region}].push_back(n);
             label |= 0x800000;
-            const bool shared = !pending.empty() && pending.front().start == start;
+            // The previous place's records start where this one does: they have no streets of
+            // their own. (A start of 0 is no street at all, and shares nothing.)
+            const bool shared = start != 0 && !pending.empty() && pending.front().start == start;
             if (shared)
                 for (const PendingCity_t& p : pending) Verify(p.start == start, kScModule, __LINE__);
             flush(shared);

@@ -442,6 +442,16 @@ SearchData_t ReadSearchData(const std::string& path)
     return data;
 }
 
+// The label offset of a text in map i (by the plans' order), 0 when the map has none: the
+// records of cities and points name their labels too, so that an index without its names
+// (a device's, trimmed to some maps) still finds them.
+static std::uint32_t MsLabelIn(const std::vector<std::map<std::string, std::uint32_t>>* labels, std::size_t i, const std::string& text)
+{
+    if (!labels || i >= labels->size()) return 0;
+    const auto it = (*labels)[i].find(text);
+    return it == (*labels)[i].end() ? 0 : it->second;
+}
+
 support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
                                       const std::string& fallbackCountry,
                                       const std::vector<std::map<std::string, std::uint32_t>>* labels,
@@ -484,7 +494,7 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
             const auto r = std::find(regions.begin(), regions.end(), places[place].region);
             const auto region = static_cast<std::uint16_t>(r == regions.end() ? 0 : r - regions.begin() + 1);
             indexContent.cities.push_back({MsLatin(data.places[place].name), mapNumber[m], static_cast<std::uint16_t>(k + 1), region,
-                                           static_cast<std::uint16_t>(region ? 0 : 1), 0});
+                                           static_cast<std::uint16_t>(region ? 0 : 1), MsLabelIn(labels, m, data.places[place].name)});
         }
     }
     // The nearest place of a position (settlements first: cities, towns, villages, hamlets).
@@ -557,7 +567,9 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
                 object = it->second;
             }
         }
-        indexContent.pois.push_back({MsLatin(p.name), map, p.group, p.subtype, nearest(p.pos), object, 0});
+        const auto at = std::find(mapNumber.begin(), mapNumber.end(), map);
+        const std::uint32_t label = at == mapNumber.end() ? 0 : MsLabelIn(labels, static_cast<std::size_t>(at - mapNumber.begin()), p.name);
+        indexContent.pois.push_back({MsLatin(p.name), map, p.group, p.subtype, nearest(p.pos), object, label});
     }
     // --- end
     for (std::uint32_t m = 0; m < plans.size(); ++m)
