@@ -1,0 +1,182 @@
+// Device map images: the search index of the Liechtenstein product in 4 x 4 maps (Map data ©
+// OpenStreetMap contributors, ODbL) trimmed to 10 % and 90 % of its maps, each trim in a process
+// of its own (wall time, peak memory above the same process with only the index open, against
+// the trimmed file's size); and a device image copied to a folder standing for a memory card
+// beside cp of the same file (both written through to the disk).
+//
+//   bench_moravel [PRODUCT_FOLDER]   (made from ../shared/data when not given)
+
+#include "mdr/MDR_Trimmer.h"
+#include "vdx/VDX_CardImage.h"
+
+#include "DemoImage.h"
+#include "MapgenProduct.h"
+#include "MapgenSearch.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock_t = std::chrono::steady_clock;
+
+double Seconds(Clock_t::time_point a, Clock_t::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Child mode: open the index image and, with a count, trim it to that many of its maps spread
+// over the map list.
+int RunChild(const std::string& image, int keep, const std::string& out)
+{
+    MDB_map_location location;
+    location.image = std::make_shared<demo::ImageFiles_t>(image);
+    MDB_mdr_type mdr;
+    if (MDB_mdr_open(&mdr, "SEARCH", "SEARCH", location) != MDB_OK) return 3;
+    if (keep > 0) {
+        std::vector<std::uint32_t> ids;
+        const std::uint32_t maps = mdr.sec[1].count;
+        for (int k = 0; k < keep; ++k) {
+            std::uint32_t id = 0;
+            MDB_mdr_get_map_id(&mdr, 1 + static_cast<std::uint32_t>(k) * maps / static_cast<std::uint32_t>(keep), &id);
+            ids.push_back(id);
+        }
+        mdr::Trimmer_t t(mdr);
+        t.Trim(out, ids, nullptr, nullptr);
+    }
+    MDB_mdr_close(&mdr);
+    return 0;
+}
+
+struct Run_t {
+    double seconds = 0;
+    long peakKb = 0;
+};
+
+Run_t Spawn(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = Clock_t::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn " + args[0]);
+    int status = 0;
+    rusage use{};
+    wait4(pid, &status, 0, &use);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args[0] + " failed");
+    return {Seconds(start, Clock_t::now()), use.ru_maxrss};
+}
+
+void Fsync(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+std::string MakeProduct(const std::string& folder)
+{
+    const std::string extract = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
+    if (!fs::exists(extract)) throw std::runtime_error("the Liechtenstein extract is not in ../shared/data/osm");
+    mapgen::SearchData_t data = mapgen::ReadSearchData(extract);
+    std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
+    std::vector<mapgen::HousePlace_t> places;
+    std::vector<mapgen::HousePostal_t> postals;
+    mapgen::Extract_t osm = mapgen::ReadOsm(extract);
+    mapgen::Options_t options;
+    options.folder = folder;
+    options.productName = "Liechtenstein";
+    options.columns = options.rows = 4;
+    mapgen::HousePlaceInputs(data, &places, &postals);
+    options.houses = &houses;
+    options.places = &places;
+    options.postals = &postals;
+    mapgen::AddSearchPoints(data, &osm);
+    options.country = data.country.empty() ? options.productName : data.country;
+    const mapgen::Summary_t product = mapgen::MakeProduct(osm, options);
+    mapgen::WriteSearchIndex(data, product, options);
+    return folder;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::string(argv[1]) == "--child") return RunChild(argv[2], std::atoi(argv[3]), argv[4]);
+    const fs::path scratch = fs::temp_directory_path() / ("bench_moravel_" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    try {
+        const std::string product = argc > 1 ? argv[1] : MakeProduct((scratch / "product").string());
+        const std::string maps = product + "/product/maps";
+        const std::string index = maps + "/SEARCH.img";
+        const std::string self = fs::canonical("/proc/self/exe").string();
+        const std::string out = (scratch / "trimmed.mdr").string();
+        MDB_map_location location;
+        location.image = std::make_shared<demo::ImageFiles_t>(index);
+        MDB_mdr_type mdr;
+        if (MDB_mdr_open(&mdr, "SEARCH", "SEARCH", location) != MDB_OK) throw std::runtime_error("the index does not open");
+        const int total = static_cast<int>(mdr.sec[1].count);
+        MDB_mdr_close(&mdr);
+        const Run_t idle = Spawn({self, "--child", index, "0", out});
+        std::printf("search index: %d maps, %lld bytes of image\n", total, static_cast<long long>(fs::file_size(index)));
+        for (int percent : {10, 90}) {
+            const int keep = std::max(1, (total * percent + 50) / 100);
+            Run_t best;
+            for (int i = 0; i < 3; ++i) {
+                const Run_t r = Spawn({self, "--child", index, std::to_string(keep), out});
+                if (i == 0 || r.seconds < best.seconds) best = r;
+            }
+            const double outKb = double(fs::file_size(out)) / 1024.0;
+            const long extraKb = std::max(0L, best.peakKb - idle.peakKb);
+            std::printf("trim to %d of %d maps (%d %%): %.3f s (goal < 2 s), peak memory +%ld KB over the open index "
+                        "(output %.0f KB; goal < 2x: %s)\n",
+                        keep, total, percent, best.seconds, extraKb, outKb, extraKb < 2 * outKb ? "met" : "NOT met");
+        }
+        // The device image: the product's map images one after another up to 64 MiB, as a card
+        // gets a device image.
+        const std::string staged = (scratch / "staged.img").string();
+        {
+            std::ofstream s(staged, std::ios::binary);
+            while (static_cast<std::uint64_t>(s.tellp()) < (64u << 20))
+                for (const auto& e : fs::directory_iterator(maps)) {
+                    std::ifstream in(e.path(), std::ios::binary);
+                    s << in.rdbuf();
+                }
+        }
+        const double mb = double(fs::file_size(staged)) / 1048576.0;
+        fs::create_directories(scratch / "card");
+        fs::create_directories(scratch / "cp");
+        double ours = 1e9, cp = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            auto a = Clock_t::now();
+            vdx::CopyImageToDrive(staged, (scratch / "card").string(), nullptr);
+            ours = std::min(ours, Seconds(a, Clock_t::now()));
+            a = Clock_t::now();
+            Spawn({"/bin/cp", staged, (scratch / "cp" / "vmapsupp.img").string()});
+            Fsync((scratch / "cp" / "vmapsupp.img").string());
+            cp = std::min(cp, Seconds(a, Clock_t::now()));
+        }
+        std::printf("card copy of a %.1f MB image: %.1f MB/s; cp %.1f MB/s; %.0f %% of cp (goal >= 70 %%: %s)\n", mb, mb / ours,
+                    mb / cp, 100.0 * cp / ours, cp / ours >= 0.7 ? "met" : "NOT met");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_moravel: %s\n", e.what());
+        fs::remove_all(scratch);
+        return 1;
+    }
+    fs::remove_all(scratch);
+    return 0;
+}
