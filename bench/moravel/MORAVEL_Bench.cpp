@@ -92,23 +92,11 @@ std::string MakeProduct(const std::string& folder)
 {
     const std::string extract = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
     if (!fs::exists(extract)) throw std::runtime_error("the Liechtenstein extract is not in ../shared/data/osm");
-    mapgen::SearchData_t data = mapgen::ReadSearchData(extract);
-    std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
-    std::vector<mapgen::HousePlace_t> places;
-    std::vector<mapgen::HousePostal_t> postals;
-    mapgen::Extract_t osm = mapgen::ReadOsm(extract);
     mapgen::Options_t options;
     options.folder = folder;
     options.productName = "Liechtenstein";
     options.columns = options.rows = 4;
-    mapgen::HousePlaceInputs(data, &places, &postals);
-    options.houses = &houses;
-    options.places = &places;
-    options.postals = &postals;
-    mapgen::AddSearchPoints(data, &osm);
-    options.country = data.country.empty() ? options.productName : data.country;
-    const mapgen::Summary_t product = mapgen::MakeProduct(osm, options);
-    mapgen::WriteSearchIndex(data, product, options);
+    mapgen::MakeIndexedProduct(extract, options);
     return folder;
 }
 

@@ -106,54 +106,39 @@ std::uint32_t Trimmer_t::WriteCities(std::uint32_t position)
     return written;
 }
 
-int Trimmer_t::SelectRegions()
-{
-    k23_.clear();
-    k28_.clear();
-    boundaries_.clear();
-    for (std::uint32_t n = 1; n <= ctx_.sec[23].count; ++n) {
-        MDB_mdr_place_rec_type r;
-        if (int st = MDB_mdr_get_region_ref(&ctx_, &r, n)) return st;
-        if (renumber_.count(r.map)) k23_.push_back(n);
-    }
-    for (std::uint32_t a = 1; a <= ctx_.sec[28].count; ++a) {
-        MDB_mdr_region_entry_type e, next;
-        if (int st = MDB_mdr_get_region_entry(&ctx_, &e, a)) return st;
-        std::uint32_t g = ctx_.sec[23].count + 1;
-        if (a < ctx_.sec[28].count) {
-            if (int st = MDB_mdr_get_region_entry(&ctx_, &next, a + 1)) return st;
-            g = next.ref;
-        }
-        auto it = std::lower_bound(k23_.begin(), k23_.end(), e.ref);
-        if (it != k23_.end() && *it < g) {
-            k28_.push_back(a);
-            boundaries_.push_back(e.first_street);
-        }
-    }
-    return MDB_OK;
-}
+int Trimmer_t::SelectRegions() { return SelectPlaces(true); }
 
-int Trimmer_t::SelectCountries()
+int Trimmer_t::SelectCountries() { return SelectPlaces(false); }
+
+// The references of the kept maps (section 23 or 24), and the entries (28 or 29) that have one
+// of them; the entries' starts of their streets become the boundaries of the street pass.
+int Trimmer_t::SelectPlaces(bool regions)
 {
-    k24_.clear();
-    k29_.clear();
+    const int refSec = regions ? 23 : 24, entrySec = regions ? 28 : 29;
+    std::vector<std::uint32_t>& refs = regions ? k23_ : k24_;
+    std::vector<std::uint32_t>& entries = regions ? k28_ : k29_;
+    refs.clear();
+    entries.clear();
     boundaries_.clear();
-    for (std::uint32_t n = 1; n <= ctx_.sec[24].count; ++n) {
+    for (std::uint32_t n = 1; n <= ctx_.sec[refSec].count; ++n) {
         MDB_mdr_place_rec_type r;
-        if (int st = MDB_mdr_get_country_ref(&ctx_, &r, n)) return st;
-        if (renumber_.count(r.map)) k24_.push_back(n);
+        if (int st = regions ? MDB_mdr_get_region_ref(&ctx_, &r, n) : MDB_mdr_get_country_ref(&ctx_, &r, n)) return st;
+        if (renumber_.count(r.map)) refs.push_back(n);
     }
-    for (std::uint32_t a = 1; a <= ctx_.sec[29].count; ++a) {
-        MDB_mdr_country_entry_type e, next;
-        if (int st = MDB_mdr_get_country_entry(&ctx_, &e, a)) return st;
-        std::uint32_t g = ctx_.sec[24].count + 1;
-        if (a < ctx_.sec[29].count) {
-            if (int st = MDB_mdr_get_country_entry(&ctx_, &next, a + 1)) return st;
+    auto entry = [&](std::uint32_t n, MDB_mdr_area_entry_type* e) {
+        return regions ? MDB_mdr_get_region_entry(&ctx_, e, n) : MDB_mdr_get_country_entry(&ctx_, e, n);
+    };
+    for (std::uint32_t a = 1; a <= ctx_.sec[entrySec].count; ++a) {
+        MDB_mdr_area_entry_type e, next;
+        if (int st = entry(a, &e)) return st;
+        std::uint32_t g = ctx_.sec[refSec].count + 1;
+        if (a < ctx_.sec[entrySec].count) {
+            if (int st = entry(a + 1, &next)) return st;
             g = next.ref;
         }
-        auto it = std::lower_bound(k24_.begin(), k24_.end(), e.ref);
-        if (it != k24_.end() && *it < g) {
-            k29_.push_back(a);
+        auto it = std::lower_bound(refs.begin(), refs.end(), e.ref);
+        if (it != refs.end() && *it < g) {
+            entries.push_back(a);
             boundaries_.push_back(e.first_street);
         }
     }

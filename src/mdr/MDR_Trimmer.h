@@ -163,6 +163,7 @@ private:
     static PrefixEntry_t MakePrefix(const std::string& name, unsigned bytes, std::uint32_t value);
     void AddPrefixGroup(int section, unsigned shift, std::uint32_t largest, unsigned bytes, std::vector<PrefixEntry_t> entries);
     std::uint32_t PositionFrom(const std::vector<std::uint32_t>& kept, std::size_t* cursor, std::uint32_t start) const;
+    int SelectPlaces(bool regions);
     void PlacePass(std::uint32_t position, bool regions, std::uint32_t* refLength, std::uint32_t* entryLength);
     void StreetFlags(int section, unsigned fieldBytes, unsigned n);
     void PartialWidths(const std::vector<std::uint32_t>& kept, unsigned* bytes, unsigned* n);

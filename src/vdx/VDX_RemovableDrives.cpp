@@ -15,34 +15,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// "\040" and the other octal escapes of the mount table.
-std::string UnescapeOctal(const std::string& s)
+// The escapes of the mount table (octal, "\040") and of udev's link names (hex, "\x20").
+std::string Unescape(const std::string& s, bool hex)
 {
+    const char* digits = hex ? "0123456789abcdefABCDEF" : "01234567";
+    const std::size_t width = hex ? 2 : 3, skip = hex ? 2 : 1;
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size()) {
-            const std::string oct = s.substr(i + 1, 3);
-            if (oct.size() == 3 && oct.find_first_not_of("01234567") == std::string::npos) {
-                out.push_back(static_cast<char>(std::stoi(oct, nullptr, 8)));
-                i += 3;
-                continue;
-            }
-        }
-        out.push_back(s[i]);
-    }
-    return out;
-}
-
-// "\x20" and the other hex escapes of udev's link names.
-std::string UnescapeHex(const std::string& s)
-{
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x') {
-            const std::string hex = s.substr(i + 2, 2);
-            if (hex.size() == 2 && hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
-                out.push_back(static_cast<char>(std::stoi(hex, nullptr, 16)));
-                i += 3;
+        if (s[i] == '\\' && i + skip + width <= s.size() && (!hex || s[i + 1] == 'x')) {
+            const std::string code = s.substr(i + skip, width);
+            if (code.find_first_not_of(digits) == std::string::npos) {
+                out.push_back(static_cast<char>(std::stoi(code, nullptr, hex ? 16 : 8)));
+                i += skip + width - 1;
                 continue;
             }
         }
@@ -103,8 +87,8 @@ std::vector<MountEntry_t> ParseMountInfo(const std::string& text)
         if (f.size() < 10 || dash + 2 >= f.size()) continue;
         MountEntry_t m;
         if (!ParseDevNumber(f[2], &m.major, &m.minor)) continue;
-        m.root = UnescapeOctal(f[3]);
-        m.mountPoint = UnescapeOctal(f[4]);
+        m.root = Unescape(f[3], false);
+        m.mountPoint = Unescape(f[4], false);
         m.fsType = f[dash + 1];
         std::istringstream opts(f[5]);
         for (std::string o; std::getline(opts, o, ',');)
@@ -140,7 +124,7 @@ std::vector<BlockDevice_t> SysfsBlockDevices(const std::string& sysRoot, const s
         const fs::path target = fs::canonical(e.path(), ec);
         if (ec) continue;
         for (BlockDevice_t& b : out)
-            if (target.filename() == b.name) b.label = UnescapeHex(e.path().filename().string());
+            if (target.filename() == b.name) b.label = Unescape(e.path().filename().string(), true);
     }
     return out;
 }

@@ -741,4 +741,24 @@ void HousePlaceInputs(const SearchData_t& data, std::vector<HousePlace_t>* place
 }
 // --- end
 
+// --- moravel49
+Summary_t MakeIndexedProduct(const std::string& extractPath, Options_t options)
+{
+    const SearchData_t data = ReadSearchData(extractPath);
+    const std::vector<HouseAddress_t> houses = HouseAddresses(data);
+    std::vector<HousePlace_t> places;
+    std::vector<HousePostal_t> postals;
+    HousePlaceInputs(data, &places, &postals);
+    Extract_t extract = ReadOsm(extractPath);
+    AddSearchPoints(data, &extract);
+    options.houses = &houses;
+    options.places = &places;
+    options.postals = &postals;
+    options.country = data.country.empty() ? options.productName : data.country;
+    const Summary_t product = MakeProduct(extract, options);
+    WriteSearchIndex(data, product, options);
+    return product;
+}
+// --- end
+
 } // namespace mapgen
