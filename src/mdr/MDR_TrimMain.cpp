@@ -36,6 +36,10 @@ struct Trimmer_t::Totals_t {
 Trimmer_t::Trimmer_t(const MDB_mdr_type& context) : ctx_(context)
 {
     Verify(MDB_file_is_open(ctx_.file), "MDR_trimmer", __LINE__);
+    // A handle of the trimmer's own, which keeps more read blocks: the passes read the index
+    // all over (records in one section, their names in another).
+    ctx_.file = MDB_file_private_copy(ctx_.file);
+    MDB_file_read_sets(ctx_.file, 16);
     multiByte_ = MDB_srt_is_open(&ctx_.srt) && (ctx_.srt.flags & kMultiByteSortBits) != 0;
     noRegions_ = (ctx_.sec[21].flags & 0x800) != 0 || ctx_.sec[23].count == 0;
     noCountries_ = (ctx_.sec[22].flags & 0x800) != 0 || ctx_.sec[24].count == 0;
