@@ -80,6 +80,11 @@ packages=(
   # symbols of the error reporter's traces (libdw).
   libcurl4-openssl-dev libssl-dev libdw-dev
   # --- end
+  # --- moravel49
+  # Removable drives found through udev; sfdisk reads a device image's first sector in the
+  # image tests.
+  libudev-dev fdisk
+  # --- end
 )
 
 missing=()

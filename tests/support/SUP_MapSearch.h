@@ -94,6 +94,11 @@ struct SearchIndexContent_t {
     bool prefixBlocks = true;
     bool nameIndexes = true;
     std::uint8_t indexPrefix = 3;  // characters of the section 8 and 12 prefixes
+    // The map list with a block per map (section 1 records of id and block offset, flags bit 0):
+    // each block lists the map's records of the points (list 0), points by category (1),
+    // streets (2), cities (3), postal codes (4) and streets by city, region and country (5-7),
+    // which a device image's copy of the index keeps when it keeps the map.
+    bool perMapBlocks = false;
 };
 
 struct SearchIndexInfo_t {
