@@ -28,7 +28,7 @@ namespace {
 
 enum : std::uint32_t {
     kStrText = 9099, kStrFromStart = 9100, kStrLeg = 9127, kStrLegTime = 9128, kStrHeading = 8976, kStrCopy = 8958,
-    kStrSelectAll = 9125, kStrSummary = 9101, kStrSummaryTime = 9102, kStrTotalDistance = 8933, kStrTotalTime = 8934,
+    kStrSelectAll = 9125, kStrSummary = 64700, kStrSummaryTime = 9102, kStrTotalDistance = 8933, kStrTotalTime = 8934,
     kStrNothingToPrint = 8935, kStrHeader = 8942, kStrFooter = 8943,
 };
 

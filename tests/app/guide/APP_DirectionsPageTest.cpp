@@ -75,7 +75,7 @@ TEST(DirectionsPage, ListsTheRowsWithTotalsCopiesThemAsTextAndShowsARowOnTheMap)
         EXPECT_EQ(list.GetItemText(0, 0), "1.");
         EXPECT_EQ(list.GetItemText(2, 1), "Keep left at Kreuzung");
         EXPECT_EQ(list.GetItemText(2, 4), "0:00:50");
-        EXPECT_EQ(page.GetSummaryText(), app::Text(9101, {"891 m"}) + app::Text(9102, {"0:01:17"}));
+        EXPECT_EQ(page.GetSummaryText(), app::Text(64700, {"891 m"}) + app::Text(9102, {"0:01:17"}));
         if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR"))
             page.Grab().save(QString::fromStdString(std::string(folder) + "/driving_directions.png"));
         // The first row is selected; Ctrl+Shift+C copies nothing, Ctrl+A then Ctrl+C every row.
@@ -123,7 +123,7 @@ TEST(DirectionsPage, ListsTheRowsWithTotalsCopiesThemAsTextAndShowsARowOnTheMap)
         page.OnSetActive();
         ASSERT_EQ(list.GetItemCount(), 3);
         EXPECT_EQ(list.GetNextItem(-1, pal::gui::kLvniSelected), 2);
-        EXPECT_EQ(page.GetSummaryText(), app::Text(9101, {"445 m"}));
+        EXPECT_EQ(page.GetSummaryText(), app::Text(64700, {"445 m"}));
     });
 }
 
