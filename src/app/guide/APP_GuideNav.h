@@ -6,16 +6,21 @@
 // navigator that hands the manoeuvre in another form changes only this file.
 
 #include "app/nav/APP_Navigator.h"
+#include "glo/GLO_Optional.h"
+#include "mpl/MPL_Maneuver.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace app {
 
-using NavMessageManeuver_t = std::optional<std::uint8_t>;
+using NavMessageManeuver_t = glo::Optional_t<mpl::Maneuver_t>;
 
-inline std::optional<std::uint8_t> ManeuverByte(const NavMessageManeuver_t& maneuver) { return maneuver; }
-inline NavMessageManeuver_t MakeNavManeuver(std::uint8_t byte) { return byte; }
+inline std::optional<std::uint8_t> ManeuverByte(const NavMessageManeuver_t& maneuver)
+{
+    return maneuver.IsSet() ? std::optional<std::uint8_t>(maneuver.Get().GetByte()) : std::nullopt;
+}
+inline NavMessageManeuver_t MakeNavManeuver(std::uint8_t byte) { return NavMessageManeuver_t(mpl::Maneuver_t::FromByte(byte)); }
 
 } // namespace app
 
