@@ -85,6 +85,14 @@ std::vector<iol::Frame_t> Unit_t::Handle(const iol::Frame_t& frame)
     }
     case ioa::kPidVftpRequest:
         return FileFetch(frame);
+    case 48: {  // a speed request
+        std::uint32_t rate = 0;
+        iol::FrameStream_t in(frame);
+        in.Get(rate);
+        iol::FrameStream_t out;
+        out.Put(config_.acceptedRate.value_or(rate));
+        return {iol::Frame_t(49, out)};
+    }
     case 875: case 877: case 879: case 881: case 883: case 884: case 886:
         return ImageRequest(frame);
     case ioa::kPidRgnStart:

@@ -57,6 +57,9 @@ struct UnitConfig_t {
     // many data packets (0: never), as a unit that gives up in the middle.
     std::int16_t regionStatus = 0;
     std::size_t statusAfterPackets = 0;
+    // The rate the unit answers to a speed request (none: the rate asked for); it moves its own
+    // line there once the host has the answer, and back to 9600 after half a second of silence.
+    std::optional<std::uint32_t> acceptedRate;
     // The screen packets the unit sends when asked for its screen (command 32).
     std::vector<iol::Frame_t> screenPackets;
     // The unit's images by id and its image groups by id (0 the top).
