@@ -73,6 +73,7 @@ TrackDialog_t::TrackDialog_t(udb::Database_t& database, const udb::TrackId_t& ke
     glo::Assert(found != database.GetTracks().end(), "TrackDialog", 200);
     track_ = found->second;
     model_ = std::make_unique<TrackPointsModel_t>(track_, trackLog_);
+    mapView_ = MapViewSnapshot_t::Take(g_mapWindow);
 }
 
 TrackDialog_t::~TrackDialog_t()
@@ -409,10 +410,12 @@ bool TrackDialog_t::OnCommand(std::int32_t sourceId, std::uint32_t code)
         return true;
     }
     case kShowOnMap:
-        if (g_mapWindow != nullptr && track_.PointCount() == 1)
+        if (g_mapWindow == nullptr || track_.PointCount() == 0) return true;
+        if (track_.PointCount() == 1)
             g_mapWindow->SetCenter(track_.BeginPoints()->position);
-        else if (g_mapWindow != nullptr && track_.PointCount() > 1)
+        else
             g_mapWindow->ZoomToArea(track_.GetSummary().box);
+        mapMoved_ = true;
         return true;
     case kCmdCopy: Copy(); return true;
     case kCmdCut: Cut(); return true;
@@ -447,6 +450,18 @@ void TrackDialog_t::OnOK()
     if (!trackLog_ && !Rename(FieldText(kName))) return;
     SavePosition();
     DatabaseDialog_t::OnOK();
+}
+
+void TrackDialog_t::OnCancel()
+{
+    if (mapMoved_) mapView_.Restore(g_mapWindow);
+    SavePosition();
+    if (trackLog_) {
+        // The track log's dialog undoes nothing.
+        EndDialog(pal::gui::kIdOk);
+        return;
+    }
+    DatabaseDialog_t::OnCancel();
 }
 
 void TrackDialog_t::TrackPointAppended(const udb::TrackId_t& key, const udb::Trackpoint_t& point)

@@ -7,6 +7,7 @@
 // journal: Cancel takes every change back. The live track log is shown but not edited.
 
 #include "app/data/APP_DatabaseDialog.h"
+#include "app/data/APP_WaypointDialog.h"
 #include "app/track/APP_TrackPointsModel.h"
 
 #include "geo/GEO_Position.h"
@@ -71,6 +72,9 @@ protected:
     bool ValidateControl(std::int32_t id) override;
     bool PreTranslateKey(const pal::gui::KeyInput_t& key) override;
     void OnOK() override;
+    // Everything done while the dialog was open is taken back, and the map view when the dialog
+    // moved it.
+    void OnCancel() override;
     void OnResize(std::int32_t width, std::int32_t height) override;
 
     void TrackPointAppended(const udb::TrackId_t& key, const udb::Trackpoint_t& point) override;
@@ -98,6 +102,8 @@ private:
     QTableView* view_ = nullptr;
     journal::Journal_t redo_;
     bool initialised_ = false;
+    MapViewSnapshot_t mapView_;
+    bool mapMoved_ = false;
 };
 
 // Opens the dialog on a stored track of the document's database (at the point nearest the
