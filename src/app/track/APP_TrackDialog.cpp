@@ -198,8 +198,26 @@ std::vector<std::size_t> TrackDialog_t::SelectedRows() const
     return rows;
 }
 
+TrackDialog_t::RowRange_t TrackDialog_t::SelectedRange() const
+{
+    const std::vector<std::size_t> rows = SelectedRows();
+    if (rows.empty()) return std::nullopt;
+    return std::make_pair(rows.front(), rows.back());
+}
+
+void TrackDialog_t::ShowRange(const RowRange_t& range)
+{
+    if (view_ == nullptr) return;
+    if (range)
+        SelectRows(range->first, range->second);
+    else
+        view_->clearSelection();
+}
+
 void TrackDialog_t::Commit()
 {
+    undoSelections_.push_back(SelectedRange());
+    redoSelections_.clear();
     {
         udb::Detach_t detached(*this, GetDatabase());
         if (track_.PointCount() == 0)
@@ -244,6 +262,8 @@ bool TrackDialog_t::Rename(const std::string& name)
     }
     key_ = renamed;
     redo_.Clear();
+    undoSelections_.push_back(std::nullopt);
+    redoSelections_.clear();
     return true;
 }
 
@@ -381,7 +401,13 @@ bool TrackDialog_t::Undo()
         GetDatabase().Replay(GetDialogJournal());
         GetDatabase().EndTransaction();
     }
+    const RowRange_t shown = SelectedRange();
     TakeStored();
+    if (!undoSelections_.empty()) {
+        redoSelections_.push_back(shown);
+        ShowRange(undoSelections_.back());
+        undoSelections_.pop_back();
+    }
     return true;
 }
 
@@ -394,7 +420,13 @@ bool TrackDialog_t::Redo()
         GetDatabase().Replay(redo_);
         GetDatabase().EndTransaction();
     }
+    const RowRange_t shown = SelectedRange();
     TakeStored();
+    if (!redoSelections_.empty()) {
+        undoSelections_.push_back(shown);
+        ShowRange(redoSelections_.back());
+        redoSelections_.pop_back();
+    }
     return true;
 }
 

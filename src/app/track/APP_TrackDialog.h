@@ -102,6 +102,12 @@ private:
     QTableView* view_ = nullptr;
     journal::Journal_t redo_;
     bool initialised_ = false;
+    // The selection history: the selection before each change of this dialog, so that an undo
+    // or a redo shows the rows as they were (none for a rename).
+    using RowRange_t = std::optional<std::pair<std::size_t, std::size_t>>;
+    RowRange_t SelectedRange() const;
+    void ShowRange(const RowRange_t& range);
+    std::vector<RowRange_t> undoSelections_, redoSelections_;
     MapViewSnapshot_t mapView_;
     bool mapMoved_ = false;
 };

@@ -144,6 +144,16 @@ TEST(TrackDialog, EditsUndoRedoAndCancel)
         ASSERT_TRUE(o.dialog.DeleteSelected());
         EXPECT_EQ(now().size(), n - 10);
         EXPECT_FALSE(o.dialog.CanRedo());
+        // The selection follows undo and redo: the deleted rows come back selected.
+        EXPECT_EQ(o.dialog.SelectedRows(), std::vector<std::size_t>{10});
+        ASSERT_TRUE(o.dialog.Undo());
+        const std::vector<std::size_t> rows = o.dialog.SelectedRows();
+        ASSERT_EQ(rows.size(), 10u);
+        EXPECT_EQ(rows.front(), 10u);
+        EXPECT_EQ(rows.back(), 19u);
+        ASSERT_TRUE(o.dialog.Redo());
+        EXPECT_EQ(now().size(), n - 10);
+        EXPECT_EQ(o.dialog.SelectedRows(), std::vector<std::size_t>{10});
         // A selection of two rows is too short to simplify.
         o.dialog.SelectRows(5, 6);
         EXPECT_FALSE(o.dialog.Simplify(1));
