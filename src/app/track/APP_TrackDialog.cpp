@@ -503,6 +503,13 @@ void TrackDialog_t::TrackPointAppended(const udb::TrackId_t& key, const udb::Tra
     ShowTotals();
 }
 
+void TrackDialog_t::TrackPointsChanged(const udb::TrackId_t& key)
+{
+    if (!SameKey(key, key_)) return;
+    model_->RemoveLastPoint();
+    ShowTotals();
+}
+
 void TrackDialog_t::TrackKeyChanged(const udb::TrackId_t& oldKey, const udb::TrackId_t& newKey)
 {
     if (!SameKey(oldKey, key_)) return;

@@ -78,6 +78,8 @@ protected:
     void OnResize(std::int32_t width, std::int32_t height) override;
 
     void TrackPointAppended(const udb::TrackId_t& key, const udb::Trackpoint_t& point) override;
+    // The recording filter dropped the last point again (the next one follows at once).
+    void TrackPointsChanged(const udb::TrackId_t& key) override;
     void TrackKeyChanged(const udb::TrackId_t& oldKey, const udb::TrackId_t& newKey) override;
     void TrackUpdated(const udb::TrackId_t& key, const udb::Track_t& track) override;
     void TrackErased(const udb::TrackId_t& key) override;

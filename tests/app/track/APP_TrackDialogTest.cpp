@@ -236,3 +236,30 @@ TEST(TrackDialog, CopyCutAndPasteThroughTheClipboard)
 }
 
 } // namespace
+
+namespace {
+
+// The live track log: the dialog follows each recorded fix, and a point the recording filter
+// takes back leaves its table too; nothing of the log is edited.
+TEST(TrackDialog, TheTrackLogFollowsTheRecording)
+{
+    udb::Database_t database(udb::Name_t("WPT"), 6);
+    const udb::DistanceFilter_t every50m(50);
+    database.AppendActiveTrackPoint(udb::Trackpoint_t(geo::Position_t(0, 0), {}), every50m);
+    database.EndTransaction();
+    const udb::TrackId_t log = database.GetTrackLogKey().Get();
+    app::TrackDialog_t dialog(database, log);
+    ASSERT_TRUE(dialog.CreateModeless());
+    // Fixes 10 m apart along the equator: the filter keeps about one in five.
+    for (int i = 1; i <= 40; ++i)
+        database.AppendActiveTrackPoint(udb::Trackpoint_t(geo::Position_t(0, static_cast<std::int32_t>(i * 1071.75)), {}), every50m);
+    EXPECT_EQ(dialog.WorkingCopy().Points(), database.GetTracks().at(log).Points());
+    EXPECT_LT(dialog.WorkingCopy().PointCount(), 40u);
+    EXPECT_EQ(dialog.Model().rowCount(), static_cast<int>(dialog.WorkingCopy().PointCount()) + 1);
+    EXPECT_FALSE(dialog.Reverse());
+    dialog.SelectRows(0, 2);
+    EXPECT_FALSE(dialog.DeleteSelected());
+    dialog.EndDialog(pal::gui::kIdCancel);
+}
+
+} // namespace
