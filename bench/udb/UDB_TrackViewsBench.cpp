@@ -113,6 +113,22 @@ void BM_DouglasRunThroughTheDialog(benchmark::State& state, std::vector<udb::Tra
 BENCHMARK_CAPTURE(BM_DouglasRunThroughTheDialog, random_walk, Walk)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_DouglasRunThroughTheDialog, saw_tooth, SawTooth)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same reduction of the track without the dialog: what the dialog's share is.
+void BM_DouglasTrackWithoutTheDialog(benchmark::State& state)
+{
+    const std::vector<udb::Trackpoint_t> points = Walk(1000000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        udb::Track_t track = TrackOf(points);
+        state.ResumeTiming();
+        udb::SimplifyTrack(track, track.BeginPoints(), track.IteratorAt(track.PointCount() - 1), 1000, nullptr, nullptr);
+        state.PauseTiming();
+        track = udb::Track_t();  // the million points are freed outside the timing
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DouglasTrackWithoutTheDialog)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_DouglasCancelLatency(benchmark::State& state)
 {
     const std::vector<udb::Trackpoint_t> points = SawTooth(1000000);

@@ -73,6 +73,7 @@ TrackDialog_t::TrackDialog_t(udb::Database_t& database, const udb::TrackId_t& ke
     glo::Assert(found != database.GetTracks().end(), "TrackDialog", 200);
     track_ = found->second;
     model_ = std::make_unique<TrackPointsModel_t>(track_, trackLog_);
+    mapView_ = MapViewSnapshot_t::Take(g_mapWindow);
 }
 
 TrackDialog_t::~TrackDialog_t()
@@ -197,8 +198,26 @@ std::vector<std::size_t> TrackDialog_t::SelectedRows() const
     return rows;
 }
 
+TrackDialog_t::RowRange_t TrackDialog_t::SelectedRange() const
+{
+    const std::vector<std::size_t> rows = SelectedRows();
+    if (rows.empty()) return std::nullopt;
+    return std::make_pair(rows.front(), rows.back());
+}
+
+void TrackDialog_t::ShowRange(const RowRange_t& range)
+{
+    if (view_ == nullptr) return;
+    if (range)
+        SelectRows(range->first, range->second);
+    else
+        view_->clearSelection();
+}
+
 void TrackDialog_t::Commit()
 {
+    undoSelections_.push_back(SelectedRange());
+    redoSelections_.clear();
     {
         udb::Detach_t detached(*this, GetDatabase());
         if (track_.PointCount() == 0)
@@ -243,6 +262,8 @@ bool TrackDialog_t::Rename(const std::string& name)
     }
     key_ = renamed;
     redo_.Clear();
+    undoSelections_.push_back(std::nullopt);
+    redoSelections_.clear();
     return true;
 }
 
@@ -380,7 +401,13 @@ bool TrackDialog_t::Undo()
         GetDatabase().Replay(GetDialogJournal());
         GetDatabase().EndTransaction();
     }
+    const RowRange_t shown = SelectedRange();
     TakeStored();
+    if (!undoSelections_.empty()) {
+        redoSelections_.push_back(shown);
+        ShowRange(undoSelections_.back());
+        undoSelections_.pop_back();
+    }
     return true;
 }
 
@@ -393,7 +420,13 @@ bool TrackDialog_t::Redo()
         GetDatabase().Replay(redo_);
         GetDatabase().EndTransaction();
     }
+    const RowRange_t shown = SelectedRange();
     TakeStored();
+    if (!redoSelections_.empty()) {
+        undoSelections_.push_back(shown);
+        ShowRange(redoSelections_.back());
+        redoSelections_.pop_back();
+    }
     return true;
 }
 
@@ -409,10 +442,12 @@ bool TrackDialog_t::OnCommand(std::int32_t sourceId, std::uint32_t code)
         return true;
     }
     case kShowOnMap:
-        if (g_mapWindow != nullptr && track_.PointCount() == 1)
+        if (g_mapWindow == nullptr || track_.PointCount() == 0) return true;
+        if (track_.PointCount() == 1)
             g_mapWindow->SetCenter(track_.BeginPoints()->position);
-        else if (g_mapWindow != nullptr && track_.PointCount() > 1)
+        else
             g_mapWindow->ZoomToArea(track_.GetSummary().box);
+        mapMoved_ = true;
         return true;
     case kCmdCopy: Copy(); return true;
     case kCmdCut: Cut(); return true;
@@ -449,10 +484,29 @@ void TrackDialog_t::OnOK()
     DatabaseDialog_t::OnOK();
 }
 
+void TrackDialog_t::OnCancel()
+{
+    if (mapMoved_) mapView_.Restore(g_mapWindow);
+    SavePosition();
+    if (trackLog_) {
+        // The track log's dialog undoes nothing.
+        EndDialog(pal::gui::kIdOk);
+        return;
+    }
+    DatabaseDialog_t::OnCancel();
+}
+
 void TrackDialog_t::TrackPointAppended(const udb::TrackId_t& key, const udb::Trackpoint_t& point)
 {
     if (!SameKey(key, key_)) return;
     model_->AppendPoint(point);
+    ShowTotals();
+}
+
+void TrackDialog_t::TrackPointsChanged(const udb::TrackId_t& key)
+{
+    if (!SameKey(key, key_)) return;
+    model_->RemoveLastPoint();
     ShowTotals();
 }
 

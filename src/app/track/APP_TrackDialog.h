@@ -7,6 +7,7 @@
 // journal: Cancel takes every change back. The live track log is shown but not edited.
 
 #include "app/data/APP_DatabaseDialog.h"
+#include "app/data/APP_WaypointDialog.h"
 #include "app/track/APP_TrackPointsModel.h"
 
 #include "geo/GEO_Position.h"
@@ -71,9 +72,14 @@ protected:
     bool ValidateControl(std::int32_t id) override;
     bool PreTranslateKey(const pal::gui::KeyInput_t& key) override;
     void OnOK() override;
+    // Everything done while the dialog was open is taken back, and the map view when the dialog
+    // moved it.
+    void OnCancel() override;
     void OnResize(std::int32_t width, std::int32_t height) override;
 
     void TrackPointAppended(const udb::TrackId_t& key, const udb::Trackpoint_t& point) override;
+    // The recording filter dropped the last point again (the next one follows at once).
+    void TrackPointsChanged(const udb::TrackId_t& key) override;
     void TrackKeyChanged(const udb::TrackId_t& oldKey, const udb::TrackId_t& newKey) override;
     void TrackUpdated(const udb::TrackId_t& key, const udb::Track_t& track) override;
     void TrackErased(const udb::TrackId_t& key) override;
@@ -98,6 +104,14 @@ private:
     QTableView* view_ = nullptr;
     journal::Journal_t redo_;
     bool initialised_ = false;
+    // The selection history: the selection before each change of this dialog, so that an undo
+    // or a redo shows the rows as they were (none for a rename).
+    using RowRange_t = std::optional<std::pair<std::size_t, std::size_t>>;
+    RowRange_t SelectedRange() const;
+    void ShowRange(const RowRange_t& range);
+    std::vector<RowRange_t> undoSelections_, redoSelections_;
+    MapViewSnapshot_t mapView_;
+    bool mapMoved_ = false;
 };
 
 // Opens the dialog on a stored track of the document's database (at the point nearest the

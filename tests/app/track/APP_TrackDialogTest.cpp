@@ -144,6 +144,16 @@ TEST(TrackDialog, EditsUndoRedoAndCancel)
         ASSERT_TRUE(o.dialog.DeleteSelected());
         EXPECT_EQ(now().size(), n - 10);
         EXPECT_FALSE(o.dialog.CanRedo());
+        // The selection follows undo and redo: the deleted rows come back selected.
+        EXPECT_EQ(o.dialog.SelectedRows(), std::vector<std::size_t>{10});
+        ASSERT_TRUE(o.dialog.Undo());
+        const std::vector<std::size_t> rows = o.dialog.SelectedRows();
+        ASSERT_EQ(rows.size(), 10u);
+        EXPECT_EQ(rows.front(), 10u);
+        EXPECT_EQ(rows.back(), 19u);
+        ASSERT_TRUE(o.dialog.Redo());
+        EXPECT_EQ(now().size(), n - 10);
+        EXPECT_EQ(o.dialog.SelectedRows(), std::vector<std::size_t>{10});
         // A selection of two rows is too short to simplify.
         o.dialog.SelectRows(5, 6);
         EXPECT_FALSE(o.dialog.Simplify(1));
@@ -223,6 +233,33 @@ TEST(TrackDialog, CopyCutAndPasteThroughTheClipboard)
     EXPECT_EQ(told, 1);
     EXPECT_EQ(database.GetTracks().at(o.dialog.Key()).Points(), before);
     o.dialog.EndDialog(pal::gui::kIdCancel);
+}
+
+} // namespace
+
+namespace {
+
+// The live track log: the dialog follows each recorded fix, and a point the recording filter
+// takes back leaves its table too; nothing of the log is edited.
+TEST(TrackDialog, TheTrackLogFollowsTheRecording)
+{
+    udb::Database_t database(udb::Name_t("WPT"), 6);
+    const udb::DistanceFilter_t every50m(50);
+    database.AppendActiveTrackPoint(udb::Trackpoint_t(geo::Position_t(0, 0), {}), every50m);
+    database.EndTransaction();
+    const udb::TrackId_t log = database.GetTrackLogKey().Get();
+    app::TrackDialog_t dialog(database, log);
+    ASSERT_TRUE(dialog.CreateModeless());
+    // Fixes 10 m apart along the equator: the filter keeps about one in five.
+    for (int i = 1; i <= 40; ++i)
+        database.AppendActiveTrackPoint(udb::Trackpoint_t(geo::Position_t(0, static_cast<std::int32_t>(i * 1071.75)), {}), every50m);
+    EXPECT_EQ(dialog.WorkingCopy().Points(), database.GetTracks().at(log).Points());
+    EXPECT_LT(dialog.WorkingCopy().PointCount(), 40u);
+    EXPECT_EQ(dialog.Model().rowCount(), static_cast<int>(dialog.WorkingCopy().PointCount()) + 1);
+    EXPECT_FALSE(dialog.Reverse());
+    dialog.SelectRows(0, 2);
+    EXPECT_FALSE(dialog.DeleteSelected());
+    dialog.EndDialog(pal::gui::kIdCancel);
 }
 
 } // namespace
