@@ -430,7 +430,7 @@ struct RouteDriver_t {
         auto* res = reinterpret_cast<MDB_route_result_type*>(at);
         const int slots = static_cast<int>(tableSlots.size());
         auto* recs = reinterpret_cast<MDB_route_node_rec_type*>(at + res->recs_offset);
-        MDB_route_end_turns(recs, res->rec_count, tableSlots.data(), slots, run.start_pos, run.end_pos, run.cfg);
+        MDB_route_turn_times(recs, res->rec_count, tableSlots.data(), slots, run.start_pos, run.end_pos, run.cfg);
         st = MDB_finish_route(res, room, run.start_pos, run.end_pos, tableSlots.data(), slots, run.cfg,
                               MDB_route_cache_finish_memo(run.cache), bridgeId, meeting);
         if (run.leg_delay)

@@ -129,9 +129,9 @@ int MDB_record_heading(const MDB_route_node_rec_type* recs, std::uint32_t count,
     return st;
 }
 
-void MDB_route_end_turns(MDB_route_node_rec_type* recs, std::uint32_t count, const MDB_rte_map_type* const* slots,
-                         int slot_count, const MDB_road_pos_type* start, const MDB_road_pos_type* end,
-                         const MDB_rte_cfg_type* cfg)
+void MDB_route_turn_times(MDB_route_node_rec_type* recs, std::uint32_t count, const MDB_rte_map_type* const* slots,
+                          int slot_count, const MDB_road_pos_type* start, const MDB_road_pos_type* end,
+                          const MDB_rte_cfg_type* cfg)
 {
     if (!recs || count == 0) return;
     const auto set = [&recs](std::uint32_t i, std::uint8_t angle) {

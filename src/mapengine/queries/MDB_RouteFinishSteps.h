@@ -40,13 +40,15 @@ int MDB_record_heading(const MDB_route_node_rec_type* recs, std::uint32_t count,
                        int slot_count, const MDB_road_pos_type* start, const MDB_road_pos_type* end, std::uint32_t index,
                        bool leaving, std::uint8_t* heading);
 
-// The turn angles at the route's two ends, into bits 0 to 5 of rec_flags (bits 6 and 7 kept):
-// at the first record from the start position's heading towards its node (when the start lies
-// on the node: the configured start heading, else 0); at the last record towards the end
-// position (0 when the end lies on the node). Angles whose headings cannot be read stay 0.
-void MDB_route_end_turns(MDB_route_node_rec_type* recs, std::uint32_t count, const MDB_rte_map_type* const* slots,
-                         int slot_count, const MDB_road_pos_type* start, const MDB_road_pos_type* end,
-                         const MDB_rte_cfg_type* cfg);
+// The turn angles at the route's two ends, into bits 0 to 5 of rec_flags (bits 6 and 7 kept);
+// the search's legs carry those of the nodes between. At the first record from the start
+// position's heading towards its node (when the start lies on the node: the configured start
+// heading, else 0); at the last record towards the end position (0 when the end lies on the
+// node). Angles whose headings cannot be read are 0. The turn and crossing costs are in the
+// route's cost already (the search adds them); the records' seconds stay travel time.
+void MDB_route_turn_times(MDB_route_node_rec_type* recs, std::uint32_t count, const MDB_rte_map_type* const* slots,
+                          int slot_count, const MDB_road_pos_type* start, const MDB_road_pos_type* end,
+                          const MDB_rte_cfg_type* cfg);
 
 // Restriction marks and sign entries on a road between two of its nodes.
 struct MDB_stretch_marks_type {

@@ -551,6 +551,9 @@ int routeResultCodeRecord(RouteResultRoads_t* known, const MDB_rte_map_type* slo
         int revised = state;
         MDB_revise_previous(&recs[i - 1], recs[i].length, *here, before, &revised, &code, &marks);
     }
+    // Mark 0x20 sends the reader to the next record's road for the name: never to a record
+    // without one (the last before a map change).
+    if (MDB_route_rec_road(recs[i + 1]) == MDB_ROUTE_NO_ROAD) marks = static_cast<std::uint8_t>(marks & ~0x20);
     if (code == MDB_MAN_LEAVE_ROUNDABOUT || code == MDB_MAN_LEAVE_ROUNDABOUT_RIGHT)
         recs[i].maneuver = routeResultLeaveRoundabout(code, exits);
     else

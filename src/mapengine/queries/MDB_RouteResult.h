@@ -117,8 +117,13 @@ int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_typ
 // search's two sides met, -1 none); the changes with a kind fill the items reserved in route
 // order (the crossing's place, its turn angle) and are split into crossing records of their own
 // at the end (MDB_split_map_changes). Checks that every item reserved was filled and that the
-// first record's node is one of the start position's nodes. With the slots of the maps (found by map id), the other records get
-// the manoeuvre code of their node's description (MDB_describe_node, MDB_classify_maneuver);
+// first record's node is one of the start position's nodes. With the slots of the maps (found
+// by map id), a record whose leaving link ends short of the next record's node gets a record
+// for the node it passes (roads below level 3, ramps); the other records get the manoeuvre code
+// of their node's description (MDB_describe_node, MDB_classify_maneuver, with the restriction
+// marks next to the node, MDB_stretch_marks), their marks (MDB_mark_maneuver) and revise the
+// previous record over a short unnamed link (MDB_revise_previous); going on without a code
+// onto a road whose record flag differs is code 26;
 // a record that leaves a roundabout counts the exits passed on it since the route came onto it
 // (those at the leaving node included, on the side the roundabout's traffic leaves by) and
 // names the exit taken (MDB_route_rec_exit); past the eighth it is a plain turn. Then two

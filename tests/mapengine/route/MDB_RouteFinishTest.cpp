@@ -271,7 +271,7 @@ TEST(RouteFinish, HeadingsAndTheTurnsAtTheRoutesEnds)
         // The angles are replaced, the direction bit stays.
         recs[0].rec_flags = static_cast<std::uint8_t>(legs[0].direction ? 0x7F : 0x3F);
         recs[1].rec_flags = 0x3F;
-        MDB_route_end_turns(recs, 2, &slot, 1, &start, &end, &cfg);
+        MDB_route_turn_times(recs, 2, &slot, 1, &start, &end, &cfg);
         EXPECT_EQ(row.first, recs[0].rec_flags & 0x3F);
         EXPECT_EQ(legs[0].direction, (recs[0].rec_flags & 0x40) != 0);
         EXPECT_EQ(row.last, recs[1].rec_flags & 0x3F);
@@ -281,7 +281,7 @@ TEST(RouteFinish, HeadingsAndTheTurnsAtTheRoutesEnds)
     elsewhere.node_a = 12345;
     elsewhere.dist_a = 100;
     recs[0].rec_flags = 0x3F;
-    MDB_route_end_turns(recs, 2, &slot, 1, &elsewhere, nullptr, &cfg);
+    MDB_route_turn_times(recs, 2, &slot, 1, &elsewhere, nullptr, &cfg);
     EXPECT_EQ(0, recs[0].rec_flags & 0x3F);
 }
 
