@@ -56,7 +56,7 @@ void AddDefaultFavoritesOnce()
 std::vector<std::string> FavoriteRowTexts(const Favorite_t& favorite, const mat::UnitEntry_t& units)
 {
     const auto [category, sub] = fnd::FavoriteCategoryNames(favorite);
-    return {favorite.name, category, sub, units.FormatWithUnit(favorite.distance, false), favorite.searchText};
+    return {favorite.name, category, sub, units.FormatWithUnit(favorite.distance, true), favorite.searchText};
 }
 
 bool RunFavorite(const Favorite_t& favorite)

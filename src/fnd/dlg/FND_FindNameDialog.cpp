@@ -252,7 +252,8 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
     pages_->addTab(MakeIntersectionPage(), tr("Intersection"));
     if (waypoints_) pages_->addTab(MakeWaypointPage(), tr("My Waypoints"));
     layout->addWidget(pages_);
-    layout->addWidget(MakePlaceBox());
+    placeBox_ = MakePlaceBox();
+    layout->addWidget(placeBox_);
     find_ = new QPushButton(tr("&Find"));
     find_->setObjectName("6275");
     find_->setAutoDefault(true);
@@ -276,6 +277,8 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
 // into the page tabs).
 void FindNameDialog_t::FocusFirstField()
 {
+    // The place a street is in means nothing to the city page.
+    placeBox_->setVisible(cityPage_ == nullptr || pages_->currentWidget() != cityPage_);
     if (cityPage_ != nullptr && pages_->currentWidget() == cityPage_) {
         mapCity_->setFocus(Qt::OtherFocusReason);
         return;

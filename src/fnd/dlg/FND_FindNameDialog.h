@@ -165,6 +165,7 @@ private:
     const udb::Database_t* waypoints_ = nullptr;
     std::uint32_t productCode_ = 0;
     QPushButton* find_ = nullptr;
+    QWidget* placeBox_ = nullptr;
     QWidget* cityPage_ = nullptr;
     SuggestEdit_t* mapCity_ = nullptr;
     std::shared_ptr<mpl::Map_t> cityMap_;
