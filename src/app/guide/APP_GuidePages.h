@@ -13,6 +13,8 @@
 #include "app/link/dlg/APP_GpsFieldCtrl.h"
 #include "app/nav/APP_Navigator.h"
 
+#include <QObject>
+
 #include <array>
 #include <memory>
 #include <functional>
@@ -91,6 +93,7 @@ private:
     const mat::UnitEntry_t& Units() const;
 
     std::unique_ptr<MiniMapWindow_t> mini_;
+    std::unique_ptr<QObject> returnWatcher_;
     MapWindow_t* mainMap_ = nullptr;
     VesselUpdater_t* updater_ = nullptr;
     ColorSchemeMonitor_t* monitor_ = nullptr;
