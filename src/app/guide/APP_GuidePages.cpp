@@ -282,6 +282,18 @@ void ActiveRouteDialog_t::OnSize(std::int32_t width, std::int32_t height)
 {
     PropertyPage_t::OnSize(width, height);
     FitNameColumn();
+    PlaceMiniMap();
+}
+
+void ActiveRouteDialog_t::OnResize(std::int32_t width, std::int32_t height)
+{
+    PropertyPage_t::OnResize(width, height);
+    FitNameColumn();
+    PlaceMiniMap();
+}
+
+void ActiveRouteDialog_t::PlaceMiniMap()
+{
     // The small map keeps to its place, which the page's anchors move.
     if (mini_ && mini_->HasWindow() && GetDlgItem(kMiniMap)) mini_->MoveWindow(GetDlgItem(kMiniMap)->GetRectInParent());
 }

@@ -76,6 +76,7 @@ protected:
     bool OnCommand(std::int32_t sourceId, std::uint32_t code) override;
     bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override;
     void OnSize(std::int32_t width, std::int32_t height) override;
+    void OnResize(std::int32_t width, std::int32_t height) override;
 
 private:
     const udb::Route_t* ActiveRoute(std::string* name = nullptr) const;
@@ -89,6 +90,7 @@ private:
     void FitNameColumn();
     void OnItemChanged();
     void CreateMiniMap();
+    void PlaceMiniMap();
     void SetMiniMapNoRoute(bool noRoute);
     const mat::UnitEntry_t& Units() const;
 
