@@ -137,11 +137,10 @@ void BM_StatusViewPerFix(benchmark::State& state)
     view.OnInitialUpdate();
     navigator.SetState(app::Navigator_t::FollowingRoute);
     QImage target(1280, 90, QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> perFix;
-    int i = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        positions.ProcessFix(BenchFix(i));  // the fix and its map-matched position
+    // One fix: the fix and its map-matched position, the progress, now and then the next turn,
+    // and the paint.
+    const auto fixStep = [&](int i) {
+        positions.ProcessFix(BenchFix(i));
         app::Navigator_t::Progress_t progress;
         progress.distanceToNext = 900 - (i % 60) * 15;
         progress.distanceToDestination = 25000 - i * 15;
@@ -150,6 +149,22 @@ void BM_StatusViewPerFix(benchmark::State& state)
         navigator.SetProgress(progress, {});
         if (i % 60 == 0) navigator.Announce("Turn right onto Street " + std::to_string(i), app::MakeNavManeuver(static_cast<std::uint8_t>(2 + i % 5)));
         view.render(&target);
+    };
+    // The first minute of a drive meets every font size once (the font engines are made then);
+    // it is measured apart from the drive after it.
+    std::vector<double> firstMinute;
+    int i = 0;
+    for (; i < 60; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        fixStep(i);
+        firstMinute.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::printf("status view, first minute of a drive: median %.3f ms, p99 %.3f ms, slowest %.3f ms\n",
+                GuidancePercentile(firstMinute, 0.5), GuidancePercentile(firstMinute, 0.99), GuidancePercentile(firstMinute, 1.0));
+    std::vector<double> perFix;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        fixStep(i);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         perFix.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
@@ -161,7 +176,7 @@ void BM_StatusViewPerFix(benchmark::State& state)
         std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return perFix[a] > perFix[b]; });
         for (std::size_t k = 0; k < 8 && k < order.size(); ++k) std::printf("  fix %zu: %.3f ms\n", order[k], perFix[order[k]]);
     }
-    Report(state, "status view, update and paint per fix", perFix, 1.0);
+    Report(state, "status view, update and paint per fix after the first minute", perFix, 1.0);
 }
 BENCHMARK(BM_StatusViewPerFix)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 namespace app {
@@ -31,6 +32,27 @@ QColor Colour(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, 
 std::uint32_t Sys(pal::gui::SysColor_t which) { return pal::gui::GetSysColor(which); }
 
 bool GuidanceActive(std::int32_t state) { return state != 0 && state != 1 && state != 8; }
+
+// Return in the list shows the selected point on the map, as a double click does.
+class ReturnKeyWatcher_t : public QObject {
+public:
+    explicit ReturnKeyWatcher_t(std::function<void()> pressed) : pressed_(std::move(pressed)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) != 0)
+            return false;
+        pressed_();
+        return true;
+    }
+
+private:
+    std::function<void()> pressed_;
+};
 
 } // namespace
 
@@ -102,6 +124,8 @@ bool ActiveRouteDialog_t::OnInitDialog()
         list_.InsertColumn(index++, column);
     }
     list_.Tree()->setAllColumnsShowFocus(true);
+    returnWatcher_ = std::make_unique<ReturnKeyWatcher_t>([this] { OnShowOnMap(); });
+    list_.Tree()->installEventFilter(returnWatcher_.get());
     ApplyListColours();
     CreateMiniMap();
     registered_ = true;
@@ -151,6 +175,7 @@ void ActiveRouteDialog_t::SetMiniMapNoRoute(bool noRoute)
 void ActiveRouteDialog_t::OnDestroy()
 {
     mini_.reset();
+    returnWatcher_.reset();
     if (registered_) navigator_->RemoveListener(this);
     registered_ = false;
     PropertyPage_t::OnDestroy();
@@ -257,6 +282,18 @@ void ActiveRouteDialog_t::OnSize(std::int32_t width, std::int32_t height)
 {
     PropertyPage_t::OnSize(width, height);
     FitNameColumn();
+    PlaceMiniMap();
+}
+
+void ActiveRouteDialog_t::OnResize(std::int32_t width, std::int32_t height)
+{
+    PropertyPage_t::OnResize(width, height);
+    FitNameColumn();
+    PlaceMiniMap();
+}
+
+void ActiveRouteDialog_t::PlaceMiniMap()
+{
     // The small map keeps to its place, which the page's anchors move.
     if (mini_ && mini_->HasWindow() && GetDlgItem(kMiniMap)) mini_->MoveWindow(GetDlgItem(kMiniMap)->GetRectInParent());
 }

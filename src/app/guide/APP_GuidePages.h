@@ -13,6 +13,8 @@
 #include "app/link/dlg/APP_GpsFieldCtrl.h"
 #include "app/nav/APP_Navigator.h"
 
+#include <QObject>
+
 #include <array>
 #include <memory>
 #include <functional>
@@ -74,6 +76,7 @@ protected:
     bool OnCommand(std::int32_t sourceId, std::uint32_t code) override;
     bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override;
     void OnSize(std::int32_t width, std::int32_t height) override;
+    void OnResize(std::int32_t width, std::int32_t height) override;
 
 private:
     const udb::Route_t* ActiveRoute(std::string* name = nullptr) const;
@@ -87,10 +90,12 @@ private:
     void FitNameColumn();
     void OnItemChanged();
     void CreateMiniMap();
+    void PlaceMiniMap();
     void SetMiniMapNoRoute(bool noRoute);
     const mat::UnitEntry_t& Units() const;
 
     std::unique_ptr<MiniMapWindow_t> mini_;
+    std::unique_ptr<QObject> returnWatcher_;
     MapWindow_t* mainMap_ = nullptr;
     VesselUpdater_t* updater_ = nullptr;
     ColorSchemeMonitor_t* monitor_ = nullptr;

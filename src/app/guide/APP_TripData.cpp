@@ -78,19 +78,6 @@ double TripDistance(const geo::Position_t& from, const geo::Position_t& to)
 }
 
 TripData_t::TripData_t() = default;
-TripData_t::TripData_t(const TripData_t& other) : PvtListener_t() { *this = other; }
-
-TripData_t& TripData_t::operator=(const TripData_t& other)
-{
-    distance = other.distance;
-    movingTime = other.movingTime;
-    stoppedTime = other.stoppedTime;
-    maxSpeed = other.maxSpeed;
-    state = other.state;
-    lastPosition = other.lastPosition;
-    lastTime = other.lastTime;
-    return *this;
-}
 
 void TripData_t::OnPvt(const ioa::PvtData_t& fix)
 {

@@ -31,8 +31,6 @@ public:
 
     // A new trip: every value 0, stopped, no last position.
     TripData_t();
-    TripData_t(const TripData_t& other);
-    TripData_t& operator=(const TripData_t& other);
 
     // A running trip counts the fix (fix types 0 and 1 are ignored); the first fix after a start
     // or a stop only records its place and time.

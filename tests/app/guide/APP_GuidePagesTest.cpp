@@ -15,6 +15,7 @@
 #include "pal/gui/PAL_PropertySheet.h"
 #include "support/TestSupport.h"
 
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -100,6 +101,17 @@ TEST(ActiveRoutePage, FollowsGuidanceFromStartToArrival)
         navigator.Announce(app::Text(427) + "Vaduz");
         EXPECT_EQ(list.GetItemCount(), 2);
         EXPECT_EQ(turnedTo.back(), "n3");
+        // Return in the list, like a double click, shows the selected point on the main map.
+        std::vector<std::pair<geo::Position_t, unsigned>> shown;
+        page.centreMap = [&](const geo::Position_t& p, unsigned level) { shown.emplace_back(p, level); };
+        QTest::keyClick(list.Tree(), Qt::Key_Return);
+        ASSERT_EQ(shown.size(), 1u);
+        ASSERT_TRUE(page.GetSelectedKey().IsSet());
+        EXPECT_EQ(page.GetSelectedKey().Get().name.GetText(), "n3");
+        const auto selected = active.GetWaypoints().find(page.GetSelectedKey().Get());
+        ASSERT_NE(selected, active.GetWaypoints().end());
+        EXPECT_EQ(shown[0].first, selected->second.position);
+        EXPECT_EQ(shown[0].second, 23u);
 
         // Fix lost: list and title stay, the destination's texts go.
         navigator.SetState(app::Navigator_t::RouteNoFix);
