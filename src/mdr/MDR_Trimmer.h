@@ -170,6 +170,8 @@ private:
     void CloseStreetGroup(StreetGroup_t& g, std::uint32_t& position, std::uint32_t& written);
     MDB_mdr_type* Ctx() { return &ctx_; }
     std::uint32_t PointStringOffset(std::uint32_t point);
+    template <typename Put_t>
+    std::uint32_t WriteInBlocks(std::uint32_t& position, std::size_t count, std::uint32_t size, Put_t put);
     struct Totals_t;
     Totals_t ListTotals() const;
     std::uint64_t SectionEstimates(const Totals_t& t) const;
