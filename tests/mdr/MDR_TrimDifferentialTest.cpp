@@ -52,10 +52,13 @@ struct Trimmed_t {
 
 TEST(MdrTrimDifferential, SearchesOverTheKeptMapsOfTheSample)
 {
-    for (bool latin : {false, true}) {
-        SCOPED_TRACE(latin ? "Latin" : "bytes");
+    // In byte order and a Latin sort table; streets without and with partial-name fields (the
+    // trim adds them, or keeps them).
+    for (const auto& [latin, partial] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
+        SCOPED_TRACE(std::string(latin ? "Latin" : "bytes") + (partial ? ", partial-name fields" : ""));
         support::SearchIndexContent_t content = support::SampleSearchContent();
         content.perMapBlocks = true;
+        content.partialFields = partial;
         if (latin) content.srt = support::BuildSrt({support::LatinSrtSection()});
         auto image = std::make_shared<MemImage_t>();
         image->Put("INDEX.MDR", support::BuildSearchIndex(content));

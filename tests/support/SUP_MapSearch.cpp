@@ -502,15 +502,19 @@ Bytes_t BuildSearchIndex(const SearchIndexContent_t& indexContent, SearchIndexIn
         if (std::uint32_t e = cityCountryEntry(c)) byCountry[e].push_back(k);
     }
     // Plain street records: map, label, name, name start.
+    const std::string* previousName = nullptr;
     auto streetRecord = [&](Bytes_t& b, const SxStreet_t& s) {
         sxPut(b, s.map, mapW);
         sxPut(b, s.label & 0x7FFFFF, 3);
         sxPut(b, names.Add(s.name), 3);
         b.push_back(s.nameStart);
+        if (indexContent.partialFields) b.push_back(!previousName || *previousName != s.name ? 1 : 0);
+        previousName = &s.name;
     };
+    const unsigned fieldW = indexContent.partialFields ? 1 : 0;
     for (std::uint32_t k : streetOrder) streetRecord(sec[7].bytes, indexContent.streets[k]);
-    sec[7].recSize = static_cast<std::uint16_t>(mapW + 7);
-    sec[7].flags = 0x1 | 0x20;
+    sec[7].recSize = static_cast<std::uint16_t>(mapW + 7 + fieldW);
+    sec[7].flags = 0x1 | 0x20 | (indexContent.partialFields ? (1u << 6 | 1u << 9) : 0u);
     std::vector<std::uint32_t> cityFirstStreet(indexContent.cities.size() + 1, 0), regionFirstStreet(indexContent.regions.size() + 1, 0),
         countryFirstStreet(indexContent.countries.size() + 1, 0);
     out.cityStreetRec.assign(indexContent.streets.size(), 0);
@@ -520,14 +524,15 @@ Bytes_t BuildSearchIndex(const SearchIndexContent_t& indexContent, SearchIndexIn
         for (std::size_t place = 1; place < lists.size(); ++place) {
             if (lists[place].empty()) continue;
             firsts[place] = n + 1;
+            previousName = nullptr;
             for (std::uint32_t k : lists[place]) {
                 streetRecord(sec[s].bytes, indexContent.streets[k]);
                 ++n;
                 if (recs) (*recs)[k] = n;
             }
         }
-        sec[s].recSize = static_cast<std::uint16_t>(mapW + 7);
-        sec[s].flags = 0x1 | 0x4;
+        sec[s].recSize = static_cast<std::uint16_t>(mapW + 7 + fieldW);
+        sec[s].flags = 0x1 | 0x4 | (indexContent.partialFields ? (1u << 3 | 1u << 6) : 0u);
     };
     writeList(20, byCity, cityFirstStreet, &out.cityStreetRec);
     writeList(21, byRegion, regionFirstStreet, nullptr);

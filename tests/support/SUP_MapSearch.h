@@ -99,6 +99,9 @@ struct SearchIndexContent_t {
     // streets (2), cities (3), postal codes (4) and streets by city, region and country (5-7),
     // which a device image's copy of the index keeps when it keeps the map.
     bool perMapBlocks = false;
+    // Street records (sections 7 and 20 to 22) with a one-byte partial-name field: bit 0 on the
+    // first record of each name, the partial texts' indexes 0.
+    bool partialFields = false;
 };
 
 struct SearchIndexInfo_t {
