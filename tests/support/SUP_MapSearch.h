@@ -102,6 +102,10 @@ struct SearchIndexContent_t {
     // Street records (sections 7 and 20 to 22) with a one-byte partial-name field: bit 0 on the
     // first record of each name, the partial texts' indexes 0.
     bool partialFields = false;
+    // Streets by city, region and country (sections 20 to 22) as references to the section 7
+    // records (with partialFields, as the compact form needs them there; without prefixBlocks,
+    // whose group numbers of sections 21 and 22 share flag bits with the compact form).
+    bool compactStreetLists = false;
 };
 
 struct SearchIndexInfo_t {
