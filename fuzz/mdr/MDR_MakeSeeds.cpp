@@ -1,6 +1,6 @@
 // Writes the seed corpus of the trimmer's fuzz target (not a fuzz target): the sample index with
-// blocks per map, in byte order and in a Latin sort table, with prefix blocks, with name
-// indexes and with neither, each with a few choices of kept maps.
+// blocks per map with prefix blocks, with name indexes, with neither, and with partial-name
+// fields and compact street lists, each with a few choices of kept maps.
 //   make_mdr_seeds fuzz/corpus/mdr_trim
 
 #include "support/SUP_MapSearch.h"
@@ -16,11 +16,14 @@ int main(int argc, char** argv)
         return 2;
     }
     int n = 0;
-    for (int layout = 0; layout < 3; ++layout) {
+    // Layouts 0 to 2: prefix blocks, name indexes, neither; 3: streets with partial-name fields
+    // and street lists by place as references.
+    for (int layout = 0; layout < 4; ++layout) {
         support::SearchIndexContent_t content = support::SampleSearchContent();
         content.perMapBlocks = true;
         content.prefixBlocks = layout == 0;
-        content.nameIndexes = layout == 1;
+        content.nameIndexes = layout == 1 || layout == 3;
+        content.partialFields = content.compactStreetLists = layout == 3;
         const support::Bytes_t index = support::BuildSearchIndex(content);
         for (std::uint8_t keep : {0x1, 0x2, 0x5, 0x7}) {
             std::ofstream out(std::string(argv[1]) + "/sample-" + std::to_string(n++), std::ios::binary);

@@ -106,10 +106,8 @@ void Trimmer_t::StreetFlags(int section, unsigned fieldBytes, unsigned n)
         std::uint32_t f = (header_.Flags(7) & ~0x3FDCu) | 0x2 | fieldBytes << 6 | n << 9;
         header_.SetFlags(7, f);
     } else {
-        const std::uint32_t s7 = header_.Flags(7);
         // The street fields of the section 7 record, no compact form, no old prefix group.
-        std::uint32_t f = (header_.Flags(section) & ~0xFFFFu) | 0x2;
-        f |= ((s7 >> 6) & 0xFF) << 3;
+        std::uint32_t f = (header_.Flags(section) & ~0xFFFFu) | 0x2 | (fieldBytes | n << 3) << 3;
         if (extra) f |= 0x4;
         header_.SetFlags(section, f);
     }
@@ -123,19 +121,33 @@ std::uint32_t Trimmer_t::WriteStreets(std::uint32_t position, int section)
     const std::uint32_t own = source_.Flags(section);
     const bool compact = section == 20 ? (own & 0x800) != 0 : section != 7 && (own & 0x1000) != 0;
     const bool hasField = section == 7 ? ((s7 >> 6) & 7) != 0 : ((own >> 3) & 7) != 0;
-    // Sources whose streets already carry partial-name fields, or whose street lists refer to
-    // section 7 records, are not written by our index writers.
-    if (compact || hasField) throw Exception_t(kAddrModule, __LINE__, "street records of this form are not trimmed");
     if ((section == 21 && noRegions_) || (section == 22 && noCountries_)) return 0;
     const unsigned list = section == 7 ? 2 : section == 20 ? 5 : section == 21 ? 6 : 7;
     const std::vector<std::uint32_t> kept = CollectPerMapList(list, 0);
+    unsigned fieldBytes = partialBytes_, n = partialN_;
     if (section == 7) {
-        PartialWidths(kept, &partialBytes_, &partialN_);
         keptStreets_ = kept;
+        if (hasField) {
+            partialBytes_ = (s7 >> 6) & 7;
+            partialN_ = (s7 >> 9) & 0x1F;
+        } else {
+            PartialWidths(kept, &partialBytes_, &partialN_);
+        }
+        fieldBytes = partialBytes_;
+        n = partialN_;
+    } else if (compact) {
+        // References to section 7 records take that section's field.
+        if (((s7 >> 6) & 7) == 0) throw Exception_t(kAddrModule, __LINE__, "compact streets without partial names");
+        fieldBytes = (s7 >> 6) & 7;
+        n = (s7 >> 9) & 0x1F;
+    } else if (hasField) {
+        fieldBytes = (own >> 3) & 7;
+        n = (own >> 6) & 0x1F;
     }
-    StreetFlags(section, partialBytes_, partialN_);
+    StreetFlags(section, fieldBytes, n);
     if (kept.empty()) return 0;
     if (section == 20) Verify(!boundaries_.empty(), kAddrModule, __LINE__);
+    if (compact || hasField) return CopyStreets(position, section, kept, compact, fieldBytes, n);
     const bool extra = (s7 & 0x20) != 0, prefixes = !multiByte_ && section != 20;
     // The boundaries: where each kept place's streets begin in the source.
     std::size_t bAt = 1;
@@ -181,6 +193,68 @@ std::uint32_t Trimmer_t::WriteStreets(std::uint32_t position, int section)
         if (k % 256 == 0) ReportProgress(position);
     }
     CloseStreetGroup(group, position, written);
+    if (prefixes && !entries.empty()) {
+        prefixCounts_.push_back(count);
+        AddPrefixGroup(section, section == 7 ? 2 : 13, static_cast<std::uint32_t>(kept.size()), 4, std::move(entries));
+    }
+    return written;
+}
+
+// Streets that carry their partial-name field already (or refer to section 7 records that do):
+// the records keep their order and their partial indexes; a run of names equal at every level
+// is a group, whose first record starts a name.
+std::uint32_t Trimmer_t::CopyStreets(std::uint32_t position, int section, const std::vector<std::uint32_t>& kept, bool compact,
+                                     unsigned fieldBytes, unsigned n)
+{
+    const bool extra = (source_.Flags(7) & 0x20) != 0, prefixes = !multiByte_ && section != 20;
+    std::size_t bAt = 1;
+    auto nextBoundary = [&](std::uint32_t above) {
+        while (bAt < boundaries_.size() && (boundaries_[bAt] == 0 || boundaries_[bAt] <= above)) ++bAt;
+    };
+    if (section != 7) nextBoundary(0);
+    if (section != 7) Verify(bAt <= boundaries_.size(), kAddrModule, __LINE__);
+    prefixCounts_.clear();
+    std::vector<PrefixEntry_t> entries;
+    std::uint32_t count = 0, written = 0;
+    std::string lastPrefix, prevName;
+    MDB_mdr_street_type prev;
+    std::vector<std::uint8_t> rec;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const std::uint32_t r = kept[k];
+        MDB_mdr_street_type s;
+        if (StreetReader(&ctx_, section, &s, r) != MDB_OK) throw Exception_t(kAddrModule, __LINE__);
+        if (compact && MDB_mdr_get_street(&ctx_, &s, s.ref) != MDB_OK) throw Exception_t(kAddrModule, __LINE__);
+        const std::uint32_t b = section != 7 && bAt < boundaries_.size() ? boundaries_[bAt] : 0;
+        const bool atBoundary = b != 0 && r >= b;
+        const std::string name = Name(&s, MDB_MDR_NAME_STREET_START, kNameOptions, true, kAddrModule, __LINE__);
+        const bool groupStart = k == 0 || atBoundary || CompareAll(name, prevName) != 0;
+        std::uint32_t label = s.label & 0x3FFFFF;
+        if (groupStart || s.name != prev.name || (extra && s.name_start != prev.name_start)) label |= 0x800000;
+        if (prefixes) {
+            if (atBoundary) {
+                prefixCounts_.push_back(count);
+                count = 0;
+            }
+            if (k == 0 || atBoundary || !SamePrefix(name, lastPrefix, 4)) {
+                entries.push_back(MakePrefix(name, 4, static_cast<std::uint32_t>(k + 1)));
+                lastPrefix = name;
+                ++count;
+            }
+        }
+        Verify(s.trail_bits == 0 || n > 0, kAddrModule, __LINE__);
+        const std::uint64_t field = (std::uint64_t(s.trail_value) << (n + 1)) + (std::uint64_t(s.trail_bits) << 1) + (groupStart ? 1 : 0);
+        Verify(fieldBytes >= 4 || field < (std::uint64_t(1) << (8 * fieldBytes)), kAddrModule, __LINE__);
+        PutUint(rec, NewMapNumber(s.map), newMapWidth_);
+        PutUint(rec, label, 3);
+        if (extra) rec.push_back(s.name_start);
+        PutUint(rec, static_cast<std::uint32_t>(field), fieldBytes);
+        written += static_cast<std::uint32_t>(rec.size());
+        WriteRecord(rec, position);
+        if (atBoundary) nextBoundary(r);
+        prevName = name;
+        prev = s;
+        if (k % 256 == 0) ReportProgress(position);
+    }
     if (prefixes && !entries.empty()) {
         prefixCounts_.push_back(count);
         AddPrefixGroup(section, section == 7 ? 2 : 13, static_cast<std::uint32_t>(kept.size()), 4, std::move(entries));

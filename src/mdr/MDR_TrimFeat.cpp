@@ -162,6 +162,23 @@ std::pair<std::uint32_t, std::uint32_t> Trimmer_t::WritePointCategories(std::uin
     return {written9, written10};
 }
 
+// count records of size bytes, made by put, written 1024 bytes' worth at a time.
+template <typename Put_t>
+std::uint32_t Trimmer_t::WriteInBlocks(std::uint32_t& position, std::size_t count, std::uint32_t size, Put_t put)
+{
+    const std::size_t block = std::max<std::size_t>(1, 1024 / size);
+    std::vector<std::uint8_t> rec;
+    std::uint32_t written = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        put(rec, i);
+        if ((i + 1) % block == 0 || i + 1 == count) {
+            written += static_cast<std::uint32_t>(rec.size());
+            WriteRecord(rec, position);
+        }
+    }
+    return written;
+}
+
 std::pair<std::uint32_t, std::uint32_t> Trimmer_t::WritePointTypes(std::uint32_t position)
 {
     const unsigned w19 = ByteWidth(2ull * keptPoints_.size()), w18 = ByteWidth(keptPoints_.size());
@@ -172,34 +189,20 @@ std::pair<std::uint32_t, std::uint32_t> Trimmer_t::WritePointTypes(std::uint32_t
         return a.key != b.key ? a.key < b.key : (a.ref & mask) < (b.ref & mask);
     });
     std::vector<std::pair<std::uint16_t, std::uint32_t>> starts;
-    std::vector<std::uint8_t> rec;
-    std::uint32_t written19 = 0, written18 = 0;
-    const std::size_t block19 = std::max<std::size_t>(1, 1024 / w19);
-    for (std::size_t i = 0; i < pointTypes_.size(); ++i) {
+    for (std::size_t i = 0; i < pointTypes_.size(); ++i)
         if (i == 0 || pointTypes_[i].key != pointTypes_[i - 1].key) starts.emplace_back(pointTypes_[i].key, static_cast<std::uint32_t>(i + 1));
-        PutUint(rec, pointTypes_[i].ref, w19);
-        if ((i + 1) % block19 == 0) {
-            written19 += static_cast<std::uint32_t>(rec.size());
-            WriteRecord(rec, position);
-        }
-    }
-    written19 += static_cast<std::uint32_t>(rec.size());
-    if (!rec.empty()) WriteRecord(rec, position);
     starts.emplace_back(0xFFFF, static_cast<std::uint32_t>(pointTypes_.size() + 1));
+    const std::uint32_t written19 = WriteInBlocks(position, pointTypes_.size(), w19, [&](std::vector<std::uint8_t>& rec, std::size_t i) {
+        PutUint(rec, pointTypes_[i].ref, w19);
+    });
+    std::uint32_t written18 = 0;
     const std::uint32_t size18 = header_.RecSize(18);
     if (size18) {
         Verify(size18 == 2 + w18, kFeatModule, __LINE__);
-        const std::size_t block18 = std::max<std::size_t>(1, 1024 / size18);
-        for (std::size_t i = 0; i < starts.size(); ++i) {
+        written18 = WriteInBlocks(position, starts.size(), size18, [&](std::vector<std::uint8_t>& rec, std::size_t i) {
             PutUint(rec, starts[i].first, 2);
             PutUint(rec, starts[i].second, w18);
-            if ((i + 1) % block18 == 0) {
-                written18 += static_cast<std::uint32_t>(rec.size());
-                WriteRecord(rec, position);
-            }
-        }
-        written18 += static_cast<std::uint32_t>(rec.size());
-        if (!rec.empty()) WriteRecord(rec, position);
+        });
     }
     pointTypes_.clear();
     return {written19, written18};

@@ -168,8 +168,12 @@ private:
     void StreetFlags(int section, unsigned fieldBytes, unsigned n);
     void PartialWidths(const std::vector<std::uint32_t>& kept, unsigned* bytes, unsigned* n);
     void CloseStreetGroup(StreetGroup_t& g, std::uint32_t& position, std::uint32_t& written);
+    std::uint32_t CopyStreets(std::uint32_t position, int section, const std::vector<std::uint32_t>& kept, bool compact,
+                              unsigned fieldBytes, unsigned n);
     MDB_mdr_type* Ctx() { return &ctx_; }
     std::uint32_t PointStringOffset(std::uint32_t point);
+    template <typename Put_t>
+    std::uint32_t WriteInBlocks(std::uint32_t& position, std::size_t count, std::uint32_t size, Put_t put);
     struct Totals_t;
     Totals_t ListTotals() const;
     std::uint64_t SectionEstimates(const Totals_t& t) const;

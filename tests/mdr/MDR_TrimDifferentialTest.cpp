@@ -52,10 +52,23 @@ struct Trimmed_t {
 
 TEST(MdrTrimDifferential, SearchesOverTheKeptMapsOfTheSample)
 {
-    for (bool latin : {false, true}) {
-        SCOPED_TRACE(latin ? "Latin" : "bytes");
+    // In byte order and a Latin sort table; streets without and with partial-name fields (the
+    // trim adds them, or keeps them), and street lists by place as references to the streets
+    // (the trim writes them as whole records).
+    struct Variant_t {
+        bool latin, partial, compact;
+    };
+    for (const Variant_t& v : {Variant_t{false, false, false}, Variant_t{true, false, false}, Variant_t{false, true, false},
+                               Variant_t{true, true, false}, Variant_t{true, true, true}}) {
+        const bool latin = v.latin;
+        SCOPED_TRACE(std::string(latin ? "Latin" : "bytes") + (v.partial ? ", partial-name fields" : "") + (v.compact ? ", compact" : ""));
         support::SearchIndexContent_t content = support::SampleSearchContent();
         content.perMapBlocks = true;
+        content.partialFields = v.partial;
+        content.compactStreetLists = v.compact;
+        // The compact lists' flag bits 15 and 16 would meet the prefix-group numbers of
+        // sections 21 and 22: that index narrows its searches with name indexes instead.
+        content.prefixBlocks = !v.compact;
         if (latin) content.srt = support::BuildSrt({support::LatinSrtSection()});
         auto image = std::make_shared<MemImage_t>();
         image->Put("INDEX.MDR", support::BuildSearchIndex(content));

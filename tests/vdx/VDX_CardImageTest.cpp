@@ -4,6 +4,8 @@
 // image or the new one and never a part of either.
 #include "vdx/VDX_CardImage.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,14 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A folder standing for a memory card.
 struct Card_t {
-    fs::path root;
-    Card_t()
-    {
-        char name[] = "/tmp/vdx-card-XXXXXX";
-        root = mkdtemp(name);
-    }
-    ~Card_t() { fs::remove_all(root); }
+    support::TempDir_t dir;
+    fs::path root = dir.Path();
 };
 
 std::string Pattern(std::size_t n, char seed)

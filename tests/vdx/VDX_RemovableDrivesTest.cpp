@@ -3,6 +3,8 @@
 // own devices read through udev and through sysfs giving one list.
 #include "vdx/VDX_RemovableDrives.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,13 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Tree_t {
-    fs::path root;
-    Tree_t()
-    {
-        char name[] = "/tmp/vdx-drives-XXXXXX";
-        root = mkdtemp(name);
-    }
-    ~Tree_t() { fs::remove_all(root); }
+    support::TempDir_t dir;
+    fs::path root = dir.Path();
     void Write(const fs::path& p, const std::string& text)
     {
         fs::create_directories(p.parent_path());

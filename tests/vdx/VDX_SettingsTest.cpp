@@ -3,6 +3,7 @@
 #include "vdx/VDX_Settings.h"
 
 #include "pal/PAL_Registry.h"
+#include "support/TestSupport.h"
 #include "win/WIN_Resource.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Registry_t {
-    fs::path dir;
-    std::shared_ptr<pal::Registry_t> store;
-    win::RegKey_t root;
-    Registry_t() : dir(MakeDir()), store(std::make_shared<pal::Registry_t>(dir / "user.db")), root(store, "HKEY_CURRENT_USER") {}
-    ~Registry_t() { fs::remove_all(dir); }
-    static fs::path MakeDir()
-    {
-        char name[] = "/tmp/vdx-settings-XXXXXX";
-        return mkdtemp(name);
-    }
+    support::TempDir_t dir;
+    std::shared_ptr<pal::Registry_t> store = std::make_shared<pal::Registry_t>(dir / "user.db");
+    win::RegKey_t root{store, "HKEY_CURRENT_USER"};
     win::RegKey_t Settings() const { return win::RegKey_t(root, "Software\\Velmor\\Dovenhall\\Settings", win::RegKey_t::KeyCreator_t()); }
 };
 

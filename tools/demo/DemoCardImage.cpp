@@ -97,6 +97,43 @@ struct ImageIndex_t {
 
 } // namespace
 
+SendResult_t SendMapsToCard(const std::string& mapFolder, std::vector<std::uint32_t> ids, const std::string& card,
+                            const vdx::CopyProgress_t& progress)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.empty()) throw std::runtime_error("no maps chosen");
+    std::vector<support::ImageFile_t> files;
+    for (std::uint32_t id : ids) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%08u", id);
+        auto map = std::make_shared<ImageFiles_t>(mapFolder + "/" + name + ".img");
+        for (const std::string& f : map->FileNames()) files.push_back({f, ReadImageFile(map, f)});
+    }
+    // A family without a search index sends its maps without one.
+    const std::string indexPath = mapFolder + "/SEARCH.img";
+    SendResult_t result;
+    if (fs::exists(indexPath)) {
+        auto indexImage = std::make_shared<ImageFiles_t>(indexPath);
+        ImageIndex_t index(indexImage, "SEARCH");
+        // The index trimmed to the maps, staged in the program's private folder.
+        const win::SmartTempFile_t trimmed(win::GetTempFolder(), "mdr");
+        mdr::Trimmer_t(index.mdr).Trim(trimmed.GetName(), ids, nullptr, nullptr);
+        files.push_back({"00000001.MDR", ReadHostFile(trimmed.GetName())});
+        files.push_back({"00000001.SRT", ReadImageFile(indexImage, "SEARCH.SRT")});
+        result.withIndex = true;
+    }
+    support::ImageOptions_t options;
+    options.description = "Velmor maps";
+    const win::SmartTempFile_t staged(win::GetTempFolder(), "img");
+    support::WriteImage(staged.GetName(), files, options);
+    vdx::CopyImageToDrive(staged.GetName(), card, progress);
+    result.maps = ids.size();
+    result.bytes = fs::file_size(staged.GetName());
+    result.image = vdx::FindImage(card);
+    return result;
+}
+
 int RunSendMaps(int argc, char** argv, std::ostream& out, std::ostream& err)
 {
     if (argc < 2) {
@@ -105,42 +142,22 @@ int RunSendMaps(int argc, char** argv, std::ostream& out, std::ostream& err)
     }
     try {
         const std::string maps = std::string(argv[0]) + "/product/maps", card = argv[1];
-        auto indexImage = std::make_shared<ImageFiles_t>(maps + "/SEARCH.img");
         std::vector<std::uint32_t> ids, all;
         {
-            ImageIndex_t index(indexImage, "SEARCH");
+            ImageIndex_t index(std::make_shared<ImageFiles_t>(maps + "/SEARCH.img"), "SEARCH");
             for (std::uint32_t n = 1; n <= index.mdr.sec[1].count; ++n) {
                 std::uint32_t id = 0;
                 if (MDB_mdr_get_map_id(&index.mdr, n, &id) == MDB_OK) all.push_back(id);
             }
-            for (int i = 2; i < argc; ++i) {
-                const unsigned long n = std::stoul(argv[i]);
-                if (n == 0 || n > all.size()) throw std::runtime_error(std::string("no map ") + argv[i] + " in the product");
-                ids.push_back(all[n - 1]);
-            }
-            if (ids.empty()) ids = all;
-            std::sort(ids.begin(), ids.end());
-            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-            // The index trimmed to the maps, staged in the program's private folder.
-            const win::SmartTempFile_t trimmed(win::GetTempFolder(), "mdr");
-            mdr::Trimmer_t(index.mdr).Trim(trimmed.GetName(), ids, nullptr, nullptr);
-            std::vector<support::ImageFile_t> files;
-            for (std::uint32_t id : ids) {
-                char name[16];
-                std::snprintf(name, sizeof name, "%08u", id);
-                auto map = std::make_shared<ImageFiles_t>(maps + "/" + name + ".img");
-                for (const std::string& f : map->FileNames()) files.push_back({f, ReadImageFile(map, f)});
-            }
-            files.push_back({"00000001.MDR", ReadHostFile(trimmed.GetName())});
-            files.push_back({"00000001.SRT", ReadImageFile(indexImage, "SEARCH.SRT")});
-            support::ImageOptions_t options;
-            options.description = "Velmor maps";
-            const win::SmartTempFile_t staged(win::GetTempFolder(), "img");
-            support::WriteImage(staged.GetName(), files, options);
-            vdx::CopyImageToDrive(staged.GetName(), card, nullptr);
-            out << "sent " << ids.size() << " of " << all.size() << " maps (" << fs::file_size(staged.GetName()) << " bytes) to "
-                << vdx::FindImage(card) << "\n";
         }
+        for (int i = 2; i < argc; ++i) {
+            const unsigned long n = std::stoul(argv[i]);
+            if (n == 0 || n > all.size()) throw std::runtime_error(std::string("no map ") + argv[i] + " in the product");
+            ids.push_back(all[n - 1]);
+        }
+        if (ids.empty()) ids = all;
+        const SendResult_t sent = SendMapsToCard(maps, ids, card, nullptr);
+        out << "sent " << sent.maps << " of " << all.size() << " maps (" << sent.bytes << " bytes) to " << sent.image << "\n";
         return 0;
     } catch (const std::exception& e) {
         err << "velmor-demo send-maps: " << e.what() << "\n";
