@@ -58,6 +58,18 @@ std::string MbSubstring(const std::string& text, std::size_t first, std::size_t 
     return Substring(text, first, count, codePage, [](std::string_view, char32_t) { return true; });
 }
 
+std::string ValidMultibytePrefix(const std::string& text)
+{
+    const std::uint32_t codePage = GetRuntimeCodePage();
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const pal::DecodedChar_t d = pal::DecodeChar(codePage, std::string_view(text).substr(end));
+        if (d.length == 0) break;
+        end += d.length;
+    }
+    return text.substr(0, end);
+}
+
 std::string MbSanitize(const std::string& text) { return MbSanitize(text, GetRuntimeCodePage()); }
 std::string MbSanitize(const std::string& text, std::uint32_t codePage)
 {

@@ -23,6 +23,10 @@ bool IsValidMbString(const std::string& text, std::uint32_t codePage);
 std::string MbSubstring(const std::string& text, std::size_t first, std::size_t count);
 std::string MbSubstring(const std::string& text, std::size_t first, std::size_t count, std::uint32_t codePage);
 
+// The longest start of the text made of whole valid characters of the runtime code page: it ends
+// before the first byte sequence that is no character.
+std::string ValidMultibytePrefix(const std::string& text);
+
 // The whole text with every undecodable byte replaced by "?".
 std::string MbSanitize(const std::string& text);
 std::string MbSanitize(const std::string& text, std::uint32_t codePage);

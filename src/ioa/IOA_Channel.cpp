@@ -119,6 +119,11 @@ void Channel_t::Abort()
     SendCommand(kCmdAbort);
 }
 
+void Channel_t::GetFile(const VftpSpec_t& spec, const std::string& localPath)
+{
+    Vftp_t(*link_).GetFile(spec, localPath);
+}
+
 void Channel_t::SendAlmanac(const Almanac_t& almanac)
 {
     link_->SendPacket(RecordsPacket_t(static_cast<std::uint16_t>(almanac.size())), link_->timeout);

@@ -8,6 +8,7 @@
 #include "iol/IOL_Link.h"
 #include "ioa/IOA_Identity.h"
 #include "ioa/IOA_Pvt.h"
+#include "ioa/IOA_Vftp.h"
 
 #include <optional>
 #include <set>
@@ -17,6 +18,12 @@ namespace ioa {
 
 class Channel_t {
 public:
+    // The unit lists a record type no reader here knows.
+    class DataTypeNotFound_t : public Exception_t {
+    public:
+        using Exception_t::Exception_t;
+    };
+
     // Sends the product request and waits for the product data (glo::Timeout_t) and up to a
     // second for the protocol list.
     explicit Channel_t(iol::Link_t& link);
@@ -42,6 +49,8 @@ public:
     // Makes the link usable again after its abort event was set, and tells the unit to stop.
     void Abort();
     void SendAlmanac(const Almanac_t& almanac);
+    // Fetches a file of the unit into the local path (ioa::Vftp_t).
+    void GetFile(const VftpSpec_t& spec, const std::string& localPath);
     // Records whose satellite number has no place among the 32 are skipped.
     void ReceiveAlmanac(Almanac_t& almanac);
 

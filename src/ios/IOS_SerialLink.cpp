@@ -155,6 +155,11 @@ void SerialLink_t::Send(const iol::Frame_t& frame, std::uint32_t timeout)
     SendSegmented(frame, timeout);
 }
 
+void SerialLink_t::SendWatching(const iol::Frame_t& frame, std::uint32_t timeout, std::uint16_t abortId)
+{
+    SendAndWaitForAck(LowLevelFrame_t(frame), timeout, abortId);
+}
+
 void SerialLink_t::SendSegmented(const iol::Frame_t& frame, std::uint32_t timeout)
 {
     const std::vector<std::uint8_t>& payload = frame.GetBytes();

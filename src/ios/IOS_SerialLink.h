@@ -39,6 +39,10 @@ public:
     // waits for nothing; failures are dropped. For a last word on the way out.
     void SendBestEffort(const iol::Frame_t& frame, std::uint32_t writeTimeout) noexcept;
 
+    // The acknowledged send, during which a frame with abortId from the unit throws iol::Abort_t
+    // with code 1.
+    void SendWatching(const iol::Frame_t& frame, std::uint32_t timeout, std::uint16_t abortId);
+
     const std::string& GetPortName() const noexcept { return portName_; }
     ByteMachine_t& GetMachine() noexcept { return receiver_.GetMachine(); }
 

@@ -104,6 +104,12 @@ UsbLink_t::~UsbLink_t()
     bulkReader_.join();
 }
 
+std::uint32_t UsbLink_t::GetMaxDataSize() const
+{
+    std::lock_guard<std::mutex> hold(mutex_);
+    return recorded17_;
+}
+
 std::uint32_t UsbLink_t::GetUnitId() const
 {
     std::lock_guard<std::mutex> hold(mutex_);
@@ -193,6 +199,8 @@ void UsbLink_t::ProcessIncoming(RawPacket_t packet)
         if (!sessionStarted_) return;
         if (packet.DataSize() != 4 || packet.bytes.size() < kHeaderSize + 4)
             throw Exception_t(__FILE__, __LINE__, "bad answer packet");
+        // A size that leaves no room for data refuses the link.
+        if (DataWord(packet) < 12 + 6) throw Exception_t(__FILE__, __LINE__, "the unit's packets leave no room for data");
         recorded17_ = DataWord(packet) - 12;
         return;
     case kSessionStarted:

@@ -56,6 +56,9 @@ public:
     // Writes once with a short time-out, whatever the abort event says; failures are dropped.
     void SendBestEffort(const iol::Frame_t& frame, std::uint32_t timeout) noexcept;
     std::uint32_t GetUnitId() const;
+    // The payload bytes one packet may carry: what the unit answered when the link opened, less
+    // the packet header; 255 when it did not answer.
+    std::uint32_t GetMaxDataSize() const;
 
     // Incoming-packet processing (the readers call it; tests call it with made-up packets).
     void ProcessIncoming(RawPacket_t packet);

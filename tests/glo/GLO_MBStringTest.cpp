@@ -68,6 +68,25 @@ TEST(GloMbString, CutsWholeCharacters)
     EXPECT_EQ(glo::MbSanitize("ok" + MbBytes({0x93}), 932), "ok?");
 }
 
+TEST(GloMbString, ValidPrefixEndsBeforeTheFirstBrokenCharacter)
+{
+    struct Row_t {
+        std::uint32_t codePage;
+        std::string text, prefix;
+    } rows[] = {
+        {65001, "Z\xC3\xBCrich", "Z\xC3\xBCrich"},
+        {65001, "ab\xC3", "ab"},                  // a lead byte at the end
+        {65001, "ab\xFF" "cd", "ab"},
+        {932, "\x93\x8C\x8B\x9E", "\x93\x8C\x8B\x9E"},
+        {932, "\x93\x8C\x8B", "\x93\x8C"},      // half a character
+        {1252, "any \xFF byte", "any \xFF byte"},  // every byte is a character
+    };
+    for (const Row_t& row : rows) {
+        glo::CLocaleSelector_t select(glo::MakeLocale("", "", row.codePage));
+        EXPECT_EQ(glo::ValidMultibytePrefix(row.text), row.prefix) << row.codePage << " " << row.text;
+    }
+}
+
 TEST(GloMbString, SubstringWithoutBlanksStillCountsThem)
 {
     const std::locale& w = glo::MakeLocale("", "", 1252);

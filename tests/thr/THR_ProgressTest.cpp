@@ -1,6 +1,9 @@
 // Progress shared between a worker and a display.
 
+#include "thr/THR_Delay.h"
 #include "thr/THR_Progress.h"
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,20 @@ TEST(ThrPhasedProgress, PhaseChangeResetsCountsAndSignalsOnce)
     progress.SetPhase(Phase_t::Done, 5);
     EXPECT_FALSE(progress.GetChangeEvent().Wait(0)) << "the same phase again does not signal";
     EXPECT_EQ(progress.GetTotal(), 5u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ThrDelay, WaitsAndACancelCutsItShort)
+{
+    thr::Event_t event;
+    const auto start = std::chrono::steady_clock::now();
+    thr::Delay(30, event);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+    event.Set();
+    EXPECT_THROW(thr::Delay(10000, event), glo::Terminate_t);
 }
 
 } // namespace

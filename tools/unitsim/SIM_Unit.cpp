@@ -3,7 +3,10 @@
 #include "SIM_Unit.h"
 
 #include "ioa/IOA_Packet.h"
+#include "ioa/IOA_FileSender.h"
+#include "ioa/IOA_Vftp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -30,6 +33,16 @@ std::int64_t NowSeconds()
 } // namespace
 
 Unit_t::Unit_t(UnitConfig_t config, Track_t track) : config_(std::move(config)), track_(std::move(track)) {}
+
+namespace {
+
+// The command codes of the user's data: proximity waypoints, routes, tracks, waypoints, categories.
+bool IsUserDataCode(std::uint16_t code)
+{
+    return code == 3 || code == 4 || code == 6 || code == 7 || code == 121;
+}
+
+} // namespace
 
 std::vector<iol::Frame_t> Unit_t::Handle(const iol::Frame_t& frame)
 {
@@ -61,6 +74,41 @@ std::vector<iol::Frame_t> Unit_t::Handle(const iol::Frame_t& frame)
     }
     case ioa::kPidUnitNameRequest:
         return {ioa::UnitNamePacket_t(config_.unitName).Write()};
+    case ioa::kPidRecords:
+        incoming_.emplace();
+        return {};
+    case ioa::kPidTransferComplete: {
+        const std::uint16_t code = ioa::TransferCompletePacket_t(frame).value;
+        if (incoming_ && IsUserDataCode(code)) userData[code] = *incoming_;
+        incoming_.reset();
+        return {};
+    }
+    case ioa::kPidVftpRequest:
+        return FileFetch(frame);
+    case ioa::kPidRgnStart:
+    {
+        ioa::RgnStart_t start;
+        start.Read(frame);
+        region = start.region;
+    }
+        regionImage.clear();
+        regionPackets.clear();
+        regionComplete = false;
+        return {ioa::RgnStatus_t(config_.regionStatus).Write()};
+    case ioa::kPidRgnData: {
+        ioa::RgnData_t data;
+        data.Read(frame);
+        const std::size_t end = static_cast<std::size_t>(data.offset) + data.data.size();
+        if (regionImage.size() < end) regionImage.resize(end, 0xFF);
+        std::copy(data.data.begin(), data.data.end(), regionImage.begin() + data.offset);
+        regionPackets.emplace_back(data.offset, data.data.size());
+        if (config_.statusAfterPackets != 0 && regionPackets.size() == config_.statusAfterPackets)
+            return {ioa::RgnStatus_t(3).Write()};
+        return {};
+    }
+    case ioa::kPidRgnCmplt:
+        regionComplete = true;
+        return {};
     case ioa::kPidAlmanac: {
         ioa::Protocols_t protocols;
         protocols.entries = ioa::ParseProtocolText(config_.protocols);
@@ -70,6 +118,7 @@ std::vector<iol::Frame_t> Unit_t::Handle(const iol::Frame_t& frame)
         return {};
     }
     default:
+        if (incoming_) incoming_->push_back(frame);
         return {};
     }
 }
@@ -94,9 +143,43 @@ std::vector<iol::Frame_t> Unit_t::Command(std::uint16_t code)
     case ioa::kCmdStartPvt:
         reporting_ = true;
         return {};
+    case ioa::kCmdAbort:
+        incoming_.reset();
+        return {};
     default:
+        if (IsUserDataCode(code)) return UserData(code);
         return {};
     }
+}
+
+std::vector<iol::Frame_t> Unit_t::UserData(std::uint16_t code) const
+{
+    const auto it = userData.find(code);
+    const std::size_t count = it == userData.end() ? 0 : it->second.size();
+    std::vector<iol::Frame_t> out{ioa::RecordsPacket_t(static_cast<std::uint16_t>(count)).Write()};
+    if (it != userData.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+    out.push_back(ioa::TransferCompletePacket_t(code).Write());
+    return out;
+}
+
+// The accept and the data packets of a file the unit holds (the last one short, empty when the
+// length is a multiple of a full packet), or error 2.
+std::vector<iol::Frame_t> Unit_t::FileFetch(const iol::Frame_t& request) const
+{
+    ioa::VftpRequest_t asked;
+    asked.Read(request);
+    const auto it = config_.files.find(asked.name);
+    if (it == config_.files.end()) return {ioa::VftpError_t(2, {}).Write()};
+    std::vector<iol::Frame_t> out{ioa::VftpAccept_t().Write()};
+    std::uint8_t sequence = config_.firstFileSequence;
+    const std::vector<std::uint8_t>& bytes = it->second;
+    for (std::size_t at = 0;; at += ioa::kVftpDataMax) {
+        const std::size_t n = std::min(ioa::kVftpDataMax, bytes.size() - at);
+        out.push_back(ioa::VftpData_t(sequence++, {bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                                   bytes.begin() + static_cast<std::ptrdiff_t>(at + n)}).Write());
+        if (n < ioa::kVftpDataMax) break;
+    }
+    return out;
 }
 
 std::vector<iol::Frame_t> Unit_t::Almanac()

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,13 @@ struct UnitConfig_t {
     bool sendsSatellites = true;
     // Sends packet 167 once after position reporting starts.
     bool sendsBattery = false;
+    // The files a host may fetch by name, and the sequence number of the first data packet.
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    std::uint8_t firstFileSequence = 0;
+    // The answer to a region start (0 takes the region), and a status the unit sends after that
+    // many data packets (0: never), as a unit that gives up in the middle.
+    std::int16_t regionStatus = 0;
+    std::size_t statusAfterPackets = 0;
 };
 
 class Unit_t {
@@ -55,9 +63,24 @@ public:
     // The fixes sent, in order.
     const std::vector<ioa::PvtData_t>& GetSentFixes() const noexcept { return sentFixes_; }
 
+    // The user data the unit holds, as the data frames of one transfer per command code (3
+    // proximity waypoints, 4 routes, 6 tracks, 7 waypoints, 121 category names): what the host
+    // sent last under that code, or what a test put there. Asked with the code, the unit sends
+    // them back between a records packet and a transfer-complete packet.
+    std::map<std::uint16_t, std::vector<iol::Frame_t>> userData;
+
+    // The region the host sent: its number, its memory (0xFF where nothing was written), each
+    // data packet's offset and length, and whether the host closed it.
+    std::optional<std::uint16_t> region;
+    std::vector<std::uint8_t> regionImage;
+    std::vector<std::pair<std::uint32_t, std::size_t>> regionPackets;
+    bool regionComplete = false;
+
 private:
     std::vector<iol::Frame_t> Command(std::uint16_t code);
     std::vector<iol::Frame_t> Almanac();
+    std::vector<iol::Frame_t> UserData(std::uint16_t code) const;
+    std::vector<iol::Frame_t> FileFetch(const iol::Frame_t& request) const;
     ioa::PvtData_t NextFix();
     ioa::SatDataMsg_t Satellites(std::size_t index) const;
 
@@ -72,6 +95,8 @@ private:
     std::vector<std::uint16_t> masks_;
     std::vector<std::uint16_t> receivedWeeks_;
     std::vector<ioa::PvtData_t> sentFixes_;
+    // The data frames of the transfer the host is sending (after its records packet).
+    std::optional<std::vector<iol::Frame_t>> incoming_;
 };
 
 } // namespace sim

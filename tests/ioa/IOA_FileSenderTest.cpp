@@ -1,0 +1,143 @@
+// The region upload over a serial line to the simulated unit: what arrives in the unit's memory,
+// which bytes go at all, the unit's refusals and a cancel.
+
+#include "ioa/IOA_FileSender.h"
+
+#include "SIM_MemoryPort.h"
+#include "SIM_SerialUnit.h"
+#include "ios/IOS_SerialLink.h"
+#include "iol/IOL_Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+struct Line_t {
+    explicit Line_t(sim::UnitConfig_t config = {})
+    {
+        auto ends = sim::MemoryPort_t::MakePair();
+        link = std::make_unique<ios::SerialLink_t>(abort, std::move(ends.first), "memory");
+        unit = std::make_unique<sim::SerialUnit_t>(sim::Unit_t(std::move(config)), std::move(ends.second), 100000);
+    }
+    template <class F>
+    auto Unit(F f)
+    {
+        return unit->WithUnit(f);
+    }
+    // Waits (briefly) for what a best-effort send left the unit to do.
+    bool WaitForComplete()
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (Unit([](sim::Unit_t& u) { return u.regionComplete; })) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    thr::Event_t abort;
+    std::unique_ptr<ios::SerialLink_t> link;
+    std::unique_ptr<sim::SerialUnit_t> unit;
+    ioa::Progress_t progress{0, ioa::Phase_t::kStart};
+};
+
+std::string Image(std::size_t n, std::uint32_t seed)
+{
+    std::string bytes(n, '\xFF');
+    std::uint32_t x = seed;
+    for (std::size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        // Long runs of 0xFF between data, as in a real image.
+        if ((x >> 16) % 5 != 0) bytes[i] = static_cast<char>(x >> 24);
+        if (i % 3000 > 2200) bytes[i] = '\xFF';
+    }
+    return bytes;
+}
+
+TEST(IoaFileSender, TheImageArrivesInTheUnitsMemory)
+{
+    for (const std::size_t length : {0u, 1u, 250u, 251u, 70000u}) {
+        Line_t line;
+        std::istringstream file(Image(length, 7));
+        ioa::FileSender_t(*line.link).Send(12, file, line.progress);
+        std::vector<std::uint8_t> memory = line.Unit([](sim::Unit_t& u) { return u.regionImage; });
+        memory.resize(length, 0xFF);
+        const std::string image = Image(length, 7);
+        EXPECT_EQ(std::string(memory.begin(), memory.end()), image) << length;
+        EXPECT_EQ(line.Unit([](sim::Unit_t& u) { return *u.region; }), 12);
+        EXPECT_TRUE(line.Unit([](sim::Unit_t& u) { return u.regionComplete; }));
+        EXPECT_EQ(line.progress.GetTotal(), length);
+        EXPECT_EQ(line.progress.GetDone(), length);
+        EXPECT_EQ(file.tellg(), static_cast<std::streamoff>(length == 0 ? 0 : length)) << "read once";
+    }
+}
+
+TEST(IoaFileSender, RunsOfFFAreLeftOutAndSpansSplitAt64KiB)
+{
+    struct Row_t {
+        const char* what;
+        std::string image;
+        std::vector<std::pair<std::uint32_t, std::size_t>> packets;
+    } rows[] = {
+        {"a chunk of 0xFF of even length", std::string(250, '\xFF'), {}},
+        {"an odd last chunk of 0xFF sends its last byte", std::string(251, '\xFF'), {{250, 1}}},
+        {"0xFF at the start: from the even offset before the data", std::string(3, '\xFF') + std::string(247, 'a'), {{2, 248}}},
+        {"0xFF at the end", std::string(245, 'a') + std::string(5, '\xFF'), {{0, 246}}},
+        {"a span across 64 KiB", std::string(65500, '\xFF') + std::string(250, 'b'), {{65500, 36}, {65536, 214}}},
+    };
+    for (const Row_t& row : rows) {
+        Line_t line;
+        std::istringstream file(row.image);
+        ioa::FileSender_t(*line.link).Send(1, file, line.progress);
+        EXPECT_EQ(line.Unit([](sim::Unit_t& u) { return u.regionPackets; }), row.packets) << row.what;
+    }
+}
+
+TEST(IoaFileSender, TheUnitsRefusalsAndACancelCloseTheRegion)
+{
+    struct Row_t {
+        const char* what;
+        sim::UnitConfig_t config;
+        int code;
+    } rows[] = {
+        {"the region refused", [] { sim::UnitConfig_t c; c.regionStatus = 4; return c; }(), 2},
+        {"a status in the middle", [] { sim::UnitConfig_t c; c.statusAfterPackets = 2; return c; }(), 1},
+    };
+    for (const Row_t& row : rows) {
+        Line_t line(row.config);
+        std::istringstream file(std::string(2000, 'x'));
+        int code = -1;
+        try {
+            ioa::FileSender_t(*line.link).Send(1, file, line.progress);
+        } catch (const iol::Abort_t& e) {
+            code = e.GetCode();
+        }
+        EXPECT_EQ(code, row.code) << row.what;
+        EXPECT_TRUE(line.WaitForComplete()) << row.what;
+    }
+    Line_t line;
+    line.abort.Set();
+    std::istringstream file(std::string(2000, 'x'));
+    EXPECT_THROW(ioa::FileSender_t(*line.link).Send(1, file, line.progress), glo::Terminate_t);
+    EXPECT_TRUE(line.WaitForComplete());
+    EXPECT_FALSE(line.abort.Wait(0));
+}
+
+TEST(IoaFileSender, RegionPacketsAreChecked)
+{
+    ioa::RgnStatus_t status;
+    for (const std::int16_t bad : {12, -1}) {
+        const iol::Frame_t frame = ioa::RgnStatus_t(0).Write();
+        std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(bad), static_cast<std::uint8_t>(bad >> 8)};
+        EXPECT_THROW(status.Read(iol::Frame_t(74, bytes)), iol::BadFrame_t) << bad;
+    }
+    ioa::RgnData_t data;
+    EXPECT_THROW(data.Read(iol::Frame_t(36, std::vector<std::uint8_t>{1, 2, 3})), iol::BadFrame_t);
+    data.Read(ioa::RgnData_t(0x01020304, reinterpret_cast<const std::uint8_t*>("ab"), 2).Write());
+    EXPECT_EQ(data.offset, 0x01020304u);
+    EXPECT_EQ(data.data, std::vector<std::uint8_t>({'a', 'b'}));
+}
+
+} // namespace

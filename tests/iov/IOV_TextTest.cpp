@@ -1,0 +1,166 @@
+// The unit's text fields in single- and multi-byte code pages, unset floats, the unit clock and
+// the code tables.
+
+#include "transfertool/iov/IOV_Codes.h"
+#include "transfertool/iov/IOV_Text.h"
+
+#include "glo/GLO_Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+std::string Bytes(const iol::FrameStream_t& stream)
+{
+    return stream.str();
+}
+
+std::string WriteFixedBytes(const std::string& text, std::size_t width)
+{
+    iol::FrameStream_t out;
+    iov::WriteFixed(out, text, width);
+    return Bytes(out);
+}
+
+std::string ReadFixedText(const std::string& bytes, std::size_t width)
+{
+    iol::FrameStream_t in;
+    in.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    in.seekg(0);
+    const std::string text = iov::ReadFixed(in, width);
+    EXPECT_FALSE(in.fail());
+    return text;
+}
+
+TEST(IovText, FixedFieldsInASingleByteCodePage)
+{
+    const iov::UnitCodePage_t cp(1252);
+    struct Row_t {
+        const char* text;
+        std::size_t width;
+        std::string bytes;
+    } rows[] = {
+        {"Home", 8, "HOME    "},
+        {"Brücke", 6, "BR\xDC" "CKE"},           // upper case through the code page
+        {"abcdefgh", 4, "ABCD"},                  // cut to the width
+        {"", 3, "   "},
+    };
+    for (const Row_t& row : rows) EXPECT_EQ(WriteFixedBytes(row.text, row.width), row.bytes) << row.text;
+    // ß keeps its byte (0xDF) when upper-cased, as the code page has no capital of it.
+    EXPECT_EQ(WriteFixedBytes("straße", 6), "STRA\xDF" "E");
+}
+
+TEST(IovText, ReceivedFixedFieldsAreFilteredAndTrimmed)
+{
+    const iov::UnitCodePage_t cp(1252);
+    struct Row_t {
+        std::string bytes;
+        const char* text;
+    } rows[] = {
+        {"ABCD__  ", "ABCD"},          // two underscores and two blanks all go
+        {"ABC _", "ABC "},             // a blank before the underscore stays
+        {std::string("A\0B\tC\xDC ", 7), "ABC"},  // zeros, controls and bytes above 0x7E dropped
+        {"        ", ""},
+    };
+    for (const Row_t& row : rows) EXPECT_EQ(ReadFixedText(row.bytes, row.bytes.size()), row.text) << row.text;
+}
+
+TEST(IovText, MultiByteCodePageKeepsCharactersAndDoesNotUpperCase)
+{
+    const iov::UnitCodePage_t cp(932);
+    // "東京" in CP932 is 93 8C 8B 9E; "tokyo" stays lower case in a multi-byte code page.
+    EXPECT_EQ(WriteFixedBytes("東京tokyo", 10), "\x93\x8C\x8B\x9Etokyo ");
+    // A character is never split: 5 bytes of room hold 東京 and one letter.
+    EXPECT_EQ(WriteFixedBytes("東京tokyo", 5), "\x93\x8C\x8B\x9Et");
+    EXPECT_EQ(WriteFixedBytes("東京", 3), "\x93\x8C ");
+    // Trailing blanks are kept in a multi-byte code page; zeros are dropped.
+    EXPECT_EQ(ReadFixedText(std::string("\x93\x8C\x8B\x9E\0 ", 6), 6), "東京 ");
+}
+
+TEST(IovText, BoundedAndFreeStrings)
+{
+    const iov::UnitCodePage_t cp(1252);
+    iol::FrameStream_t out;
+    iov::WriteBounded(out, std::string(70, 'x'), 64);
+    iov::WriteFree(out, "Zürich am See");
+    const std::string bytes = Bytes(out);
+    ASSERT_EQ(bytes.size(), 64u + 14u);
+    EXPECT_EQ(bytes.substr(0, 63), std::string(63, 'X'));
+    EXPECT_EQ(bytes[63], '\0');
+    EXPECT_EQ(bytes.substr(64), std::string("Z\xFCrich am See", 13) + '\0');  // neither cut nor upper-cased
+
+    iol::FrameStream_t in;
+    in.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    in.seekg(0);
+    EXPECT_EQ(iov::ReadBounded(in, 64), std::string(63, 'X'));
+    EXPECT_EQ(iov::ReadFree(in), "Zürich am See");
+    EXPECT_FALSE(in.fail());
+
+    // A bounded field that never ends stops at its limit; a free string without its zero fails.
+    iol::FrameStream_t open;
+    open.write("ABCDEFGH", 8);
+    open.seekg(0);
+    EXPECT_EQ(iov::ReadBounded(open, 4), "ABCD");
+    EXPECT_EQ(iov::ReadFree(open), "");
+    EXPECT_TRUE(open.fail());
+}
+
+TEST(IovText, UnsetFloatsAndTheUnitClock)
+{
+    EXPECT_TRUE(iov::IsUnset(iov::UnsetFloat()));
+    EXPECT_FALSE(iov::IsUnset(1.0e25f * 1.0000001f));
+    EXPECT_FALSE(iov::FromUnitFloat(iov::UnsetFloat()).IsSet());
+    EXPECT_EQ(iov::FromUnitFloat(12.5f).Get(), 12.5);
+    EXPECT_TRUE(iov::IsUnset(iov::ToUnitFloat({})));
+
+    // 2000-01-01 00:00:00 UTC is 315,619,200 s after the unit's epoch.
+    const glo::Time_t y2k = glo::Time_t::FromSeconds(946684800);
+    EXPECT_EQ(iov::ToUnitTime(y2k), 315619200u);
+    EXPECT_EQ(iov::FromUnitTime(315619200u).Get(), y2k);
+    for (const std::uint32_t none : {0u, 0x7FFFFFFFu, 0xFFFFFFFFu}) EXPECT_FALSE(iov::FromUnitTime(none).IsSet()) << none;
+    EXPECT_FALSE(iov::FromUnitTime(0x7FFFFFF0u).IsSet());  // after 2038: beyond our clock
+    EXPECT_THROW(iov::ToUnitTime(glo::Time_t::FromSeconds(100)), glo::Assert_t);  // before the epoch
+}
+
+TEST(IovCodes, SymbolTableHoldsEveryDatabaseSymbolOnce)
+{
+    const iov::CodeTable_t& table = iov::Smbl102Table();
+    ASSERT_EQ(table.size(), 221u);
+    std::set<std::int32_t> values;
+    std::set<std::uint32_t> codes;
+    for (const auto& pair : table) {
+        values.insert(pair.second);
+        codes.insert(pair.first);
+    }
+    EXPECT_EQ(values.size(), 221u);
+    EXPECT_EQ(*values.begin(), 0);
+    EXPECT_EQ(*values.rbegin(), 220);
+    EXPECT_EQ(codes.size(), 221u);
+    struct Row_t {
+        std::uint32_t code;
+        std::int32_t symbol;
+    } rows[] = {{0, 0}, {19, 19}, {21, 20}, {150, 37}, {8195, 66}, {16384, 107}, {181, 150}, {8353, 220}, {8310, 179}};
+    for (const Row_t& row : rows) EXPECT_EQ(iov::Smbl102_t(row.code).Get(), row.symbol) << row.code;
+    EXPECT_THROW(iov::Smbl102_t(20), glo::OutOfRange_t);
+}
+
+TEST(IovCodes, MissesFollowEachFieldsRule)
+{
+    EXPECT_EQ(iov::Smbl103_t::FromDatabase(200).GetCode(), 0u);  // no code: 0
+    EXPECT_EQ(iov::Color108_t::FromDatabase(17).GetCode(), 255u);
+    EXPECT_EQ(iov::Color108_t::FromDatabase(5).GetCode(), 4u);
+    EXPECT_EQ(iov::Color110_t::FromDatabase(0).GetCode(), 0u);
+    EXPECT_EQ(iov::Color110_t(0).Get(), 1);
+    EXPECT_EQ(iov::DsplColor109_t::Color_t::FromDatabase(0).GetCode(), 31u);
+    EXPECT_EQ(iov::Type150_t::FromDatabase(9).GetCode(), 4u);
+    EXPECT_EQ(iov::Type108_t::FromDatabase(12).GetCode(), 0x84u);
+    EXPECT_THROW(iov::Dspl104_t::FromDatabase(7), glo::Assert_t);
+    EXPECT_THROW(iov::Dspl103_t(3), glo::Assert_t);
+    EXPECT_THROW(iov::Smbl103_t(16), glo::OutOfRange_t);
+    EXPECT_THROW(iov::Color108_t(16), glo::OutOfRange_t);
+    EXPECT_NO_THROW(iov::Type151_t(3));  // the locked class passes
+}
+
+} // namespace
