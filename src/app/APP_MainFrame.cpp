@@ -1107,7 +1107,11 @@ void MainFrame_t::BuildProductMenu()
 void MainFrame_t::SelectProduct(std::uint32_t code)
 {
     const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(code);
+    // Guidance ends when the user changes the product (its route lies on the other's roads).
+    const std::uint32_t previous = mapView_->GetProductCode();
     mapView_->SelectProduct(product);
+    if (previous != 0 && previous != code)
+        if (Navigator_t* navigator = Navigator_t::Find()) navigator->StopNavigation();
     MapSettings().mruProduct.Set(code);
     if (productBox_) {
         const QSignalBlocker quiet(productBox_);

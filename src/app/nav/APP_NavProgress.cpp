@@ -362,56 +362,81 @@ bool Navigator_t::AnnounceManeuver(const Cursor_t& cursor, bool requested, bool 
             quiet |= m.IsSet() && m.Get().GetKind() == kProgressKindQuiet;
         }
     }
-    const bool silenced = !requested && quiet && d >= kProgressMile;
+    const Spoken_t spoken{cursor, n, d, requested, then, !requested && quiet && d >= kProgressMile};
     const mpl::Maneuver_t maneuver = ManeuverOf(n).Get();
     const std::uint8_t kind = maneuver.GetKind();
     std::ostringstream line;
     line << "Announcing maneuver " << int(kind) << " in " << d << "m\n";
     Log(line.str());
     std::string message;
-    if (kind == kProgressKindFinal) {
-        if (!silenced) {
-            const geo::Vector_t segment(Segment(cursor));
-            const std::int32_t side = TurnSide(segment.GetBearing(), n);
-            if (side == vpm::kNoDirection)
-                voice_->Say(vpm::Instruction_t::Continue, announcement_, segment.GetDistance(), vpm::kNoDirection, then);
-            else
-                voice_->Say(std::uint8_t(side == vpm::kOnRight ? 2 : 6), announcement_, segment.GetDistance(), vpm::kNoDirection, then);
-        }
-    } else if (kind == kProgressKindTarget) {
-        const std::size_t t = n + 1;
-        const std::int32_t side = lastBearing.IsSet() ? TurnSide(lastBearing.Get(), n) : vpm::kNoDirection;
-        if (t >= Destination()) {
-            if (d < 50) {
-                if (then) voice_->Say(vpm::Instruction_t::ArriveAtDestination, announcement_, 0, side, then);
-            } else {
-                message = NavText(kNavTextDestination) + NameOf(t);
-                if (!silenced) voice_->Say(vpm::Target_t::Destination, announcement_, d, side, false);
-            }
-            lastSide_ = side;
-        } else if (then) {
-            voice_->Say(vpm::Instruction_t::ArriveAtViaPoint, announcement_, 0, side, then);
-        } else {
-            message = NavText(kNavTextViaPoint) + NameOf(t);
-            if (!silenced) voice_->Say(vpm::Target_t::ViaPoint, announcement_, d, side, false);
-        }
-    } else {
-        message = WaypointOf(n).roadName;
-        std::int32_t direction = vpm::kNoDirection;
-        if (kind == kProgressKindCompass) {
-            Cursor_t first{n, 0};
-            if (route_.SkipShortSegments(first)) direction = CompassPoint(geo::Vector_t(Segment(first)).GetBearing());
-        }
-        if (!silenced) voice_->Say(maneuver.GetByte(), announcement_, d, direction, then);
-    }
+    if (kind == kProgressKindFinal) SayFinal(spoken);
+    else if (kind == kProgressKindTarget) message = SayTarget(spoken, lastBearing);
+    else message = SayManeuver(spoken, maneuver);
     if (!then && !message.empty()) Message(message, maneuver);
-    if (!silenced && kind != kProgressKindTarget) {
-        const double d2 = DistanceFrom(n), t2 = TimeFrom(n);
-        const double a = AnnounceDistance(Mph(d2, t2), PromptDistance());
-        Cursor_t following{n, 0};
-        if (d2 > 1 && d2 < a && route_.SkipShortSegments(following)) AnnounceManeuver(following, requested, true);
-    }
+    if (!spoken.silenced && kind != kProgressKindTarget) ChainFollowing(spoken);
     return true;
+}
+
+// Final manoeuvre: continue, or turn towards the side the destination lies on.
+void Navigator_t::SayFinal(const Spoken_t& s)
+{
+    if (s.silenced) return;
+    const geo::Vector_t segment(Segment(s.cursor));
+    SayTowardsSide(TurnSide(segment.GetBearing(), s.point), segment.GetDistance(), s.then);
+}
+
+// Continue when the side is none, else turn right (kind 2) or left (kind 6).
+void Navigator_t::SayTowardsSide(std::int32_t side, double distance, bool then)
+{
+    if (side == vpm::kNoDirection)
+        voice_->Say(vpm::Instruction_t::Continue, announcement_, distance, vpm::kNoDirection, then);
+    else
+        voice_->Say(std::uint8_t(side == vpm::kOnRight ? 2 : 6), announcement_, distance, vpm::kNoDirection, then);
+}
+
+// A via point or the destination ahead; the message for the listeners.
+std::string Navigator_t::SayTarget(const Spoken_t& s, const glo::Optional_t<double>& lastBearing)
+{
+    const std::size_t t = s.point + 1;
+    const std::int32_t side = lastBearing.IsSet() ? TurnSide(lastBearing.Get(), s.point) : vpm::kNoDirection;
+    std::string message;
+    if (t >= Destination()) {
+        if (s.distance < 50) {
+            if (s.then) voice_->Say(vpm::Instruction_t::ArriveAtDestination, announcement_, 0, side, s.then);
+        } else {
+            message = NavText(kNavTextDestination) + NameOf(t);
+            if (!s.silenced) voice_->Say(vpm::Target_t::Destination, announcement_, s.distance, side, false);
+        }
+        lastSide_ = side;
+    } else if (s.then) {
+        voice_->Say(vpm::Instruction_t::ArriveAtViaPoint, announcement_, 0, side, s.then);
+    } else {
+        message = NavText(kNavTextViaPoint) + NameOf(t);
+        if (!s.silenced) voice_->Say(vpm::Target_t::ViaPoint, announcement_, s.distance, side, false);
+    }
+    return message;
+}
+
+// Any other manoeuvre, kind 17 with the compass point of the road after it; its route text.
+std::string Navigator_t::SayManeuver(const Spoken_t& s, const mpl::Maneuver_t& maneuver)
+{
+    std::int32_t direction = vpm::kNoDirection;
+    if (maneuver.GetKind() == kProgressKindCompass) {
+        Cursor_t first{s.point, 0};
+        if (route_.SkipShortSegments(first)) direction = CompassPoint(geo::Vector_t(Segment(first)).GetBearing());
+    }
+    if (!s.silenced) voice_->Say(maneuver.GetByte(), announcement_, s.distance, direction, s.then);
+    return WaypointOf(s.point).roadName;
+}
+
+// The manoeuvre after this one follows closer than its own announcement distance: spoken now
+// as "then".
+void Navigator_t::ChainFollowing(const Spoken_t& s)
+{
+    const double d2 = DistanceFrom(s.point), t2 = TimeFrom(s.point);
+    const double a = AnnounceDistance(Mph(d2, t2), PromptDistance());
+    Cursor_t following{s.point, 0};
+    if (d2 > 1 && d2 < a && route_.SkipShortSegments(following)) AnnounceManeuver(following, s.requested, true);
 }
 
 void Navigator_t::AnnounceTarget(std::size_t target, std::int32_t side)
@@ -452,8 +477,7 @@ void Navigator_t::AnnounceGuidanceStart()
     const std::uint8_t kind = maneuver.GetKind();
     const std::int32_t side = TurnSide(bearing, n);
     if (kind == kProgressKindFinal) {
-        if (side == vpm::kNoDirection) voice_->Say(vpm::Instruction_t::Continue, announcement_, 0, vpm::kNoDirection, true);
-        else voice_->Say(std::uint8_t(side == vpm::kOnRight ? 2 : 6), announcement_, 0, vpm::kNoDirection, true);
+        SayTowardsSide(side, 0, true);
     } else if (kind == kProgressKindTarget) {
         AnnounceTarget(n + 1, side);
     } else {

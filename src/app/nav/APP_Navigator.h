@@ -252,6 +252,18 @@ private:
     bool AnnounceApproach();
     void Arrive();
     bool AnnounceManeuver(const Cursor_t& cursor, bool requested, bool then);
+    // One announcement: from where, the manoeuvre point, the distance said, and how.
+    struct Spoken_t {
+        Cursor_t cursor;
+        std::size_t point;
+        double distance;
+        bool requested, then, silenced;
+    };
+    void SayFinal(const Spoken_t& s);
+    void SayTowardsSide(std::int32_t side, double distance, bool then);
+    std::string SayTarget(const Spoken_t& s, const glo::Optional_t<double>& lastBearing);
+    std::string SayManeuver(const Spoken_t& s, const mpl::Maneuver_t& maneuver);
+    void ChainFollowing(const Spoken_t& s);
     void AnnounceTarget(std::size_t target, std::int32_t side);
     void AnnounceGuidanceStart();
     void StraightProgress(std::size_t node);

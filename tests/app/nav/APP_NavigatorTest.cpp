@@ -173,7 +173,14 @@ protected:
             }
             const geo::Position_t a = WaypointPosition(database, vias[i].id), b = WaypointPosition(database, vias[i + 1].id);
             const geo::Position_t corner(a.GetLatitude(), b.GetLongitude());
-            out.points.push_back(udb::RouteWaypoint_t(vias[i].id, Leg({a, corner})));
+            if (quietMidpoint) {
+                // A point of kind 11 half way along the first road.
+                const geo::Position_t mid(a.GetLatitude(), int(std::int64_t(a.GetLongitude()) + b.GetLongitude()) / 2);
+                out.points.push_back(udb::RouteWaypoint_t(vias[i].id, Leg({a, mid})));
+                out.points.push_back(Node(database, mid, 11, "", {mid, corner}));
+            } else {
+                out.points.push_back(udb::RouteWaypoint_t(vias[i].id, Leg({a, corner})));
+            }
             const bool eastFirst = b.GetLongitude() > a.GetLongitude();
             const bool southThen = b.GetLatitude() < a.GetLatitude();
             const std::uint8_t turn = eastFirst == southThen ? 2 : 6;  // right : left
@@ -273,6 +280,7 @@ protected:
     std::vector<bool> awake;
     bool answer = true;
     bool straight = false;
+    bool quietMidpoint = false;
     double roadSpeed = 15.0;  // m/s: 33.5 mph
     std::function<void()> failure;
     app::NavProduct_t product = app::NavProduct_t::kCanRoute;
@@ -505,6 +513,29 @@ TEST_F(AppNavigator, AClosePairOfManoeuvresIsSpokenAsOne)
     EXPECT_TRUE(chained[0].then);
     EXPECT_EQ(0, chained[0].distance);
     EXPECT_EQ(turns[0].announcement, chained[0].announcement);
+}
+
+TEST_F(AppNavigator, PassingAQuietPointDefersTheNextAnnouncementBySixFixes)
+{
+    // 2000 m east to the turn, a kind 11 point at 1000 m: the turn is spoken at the far
+    // distance (1110.21 m), six fixes after passing the point, and at the near distance.
+    quietMidpoint = true;
+    StartGuidanceTo(2000, -800);
+    said.clear();
+    int passedAt = -1, fix = 0;
+    std::vector<int> spokenAt;
+    for (double x = 0; x <= 2000; x += roadSpeed, ++fix) {
+        const std::size_t before = said.size();
+        Fix(At(x, 0), 90, roadSpeed);
+        if (passedAt < 0 && nav->GetCursor().point == 1) passedAt = fix;
+        for (std::size_t i = before; i < said.size(); ++i)
+            if (said[i].kind == 'M' && said[i].value == 2) spokenAt.push_back(fix);
+    }
+    ASSERT_GE(passedAt, 0);
+    ASSERT_EQ(3u, spokenAt.size());
+    EXPECT_LT(spokenAt[0], passedAt);
+    EXPECT_EQ(passedAt + 6, spokenAt[1]);
+    EXPECT_GT(spokenAt[2], spokenAt[1]);
 }
 
 TEST_F(AppNavigator, LeavingTheRouteCountsFixesThenTheTimerActsByTheSetting)
