@@ -5,6 +5,8 @@
 #include "app/nav/APP_NavText.h"
 #include "app/nav/APP_Navigator.h"
 
+#include "app/guide/APP_NavDebugLog.h"
+
 #include "app/route/APP_AutoRouter.h"
 #include "glo/GLO_Exception.h"
 #include "tdb/TDB_Exception.h"
@@ -183,6 +185,7 @@ void Navigator_t::RecalcFromPosition()
     line << "Route " << routeKey_.name.GetText() << ": " << route_.points.size() << " points, "
          << (roadRoute_ ? "along roads" : "straight") << "\n";
     Log(line.str());
+    if (log_) WriteNavRouteListing(*log_, route_, active);
     if (state_ != RouteNoFix) {
         if (roadRoute_) CheckOffRoute();
         else UpdateProgressUnmatched();
