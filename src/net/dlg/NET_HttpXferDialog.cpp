@@ -105,14 +105,10 @@ std::uint32_t DownloadCompanionEntry(dio::ThreadParams_t* params)
 std::uint32_t DownloadWorkerEntry(dio::ThreadParams_t* params)
 {
     const std::shared_ptr<HttpXferDialog_t::Job_t> job = params->GetUserDataAs<HttpXferDialog_t::Job_t>();
-    return tui::RunProgressWorker(
+    return detail::RunTransferWorker(
         params,
-        [&job](dio::UIAccessPoint_t& access) {
-            dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
-            tui::ProxyProgressDlg_t dialog(progressRef);
-            dio::RemoteReference_t boxRef(dio::kMessageBoxInterface, access);
-            tui::ProxyMessageBox_t box(boxRef);
-            auto progress = std::make_shared<Progress_t>(0, Phase_t::kStart);
+        [&job](tui::ProxyProgressDlg_t& dialog, tui::ProxyMessageBox_t& box, const std::shared_ptr<Progress_t>& progress,
+               dio::UIAccessPoint_t& access) {
             try {
                 detail::WithCompanion(job->dialog, &DownloadCompanionEntry, progress, access, [&] {
                     progress->SetPhase(Phase_t::kRequest, 0);

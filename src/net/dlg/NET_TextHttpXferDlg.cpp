@@ -85,14 +85,10 @@ void Exchange(TextHttpXferDlg_t::Job_t& job, Progress_t& progress, dio::UIAccess
 std::uint32_t WorkerEntry(dio::ThreadParams_t* params)
 {
     const std::shared_ptr<TextHttpXferDlg_t::Job_t> job = params->GetUserDataAs<TextHttpXferDlg_t::Job_t>();
-    return tui::RunProgressWorker(
+    return detail::RunTransferWorker(
         params,
-        [&job](dio::UIAccessPoint_t& access) {
-            dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
-            tui::ProxyProgressDlg_t dialog(progressRef);
-            dio::RemoteReference_t boxRef(dio::kMessageBoxInterface, access);
-            tui::ProxyMessageBox_t box(boxRef);
-            auto progress = std::make_shared<Progress_t>(0, Phase_t::kStart);
+        [&job](tui::ProxyProgressDlg_t& dialog, tui::ProxyMessageBox_t& box, const std::shared_ptr<Progress_t>& progress,
+               dio::UIAccessPoint_t& access) {
             try {
                 detail::WithCompanion(job->dialog, &CompanionEntry, progress, access, [&] { Exchange(*job, *progress, access); });
                 if (access.IsTerminated()) return;

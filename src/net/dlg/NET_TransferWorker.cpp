@@ -22,6 +22,20 @@ std::uint32_t RunCompanion(dio::ThreadParams_t* params, const CompanionBody_t& b
         ladder, workerFile);
 }
 
+std::uint32_t RunTransferWorker(dio::ThreadParams_t* params, const WorkerBody_t& body, const char* workerFile)
+{
+    return tui::RunProgressWorker(
+        params,
+        [&body](dio::UIAccessPoint_t& access) {
+            dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
+            tui::ProxyProgressDlg_t dialog(progressRef);
+            dio::RemoteReference_t boxRef(dio::kMessageBoxInterface, access);
+            tui::ProxyMessageBox_t box(boxRef);
+            body(dialog, box, std::make_shared<Progress_t>(0, Phase_t::kStart), access);
+        },
+        workerFile);
+}
+
 void WithCompanion(pal::gui::WindowId_t dialog, dio::ThreadProc_t entry, const std::shared_ptr<Progress_t>& progress,
                    dio::UIAccessPoint_t& access, const std::function<void()>& work)
 {
