@@ -5,6 +5,7 @@
 #include "pal/PAL_Error.h"
 #include "pal/PAL_Folders.h"
 #include "pal/PAL_PrivateFolder.h"
+#include "pal/PAL_UniqueFd.h"
 #include "win/WIN_AppMetaData.h"
 #include "win/WIN_File.h"
 #include "xml/XML_Exception.h"
@@ -30,20 +31,6 @@ namespace {
     throw win::FileError_t("ERR_LogFile", line);
 }
 
-class Descriptor_t {
-public:
-    explicit Descriptor_t(int fd) : fd_(fd) {}
-    ~Descriptor_t()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor_t(const Descriptor_t&) = delete;
-    Descriptor_t& operator=(const Descriptor_t&) = delete;
-    int Get() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The bytes of a plain file of at most limit bytes; false when the file is something else or
 // larger. A missing file is an empty text.
@@ -62,7 +49,7 @@ bool ReadReportBytes(const std::string& path, std::size_t limit, std::string& by
         if (errno == ELOOP) return false;  // a symbolic link: not ours, replaced
         ThrowFileError(errno, __LINE__);
     }
-    const Descriptor_t file(fd);
+    const pal::UniqueFd_t file(fd);
     struct stat info{};
     if (::fstat(fd, &info) != 0) ThrowFileError(errno, __LINE__);
     if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > limit) return false;
@@ -238,7 +225,7 @@ void LogFile_t::Save(const std::string& text)
         std::string temporary = folder_ + "/.ErrorReport.XXXXXX";
         const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
         if (fd < 0) ThrowFileError(errno, __LINE__);
-        const Descriptor_t file(fd);
+        const pal::UniqueFd_t file(fd);
         try {
             WriteAll(fd, bytes);
             if (::fsync(fd) != 0) ThrowFileError(errno, __LINE__);

@@ -3,6 +3,8 @@
 
 #include "net/NET_Utilities.h"
 
+#include "pal/PAL_UniqueFd.h"
+
 #include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -95,20 +97,6 @@ void Downloader_t::Run(SmartTempFileList_t& list, const std::function<void(const
 
 namespace {
 
-class Fd_t {
-public:
-    explicit Fd_t(int fd) : fd_(fd) {}
-    ~Fd_t()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd_t(const Fd_t&) = delete;
-    Fd_t& operator=(const Fd_t&) = delete;
-    int Get() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool SizeMatches(std::uint64_t bytes, std::uint64_t kib) { return bytes / 1024 == kib || (bytes + 1023) / 1024 == kib; }
 
@@ -127,7 +115,7 @@ void Downloader_t::Fetch(const XferFile_t& file, SmartTempFileList_t& list, Down
     connection.SetProxyPrompt(settings_.GetProxyPrompt());
     int raw = -1;
     const std::string path = list.Create(folder_, "vcd", raw);
-    const Fd_t out(raw);
+    const pal::UniqueFd_t out(raw);
     BinaryHttpFile_t request(connection, file.url);
     {
         const std::lock_guard<std::mutex> hold(lock_);

@@ -118,5 +118,5 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     ReportWindow_t window(*arguments, std::move(errors), problem, only);
     window.show();
-    return application.exec() == 0 ? 0 : 0;
+    return application.exec();
 }

@@ -4,6 +4,7 @@
 #include "pal/PAL_Error.h"
 #include "pal/PAL_Folders.h"
 #include "pal/PAL_PrivateFolder.h"
+#include "pal/PAL_UniqueFd.h"
 #include "win/WIN_AppMetaData.h"
 
 #include <openssl/evp.h>
@@ -114,20 +115,6 @@ std::pair<std::string, std::string> PlaceDownload(const std::string& installer, 
 
 namespace {
 
-class Fd_t {
-public:
-    explicit Fd_t(int fd) : fd_(fd) {}
-    ~Fd_t()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd_t(const Fd_t&) = delete;
-    Fd_t& operator=(const Fd_t&) = delete;
-    int Get() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void Refuse(const std::string& path, const char* why)
 {
@@ -177,7 +164,7 @@ int StartFrom(int fd, const std::string& name)
 
 int VerifyAndLaunch(const std::string& path, std::uint64_t sizeKiB, const std::string& signature, const PublicKey_t& key)
 {
-    const Fd_t file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const pal::UniqueFd_t file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (file.Get() < 0) throw UpdateRefusedException_t("UPD_Installer", __LINE__, "the installer cannot be opened");
     struct stat info{};
     if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())

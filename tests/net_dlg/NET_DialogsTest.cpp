@@ -2,6 +2,7 @@
 // a cancel, downloads that fail or do not fit, the remaining-time texts, and the software updates
 // dialog's texts and its download into the installer's place.
 #include "net/dlg/NET_HttpXferDialog.h"
+#include "net/dlg/NET_ProxyPromptDlg.h"
 #include "net/dlg/NET_TextHttpXferDlg.h"
 #include "support/SUP_HttpsServer.h"
 #include "support/TestSupport.h"
@@ -125,6 +126,41 @@ TEST_F(Dialogs_t, ADownloadThatFailsOrDoesNotFitLeavesOnlyWholeFiles)
         EXPECT_EQ(list->Size(), c.kept);
         EXPECT_EQ(boxes_, c.box.empty() ? std::vector<std::string>() : std::vector<std::string>{c.box});
     }
+}
+
+TEST_F(Dialogs_t, AProxyThatAsksForCredentialsGetsThemFromTheProxyDialog)
+{
+    Serve([](const HttpRequest_t&) {
+        HttpResponse_t response;
+        response.body = "through";
+        return response;
+    });
+    support::TunnelProxy_t proxy("traveller", "s3cret");
+    support::ScopedEnv_t https("https_proxy", "http://127.0.0.1:" + std::to_string(proxy.Port()));
+    support::ScopedEnv_t noProxy("no_proxy", "");
+    support::ScopedEnv_t noProxyUpper("NO_PROXY", "");
+    net::DialogProxyPrompt_t prompt;
+    connection_->SetProxyPrompt(&prompt);
+    int asked = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* widget = QApplication::activeModalWidget();
+        auto* dialog = widget ? dynamic_cast<net::ProxyPromptDlg_t*>(pal::gui::Window_t::FromWidget(widget)) : nullptr;
+        if (!dialog) return;
+        ++asked;
+        EXPECT_NE(dialog->Item(net::ProxyPromptDlg_t::kText)->GetText().find("127.0.0.1"), std::string::npos);
+        dialog->Item(net::ProxyPromptDlg_t::kUser)->SetText("traveller");
+        dialog->Item(net::ProxyPromptDlg_t::kPassword)->SetText("s3cret");
+        dynamic_cast<pal::gui::Button_t&>(*dialog->Item(pal::gui::kIdOk)).Click();
+    });
+    watcher.start(20);
+    EXPECT_EQ(net::PostText(*connection_, "/", "req=x"), std::optional<std::string>("through\n"));
+    watcher.stop();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(proxy.Tunnels(), 1u);
+    // Kept with the connection for its next request, in memory only.
+    EXPECT_EQ(net::PostText(*connection_, "/", "req=x"), std::optional<std::string>("through\n"));
+    EXPECT_EQ(asked, 1);
 }
 
 TEST(RemainingTime, RoundsMinutesUpAndShowsHoursFromAnHourOn)

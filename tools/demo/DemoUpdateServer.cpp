@@ -32,7 +32,7 @@ struct Options_t {
     std::string folder;
     std::uint16_t port = 0;
     std::string version = "9.0.0.0";
-    bool tamper = false, noUpdate = false;
+    bool tamper = false, noUpdate = false, slow = false;
     unsigned seconds = 3600;
 };
 
@@ -118,8 +118,13 @@ bool Prepare(const Options_t& o, std::string& publicKey)
     if (der.size() < 32) return false;
     publicKey = Hex(der.substr(der.size() - 32));
     const std::string installer = o.folder + "/installer.sh";
-    std::ofstream(installer) << "#!/bin/sh\n# The stand-in installer of the update demonstration.\n"
-                                "printf '%s started with: %s\\n' \"$(date -u +%FT%TZ)\" \"$*\" >> '" << o.folder << "/installed'\n";
+    std::ofstream script(installer);
+    script << "#!/bin/sh\n# The stand-in installer of the update demonstration.\n"
+              "printf '%s started with: %s\\n' \"$(date -u +%FT%TZ)\" \"$*\" >> '" << o.folder << "/installed'\nexit 0\n";
+    // A slow demonstration has an installer of some size, so that the download can be watched.
+    if (o.slow)
+        for (int i = 0; i < 40000; ++i) script << "# padding of the demonstration's installer, line " << i << "\n";
+    script.close();
     ::chmod(installer.c_str(), 0755);
     return std::system(("openssl pkeyutl -sign -rawin -inkey '" + key + "' -in '" + installer + "' -out '" + installer +
                         ".sig'").c_str()) == 0;
@@ -141,6 +146,7 @@ bool ParseOptions(int argc, char** argv, Options_t& o)
         const std::string a = argv[i];
         if (a == "--tamper") o.tamper = true;
         else if (a == "--no-update") o.noUpdate = true;
+        else if (a == "--slow") o.slow = true;
         else if (a == "--version" && i + 1 < argc) o.version = argv[++i];
         else if (a == "--port" && i + 1 < argc) o.port = static_cast<std::uint16_t>(std::stoi(argv[++i]));
         else if (a == "--seconds" && i + 1 < argc) o.seconds = static_cast<unsigned>(std::stoul(argv[++i]));
@@ -155,7 +161,7 @@ int RunUpdateServer(int argc, char** argv)
 {
     Options_t o;
     if (!ParseOptions(argc, argv, o)) {
-        std::cerr << "usage: velmor-demo update-server DIR [--version 9.0.0.0] [--no-update] [--tamper] [--seconds N]\n";
+        std::cerr << "usage: velmor-demo update-server DIR [--version 9.0.0.0] [--no-update] [--tamper] [--slow] [--seconds N]\n";
         return 2;
     }
     std::string publicKey;
@@ -174,6 +180,10 @@ int RunUpdateServer(int argc, char** argv)
             std::cout << "exchange: " << Between(request, "<PartNumber>", "</PartNumber>") << " asked" << std::endl;
         } else if (r.path == "/files/installer") {
             response.body = installer;
+            if (o.slow) {
+                response.blockSize = 32 * 1024;
+                response.blockDelayMs = 60;
+            }
         } else if (r.path == "/files/installer.sig") {
             response.body = signature;
         } else {

@@ -3,6 +3,7 @@
 
 #include "dio/DIO_Thread.h"
 #include "net/dlg/NET_TextHttpXferDlg.h"
+#include "net/dlg/NET_TransferWorker.h"
 #include "thr/THR_Progress.h"
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_MessageBox.h"
@@ -41,7 +42,7 @@ std::string RemainingTimeText(double elapsedMs, double percent)
     return RemainingTimeText(static_cast<std::uint32_t>(std::max(0.0, std::min(remaining, 4294967295.0))));
 }
 
-using Progress_t = thr::PhasedProgress_t<Phase_t>;
+using detail::Progress_t;
 
 struct HttpXferDialog_t::Job_t {
     Job_t(const Connection_t& settings, std::vector<XferFile_t> files, std::string folder) : downloader(settings, std::move(files), folder), folder(folder) {}
@@ -52,10 +53,6 @@ struct HttpXferDialog_t::Job_t {
 };
 
 namespace {
-
-struct DownloadCompanion_t {
-    std::shared_ptr<Progress_t> progress;
-};
 
 // The percentage, and the remaining time from the seventh rise above 0 on.
 void ShowPercent(tui::ProxyProgressDlg_t& dialog, Progress_t& progress, std::uint32_t& rises)
@@ -79,14 +76,9 @@ void ShowPercent(tui::ProxyProgressDlg_t& dialog, Progress_t& progress, std::uin
 
 std::uint32_t DownloadCompanionEntry(dio::ThreadParams_t* params)
 {
-    const std::shared_ptr<DownloadCompanion_t> companion = params->GetUserDataAs<DownloadCompanion_t>();
-    dio::UIAccessPoint_t access = params->GetAccessPoint();
-    tui::WorkerLadder_t ladder(access);
-    return dio::RunWorker(
-        [&] {
-            dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
-            tui::ProxyProgressDlg_t dialog(progressRef);
-            Progress_t& progress = *companion->progress;
+    return detail::RunCompanion(
+        params,
+        [](tui::ProxyProgressDlg_t& dialog, Progress_t& progress, dio::UIAccessPoint_t& access) {
             std::uint32_t rises = 0;
             for (;;) {
                 if (progress.GetPhase() == Phase_t::kFinished) {
@@ -99,7 +91,7 @@ std::uint32_t DownloadCompanionEntry(dio::ThreadParams_t* params)
                     return;
                 }
                 if (access.IsTerminated()) return;
-                // Woken by a phase change, else once a second; a quarter second keeps the bar alive.
+                // Woken by a phase change, else four times a second for the percentage.
                 if (progress.GetChangeEvent().Wait(250)) {
                     const Phase_t phase = progress.GetPhase();
                     if (phase != Phase_t::kFinished) dialog.SetItemText(tui::kProgressText3, PhaseText(phase));
@@ -107,37 +99,25 @@ std::uint32_t DownloadCompanionEntry(dio::ThreadParams_t* params)
                 if (progress.GetPhase() != Phase_t::kFinished) ShowPercent(dialog, progress, rises);
             }
         },
-        ladder, "NET_HttpProgThrd");
+        "NET_HttpProgThrd");
 }
 
 std::uint32_t DownloadWorkerEntry(dio::ThreadParams_t* params)
 {
     const std::shared_ptr<HttpXferDialog_t::Job_t> job = params->GetUserDataAs<HttpXferDialog_t::Job_t>();
-    return tui::RunProgressWorker(
+    return detail::RunTransferWorker(
         params,
-        [&job](dio::UIAccessPoint_t& access) {
-            dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
-            tui::ProxyProgressDlg_t dialog(progressRef);
-            dio::RemoteReference_t boxRef(dio::kMessageBoxInterface, access);
-            tui::ProxyMessageBox_t box(boxRef);
-            auto progress = std::make_shared<Progress_t>(0, Phase_t::kStart);
+        [&job](tui::ProxyProgressDlg_t& dialog, tui::ProxyMessageBox_t& box, const std::shared_ptr<Progress_t>& progress,
+               dio::UIAccessPoint_t& access) {
             try {
-                dio::Thread_t companion(&DownloadCompanionEntry, tui::MakeChannelPost(job->dialog),
-                                        std::make_shared<DownloadCompanion_t>(DownloadCompanion_t{progress}), false);
-                try {
+                detail::WithCompanion(job->dialog, &DownloadCompanionEntry, progress, access, [&] {
                     progress->SetPhase(Phase_t::kRequest, 0);
                     const std::uint64_t total = job->downloader.GetTotalKiB();
                     progress->SetPhase(Phase_t::kReceiving, static_cast<std::uint32_t>(std::min<std::uint64_t>(total, 0xFFFFFFFFu)));
                     job->downloader.Run(*job->list, [&](const DownloadProgress_t& done) {
                         progress->SetDone(static_cast<std::uint32_t>(std::min<std::uint64_t>(done.doneKiB, 0xFFFFFFFFu)));
                     });
-                } catch (...) {
-                    while (!companion.Stop(1000)) {
-                    }
-                    throw;
-                }
-                progress->SetPhase(Phase_t::kFinished, 0);
-                while (!companion.HasEnded() && !access.IsTerminated()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                });
             } catch (const NotEnoughSpace_t& e) {
                 box.Show(win::LoadResourceString(7710, __FILE__, __LINE__).Format(e.GetFolder(), __FILE__, __LINE__), 0x30, 0);
                 dialog.End();

@@ -2,6 +2,7 @@
 #include "net/dlg/NET_TextHttpXferDlg.h"
 
 #include "dio/DIO_Thread.h"
+#include "net/dlg/NET_TransferWorker.h"
 #include "thr/THR_Progress.h"
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_MessageBox.h"
@@ -9,8 +10,6 @@
 #include "win/WIN_Resource.h"
 
 #include <map>
-#include <chrono>
-#include <thread>
 
 namespace net {
 
@@ -25,8 +24,6 @@ std::string PhaseText(Phase_t phase)
     return {};
 }
 
-using Progress_t = thr::PhasedProgress_t<Phase_t>;
-
 struct TextHttpXferDlg_t::Job_t {
     bool secure = true;
     Verb_t verb = kPost;
@@ -39,21 +36,14 @@ struct TextHttpXferDlg_t::Job_t {
 
 namespace {
 
-struct Companion_t {
-    std::shared_ptr<Progress_t> progress;
-};
+using detail::Progress_t;
 
 // Shows the phases until the last one; then the final texts and the done state.
 std::uint32_t CompanionEntry(dio::ThreadParams_t* params)
 {
-    const std::shared_ptr<Companion_t> companion = params->GetUserDataAs<Companion_t>();
-    dio::UIAccessPoint_t access = params->GetAccessPoint();
-    tui::WorkerLadder_t ladder(access);
-    return dio::RunWorker(
-        [&] {
-            dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
-            tui::ProxyProgressDlg_t dialog(progressRef);
-            Progress_t& progress = *companion->progress;
+    return detail::RunCompanion(
+        params,
+        [](tui::ProxyProgressDlg_t& dialog, Progress_t& progress, dio::UIAccessPoint_t& access) {
             for (;;) {
                 if (progress.GetPhase() == Phase_t::kFinished) {
                     dialog.SetItemText(tui::kProgressText2, "");
@@ -71,7 +61,7 @@ std::uint32_t CompanionEntry(dio::ThreadParams_t* params)
                 }
             }
         },
-        ladder, "NET_TextHttpProgThrd");
+        "NET_TextHttpProgThrd");
 }
 
 void Exchange(TextHttpXferDlg_t::Job_t& job, Progress_t& progress, dio::UIAccessPoint_t& access)
@@ -95,28 +85,12 @@ void Exchange(TextHttpXferDlg_t::Job_t& job, Progress_t& progress, dio::UIAccess
 std::uint32_t WorkerEntry(dio::ThreadParams_t* params)
 {
     const std::shared_ptr<TextHttpXferDlg_t::Job_t> job = params->GetUserDataAs<TextHttpXferDlg_t::Job_t>();
-    return tui::RunProgressWorker(
+    return detail::RunTransferWorker(
         params,
-        [&job](dio::UIAccessPoint_t& access) {
-            dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
-            tui::ProxyProgressDlg_t dialog(progressRef);
-            dio::RemoteReference_t boxRef(dio::kMessageBoxInterface, access);
-            tui::ProxyMessageBox_t box(boxRef);
-            auto progress = std::make_shared<Progress_t>(0, Phase_t::kStart);
+        [&job](tui::ProxyProgressDlg_t& dialog, tui::ProxyMessageBox_t& box, const std::shared_ptr<Progress_t>& progress,
+               dio::UIAccessPoint_t& access) {
             try {
-                dio::Thread_t companion(&CompanionEntry, tui::MakeChannelPost(job->dialog),
-                                        std::make_shared<Companion_t>(Companion_t{progress}), false);
-                try {
-                    Exchange(*job, *progress, access);
-                } catch (...) {
-                    // The companion ends before the worker reports.
-                    while (!companion.Stop(1000)) {
-                    }
-                    throw;
-                }
-                progress->SetPhase(Phase_t::kFinished, 0);
-                // The companion shows the last phase and the done state, then ends.
-                while (!companion.HasEnded() && !access.IsTerminated()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                detail::WithCompanion(job->dialog, &CompanionEntry, progress, access, [&] { Exchange(*job, *progress, access); });
                 if (access.IsTerminated()) return;
                 dialog.SetDone();
                 dialog.End();

@@ -2,6 +2,7 @@
 #include "upd/dlg/UPD_SoftwareUpdatesDialog.h"
 
 #include "afx/AFX_InitControlMember.h"
+#include "err/ERR_FatalDialog.h"
 #include "net/dlg/NET_HttpXferDialog.h"
 #include "net/dlg/NET_ProxyPromptDlg.h"
 #include "net/dlg/NET_TextHttpXferDlg.h"
@@ -74,6 +75,16 @@ void SoftwareUpdatesDialog_t::OnResize(std::int32_t width, std::int32_t height)
 void SoftwareUpdatesDialog_t::OnOK()
 {
     SavePosition();
+    try {
+        DownloadAndPlace();
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+    EndDialog(pal::gui::kIdOk);
+}
+
+void SoftwareUpdatesDialog_t::DownloadAndPlace()
+{
     if (!saveAll_ || saveAll_()) {
         list_->Clear();
         const UpdateFile_t& file = info_.list.files.front();
@@ -89,7 +100,6 @@ void SoftwareUpdatesDialog_t::OnOK()
             downloaded_ = Downloaded_t{placed.first, placed.second};
         }
     }
-    EndDialog(pal::gui::kIdOk);
 }
 
 namespace {
@@ -122,7 +132,9 @@ public:
     {
         connection.SetProxyPrompt(&prompt_);
         SoftwareUpdatesDialog_t dialog(info, connection, saveAll_);
-        if (dialog.DoModal() != pal::gui::kIdOk) return false;
+        const bool ok = dialog.DoModal() == pal::gui::kIdOk;
+        if (dialog.GetFailure()) std::rethrow_exception(dialog.GetFailure());
+        if (!ok) return false;
         downloaded = dialog.GetDownloaded();
         return true;
     }
@@ -143,7 +155,13 @@ private:
 void CheckForUpdatesCommand(std::function<bool()> saveAll, std::function<void()> close)
 {
     DialogUi_t ui(std::move(saveAll), std::move(close));
-    CheckForUpdates(GetSettings(), ReleaseKey(), RunningProgram(), ui);
+    try {
+        CheckForUpdates(GetSettings(), ReleaseKey(), RunningProgram(), ui);
+    } catch (const glo::Exception_t& e) {
+        err::FatalDialog_t report(e);
+    } catch (const std::exception& e) {
+        err::FatalDialog_t report(glo::Exception_t("UPD_Updater", __LINE__, e.what(), {}));
+    }
 }
 
 } // namespace upd

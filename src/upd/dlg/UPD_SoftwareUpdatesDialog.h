@@ -9,6 +9,7 @@
 #include "net/NET_Download.h"
 #include "upd/UPD_Updater.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,9 @@ public:
     ~SoftwareUpdatesDialog_t() override;
 
     bool IsDownloaded() const noexcept { return downloaded_.has_value(); }
+    // What OK's download or move threw (it never crosses the dialog's event loop); rethrown by
+    // the caller after the dialog.
+    const std::exception_ptr& GetFailure() const noexcept { return failure_; }
     const std::optional<Downloaded_t>& GetDownloaded() const noexcept { return downloaded_; }
     void OnResize(std::int32_t width, std::int32_t height) override;
 
@@ -32,11 +36,14 @@ protected:
     void OnOK() override;
 
 private:
+    void DownloadAndPlace();
+
     UpdateInfo_t info_;
     net::Connection_t connection_;
     std::function<bool()> saveAll_;
     std::shared_ptr<net::SmartTempFileList_t> list_;
     std::optional<Downloaded_t> downloaded_;
+    std::exception_ptr failure_;
     afx::SizeGrip_t sizeGrip_;
     bool initialised_ = false;
 };
@@ -45,7 +52,8 @@ private:
 std::string WithCarriageReturns(const std::string& text);
 
 // The update command of the program: the settings, the release key and the program's data, the
-// text exchange and download dialogs; close is called once the installer has started.
+// text exchange and download dialogs; close is called once the installer has started. A
+// failure that is no expected outcome of the update is reported (the error report).
 void CheckForUpdatesCommand(std::function<bool()> saveAll, std::function<void()> close);
 
 } // namespace upd
