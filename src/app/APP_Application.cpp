@@ -40,6 +40,7 @@
 #include "win/WIN_Resource.h"
 #include "xfr/XFR_CommSettings.h"
 #include "app/data/APP_WaypointDialog.h"
+#include "app/routeedit/APP_RouteDialog.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -392,6 +393,7 @@ bool Application_t::Start()
     ConnectMapCommandEntries(FrameServer_t::Instance(), [f = &frame] { return f->GetSimulator(); }, impl_->vessels.get(),
                              [f = &frame](std::uint32_t id) { f->Command(id); }, &map);
     ConnectWaypointDialogs(&map);
+    ConnectRouteDialogs(&map);
 
     const bool debug = settings.showDebug.IsSet() && settings.showDebug.Get();
     if (debug) win::DebugLoggingOn = true;
