@@ -19,6 +19,7 @@
 #include "pal/PAL_Registry.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
+#include "APP_RouteBenchSupport.h"
 #include "tdb/TDB_ProductDir.h"
 #include "win/WIN_Resource.h"
 
@@ -32,22 +33,7 @@
 
 namespace {
 
-constexpr int kRuns = 7;
-constexpr double kSemicircles = 11930464.711111112;
-const win::RegKey_t::KeyCreator_t kCreate;
-using Clock_t = std::chrono::steady_clock;
-
-double MsSince(Clock_t::time_point t) { return std::chrono::duration<double, std::milli>(Clock_t::now() - t).count(); }
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-const char* Verdict(bool ok) { return ok ? "met" : "NOT met"; }
-geo::Position_t Deg(double lat, double lon)
-{
-    return geo::Position_t(static_cast<std::int32_t>(lat * kSemicircles), static_cast<std::int32_t>(lon * kSemicircles));
-}
+using namespace routeedit_bench;
 
 struct Bench_t {
     const tdb::Product_t* product = nullptr;
