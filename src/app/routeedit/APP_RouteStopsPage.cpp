@@ -94,11 +94,9 @@ void RouteStopsPage_t::BuildList()
     auto* find = new QToolBar(this);
     AddCommand(find, kCmdFindName, kTextFindByName);
     AddCommand(find, kCmdFindRecent, kTextFindRecent);
-    auto* bars = new QHBoxLayout;
-    bars->addWidget(edit);
-    bars->addWidget(find);
-    bars->addStretch(1);
-    layout->addLayout(bars);
+    // The edit bar above the find bar, so that neither hides commands behind its extension.
+    layout->addWidget(edit);
+    layout->addWidget(find);
 
     auto* body = new QHBoxLayout;
     list_ = new QListWidget(this);
