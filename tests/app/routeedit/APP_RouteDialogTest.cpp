@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QLabel>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <sstream>
@@ -160,6 +162,39 @@ TEST_F(AppRouteDialog, RenamingRefusesEmptyAndTakenNamesAndCancelPutsEverythingB
         dialog.reject();
     }
     EXPECT_EQ(Describe(db), before);
+}
+
+TEST_F(AppRouteDialog, TheDirectionsPageAndTheProfileAreTheHooksTheyAreGivenAndOkWritesTheLink)
+{
+    const udb::RouteId_t key = Stored("HOME");
+    app::RouteDialog_t* made = nullptr;
+    app::RouteDialog_t::SetDirectionsPageFactory([&made](app::RouteDialog_t& dialog, QWidget* parent) -> QWidget* {
+        made = &dialog;
+        return new QLabel("directions", parent);
+    });
+    std::vector<std::string> profiled;
+    app::RouteDialog_t::SetProfileHook([&](const udb::Route_t& route, QWidget*) {
+        for (const auto& stop : app::StopsOf(route)) profiled.push_back(stop.name.GetText());
+    });
+    {
+        app::RouteDialog_t dialog(db, key, false, nullptr, nullptr);
+        dialog.show();
+        EXPECT_EQ(made, &dialog);
+        const auto* sheet = dialog.findChild<QTabWidget*>();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->count(), 2);
+        EXPECT_TRUE(dialog.StopsPage().Run(app::RouteStopsPage_t::kCmdProfile));
+        EXPECT_EQ(profiled, (std::vector<std::string>{"A", "B"}));
+        dialog.findChild<QLineEdit*>("link")->setText("file:///home/user/trip.gpx");
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(db.GetRoutes().find(key)->second.link, "file:///home/user/trip.gpx");
+    app::RouteDialog_t::SetDirectionsPageFactory(nullptr);
+    app::RouteDialog_t::SetProfileHook(nullptr);
+    app::RouteDialog_t plain(db, key, false, nullptr, nullptr);
+    EXPECT_EQ(plain.findChild<QTabWidget*>()->count(), 1);
+    EXPECT_FALSE(plain.StopsPage().Command(app::RouteStopsPage_t::kCmdProfile)->isEnabled());
 }
 
 } // namespace
