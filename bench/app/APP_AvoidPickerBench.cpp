@@ -83,10 +83,8 @@ void StoreOthers(const app::RoadAvoidance_t& picked, std::uint32_t product)
 int main(int argc, char** argv)
 {
     support::TempDir_t scratch;
-    const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
     const std::string folder = scratch.Path() + "/liechtenstein";
-    const std::string command = std::string("'") + MAPGEN_PROGRAM + "' '" + pbf + "' '" + folder + "' >/dev/null 2>&1";
-    if (!std::filesystem::exists(pbf) || std::system(command.c_str()) != 0) {
+    if (!MakeLiechtensteinProduct(folder)) {
         std::printf("  goal: the picker's second click < 200 ms: not measured (no extract or velmor-mapgen failed)\n");
         std::printf("  goal: avoidances cost < 10 %% of the route's time: not measured\n");
         return 0;

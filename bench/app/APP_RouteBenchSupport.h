@@ -1,12 +1,15 @@
 #ifndef BENCH_APP_ROUTEBENCHSUPPORT_H
 #define BENCH_APP_ROUTEBENCHSUPPORT_H
 // APP_RouteBenchSupport.h - what the route editing benchmarks share: the clock, the median of
-// the runs, the verdict on a goal and positions in degrees.
+// the runs, the verdict on a goal, positions in degrees and the Liechtenstein product.
 
 #include "geo/GEO_Position.h"
 #include "win/WIN_RegKey.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -28,6 +31,15 @@ inline const char* Verdict(bool ok) { return ok ? "met" : "NOT met"; }
 inline geo::Position_t Deg(double lat, double lon)
 {
     return geo::Position_t(static_cast<std::int32_t>(lat * kSemicircles), static_cast<std::int32_t>(lon * kSemicircles));
+}
+
+// Makes the Liechtenstein product from the shared extract into folder; false without the extract
+// or when velmor-mapgen fails.
+inline bool MakeLiechtensteinProduct(const std::string& folder)
+{
+    const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
+    const std::string command = std::string("'") + MAPGEN_PROGRAM + "' '" + pbf + "' '" + folder + "' >/dev/null 2>&1";
+    return std::filesystem::exists(pbf) && std::system(command.c_str()) == 0;
 }
 
 } // namespace routeedit_bench

@@ -155,10 +155,8 @@ void RecalculationAfterAMove(const tdb::Product_t& product)
 int main(int argc, char** argv)
 {
     support::TempDir_t scratch;
-    const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
     const std::string folder = scratch.Path() + "/liechtenstein";
-    const std::string command = std::string("'") + MAPGEN_PROGRAM + "' '" + pbf + "' '" + folder + "' >/dev/null 2>&1";
-    const bool made = std::filesystem::exists(pbf) && std::system(command.c_str()) == 0;
+    const bool made = MakeLiechtensteinProduct(folder);
     ::setenv("VELMOR_REGISTRY_DIR", (made ? folder + "/registry" : scratch.Path()).c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (const std::string problem = win::CheckResourceModule(); !problem.empty()) {
