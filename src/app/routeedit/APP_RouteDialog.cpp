@@ -88,7 +88,13 @@ RouteDialog_t::RouteDialog_t(udb::Database_t& database, const udb::RouteId_t& ke
 RouteDialog_t::~RouteDialog_t()
 {
     edited_.changed = nullptr;
+    ready_ = false;
     if (OpenDialog() == this) OpenDialog() = nullptr;
+    // The pages use the edited route and the database: they go before this dialog's members.
+    QObject::disconnect(sheet_, nullptr, this, nullptr);
+    delete sheet_;
+    sheet_ = nullptr;
+    stopsPage_ = nullptr;
 }
 
 void RouteDialog_t::BuildControls(bool routable)
