@@ -45,7 +45,7 @@ void DialogOnLargeRoute()
         udb::WaypointId_t id(udb::Name_t("N" + std::to_string(100000 + i)));
         if (i != 0 && i != kNodes - 1) id.refBytes[0] = 31;
         db.InsertNewWaypoint(id, udb::Waypoint_t(Deg(47.0 + i * 1e-5, 9.5 + i * 1e-5), 0.0, "", {}, -1));
-        route.AppendWaypoint(id, udb::Path_t());
+        route.points.emplace_back(id, udb::Path_t());  // the box once, below
     }
     for (std::size_t i = 0; i + 1 < route.points.size(); ++i)
         route.points[i].leg = udb::Path_t(route.points[i].id, route.points[i + 1].id, db);
