@@ -33,6 +33,7 @@ inline geo::Position_t Deg(double lat, double lon)
     return geo::Position_t(static_cast<std::int32_t>(lat * kSemicircles), static_cast<std::int32_t>(lon * kSemicircles));
 }
 
+#if defined(MAPGEN_PROGRAM) && defined(VELMOR_SOURCE_DIR)
 // Makes the Liechtenstein product from the shared extract into folder; false without the extract
 // or when velmor-mapgen fails.
 inline bool MakeLiechtensteinProduct(const std::string& folder)
@@ -41,6 +42,7 @@ inline bool MakeLiechtensteinProduct(const std::string& folder)
     const std::string command = std::string("'") + MAPGEN_PROGRAM + "' '" + pbf + "' '" + folder + "' >/dev/null 2>&1";
     return std::filesystem::exists(pbf) && std::system(command.c_str()) == 0;
 }
+#endif
 
 } // namespace routeedit_bench
 
