@@ -19,6 +19,7 @@
 #include "pal/PAL_Registry.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
+#include "APP_RouteBenchSupport.h"
 #include "tdb/TDB_ProductDir.h"
 #include "win/WIN_Resource.h"
 
@@ -32,22 +33,7 @@
 
 namespace {
 
-constexpr int kRuns = 7;
-constexpr double kSemicircles = 11930464.711111112;
-const win::RegKey_t::KeyCreator_t kCreate;
-using Clock_t = std::chrono::steady_clock;
-
-double MsSince(Clock_t::time_point t) { return std::chrono::duration<double, std::milli>(Clock_t::now() - t).count(); }
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-const char* Verdict(bool ok) { return ok ? "met" : "NOT met"; }
-geo::Position_t Deg(double lat, double lon)
-{
-    return geo::Position_t(static_cast<std::int32_t>(lat * kSemicircles), static_cast<std::int32_t>(lon * kSemicircles));
-}
+using namespace routeedit_bench;
 
 struct Bench_t {
     const tdb::Product_t* product = nullptr;
@@ -97,10 +83,8 @@ void StoreOthers(const app::RoadAvoidance_t& picked, std::uint32_t product)
 int main(int argc, char** argv)
 {
     support::TempDir_t scratch;
-    const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
     const std::string folder = scratch.Path() + "/liechtenstein";
-    const std::string command = std::string("'") + MAPGEN_PROGRAM + "' '" + pbf + "' '" + folder + "' >/dev/null 2>&1";
-    if (!std::filesystem::exists(pbf) || std::system(command.c_str()) != 0) {
+    if (!MakeLiechtensteinProduct(folder)) {
         std::printf("  goal: the picker's second click < 200 ms: not measured (no extract or velmor-mapgen failed)\n");
         std::printf("  goal: avoidances cost < 10 %% of the route's time: not measured\n");
         return 0;

@@ -11,6 +11,7 @@
 
 #include "afx/AFX_Resources.h"
 #include "app/track/APP_TrackDialog.h"
+#include "app/track/APP_VerticalProfileDialog.h"
 #include "app/link/APP_PvtServer.h"
 #include "app/nav/APP_MmpServer.h"
 #include "app/link/dlg/APP_GpsSelectDialog.h"
@@ -44,6 +45,7 @@
 #include "win/WIN_Resource.h"
 #include "xfr/XFR_CommSettings.h"
 #include "app/data/APP_WaypointDialog.h"
+#include "app/routeedit/APP_RouteDialog.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -412,6 +414,12 @@ bool Application_t::Start()
     frame.ConnectGuidance();
     ConnectWaypointDialogs(&map);
     ConnectTrackDialogs(&map, impl_->vessels.get());
+    ConnectRouteDialogs(&map);
+    // The route dialog's Profile button: the route's elevation profile from the maps' elevations.
+    RouteDialog_t::SetProfileHook([m = &map](const udb::Route_t& route, QWidget*) {
+        VerticalProfileDialog_t dialog(m->GetBaseMap(), route, Document_t::GetDatabase(), nullptr);
+        dialog.DoModal();
+    });
 
     const bool debug = settings.showDebug.IsSet() && settings.showDebug.Get();
     if (debug) win::DebugLoggingOn = true;

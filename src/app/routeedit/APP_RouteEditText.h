@@ -1,6 +1,7 @@
 #ifndef APP_ROUTEEDITTEXT_H
 #define APP_ROUTEEDITTEXT_H
-// APP_RouteEditText.h - the texts of the avoidances dialog, its tools, list and rename dialogs
+// APP_RouteEditText.h - the texts of the route dialog with its stops, and of the avoidances
+// dialog, its tools, list and rename dialogs
 // (lang/tarvik/route_edit.vrc).
 
 #include "app/shell/APP_Text.h"
@@ -38,6 +39,36 @@ enum RouteEditTextId_t : std::uint32_t {
     kTextHint = 64624,
     kTextArea = 64625,
     kTextNoProduct = 64626,
+    kTextRouteTitle = 64630,
+    kTextRouteName = 64631,
+    kTextAutoName = 64632,
+    kTextShowOnMap = 64633,
+    kTextShowRoute = 64634,
+    kTextNavigate = 64635,
+    kTextStops = 64636,
+    kTextEndOfRoute = 64637,
+    kTextStopsFolded = 64638,
+    kTextRouteNameEmpty = 64639,
+    kTextRouteNameTaken = 64640,
+    kTextRecalculate = 64641,
+    kTextReverse = 64642,
+    kTextAddWaypoints = 64643,
+    kTextStopProperties = 64644,
+    kTextProfile = 64645,
+    kTextUndo = 64646,
+    kTextRedo = 64647,
+    kTextCut = 64648,
+    kTextCopy = 64649,
+    kTextPaste = 64650,
+    kTextDeleteStops = 64651,
+    kTextMoveUp = 64652,
+    kTextMoveDown = 64653,
+    kTextFindByName = 64654,
+    kTextFindRecent = 64655,
+    kTextLink = 64656,
+    kTextDirections = 64657,
+    kTextSelectAll = 64658,
+    kTextAddStop = 64659,
 };
 
 inline std::string RouteEditText(std::uint32_t id) { return Text(id); }

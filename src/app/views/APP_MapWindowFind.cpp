@@ -91,6 +91,17 @@ void MapFindMessage(const std::string& text)
     MapPrompts_t::Instance().message(text, pal::gui::kMbOk | pal::gui::kMbIconWarning);
 }
 
+// What a user waypoint made of a place starts with: the waypoint preferences' symbol and display.
+fnd::WaypointDefaults_t MapFindWaypointDefaults()
+{
+    const udb::WaypointPreferences_t& preferences = udb::WaypointPreferences();
+    fnd::WaypointDefaults_t defaults;
+    defaults.usePreferredSymbol = preferences.usersOptions.Get() == udb::WaypointPreferences_t::kPreferredSymbol;
+    defaults.symbol = preferences.symbol.Get();
+    defaults.display = preferences.display.Get();
+    return defaults;
+}
+
 // The waypoint button: a user waypoint made of a place and shown in the new-waypoint dialog
 // (Cancel takes it away again); a waypoint of the user's own shown in its properties.
 void MapFindWaypoint(fnd::FindResult_t& result, QWidget* parent)
@@ -106,28 +117,25 @@ void MapFindWaypoint(fnd::FindResult_t& result, QWidget* parent)
         if (NewWaypointDialog_t::Runner()(dialog)) database.EndTransaction();
         return;
     }
-    const udb::WaypointPreferences_t& preferences = udb::WaypointPreferences();
-    fnd::WaypointDefaults_t defaults;
-    defaults.usePreferredSymbol = preferences.usersOptions.Get() == udb::WaypointPreferences_t::kPreferredSymbol;
-    defaults.symbol = preferences.symbol.Get();
-    defaults.display = preferences.display.Get();
+    const fnd::WaypointDefaults_t defaults = MapFindWaypointDefaults();
     RunNewWaypointDialog(
         database, [&] { return *fnd::MakeWaypoint(result, database, true, defaults, nullptr); }, parent);
 }
 
-bool MapFindByName(MapWindow_t& window, std::uint32_t page)
+// The result chosen in find by name (on a page, 0 for its first), or none.
+std::optional<fnd::FindResult_t> MapFindChooseByName(MapWindow_t& window, std::uint32_t page)
 {
-    if (!window.HasProduct()) return false;
+    if (!window.HasProduct()) return std::nullopt;
     mpl::MapDirectory_t* directory = nullptr;
     try {
         directory = mpl::OpenMapDirectoryForProduct(window.GetProduct().GetCode());
     } catch (const glo::Exception_t& e) {
         MapFindMessage(e.what());
-        return false;
+        return std::nullopt;
     }
     if (directory == nullptr) {
         MapFindMessage(Text(kMapFindNoIndexText));
-        return false;
+        return std::nullopt;
     }
     MapFindView_t view(window);
     const int shown = page == 6211   ? fnd::FindNameDialog_t::kIntersectionPage
@@ -144,19 +152,32 @@ bool MapFindByName(MapWindow_t& window, std::uint32_t page)
     } catch (const glo::Exception_t&) {
         // No city page without a map there.
     }
-    if (fnd::FindNameDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) return false;
-    fnd::FindResult_t chosen = *dialog.Chosen();
-    window.GoToFindResult(chosen);
+    if (fnd::FindNameDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) return std::nullopt;
+    return *dialog.Chosen();
+}
+
+std::optional<fnd::FindResult_t> MapFindChooseRecent(MapWindow_t& window)
+{
+    MapFindView_t view(window);
+    fnd::RecentDialog_t dialog(view, fnd::Registry_t::Instance(), window.GetWidget());
+    if (Document_t::Exists()) dialog.SetWaypointAction([&dialog](fnd::FindResult_t& result) { MapFindWaypoint(result, &dialog); });
+    if (fnd::RecentDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) return std::nullopt;
+    return *dialog.Chosen();
+}
+
+bool MapFindByName(MapWindow_t& window, std::uint32_t page)
+{
+    std::optional<fnd::FindResult_t> chosen = MapFindChooseByName(window, page);
+    if (!chosen) return false;
+    window.GoToFindResult(*chosen);
     return true;
 }
 
 bool MapFindRecent(MapWindow_t& window)
 {
-    MapFindView_t view(window);
-    fnd::RecentDialog_t dialog(view, fnd::Registry_t::Instance(), window.GetWidget());
-    if (Document_t::Exists()) dialog.SetWaypointAction([&dialog](fnd::FindResult_t& result) { MapFindWaypoint(result, &dialog); });
-    if (fnd::RecentDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) return false;
-    window.GoToFindResult(*dialog.Chosen());
+    std::optional<fnd::FindResult_t> chosen = MapFindChooseRecent(window);
+    if (!chosen) return false;
+    window.GoToFindResult(*chosen);
     return true;
 }
 
@@ -434,6 +455,15 @@ void MapWindow_t::ShowTideAt(pal::gui::Point_t)
 void MapWindow_t::ShowCelestialAt(pal::gui::Point_t point)
 {
     MapFindShowCelestial(*this, GetProjector().ScreenToPosition(map::IntPoint_t{point.x, point.y}), MapFindInfoTime());
+}
+
+std::optional<udb::WaypointId_t> FindStopWaypoint(MapWindow_t& window, bool recent)
+{
+    if (!Document_t::Exists()) return std::nullopt;
+    std::optional<fnd::FindResult_t> chosen = recent ? MapFindChooseRecent(window) : MapFindChooseByName(window, 0);
+    window.ErasePopupsNow();
+    if (!chosen) return std::nullopt;
+    return fnd::MakeWaypoint(*chosen, Document_t::GetDatabase(), true, MapFindWaypointDefaults(), nullptr);
 }
 
 } // namespace app

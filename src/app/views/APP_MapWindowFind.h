@@ -4,9 +4,18 @@
 // product's search index, find nearest (also from a favourite), the favourite dialog and the
 // recent results, connected to the navigation entry points; Set Home and Go.
 
+#include "udb/UDB_Key.h"
+
+#include <optional>
+
 namespace app {
 
 class MapWindow_t;
+
+// Runs find by name (recent: the recent results) on the map window's product and answers the
+// user waypoint of the chosen result in the document's database (made or reused, its name made
+// unique when needed); nothing after Cancel. The map's popup is cleared in every case.
+std::optional<udb::WaypointId_t> FindStopWaypoint(MapWindow_t& window, bool recent);
 
 // Fills the find-by-name and recent-results entry points for the map window.
 void ConnectFindEntries(MapWindow_t* mapWindow);
