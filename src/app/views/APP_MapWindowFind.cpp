@@ -137,10 +137,15 @@ bool MapFindByName(MapWindow_t& window, std::uint32_t page)
     fnd::FindNameDialog_t dialog(*directory, view, fnd::Registry_t::Instance(), shown, window.GetWidget(), waypoints,
                                  window.GetProduct().GetCode());
     if (Document_t::Exists()) dialog.SetWaypointAction([&dialog](fnd::FindResult_t& result) { MapFindWaypoint(result, &dialog); });
-    // The cities of the map under the window's centre, from its own place tables.
+    // The cities of the map under the window's centre, from its own place tables, and its
+    // Japanese addresses when it has them.
     try {
         std::vector<map::OpenedMap_t> here = window.OpenMapsInBox(geo::Circle_t(window.GetProjector().GetCenter(), 0), nullptr);
-        if (!here.empty()) dialog.AddMapCityPage(std::make_shared<mpl::Map_t>(here.front().map), page == kMapFindCityPage);
+        if (!here.empty()) {
+            auto map = std::make_shared<mpl::Map_t>(here.front().map);
+            dialog.AddMapCityPage(map, page == kMapFindCityPage);
+            dialog.AddJpnAddressPage(map, false);
+        }
     } catch (const glo::Exception_t&) {
         // No city page without a map there.
     }

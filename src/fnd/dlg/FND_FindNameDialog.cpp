@@ -1,10 +1,12 @@
 #include "fnd/dlg/FND_FindNameDialog.h"
 
+#include "fnd/FND_JpnAddressSearch.h"
 #include "fnd/FND_MapCitySearch.h"
 #include "fnd/FND_NameSearch.h"
 #include "fnd/FND_RecentResults.h"
 #include "fnd/FND_ResultComparison.h"
 #include "fnd/FND_WaypointSearch.h"
+#include "fnd/dlg/FND_JpnAddressPage.h"
 #include "fnd/dlg/FND_NameProgressDialog.h"
 #include "fnd/dlg/FND_SpellFindDialog.h"
 #include "fnd/dlg/FND_SuggestEdit.h"
@@ -12,6 +14,7 @@
 #include "glo/GLO_Exception.h"
 #include "win/WIN_Resource.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -35,7 +38,8 @@ constexpr std::uint32_t kStreetNotFound = 7209;
 constexpr std::uint32_t kPlaceNotFound = 7215;
 constexpr std::uint32_t kNoMapInstalled = 7350;
 constexpr std::uint32_t kWaypointButtonText = 9151;
-constexpr std::uint32_t kWaypointType = 201, kAddressType = 203, kIntersectionType = 204, kMapCityType = 205;
+constexpr std::uint32_t kWaypointType = 201, kAddressType = 203, kIntersectionType = 204, kMapCityType = 205,
+                        kJpnAddressType = 207;
 
 QString Text(std::uint32_t id)
 {
@@ -412,9 +416,33 @@ void FindNameDialog_t::AddMapCityPage(std::shared_ptr<mpl::Map_t> map, bool show
     if (show) pages_->setCurrentWidget(cityPage_);
 }
 
+void FindNameDialog_t::AddJpnAddressPage(std::shared_ptr<mpl::Map_t> map, bool show)
+{
+    if (!map || !HasJpnAddresses(*map) || jpnPage_ != nullptr) return;
+    jpnPage_ = new JpnAddressPage_t(std::move(map), settings_.maxAutoComplete.Get());
+    pages_->addTab(jpnPage_, tr("Japanese address"));
+    if (show) pages_->setCurrentWidget(jpnPage_);
+}
+
 QString FindNameDialog_t::Find()
 {
     for (SuggestEdit_t* edit : {streets_[0], streets_[1], streets_[2], city_, state_, country_}) edit->Flush();
+    if (jpnPage_ != nullptr && pages_->currentWidget() == jpnPage_) {
+        // The map's own tables, searched here; the search stops at the result limit.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        std::vector<FindResult_t> results;
+        try {
+            results = jpnPage_->Find(settings_.ResultLimit());
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        ShowResults(std::move(results));
+        settings_.nameType.Set(kJpnAddressType);
+        settings_.nameSubtype.Set(0);
+        return QString();
+    }
     if (cityPage_ != nullptr && pages_->currentWidget() == cityPage_) {
         // The cities of the map's own tables, searched here (the table is small).
         mapCity_->Flush();

@@ -28,6 +28,7 @@ class QTreeWidget;
 
 namespace fnd {
 
+class JpnAddressPage_t;
 class SuggestEdit_t;
 
 // What the find dialogs do on the map window.
@@ -133,6 +134,10 @@ public:
     // centre), shown first when asked.
     void AddMapCityPage(std::shared_ptr<mpl::Map_t> map, bool show);
     SuggestEdit_t* MapCity() const noexcept { return mapCity_; }
+    // A page that finds the housing areas of a map's Japanese address tables (when it has them),
+    // shown first when asked.
+    void AddJpnAddressPage(std::shared_ptr<mpl::Map_t> map, bool show);
+    JpnAddressPage_t* JpnAddressPage() const noexcept { return jpnPage_; }
 
     // Runs the search of the current page (the Find button); the message shown when it could not
     // start (empty when it ran).
@@ -169,6 +174,7 @@ private:
     QWidget* cityPage_ = nullptr;
     SuggestEdit_t* mapCity_ = nullptr;
     std::shared_ptr<mpl::Map_t> cityMap_;
+    JpnAddressPage_t* jpnPage_ = nullptr;
 };
 
 // Opens the recent results and the dialog that lists them; OK hands the chosen one over (and
