@@ -192,7 +192,8 @@ bool MapFindNearest(MapWindow_t& window, const glo::Optional_t<geo::Position_t>&
                  : std::make_unique<JRFindNearestDialog_t>(source, view, centre, database, window.GetWidget());
     if (database != nullptr) {
         JRFindNearestDialog_t* d = dialog.get();
-        dialog->SetWaypointAction([d](fnd::FindResult_t& result) { MapFindWaypoint(result, d); });
+        dialog->SetWaypointAction(
+            [d](fnd::FindResult_t& result) { d->WhileEditingWaypoints([&] { MapFindWaypoint(result, d); }); });
     }
     if (!okText.empty()) {
         dialog->SetOkText(QString::fromStdString(okText));

@@ -15,6 +15,8 @@
 #include "win/WIN_Resource.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -240,6 +242,65 @@ void FindDialogBase_t::reject()
     QDialog::reject();
 }
 
+void FindDialogBase_t::KeepPosition(const std::string& name)
+{
+    positionKey_ = name;
+}
+
+namespace {
+
+constexpr const char* kPositionValue = "Position";
+
+std::int32_t PositionField(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v |= std::uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return static_cast<std::int32_t>(v);
+}
+
+} // namespace
+
+void FindDialogBase_t::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (positioned_ || positionKey_.empty()) return;
+    positioned_ = true;
+    std::optional<pal::RegData_t> data;
+    try {
+        data = win::RegKey_t(settings_.key, positionKey_, win::RegKey_t::KeyCreator_t()).TryQueryValue(kPositionValue);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!data || data->type != win::kRegBinary || data->bytes.size() != 16) return;
+    const std::string bytes(data->bytes.begin(), data->bytes.end());
+    const QRect stored(QPoint(PositionField(bytes, 0), PositionField(bytes, 4)),
+                       QPoint(PositionField(bytes, 8) - 1, PositionField(bytes, 12) - 1));
+    // A place off every screen (a monitor since removed) is not taken.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (stored.width() <= 0 || stored.height() <= 0 || !screen || !screen->virtualGeometry().intersects(stored)) return;
+    move(stored.topLeft());
+    resize(stored.size().expandedTo(minimumSizeHint()) - (frameGeometry().size() - size()));
+}
+
+void FindDialogBase_t::done(int result)
+{
+    if (positioned_ && !positionKey_.empty()) {
+        const QRect r = frameGeometry();
+        std::uint8_t bytes[16];
+        const std::int32_t fields[4] = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+        for (std::size_t f = 0; f < 4; ++f)
+            for (std::size_t i = 0; i < 4; ++i)
+                bytes[f * 4 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(fields[f]) >> (8 * i));
+        try {
+            win::RegKey_t(settings_.key, positionKey_, win::RegKey_t::KeyCreator_t())
+                .SetValue(kPositionValue, win::kRegBinary, bytes, sizeof bytes);
+        } catch (const std::exception&) {
+            // The place is a convenience: a settings store that cannot take it loses only that.
+        }
+    }
+    QDialog::done(result);
+}
+
 FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t& view, Registry_t& settings, int page,
                                    QWidget* parent, const udb::Database_t* waypoints, std::uint32_t productCode)
     : FindDialogBase_t(view, settings, parent),
@@ -247,6 +308,7 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
       waypoints_(waypoints != nullptr && !waypoints->HasNoUserWaypoints() ? waypoints : nullptr),
       productCode_(productCode)
 {
+    KeepPosition("Name");
     setWindowTitle(Text(7218));
     setObjectName("6205");
     ResultComparison_t::Instance().SetDirectory(directory_);

@@ -86,8 +86,18 @@ public:
 
     void accept() override;
     void reject() override;
+    void done(int result) override;
+
+    // Keeps the window's place under the find settings' sub-key of that name ("Position": 16
+    // bytes, left, top, right and bottom as signed 32-bit little-endian numbers): the stored
+    // place is taken when the dialog first shows, if it still touches the desktop, and the
+    // place is stored again when it closes.
+    void KeepPosition(const std::string& name);
+    // The index of the selected result, or -1.
+    int SelectedIndex() const { return list_.Selected(); }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     // The list and the buttons, for the derived dialog's layout.
     QDialogButtonBox* Buttons() const noexcept { return buttons_; }
     // Shows the results, the first one selected when asked.
@@ -106,6 +116,8 @@ private:
     std::function<void(FindResult_t&)> waypointAction_;
     std::vector<FindResult_t> results_;
     std::optional<FindResult_t> chosen_;
+    std::string positionKey_;
+    bool positioned_ = false;
 };
 
 class FindNameDialog_t : public FindDialogBase_t {
