@@ -235,16 +235,25 @@ TEST(MplMapRoads, NearestLinesRoadsAndTheirPieces)
     EXPECT_FALSE(map.NearestLine(at, line, candidates));
 }
 
+namespace {
+
+// A prefecture or city record of the Japanese tables: its name as display and search label, its
+// first child, padded to the record size.
+std::string JpnPlace(support::LblBuilder_t& lbl, const char* name, std::uint32_t child, unsigned size)
+{
+    std::string r = Le(lbl.AddLabel(name), 3) + Le(lbl.AddLabel(name), 3) + Le(child, 1);
+    r.resize(size, '\0');
+    return r;
+}
+
+} // namespace
+
 // The Japanese address tables: prefecture 1 with cities 1 and 2, prefecture 2 with city 3;
 // city 1 with housing areas 1 and 2, city 2 with area 3, city 3 with area 4.
 TEST(MplMapJapan, AddressAreasBelowAPlace)
 {
     support::LblBuilder_t lbl;
-    const auto place = [&](const char* name, std::uint32_t child, unsigned size) {
-        std::string r = Le(lbl.AddLabel(name), 3) + Le(lbl.AddLabel(name), 3) + Le(child, 1);
-        r.resize(size, '\0');
-        return r;
-    };
+    const auto place = [&](const char* name, std::uint32_t child, unsigned size) { return JpnPlace(lbl, name, child, size); };
     lbl.prefectures.recSize = 7;
     lbl.prefectures.bytes = place("AICHI", 1, 7) + place("GIFU", 3, 7);
     lbl.jpCities.recSize = 7;
@@ -271,11 +280,7 @@ TEST(MplMapJapan, AddressAreasBelowAPlace)
 TEST(MplMapJapan, AddressAreasStopAtTheLimit)
 {
     support::LblBuilder_t lbl;
-    const auto place = [&](const char* name, std::uint32_t child, unsigned size) {
-        std::string r = Le(lbl.AddLabel(name), 3) + Le(lbl.AddLabel(name), 3) + Le(child, 1);
-        r.resize(size, '\0');
-        return r;
-    };
+    const auto place = [&](const char* name, std::uint32_t child, unsigned size) { return JpnPlace(lbl, name, child, size); };
     lbl.prefectures.recSize = 7;
     lbl.prefectures.bytes = place("AICHI", 1, 7) + place("BROKEN", 9, 7);
     lbl.jpCities.recSize = 7;
