@@ -9,14 +9,18 @@
 #include "support/SUP_MapJapan.h"
 #include "support/TestSupport.h"
 
+#include <functional>
 #include <memory>
 
 namespace fndtest {
 
-inline std::shared_ptr<mpl::Map_t> OpenJapanMap(const support::TempDir_t& dir)
+// alter changes the tables before they are written (a damaged table).
+inline std::shared_ptr<mpl::Map_t> OpenJapanMap(const support::TempDir_t& dir,
+                                                const std::function<void(support::LblBuilder_t&)>& alter = {})
 {
     support::LblBuilder_t lbl;
     support::AddJapanTables(lbl);
+    if (alter) alter(lbl);
     support::MapDesc_t d;
     d.levels = {{0, 24}};
     support::MapSubdiv_t sub;

@@ -239,6 +239,26 @@ TEST_F(FndDialogs, AJapaneseAddressNarrowedFromPrefectureToHousingArea)
     Picture(dialog, "find-japanese-address");
 }
 
+// A damaged table (Gifu's cities past the city table) ends Find with the map's message and no
+// results; typing on is not stopped by it.
+TEST_F(FndDialogs, ADamagedJapaneseTableIsReported)
+{
+    fnd::FindNameDialog_t dialog(*directory, view, settings, fnd::FindNameDialog_t::kAddressPage);
+    support::TempDir_t japan;
+    dialog.AddJpnAddressPage(fndtest::OpenJapanMap(japan, [](support::LblBuilder_t& lbl) { lbl.prefectures.bytes[20] = 9; }), true);
+    fnd::JpnAddressPage_t* page = dialog.JpnAddressPage();
+    ASSERT_NE(page, nullptr);
+    settings.maxResults.Set(100);
+    EXPECT_NE(dialog.Find().toStdString(), "");
+    EXPECT_TRUE(dialog.Results().empty());
+    TypeReading(page->Prefecture(), "ギ");
+    EXPECT_EQ(page->Prefecture()->Chosen(), 3u);
+    emit page->Prefecture()->editingFinished();
+    TypeReading(page->City(), "ギ");
+    EXPECT_TRUE(page->City()->Suggestions().empty());
+    EXPECT_EQ(page->City()->Chosen(), 0u);
+}
+
 TEST_F(FndDialogs, AStreetSpelledLetterByLetter)
 {
     fnd::SpellFindStreetDialog_t dialog(*directory, settings, "Land");

@@ -491,18 +491,19 @@ QString FindNameDialog_t::Find()
     for (SuggestEdit_t* edit : {streets_[0], streets_[1], streets_[2], city_, state_, country_}) edit->Flush();
     if (jpnPage_ != nullptr && pages_->currentWidget() == jpnPage_) {
         // The map's own tables, searched here; the search stops at the result limit.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        std::vector<FindResult_t> results;
-        try {
-            results = jpnPage_->Find(settings_.ResultLimit());
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
-        ShowResults(std::move(results));
         settings_.nameType.Set(kJpnAddressType);
         settings_.nameSubtype.Set(0);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore_t {
+            ~Restore_t() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        try {
+            ShowResults(jpnPage_->Find(settings_.ResultLimit()));
+        } catch (const glo::Exception_t& e) {
+            // A damaged table: what it says, and no results.
+            ShowResults({});
+            return QString::fromStdString(e.what());
+        }
         return QString();
     }
     if (cityPage_ != nullptr && pages_->currentWidget() == cityPage_) {

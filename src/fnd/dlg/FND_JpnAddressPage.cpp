@@ -1,4 +1,8 @@
+// FND_JpnAddressPage.cpp - the Japanese address page of find by name.
+
 #include "fnd/dlg/FND_JpnAddressPage.h"
+
+#include "glo/GLO_Exception.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -46,6 +50,20 @@ void JpnPlaceEdit_t::Pick(int index)
 
 void JpnPlaceEdit_t::OnEdited()
 {
+    try {
+        Restrict();
+        Fill();
+    } catch (const glo::Exception_t&) {
+        // A damaged table suggests nothing and chooses nothing.
+        places_.clear();
+        model_->setStringList({});
+        chosen_ = 0;
+    }
+    emit Changed();
+}
+
+void JpnPlaceEdit_t::Restrict()
+{
     // The typed text in upper case, cut to its longest part the level accepts.
     const QString typed = text().left(kMaxChars).toUpper();
     const int caret = std::min<int>(cursorPosition(), static_cast<int>(typed.size()));
@@ -59,16 +77,12 @@ void JpnPlaceEdit_t::OnEdited()
         setText(keptText);
         setCursorPosition(at);
     }
-    Fill();
-    emit Changed();
 }
 
 void JpnPlaceEdit_t::Fill()
 {
-    places_ = text().isEmpty() && level_ == JpnLevel_t::Prefecture
-                  ? std::vector<JpnPlace_t>()
-                  : JpnSuggestions(*map_, level_, parent_, text().toStdString(), max_);
-    if (text().isEmpty()) places_.clear();
+    // An empty field lists nothing and chooses nothing.
+    places_ = text().isEmpty() ? std::vector<JpnPlace_t>() : JpnSuggestions(*map_, level_, parent_, text().toStdString(), max_);
     QStringList rows;
     for (const JpnPlace_t& p : places_)
         rows << QString::fromStdString(p.display) + QStringLiteral("  ") + QString::fromStdString(p.value);

@@ -48,6 +48,7 @@ signals:
 
 private:
     void OnEdited();
+    void Restrict();
     void Fill();
 
     std::shared_ptr<mpl::Map_t> map_;
