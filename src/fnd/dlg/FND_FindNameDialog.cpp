@@ -343,8 +343,13 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
 // into the page tabs).
 void FindNameDialog_t::FocusFirstField()
 {
-    // The place a street is in means nothing to the city page.
-    placeBox_->setVisible(cityPage_ == nullptr || pages_->currentWidget() != cityPage_);
+    // The place a street is in means nothing to the city and Japanese address pages.
+    QWidget* const current = pages_->currentWidget();
+    placeBox_->setVisible(current != cityPage_ && current != jpnPage_);
+    if (jpnPage_ != nullptr && current == jpnPage_) {
+        jpnPage_->Prefecture()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (cityPage_ != nullptr && pages_->currentWidget() == cityPage_) {
         mapCity_->setFocus(Qt::OtherFocusReason);
         return;

@@ -105,7 +105,9 @@ JpnAddressPage_t::JpnAddressPage_t(std::shared_ptr<mpl::Map_t> map, std::size_t 
         auto* row = new QHBoxLayout;
         row->addWidget(edits_[level], 1);
         row->addWidget(names_[level]);
-        form->addRow(captions[level], row);
+        auto* caption = new QLabel(captions[level]);
+        caption->setBuddy(edits_[level]);
+        form->addRow(caption, row);
         connect(edits_[level], &JpnPlaceEdit_t::Changed, this, [this, level] { OnChanged(level); });
         connect(edits_[level], &JpnPlaceEdit_t::Settled, this, [this, level] { OnSettled(level); });
     }
