@@ -25,6 +25,7 @@
 #include "mpl/MPL_TideStation.h"
 
 #include <cstdint>
+#include <limits>
 #include <locale>
 #include <map>
 #include <memory>
@@ -294,10 +295,11 @@ public:
     // The Japanese address tables.
     MDB_jpn_place_type GetJpnCity(std::uint32_t number);
     MDB_jpn_place_type GetJpnPrefecture(std::uint32_t number);
-    // (prefecture, city, housing area) of every housing area below the given ones (0: any).
-    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> ListJpnAddressAreas(std::uint32_t prefecture,
-                                                                                            std::uint32_t city,
-                                                                                            std::uint32_t area);
+    // (prefecture, city, housing area) of every housing area below the given ones (0: any), at
+    // most limit of them: the tables are read no further than that.
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> ListJpnAddressAreas(
+        std::uint32_t prefecture, std::uint32_t city, std::uint32_t area,
+        std::size_t limit = std::numeric_limits<std::size_t>::max());
 
     // Elevation data. DemTileCount selects the DEM level of the resolution (the first level
     // when none has it) over the map's tile table and answers false, selecting nothing, when

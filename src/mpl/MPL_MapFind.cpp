@@ -371,22 +371,25 @@ MDB_jpn_place_type Map_t::GetJpnPrefecture(std::uint32_t number)
 
 std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> Map_t::ListJpnAddressAreas(std::uint32_t prefecture,
                                                                                                std::uint32_t city,
-                                                                                               std::uint32_t area)
+                                                                                               std::uint32_t area,
+                                                                                               std::size_t limit)
 {
     AssertOpen(__LINE__);
     std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> out;
+    const auto full = [&] { return out.size() >= limit; };
     const auto areasOf = [&](std::uint32_t p, std::uint32_t c) {
         const MDB_jpn_place_type r = GetJpnCity(c);
-        for (std::uint32_t x = r.first_child; x != 0 && x <= r.last_child; ++x) out.emplace_back(p, c, x);
+        for (std::uint32_t x = r.first_child; x != 0 && x <= r.last_child && !full(); ++x) out.emplace_back(p, c, x);
     };
     const auto citiesOf = [&](std::uint32_t p) {
         const MDB_jpn_place_type r = GetJpnPrefecture(p);
-        for (std::uint32_t y = r.first_child; y != 0 && y <= r.last_child; ++y) areasOf(p, y);
+        for (std::uint32_t y = r.first_child; y != 0 && y <= r.last_child && !full(); ++y) areasOf(p, y);
     };
+    if (limit == 0) return out;
     if (prefecture == 0) {
         const MDB_lbl_section_type& sec = record_.lbl.section[MDB_LBL_PREFECTURES];
         const std::uint32_t count = sec.rec_size ? sec.length / sec.rec_size : 0;
-        for (std::uint32_t p = 1; p <= count; ++p) citiesOf(p);
+        for (std::uint32_t p = 1; p <= count && !full(); ++p) citiesOf(p);
     } else if (city == 0) {
         citiesOf(prefecture);
     } else if (area == 0) {

@@ -232,6 +232,60 @@ TEST_F(FndAppFind, TheUsersWaypointsNearAPlace)
     EXPECT_EQ(names, (std::vector<std::string>{"Home Base", "ALPINE HUT"}));
 }
 
+// While a waypoint dialog of the nearest dialog runs, the dialog follows the edits: renaming
+// the selected waypoint runs the search again and selects it under its new name; erasing every
+// waypoint takes the waypoint category away, a new one brings it back.
+TEST_F(FndAppFind, TheNearestDialogFollowsWaypointEdits)
+{
+    udb::Database_t& database = app::Document_t::GetDatabase();
+    const geo::Position_t centre = VaduzCentre();
+    udb::Waypoint_t w;
+    w.position = centre;
+    database.InsertWaypoint(udb::WaypointId_t(udb::Name_t("Home Base")), w);
+    w.position.SetLatitude(centre.GetLatitude() + 2000);
+    database.InsertWaypoint(udb::WaypointId_t(udb::Name_t("Alpine Hut")), w);
+    database.EndTransaction();
+    const auto hasWaypointCategory = [](fnd::NearestDialog_t& d) { return d.TypeCombo()->findData(QVariant(qint64(201))) >= 0; };
+    fnd::NearestDialog_t::Runner() = [&](fnd::NearestDialog_t& d) {
+        auto* dialog = dynamic_cast<app::FindNearestDialog_t*>(&d);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return int(QDialog::Rejected);
+        ChooseCode(d.TypeCombo(), 201);
+        d.DistanceEdit()->setText("5");
+        d.ContainingEdit()->setText("");
+        d.OnFind();
+        EXPECT_EQ(d.Results().size(), 2u);
+        // The farther one selected, then renamed in lower case.
+        for (std::size_t i = 0; i < d.Results().size(); ++i)
+            if (d.Results()[i].name == "Alpine Hut") d.Select(static_cast<int>(i));
+        dialog->WhileEditingWaypoints([&] {
+            database.ChangeWaypointKey(udb::WaypointId_t(udb::Name_t("Alpine Hut")), udb::WaypointId_t(udb::Name_t("mountain hut")));
+            database.EndTransaction();
+        });
+        const int selected = d.SelectedIndex();
+        EXPECT_GE(selected, 0);
+        if (selected >= 0) EXPECT_EQ(d.Results()[static_cast<std::size_t>(selected)].name, "mountain hut");
+        // Edits outside a waypoint dialog of this one are not followed.
+        database.EraseAllWaypoints();
+        database.EndTransaction();
+        EXPECT_TRUE(hasWaypointCategory(d));
+        dialog->WhileEditingWaypoints([&] {
+            database.InsertWaypoint(udb::WaypointId_t(udb::Name_t("Spare")), w);
+            database.EraseAllWaypoints();
+            database.EndTransaction();
+        });
+        EXPECT_FALSE(hasWaypointCategory(d));
+        dialog->WhileEditingWaypoints([&] {
+            database.InsertWaypoint(udb::WaypointId_t(udb::Name_t("New")), w);
+            database.EndTransaction();
+        });
+        EXPECT_TRUE(hasWaypointCategory(d));
+        d.reject();
+        return d.result();
+    };
+    window->FindNear(centre, false, std::string());
+}
+
 // The defaults come once, each a category the dialogs offer, at its distance in the larger unit;
 // running a favourite needs a matched position.
 TEST_F(FndAppFind, DefaultFavouritesComeOnceAndAFavouriteRunsFromTheMatchedPosition)

@@ -4,10 +4,12 @@
 // remembered on OK and listed again by the recent-results dialog; Cancel restores the view.
 // With VELMOR_DIALOG_PNG_DIR set, the dialogs are saved as pictures there.
 
+#include "FND_JapanMap.h"
 #include "FND_RealProduct.h"
 #include "fnd/FND_RecentResults.h"
 #include "fnd/FND_Registry.h"
 #include "fnd/dlg/FND_FindNameDialog.h"
+#include "fnd/dlg/FND_JpnAddressPage.h"
 #include "fnd/dlg/FND_SpellFindDialog.h"
 #include "fnd/dlg/FND_SuggestEdit.h"
 #include "geo/GEO_Vector.h"
@@ -178,6 +180,83 @@ TEST_F(FndDialogs, ACityOfTheMapsOwnTables)
     dialog.MapCity()->setText("");
     ASSERT_EQ(dialog.Find().toStdString(), "");
     EXPECT_EQ(dialog.Results().size(), 1u);
+}
+
+// Types a reading into a Japanese address field as an input method hands it over: the whole
+// text at once, the caret at its end.
+void TypeReading(fnd::JpnPlaceEdit_t* edit, const char* text)
+{
+    edit->setFocus();
+    edit->setText(QString::fromUtf8(text));
+    edit->setCursorPosition(static_cast<int>(edit->text().size()));
+    emit edit->textEdited(edit->text());
+}
+
+// The Japanese address page, only for a map with prefectures: a reading that finds no
+// prefecture is cut back, the prefecture chosen offers its cities only, the city its housing
+// areas; a new prefecture text clears what was below it. Find lists the housing areas below the
+// choice, at most "MaxResults", and remembers the search as type 207.
+TEST_F(FndDialogs, AJapaneseAddressNarrowedFromPrefectureToHousingArea)
+{
+    const std::vector<std::shared_ptr<mpl::Map_t>> maps = fndtest::OpenLiechtensteinMaps();
+    ASSERT_FALSE(maps.empty());
+    fnd::FindNameDialog_t dialog(*directory, view, settings, fnd::FindNameDialog_t::kAddressPage);
+    dialog.AddJpnAddressPage(maps.front(), true);
+    EXPECT_EQ(dialog.JpnAddressPage(), nullptr) << "the extract's maps have no prefectures";
+    support::TempDir_t japan;
+    dialog.AddJpnAddressPage(fndtest::OpenJapanMap(japan), true);
+    fnd::JpnAddressPage_t* page = dialog.JpnAddressPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(dialog.Pages()->currentWidget()->objectName(), "6215");
+    dialog.show();
+    EXPECT_FALSE(page->City()->isEnabled());
+    EXPECT_FALSE(page->HousingArea()->isEnabled());
+    TypeReading(page->Prefecture(), "アオX");
+    EXPECT_EQ(page->Prefecture()->text().toStdString(), "アオ");
+    EXPECT_EQ(page->Prefecture()->Chosen(), 2u);
+    EXPECT_TRUE(page->City()->isEnabled());
+    emit page->Prefecture()->editingFinished();
+    TypeReading(page->City(), "ヒ");
+    ASSERT_EQ(page->City()->Suggestions().size(), 1u);
+    EXPECT_EQ(page->City()->Suggestions().front().display, "弘前市");
+    EXPECT_TRUE(page->HousingArea()->isEnabled());
+    emit page->City()->editingFinished();
+    EXPECT_EQ(page->HousingArea()->Parent(), 5u);
+    ASSERT_EQ(dialog.Find().toStdString(), "");
+    ASSERT_EQ(dialog.Results().size(), 1u);
+    EXPECT_EQ(dialog.Results().front().GetDisplayName(), "青森県, 弘前市, 土手町");
+    EXPECT_EQ(settings.nameType.Get(), 207);
+    // A prefecture text that finds none is cut to nothing and clears the fields below.
+    TypeReading(page->Prefecture(), "ナ");
+    EXPECT_TRUE(page->Prefecture()->text().isEmpty());
+    EXPECT_TRUE(page->City()->text().isEmpty());
+    EXPECT_FALSE(page->City()->isEnabled());
+    EXPECT_FALSE(page->HousingArea()->isEnabled());
+    settings.maxResults.Set(3);
+    ASSERT_EQ(dialog.Find().toStdString(), "");
+    ASSERT_EQ(dialog.Results().size(), 3u);
+    EXPECT_EQ(dialog.Results().back().GetDisplayName(), "愛知県, 名古屋市, 大須");
+    Picture(dialog, "find-japanese-address");
+}
+
+// A damaged table (Gifu's cities past the city table) ends Find with the map's message and no
+// results; typing on is not stopped by it.
+TEST_F(FndDialogs, ADamagedJapaneseTableIsReported)
+{
+    fnd::FindNameDialog_t dialog(*directory, view, settings, fnd::FindNameDialog_t::kAddressPage);
+    support::TempDir_t japan;
+    dialog.AddJpnAddressPage(fndtest::OpenJapanMap(japan, [](support::LblBuilder_t& lbl) { lbl.prefectures.bytes[20] = 9; }), true);
+    fnd::JpnAddressPage_t* page = dialog.JpnAddressPage();
+    ASSERT_NE(page, nullptr);
+    settings.maxResults.Set(100);
+    EXPECT_NE(dialog.Find().toStdString(), "");
+    EXPECT_TRUE(dialog.Results().empty());
+    TypeReading(page->Prefecture(), "ギ");
+    EXPECT_EQ(page->Prefecture()->Chosen(), 3u);
+    emit page->Prefecture()->editingFinished();
+    TypeReading(page->City(), "ギ");
+    EXPECT_TRUE(page->City()->Suggestions().empty());
+    EXPECT_EQ(page->City()->Chosen(), 0u);
 }
 
 TEST_F(FndDialogs, AStreetSpelledLetterByLetter)

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <limits>
 
 #ifdef VELMOR_MAPGEN_PROGRAM
@@ -109,6 +110,54 @@ TEST_F(FndNearestDialogs, FuelWithinFiveKilometresNearestFirst)
     EXPECT_EQ(next.Results().front().position, results.front().position);
     dialog.accept();
     ASSERT_TRUE(dialog.Chosen().has_value());
+}
+
+// The dialog's place is kept under "Nearest" as 16 bytes (left, top, right, bottom) when it
+// closes and taken by the next one; a stored place off every screen, or of another size than
+// 16 bytes, leaves the window where the window system puts it.
+TEST_F(FndNearestDialogs, ItsPlaceIsKeptUnderNearest)
+{
+    const win::RegKey_t nearest(settings.key, "Nearest", win::RegKey_t::KeyCreator_t());
+    QPoint closedAt;
+    {
+        fnd::NearestDialog_t dialog(source, view, settings, NearestView_t::Vaduz(), {}, false);
+        dialog.show();
+        dialog.move(140, 120);
+        closedAt = dialog.frameGeometry().topLeft();
+        dialog.reject();
+    }
+    const std::optional<pal::RegData_t> stored = nearest.TryQueryValue("Position");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->type, win::kRegBinary);
+    ASSERT_EQ(stored->bytes.size(), 16u);
+    const auto field = [&](std::size_t i) {
+        std::int32_t v = 0;
+        std::memcpy(&v, stored->bytes.data() + 4 * i, 4);
+        return v;
+    };
+    EXPECT_EQ(QPoint(field(0), field(1)), closedAt);
+    EXPECT_GT(field(2), field(0));
+    EXPECT_GT(field(3), field(1));
+    {
+        fnd::NearestDialog_t dialog(source, view, settings, NearestView_t::Vaduz(), {}, false);
+        dialog.show();
+        EXPECT_EQ(dialog.frameGeometry().topLeft(), closedAt);
+        dialog.reject();
+    }
+    struct Bad_t {
+        const char* what;
+        std::string bytes;
+    } const bad[] = {
+        {"off every screen", std::string("\x30\x75\x00\x00\x30\x75\x00\x00\x60\x75\x00\x00\x60\x75\x00\x00", 16)},
+        {"too short", std::string("\x10\x00\x00\x00", 4)},
+    };
+    for (const Bad_t& b : bad) {
+        nearest.SetValue("Position", win::kRegBinary, b.bytes.data(), static_cast<std::uint32_t>(b.bytes.size()));
+        fnd::NearestDialog_t dialog(source, view, settings, NearestView_t::Vaduz(), {}, false);
+        dialog.show();
+        EXPECT_LT(dialog.frameGeometry().left(), 30000) << b.what;
+        dialog.reject();
+    }
 }
 
 TEST_F(FndNearestDialogs, TypedDistancesAreKeptAsWholeSemicircles)

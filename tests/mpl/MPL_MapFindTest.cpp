@@ -235,16 +235,25 @@ TEST(MplMapRoads, NearestLinesRoadsAndTheirPieces)
     EXPECT_FALSE(map.NearestLine(at, line, candidates));
 }
 
+namespace {
+
+// A prefecture or city record of the Japanese tables: its name as display and search label, its
+// first child, padded to the record size.
+std::string JpnPlace(support::LblBuilder_t& lbl, const char* name, std::uint32_t child, unsigned size)
+{
+    std::string r = Le(lbl.AddLabel(name), 3) + Le(lbl.AddLabel(name), 3) + Le(child, 1);
+    r.resize(size, '\0');
+    return r;
+}
+
+} // namespace
+
 // The Japanese address tables: prefecture 1 with cities 1 and 2, prefecture 2 with city 3;
 // city 1 with housing areas 1 and 2, city 2 with area 3, city 3 with area 4.
 TEST(MplMapJapan, AddressAreasBelowAPlace)
 {
     support::LblBuilder_t lbl;
-    const auto place = [&](const char* name, std::uint32_t child, unsigned size) {
-        std::string r = Le(lbl.AddLabel(name), 3) + Le(lbl.AddLabel(name), 3) + Le(child, 1);
-        r.resize(size, '\0');
-        return r;
-    };
+    const auto place = [&](const char* name, std::uint32_t child, unsigned size) { return JpnPlace(lbl, name, child, size); };
     lbl.prefectures.recSize = 7;
     lbl.prefectures.bytes = place("AICHI", 1, 7) + place("GIFU", 3, 7);
     lbl.jpCities.recSize = 7;
@@ -264,6 +273,29 @@ TEST(MplMapJapan, AddressAreasBelowAPlace)
     EXPECT_EQ(map.GetJpnPrefecture(2).first_child, 3u);
     EXPECT_THROW(map.GetJpnCity(4), mpl::MdbException_t);
     EXPECT_THROW(map.ListJpnAddressAreas(3, 0, 0), mpl::MdbException_t);
+}
+
+// The areas below a place are read no further than the limit asks: a prefecture whose cities
+// lie past the table, after the first prefecture's areas, is never reached within the limit.
+TEST(MplMapJapan, AddressAreasStopAtTheLimit)
+{
+    support::LblBuilder_t lbl;
+    const auto place = [&](const char* name, std::uint32_t child, unsigned size) { return JpnPlace(lbl, name, child, size); };
+    lbl.prefectures.recSize = 7;
+    lbl.prefectures.bytes = place("AICHI", 1, 7) + place("BROKEN", 9, 7);
+    lbl.jpCities.recSize = 7;
+    lbl.jpCities.bytes = place("NAGOYA", 1, 7);
+    lbl.housingAreas.recSize = 12;
+    for (const char* area : {"MEIEKI", "SAKAE"})
+        lbl.housingAreas.bytes += Le(lbl.AddLabel(area), 3) + Le(lbl.AddLabel(area), 3) + Le(0, 3) + Le(0, 3);
+    support::TempDir_t dir;
+    mpl::Map_t map;
+    OpenLblMap(lbl, 0, dir, map);
+    using Areas_t = std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>;
+    EXPECT_THROW(map.ListJpnAddressAreas(0, 0, 0), mpl::MdbException_t);
+    EXPECT_EQ(map.ListJpnAddressAreas(0, 0, 0, 2), (Areas_t{{1, 1, 1}, {1, 1, 2}}));
+    EXPECT_EQ(map.ListJpnAddressAreas(0, 0, 0, 1), (Areas_t{{1, 1, 1}}));
+    EXPECT_TRUE(map.ListJpnAddressAreas(2, 0, 0, 0).empty()) << "a limit of 0 reads nothing";
 }
 
 // The Japanese searches by name over the tables of real places (code page 932): prefectures

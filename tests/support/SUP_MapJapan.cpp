@@ -6,6 +6,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -17,8 +18,10 @@ const JapanTables_t& JapanPlaces()
         {{"愛知県", "アイチケン", 0}, {"青森県", "アオモリケン", 0}, {"岐阜県", "ギフケン", 0}},
         {{"岡崎市", "オカザキシ", 1}, {"豊田市", "トヨタシ", 1}, {"名古屋市", "ナゴヤシ", 1},
          {"青森市", "アオモリシ", 2}, {"弘前市", "ヒロサキシ", 2}, {"岐阜市", "ギフシ", 3}},
-        {{"康生町", "コウセイチョウ", 1}, {"挙母町", "コロモチョウ", 2}, {"大須", "オオス", 3}, {"栄", "サカエ", 3},
-         {"名駅", "メイエキ", 3}, {"新町", "シンマチ", 4}, {"土手町", "ドテマチ", 5}, {"柳ケ瀬", "ヤナガセ", 6}},
+        {{"康生町", "コウセイチョウ", 1, 34.955, 137.163}, {"挙母町", "コロモチョウ", 2, 35.085, 137.155},
+         {"大須", "オオス", 3, 35.159, 136.902}, {"栄", "サカエ", 3, 35.168, 136.909},
+         {"名駅", "メイエキ", 3, 35.171, 136.882}, {"新町", "シンマチ", 4, 40.827, 140.737},
+         {"土手町", "ドテマチ", 5, 40.600, 140.470}, {"柳ケ瀬", "ヤナガセ", 6, 35.417, 136.760}},
     };
     return places;
 }
@@ -64,9 +67,15 @@ std::vector<std::uint32_t> AddJapanTables(LblBuilder_t& lbl)
     lbl.housingAreas.recSize = 12;
     for (const JapanPlace_t& a : t.areas) {
         display.push_back(lbl.AddLabel(Cp932(a.display)));
-        lbl.housingAreas.bytes += Le(display.back(), 3) + Le(lbl.AddLabel(Cp932(a.search)), 3) + Le(0, 3) + Le(0, 3);
+        lbl.housingAreas.bytes += Le(display.back(), 3) + Le(lbl.AddLabel(Cp932(a.search)), 3) + Le(MapUnits24(a.lat), 3) +
+                                   Le(MapUnits24(a.lon), 3);
     }
     return display;
+}
+
+std::uint32_t MapUnits24(double degrees)
+{
+    return static_cast<std::uint32_t>(std::lround(degrees * (1 << 24) / 360.0)) & 0xFFFFFF;
 }
 
 } // namespace support

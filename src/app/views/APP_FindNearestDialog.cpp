@@ -81,6 +81,79 @@ FindNearestDialog_t::FindNearestDialog_t(fnd::NearestSource_t& source, fnd::Find
 {
 }
 
+void FindNearestDialog_t::WhileEditingWaypoints(const std::function<void()>& run)
+{
+    if (database_ == nullptr) {
+        run();
+        return;
+    }
+    struct Observing_t {
+        udb::Database_t& database;
+        udb::Observer_t* observer;
+        Observing_t(udb::Database_t& d, udb::Observer_t* o) : database(d), observer(o) { database.AddObserver(observer); }
+        ~Observing_t() { database.RemoveObserver(observer); }
+    } observing(*database_, this);
+    run();
+}
+
+bool FindNearestDialog_t::SelectedIsWaypoint() const
+{
+    const int index = SelectedIndex();
+    return index >= 0 && Results()[static_cast<std::size_t>(index)].searchType == fnd::FindResult_t::Waypoint;
+}
+
+void FindNearestDialog_t::UpdateWaypointCategory()
+{
+    if (NearestHasUserWaypoints(database_))
+        Tree().AddCustomItem();
+    else
+        Tree().RemoveCustomItem();
+    FillCategoryCombos();
+}
+
+void FindNearestDialog_t::ChangeStarting()
+{
+    if (SelectedIsWaypoint()) remembered_ = Results()[static_cast<std::size_t>(SelectedIndex())].name;
+}
+
+void FindNearestDialog_t::WaypointKeyChanged(const udb::WaypointId_t& oldKey, const udb::WaypointId_t& newKey)
+{
+    if (!remembered_.empty() && udb::Name_t::IsEquivalent(oldKey.name, udb::Name_t(remembered_)))
+        remembered_ = newKey.name.GetText();
+}
+
+void FindNearestDialog_t::WaypointErased(const udb::WaypointId_t& key)
+{
+    if (key.name.GetText() == remembered_) remembered_.clear();
+    UpdateWaypointCategory();
+}
+
+void FindNearestDialog_t::WaypointsCleared()
+{
+    remembered_.clear();
+    UpdateWaypointCategory();
+}
+
+void FindNearestDialog_t::WaypointInserted(const udb::WaypointId_t&, const udb::Waypoint_t&)
+{
+    UpdateWaypointCategory();
+}
+
+void FindNearestDialog_t::TransactionComplete(const std::uint32_t& changeFlags)
+{
+    if ((changeFlags & 1u) == 0 || !SelectedIsWaypoint()) return;
+    const std::string name = remembered_;
+    OnFind();
+    // The waypoint found again, by its name in any case; none selected when it is gone.
+    const std::vector<fnd::FindResult_t>& results = Results();
+    int found = -1;
+    for (std::size_t i = 0; i < results.size() && found < 0; ++i)
+        if (results[i].searchType == fnd::FindResult_t::Waypoint &&
+            QString::fromStdString(results[i].name).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+            found = static_cast<int>(i);
+    Select(found);
+}
+
 std::vector<fnd::FindResult_t> FindNearestDialog_t::RunSearch()
 {
     if (Type() != kNearestWaypointType) return fnd::NearestDialog_t::RunSearch();

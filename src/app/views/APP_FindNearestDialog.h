@@ -6,6 +6,7 @@
 // saves the search as a favourite and one that guides to the selected place.
 
 #include "fnd/dlg/FND_NearestDialog.h"
+#include "udb/UDB_Observer.h"
 
 #include <functional>
 #include <string>
@@ -35,7 +36,11 @@ private:
 // The distance unit of the map display settings.
 fnd::DistanceUnit_t UserDistanceUnit();
 
-class FindNearestDialog_t : public fnd::NearestDialog_t {
+// While a waypoint dialog opened from it runs, the dialog follows the user's edits: the
+// waypoint category comes and goes with the user's waypoints, and a change of waypoints while a
+// waypoint is selected runs the search again and selects that waypoint, under its new name when
+// it was renamed.
+class FindNearestDialog_t : public fnd::NearestDialog_t, private udb::StdObserver_t {
 public:
     // database: the document's user data (none: no waypoint category).
     FindNearestDialog_t(fnd::NearestSource_t& source, fnd::FindMapView_t& view, const geo::Position_t& reference,
@@ -43,11 +48,27 @@ public:
     FindNearestDialog_t(fnd::NearestSource_t& source, fnd::FindMapView_t& view, const geo::Position_t& reference,
                         udb::Database_t* database, const fnd::Favorite_t& favorite, QWidget* parent = nullptr);
 
+    // Runs a waypoint dialog (the waypoint button, a waypoint's properties) with the dialog
+    // following the database's changes; exceptions pass on after it stopped following them.
+    void WhileEditingWaypoints(const std::function<void()>& run);
+
 protected:
     // Type 201: the user's own waypoints inside the circle whose names contain the text.
     std::vector<fnd::FindResult_t> RunSearch() override;
 
     udb::Database_t* database_;
+
+private:
+    bool SelectedIsWaypoint() const;
+    void UpdateWaypointCategory();
+    void ChangeStarting() override;
+    void WaypointKeyChanged(const udb::WaypointId_t& oldKey, const udb::WaypointId_t& newKey) override;
+    void WaypointErased(const udb::WaypointId_t& key) override;
+    void WaypointsCleared() override;
+    void WaypointInserted(const udb::WaypointId_t& key, const udb::Waypoint_t& waypoint) override;
+    void TransactionComplete(const std::uint32_t& changeFlags) override;
+
+    std::string remembered_;  // the waypoint result to select again; empty: none
 };
 
 // The map window's and the main frame's dialog: Save as Favourite (not for the user's own

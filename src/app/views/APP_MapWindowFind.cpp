@@ -145,10 +145,15 @@ std::optional<fnd::FindResult_t> MapFindChooseByName(MapWindow_t& window, std::u
     fnd::FindNameDialog_t dialog(*directory, view, fnd::Registry_t::Instance(), shown, window.GetWidget(), waypoints,
                                  window.GetProduct().GetCode());
     if (Document_t::Exists()) dialog.SetWaypointAction([&dialog](fnd::FindResult_t& result) { MapFindWaypoint(result, &dialog); });
-    // The cities of the map under the window's centre, from its own place tables.
+    // The cities of the map under the window's centre, from its own place tables, and its
+    // Japanese addresses when it has them.
     try {
         std::vector<map::OpenedMap_t> here = window.OpenMapsInBox(geo::Circle_t(window.GetProjector().GetCenter(), 0), nullptr);
-        if (!here.empty()) dialog.AddMapCityPage(std::make_shared<mpl::Map_t>(here.front().map), page == kMapFindCityPage);
+        if (!here.empty()) {
+            auto map = std::make_shared<mpl::Map_t>(here.front().map);
+            dialog.AddMapCityPage(map, page == kMapFindCityPage);
+            dialog.AddJpnAddressPage(map, false);
+        }
     } catch (const glo::Exception_t&) {
         // No city page without a map there.
     }
@@ -208,7 +213,8 @@ bool MapFindNearest(MapWindow_t& window, const glo::Optional_t<geo::Position_t>&
                  : std::make_unique<JRFindNearestDialog_t>(source, view, centre, database, window.GetWidget());
     if (database != nullptr) {
         JRFindNearestDialog_t* d = dialog.get();
-        dialog->SetWaypointAction([d](fnd::FindResult_t& result) { MapFindWaypoint(result, d); });
+        dialog->SetWaypointAction(
+            [d](fnd::FindResult_t& result) { d->WhileEditingWaypoints([&] { MapFindWaypoint(result, d); }); });
     }
     if (!okText.empty()) {
         dialog->SetOkText(QString::fromStdString(okText));

@@ -1,10 +1,12 @@
 #include "fnd/dlg/FND_FindNameDialog.h"
 
+#include "fnd/FND_JpnAddressSearch.h"
 #include "fnd/FND_MapCitySearch.h"
 #include "fnd/FND_NameSearch.h"
 #include "fnd/FND_RecentResults.h"
 #include "fnd/FND_ResultComparison.h"
 #include "fnd/FND_WaypointSearch.h"
+#include "fnd/dlg/FND_JpnAddressPage.h"
 #include "fnd/dlg/FND_NameProgressDialog.h"
 #include "fnd/dlg/FND_SpellFindDialog.h"
 #include "fnd/dlg/FND_SuggestEdit.h"
@@ -12,6 +14,9 @@
 #include "glo/GLO_Exception.h"
 #include "win/WIN_Resource.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -35,7 +40,8 @@ constexpr std::uint32_t kStreetNotFound = 7209;
 constexpr std::uint32_t kPlaceNotFound = 7215;
 constexpr std::uint32_t kNoMapInstalled = 7350;
 constexpr std::uint32_t kWaypointButtonText = 9151;
-constexpr std::uint32_t kWaypointType = 201, kAddressType = 203, kIntersectionType = 204, kMapCityType = 205;
+constexpr std::uint32_t kWaypointType = 201, kAddressType = 203, kIntersectionType = 204, kMapCityType = 205,
+                        kJpnAddressType = 207;
 
 QString Text(std::uint32_t id)
 {
@@ -236,6 +242,65 @@ void FindDialogBase_t::reject()
     QDialog::reject();
 }
 
+void FindDialogBase_t::KeepPosition(const std::string& name)
+{
+    positionKey_ = name;
+}
+
+namespace {
+
+constexpr const char* kPositionValue = "Position";
+
+std::int32_t PositionField(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v |= std::uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return static_cast<std::int32_t>(v);
+}
+
+} // namespace
+
+void FindDialogBase_t::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (positioned_ || positionKey_.empty()) return;
+    positioned_ = true;
+    std::optional<pal::RegData_t> data;
+    try {
+        data = win::RegKey_t(settings_.key, positionKey_, win::RegKey_t::KeyCreator_t()).TryQueryValue(kPositionValue);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!data || data->type != win::kRegBinary || data->bytes.size() != 16) return;
+    const std::string bytes(data->bytes.begin(), data->bytes.end());
+    const QRect stored(QPoint(PositionField(bytes, 0), PositionField(bytes, 4)),
+                       QPoint(PositionField(bytes, 8) - 1, PositionField(bytes, 12) - 1));
+    // A place off every screen (a monitor since removed) is not taken.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (stored.width() <= 0 || stored.height() <= 0 || !screen || !screen->virtualGeometry().intersects(stored)) return;
+    move(stored.topLeft());
+    resize(stored.size().expandedTo(minimumSizeHint()) - (frameGeometry().size() - size()));
+}
+
+void FindDialogBase_t::done(int result)
+{
+    if (positioned_ && !positionKey_.empty()) {
+        const QRect r = frameGeometry();
+        std::uint8_t bytes[16];
+        const std::int32_t fields[4] = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+        for (std::size_t f = 0; f < 4; ++f)
+            for (std::size_t i = 0; i < 4; ++i)
+                bytes[f * 4 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(fields[f]) >> (8 * i));
+        try {
+            win::RegKey_t(settings_.key, positionKey_, win::RegKey_t::KeyCreator_t())
+                .SetValue(kPositionValue, win::kRegBinary, bytes, sizeof bytes);
+        } catch (const std::exception&) {
+            // The place is a convenience: a settings store that cannot take it loses only that.
+        }
+    }
+    QDialog::done(result);
+}
+
 FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t& view, Registry_t& settings, int page,
                                    QWidget* parent, const udb::Database_t* waypoints, std::uint32_t productCode)
     : FindDialogBase_t(view, settings, parent),
@@ -243,6 +308,7 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
       waypoints_(waypoints != nullptr && !waypoints->HasNoUserWaypoints() ? waypoints : nullptr),
       productCode_(productCode)
 {
+    KeepPosition("Name");
     setWindowTitle(Text(7218));
     setObjectName("6205");
     ResultComparison_t::Instance().SetDirectory(directory_);
@@ -277,8 +343,13 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
 // into the page tabs).
 void FindNameDialog_t::FocusFirstField()
 {
-    // The place a street is in means nothing to the city page.
-    placeBox_->setVisible(cityPage_ == nullptr || pages_->currentWidget() != cityPage_);
+    // The place a street is in means nothing to the city and Japanese address pages.
+    QWidget* const current = pages_->currentWidget();
+    placeBox_->setVisible(current != cityPage_ && current != jpnPage_);
+    if (jpnPage_ != nullptr && current == jpnPage_) {
+        jpnPage_->Prefecture()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (cityPage_ != nullptr && pages_->currentWidget() == cityPage_) {
         mapCity_->setFocus(Qt::OtherFocusReason);
         return;
@@ -412,9 +483,34 @@ void FindNameDialog_t::AddMapCityPage(std::shared_ptr<mpl::Map_t> map, bool show
     if (show) pages_->setCurrentWidget(cityPage_);
 }
 
+void FindNameDialog_t::AddJpnAddressPage(std::shared_ptr<mpl::Map_t> map, bool show)
+{
+    if (!map || !HasJpnAddresses(*map) || jpnPage_ != nullptr) return;
+    jpnPage_ = new JpnAddressPage_t(std::move(map), settings_.maxAutoComplete.Get());
+    pages_->addTab(jpnPage_, tr("Japanese address"));
+    if (show) pages_->setCurrentWidget(jpnPage_);
+}
+
 QString FindNameDialog_t::Find()
 {
     for (SuggestEdit_t* edit : {streets_[0], streets_[1], streets_[2], city_, state_, country_}) edit->Flush();
+    if (jpnPage_ != nullptr && pages_->currentWidget() == jpnPage_) {
+        // The map's own tables, searched here; the search stops at the result limit.
+        settings_.nameType.Set(kJpnAddressType);
+        settings_.nameSubtype.Set(0);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore_t {
+            ~Restore_t() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        try {
+            ShowResults(jpnPage_->Find(settings_.ResultLimit()));
+        } catch (const glo::Exception_t& e) {
+            // A damaged table: what it says, and no results.
+            ShowResults({});
+            return QString::fromStdString(e.what());
+        }
+        return QString();
+    }
     if (cityPage_ != nullptr && pages_->currentWidget() == cityPage_) {
         // The cities of the map's own tables, searched here (the table is small).
         mapCity_->Flush();

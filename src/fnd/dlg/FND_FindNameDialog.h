@@ -28,6 +28,7 @@ class QTreeWidget;
 
 namespace fnd {
 
+class JpnAddressPage_t;
 class SuggestEdit_t;
 
 // What the find dialogs do on the map window.
@@ -85,8 +86,18 @@ public:
 
     void accept() override;
     void reject() override;
+    void done(int result) override;
+
+    // Keeps the window's place under the find settings' sub-key of that name ("Position": 16
+    // bytes, left, top, right and bottom as signed 32-bit little-endian numbers): the stored
+    // place is taken when the dialog first shows, if it still touches the desktop, and the
+    // place is stored again when it closes.
+    void KeepPosition(const std::string& name);
+    // The index of the selected result, or -1.
+    int SelectedIndex() const { return list_.Selected(); }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     // The list and the buttons, for the derived dialog's layout.
     QDialogButtonBox* Buttons() const noexcept { return buttons_; }
     // Shows the results, the first one selected when asked.
@@ -105,6 +116,8 @@ private:
     std::function<void(FindResult_t&)> waypointAction_;
     std::vector<FindResult_t> results_;
     std::optional<FindResult_t> chosen_;
+    std::string positionKey_;
+    bool positioned_ = false;
 };
 
 class FindNameDialog_t : public FindDialogBase_t {
@@ -133,6 +146,10 @@ public:
     // centre), shown first when asked.
     void AddMapCityPage(std::shared_ptr<mpl::Map_t> map, bool show);
     SuggestEdit_t* MapCity() const noexcept { return mapCity_; }
+    // A page that finds the housing areas of a map's Japanese address tables (when it has them),
+    // shown first when asked.
+    void AddJpnAddressPage(std::shared_ptr<mpl::Map_t> map, bool show);
+    JpnAddressPage_t* JpnAddressPage() const noexcept { return jpnPage_; }
 
     // Runs the search of the current page (the Find button); the message shown when it could not
     // start (empty when it ran).
@@ -169,6 +186,7 @@ private:
     QWidget* cityPage_ = nullptr;
     SuggestEdit_t* mapCity_ = nullptr;
     std::shared_ptr<mpl::Map_t> cityMap_;
+    JpnAddressPage_t* jpnPage_ = nullptr;
 };
 
 // Opens the recent results and the dialog that lists them; OK hands the chosen one over (and

@@ -129,6 +129,7 @@ NearestDialog_t::NearestDialog_t(NearestSource_t& source, FindMapView_t& view, R
         settings.nearestSearchDistance.Set(QuantiseDistance(kNearestDefaultUnits * unit.MetresPerUnit()));
     fields_.distance = settings.nearestSearchDistance.Get();
     fields_.text->setText(QString::fromStdString(settings.nearestContaining.Get()));
+    KeepPosition("Nearest");
     Build();
 }
 
@@ -146,6 +147,7 @@ NearestDialog_t::NearestDialog_t(NearestSource_t& source, FindMapView_t& view, R
     fields_.subtype = favorite.subtype;
     fields_.distance = favorite.distance;
     fields_.text->setText(QString::fromStdString(favorite.searchText));
+    KeepPosition("Nearest");
     Build();
 }
 
