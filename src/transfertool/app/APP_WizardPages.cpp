@@ -203,6 +203,7 @@ TransferPage_t::TransferPage_t(const MapsPage_t& maps, const DevicePage_t& devic
     : QWizardPage(parent), maps_(maps), device_(device)
 {
     setTitle(Q(Text(20130)));
+    setSubTitle(Q(Text(20131)));
     setFinalPage(true);
     auto* layout = new QVBoxLayout(this);
     result_ = new QLabel(this);

@@ -10,6 +10,7 @@
 #include "tdb/TDB_ProductDir.h"
 #include "win/WIN_AppMetaData.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -21,12 +22,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// With MORAVEL_SHOTS_DIR set (a run under Xvfb), the pictures of the pages for the README.
+void Shot(QWidget& window, const char* name)
+{
+    const char* dir = std::getenv("MORAVEL_SHOTS_DIR");
+    if (!dir) return;
+    QApplication::processEvents();
+    window.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+}
 
 #ifdef VELMOR_MAPGEN_PROGRAM
 // The product, made once for the program, in six maps.
@@ -91,9 +102,12 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     fs::create_directory(card / "VELMOR");
     app::WizardFrame_t frame(products_, app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {card.Path()}});
     frame.show();
+    Shot(frame, "1-what-to-do");
     Tick(frame, {1, 3, 5});
     frame.Sheet().next();
+    Shot(frame, "2-maps");
     frame.Sheet().next();
+    Shot(frame, "3-device");
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Device());
     ASSERT_EQ(frame.Device().List()->count(), 1);
     EXPECT_EQ(frame.Device().ChosenFolder(), card.Path());
@@ -102,6 +116,7 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     EXPECT_FALSE(frame.Transfer().isComplete());
     ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
     EXPECT_TRUE(frame.Transfer().isComplete());
+    Shot(frame, "4-transfer-done");
     EXPECT_EQ(frame.Transfer().Progress()->value(), 1000);
     const std::string image = card / "VELMOR/vmapsupp.img";
     ASSERT_TRUE(fs::exists(image));
@@ -147,6 +162,8 @@ TEST(MoravelFrame, AboutBoxShowsTheVersionOfTheProgram)
     EXPECT_EQ(frame.AboutButton()->text(), "&About Moravel...");
     EXPECT_EQ(frame.Sheet().objectName(), "1034");
     app::AboutDialog_t about(&frame);
+    about.show();
+    Shot(about, "5-about");
     const auto* version = about.findChild<QLabel*>("1015");
     const auto* build = about.findChild<QLabel*>("1017");
     ASSERT_NE(version, nullptr);
