@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QWizard>
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,11 +89,11 @@ public:
     TransferPage_t(const MapsPage_t& maps, const DevicePage_t& device, QWidget* parent = nullptr);
     void initializePage() override;
     bool isComplete() const override { return done_; }
-    // Sends the chosen maps; true when they are on the device.
+    // Sends the chosen maps behind the transfer's progress dialog; true when they are on the
+    // device (the dialog is closed by the user, or by its Cancel during the copy).
     bool Send();
     QLabel* Result() const { return result_; }
     QProgressBar* Progress() const { return progress_; }
-    void Cancel() { cancel_ = true; }
 
 private:
     const MapsPage_t& maps_;
@@ -102,9 +101,7 @@ private:
     QLabel* result_;
     QProgressBar* progress_;
     QPushButton* send_;
-    QPushButton* cancelButton_;
     bool done_ = false;
-    std::atomic<bool> cancel_{false};
 };
 
 class WizardFrame_t : public QDialog {

@@ -2,7 +2,7 @@
 #include "APP_WizardFrame.h"
 
 #include "APP_Text.h"
-#include "DemoCardImage.h"
+#include "APP_CardTransferDlg.h"
 #include "glo/GLO_Exception.h"
 #include "vdx/VDX_CardImage.h"
 #include "vdx/VDX_Settings.h"
@@ -212,18 +212,14 @@ TransferPage_t::TransferPage_t(const MapsPage_t& maps, const DevicePage_t& devic
     progress_->setRange(0, 1000);
     progress_->setValue(0);
     send_ = new QPushButton(Q(Text(20136)), this);
-    cancelButton_ = new QPushButton(Q("Cancel"), this);
-    cancelButton_->setEnabled(false);
     auto* row = new QHBoxLayout;
     row->addWidget(send_);
-    row->addWidget(cancelButton_);
     row->addStretch();
     layout->addWidget(result_);
     layout->addWidget(progress_);
     layout->addLayout(row);
     layout->addStretch();
     connect(send_, &QPushButton::clicked, this, [this] { Send(); });
-    connect(cancelButton_, &QPushButton::clicked, this, [this] { Cancel(); });
 }
 
 void TransferPage_t::initializePage()
@@ -238,31 +234,28 @@ bool TransferPage_t::Send()
 {
     const ProductMaps_t* product = maps_.ChosenProduct();
     if (!product) return false;
+    auto work = std::make_shared<CardWork_t>();
+    work->mapFolder = product->mapFolder;
+    work->ids = maps_.ChosenIds();
+    work->card = device_.ChosenFolder();
     send_->setEnabled(false);
-    cancelButton_->setEnabled(true);
-    cancel_ = false;
-    bool sent = false;
-    auto progress = [this](std::uint64_t done, std::uint64_t total) {
-        progress_->setValue(total ? static_cast<int>(done * 1000 / total) : 1000);
-        QApplication::processEvents();
-        return !cancel_.load();
-    };
-    try {
-        const demo::SendResult_t result = demo::SendMapsToCard(product->mapFolder, maps_.ChosenIds(), device_.ChosenFolder(), progress);
+    {
+        CardTransferDlg_t dialog(work);
+        dialog.DoModal();
+    }
+    std::lock_guard<std::mutex> hold(work->mutex);
+    if (work->result) {
         progress_->setValue(1000);
-        result_->setText(Q(Text(20133, {std::to_string(result.maps), win::FormatByteCount(result.bytes), result.image})));
-        sent = true;
-    } catch (const glo::Terminate_t&) {
-        result_->setText(Q(Text(20135)));
-        send_->setEnabled(true);
-    } catch (const std::exception& e) {
-        result_->setText(Q(Text(20134, {e.what()})));
+        result_->setText(Q(Text(20133, {std::to_string(work->result->maps), win::FormatByteCount(work->result->bytes),
+                                        work->result->image})));
+    } else {
+        progress_->setValue(0);
+        result_->setText(Q(work->failure.empty() ? Text(20135) : Text(20134, {work->failure})));
         send_->setEnabled(true);
     }
-    cancelButton_->setEnabled(false);
-    done_ = sent;
+    done_ = work->result.has_value();
     emit completeChanged();
-    return sent;
+    return done_;
 }
 
 } // namespace app

@@ -9,8 +9,11 @@
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
 #include "win/WIN_AppMetaData.h"
+#include "win/WIN_Resource.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -38,6 +41,37 @@ void Shot(QWidget& window, const char* name)
     QApplication::processEvents();
     window.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
 }
+
+// Watches for the transfer's progress dialog: with pressCancel, presses its Cancel as soon as it
+// is up; else, once the work is done (its Cancel turned into string 5885), takes its picture and
+// closes it as the user would.
+class DialogWatch_t {
+public:
+    explicit DialogWatch_t(bool pressCancel)
+    {
+        const QString close = QString::fromStdString(win::LoadResourceString(5885, __FILE__, __LINE__).GetText());
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [close, pressCancel] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>()) {
+                if (pressCancel && b->text().contains("Cancel")) {
+                    b->click();
+                    return;
+                }
+                if (!pressCancel && b->text() == close && b->isEnabled()) {
+                    Shot(*modal, "4-progress-done");
+                    b->click();
+                    return;
+                }
+            }
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
 
 #ifdef VELMOR_MAPGEN_PROGRAM
 // The product, made once for the program, in six maps.
@@ -114,10 +148,14 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     frame.Sheet().next();
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     EXPECT_FALSE(frame.Transfer().isComplete());
-    ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
+    {
+        DialogWatch_t watch(false);
+        ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
+    }
     EXPECT_TRUE(frame.Transfer().isComplete());
-    Shot(frame, "4-transfer-done");
+    Shot(frame, "5-transfer-done");
     EXPECT_EQ(frame.Transfer().Progress()->value(), 1000);
+    EXPECT_EQ(frame.Transfer().Result()->text().left(22), "3 maps (181 KB) were s");
     const std::string image = card / "VELMOR/vmapsupp.img";
     ASSERT_TRUE(fs::exists(image));
     EXPECT_NE(frame.Transfer().Result()->text().toStdString().find(image), std::string::npos);
@@ -147,12 +185,43 @@ TEST_F(MoravelWizard, AFailedSendIsReportedAndCanBeTriedAgain)
     frame.Sheet().next();
     frame.Sheet().next();
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
-    EXPECT_FALSE(frame.Transfer().Send());
+    {
+        DialogWatch_t watch(false);
+        EXPECT_FALSE(frame.Transfer().Send());
+    }
     EXPECT_FALSE(frame.Transfer().isComplete());
     EXPECT_EQ(frame.Transfer().Result()->text().left(27), "The maps could not be sent:");
     EXPECT_EQ(support::ReadFile(scratch / "card"), "not a folder");
     // The send button is offered again.
     EXPECT_TRUE(frame.Transfer().findChild<QPushButton*>()->isEnabled());
+}
+
+TEST_F(MoravelWizard, ACancelledSendLeavesTheOldImageOrTheWholeNewOne)
+{
+    support::TempDir_t card;
+    fs::create_directory(card / "velmor");
+    support::WriteFile(card / "velmor/vmapsupp.img", "the old image");
+    app::WizardFrame_t frame(products_, app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {card.Path()}});
+    frame.show();
+    Tick(frame, {0, 1, 2, 3, 4, 5});
+    frame.Sheet().next();
+    frame.Sheet().next();
+    frame.Sheet().next();
+    ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
+    bool sent = false;
+    {
+        DialogWatch_t watch(true);
+        sent = frame.Transfer().Send();
+    }
+    const std::string image = support::ReadFile(card / "velmor/vmapsupp.img");
+    if (sent) {
+        EXPECT_EQ(demo::ImageFiles_t(card / "velmor/vmapsupp.img").NamesWith(".TRE").size(), 6u);
+    } else {
+        EXPECT_EQ(image, "the old image");
+        EXPECT_EQ(frame.Transfer().Result()->text().toStdString(), "The transfer was cancelled. The device keeps its old maps.");
+    }
+    // Nothing but the image is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(card / "velmor"), fs::directory_iterator()), 1);
 }
 
 TEST(MoravelFrame, AboutBoxShowsTheVersionOfTheProgram)
@@ -163,7 +232,7 @@ TEST(MoravelFrame, AboutBoxShowsTheVersionOfTheProgram)
     EXPECT_EQ(frame.Sheet().objectName(), "1034");
     app::AboutDialog_t about(&frame);
     about.show();
-    Shot(about, "5-about");
+    Shot(about, "6-about");
     const auto* version = about.findChild<QLabel*>("1015");
     const auto* build = about.findChild<QLabel*>("1017");
     ASSERT_NE(version, nullptr);
