@@ -4,6 +4,7 @@
 // do, maps, device, transfer) in its placeholder, with the button of the about box.
 
 #include "APP_MapChoice.h"
+#include "APP_RemovableMedia.h"
 #include "vdx/VDX_RemovableDrives.h"
 
 #include <QDialog>
@@ -71,13 +72,17 @@ public:
     void initializePage() override;
     bool isComplete() const override;
     bool validatePage() override;
+    // The chosen device (none while the list is empty).
+    vdx::RemovableMedia_t* ChosenDevice() const;
     std::string ChosenFolder() const;
     QListWidget* List() const { return list_; }
     void AddFolder(const std::string& folder);
 
 private:
     void Search();
+    void AddDevice(std::unique_ptr<vdx::RemovableMedia_t> device, const std::string& text);
     DeviceSources_t sources_;
+    std::vector<std::unique_ptr<vdx::RemovableMedia_t>> devices_;  // by list row
     const MapsPage_t& maps_;
     QListWidget* list_;
     QLabel* note_;

@@ -3,6 +3,7 @@
 
 #include "APP_Text.h"
 #include "APP_CardTransferDlg.h"
+#include "udb/UDB_Database.h"
 #include "glo/GLO_Exception.h"
 #include "vdx/VDX_CardImage.h"
 #include "vdx/VDX_Settings.h"
@@ -30,7 +31,6 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kIdRole = Qt::UserRole;
-constexpr int kFolderRole = Qt::UserRole;
 
 } // namespace
 
@@ -140,6 +140,12 @@ void DevicePage_t::initializePage()
     if (list_->count() == 0) Search();
 }
 
+void DevicePage_t::AddDevice(std::unique_ptr<vdx::RemovableMedia_t> device, const std::string& text)
+{
+    devices_.push_back(std::move(device));
+    new QListWidgetItem(Q(text), list_);
+}
+
 void DevicePage_t::AddFolder(const std::string& folder)
 {
     std::string text = folder;
@@ -147,35 +153,39 @@ void DevicePage_t::AddFolder(const std::string& folder)
         text = Text(20124, {win::FormatByteCount(vdx::FreeSpace(folder)), folder});
     } catch (const std::exception&) {
     }
-    auto* item = new QListWidgetItem(Q(text), list_);
-    item->setData(kFolderRole, Q(folder));
-    list_->setCurrentItem(item);
+    AddDevice(std::make_unique<vdx::RemovableMedia_t>(folder, folder), text);
+    list_->setCurrentRow(list_->count() - 1);
     note_->clear();
 }
 
 void DevicePage_t::Search()
 {
     list_->clear();
+    devices_.clear();
     std::vector<vdx::RemovableDrive_t> drives;
     try {
         drives = vdx::FindRemovableDrives(sources_.drives);
     } catch (const std::exception& e) {
         note_->setText(Q(e.what()));  // the folders below are still offered
     }
-    for (const vdx::RemovableDrive_t& drive : drives) {
-        auto* item = new QListWidgetItem(Q(drive.DisplayName()), list_);
-        item->setData(kFolderRole, Q(drive.mountPoint));
-    }
+    for (const vdx::RemovableDrive_t& drive : drives)
+        AddDevice(std::make_unique<vdx::RemovableMedia_t>(drive.DisplayName(), drive.mountPoint), drive.DisplayName());
     for (const std::string& folder : sources_.extraFolders) AddFolder(folder);
     if (list_->count() == 0) note_->setText(Q(Text(20123)));
     else if (!list_->currentItem()) list_->setCurrentRow(0);
     emit completeChanged();
 }
 
+vdx::RemovableMedia_t* DevicePage_t::ChosenDevice() const
+{
+    const int row = list_->currentRow();
+    return row >= 0 && static_cast<std::size_t>(row) < devices_.size() ? devices_[static_cast<std::size_t>(row)].get() : nullptr;
+}
+
 std::string DevicePage_t::ChosenFolder() const
 {
-    const QListWidgetItem* item = list_->currentItem();
-    return item ? item->data(kFolderRole).toString().toStdString() : std::string();
+    const vdx::RemovableMedia_t* device = ChosenDevice();
+    return device ? device->MountPoint() : std::string();
 }
 
 bool DevicePage_t::isComplete() const { return !ChosenFolder().empty(); }
@@ -233,18 +243,23 @@ void TransferPage_t::initializePage()
 bool TransferPage_t::Send()
 {
     const ProductMaps_t* product = maps_.ChosenProduct();
-    if (!product) return false;
-    auto work = std::make_shared<CardWork_t>();
-    work->mapFolder = product->mapFolder;
-    work->ids = maps_.ChosenIds();
-    work->card = device_.ChosenFolder();
+    vdx::RemovableMedia_t* device = device_.ChosenDevice();
+    if (!product || !device) return false;
+    // What goes to the device: the chosen maps in the map set of a database of their own.
+    udb::Database_t database("", 3);
+    for (std::uint32_t id : maps_.ChosenIds())
+        for (const MapEntry_t& map : product->maps)
+            if (map.id == id) database.InsertMap(udb::Map_t(product->code, id, map.name));
     send_->setEnabled(false);
-    {
-        CardTransferDlg_t dialog(work);
-        dialog.DoModal();
+    bool sent = false;
+    try {
+        device->Send(database, vdx::ItemsOf({vdx::kSendMaps}, false));
+        sent = true;
+    } catch (const vdx::IncompleteTransfer_t&) {
     }
+    CardWork_t* work = device->LastWork();
     std::lock_guard<std::mutex> hold(work->mutex);
-    if (work->result) {
+    if (sent) {
         progress_->setValue(1000);
         result_->setText(Q(Text(20133, {std::to_string(work->result->maps), win::FormatByteCount(work->result->bytes),
                                         work->result->image})));
@@ -253,7 +268,7 @@ bool TransferPage_t::Send()
         result_->setText(Q(work->failure.empty() ? Text(20135) : Text(20134, {work->failure})));
         send_->setEnabled(true);
     }
-    done_ = work->result.has_value();
+    done_ = sent;
     emit completeChanged();
     return done_;
 }

@@ -8,6 +8,7 @@
 #include "DemoImage.h"
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
+#include "udb/UDB_Database.h"
 #include "win/WIN_AppMetaData.h"
 #include "win/WIN_Resource.h"
 
@@ -145,6 +146,7 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Device());
     ASSERT_EQ(frame.Device().List()->count(), 1);
     EXPECT_EQ(frame.Device().ChosenFolder(), card.Path());
+    EXPECT_EQ(frame.Device().ChosenDevice()->Operations(), vdx::OperationSet_t{vdx::kSendMaps});
     frame.Sheet().next();
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     EXPECT_FALSE(frame.Transfer().isComplete());
@@ -244,6 +246,16 @@ TEST(MoravelFrame, AboutBoxShowsTheVersionOfTheProgram)
     else
         EXPECT_EQ(build->text().toStdString(),
                   info.GetBuildDateTimeText().Get() + (info.GetBuilderText().IsSet() ? info.GetBuilderText().Get() : ""));
+}
+
+TEST(MoravelFrame, NothingToSendIsAnIncompleteTransfer)
+{
+    support::TempDir_t card;
+    vdx::RemovableMedia_t device("card", card.Path());
+    udb::Database_t empty("", 3);
+    EXPECT_THROW(device.Send(empty, {vdx::kItemMaps}), vdx::IncompleteTransfer_t);
+    EXPECT_THROW(device.Send(empty, {vdx::kItemWaypoints}), vdx::IncompleteTransfer_t);
+    EXPECT_TRUE(fs::is_empty(card.Path()));
 }
 
 TEST(MoravelFrame, CardFoldersFromTheCommandLine)
