@@ -5,8 +5,9 @@
 #
 # The product is the Liechtenstein product velmor-mapgen makes from the shared extract (six maps
 # with a search index; Map data © OpenStreetMap contributors, ODbL), or, without the extract, the
-# demo town of velmor-demo. It lives in TREE/moravel-demo with a machine registry of its own and
-# is made again when its maker is newer. The card is TREE/moravel-demo/card: after a send,
+# demo town of velmor-demo (TREE/demo, as make run has it). The Liechtenstein product lives in
+# TREE/moravel-demo with a machine registry of its own and is made again when its maker is newer.
+# The card is TREE/moravel-demo/card: after a send,
 #   TREE/bin/velmor-demo show-image TREE/moravel-demo/card/velmor/vmapsupp.img
 # lists the maps on it and finds streets through its trimmed index.
 set -u
@@ -26,11 +27,9 @@ if [ -f "$pbf" ]; then
             { cat "$demo_dir/mapgen.txt"; exit 1; }
     fi
 else
-    product=$demo_dir/town
-    maker=$tree/bin/velmor-demo
-    if ! "$maker" check "$product" >/dev/null 2>&1 || [ "$maker" -nt "$product/registry/machine-registry.db" ]; then
-        "$maker" make "$product" || exit 1
-    fi
+    # The demo town, made as make run makes it.
+    product=$tree/demo
+    bash "$here/scripts/run-demo.sh" "$tree" --refresh-only || exit 1
 fi
 [ "${2:-}" = "--refresh-only" ] && exit 0
 

@@ -29,6 +29,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sys/wait.h>
+#include <utility>
 
 namespace {
 
@@ -256,6 +258,32 @@ TEST(MoravelFrame, NothingToSendIsAnIncompleteTransfer)
     EXPECT_THROW(device.Send(empty, {vdx::kItemMaps}), vdx::IncompleteTransfer_t);
     EXPECT_THROW(device.Send(empty, {vdx::kItemWaypoints}), vdx::IncompleteTransfer_t);
     EXPECT_TRUE(fs::is_empty(card.Path()));
+}
+
+// Runs the program with the environment words before it; its exit code and standard error.
+std::pair<int, std::string> RunProgram(const std::string& program, const std::string& environment, const support::TempDir_t& scratch)
+{
+    const std::string command = "env " + environment + " MORAVEL_QUIET_MESSAGES=1 QT_QPA_PLATFORM=offscreen '" + program +
+                                "' 2>'" + (scratch / "stderr") + "' >/dev/null";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, support::ReadFile(scratch / "stderr")};
+}
+
+TEST(MoravelProgram, StartsOnlyWithItsLanguageFileAndAProduct)
+{
+    support::TempDir_t scratch;
+    // Alone in a folder, without Moravel_LANG.res beside it (and under another name).
+    fs::copy_file(MORAVEL_PROGRAM, scratch / "moravel-copy");
+    const auto [code, text] = RunProgram(scratch / "moravel-copy", "", scratch);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(text.find("Please reinstall Moravel_LANG.res"), std::string::npos) << text;
+    // Beside its language file, with no product installed for the machine or the user.
+    fs::create_directory(scratch / "machine");
+    fs::create_directory(scratch / "user");
+    const auto [code2, text2] = RunProgram(MORAVEL_PROGRAM, "VELMOR_MACHINE_REGISTRY_DIR='" + (scratch / "machine") +
+                                                                "' VELMOR_REGISTRY_DIR='" + (scratch / "user") + "'", scratch);
+    EXPECT_EQ(code2, 1);
+    EXPECT_NE(text2.find("No map product is installed"), std::string::npos) << text2;
 }
 
 TEST(MoravelFrame, CardFoldersFromTheCommandLine)
