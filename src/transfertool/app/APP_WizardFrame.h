@@ -119,6 +119,11 @@ public:
     TransferPage_t& Transfer() { return *transfer_; }
     QPushButton* AboutButton() const { return about_; }
 
+protected:
+    // With MORAVEL_EXIT_WHEN_SHOWN set, the frame closes once its first page is up (the start
+    // benchmark).
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWizard* sheet_;
     MapsPage_t* maps_;
