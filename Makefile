@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps release test-tree test run bench fuzz clean
+.PHONY: all deps release test-tree test run moravel bench fuzz clean
 
 all: release
 
@@ -44,6 +44,12 @@ fuzz: test-tree
 # is made again when it does not open or is older than velmor-demo, the user's settings stay.
 run: release
 	@bash scripts/run-demo.sh build/release
+
+# Moravel on a map product (Liechtenstein from the shared extract, else the demo town) with a
+# folder standing for a memory card (scripts/run-moravel.sh); only what it needs is built.
+moravel: deps build/release/build.ninja
+	cmake --build build/release -j $(JOBS) --target Moravel moravel_lang velmor-mapgen velmor-demo
+	@bash scripts/run-moravel.sh build/release
 
 # The benchmarks build in the release tree only when asked: this turns them on there (the choice
 # stays in the tree's cache) and runs them.

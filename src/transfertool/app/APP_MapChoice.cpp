@@ -52,6 +52,7 @@ std::vector<ProductMaps_t> ListProductMaps(const tdb::ProductDir_t& products)
         // The program's own base map is not a product one can send.
         if (code == tdb::ProductDir_t::kBuiltInCode) continue;
         ProductMaps_t entry;
+        entry.code = code;
         entry.name = product.GetName();
         entry.mapFolder = product.GetMapImageFolder();
         std::map<std::uint32_t, const tdb::LeafRegion_t*> leaves;

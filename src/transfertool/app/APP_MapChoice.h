@@ -20,6 +20,7 @@ struct MapEntry_t {
 };
 
 struct ProductMaps_t {
+    std::uint32_t code = 0;
     std::string name;
     std::string mapFolder;
     std::vector<MapEntry_t> maps;  // by id

@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 namespace app {
 
@@ -88,6 +91,12 @@ WizardFrame_t::WizardFrame_t(std::vector<ProductMaps_t> products, DeviceSources_
     row->addStretch();
     layout->addLayout(row);
     resize(640, 480);
+}
+
+void WizardFrame_t::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (std::getenv("MORAVEL_EXIT_WHEN_SHOWN")) QTimer::singleShot(0, this, [this] { done(QDialog::Accepted); });
 }
 
 } // namespace app

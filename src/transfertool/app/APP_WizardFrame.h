@@ -4,12 +4,12 @@
 // do, maps, device, transfer) in its placeholder, with the button of the about box.
 
 #include "APP_MapChoice.h"
+#include "APP_RemovableMedia.h"
 #include "vdx/VDX_RemovableDrives.h"
 
 #include <QDialog>
 #include <QWizard>
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,13 +72,17 @@ public:
     void initializePage() override;
     bool isComplete() const override;
     bool validatePage() override;
+    // The chosen device (none while the list is empty).
+    vdx::RemovableMedia_t* ChosenDevice() const;
     std::string ChosenFolder() const;
     QListWidget* List() const { return list_; }
     void AddFolder(const std::string& folder);
 
 private:
     void Search();
+    void AddDevice(std::unique_ptr<vdx::RemovableMedia_t> device, const std::string& text);
     DeviceSources_t sources_;
+    std::vector<std::unique_ptr<vdx::RemovableMedia_t>> devices_;  // by list row
     const MapsPage_t& maps_;
     QListWidget* list_;
     QLabel* note_;
@@ -90,11 +94,11 @@ public:
     TransferPage_t(const MapsPage_t& maps, const DevicePage_t& device, QWidget* parent = nullptr);
     void initializePage() override;
     bool isComplete() const override { return done_; }
-    // Sends the chosen maps; true when they are on the device.
+    // Sends the chosen maps behind the transfer's progress dialog; true when they are on the
+    // device (the dialog is closed by the user, or by its Cancel during the copy).
     bool Send();
     QLabel* Result() const { return result_; }
     QProgressBar* Progress() const { return progress_; }
-    void Cancel() { cancel_ = true; }
 
 private:
     const MapsPage_t& maps_;
@@ -102,9 +106,7 @@ private:
     QLabel* result_;
     QProgressBar* progress_;
     QPushButton* send_;
-    QPushButton* cancelButton_;
     bool done_ = false;
-    std::atomic<bool> cancel_{false};
 };
 
 class WizardFrame_t : public QDialog {
@@ -116,6 +118,11 @@ public:
     DevicePage_t& Device() { return *device_; }
     TransferPage_t& Transfer() { return *transfer_; }
     QPushButton* AboutButton() const { return about_; }
+
+protected:
+    // With MORAVEL_EXIT_WHEN_SHOWN set, the frame closes once its first page is up (the start
+    // benchmark).
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWizard* sheet_;

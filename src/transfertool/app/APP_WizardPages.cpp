@@ -2,7 +2,8 @@
 #include "APP_WizardFrame.h"
 
 #include "APP_Text.h"
-#include "DemoCardImage.h"
+#include "APP_CardTransferDlg.h"
+#include "udb/UDB_Database.h"
 #include "glo/GLO_Exception.h"
 #include "vdx/VDX_CardImage.h"
 #include "vdx/VDX_Settings.h"
@@ -30,7 +31,6 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kIdRole = Qt::UserRole;
-constexpr int kFolderRole = Qt::UserRole;
 
 } // namespace
 
@@ -140,6 +140,12 @@ void DevicePage_t::initializePage()
     if (list_->count() == 0) Search();
 }
 
+void DevicePage_t::AddDevice(std::unique_ptr<vdx::RemovableMedia_t> device, const std::string& text)
+{
+    devices_.push_back(std::move(device));
+    new QListWidgetItem(Q(text), list_);
+}
+
 void DevicePage_t::AddFolder(const std::string& folder)
 {
     std::string text = folder;
@@ -147,35 +153,39 @@ void DevicePage_t::AddFolder(const std::string& folder)
         text = Text(20124, {win::FormatByteCount(vdx::FreeSpace(folder)), folder});
     } catch (const std::exception&) {
     }
-    auto* item = new QListWidgetItem(Q(text), list_);
-    item->setData(kFolderRole, Q(folder));
-    list_->setCurrentItem(item);
+    AddDevice(std::make_unique<vdx::RemovableMedia_t>(folder, folder), text);
+    list_->setCurrentRow(list_->count() - 1);
     note_->clear();
 }
 
 void DevicePage_t::Search()
 {
     list_->clear();
+    devices_.clear();
     std::vector<vdx::RemovableDrive_t> drives;
     try {
         drives = vdx::FindRemovableDrives(sources_.drives);
     } catch (const std::exception& e) {
         note_->setText(Q(e.what()));  // the folders below are still offered
     }
-    for (const vdx::RemovableDrive_t& drive : drives) {
-        auto* item = new QListWidgetItem(Q(drive.DisplayName()), list_);
-        item->setData(kFolderRole, Q(drive.mountPoint));
-    }
+    for (const vdx::RemovableDrive_t& drive : drives)
+        AddDevice(std::make_unique<vdx::RemovableMedia_t>(drive.DisplayName(), drive.mountPoint), drive.DisplayName());
     for (const std::string& folder : sources_.extraFolders) AddFolder(folder);
     if (list_->count() == 0) note_->setText(Q(Text(20123)));
     else if (!list_->currentItem()) list_->setCurrentRow(0);
     emit completeChanged();
 }
 
+vdx::RemovableMedia_t* DevicePage_t::ChosenDevice() const
+{
+    const int row = list_->currentRow();
+    return row >= 0 && static_cast<std::size_t>(row) < devices_.size() ? devices_[static_cast<std::size_t>(row)].get() : nullptr;
+}
+
 std::string DevicePage_t::ChosenFolder() const
 {
-    const QListWidgetItem* item = list_->currentItem();
-    return item ? item->data(kFolderRole).toString().toStdString() : std::string();
+    const vdx::RemovableMedia_t* device = ChosenDevice();
+    return device ? device->MountPoint() : std::string();
 }
 
 bool DevicePage_t::isComplete() const { return !ChosenFolder().empty(); }
@@ -203,6 +213,7 @@ TransferPage_t::TransferPage_t(const MapsPage_t& maps, const DevicePage_t& devic
     : QWizardPage(parent), maps_(maps), device_(device)
 {
     setTitle(Q(Text(20130)));
+    setSubTitle(Q(Text(20131)));
     setFinalPage(true);
     auto* layout = new QVBoxLayout(this);
     result_ = new QLabel(this);
@@ -211,18 +222,14 @@ TransferPage_t::TransferPage_t(const MapsPage_t& maps, const DevicePage_t& devic
     progress_->setRange(0, 1000);
     progress_->setValue(0);
     send_ = new QPushButton(Q(Text(20136)), this);
-    cancelButton_ = new QPushButton(Q("Cancel"), this);
-    cancelButton_->setEnabled(false);
     auto* row = new QHBoxLayout;
     row->addWidget(send_);
-    row->addWidget(cancelButton_);
     row->addStretch();
     layout->addWidget(result_);
     layout->addWidget(progress_);
     layout->addLayout(row);
     layout->addStretch();
     connect(send_, &QPushButton::clicked, this, [this] { Send(); });
-    connect(cancelButton_, &QPushButton::clicked, this, [this] { Cancel(); });
 }
 
 void TransferPage_t::initializePage()
@@ -236,32 +243,34 @@ void TransferPage_t::initializePage()
 bool TransferPage_t::Send()
 {
     const ProductMaps_t* product = maps_.ChosenProduct();
-    if (!product) return false;
+    vdx::RemovableMedia_t* device = device_.ChosenDevice();
+    if (!product || !device) return false;
+    // What goes to the device: the chosen maps in the map set of a database of their own.
+    udb::Database_t database("", 3);
+    for (std::uint32_t id : maps_.ChosenIds())
+        for (const MapEntry_t& map : product->maps)
+            if (map.id == id) database.InsertMap(udb::Map_t(product->code, id, map.name));
     send_->setEnabled(false);
-    cancelButton_->setEnabled(true);
-    cancel_ = false;
     bool sent = false;
-    auto progress = [this](std::uint64_t done, std::uint64_t total) {
-        progress_->setValue(total ? static_cast<int>(done * 1000 / total) : 1000);
-        QApplication::processEvents();
-        return !cancel_.load();
-    };
     try {
-        const demo::SendResult_t result = demo::SendMapsToCard(product->mapFolder, maps_.ChosenIds(), device_.ChosenFolder(), progress);
-        progress_->setValue(1000);
-        result_->setText(Q(Text(20133, {std::to_string(result.maps), win::FormatByteCount(result.bytes), result.image})));
+        device->Send(database, vdx::ItemsOf({vdx::kSendMaps}, false));
         sent = true;
-    } catch (const glo::Terminate_t&) {
-        result_->setText(Q(Text(20135)));
-        send_->setEnabled(true);
-    } catch (const std::exception& e) {
-        result_->setText(Q(Text(20134, {e.what()})));
+    } catch (const vdx::IncompleteTransfer_t&) {
+    }
+    CardWork_t* work = device->LastWork();
+    std::lock_guard<std::mutex> hold(work->mutex);
+    if (sent) {
+        progress_->setValue(1000);
+        result_->setText(Q(Text(20133, {std::to_string(work->result->maps), win::FormatByteCount(work->result->bytes),
+                                        work->result->image})));
+    } else {
+        progress_->setValue(0);
+        result_->setText(Q(work->failure.empty() ? Text(20135) : Text(20134, {work->failure})));
         send_->setEnabled(true);
     }
-    cancelButton_->setEnabled(false);
     done_ = sent;
     emit completeChanged();
-    return sent;
+    return done_;
 }
 
 } // namespace app

@@ -8,8 +8,13 @@
 #include "DemoImage.h"
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
+#include "udb/UDB_Database.h"
 #include "win/WIN_AppMetaData.h"
+#include "win/WIN_Resource.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -21,12 +26,55 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sys/wait.h>
+#include <utility>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// With MORAVEL_SHOTS_DIR set (a run under Xvfb), the pictures of the pages for the README.
+void Shot(QWidget& window, const char* name)
+{
+    const char* dir = std::getenv("MORAVEL_SHOTS_DIR");
+    if (!dir) return;
+    QApplication::processEvents();
+    window.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+}
+
+// Watches for the transfer's progress dialog: with pressCancel, presses its Cancel as soon as it
+// is up; else, once the work is done (its Cancel turned into string 5885), takes its picture and
+// closes it as the user would.
+class DialogWatch_t {
+public:
+    explicit DialogWatch_t(bool pressCancel)
+    {
+        const QString close = QString::fromStdString(win::LoadResourceString(5885, __FILE__, __LINE__).GetText());
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [close, pressCancel] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>()) {
+                if (pressCancel && b->text().contains("Cancel")) {
+                    b->click();
+                    return;
+                }
+                if (!pressCancel && b->text() == close && b->isEnabled()) {
+                    Shot(*modal, "4-progress-done");
+                    b->click();
+                    return;
+                }
+            }
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
 
 #ifdef VELMOR_MAPGEN_PROGRAM
 // The product, made once for the program, in six maps.
@@ -91,18 +139,27 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     fs::create_directory(card / "VELMOR");
     app::WizardFrame_t frame(products_, app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {card.Path()}});
     frame.show();
+    Shot(frame, "1-what-to-do");
     Tick(frame, {1, 3, 5});
     frame.Sheet().next();
+    Shot(frame, "2-maps");
     frame.Sheet().next();
+    Shot(frame, "3-device");
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Device());
     ASSERT_EQ(frame.Device().List()->count(), 1);
     EXPECT_EQ(frame.Device().ChosenFolder(), card.Path());
+    EXPECT_EQ(frame.Device().ChosenDevice()->Operations(), vdx::OperationSet_t{vdx::kSendMaps});
     frame.Sheet().next();
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     EXPECT_FALSE(frame.Transfer().isComplete());
-    ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
+    {
+        DialogWatch_t watch(false);
+        ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
+    }
     EXPECT_TRUE(frame.Transfer().isComplete());
+    Shot(frame, "5-transfer-done");
     EXPECT_EQ(frame.Transfer().Progress()->value(), 1000);
+    EXPECT_EQ(frame.Transfer().Result()->text().left(22), "3 maps (181 KB) were s");
     const std::string image = card / "VELMOR/vmapsupp.img";
     ASSERT_TRUE(fs::exists(image));
     EXPECT_NE(frame.Transfer().Result()->text().toStdString().find(image), std::string::npos);
@@ -132,12 +189,43 @@ TEST_F(MoravelWizard, AFailedSendIsReportedAndCanBeTriedAgain)
     frame.Sheet().next();
     frame.Sheet().next();
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
-    EXPECT_FALSE(frame.Transfer().Send());
+    {
+        DialogWatch_t watch(false);
+        EXPECT_FALSE(frame.Transfer().Send());
+    }
     EXPECT_FALSE(frame.Transfer().isComplete());
     EXPECT_EQ(frame.Transfer().Result()->text().left(27), "The maps could not be sent:");
     EXPECT_EQ(support::ReadFile(scratch / "card"), "not a folder");
     // The send button is offered again.
     EXPECT_TRUE(frame.Transfer().findChild<QPushButton*>()->isEnabled());
+}
+
+TEST_F(MoravelWizard, ACancelledSendLeavesTheOldImageOrTheWholeNewOne)
+{
+    support::TempDir_t card;
+    fs::create_directory(card / "velmor");
+    support::WriteFile(card / "velmor/vmapsupp.img", "the old image");
+    app::WizardFrame_t frame(products_, app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {card.Path()}});
+    frame.show();
+    Tick(frame, {0, 1, 2, 3, 4, 5});
+    frame.Sheet().next();
+    frame.Sheet().next();
+    frame.Sheet().next();
+    ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
+    bool sent = false;
+    {
+        DialogWatch_t watch(true);
+        sent = frame.Transfer().Send();
+    }
+    const std::string image = support::ReadFile(card / "velmor/vmapsupp.img");
+    if (sent) {
+        EXPECT_EQ(demo::ImageFiles_t(card / "velmor/vmapsupp.img").NamesWith(".TRE").size(), 6u);
+    } else {
+        EXPECT_EQ(image, "the old image");
+        EXPECT_EQ(frame.Transfer().Result()->text().toStdString(), "The transfer was cancelled. The device keeps its old maps.");
+    }
+    // Nothing but the image is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(card / "velmor"), fs::directory_iterator()), 1);
 }
 
 TEST(MoravelFrame, AboutBoxShowsTheVersionOfTheProgram)
@@ -147,6 +235,8 @@ TEST(MoravelFrame, AboutBoxShowsTheVersionOfTheProgram)
     EXPECT_EQ(frame.AboutButton()->text(), "&About Moravel...");
     EXPECT_EQ(frame.Sheet().objectName(), "1034");
     app::AboutDialog_t about(&frame);
+    about.show();
+    Shot(about, "6-about");
     const auto* version = about.findChild<QLabel*>("1015");
     const auto* build = about.findChild<QLabel*>("1017");
     ASSERT_NE(version, nullptr);
@@ -158,6 +248,42 @@ TEST(MoravelFrame, AboutBoxShowsTheVersionOfTheProgram)
     else
         EXPECT_EQ(build->text().toStdString(),
                   info.GetBuildDateTimeText().Get() + (info.GetBuilderText().IsSet() ? info.GetBuilderText().Get() : ""));
+}
+
+TEST(MoravelFrame, NothingToSendIsAnIncompleteTransfer)
+{
+    support::TempDir_t card;
+    vdx::RemovableMedia_t device("card", card.Path());
+    udb::Database_t empty("", 3);
+    EXPECT_THROW(device.Send(empty, {vdx::kItemMaps}), vdx::IncompleteTransfer_t);
+    EXPECT_THROW(device.Send(empty, {vdx::kItemWaypoints}), vdx::IncompleteTransfer_t);
+    EXPECT_TRUE(fs::is_empty(card.Path()));
+}
+
+// Runs the program with the environment words before it; its exit code and standard error.
+std::pair<int, std::string> RunProgram(const std::string& program, const std::string& environment, const support::TempDir_t& scratch)
+{
+    const std::string command = "env " + environment + " MORAVEL_QUIET_MESSAGES=1 QT_QPA_PLATFORM=offscreen '" + program +
+                                "' 2>'" + (scratch / "stderr") + "' >/dev/null";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, support::ReadFile(scratch / "stderr")};
+}
+
+TEST(MoravelProgram, StartsOnlyWithItsLanguageFileAndAProduct)
+{
+    support::TempDir_t scratch;
+    // Alone in a folder, without Moravel_LANG.res beside it (and under another name).
+    fs::copy_file(MORAVEL_PROGRAM, scratch / "moravel-copy");
+    const auto [code, text] = RunProgram(scratch / "moravel-copy", "", scratch);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(text.find("Please reinstall Moravel_LANG.res"), std::string::npos) << text;
+    // Beside its language file, with no product installed for the machine or the user.
+    fs::create_directory(scratch / "machine");
+    fs::create_directory(scratch / "user");
+    const auto [code2, text2] = RunProgram(MORAVEL_PROGRAM, "VELMOR_MACHINE_REGISTRY_DIR='" + (scratch / "machine") +
+                                                                "' VELMOR_REGISTRY_DIR='" + (scratch / "user") + "'", scratch);
+    EXPECT_EQ(code2, 1);
+    EXPECT_NE(text2.find("No map product is installed"), std::string::npos) << text2;
 }
 
 TEST(MoravelFrame, CardFoldersFromTheCommandLine)

@@ -1,0 +1,38 @@
+#!/bin/bash
+# make moravel: Moravel on a map product with a folder standing for a memory card.
+#
+# usage: scripts/run-moravel.sh TREE [--refresh-only]
+#
+# The product is the Liechtenstein product velmor-mapgen makes from the shared extract (six maps
+# with a search index; Map data © OpenStreetMap contributors, ODbL), or, without the extract, the
+# demo town of velmor-demo (TREE/demo, as make run has it). The Liechtenstein product lives in
+# TREE/moravel-demo with a machine registry of its own and is made again when its maker is newer.
+# The card is TREE/moravel-demo/card: after a send,
+#   TREE/bin/velmor-demo show-image TREE/moravel-demo/card/velmor/vmapsupp.img
+# lists the maps on it and finds streets through its trimmed index.
+set -u
+tree=$(cd "$1" && pwd) || exit 1
+here=$(cd "$(dirname "$0")/.." && pwd)
+demo_dir=$tree/moravel-demo
+pbf=$here/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf
+mkdir -p "$demo_dir/card"
+
+if [ -f "$pbf" ]; then
+    product=$demo_dir/liechtenstein
+    maker=$tree/bin/velmor-mapgen
+    if [ ! -f "$product/registry/machine-registry.db" ] || [ "$maker" -nt "$product/registry/machine-registry.db" ]; then
+        rm -rf "$product"
+        echo "Making the Liechtenstein product in $product (Map data © OpenStreetMap contributors, ODbL)"
+        "$maker" --grid 3x2 --name Liechtenstein "$pbf" "$product" >"$demo_dir/mapgen.txt" 2>&1 ||
+            { cat "$demo_dir/mapgen.txt"; exit 1; }
+    fi
+else
+    # The demo town, made as make run makes it.
+    product=$tree/demo
+    bash "$here/scripts/run-demo.sh" "$tree" --refresh-only || exit 1
+fi
+[ "${2:-}" = "--refresh-only" ] && exit 0
+
+export VELMOR_MACHINE_REGISTRY_DIR=$product/registry
+echo "Moravel: the card is $demo_dir/card"
+exec "$tree/bin/Moravel" --card "$demo_dir/card"

@@ -1,0 +1,93 @@
+#include "APP_CardTransferDlg.h"
+
+#include "APP_Text.h"
+#include "err/ERR_FatalDialog.h"
+#include "tui/TUI_Channel.h"
+#include "tui/TUI_WorkerLadder.h"
+#include "vdx/VDX_CardImage.h"
+#include "win/WIN_Environment.h"
+
+#include <chrono>
+
+namespace app {
+
+namespace {
+
+std::uint32_t CardThreadProc(dio::ThreadParams_t* params)
+{
+    const std::shared_ptr<CardWork_t> work = params->GetUserDataAs<CardWork_t>();
+    return tui::RunProgressWorker(
+        params, [&](dio::UIAccessPoint_t& access) { CardTransferDlg_t::RunWork(*work, access); }, "CardThread");
+}
+
+} // namespace
+
+CardTransferDlg_t::CardTransferDlg_t(std::shared_ptr<CardWork_t> work)
+    : tui::ProgressDlg_t(nullptr, 0, tui::kBarDeterminate, tui::kProgressTemplate, std::make_unique<err::FatalDialog_t>()),
+      work_(std::move(work))
+{
+}
+
+CardTransferDlg_t::~CardTransferDlg_t() { thread_.reset(); }
+
+bool CardTransferDlg_t::OnInitDialog()
+{
+    const bool result = tui::ProgressDlg_t::OnInitDialog();
+    SetTitle("Moravel");
+    SetItemText(tui::kProgressText1, Text(20138, {std::to_string(work_->ids.size())}));
+    SetItemText(tui::kProgressText2, work_->card);
+    SetPos(0);
+    thread_ = std::make_unique<dio::Thread_t>(&CardThreadProc, tui::MakeChannelPost(Id()), work_, false);
+    return result;
+}
+
+void CardTransferDlg_t::StopWorker() { thread_.reset(); }
+
+void CardTransferDlg_t::RunWork(CardWork_t& work, dio::UIAccessPoint_t& access)
+{
+    dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
+    tui::ProxyProgressDlg_t progress(progressRef);
+    // The bar moves in whole per cent, at most every 50 ms: each move waits for the dialog.
+    using Clock_t = std::chrono::steady_clock;
+    Clock_t::time_point sent{};
+    std::int32_t shown = -1;
+    const auto report = [&](std::uint64_t done, std::uint64_t total) {
+        if (access.IsTerminated()) return false;
+        const auto percent = static_cast<std::int32_t>(total ? done * 100 / total : 100);
+        const Clock_t::time_point now = Clock_t::now();
+        if (percent != shown && (now - sent >= std::chrono::milliseconds(50) || percent == 100)) {
+            progress.SetPos(percent);
+            shown = percent;
+            sent = now;
+        }
+        return true;
+    };
+    std::string failure;
+    try {
+        const demo::SendResult_t result = demo::SendMapsToCard(work.mapFolder, work.ids, work.card, report);
+        {
+            std::lock_guard<std::mutex> hold(work.mutex);
+            work.result = result;
+        }
+        progress.SetItemText(tui::kProgressText1, Text(20137, {std::to_string(result.maps), win::FormatByteCount(result.bytes)}));
+        progress.SetItemText(tui::kProgressText2, result.image);
+        progress.SetItemText(tui::kProgressText3, "");
+        progress.SetPos(100);
+        progress.SetDone();
+        progress.HideBar();
+        return;
+    } catch (const vdx::DriveError_t& e) {
+        failure = e.what();  // the card: full, gone, refusing a write
+    } catch (const glo::FileError_t& e) {
+        failure = e.what();  // a map file of the product that cannot be read
+    } catch (const std::runtime_error& e) {
+        failure = e.what();
+    }
+    {
+        std::lock_guard<std::mutex> hold(work.mutex);
+        work.failure = failure;
+    }
+    progress.End();
+}
+
+} // namespace app

@@ -1,0 +1,50 @@
+#ifndef TRANSFERTOOL_APP_CARDTRANSFERDLG_H
+#define TRANSFERTOOL_APP_CARDTRANSFERDLG_H
+// APP_CardTransferDlg.h - the send of maps to a memory card on a worker thread behind the
+// toolkit's progress dialog: the line naming what is sent, the bar of the copy, Cancel.
+//
+// The worker reads only what the work record holds and writes its outcome there, so a worker
+// that outlives the dialog (stopping waits at most 3000 ms) touches nothing of its caller's.
+
+#include "DemoCardImage.h"
+#include "dio/DIO_Thread.h"
+#include "tui/TUI_ProgressDlg.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct CardWork_t {
+    std::string mapFolder;
+    std::vector<std::uint32_t> ids;
+    std::string card;
+
+    std::mutex mutex;  // guards what follows
+    std::optional<demo::SendResult_t> result;
+    std::string failure;  // why the maps are not on the card (a drive or map file error)
+};
+
+class CardTransferDlg_t : public tui::ProgressDlg_t {
+public:
+    explicit CardTransferDlg_t(std::shared_ptr<CardWork_t> work);
+    ~CardTransferDlg_t() override;
+    // The worker's procedure (the thread entry's body).
+    static void RunWork(CardWork_t& work, dio::UIAccessPoint_t& access);
+
+protected:
+    bool OnInitDialog() override;
+    void StopWorker() override;
+
+private:
+    std::shared_ptr<CardWork_t> work_;
+    std::unique_ptr<dio::Thread_t> thread_;
+};
+
+} // namespace app
+
+#endif

@@ -1,0 +1,36 @@
+#ifndef TRANSFERTOOL_APP_REMOVABLEMEDIA_H
+#define TRANSFERTOOL_APP_REMOVABLEMEDIA_H
+// APP_RemovableMedia.h - a memory card or other removable drive (or a folder standing for one)
+// as Moravel's transfer target: the maps go on it as one device image.
+
+#include "APP_CardTransferDlg.h"
+#include "vdx/VDX_Device.h"
+
+#include <memory>
+#include <string>
+
+namespace vdx {
+
+class RemovableMedia_t : public Device_t {
+public:
+    RemovableMedia_t(std::string name, std::string mountPoint);
+    const std::string& Name() const override { return name_; }
+    const OperationSet_t& Operations() const override { return operations_; }
+    // Sends the database's maps (those of its first product) with their trimmed index behind the
+    // progress dialog; IncompleteTransfer_t when nothing was sent, cancelled or failed.
+    void Send(const udb::Database_t& database, const ItemSet_t& items) override;
+
+    const std::string& MountPoint() const noexcept { return mountPoint_; }
+    // The outcome of the last Send (none before the first).
+    app::CardWork_t* LastWork() const noexcept { return work_.get(); }
+
+private:
+    std::string name_;
+    std::string mountPoint_;
+    OperationSet_t operations_{kSendMaps};
+    std::shared_ptr<app::CardWork_t> work_;
+};
+
+} // namespace vdx
+
+#endif
