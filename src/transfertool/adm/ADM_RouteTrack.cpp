@@ -179,7 +179,7 @@ void Track_t::Write(dsk::FileIntf_t& file, const DescriptorTable_t& tableA, cons
 Track_t Track_t::FromUdb(const udb::TrackId_t& key, const udb::Track_t& track)
 {
     Track_t t;
-    t.name = key.GetText();
+    t.name = static_cast<const udb::Name_t&>(key).GetText();
     t.visible = track.display ? 1 : 0;
     t.colour.Set(track.color);
     t.points.reserve(track.PointCount());
