@@ -4,12 +4,16 @@
 #include "ADM_TestBytes.h"
 
 #include "dsk/DSK_Exceptions.h"
+#include "gpx/GPX_Database.h"
+#include "gpx/GPX_Document.h"
 #include "transfertool/adm/ADM_Exceptions.h"
 #include "transfertool/adm/ADM_File.h"
 #include "transfertool/adm/ADM_MemoryFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -427,6 +431,65 @@ TEST(AdmFile, TracksBeyondARecordAreRefusedBeforeAnythingIsWritten)
     MemoryFile_t trk;
     EXPECT_THROW(adm::FileWriter_t(big).WriteTracks(trk, progress), adm::TooLarge_t);
     EXPECT_EQ(trk.GetSize(), 0u) << "nothing is written";
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> RealGpxFiles()
+{
+    std::vector<std::string> files;
+    const std::filesystem::path folder = std::filesystem::path(VELMOR_SOURCE_DIR) / "../shared/data/gpx";
+    if (!std::filesystem::exists(folder)) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".gpx") files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::size_t TrackPoints(const udb::Database_t& db)
+{
+    std::size_t n = 0;
+    for (const auto& [key, track] : db.GetTracks()) n += track.PointCount();
+    return n;
+}
+
+// Real GPX files of other programs, imported as a user would, sent to the card's files and
+// received into an empty database: every waypoint, route and track point arrives.
+TEST(AdmFile, RealGpxFilesMakeTheRoundTrip)
+{
+    const std::vector<std::string> files = RealGpxFiles();
+    if (files.empty()) GTEST_SKIP() << "no real GPX files: ../shared/data/gpx is absent";
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        udb::Database_t db(udb::Name_t("T"), 15);
+        gpx::ImportContent(db, gpx::ReadContentToImport(path), gpx::ImportSettings_t{});
+        db.EndTransaction();
+        udb::Database_t back(udb::Name_t("T"), 15);
+        Files_t sent;
+        try {
+            sent = WriteAll(db);
+        } catch (const adm::TooLarge_t& e) {
+            EXPECT_GT(TrackPoints(db), 65535u) << e.what();
+            continue;
+        }
+        ReadAll(back, sent);
+        std::size_t user = 0;
+        for (const auto& [key, w] : db.GetWaypoints()) {
+            if (key.type != udb::WaypointId_t::kUser) continue;
+            ++user;
+            const auto found = back.GetWaypoints().find(key);
+            ASSERT_NE(found, back.GetWaypoints().end()) << key.name.GetText();
+            EXPECT_EQ(found->second.position.GetLatitude(), w.position.GetLatitude());
+            EXPECT_EQ(found->second.position.GetLongitude(), w.position.GetLongitude());
+            EXPECT_EQ(found->second.comment, w.comment);
+        }
+        EXPECT_GE(back.GetWaypoints().size(), user);
+        EXPECT_EQ(back.GetRoutes().size(), db.GetRoutes().size());
+        EXPECT_EQ(back.GetTracks().size(), db.GetTracks().size());
+        EXPECT_EQ(TrackPoints(back), TrackPoints(db));
+    }
 }
 
 } // namespace
