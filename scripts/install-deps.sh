@@ -62,6 +62,10 @@ packages=(
   # dumped by tcd-utils' restore_tide_db (libtcd reads TCD files).
   xtide-data tcd-utils libtcd-dev
   # --- end
+  # --- adm51
+  # The data card's page CRC checked against crcmod (and its C extension in the benchmark).
+  python3-crcmod
+  # --- end
 )
 
 missing=()
