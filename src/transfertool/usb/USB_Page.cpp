@@ -53,20 +53,51 @@ std::uint32_t Parity(std::uint32_t v)
     return static_cast<std::uint32_t>(__builtin_parity(v));
 }
 
-// X, K and P of the check code over a run of bytes numbered from first on.
+// The parity of a word whose 1 bits are all among bits 0, 8, ... 56: the multiplication sums
+// the eight bytes into the top one.
+std::uint32_t ByteBitParity(std::uint64_t v)
+{
+    return static_cast<std::uint32_t>((v * 0x0101010101010101ull) >> 56) & 1;
+}
+
+// X, K and P of the check code over a run of bytes numbered from first on. The byte numbers of
+// a run never carry out of the run's low bits (data from 3072 with at most 512 bytes, spare
+// from 1536 with under 16), so a number is first | index and the eight bytes of a word are
+// taken at once: their parities fold into bits 0, 8, ... 56 of the word.
 struct EccSums_t {
     std::uint32_t x = 0;
     std::uint8_t all = 0;  // the XOR of every byte: K and P follow from it
     void Add(const std::uint8_t* bytes, std::size_t length, std::uint32_t first)
     {
+        constexpr std::uint64_t kLow = 0x0101010101010101ull;
+        constexpr std::uint64_t kOdd1 = 0x0100010001000100ull;  // bytes 1, 3, 5, 7
+        constexpr std::uint64_t kOdd2 = 0x0101000001010000ull;  // bytes 2, 3, 6, 7
+        constexpr std::uint64_t kOdd4 = 0x0101010100000000ull;  // bytes 4 to 7
+        std::uint64_t words = 0;
         std::uint32_t x0 = 0;
-        std::uint8_t a = 0;
-        for (std::size_t i = 0; i < length; ++i) {
+        std::size_t i = 0;
+        for (; i + 8 <= length; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, bytes + i, 8);  // little-endian: byte j in bits 8j
+            words ^= w;
+            w ^= w >> 4;
+            w ^= w >> 2;
+            w ^= w >> 1;
+            const std::uint64_t odd = w & kLow;
+            const std::uint32_t within = ByteBitParity(odd & kOdd1) | ByteBitParity(odd & kOdd2) << 1 | ByteBitParity(odd & kOdd4) << 2;
+            x0 ^= within ^ (static_cast<std::uint32_t>(i) & (0u - ByteBitParity(odd)));
+        }
+        words ^= words >> 32;
+        words ^= words >> 16;
+        words ^= words >> 8;
+        std::uint8_t a = static_cast<std::uint8_t>(words);
+        for (; i < length; ++i) {
             const std::uint8_t v = bytes[i];
             a ^= v;
-            x0 ^= (first + static_cast<std::uint32_t>(i)) & (0u - kFacts.parity[v]);
+            x0 ^= static_cast<std::uint32_t>(i) & (0u - kFacts.parity[v]);
         }
-        x ^= x0;
+        // An odd number of odd bytes is an odd number of 1 bits: first counts that often.
+        x ^= x0 ^ (first & (0u - kFacts.parity[a]));
         all ^= a;
     }
 };
