@@ -31,6 +31,15 @@ void Fill(udb::Database_t& db)
     db.EndTransaction();
 }
 
+// The file of the 10,000 waypoints.
+void WriteFile(adm::MemoryFile_t& file)
+{
+    udb::Database_t source(udb::Name_t("WPT"), 15);
+    Fill(source);
+    thr::Progress_t progress;
+    adm::FileWriter_t(source).WriteWaypoints(file, progress);
+}
+
 void BM_WriteWaypoints(benchmark::State& state)
 {
     udb::Database_t db(udb::Name_t("WPT"), 15);
@@ -48,11 +57,9 @@ BENCHMARK(BM_WriteWaypoints)->Unit(benchmark::kMillisecond);
 
 void BM_ReadWaypoints(benchmark::State& state)
 {
-    udb::Database_t source(udb::Name_t("WPT"), 15);
-    Fill(source);
     adm::MemoryFile_t file("USERDATA.WPT");
     thr::Progress_t progress;
-    adm::FileWriter_t(source).WriteWaypoints(file, progress);
+    WriteFile(file);
     for (auto _ : state) {
         state.PauseTiming();
         auto db = std::make_unique<udb::Database_t>(udb::Name_t("WPT"), 15);
@@ -72,11 +79,9 @@ BENCHMARK(BM_ReadWaypoints)->Unit(benchmark::kMillisecond);
 // The records alone, converted but not stored: what the reading costs beside the database.
 void BM_ParseWaypoints(benchmark::State& state)
 {
-    udb::Database_t source(udb::Name_t("WPT"), 15);
-    Fill(source);
     adm::MemoryFile_t file("USERDATA.WPT");
     thr::Progress_t progress;
-    adm::FileWriter_t(source).WriteWaypoints(file, progress);
+    WriteFile(file);
     const adm::DescriptorTable_t table = adm::ReadDescriptorTable(file, 37, 10);
     const std::uint32_t first = 37 + 40;
     for (auto _ : state) {
