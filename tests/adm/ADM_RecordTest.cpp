@@ -337,12 +337,21 @@ TEST(AdmRoute, HeaderWithoutNameAndHugeCountsAreRefused)
     ASSERT_EQ(r.points.size(), 1u);
     EXPECT_EQ(r.points[0].position.GetLatitude(), 1 << 20);
 
-    for (std::uint32_t widthB : {8u, 0u}) {
-        admtest::Set32(b, 0, 0xFFFFFFFFu);
-        MemoryFile_t huge("T", b);
-        EXPECT_THROW(r.Read(huge, {{201, 4}, {202, 4}}, {{1, 4}, {999, static_cast<std::uint16_t>(widthB - 4 * (widthB != 0))}}),
-                     adm::InvalidFileFormat_t)
-            << "a count beyond the file is refused before anything is reserved";
+    const struct {
+        const char* what;
+        std::uint32_t count;
+        std::uint32_t first;
+        DescriptorTable_t tableB;
+    } refused[] = {
+        {"a count beyond the file, before anything is reserved", 0xFFFFFFFFu, 8, {{1, 4}, {2, 4}}},
+        {"points of no bytes", 3, 8, {{999, 0}}},
+        {"points before the header's end", 1, 4, {{1, 4}, {2, 4}}},
+    };
+    for (const auto& c : refused) {
+        admtest::Set32(b, 0, c.count);
+        admtest::Set32(b, 4, c.first);
+        MemoryFile_t file2("T", b);
+        EXPECT_THROW(r.Read(file2, {{201, 4}, {202, 4}}, c.tableB), adm::InvalidFileFormat_t) << c.what;
     }
 }
 

@@ -12,10 +12,13 @@ std::uint32_t HeaderEnd(const dsk::FileIntf_t& file, const DescriptorTable_t& ta
     return static_cast<std::uint32_t>(file.Tell() + RecordSize(tableA));
 }
 
+// The points follow their header: a first point before the header's end, or points of no bytes,
+// would let a small file make the reader go over the same bytes again and again.
 template <class Point_t>
 void ReadPoints(dsk::FileIntf_t& file, std::vector<Point_t>& points, std::uint32_t offset, std::uint32_t count,
                 const DescriptorTable_t& tableB, const char* source)
 {
+    if (count != 0 && (offset < file.Tell() || RecordSize(tableB) == 0)) throw InvalidFileFormat_t(source, __LINE__);
     file.SeekAbsolute(offset);
     CheckCountFits(file, count, RecordSize(tableB), source, __LINE__);
     points.resize(count);
