@@ -1,13 +1,17 @@
-// Whole user-data files: the frame (header, list header, footer and its byte sum, versions),
-// database to file to database, the merge rules of the reader, the undoing of a file that fails
-// part way, and counts that the file cannot hold.
+// Whole user-data files, in memory and in a map image: the frame (header, list header, footer and
+// its byte sum, versions), database to file to database (also from real GPX files), the merge
+// rules of the reader, the undoing of a file that fails part way, and counts the file cannot hold.
 #include "ADM_TestBytes.h"
 
+#include "dsk/DSK_Directory.h"
+#include "dsk/DSK_Disk.h"
 #include "dsk/DSK_Exceptions.h"
 #include "gpx/GPX_Database.h"
 #include "gpx/GPX_Document.h"
 #include "transfertool/adm/ADM_Exceptions.h"
 #include "transfertool/adm/ADM_File.h"
+#include "support/SUP_ImageBuilder.h"
+#include "support/SUP_ImageMedia.h"
 #include "transfertool/adm/ADM_MemoryFile.h"
 
 #include <gtest/gtest.h>
@@ -490,6 +494,47 @@ TEST(AdmFile, RealGpxFilesMakeTheRoundTrip)
         EXPECT_EQ(back.GetTracks().size(), db.GetTracks().size());
         EXPECT_EQ(TrackPoints(back), TrackPoints(db));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The four files written into a map image's files and read back from them, as a send and a
+// receive do with the card's files.
+TEST(AdmFile, FilesOfAnImageMakeTheRoundTrip)
+{
+    udb::Database_t db(udb::Name_t("T"), 15);
+    FillDatabase(db);
+    support::ImageOptions_t options;
+    options.spareRecords = 4;
+    options.spareBlocks = 64;
+    support::MemoryMedia_t media(support::BuildImage({}, options));
+    dsk::Disk_t disk(media, 8);
+    dsk::Directory_t& root = disk.GetPartition(0).GetRootDirectory();
+    const adm::FileWriter_t writer(db);
+    thr::Progress_t progress;
+    const std::pair<adm::FileKind_t, void (adm::FileWriter_t::*)(dsk::FileIntf_t&, thr::Progress_t&) const> writers[] = {
+        {adm::kWaypointFile, &adm::FileWriter_t::WriteWaypoints},
+        {adm::kProximityFile, &adm::FileWriter_t::WriteProximityWaypoints},
+        {adm::kRouteFile, &adm::FileWriter_t::WriteRoutes},
+        {adm::kTrackFile, &adm::FileWriter_t::WriteTracks},
+    };
+    for (const auto& [kind, write] : writers) {
+        dsk::File_t file(adm::FileName(kind), root, dsk::File_t::kWrite);
+        (writer.*write)(file, progress);
+        file.Close();
+    }
+    udb::Database_t back(udb::Name_t("T"), 15);
+    adm::FileReader_t reader(back);
+    for (adm::FileKind_t kind : {adm::kProximityFile, adm::kWaypointFile, adm::kRouteFile, adm::kTrackFile}) {
+        dsk::File_t file(adm::FileName(kind), root, dsk::File_t::kRead);
+        adm::ReadFile(reader, file, progress);
+    }
+    EXPECT_EQ(back.GetWaypoints().size(), db.GetWaypoints().size());
+    EXPECT_EQ(back.GetRoutes().size(), db.GetRoutes().size());
+    EXPECT_EQ(TrackPoints(back), TrackPoints(db));
+    disk.Close();
 }
 
 } // namespace
