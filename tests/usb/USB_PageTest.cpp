@@ -166,4 +166,66 @@ TEST(UsbPage, PagesAcceptedWithoutACheckAndWrongNumbers)
     EXPECT_THROW(usb::Page_t(384, 16), glo::Assert_t);
 }
 
+TEST(UsbPage, PagesFromAndToMemory)
+{
+    usb::Page_t format(256, 8);
+    format.SetCounter(5);
+    const std::vector<std::uint8_t> source = {1, 2, 3, 4};
+    Page_t page(264, 0x11);
+    EXPECT_EQ(format.PutFromMemory(source.data(), 4, 250, page.data()), 4u);
+    EXPECT_FALSE(format.IsNoPage());
+    EXPECT_EQ(format.GetCounter(), 6u);
+    EXPECT_EQ(page[249], 0xFF);
+    EXPECT_EQ(page[250], 1);
+    EXPECT_EQ(page[256], 5) << "the page number";
+    EXPECT_EQ(format.PutFromMemory(source.data(), 4, 256, page.data()), 0u) << "no room left in the page";
+    EXPECT_TRUE(format.IsNoPage());
+    EXPECT_EQ(format.GetCounter(), 6u);
+
+    format.SetCounter(5);
+    page[100] ^= 0x10;  // one flipped bit on the way back
+    std::vector<std::uint8_t> back(8, 0);
+    EXPECT_EQ(format.GetToMemory(back.data(), 8, 248, page.data()), 8u);
+    EXPECT_EQ(back, (std::vector<std::uint8_t>{0xFF, 0xFF, 1, 2, 3, 4, 0xFF, 0xFF}));
+    EXPECT_EQ(page[100], 0xFF) << "corrected in place";
+    EXPECT_THROW(format.GetToMemory(back.data(), 8, 0, page.data()), usb::PageCorrupted_t) << "page 6 expected";
+}
+
+TEST(UsbPage, PagesFromAndComparedWithStreams)
+{
+    usb::Page_t format(256, 8);
+    std::string image(256 * 5 + 10, '\x42');
+    std::fill(image.begin() + 512, image.begin() + 1024, '\0');  // the table's place stays zero
+    std::istringstream in(image);
+    std::vector<Page_t> pages;
+    Page_t page(264);
+    while (format.PutFromStream(in, page.data()) == 256) pages.push_back(page);
+    EXPECT_TRUE(format.IsNoPage());
+    ASSERT_EQ(pages.size(), 6u);
+    EXPECT_EQ(pages[5][9], 0x42);
+    EXPECT_EQ(pages[5][10], 0xFF) << "a short last page is padded";
+
+    // The card holds a table at bytes 512 to 1023: in compare mode 1 those pages count as zeros.
+    for (Page_t* p : {&pages[2], &pages[3]}) {
+        format.SetCounter(p == &pages[2] ? 2 : 3);
+        std::fill(p->begin(), p->begin() + 256, 0x77);
+        format.FormatSpare(p->data());
+    }
+    for (int mode : {0, 1}) {
+        std::istringstream again(image);
+        format.SetCounter(0);
+        format.SetCompareMode(mode);
+        std::vector<bool> equal;
+        for (Page_t p : pages) {
+            bool same = false;
+            ASSERT_EQ(format.CompareToStream(again, p.data(), same), 256u);
+            equal.push_back(same);
+        }
+        bool same = false;
+        EXPECT_EQ(format.CompareToStream(again, page.data(), same), 0u) << "the end of the stream";
+        const bool zone = mode == 1;
+        EXPECT_EQ(equal, (std::vector<bool>{true, true, zone, zone, true, true})) << "mode " << mode;
+    }
+}
+
 } // namespace

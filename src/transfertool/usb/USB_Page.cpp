@@ -3,6 +3,7 @@
 
 #include "glo/GLO_Exception.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -194,6 +195,70 @@ void Page_t::CheckPage(std::uint8_t* page) const
     const std::uint8_t* spare = page + data_;
     const std::uint32_t number = spare[0] | spare[1] << 8 | static_cast<std::uint32_t>(spare[2]) << 16;
     if (number != (counter_ & 0xFFFFFF)) throw PageCorrupted_t(kSource, __LINE__, counter_);
+}
+
+std::uint32_t Page_t::PutFromMemory(const std::uint8_t* source, std::uint32_t length, std::uint32_t offset,
+                                    std::uint8_t* page)
+{
+    const std::uint32_t taken = offset < data_ ? std::min(length, data_ - offset) : 0;
+    noPage_ = taken == 0;
+    if (noPage_) return 0;
+    std::memset(page, 0xFF, data_);
+    std::memcpy(page + offset, source, taken);
+    FormatSpare(page);
+    ++counter_;
+    return taken;
+}
+
+std::uint32_t Page_t::ReadStream(std::istream& in, std::uint8_t* bytes) const
+{
+    in.read(reinterpret_cast<char*>(bytes), data_);
+    const auto got = static_cast<std::uint32_t>(in.gcount());
+    if (in.bad() || (in.fail() && !in.eof())) throw glo::Exception_t(kSource, __LINE__, {}, {});
+    return got;
+}
+
+std::uint32_t Page_t::PutFromStream(std::istream& in, std::uint8_t* page)
+{
+    noPage_ = true;
+    if (in.peek() == std::char_traits<char>::eof()) {
+        if (in.bad()) throw glo::Exception_t(kSource, __LINE__, {}, {});
+        return 0;
+    }
+    const std::uint32_t got = ReadStream(in, page);
+    if (got == 0) return 0;
+    std::memset(page + got, 0xFF, data_ - got);
+    FormatSpare(page);
+    noPage_ = false;
+    ++counter_;
+    return data_;
+}
+
+std::uint32_t Page_t::GetToMemory(std::uint8_t* destination, std::uint32_t length, std::uint32_t offset,
+                                  std::uint8_t* page)
+{
+    CheckPage(page);
+    const std::uint32_t copied = offset < data_ ? std::min(length, data_ - offset) : 0;
+    std::memcpy(destination, page + offset, copied);
+    ++counter_;
+    return copied;
+}
+
+std::uint32_t Page_t::CompareToStream(std::istream& in, std::uint8_t* page, bool& equal)
+{
+    equal = true;
+    if (in.peek() == std::char_traits<char>::eof()) {
+        if (in.bad()) throw glo::Exception_t(kSource, __LINE__, {}, {});
+        return 0;
+    }
+    std::uint8_t read[512];
+    const std::uint32_t got = ReadStream(in, read);
+    if (got == 0) return 0;
+    CheckPage(page);
+    if (compareMode_ == 1 && InTableZone()) std::memset(page, 0, got);
+    equal = std::memcmp(read, page, got) == 0;
+    ++counter_;
+    return data_;
 }
 
 } // namespace usb

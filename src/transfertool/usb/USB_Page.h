@@ -12,6 +12,7 @@
 // Spare areas under 8 bytes carry nothing and are not checked.
 #include <cstddef>
 #include <cstdint>
+#include <istream>
 
 namespace usb {
 
@@ -33,6 +34,25 @@ public:
     // carries another page number.
     void CheckPage(std::uint8_t* page) const;
 
+    // Page data from memory: min(length, D - offset) bytes at the offset, 0xFF around them, the
+    // spare formatted and the counter advanced. Taking nothing leaves the page as it was and
+    // sets the no-page flag. Returns the bytes taken.
+    std::uint32_t PutFromMemory(const std::uint8_t* source, std::uint32_t length, std::uint32_t offset,
+                                std::uint8_t* page);
+    // One page of data from the stream (a short last page padded with 0xFF); 0 with the
+    // no-page flag at its end. A failing stream is glo::Exception_t. Returns D or 0.
+    std::uint32_t PutFromStream(std::istream& in, std::uint8_t* page);
+    // Checks the page, then copies min(length, D - offset) data bytes from the offset and
+    // advances the counter. Returns the bytes copied.
+    std::uint32_t GetToMemory(std::uint8_t* destination, std::uint32_t length, std::uint32_t offset,
+                              std::uint8_t* page);
+    // Checks the page and compares its data with the next bytes of the stream (in compare mode
+    // 1 the pages holding card bytes 512 to 1023 count as zeros); advances the counter.
+    // Returns D, or 0 at the end of the stream.
+    std::uint32_t CompareToStream(std::istream& in, std::uint8_t* page, bool& equal);
+
+    bool IsNoPage() const noexcept { return noPage_; }
+    void SetCompareMode(int mode) noexcept { compareMode_ = mode; }
     std::uint32_t GetCounter() const noexcept { return counter_; }
     void SetCounter(std::uint32_t counter) noexcept { counter_ = counter; }
     std::uint32_t GetDataSize() const noexcept { return data_; }
@@ -45,10 +65,15 @@ private:
     bool IsIntact(const std::uint8_t* page) const;
     bool IsMarkedOrErased(const std::uint8_t* page) const;
     void Correct(std::uint8_t* page) const;
+    // Up to D bytes of the stream; a failure other than its end is glo::Exception_t.
+    std::uint32_t ReadStream(std::istream& in, std::uint8_t* bytes) const;
+    bool InTableZone() const noexcept { return counter_ >= 512 / data_ && counter_ < 1024 / data_; }
 
     std::uint32_t data_;
     std::uint32_t spare_;
     std::uint32_t counter_ = 0;
+    bool noPage_ = true;
+    int compareMode_ = 0;
 };
 
 } // namespace usb
