@@ -57,10 +57,33 @@ packages=(
   # Tarvik's start-up test on a desktop: a window manager and scripted clicks and keys.
   openbox xdotool
   # --- end
+  # --- nav40
+  # The keep-awake lock of route guidance checked against a mock logind on a private bus.
+  python3-dbusmock
+  # --- end
   # --- tides47
   # The tide module's independent references: harmonics, tables and node factors of xtide-data,
   # dumped by tcd-utils' restore_tide_db (libtcd reads TCD files).
   xtide-data tcd-utils libtcd-dev
+  # --- end
+  # --- iov50
+  # The unit's screen shots are checked as bitmaps by an independent reader (Pillow).
+  python3-pil
+  # --- end
+  # --- tracks45
+  # The plots' tick steps are checked against matplotlib's MaxNLocator, a track's length and
+  # area against GeographicLib's polygon area on the sphere.
+  python3-matplotlib python3-geographiclib
+  # --- end
+  # --- err48
+  # HTTP requests and downloads (libcurl over OpenSSL), signatures of updates (libcrypto),
+  # symbols of the error reporter's traces (libdw).
+  libcurl4-openssl-dev libssl-dev libdw-dev
+  # --- end
+  # --- moravel49
+  # Removable drives found through udev; sfdisk reads a device image's first sector in the
+  # image tests.
+  libudev-dev fdisk
   # --- end
   # --- adm51
   # The data card's page CRC checked against crcmod (and its C extension in the benchmark).

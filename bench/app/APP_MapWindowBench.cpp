@@ -95,7 +95,7 @@ void BM_MapWindowUiPerFix(benchmark::State& state)
     app::Registry_t::Instance().orientation.Set(trackUp ? app::Registry_t::Orientation_t::TrackUp
                                                         : app::Registry_t::Orientation_t::NorthUp);
     app::MapSettings().displayTracks.Set(map::Registry_t::DisplayUserData_t::All);
-    app::NavPreferences_t::SetRecordTrack(true);
+    app::NavPreferences_t::Instance().SetRecordTrack(true);
     // Some of the user's data along the way.
     udb::Database_t& db = app::Document_t::GetDatabase();
     for (int i = 0; i < 200; ++i) {
@@ -144,7 +144,7 @@ void BM_MapWindowUiPerFix(benchmark::State& state)
         state.SetIterationTime(ms / 1000.0);
     }
     simulator.Stop();
-    app::NavPreferences_t::SetRecordTrack(false);
+    app::NavPreferences_t::Instance().SetRecordTrack(false);
     const double median = MapWindowBenchPercentile(perFix, 0.5), p99 = MapWindowBenchPercentile(perFix, 0.99);
     state.counters["ms_per_fix_median"] = median;
     state.counters["ms_per_fix_p99"] = p99;

@@ -10,8 +10,7 @@
 
 #include "NAV_Hmm.h"
 
-#include "MapgenOsm.h"
-#include "MapgenProduct.h"
+#include "NAV_BenchCommon.h"
 #include "NavDriveTrace.h"
 #include "NavRouteDrives.h"
 #include "mpl/MPL_ImageLocation.h"
@@ -35,14 +34,8 @@ const win::RegKey_t::KeyCreator_t kCreate;
 
 double UsSince(Clock_t::time_point t) { return std::chrono::duration<double, std::micro>(Clock_t::now() - t).count(); }
 
-double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * double(v.size())))];
-}
-
-const char* Verdict(bool ok) { return ok ? "met" : "NOT met"; }
+using navbench::Percentile;
+using navbench::Verdict;
 
 struct Side_t {
     navtest::Score_t score;
@@ -53,38 +46,26 @@ struct Side_t {
 
 int main()
 {
-    const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
-    if (!std::filesystem::exists(pbf)) {
-        std::printf("bench_nav: no Liechtenstein extract (%s): nothing measured\n", pbf.c_str());
+    support::TempDir_t scratch;
+    const std::unique_ptr<navbench::Product_t> li = navbench::MakeLiechtenstein(scratch.Path());
+    if (!li) {
+        std::printf("bench_nav: no Liechtenstein extract in the shared data: nothing measured\n");
         return 0;
     }
-    support::TempDir_t scratch;
-    const mapgen::Extract_t extract = mapgen::ReadOsm(pbf);
-    mapgen::Options_t options;
-    options.folder = scratch.Path() + "/liechtenstein";
-    options.columns = options.rows = 2;
-    const mapgen::Summary_t made = mapgen::MakeProduct(extract, options);
-    ::setenv("VELMOR_REGISTRY_DIR", made.registry.c_str(), 1);
-    const std::uint32_t code = options.productCode;
-    mpl::RouteMaps_t maps;
-    for (const mapgen::MapSummary_t& m : made.maps)
-        maps.Add(mpl::OpenProductMaps(code, std::stoul(std::filesystem::path(m.image).stem().string()), ""));
-    const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(code);
-    const mpl::ImageLocation_t image(product.GetBaseMapImage(), true, "", nullptr);
-    mpl::Map_t base;
-    base.Open(code, image, image.MapNames().front());
+    const std::uint32_t code = li->code;
+    const mpl::Map_t& base = li->base;
     const auto baseMap = [&base]() -> const mpl::Map_t* { return &base; };
 
     const auto store = std::make_shared<pal::Registry_t>(scratch.Path() + "/user.db");
     app::RoutePreferences_t prefs(win::RegKey_t(win::RegKey_t(store, "HKCU"), "Routing", kCreate));
-    navtest::RouteDrives_t drives(maps, prefs.GetRouteConfig(code, false).Get());
+    navtest::RouteDrives_t drives(li->maps, prefs.GetRouteConfig(code, false).Get());
     const char* wanted = std::getenv("NAV_BENCH_ROUTES");
     const std::size_t count = wanted ? std::clamp<std::size_t>(std::strtoul(wanted, nullptr, 10), 1, kRoutes) : kRoutes;
-    const std::vector<std::vector<geo::Position_t>> routes = drives.Routes(extract.network, count, 3);
+    const std::vector<std::vector<geo::Position_t>> routes = drives.Routes(li->extract.network, count, 3);
     std::size_t samples = 0;
     for (const auto& line : routes) samples += navtest::Sample(line, 14.0).size();
     std::printf("bench_nav: Liechtenstein product, %zu maps; %zu routes driven at 50 km/h, %zu fixes each run\n\n",
-                made.maps.size(), routes.size(), samples);
+                li->mapCount, routes.size(), samples);
 
     std::vector<double> oursAll, peerAll;
     std::printf("%-11s | %-28s | %-28s\n", "", "matcher: on road / matched", "HMM peer: on road / matched");
@@ -147,6 +128,6 @@ int main()
     std::printf("goal: as accurate as the HMM up to sigma 10 m ..................... %s\n", Verdict(accurate));
     std::printf("goal: 10 times faster than the HMM (median, sigma 10 m) ........... %s (%.1f times)\n",
                 Verdict(peer10 >= 10 * ours10), ours10 > 0 ? peer10 / ours10 : 0.0);
-    std::printf("not measured here: the generated country; the navigator and the listeners (no route following yet)\n");
+    std::printf("not measured here: the generated country; the navigator and its listeners: bench_nav_guide\n");
     return 0;
 }

@@ -55,6 +55,11 @@ void DialogToolBar_t::Create(pal::gui::Window_t& dialog, const pal::ResourceFile
         strip.loadFromData(reinterpret_cast<const uchar*>(bitmap->data()), static_cast<int>(bitmap->size()));
     const auto menuBytes = file.Find(pal::ResourceKind_t::kMenu, toolBarId);
     glo::Assert(!strip.isNull() && menuBytes.has_value(), __FILE__, __LINE__);
+    // Magenta is the strips' transparent colour, as on the main window's bars.
+    strip = strip.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+            if ((strip.pixel(x, y) & 0xFFFFFF) == 0xFF00FF) strip.setPixel(x, y, 0);
     const std::vector<pal::MenuItem_t> items = pal::DecodeMenu(*menuBytes, file.Name(), "toolbar " + std::to_string(toolBarId));
     const int side = strip.height();
     glo::Assert(side > 0, __FILE__, __LINE__);  // the image list must hold an image

@@ -10,9 +10,11 @@
 #include "APP_SingleInstance.h"
 
 #include "afx/AFX_Resources.h"
+#include "app/track/APP_TrackDialog.h"
 #include "app/link/APP_PvtServer.h"
 #include "app/nav/APP_MmpServer.h"
 #include "app/link/dlg/APP_GpsSelectDialog.h"
+#include "app/guide/APP_GuidePages.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
@@ -23,6 +25,8 @@
 #include "app/views/APP_VesselUpdater.h"
 #include "dsk/DSK_Exceptions.h"
 #include "err/ERR_FatalDialog.h"
+#include "err/dlg/ERR_Startup.h"
+#include "upd/UPD_Installer.h"
 #include "glo/GLO_Locale.h"
 #include "iou/IOU_UsbLink.h"
 #include "map/MAP_SlaveModeManager.h"
@@ -175,6 +179,8 @@ Application_t::~Application_t()
 {
     NavigationEntry_t::Instance() = NavigationEntry_t();  // its entries point into the frame
     MmpServer_t::Instance().GetMatcher().GetMapCache().SetBaseMap({});  // the frame's map goes
+    if (impl_->frame && impl_->frame->GetFormView())
+        if (auto* page = dynamic_cast<ActiveRouteDialog_t*>(impl_->frame->GetFormView()->GetSheet().GetAppPage(5))) page->DetachMiniMap();
     impl_->frame.reset();
     impl_->vessels.reset();
     impl_->colours.reset();
@@ -219,6 +225,15 @@ bool Application_t::InitInstance()
         return false;
     }
     impl_->Step("single-instance");
+    // Unexpected errors from here on go to the error report, then to the reporter or the
+    // built-in dialog; the crash the last run left is recorded.
+    err::StartErrorReporting("Tarvik");
+    // The installer a finished update left behind.
+    try {
+        upd::DeleteOldInstaller();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Tarvik: the old installer cannot be removed: %s\n", e.what());
+    }
     commandLine_.Parse(arguments_);
     // The ladder of the start-up: every step after the language file.
     std::string failure;
@@ -388,10 +403,15 @@ bool Application_t::Start()
     matching.GetMatcher().GetMapCache().SetBaseMap([&map]() -> const mpl::Map_t* { return &map.GetBaseMap(); });
     impl_->vessels->ListenToMatching(matching);
     map.CenterOnVessel();
+    // The active route page's small map shows the main map's product, the vessel and the route.
+    if (auto* page = dynamic_cast<ActiveRouteDialog_t*>(frame.GetFormView()->GetSheet().GetAppPage(5)))
+        page->AttachMiniMap(&map, impl_->vessels.get(), impl_->colours.get());
     // The map's commands reach the receiver, the simulator, the updater and the frame's commands.
     ConnectMapCommandEntries(FrameServer_t::Instance(), [f = &frame] { return f->GetSimulator(); }, impl_->vessels.get(),
                              [f = &frame](std::uint32_t id) { f->Command(id); }, &map);
+    frame.ConnectGuidance();
     ConnectWaypointDialogs(&map);
+    ConnectTrackDialogs(&map, impl_->vessels.get());
 
     const bool debug = settings.showDebug.IsSet() && settings.showDebug.Get();
     if (debug) win::DebugLoggingOn = true;

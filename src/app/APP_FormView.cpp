@@ -3,15 +3,20 @@
 #include "APP_FormView.h"
 
 #include "app/data/APP_WaypointDialog.h"
+#include "app/guide/APP_GuidePages.h"
 
 #include "app/link/dlg/APP_CurrentStatusPage.h"
 #include "app/link/dlg/APP_SatStatusDialog.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
+#include "pal/gui/PAL_Controls.h"
 #include "pal/gui/PAL_Dialog.h"
 #include "app/shell/APP_UserTimeStr.h"
 #include "app/views/APP_Favorites.h"
 #include "app/views/APP_MapWindow.h"
+#include "app/nav/APP_NavPreferences.h"
+#include "app/track/APP_TrackDialog.h"
+#include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_Selection.h"
 #include "afx/AFX_InitControlMember.h"
 #include "geo/GEO_Vector.h"
@@ -572,9 +577,65 @@ void TracksPage_t::SelectItem(std::size_t item, bool selected)
     else Selection_t::Instance().EraseTrack(keys_[item]);
 }
 
+bool TracksPage_t::OnInitDialog()
+{
+    const bool result = UserDataPage_t::OnInitDialog();
+    AddAnchor(kRecord, afx::kAnchorFar, afx::kAnchorFar);
+    for (const std::int32_t id : {kLogDialog, kSaveLog, kLogFilter}) AddAnchor(id, afx::kAnchorFar, afx::kAnchorFar);
+    UpdateTrackLogButtons();
+    return result;
+}
+
+void TracksPage_t::UpdateTrackLogButtons()
+{
+    if (auto* record = dynamic_cast<pal::gui::Button_t*>(Item(kRecord)))
+        record->SetCheck(NavPreferences_t::Instance().GetRecordTrack() ? pal::gui::kBstChecked : pal::gui::kBstUnchecked);
+    const bool log = Document_t::Exists() && !Document_t::GetActiveRouteDatabase().GetTracks().empty();
+    for (const std::int32_t id : {kLogDialog, kSaveLog})
+        if (pal::gui::Window_t* w = Item(id)) w->Enable(log);
+}
+
+bool TracksPage_t::OnCommand(std::int32_t sourceId, std::uint32_t code)
+{
+    switch (sourceId) {
+    case kRecord:
+        if (auto* record = dynamic_cast<pal::gui::Button_t*>(Item(kRecord))) {
+            const bool on = record->GetCheck() == pal::gui::kBstChecked;
+            NavPreferences_t::Instance().SetRecordTrack(on);
+            if (!on)
+                for (const std::int32_t id : {kLogDialog, kSaveLog})
+                    if (pal::gui::Window_t* w = Item(id)) w->Enable(false);
+        }
+        return true;
+    case kLogDialog:
+        if (Document_t::Exists() && !Document_t::GetActiveRouteDatabase().GetTracks().empty())
+            RunTrackLogDialog(Document_t::GetActiveRouteDatabase());
+        return true;
+    case kSaveLog:
+        if (Document_t::Exists()) Document_t::Get().GetTrackLog();
+        UpdateTrackLogButtons();
+        return true;
+    case kLogFilter:
+        RunTrackLogFilter();
+        return true;
+    default: return UserDataPage_t::OnCommand(sourceId, code);
+    }
+}
+
+void TracksPage_t::OnProperties()
+{
+    const std::int32_t row = list_.GetNextItem(-1, pal::gui::kLvniSelected);
+    if (row < 0 || list_.GetSelectedCount() != 1) return;
+    const auto item = static_cast<std::size_t>(list_.GetItemData(row));
+    if (item >= keys_.size()) return;
+    const udb::TrackId_t key = keys_[item];
+    if (NavigationEntry_t::Instance().trackDialog) NavigationEntry_t::Instance().trackDialog(key, {});
+}
+
 void TracksPage_t::AddRows()
 {
     keys_.clear();
+    UpdateTrackLogButtons();
     if (!Document_t::Exists()) return;
     for (const auto& [key, t] : Document_t::GetDatabase().GetTracks()) {
         const udb::Track_t::Summary_t& s = t.GetSummary();
@@ -592,58 +653,63 @@ void TracksPage_t::AddRows()
 
 FavoritesPage_t::FavoritesPage_t() : ListPage_t(kTemplate, kList, &FormHeaders_t::Instance().favorites) {}
 
-void FavoritesPage_t::AddRows()
+bool FavoritesPage_t::OnInitDialog()
 {
-    const win::RegKey_t key = FavoritesKey();
-    const FavoriteStore_t store(key);
-    const std::uint32_t count = key.CountSubKeys();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::optional<Favorite_t> f = store.Read(key.GetSubKeyName(i));
-        if (!f) continue;
-        AddRow({f->name, std::to_string(f->category), f->searchText});
-    }
-}
-
-ActiveRouteDialog_t::ActiveRouteDialog_t() : ListPage_t(kTemplate, kList, nullptr) {}
-
-bool ActiveRouteDialog_t::OnInitDialog()
-{
-    // The columns are the page's own, not stored.
-    const bool result = PropertyPage_t::OnInitDialog();
-    if (!pal::gui::BindItem(*this, listId_, list_))
-        throw glo::Exception_t(__FILE__, __LINE__, "Control ID: " + std::to_string(listId_), "");
-    AddAnchor(listId_, afx::kAnchorBoth, afx::kAnchorBoth);
-    AddAnchor(kTitle, afx::kAnchorBoth, afx::kAnchorNear);
-    const std::pair<std::uint32_t, std::int32_t> columns[] = {{9099, kFormViewLeft}, {9127, kFormViewRight}, {9128, kFormViewRight}};
-    std::int32_t index = 0;
-    for (const auto& [label, format] : columns) {
-        pal::gui::ListColumn_t column;
-        column.text = Text(label);
-        column.format = static_cast<std::uint32_t>(format);
-        column.width = index == 0 ? 200 : 90;
-        column.subItem = index;
-        list_.InsertColumn(index++, column);
-    }
-    ApplyColors();
-    FillList();
+    AddDefaultFavoritesOnce();
+    const bool result = ListPage_t::OnInitDialog();
+    WatchFavoritesMenu(*this, menuWatcher_, [this](pal::gui::Point_t at) { ShowContextMenu(at); });
     return result;
 }
 
-void ActiveRouteDialog_t::AddRows()
+void FavoritesPage_t::AddRows()
 {
-    std::string title = Text(8992);
-    if (Document_t::Exists()) {
-        const udb::Database_t& active = Document_t::GetActiveRouteDatabase();
-        if (!active.GetActiveRoute().empty()) {
-            const auto route = active.GetRoutes().find(active.GetActiveRoute().front().key);
-            if (route != active.GetRoutes().end()) {
-                title = route->first.name.GetText();
-                for (const udb::RouteWaypoint_t& p : route->second.points)
-                    if (!p.id.IsRouteNode()) AddRow({p.id.name.GetText(), "", ""});
-            }
-        }
+    const mat::UnitEntry_t& units = mat::UnitConverterTable_t::Instance().GetDistanceConverter(MapSettings().distanceUnitsType.Get());
+    rows_ = Favorites().LoadFavorites();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const std::int32_t row = AddRow(FavoriteRowTexts(rows_[i], units));
+        list_.SetItemData(row, static_cast<std::intptr_t>(i));
     }
-    if (pal::gui::Window_t* t = GetDlgItem(kTitle)) t->SetText(title);
+}
+
+const Favorite_t* FavoritesPage_t::RowFavorite(std::int32_t row) const
+{
+    if (row < 0 || row >= list_.GetItemCount()) return nullptr;
+    const auto index = static_cast<std::size_t>(list_.GetItemData(row));
+    return index < rows_.size() ? &rows_[index] : nullptr;
+}
+
+void FavoritesPage_t::RunSelected()
+{
+    for (std::int32_t row = 0; row < list_.GetItemCount(); ++row)
+        if ((list_.GetItemState(row, pal::gui::kLvisSelected) & pal::gui::kLvisSelected) != 0) {
+            if (const Favorite_t* favorite = RowFavorite(row)) RunFavorite(*favorite);
+            return;
+        }
+}
+
+std::vector<std::string> FavoritesPage_t::SelectedNames() const
+{
+    std::vector<std::string> names;
+    for (std::int32_t row = 0; row < list_.GetItemCount(); ++row)
+        if ((list_.GetItemState(row, pal::gui::kLvisSelected) & pal::gui::kLvisSelected) != 0)
+            if (const Favorite_t* favorite = RowFavorite(row)) names.push_back(favorite->name);
+    return names;
+}
+
+bool FavoritesPage_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail)
+{
+    if (sourceId == listId_ && code == pal::gui::kNmDblClk && list_.GetSelectedCount() > 0) {
+        RunSelected();
+        return true;
+    }
+    return ListPage_t::OnNotify(sourceId, code, detail);
+}
+
+bool FavoritesPage_t::PreTranslateKey(const pal::gui::KeyInput_t& key)
+{
+    if (key.key != pal::gui::kVkReturn || key.control || key.alt || !list_.HasWindow() || !list_.HasFocus()) return ListPage_t::PreTranslateKey(key);
+    if (list_.GetSelectedCount() == 1) RunSelected();
+    return true;
 }
 
 // --- sheet

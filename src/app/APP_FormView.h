@@ -9,6 +9,7 @@
 #include "app/data/APP_ListCtrlWaypoints.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Registry.h"
+#include "fnd/FND_Favorite.h"
 #include "pal/PAL_ResourceTemplates.h"
 #include "pal/gui/PAL_Controls.h"
 #include "udb/UDB_Key.h"
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -253,11 +255,19 @@ class RoutesPage_t : public UserDataPage_t {
 public:
     enum : std::int32_t { kTemplate = 8711, kList = 8755 };
     RoutesPage_t();
+    // The key of the selected row when exactly one row is selected.
+    std::optional<udb::RouteId_t> GetSelectedRoute() const;
 
 protected:
     void AddRows() override;
     bool IsItemSelected(std::size_t item) const override;
     void SelectItem(std::size_t item, bool selected) override;
+    // Double click, Enter: the route dialog of the only selected route.
+    void OnProperties() override;
+    // For one selected route: navigate it (when the main map's product routes), copy, reverse and
+    // recalculate it.
+    void AddMenuItems(std::vector<pal::MenuItem_t>& items) override;
+    bool OnMenuCommand(std::uint32_t command) override;
 
 private:
     std::vector<udb::RouteId_t> keys_;
@@ -265,11 +275,17 @@ private:
 
 class TracksPage_t : public UserDataPage_t {
 public:
-    enum : std::int32_t { kTemplate = 772, kList = 8756 };
+    enum : std::int32_t { kTemplate = 772, kList = 8756, kRecord = 1619, kLogDialog = 1618, kSaveLog = 1620, kLogFilter = 1592 };
     TracksPage_t();
+    // The track log's buttons follow the recording setting and whether a track log exists.
+    void UpdateTrackLogButtons();
 
 protected:
+    bool OnInitDialog() override;
+    bool OnCommand(std::int32_t sourceId, std::uint32_t code) override;
     void AddRows() override;
+    // A double click or Enter: the track dialog of the one selected track.
+    void OnProperties() override;
     bool IsItemSelected(std::size_t item) const override;
     void SelectItem(std::size_t item, bool selected) override;
 
@@ -277,42 +293,39 @@ private:
     std::vector<udb::TrackId_t> keys_;
 };
 
-// The stored favourites (nearest searches) by name, category and search text.
+// Shows the menu of a list page's right click (the favourites page's own menu).
+void WatchFavoritesMenu(ListPage_t& page, std::unique_ptr<QObject>& watcher, std::function<void(pal::gui::Point_t)> show);
+
+// The stored favourites (nearest searches) by name, category, sub-category, distance and search
+// text; the defaults are added when the page first opens (once). A double click or Enter runs
+// the selected favourite around the matched position; the right click's menu runs, deletes
+// (asked first), edits and adds favourites.
 class FavoritesPage_t : public ListPage_t {
 public:
     enum : std::int32_t { kTemplate = 796, kList = 8757 };
     FavoritesPage_t();
     void Refresh() override { FillList(); }
-
-protected:
-    void AddRows() override;
-};
-
-// The active route's points; the distances, times and the small map come with route guidance.
-class ActiveRouteDialog_t : public ListPage_t {
-public:
-    enum : std::int32_t { kTemplate = 763, kList = 1611, kTitle = 1607 };
-    ActiveRouteDialog_t();
-    void Refresh() override { FillList(); }
+    // The favourite of a row (as the list shows them); none for a row out of range.
+    const fnd::Favorite_t* RowFavorite(std::int32_t row) const;
 
 protected:
     bool OnInitDialog() override;
     void AddRows() override;
+    bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override;
+    bool PreTranslateKey(const pal::gui::KeyInput_t& key) override;
+
+private:
+    void RunSelected();
+    std::vector<std::string> SelectedNames() const;
+    void ShowContextMenu(pal::gui::Point_t screenPoint);
+
+    std::vector<fnd::Favorite_t> rows_;
+    std::unique_ptr<QObject> menuWatcher_;
 };
 
-// A page whose content comes with a later part of the program: it says so.
-class NoticePage_t : public PropertyPage_t {
-public:
-    explicit NoticePage_t(std::uint32_t templateId) : PropertyPage_t(templateId) {}
-    void OnColorSchemeChanged(Scheme_t scheme) override { scheme_ = scheme; }
-};
-
-// The trip computer (comes with route guidance).
-class TripCompDialog_t : public NoticePage_t {
-public:
-    enum : std::int32_t { kTemplate = 746 };
-    TripCompDialog_t() : NoticePage_t(kTemplate) {}
-};
+// The active route page and the trip computer (APP_GuidePages.h).
+class ActiveRouteDialog_t;
+class TripCompDialog_t;
 
 // --- the sheet
 

@@ -10,6 +10,7 @@
 #include "APP_MapView.h"
 #include "APP_Power.h"
 #include "APP_UnsavedClose.h"
+#include "app/guide/APP_StatusView.h"
 #include "APP_ToolBarComboBox.h"
 #include "APP_ShellDialogs.h"
 #include "geo/GEO_DatumNames.h"
@@ -22,6 +23,7 @@
 #include "app/link/APP_RxThread.h"
 #include "app/link/dlg/APP_TimeCompareDialog.h"
 #include "app/link/APP_Simulator.h"
+#include "app/nav/APP_Navigator.h"
 #include "app/link/dlg/APP_TrackPlayerDlg.h"
 #include "mat/MAT_UnitConverterTable.h"
 #include "app/link/dlg/APP_GpsSelectDialog.h"
@@ -33,6 +35,7 @@
 #include "tdb/TDB_Product.h"
 #include "app/shell/APP_UserTimeStr.h"
 #include "app/views/APP_MapWindow.h"
+#include "app/views/APP_MapWindowFind.h"
 #include "app/views/APP_Selection.h"
 #include "app/views/APP_VesselUpdater.h"
 #include "dio/DIO_Thread.h"
@@ -46,6 +49,7 @@
 #include "tdb/dlg/TDB_SlideShow.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 #include "udb/UDB_Waypoint.h"
+#include "upd/dlg/UPD_SoftwareUpdatesDialog.h"
 #include "win/WIN_Resource.h"
 
 #include <QAbstractItemView>
@@ -131,7 +135,7 @@ const std::vector<FrameBar_t>& FrameBars()
 // Commands of parts of the program that come with later releases: shown, never enabled.
 bool FrameIsLaterCommand(std::uint32_t id)
 {
-    static const std::set<std::uint32_t> later = {33872, 33892, 33893, 33894, 33897, 33899, 33918, 33920, 33927, 33923};
+    static const std::set<std::uint32_t> later = {33899};
     return later.count(id) != 0;
 }
 
@@ -187,16 +191,16 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     statusRow_ = new QWidget(statusSplitter_);
     statusRow_->setObjectName("StatusRow");
     auto* rowLayout = new QHBoxLayout(statusRow_);
-    rowLayout->setContentsMargins(6, 2, 6, 2);
-    for (QLabel*& f : rowFields_) {
-        f = new QLabel(statusRow_);
-        QFont big = f->font();
-        if (big.pointSizeF() > 0) big.setPointSizeF(big.pointSizeF() * 1.4);
-        big.setBold(true);
-        f->setFont(big);
-        rowLayout->addWidget(f, 1);
-    }
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    // The status view: the turn picture, the status or next-turn text and the two fields.
+    StatusViewSources_t statusSources;
+    statusSources.settings = &settings_;
+    statusSources.simulating = [this] { return simulator_ && simulator_->IsRunning(); };
+    if (settings_.mapFont.IsSet()) statusSources.font = QFont(QString::fromStdString(settings_.mapFont.Get().faceName));
+    statusView_ = new StatusView_t(statusSources, statusRow_);
+    rowLayout->addWidget(statusView_, 1);
     // A double click on the info bar opens the preferences on its page.
+    statusView_->doubleClicked = [this] { QTimer::singleShot(0, this, [this] { OpenPreferences(771); }); };
     statusRow_->installEventFilter(new FrameDoubleClick_t(statusRow_, [this] { QTimer::singleShot(0, this, [this] { OpenPreferences(771); }); }));
     statusRow_->setMinimumHeight(30);
     statusRow_->setMaximumHeight(100);
@@ -298,12 +302,6 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     updateTimer_->setInterval(500);
     connect(updateTimer_, &QTimer::timeout, this, [this] {
         UpdateCommands();
-        // The screen saver is held off while guiding (the navigator sets "Navigating").
-        const bool guiding = settings_.navigating.Get();
-        if (guiding != screenSaverHeld_) {
-            screenSaverHeld_ = guiding;
-            power_->InhibitScreenSaver(guiding);
-        }
     });
     updateTimer_->start();
     // Timer 6: the link restarted a moment after a connection change asked for it.
@@ -352,7 +350,7 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     }
 
     RefreshUserData();
-    UpdateStatusRow();
+    statusView_->OnInitialUpdate(settings_.transferInitialized.Get());
     UpdateCommands();
     resize(1024, 720);
     if (settings_.showDebug.IsSet() && settings_.showDebug.Get()) CreateTrackPlayer();
@@ -374,6 +372,7 @@ MainFrame_t::~MainFrame_t()
     // queued for the user-interface thread, finds the frame gone.
     document_.WaitForBackgroundSave();
     *alive_ = false;
+    DisconnectGuidance();
     FrameServer_t::Instance().SetRestartHandlers({}, {});
     if (mapView_ && mapView_->GetMapWindow().GetWidget()) mapView_->GetMapWindow().GetWidget()->removeEventFilter(this);
     document_.GetDatabase().RemoveObserver(selectionKeeper_.get());
@@ -666,6 +665,13 @@ void MainFrame_t::BuildCommands()
         settings_.showCrossHair.Set(!settings_.showCrossHair.Get());
         mapView_->SetShowCrossHair(settings_.showCrossHair.Get());
     });
+    // Set Home and Go: the home's place found by name, then guided to.
+    add(33927, [this] {
+        if (MapWindow_t* window = GetMapWindow()) SetHomeAndGo(*window);
+    }, [this] {
+        const MapWindow_t* window = GetMapWindow();
+        return window != nullptr && CanSetHomeAndGo(*window);
+    });
     add(8706, [this] {
         geo::Position_t centre;
         centre.SetLatitudeDegrees(mapView_->CentreLatitude());
@@ -720,6 +726,16 @@ void MainFrame_t::BuildCommands()
         // Then the installed products' about pictures (none: nothing shows).
         tdb::SlideShow_t show(true, std::nullopt);
         if (show.HasPictures()) show.DoModal();
+    });
+    // Help > Check for Updates: the update server of the settings; the program closes once the
+    // checked installer has started.
+    add(33923, [this] {
+        upd::CheckForUpdatesCommand(
+            [this] {
+                if (document_.IsModified()) document_.DoSave();
+                return true;
+            },
+            [this] { close(); });
     });
     add(57666, [this] {
         const std::string help = HelpFile();
@@ -1091,7 +1107,11 @@ void MainFrame_t::BuildProductMenu()
 void MainFrame_t::SelectProduct(std::uint32_t code)
 {
     const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(code);
+    // Guidance ends when the user changes the product (its route lies on the other's roads).
+    const std::uint32_t previous = mapView_->GetProductCode();
     mapView_->SelectProduct(product);
+    if (previous != 0 && previous != code)
+        if (Navigator_t* navigator = Navigator_t::Find()) navigator->StopNavigation();
     MapSettings().mruProduct.Set(code);
     if (productBox_) {
         const QSignalBlocker quiet(productBox_);
@@ -1382,39 +1402,8 @@ void MainFrame_t::UpdateSelectionPane()
 
 void MainFrame_t::UpdateStatusRow()
 {
-    // Two fields, of the data types the info-bar page chose (the routing pair while guiding):
-    // 0 position, 1 speed, 2 heading, 3 altitude, 4 accuracy; 5 to 10 are values of route
-    // guidance (shown as "--" until it runs). Any other stored value shows nothing.
-    const bool guiding = settings_.navigating.Get();
-    const std::int32_t kinds[2] = {static_cast<std::int32_t>(guiding ? settings_.routingData1.Get() : settings_.mappingData1.Get()),
-                                   static_cast<std::int32_t>(guiding ? settings_.routingData2.Get() : settings_.mappingData2.Get())};
-    const auto& fix = PvtServer_t::Instance().GetLastFix();
-    const bool have = fix.IsSet() && fix.Get().HasFix();
-    for (int i = 0; i < 2; ++i) {
-        const std::int32_t kind = kinds[i];
-        if (InfoBarTypeTextId(kind) == 0) {
-            rowFields_[i]->clear();
-            continue;
-        }
-        QString value = "--";
-        if (have) {
-            const ioa::PvtData_t& f = fix.Get();
-            switch (kind) {
-            case 0: {
-                value = QString::fromStdString(PositionText(f.GetPosition()));
-                break;
-            }
-            case 1: value = QString("%1 km/h").arg(std::hypot(f.eastVelocity, f.northVelocity) * 3.6, 0, 'f', 1); break;
-            case 2:
-                value = QString("%1°").arg(std::fmod(std::fmod(PvtServer_t::Instance().GetHeading(), 360.0) + 360.0, 360.0), 0, 'f', 0);
-                break;
-            case 3: value = QString("%1 m").arg(f.altitude + f.mslHeight, 0, 'f', 0); break;
-            case 4: value = QString("%1 m").arg(f.GetHorizontalError(), 0, 'f', 0); break;
-            default: break;
-            }
-        }
-        rowFields_[i]->setText(FrameText(InfoBarTypeTextId(kind)) + ": " + value);
-    }
+    // The info-bar page may have chosen other fields; the status view follows the servers itself.
+    if (statusView_ != nullptr) statusView_->ApplyPaneTypes();
 }
 
 void MainFrame_t::OnViewChanged()
@@ -1456,7 +1445,8 @@ void MainFrame_t::ReceiveSync()
 
 void MainFrame_t::OnColorSchemeChanged(Scheme_t scheme)
 {
-    statusRow_->setStyleSheet(scheme == Scheme_t::Night ? "background: #202830; color: #d0d0d0;" : "");
+    // The status view keeps its own light yellow on black; only the row around it changes.
+    statusRow_->setStyleSheet(scheme == Scheme_t::Night ? "QWidget#StatusRow { background: #202830; }" : "");
 }
 
 void MainFrame_t::OnPvt(const ioa::PvtData_t& fix)
@@ -1464,7 +1454,6 @@ void MainFrame_t::OnPvt(const ioa::PvtData_t& fix)
     // The vessel updater moves the map's marker; the frame shows the fix's figures, and the
     // distance and bearing to one selected waypoint follow the vessel.
     (void)fix;
-    UpdateStatusRow();
     const Selection_t& selection = Selection_t::Instance();
     if (selection.WaypointCount() == 1 && selection.Total() == 1) UpdateSelectionPane();
 }
@@ -1587,15 +1576,9 @@ void MainFrame_t::StartSimulator()
         }
         simulator_ = std::make_unique<Simulator_t>(PvtServer_t::Instance(), FrameServer_t::Instance(), start);
         simulator_->scheduleTick = [this](std::uint32_t ms) { simulatorTimer_->start(static_cast<int>(ms)); };
-        // Until route guidance comes, the simulator drives a tour along the product's roads,
-        // there and back, again and again.
-        simulator_->navigatorState = [] { return 5; };
-        simulator_->activeRoute = [this](std::vector<SimLeg_t>& legs) {
-            const auto tour = mapView_->RoadTour();
-            for (int round = 0; round < 200 && !tour.empty(); ++round)
-                for (const auto& leg : tour) legs.push_back(SimLeg_t{leg, 0.0});
-            return !legs.empty();
-        };
+        // The simulated vehicle drives the active route while guidance runs.
+        simulator_->navigatorState = [] { return static_cast<int>(Navigator_t::Instance().GetState()); };
+        simulator_->activeRoute = &FrameActiveRouteLegs;
     }
     simulator_->Start();
     SetPaneText(4, FrameText(8991));

@@ -48,11 +48,14 @@ class LocalSyncChannel_t;
 
 namespace app {
 
+class StatusView_t;
+
 class Document_t;
 class FormSplitterWnd_t;
 class FormView_t;
 class MapView_t;
 class MapWindow_t;
+class NavListener_t;
 class PowerMonitor_t;
 class PowerLog_t;
 class Registry_t;
@@ -62,6 +65,10 @@ class TrackPlayer_t;
 struct PowerStatus_t;
 struct BatteryReport_t;
 class BatteryListener_t;
+
+struct SimLeg_t;
+// The legs of the active route as the simulator drives them; false without exactly one route.
+bool FrameActiveRouteLegs(std::vector<SimLeg_t>& legs);
 
 class MainFrame_t : public QMainWindow, public ColorSchemeListener_t, public PvtListener_t, public MessageBoxIntf_t,
                     public ClockQuestionIntf_t, public err::FatalDialogIntf_t {
@@ -84,6 +91,8 @@ public:
     QLabel* Pane(int index) const { return panes_.at(static_cast<std::size_t>(index)); }
     QAction* Action(std::uint32_t id) const;
     QWidget* StatusRow() const noexcept { return statusRow_; }
+    // The status view that fills the status row.
+    StatusView_t* GetStatusView() const noexcept { return statusView_; }
 
     // Runs the command as the menus and bars do (unknown or disabled ids: false).
     bool Command(std::uint32_t id);
@@ -189,6 +198,10 @@ public:
     void StartSimulator();
     void StopSimulator();
     bool IsSimulatorRunning() const;
+    // Route guidance: the navigator's voice, timer and keep-awake, the guidance commands and the
+    // simulator driving the active route (once, after the map window exists).
+    void ConnectGuidance();
+    void DisconnectGuidance();
 
     // Pane text: sets the text and fits the pane to it (status bar panes by index).
     void SetPaneText(int pane, const QString& text);
@@ -276,7 +289,7 @@ private:
     MapView_t* mapView_ = nullptr;
     FormView_t* formView_ = nullptr;
     QWidget* statusRow_ = nullptr;
-    QLabel* rowFields_[2] = {};
+    StatusView_t* statusView_ = nullptr;
     QSplitter* statusSplitter_ = nullptr;
     FormSplitterWnd_t* formSplitter_ = nullptr;
     std::vector<QLabel*> panes_;
@@ -321,6 +334,7 @@ private:
     std::unique_ptr<BatteryListener_t> batteryListener_;
     bool screenSaverHeld_ = false;
     std::unique_ptr<Simulator_t> simulator_;
+    std::unique_ptr<NavListener_t> guidanceListener_;
     // The track player window (only with "ShowDebug").
     std::unique_ptr<TrackPlayer_t> trackPlayer_;
     void CreateTrackPlayer();

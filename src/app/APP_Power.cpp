@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 #include <QPainter>
 
@@ -14,6 +15,8 @@
 #include "iol/IOL_Exception.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -206,6 +209,7 @@ PowerMonitor_t::PowerMonitor_t(QObject* parent) : QObject(parent)
 PowerMonitor_t::~PowerMonitor_t()
 {
     if (inhibitCookie_) InhibitScreenSaver(false);
+    InhibitSleep(false);
 }
 
 void PowerMonitor_t::Start()
@@ -279,6 +283,24 @@ bool PowerMonitor_t::InhibitScreenSaver(bool on)
     saver.call("UnInhibit", *inhibitCookie_);
     inhibitCookie_.reset();
     return true;
+}
+
+bool PowerMonitor_t::InhibitSleep(bool on)
+{
+    if (!on) {
+        if (sleepLock_ >= 0) ::close(sleepLock_);
+        sleepLock_ = -1;
+        return true;
+    }
+    if (sleepLock_ >= 0) return true;
+    QDBusInterface manager("org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
+                           QDBusConnection::systemBus());
+    if (!manager.isValid()) return false;
+    QDBusReply<QDBusUnixFileDescriptor> reply = manager.call("Inhibit", "sleep:idle", "Tarvik", "Route guidance", "block");
+    if (!reply.isValid() || !reply.value().isValid()) return false;
+    // The lock lasts while a descriptor of it stays open.
+    sleepLock_ = ::fcntl(reply.value().fileDescriptor(), F_DUPFD_CLOEXEC, 0);
+    return sleepLock_ >= 0;
 }
 
 } // namespace app

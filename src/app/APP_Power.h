@@ -121,6 +121,10 @@ public:
 
     // Holds the screen saver off (true) or lets it run again; false when no desktop service took it.
     bool InhibitScreenSaver(bool on);
+    // Holds system sleep and idle off through logind (a "block" lock on "sleep:idle", held as a
+    // file descriptor) or lets them go again; false when logind took no lock.
+    bool InhibitSleep(bool on);
+    bool IsSleepInhibited() const noexcept { return sleepLock_ >= 0; }
 
 signals:
     void StatusChanged(const app::PowerStatus_t& status);
@@ -136,6 +140,7 @@ private:
     bool upower_ = false;
     bool logind_ = false;
     std::optional<std::uint32_t> inhibitCookie_;
+    int sleepLock_ = -1;
 };
 
 } // namespace app

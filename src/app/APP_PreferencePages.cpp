@@ -419,27 +419,10 @@ void DebugPreferencesPage_t::Write()
 
 namespace fnd {
 
-std::optional<std::uint16_t> ParseFindLimit(const std::string& text)
-{
-    std::size_t i = text.find_first_not_of(" \t\r\n\f\v");
-    if (i == std::string::npos || (text[i] == '+' && ++i >= text.size())) return std::nullopt;
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    std::uint32_t n = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        n = n * 10 + static_cast<std::uint32_t>(text[i] - '0');
-        if (n > 0xffff) return std::nullopt;
-    }
-    return static_cast<std::uint16_t>(n);
-}
-
 namespace {
 
-struct Limit_t {
-    const char* name;
-    std::uint32_t label;
-    std::uint16_t low, high;
-};
-const Limit_t kLimits[3] = {{"MaxResults", 9412, 1, 2000}, {"MaxRecent", 9413, 1, 25}, {"MaxAutoComplete", 9414, 1, 50}};
+// The edits' labels, in the order of the find limits.
+const std::uint32_t kLimitLabels[3] = {9412, 9413, 9414};
 
 } // namespace
 
@@ -451,9 +434,9 @@ PreferencesPage_t::PreferencesPage_t(QWidget* parent, Registry_t& settings) : ap
     auto* form = new QFormLayout(this);
     for (int i = 0; i < 3; ++i) {
         edits_[i] = new QLineEdit(QString::number(values_[i]));
-        edits_[i]->setObjectName(kLimits[i].name);
+        edits_[i]->setObjectName(kFindLimits[i].name);
         connect(edits_[i], &QLineEdit::textChanged, this, [this] { MarkModified(); });
-        form->addRow(QString::fromStdString(app::Text(kLimits[i].label)), edits_[i]);
+        form->addRow(QString::fromStdString(app::Text(kLimitLabels[i])), edits_[i]);
     }
 }
 
@@ -463,8 +446,8 @@ bool PreferencesPage_t::Validate()
     if (!modified_) return true;
     for (int i = 0; i < 3; ++i) {
         const auto value = ParseFindLimit(edits_[i]->text().toStdString());
-        if (!value || *value < kLimits[i].low || *value > kLimits[i].high) {
-            app::ShowPreferenceRefusal(this, app::Text(7344, {std::to_string(kLimits[i].low), std::to_string(kLimits[i].high)}));
+        if (!value || *value < kFindLimits[i].low || *value > kFindLimits[i].high) {
+            app::ShowPreferenceRefusal(this, app::Text(7344, {std::to_string(kFindLimits[i].low), std::to_string(kFindLimits[i].high)}));
             edits_[i]->setFocus();
             edits_[i]->selectAll();
             return false;

@@ -154,10 +154,6 @@ private:
 
 namespace fnd {
 
-// A typed limit: leading blanks skipped, the digits that follow read, anything after them
-// ignored; none when no digit comes first or the number does not fit 16 bits.
-std::optional<std::uint16_t> ParseFindLimit(const std::string& text);
-
 class PreferencesPage_t : public app::PreferencePage_t {
     Q_OBJECT
 public:

@@ -3,7 +3,9 @@
 
 #include "APP_RoutePreferencesPage.h"
 
+#include "APP_MainFrame.h"
 #include "app/shell/APP_Registry.h"
+#include "app/views/APP_MapWindow.h"
 #include "app/shell/APP_Text.h"
 #include "glo/GLO_Exception.h"
 #include "map/MAP_Registry.h"
@@ -30,7 +32,7 @@ constexpr std::uint32_t kPageVehicle = 62933, kPageFollowRoads = 62935, kPageStr
 constexpr std::uint32_t kPageAvoidTolls = 62937, kPageAvoidUnpaved = 62938, kPageAvoidUTurns = 62939,
                         kPageAvoidCarpool = 62940, kPageAvoidances = 62941;
 constexpr std::uint32_t kPageFaster = 62942, kPageShorter = 62943, kPageRoads = 62944, kPageMinorRoads = 62945,
-                        kPageMajorRoads = 62946, kPageNoAvoidancesDialog = 62947, kPageAvoidGroup = 62948,
+                        kPageMajorRoads = 62946, kPageAvoidGroup = 62948,
                         kPageCalcGroup = 62934;
 constexpr std::uint32_t kPageSpeeds = 62930;
 
@@ -66,7 +68,10 @@ RoutePreferencesPage_t::RoutePreferencesPage_t(RoutePreferences_t& prefs, QWidge
     speeds_ = std::make_unique<DrivingSpeedsDialog_t>(prefs_, units);
     const auto& vehicles = VehicleTypeTable();
     const auto stored = vehicles.FindFirst(prefs_.vehicleType.Get());
-    vehicleText_ = stored == vehicles.end() ? std::string() : stored->second;
+    // A stored type the list does not offer shows the default type, which OK then stores.
+    const bool unknownVehicle = stored == vehicles.end();
+    const auto shown = unknownVehicle ? vehicles.FindFirst(prefs_.vehicleType.GetDefault().Get()) : stored;
+    vehicleText_ = shown == vehicles.end() ? std::string() : shown->second;
 
     auto* layout = new QVBoxLayout(this);
     auto* mode = new QHBoxLayout;
@@ -106,9 +111,6 @@ RoutePreferencesPage_t::RoutePreferencesPage_t(RoutePreferences_t& prefs, QWidge
     }
     avoidances_ = new QPushButton(RoutePageText(kPageAvoidances));
     avoidances_->setObjectName("Avoidances");
-    // No dialog draws avoidances yet: the button stays disabled and says why; the avoidances
-    // already stored still go into every calculation.
-    avoidances_->setToolTip(RoutePageText(kPageNoAvoidancesDialog));
     avoidLayout->addWidget(avoidances_);
     layout->addWidget(avoid);
 
@@ -161,18 +163,34 @@ RoutePreferencesPage_t::RoutePreferencesPage_t(RoutePreferences_t& prefs, QWidge
     connect(road_, &QSlider::valueChanged, this, [this] { MarkModified(); });
     connect(vehicle_, qOverload<int>(&QComboBox::activated), this, [this] { VehicleChanged(); });
     connect(speedsButton_, &QPushButton::clicked, this, [this] { RunSpeedsDialog(); });
+    connect(avoidances_, &QPushButton::clicked, this, [this] { RunAvoidancesDialog(); });
     SetGroupsEnabled(followRoads_->isChecked(), true);
     VehicleChanged();
-    modified_ = false;
+    modified_ = unknownVehicle;
 }
 
 RoutePreferencesPage_t::~RoutePreferencesPage_t() = default;
+
+RouteAvoidancesDialog_t& RoutePreferencesPage_t::AvoidancesDialog()
+{
+    if (!avoidancesDialog_) avoidancesDialog_ = std::make_unique<RouteAvoidancesDialog_t>();
+    return *avoidancesDialog_;
+}
+
+void RoutePreferencesPage_t::RunAvoidancesDialog()
+{
+    const MainFrame_t* frame = MainFrame_t::Find();
+    const map::Window_t* mainMap = frame ? frame->GetMapWindow() : nullptr;
+    AvoidancesDialog().Run(mainMap, this);
+    // Whatever the dialog ended with, its edits are written when the page is confirmed.
+    if (AvoidancesDialog().Edits().IsLoaded()) MarkModified();
+}
 
 void RoutePreferencesPage_t::SetGroupsEnabled(bool all, bool byVehicle)
 {
     vehicle_->setEnabled(all);
     for (QCheckBox* box : avoid_) box->setEnabled(all);
-    avoidances_->setEnabled(false);
+    avoidances_->setEnabled(all);
     for (QWidget* w : std::initializer_list<QWidget*>{faster_, shorter_, road_, speedsButton_}) w->setEnabled(all && byVehicle);
     for (const char* name : {"CalcGroup", "RoadsLabel", "MinorRoads", "MajorRoads"})
         if (QWidget* w = findChild<QWidget*>(name)) w->setEnabled(all && byVehicle);
@@ -226,6 +244,12 @@ void RoutePreferencesPage_t::Write()
     }
     set(prefs_.roadsPref, static_cast<RoutePreferences_t::RoadPref_t>(road_->value()));
     speeds_->Store();
+    if (avoidancesDialog_) {
+        avoidancesDialog_->SaveAndNotify();
+        // The main map shows the avoidances saved on its next paint.
+        if (MainFrame_t* frame = MainFrame_t::Find())
+            if (MapWindow_t* map = frame->GetMapWindow()) map->Redraw();
+    }
     modified_ = false;
 }
 

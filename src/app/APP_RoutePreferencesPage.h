@@ -9,6 +9,7 @@
 
 #include "app/route/APP_DrivingSpeeds.h"
 #include "app/route/APP_RoutePrefs.h"
+#include "app/routeedit/APP_RouteAvoidDialog.h"
 #include "glo/GLO_TwoWayLookupTable.h"
 
 #include <array>
@@ -41,15 +42,20 @@ public:
 
     // The driving speeds dialog run modally from its button (tests answer it themselves).
     DrivingSpeedsDialog_t& SpeedsDialog() noexcept { return *speeds_; }
+    // The avoidances dialog run from its button, made at the first use; its edits are written
+    // by Write (tests drive it themselves).
+    RouteAvoidancesDialog_t& AvoidancesDialog();
 
 private:
     void RoutingModeChanged();
     void VehicleChanged();
     void RunSpeedsDialog();
+    void RunAvoidancesDialog();
     void SetGroupsEnabled(bool all, bool byVehicle);
 
     RoutePreferences_t& prefs_;
     std::unique_ptr<DrivingSpeedsDialog_t> speeds_;
+    std::unique_ptr<RouteAvoidancesDialog_t> avoidancesDialog_;
     QComboBox* vehicle_ = nullptr;
     QSlider* road_ = nullptr;
     QRadioButton* followRoads_ = nullptr;

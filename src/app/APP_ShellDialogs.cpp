@@ -7,10 +7,12 @@
 #include "geo/GEO_DatumNames.h"
 #include "geo/GEO_GridCatalogue.h"
 #include "geo/GEO_Settings.h"
+#include "geo/GEO_Vector.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 
 #include <QString>
 
+#include <cmath>
 #include <cstdio>
 
 namespace app {
@@ -61,16 +63,42 @@ GoToDialog_t::GoToDialog_t(const geo::Position_t& position, pal::gui::Window_t* 
 {
 }
 
+namespace {
+
+// Whether the grid shows the position again as a text that it reads back as the same place
+// (within the rounding of its text): a grid text outside the grid's area reads as a place the
+// grid cannot show, and is no place to go to.
+constexpr double kGoToTurnBackMetres = 100.0;
+bool GoToGridTurnsBack(const geo::Position_t& position)
+{
+    try {
+        const std::string shown = geo::FormatPosition(position).text;
+        return geo::Distance(position, geo::ParsePosition(geo::PositionText_t(shown))) <= kGoToTurnBackMetres;
+    } catch (const glo::Exception_t&) {
+        return false;
+    }
+}
+
+} // namespace
+
 std::string GoToDialog_t::FormatPosition(const geo::Position_t& position)
 {
-    // PositionText falls back on degrees where the grid cannot express the position.
-    return PositionText(position);
+    // PositionText falls back on degrees where the grid cannot express the position; so does
+    // a grid text that the grid would not read back as the place.
+    if (GoToGridTurnsBack(position)) return PositionText(position);
+    char text[64];
+    std::snprintf(text, sizeof text, "%c%.5f %c%.5f", position.GetLatitudeDegrees() < 0 ? 'S' : 'N',
+                  std::fabs(position.GetLatitudeDegrees()), position.GetLongitudeDegrees() < 0 ? 'W' : 'E',
+                  std::fabs(position.GetLongitudeDegrees()));
+    return text;
 }
+
 
 geo::Position_t GoToDialog_t::ParsePosition(const std::string& text)
 {
     try {
-        return geo::ParsePosition(geo::PositionText_t(text));
+        const geo::Position_t position = geo::ParsePosition(geo::PositionText_t(text));
+        if (GoToGridTurnsBack(position)) return position;
     } catch (const glo::InvalidInput_t& e) {
         // Plain decimal degrees (WGS 84) are understood in every grid.
         if (const auto degrees = app::ParsePosition(QString::fromStdString(text))) {

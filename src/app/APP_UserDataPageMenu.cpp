@@ -7,6 +7,7 @@
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
 #include "app/views/APP_ContextMenu.h"
+#include "app/views/APP_Favorites.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_Selection.h"
@@ -87,6 +88,37 @@ void UserDataPage_t::ShowContextMenu(pal::gui::Point_t screenPoint)
     if (const auto& send = NavigationEntry_t::Instance().sendToMainWindow) send(command);
 }
 
+void WatchFavoritesMenu(ListPage_t& page, std::unique_ptr<QObject>& watcher, std::function<void(pal::gui::Point_t)> show)
+{
+    if (!page.GetList().HasWindow()) return;
+    watcher = std::make_unique<ListMenuWatcher_t>([show = std::move(show)](QPoint at) { show({at.x(), at.y()}); });
+    page.GetList().Tree()->viewport()->installEventFilter(watcher.get());
+}
+
+void FavoritesPage_t::ShowContextMenu(pal::gui::Point_t screenPoint)
+{
+    enum : std::uint32_t { kRun = 33902, kDelete = 9190, kEdit = 9200, kAdd = 33901 };
+    const std::vector<std::string> names = SelectedNames();
+    std::vector<pal::MenuItem_t> items = {Command(kRun, Text(7230), names.size() == 1), Command(kDelete, Text(7231), !names.empty()),
+                                          Separator(), Command(kEdit, Text(7232), names.size() == 1), Command(kAdd, Text(7233))};
+    const std::uint32_t chosen = pal::gui::TrackPopupMenu(this, screenPoint, items);
+    bool changed = false;
+    switch (chosen) {
+    case kRun: RunSelected(); break;
+    case kDelete: changed = DeleteFavoritesAsked(names); break;
+    case kAdd: changed = AddFavoriteByDialog(nullptr); break;
+    case kEdit:
+        for (const Favorite_t& f : rows_)
+            if (names.size() == 1 && f.name == names.front()) {
+                changed = EditFavoriteByDialog(f, nullptr);
+                break;
+            }
+        break;
+    default: break;
+    }
+    if (changed) FillList();
+}
+
 void WaypointsPage_t::AddMenuItems(std::vector<pal::MenuItem_t>& items)
 {
     if (list_.GetSelectedCount() != 1) return;
@@ -118,6 +150,45 @@ bool WaypointsPage_t::OnMenuCommand(std::uint32_t command)
     default:
         return false;
     }
+}
+
+std::optional<udb::RouteId_t> RoutesPage_t::GetSelectedRoute() const
+{
+    if (list_.GetSelectedCount() != 1) return std::nullopt;
+    const std::int32_t row = list_.GetNextItem(-1, pal::gui::kLvniSelected);
+    const auto item = row >= 0 ? static_cast<std::size_t>(list_.GetItemData(row)) : keys_.size();
+    if (item >= keys_.size()) return std::nullopt;
+    return keys_[item];
+}
+
+void RoutesPage_t::OnProperties()
+{
+    const Selection_t& selection = Selection_t::Instance();
+    if (selection.Total() != 1 || selection.GetRoutes().size() != 1) return;
+    if (const auto& dialog = NavigationEntry_t::Instance().routeDialog) dialog(*selection.GetRoutes().begin());
+}
+
+void RoutesPage_t::AddMenuItems(std::vector<pal::MenuItem_t>& items)
+{
+    if (!GetSelectedRoute()) return;
+    const NavigationEntry_t& entry = NavigationEntry_t::Instance();
+    MapWindow_t* map = WaypointDialogMapWindow();
+    if (map != nullptr && map->HasProduct() && map->GetProduct().GetRoutingFlag() != 0) items.push_back(Command(kCmdNavigateRoute, Text(414)));
+    items.push_back(Command(kCmdCopyRoute, Text(8955)));
+    items.push_back(Command(kCmdReverseRoute, Text(9264), static_cast<bool>(entry.reverseStoredRoute)));
+    items.push_back(Command(kCmdRecalculateRoute, Text(9265), static_cast<bool>(entry.recalculateStoredRoute)));
+    items.push_back(Separator());
+}
+
+bool RoutesPage_t::OnMenuCommand(std::uint32_t command)
+{
+    if (command != kCmdReverseRoute && command != kCmdRecalculateRoute) return false;
+    std::optional<udb::RouteId_t> key = GetSelectedRoute();
+    const NavigationEntry_t& entry = NavigationEntry_t::Instance();
+    // A cancelled calculation leaves the stored route as it was (the entry points end quietly).
+    if (key && command == kCmdReverseRoute && entry.reverseStoredRoute) entry.reverseStoredRoute(*key);
+    if (key && command == kCmdRecalculateRoute && entry.recalculateStoredRoute) entry.recalculateStoredRoute(*key);
+    return true;
 }
 
 } // namespace app

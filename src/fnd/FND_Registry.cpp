@@ -29,6 +29,17 @@ void ResetOutside(win::RegValue_t<T>& value, T low, T high, glo::Optional_t<T> a
     if (v < low || v > high || (also.IsSet() && v == also.Get())) value.Set(value.GetDefault().Get());
 }
 
+// A subtype outside 250 to 374 goes back to its default, unless the category tree offers it with
+// the type (the whole-category entry of a type such as 229 has the type's own code): a search
+// for "all of a category" is remembered as the user chose it.
+void ResetSubtypeOutside(win::RegValue_t<std::int32_t>& subtype, const win::RegValue_t<std::int32_t>& type)
+{
+    if (!subtype.GetKey().HasValue(subtype.GetName())) return;
+    const std::int32_t v = subtype.Get();
+    if (v >= 250 && v <= 374) return;
+    if (!CategoryHoldsSubtype(type.Get(), v)) subtype.Set(subtype.GetDefault().Get());
+}
+
 } // namespace
 
 Registry_t::Registry_t(const win::RegKey_t& settingsKey)
@@ -59,9 +70,9 @@ Registry_t::Registry_t(const win::RegKey_t& settingsKey)
       favorites(FindSubKey(key, "Favorites"))
 {
     ResetOutside(nearestType, 201, 234, glo::Optional_t<std::int32_t>(203));
-    ResetOutside(nearestSubtype, 250, 374);
+    ResetSubtypeOutside(nearestSubtype, nearestType);
     ResetOutside(nameType, 201, 234);
-    ResetOutside(nameSubtype, 250, 374);
+    ResetSubtypeOutside(nameSubtype, nameType);
     // A limit of 0 would make every search empty until the preferences are edited.
     if (maxResults.Get() == 0) maxResults.Set(1);
 }
@@ -80,6 +91,21 @@ std::uint16_t Registry_t::ResultLimit() const
 std::uint16_t Registry_t::RecentLimit() const
 {
     return std::max<std::uint16_t>(maxRecent.Get(), 1);
+}
+
+const FindLimit_t kFindLimits[3] = {{"MaxResults", 1, 2000}, {"MaxRecent", 1, 25}, {"MaxAutoComplete", 1, 50}};
+
+std::optional<std::uint16_t> ParseFindLimit(const std::string& text)
+{
+    std::size_t i = text.find_first_not_of(" \t\r\n\f\v");
+    if (i == std::string::npos || (text[i] == '+' && ++i >= text.size())) return std::nullopt;
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    std::uint32_t n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        n = n * 10 + static_cast<std::uint32_t>(text[i] - '0');
+        if (n > 0xffff) return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(n);
 }
 
 } // namespace fnd

@@ -6,10 +6,12 @@
 // page type, with the keys of the recent results and the favourites. Every value is present in
 // the store after the first run; a value of the wrong type or size takes its default.
 
+#include "fnd/FND_Favorite.h"
 #include "win/WIN_RegKey.h"
 #include "win/WIN_RegValue.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace fnd {
@@ -46,12 +48,23 @@ struct Registry_t {
     win::RegValue_t<std::string> postalCode;
     win::RegValue_t<std::int32_t> nameType;
     win::RegValue_t<std::int32_t> nameSubtype;
-    win::RegKey_t favorites;
+    FavoritesKey_t favorites;
 
     // "MaxResults" and "MaxRecent" as the dialogs use them: never below 1.
     std::uint16_t ResultLimit() const;
     std::uint16_t RecentLimit() const;
 };
+
+// The limits of the find preferences: "MaxResults" 1 to 2000, "MaxRecent" 1 to 25,
+// "MaxAutoComplete" 1 to 50.
+struct FindLimit_t {
+    const char* name;
+    std::uint16_t low, high;
+};
+extern const FindLimit_t kFindLimits[3];
+// A typed limit: leading blanks skipped, the digits that follow read, anything after them
+// ignored; none when no digit comes first or the number does not fit 16 bits.
+std::optional<std::uint16_t> ParseFindLimit(const std::string& text);
 
 } // namespace fnd
 

@@ -26,6 +26,17 @@ bool BeginsNoCase(const std::string& name, const std::string& text)
     return true;
 }
 
+bool ContainsNoCase(const std::string& name, const std::string& text)
+{
+    if (text.empty()) return true;
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        // Starts of characters only (continuation bytes of UTF-8 are skipped).
+        if ((static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) continue;
+        if (BeginsNoCase(name.substr(at), text)) return true;
+    }
+    return false;
+}
+
 std::vector<FindResult_t> FindWaypoints(const udb::Database_t& database, const std::string& text, std::size_t limit,
                                         std::uint32_t productCode)
 {

@@ -16,6 +16,9 @@ namespace fnd {
 
 // Whether the name begins with the text, letters compared without their case.
 bool BeginsNoCase(const std::string& name, const std::string& text);
+// Whether the name holds the text anywhere, letters compared without their case (an empty text
+// is in every name).
+bool ContainsNoCase(const std::string& name, const std::string& text);
 
 // In the database's name order; waypoints that stand for map places are skipped. An empty text
 // matches every waypoint.

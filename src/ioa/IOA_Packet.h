@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 namespace ioa {
 
@@ -94,6 +95,19 @@ public:
     }
 
     T value{};
+};
+
+// A packet whose payload is taken as it stands (the unit's screen and image packets).
+class GenericPacket_t : public iol::Packet_t {
+public:
+    explicit GenericPacket_t(std::uint16_t packetId) : iol::Packet_t(packetId) {}
+    void Read(const iol::Frame_t& frame) override
+    {
+        iol::Packet_t::Read(frame);
+        bytes = frame.GetBytes();
+    }
+    iol::Frame_t Write() const override { return iol::Frame_t(id, bytes); }
+    std::vector<std::uint8_t> bytes;
 };
 
 using CommandPacket_t = Packet_t<kPidCommand, std::uint16_t>;

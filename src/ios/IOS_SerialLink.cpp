@@ -2,6 +2,8 @@
 
 #include "ios/IOS_SerialLink.h"
 
+#include "thr/THR_Delay.h"
+
 #include "iol/IOL_Exception.h"
 
 #include <algorithm>
@@ -42,6 +44,7 @@ spo::LineSettings_t LinkLineSettings(std::uint32_t speed)
 SerialLink_t::SerialLink_t(const thr::Event_t& abortEvent, const std::string& portName, std::uint32_t speed)
     : SerialLink_t(abortEvent, OpenSerialPort(portName, speed), portName)
 {
+    rate_ = speed;
 }
 
 SerialLink_t::SerialLink_t(const thr::Event_t& abortEvent, std::unique_ptr<spo::PortIntf_t> port, std::string portName)
@@ -51,6 +54,8 @@ SerialLink_t::SerialLink_t(const thr::Event_t& abortEvent, std::unique_ptr<spo::
       receiver_(*port_, abortEvent),
       portName_(std::move(portName))
 {
+    delay = [this](std::uint32_t ms) { thr::Delay(ms, this->abortEvent); };
+    tick = [] { return iol::TickCount(); };
 }
 
 SerialLink_t::~SerialLink_t() = default;
@@ -158,6 +163,111 @@ void SerialLink_t::Send(const iol::Frame_t& frame, std::uint32_t timeout)
 void SerialLink_t::SendWatching(const iol::Frame_t& frame, std::uint32_t timeout, std::uint16_t abortId)
 {
     SendAndWaitForAck(LowLevelFrame_t(frame), timeout, abortId);
+}
+
+// --- Speed negotiation
+
+void BaudRqst_t::Read(const iol::Frame_t& frame)
+{
+    glo::Assert(frame.id == id, "IOS_BaudRqst", 76);
+    iol::FrameStream_t in(frame);
+    in.Get(rate);
+    if (in.fail()) throw iol::BadFrame_t(frame, "IOS_BaudRqst", 83);
+}
+
+iol::Frame_t BaudRqst_t::Write() const
+{
+    iol::FrameStream_t out;
+    out.Put(rate);
+    return iol::Frame_t(id, out);
+}
+
+void BaudAcpt_t::Read(const iol::Frame_t& frame)
+{
+    glo::Assert(frame.id == id, "IOS_BaudAcpt", 76);
+    iol::FrameStream_t in(frame);
+    in.Get(rate);
+    if (in.fail()) throw iol::BadFrame_t(frame, "IOS_BaudAcpt", 83);
+}
+
+iol::Frame_t BaudAcpt_t::Write() const
+{
+    iol::FrameStream_t out;
+    out.Put(rate);
+    return iol::Frame_t(id, out);
+}
+
+void SerialLink_t::Ping(std::uint32_t milliseconds)
+{
+    const std::uint8_t command[2] = {58, 0};
+    Send(iol::Frame_t(10, command, 2), milliseconds);
+}
+
+void SerialLink_t::SetRate(std::uint32_t rate)
+{
+    delay(140000 / rate_);
+    port_->SetSpeed(rate);
+    rate_ = rate;
+}
+
+std::uint32_t SerialLink_t::MatchRate(std::uint32_t rate) const
+{
+    glo::Assert(!speeds.empty(), "IOS_SerialLink", 169);
+    std::uint32_t best = *speeds.begin();
+    for (const std::uint32_t s : speeds) {
+        const auto d = [rate](std::uint32_t x) { return x > rate ? x - rate : rate - x; };
+        if (d(s) < d(best)) best = s;
+    }
+    const double difference = rate > best ? rate - best : best - rate;
+    return difference / best <= 0.025 ? best : 9600;
+}
+
+std::uint32_t SerialLink_t::NextLowerRate(std::uint32_t rate)
+{
+    const auto it = speeds.find(rate);
+    delay(5500);
+    SetRate(9600);
+    glo::Assert(it != speeds.end(), "IOS_SerialLink", 201);
+    const std::uint32_t lower = it == speeds.begin() ? *it : *std::prev(it);
+    SendPacket(BaudRqst_t(lower), timeout);
+    BaudAcpt_t accepted;
+    ReceivePacket(accepted, timeout);
+    return MatchRate(accepted.rate);
+}
+
+void SerialLink_t::ChangeBaudRate(std::uint32_t requested)
+{
+    const std::uint32_t current = rate_;
+    BaudAcpt_t accepted;
+    try {
+        SendPacket(BaudRqst_t(requested), timeout);
+        ReceivePacket(accepted, timeout);
+    } catch (const glo::Timeout_t&) {
+        return;
+    }
+    std::uint32_t target = MatchRate(accepted.rate);
+    if (target == current) return;
+    SetRate(target);
+    int failures = 0, good = 0;
+    std::uint32_t start = tick();
+    while (good < 2) {
+        try {
+            Ping(300);
+            ++good;
+        } catch (const glo::CommunicationsError_t&) {
+            ++failures;
+            good = 0;
+            if (static_cast<std::uint32_t>(tick() - start) > 5000 || failures == 3) {
+                delay(5500);
+                SetRate(9600);
+                return;
+            }
+            target = NextLowerRate(target);
+            SetRate(target);
+            start = tick();
+            if (target == 9600) return;
+        }
+    }
 }
 
 void SerialLink_t::SendSegmented(const iol::Frame_t& frame, std::uint32_t timeout)

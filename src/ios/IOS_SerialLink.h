@@ -9,6 +9,7 @@
 #include "spo/SPO_SerialPort.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -22,6 +23,22 @@ constexpr std::uint32_t kLargestSegmentedTotal = 65536;
 
 // The line settings of a serial link at a speed.
 spo::LineSettings_t LinkLineSettings(std::uint32_t speed);
+
+// The speed request and the unit's answer (4 bytes: bits per second).
+class BaudRqst_t : public iol::Packet_t {
+public:
+    explicit BaudRqst_t(std::uint32_t rate = 0) : iol::Packet_t(48), rate(rate) {}
+    void Read(const iol::Frame_t& frame) override;
+    iol::Frame_t Write() const override;
+    std::uint32_t rate;
+};
+class BaudAcpt_t : public iol::Packet_t {
+public:
+    explicit BaudAcpt_t(std::uint32_t rate = 0) : iol::Packet_t(49), rate(rate) {}
+    void Read(const iol::Frame_t& frame) override;
+    iol::Frame_t Write() const override;
+    std::uint32_t rate;
+};
 
 class SerialLink_t : public iol::Link_t {
 public:
@@ -42,6 +59,23 @@ public:
     // The acknowledged send, during which a frame with abortId from the unit throws iol::Abort_t
     // with code 1.
     void SendWatching(const iol::Frame_t& frame, std::uint32_t timeout, std::uint16_t abortId);
+
+    // Speed negotiation. ChangeBaudRate asks the unit for the rate, moves the port to the
+    // standard rate nearest to what the unit accepted, proves it with two answered pings and falls
+    // back rate by rate (or to 9600) when they fail; it returns normally either way, and GetRate
+    // tells where it ended. A unit that does not answer the request leaves everything as it was.
+    void ChangeBaudRate(std::uint32_t requested);
+    // Command 58, answered when the unit acknowledges it (else the link's time-out, after retries).
+    void Ping(std::uint32_t milliseconds);
+    // Waits 140000 / current rate ms (the last byte out), then sets the port.
+    void SetRate(std::uint32_t rate);
+    std::uint32_t GetRate() const noexcept { return rate_; }
+    // The standard rate within 2.5 % of the given one, else 9600.
+    std::uint32_t MatchRate(std::uint32_t rate) const;
+    std::uint32_t NextLowerRate(std::uint32_t rate);
+    // The waits and the millisecond clock of the negotiation (tests replace them).
+    std::function<void(std::uint32_t)> delay;
+    std::function<std::uint32_t()> tick;
 
     const std::string& GetPortName() const noexcept { return portName_; }
     ByteMachine_t& GetMachine() noexcept { return receiver_.GetMachine(); }
@@ -64,6 +98,7 @@ private:
     Transmitter_t transmitter_;
     Receiver_t receiver_;
     std::string portName_;
+    std::uint32_t rate_ = 9600;
 };
 
 } // namespace ios

@@ -1,5 +1,7 @@
 #include "pal/PAL_Signals.h"
 
+#include "pal/PAL_CrashRecord.h"
+
 #include <pthread.h>
 #include <signal.h>
 #include <ucontext.h>
@@ -69,6 +71,8 @@ void OnFault(int sig, siginfo_t* info, void* context)
         fault.access = AccessKind(uc);
         fault.stackOverflow = NearStackEnd(fault.dataAddress);
     }
+    // First what the next start reads: the handler below may not get to its end.
+    WriteCrashRecord(fault);
     if (FaultHandler_t handler = g_handler.load()) handler(fault);
 
     // End the process with the signal's own default action (core dump, exit status).

@@ -1,222 +1,184 @@
-// PLT_Window.cpp - the plot window: scales, series, background and selector.
+// PLT_Window.cpp - the plot window: layout, painting, and the input it forwards.
 #include "plt/PLT_Window.h"
 
-#include <QWidget>
+#include "gdi/GDI_Font.h"
 
-#include <algorithm>
-#include <cmath>
-#include <utility>
+#include <QWidget>
 
 namespace plt {
 
 namespace {
 
-const pal::gui::Color_t kPlotAxisColor = pal::gui::Rgb(0, 0, 0);
-const pal::gui::Color_t kPlotSelectorColor = pal::gui::Rgb(220, 0, 0);
-// Far beyond any window, small enough that a line to it cannot overflow.
-constexpr double kPlotPixelLimit = 1e6;
-
-bool IsPlotPoint(const PlotPoint_t& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-std::int32_t PlotPixel(double value)
+std::int32_t TitleFontHeight(std::int32_t w, std::int32_t h)
 {
-    return static_cast<std::int32_t>(std::lround(std::clamp(value, -kPlotPixelLimit, kPlotPixelLimit)));
+    if (w < 200 || h < 200) return 18;
+    if (w < 300 || h < 300) return 20;
+    if (w < 400 || h < 400) return 22;
+    if (w < 500 || h < 500) return 24;
+    if (w < 600 || h < 600) return 26;
+    return 28;
 }
 
 } // namespace
 
-std::size_t Window_t::AddSeries(Series_t series)
-{
-    series_.push_back(std::move(series));
-    FitScales();
-    Invalidate(false);
-    return series_.size() - 1;
-}
+Window_t::Window_t(const WindowSettings_t& settings) : settings_(settings) {}
 
-void Window_t::ClearSeries()
+Window_t::~Window_t()
 {
-    series_.clear();
-    FitScales();
-    Invalidate(false);
-}
-
-void Window_t::SetBackground(pal::gui::Color_t color)
-{
-    background_ = color;
-    Invalidate(false);
-}
-
-void Window_t::SetSelectedX(std::optional<double> x)
-{
-    if (x && !(*x >= xScale_.DataMin() && *x <= xScale_.DataMax())) x.reset();
-    selectedX_ = x;
-    Invalidate(false);
+    // The plots first: they point into the scales and the projector.
+    plots_.clear();
+    selector_.reset();
+    background_.reset();
+    projector_.reset();
 }
 
 void Window_t::ZoomIn()
 {
-    xScale_.ZoomIn();
-    yScale_.ZoomIn();
-    Invalidate(false);
+    xScale_->ZoomIn();
+    yScale_->ZoomIn();
+    Invalidate(true);
 }
 
 void Window_t::ZoomOut()
 {
-    xScale_.ZoomOut();
-    yScale_.ZoomOut();
-    Invalidate(false);
+    xScale_->ZoomOut();
+    yScale_->ZoomOut();
+    Invalidate(true);
 }
 
 void Window_t::ZoomAll()
 {
-    xScale_.ZoomAll();
-    yScale_.ZoomAll();
-    Invalidate(false);
+    xScale_->ZoomFull();
+    yScale_->ZoomFull();
+    Invalidate(true);
 }
 
-bool Window_t::CanZoomIn() const { return xScale_.CanZoomIn() && yScale_.CanZoomIn(); }
+bool Window_t::CanZoomIn() const { return xScale_->CanZoomIn() && yScale_->CanZoomIn(); }
 
-bool Window_t::CanZoomOut() const { return xScale_.CanZoomOut() || yScale_.CanZoomOut(); }
+bool Window_t::CanZoomOut() const { return xScale_->CanZoomOut() || yScale_->CanZoomOut(); }
 
-void Window_t::Initialise() { FitScales(); }
+void Window_t::Reset()
+{
+    if (background_) background_->Reset();
+    if (xScale_) xScale_->Reset();
+    if (yScale_) yScale_->Reset();
+    for (const auto& plot : plots_) {
+        glo::Assert(plot != nullptr, "PLT_Window", 456);
+        plot->Reset();
+    }
+}
 
 void Window_t::Resize(std::int32_t width, std::int32_t height)
 {
-    area_ = {kMarginLeft, kMarginTop, std::max(kMarginLeft + 1, width - kMarginRight),
-             std::max(kMarginTop + 1, height - kMarginBottom)};
-    xScale_.SetPixels(area_.left, area_.right - 1);
-    yScale_.SetPixels(area_.bottom - 1, area_.top);
-    Invalidate(false);
+    pal::gui::LogFont_t lf = gdi::MakeDefaultLogFont();
+    lf.weight += 300;
+    lf.height = TitleFontHeight(width, height);
+    titleFont_ = pal::gui::Font_t(lf);
+    if (xScale_) xScale_->Resize(width, height);
+    if (yScale_) yScale_->Resize(width, height);
+    for (const auto& plot : plots_) {
+        glo::Assert(plot != nullptr, "PLT_Window", 511);
+        plot->Resize(width, height);
+    }
+    if (selector_) selector_->Resize(width, height);
+}
+
+bool Window_t::Layout(Dc_t& dc, std::int32_t width, std::int32_t height)
+{
+    const std::int32_t xh = xScale_->Measure(dc);
+    const std::int32_t yw = yScale_->Measure(dc);
+    if (xh == 0 || yw == 0) return false;
+    const pal::gui::Font_t saved = dc.SelectFont(titleFont_);
+    const std::int32_t th = settings_.title.empty() ? dc.GetTextExtent(" ").cy : dc.GetTextExtent(settings_.title).cy;
+    dc.SelectFont(saved);
+    const std::int32_t l = 6, t = 6, r = width - 6, b = height - 6;
+    xAxisRect_ = {l + yw, b - xh, r, b};
+    yAxisRect_ = {l, t + th + 6, l + yw, b - xh};
+    plotRect_ = {yAxisRect_.right + 1, yAxisRect_.top, xAxisRect_.right - 1, xAxisRect_.top - 1};
+    return xAxisRect_.right - yAxisRect_.right - 2 > 0 && xAxisRect_.top - yAxisRect_.top - 1 > 0;
+}
+
+void Window_t::Paint(Dc_t& dc, std::int32_t width, std::int32_t height)
+{
+    const pal::gui::Pen_t savedPen = dc.SelectPen(settings_.frame.Pen());
+    const pal::gui::Brush_t savedBrush = dc.SelectBrush(pal::gui::Brush_t::Solid(settings_.background));
+    dc.Rectangle({0, 0, width, height});
+    if (xScale_ && yScale_ && Layout(dc, width, height)) {
+        const pal::gui::Font_t savedFont = dc.SelectFont(titleFont_);
+        dc.TextOut({width / 2 - dc.GetTextExtent(settings_.title).cx / 2, 6}, settings_.title);
+        dc.SelectFont(savedFont);
+        if (background_) background_->Draw(dc, plotRect_);
+        DrawAxes(dc);
+        for (const auto& plot : plots_) {
+            glo::Assert(plot != nullptr, "PLT_Window", 563);
+            plot->Draw(dc, plotRect_);
+        }
+        if (selector_) selector_->Draw(dc);
+        using pal::gui::ScrollBar_t;
+        if (GetWidget() != nullptr && HasScrollBar(ScrollBar_t::kHorizontal) && HasScrollBar(ScrollBar_t::kVertical)) {
+            SetScrollInfo(ScrollBar_t::kHorizontal, xScale_->GetScrollInfo());
+            SetScrollInfo(ScrollBar_t::kVertical, yScale_->GetScrollInfo());
+        }
+    }
+    dc.SelectBrush(savedBrush);
+    dc.SelectPen(savedPen);
 }
 
 void Window_t::Draw(Dc_t& dc)
 {
-    dc.FillSolidRect(GetClientRect(), background_);
-    const int saved = dc.Save();
-    dc.IntersectClipRect(area_);
-    for (const Series_t& s : series_) DrawSeries(dc, s);
-    DrawSelector(dc);
-    dc.Restore(saved);
-    DrawAxes(dc);
+    const Rect_t client = GetClientRect();
+    Paint(dc, client.Width(), client.Height());
 }
 
-void Window_t::DrawAxes(Dc_t& dc) const
+void Window_t::DrawAxes(Dc_t& dc)
 {
-    dc.SelectPen(pal::gui::Pen_t{pal::gui::PenStyle_t::kSolid, 1, kPlotAxisColor});
-    dc.MoveTo({area_.left - 1, area_.top});
-    dc.LineTo({area_.left - 1, area_.bottom});
-    dc.LineTo({area_.right, area_.bottom});
-}
-
-void Window_t::DrawSeries(Dc_t& dc, const Series_t& series) const
-{
-    dc.SelectPen(pal::gui::Pen_t{pal::gui::PenStyle_t::kSolid, 1, series.color});
-    std::vector<pal::gui::Point_t> piece;
-    const auto flush = [&] {
-        if (piece.size() >= 2) dc.Polyline(piece);
-        piece.clear();
-    };
-    for (const PlotPoint_t& p : series.points) {
-        if (IsPlotPoint(p))
-            piece.push_back(ToPixel(p));
-        else
-            flush();
-    }
-    flush();
-}
-
-void Window_t::DrawSelector(Dc_t& dc) const
-{
-    if (!selectedX_) return;
-    const std::int32_t x = PlotPixel(xScale_.ToPixel(*selectedX_));
-    dc.SelectPen(pal::gui::Pen_t{pal::gui::PenStyle_t::kSolid, 1, kPlotSelectorColor});
-    dc.MoveTo({x, area_.top});
-    dc.LineTo({x, area_.bottom});
-}
-
-pal::gui::Point_t Window_t::ToPixel(const PlotPoint_t& p) const
-{
-    return {PlotPixel(xScale_.ToPixel(p.x)), PlotPixel(yScale_.ToPixel(p.y))};
+    yScale_->Draw(dc, yAxisRect_);
+    xScale_->Draw(dc, xAxisRect_);
 }
 
 void Window_t::OnLeftDown(std::int32_t x, std::int32_t y)
 {
-    if (!area_.Contains({x, y}) || series_.empty()) return;
-    dragging_ = true;
-    MoveSelectorTo(x);
+    if (selector_) selector_->OnLButtonDown(*this, x, y);
 }
 
-void Window_t::OnLeftUp(std::int32_t, std::int32_t) { dragging_ = false; }
-
-void Window_t::OnMouseMove(std::int32_t x, std::int32_t, std::uint32_t flags)
+void Window_t::OnLeftUp(std::int32_t x, std::int32_t y)
 {
-    if (!(flags & pal::gui::kMkLButton)) dragging_ = false;
-    if (dragging_) MoveSelectorTo(x);
+    if (selector_) selector_->OnLButtonUp(*this, x, y);
 }
 
-void Window_t::OnRightDown(std::int32_t, std::int32_t) {}
+void Window_t::OnMouseMove(std::int32_t x, std::int32_t y, std::uint32_t flags)
+{
+    if (selector_) selector_->OnMouseMove(*this, x, y, flags);
+}
+
+void Window_t::OnRightDown(std::int32_t x, std::int32_t y)
+{
+    if (selector_) selector_->OnRButtonDown(*this, x, y);
+}
 
 void Window_t::OnRightUp(std::int32_t x, std::int32_t y)
 {
-    if (!area_.Contains({x, y}) || !selectedX_) return;
-    selectedX_.reset();
-    Invalidate(false);
-    SelectorMoved();
+    if (selector_) selector_->OnRButtonUp(*this, x, y);
 }
 
 void Window_t::SetCursorAt(std::int32_t x, std::int32_t y)
 {
-    if (QWidget* widget = GetWidget()) widget->setCursor(area_.Contains({x, y}) ? Qt::CrossCursor : Qt::ArrowCursor);
+    if (selector_)
+        selector_->OnSetCursor(*this, x, y);
+    else if (QWidget* widget = GetWidget())
+        widget->setCursor(Qt::ArrowCursor);
 }
 
-void Window_t::OnVScroll(pal::gui::ScrollCode_t code, std::int32_t, pal::gui::ScrollBar_t)
+void Window_t::OnVScroll(pal::gui::ScrollCode_t code, std::int32_t position, pal::gui::ScrollBar_t)
 {
-    Scroll(yScale_, code, -1.0);  // up the bar is up the values
-    Invalidate(false);
+    yScale_->Scroll(code, position);
+    Invalidate(true);
 }
 
-void Window_t::OnHScroll(pal::gui::ScrollCode_t code, std::int32_t, pal::gui::ScrollBar_t)
+void Window_t::OnHScroll(pal::gui::ScrollCode_t code, std::int32_t position, pal::gui::ScrollBar_t)
 {
-    Scroll(xScale_, code, 1.0);
-    Invalidate(false);
-}
-
-void Window_t::Scroll(LinearScale_t& scale, pal::gui::ScrollCode_t code, double sign)
-{
-    using pal::gui::ScrollCode_t;
-    switch (code) {
-    case ScrollCode_t::kLineUp: scale.Pan(-0.1 * sign); break;
-    case ScrollCode_t::kLineDown: scale.Pan(0.1 * sign); break;
-    case ScrollCode_t::kPageUp: scale.Pan(-0.9 * sign); break;
-    case ScrollCode_t::kPageDown: scale.Pan(0.9 * sign); break;
-    case ScrollCode_t::kTop: scale.Pan(-HUGE_VAL * sign); break;
-    case ScrollCode_t::kBottom: scale.Pan(HUGE_VAL * sign); break;
-    default: break;
-    }
-}
-
-void Window_t::FitScales()
-{
-    double lowX = HUGE_VAL, highX = -HUGE_VAL, lowY = HUGE_VAL, highY = -HUGE_VAL;
-    for (const Series_t& s : series_)
-        for (const PlotPoint_t& p : s.points) {
-            if (!IsPlotPoint(p)) continue;
-            lowX = std::min(lowX, p.x);
-            highX = std::max(highX, p.x);
-            lowY = std::min(lowY, p.y);
-            highY = std::max(highY, p.y);
-        }
-    xScale_.Fit(lowX, highX);  // no points: the default range
-    yScale_.Fit(lowY, highY);
-    if (selectedX_ && !(*selectedX_ >= xScale_.DataMin() && *selectedX_ <= xScale_.DataMax())) selectedX_.reset();
-}
-
-void Window_t::MoveSelectorTo(std::int32_t x)
-{
-    const std::int32_t inside = std::clamp(x, area_.left, area_.right - 1);
-    selectedX_ = xScale_.FromPixel(inside);
-    Invalidate(false);
-    SelectorMoved();
+    xScale_->Scroll(code, position);
+    Invalidate(true);
 }
 
 } // namespace plt

@@ -1,49 +1,40 @@
 #ifndef PLT_WINDOW_H
 #define PLT_WINDOW_H
-// PLT_Window.h - the plot window the profile windows derive from: an x and a y scale fitted to
-// its series, the series drawn as polylines inside the axes over a background colour, and a
-// selected x position (the selector) set and dragged with the left mouse button.
+// PLT_Window.h - the plot control of the elevation profiles: two scales, a projector, a
+// background, plots drawn in order and at most one selector. It lays out the title, the axes and
+// the plot rectangle, paints back to front into the base's off-screen image, forwards zoom and
+// scroll to the scales and the mouse to the selector. A profile window derives from it and hands
+// it each part, which the window owns from then on.
 
-#include "plt/PLT_Scale.h"
+#include "plt/PLT_Layers.h"
 #include "plt/PLT_WindowBase.h"
 
-#include <cstddef>
-#include <optional>
+#include <memory>
 #include <vector>
 
 namespace plt {
 
-struct PlotPoint_t {
-    double x = 0.0, y = 0.0;
-};
-
-// One curve; points that are not finite break it into pieces (a profile with missing elevations).
-struct Series_t {
-    std::vector<PlotPoint_t> points;
-    pal::gui::Color_t color = 0;
-};
-
 class Window_t : public WindowBase_t {
 public:
-    // Pixels between the client edges and the plot area, where the axes lie.
-    static constexpr std::int32_t kMarginLeft = 40, kMarginRight = 8, kMarginTop = 8, kMarginBottom = 20;
+    explicit Window_t(const WindowSettings_t& settings);
+    ~Window_t() override;
 
-    // Adding or clearing series fits both scales to the data anew (shows all of it).
-    std::size_t AddSeries(Series_t series);
-    void ClearSeries();
-    const std::vector<Series_t>& GetSeries() const noexcept { return series_; }
+    void SetXScale(std::unique_ptr<ScaleIntf_t> scale) { xScale_ = std::move(scale); }
+    void SetYScale(std::unique_ptr<ScaleIntf_t> scale) { yScale_ = std::move(scale); }
+    void SetProjector(std::unique_ptr<ProjectorIntf_t> projector) { projector_ = std::move(projector); }
+    void SetBackground(std::unique_ptr<BackgroundIntf_t> background) { background_ = std::move(background); }
+    void AddPlot(std::unique_ptr<PlotIntf_t> plot) { plots_.push_back(std::move(plot)); }
+    void SetSelector(std::unique_ptr<SelectorIntf_t> selector) { selector_ = std::move(selector); }
 
-    void SetBackground(pal::gui::Color_t color);
-    pal::gui::Color_t GetBackground() const noexcept { return background_; }
-
-    // The selected x value, if any; setting one outside the data range clears it.
-    const std::optional<double>& GetSelectedX() const noexcept { return selectedX_; }
-    void SetSelectedX(std::optional<double> x);
-
-    const LinearScale_t& GetXScale() const noexcept { return xScale_; }
-    const LinearScale_t& GetYScale() const noexcept { return yScale_; }
-    // The rectangle inside the axes where the series are drawn.
-    Rect_t GetPlotArea() const noexcept { return area_; }
+    ScaleIntf_t& GetXScale() { return *xScale_; }
+    ScaleIntf_t& GetYScale() { return *yScale_; }
+    const ProjectorIntf_t& GetProjector() const { return *projector_; }
+    SelectorIntf_t* GetSelector() { return selector_.get(); }
+    const WindowSettings_t& GetSettings() const noexcept { return settings_; }
+    // The rectangles the last layout gave (client coordinates); parts keep pointers to them.
+    const Rect_t& PlotRect() const noexcept { return plotRect_; }
+    const Rect_t& XAxisRect() const noexcept { return xAxisRect_; }
+    const Rect_t& YAxisRect() const noexcept { return yAxisRect_; }
 
     void ZoomIn() override;
     void ZoomOut() override;
@@ -51,11 +42,16 @@ public:
     bool CanZoomIn() const override;
     bool CanZoomOut() const override;
 
-protected:
-    // Called after the user moved or cleared the selector.
-    virtual void SelectorMoved() {}
+    // After the data of the series changed: the scales and layers start again (the next paint
+    // zooms to the whole data).
+    void Reset();
+    // The whole picture into a context of the client size (also the paint of the window).
+    void Paint(Dc_t& dc, std::int32_t width, std::int32_t height);
+    // Places title, axes and plot for the client size; false when no room is left to plot.
+    bool Layout(Dc_t& dc, std::int32_t width, std::int32_t height);
 
-    void Initialise() override;
+protected:
+    void Initialise() override { Reset(); }
     void Resize(std::int32_t width, std::int32_t height) override;
     void Draw(Dc_t& dc) override;
     void OnLeftDown(std::int32_t x, std::int32_t y) override;
@@ -64,26 +60,19 @@ protected:
     void OnRightDown(std::int32_t x, std::int32_t y) override;
     void OnRightUp(std::int32_t x, std::int32_t y) override;
     void SetCursorAt(std::int32_t x, std::int32_t y) override;
-    // Line and page codes pan the shown range; top and bottom go to its ends.
     void OnVScroll(pal::gui::ScrollCode_t code, std::int32_t position, pal::gui::ScrollBar_t bar) override;
     void OnHScroll(pal::gui::ScrollCode_t code, std::int32_t position, pal::gui::ScrollBar_t bar) override;
-
-    void DrawAxes(Dc_t& dc) const;
-    void DrawSeries(Dc_t& dc, const Series_t& series) const;
-    void DrawSelector(Dc_t& dc) const;
-    pal::gui::Point_t ToPixel(const PlotPoint_t& p) const;
+    void DrawAxes(Dc_t& dc);
 
 private:
-    void FitScales();
-    void MoveSelectorTo(std::int32_t x);
-    static void Scroll(LinearScale_t& scale, pal::gui::ScrollCode_t code, double sign);
-
-    std::vector<Series_t> series_;
-    LinearScale_t xScale_, yScale_;
-    Rect_t area_;
-    pal::gui::Color_t background_ = pal::gui::Rgb(255, 255, 255);
-    std::optional<double> selectedX_;
-    bool dragging_ = false;
+    WindowSettings_t settings_;
+    std::unique_ptr<ScaleIntf_t> xScale_, yScale_;
+    std::unique_ptr<ProjectorIntf_t> projector_;
+    std::unique_ptr<BackgroundIntf_t> background_;
+    std::vector<std::unique_ptr<PlotIntf_t>> plots_;
+    std::unique_ptr<SelectorIntf_t> selector_;
+    Rect_t plotRect_, xAxisRect_, yAxisRect_;
+    pal::gui::Font_t titleFont_;
 };
 
 } // namespace plt

@@ -25,6 +25,29 @@ void PlotStroke(Dc_t& dc, std::int32_t x0, std::int32_t y0, std::int32_t x1, std
 
 } // namespace
 
+void StraightLine(Dc_t& dc, pal::gui::Point_t from, pal::gui::Point_t to)
+{
+    const pal::gui::Pen_t& pen = dc.GetPen();
+    const bool thinSolid = pen.width <= 1 && pen.style == pal::gui::PenStyle_t::kSolid &&
+                           dc.GetRop2() == pal::gui::Rop2_t::kCopyPen;
+    if (thinSolid && (from.x == to.x || from.y == to.y) && from != to) {
+        // The end point itself is not drawn, as with LineTo.
+        Rect_t r{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x), std::max(from.y, to.y)};
+        if (from.y == to.y) {
+            r.bottom = r.top + 1;
+            if (to.x < from.x) r = {to.x + 1, r.top, from.x + 1, r.bottom};
+        } else {
+            r.right = r.left + 1;
+            if (to.y < from.y) r = {r.left, to.y + 1, r.right, from.y + 1};
+        }
+        dc.FillSolidRect(r, pen.color);
+        dc.MoveTo(to);
+        return;
+    }
+    dc.MoveTo(from);
+    dc.LineTo(to);
+}
+
 WindowBase_t::WindowBase_t() { RegisterPlotClass(); }
 
 void WindowBase_t::SubclassDlgItem(pal::gui::Window_t& dialog, std::int32_t id)

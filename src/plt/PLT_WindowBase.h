@@ -58,6 +58,11 @@ protected:
     void OnScroll(pal::gui::ScrollBar_t bar, pal::gui::ScrollCode_t code, std::int32_t position) override;
 };
 
+// A line from one point up to (not including) the other with the context's pen. Horizontal and
+// vertical lines of a thin solid pen drawn over are filled as one rectangle: the same pixels as
+// the pixel-by-pixel line, in a fraction of the time on a large plot.
+void StraightLine(Dc_t& dc, pal::gui::Point_t from, pal::gui::Point_t to);
+
 // Arrow directions: 0 tip left, 1 tip up, 2 tip right, 3 tip down (for DrawArrowHead); DrawArrow
 // points the other way round (0 right, 1 down, 2 left, 3 up). Other values: glo::Assert_t.
 // Both draw with the context's pen and return the bounding rectangle.

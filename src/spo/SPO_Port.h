@@ -21,6 +21,9 @@ public:
                        const thr::Event_t& abort) = 0;
     // 1 to 256 bytes, valid until the next read: glo::Timeout_t when nothing arrives in time.
     virtual std::size_t Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort) = 0;
+    // Sets the line's speed in bits per second (spo errors when the port refuses it). A port
+    // without a line of its own (a pseudo-terminal) takes any speed and ignores it.
+    virtual void SetSpeed(std::uint32_t /*bitsPerSecond*/) {}
 };
 
 } // namespace spo

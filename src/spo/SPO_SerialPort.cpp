@@ -2,6 +2,8 @@
 
 #include "spo/SPO_SerialPort.h"
 
+#include "spo/SPO_LineSpeed.h"
+
 #include "iol/IOL_Link.h"
 #include "pal/PAL_Error.h"
 #include "spo/SPO_Exception.h"
@@ -117,6 +119,14 @@ std::string DevicePathOf(const std::string& portName)
         }
     }
     return portName;
+}
+
+void SerialPort_t::SetSpeed(std::uint32_t bitsPerSecond)
+{
+    if (fd_ < 0) throw CommFileError_t(__FILE__, __LINE__, EBADF, "The serial port is not open.");
+    if (const int code = SetLineSpeed(fd_, bitsPerSecond))
+        throw CommFileError_t(__FILE__, __LINE__, static_cast<std::uint32_t>(code),
+                              "The speed " + std::to_string(bitsPerSecond) + " is refused: " + pal::ErrorText(code) + ".");
 }
 
 SerialPort_t::~SerialPort_t()

@@ -52,6 +52,8 @@ public:
 
     void Write(const std::uint8_t* bytes, std::size_t count, std::uint32_t timeout, const thr::Event_t& abort) override;
     std::size_t Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort) override;
+    // Rates without a termios constant (14400) are set as they are (BOTHER).
+    void SetSpeed(std::uint32_t bitsPerSecond) override;
 
 private:
     void ApplySettings(const std::string& path, const LineSettings_t& settings);

@@ -395,15 +395,20 @@ namespace {
 // Puts the survivors of the run back between the points before and after it.
 void ApplyRun(Track_t& track, std::size_t fromIndex, std::size_t toIndex, const SimplifyRun_t& run)
 {
-    std::vector<Trackpoint_t> all = track.Points();
+    // Only the points that stay are copied: a run reduced from a million points to a thousand
+    // copies a thousand (a point's optional fields are allocations of their own).
     std::vector<Trackpoint_t> result;
-    result.reserve(all.size() - (toIndex + 1 - fromIndex) + run.Remaining());
-    const auto move = [&](std::size_t first, std::size_t last) {
-        for (std::size_t i = first; i < last; ++i) result.push_back(std::move(all[i]));
-    };
-    move(0, fromIndex);
-    for (std::uint32_t k : run.Kept()) result.push_back(std::move(all[fromIndex + k]));
-    move(toIndex + 1, all.size());
+    result.reserve(track.PointCount() - (toIndex + 1 - fromIndex) + run.Remaining());
+    const std::vector<std::uint32_t>& kept = run.Kept();
+    std::size_t next = 0, index = 0;
+    for (auto it = track.BeginPoints(); !it.IsEnd(); ++it, ++index) {
+        if (index < fromIndex || index > toIndex) {
+            result.push_back(*it);
+        } else if (next < kept.size() && fromIndex + kept[next] == index) {
+            result.push_back(*it);
+            ++next;
+        }
+    }
     track.AssignPoints(std::move(result));
 }
 
@@ -411,6 +416,12 @@ void ApplyRun(Track_t& track, std::size_t fromIndex, std::size_t toIndex, const 
 
 void SimplifyTrack(Track_t& track, Track_t::PointIterator_t from, Track_t::PointIterator_t to, std::uint32_t target,
                    thr::Progress_t* progress, const thr::Event_t* terminate)
+{
+    SimplifyTrack(track, from, to, target, progress, terminate, true);
+}
+
+void SimplifyTrack(Track_t& track, Track_t::PointIterator_t from, Track_t::PointIterator_t to, std::uint32_t target,
+                   thr::Progress_t* progress, const thr::Event_t* terminate, bool keepPartial)
 {
     if (target < 2 || from.IsEnd() || to.IsEnd() || from == to) return;
     const std::size_t fromIndex = track.IndexOf(from);
@@ -426,27 +437,28 @@ void SimplifyTrack(Track_t& track, Track_t::PointIterator_t from, Track_t::Point
             run.Reduce(target, progress, stop);
         }
     } catch (const glo::Terminate_t&) {
-        ApplyRun(track, fromIndex, toIndex, run);
+        if (keepPartial) ApplyRun(track, fromIndex, toIndex, run);
         throw;
     }
     ApplyRun(track, fromIndex, toIndex, run);
 }
 
 SimplifyWorker_t::SimplifyWorker_t(Track_t& track, std::size_t fromIndex, std::size_t toIndex, std::uint32_t target,
-                                   thr::Progress_t& progress)
+                                   thr::Progress_t& progress, std::function<void()> finished, bool keepPartial)
     : terminate_(true, false)
 {
     const auto from = track.IteratorAt(fromIndex);
     const auto to = track.IteratorAt(toIndex);
     progress.SetTotal(static_cast<std::uint32_t>(CountTrackPoints(from, to) + 1 - std::min<std::size_t>(target, CountTrackPoints(from, to) + 1)));
-    thread_ = std::thread([this, &track, from, to, target, &progress] {
+    thread_ = std::thread([this, &track, from, to, target, &progress, finished = std::move(finished), keepPartial] {
         try {
-            SimplifyTrack(track, from, to, target, &progress, &terminate_);
+            SimplifyTrack(track, from, to, target, &progress, &terminate_, keepPartial);
         } catch (const glo::Terminate_t&) {
             terminated_ = true;
         } catch (...) {
             failure_ = std::current_exception();
         }
+        if (finished) finished();
     });
 }
 

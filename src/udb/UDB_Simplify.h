@@ -102,12 +102,18 @@ private:
 // (the points erased so far stay erased).
 void SimplifyTrack(Track_t& track, Track_t::PointIterator_t from, Track_t::PointIterator_t to, std::uint32_t target,
                    thr::Progress_t* progress, const thr::Event_t* terminate);
+// The same; without keepPartial a terminated run leaves the track as it was (no copy of the points
+// that remain: for an owner that throws the track away when the user cancels).
+void SimplifyTrack(Track_t& track, Track_t::PointIterator_t from, Track_t::PointIterator_t to, std::uint32_t target,
+                   thr::Progress_t* progress, const thr::Event_t* terminate, bool keepPartial);
 
 // Runs SimplifyTrack on a thread of its own; the owner keeps the track untouched until Join.
+// finished, when given, is called on the worker's thread as its last act (however it ended), so
+// that a window can be told to Join; keepPartial as for SimplifyTrack.
 class SimplifyWorker_t {
 public:
     SimplifyWorker_t(Track_t& track, std::size_t fromIndex, std::size_t toIndex, std::uint32_t target,
-                     thr::Progress_t& progress);
+                     thr::Progress_t& progress, std::function<void()> finished = {}, bool keepPartial = true);
     ~SimplifyWorker_t();
     SimplifyWorker_t(const SimplifyWorker_t&) = delete;
     SimplifyWorker_t& operator=(const SimplifyWorker_t&) = delete;

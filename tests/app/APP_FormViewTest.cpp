@@ -7,6 +7,8 @@
 
 #include "APP_FormView.h"
 #include "app/data/APP_WaypointDialog.h"
+#include "app/guide/APP_GuidePages.h"
+#include "app/nav/APP_Navigator.h"
 #include "app/link/dlg/APP_CurrentStatusPage.h"
 #include "app/link/dlg/APP_SatStatusDialog.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
@@ -14,7 +16,10 @@
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
 #include "app/views/APP_MapWindow.h"
+#include "app/nav/APP_NavPreferences.h"
+#include "app/views/APP_ContextMenu.h"
 #include "app/views/APP_NavigationEntry.h"
+#include "pal/gui/PAL_Controls.h"
 #include "pal/gui/PAL_Menu.h"
 #include "app/views/APP_Selection.h"
 #include "geo/GEO_Settings.h"
@@ -84,6 +89,8 @@ protected:
     }
     QTreeWidget* ListOf(std::int32_t page)
     {
+        if (auto* active = dynamic_cast<app::ActiveRouteDialog_t*>(view->GetSheet().GetAppPage(page)))
+            return active->GetList().HasWindow() ? active->GetList().Tree() : nullptr;
         auto* list = dynamic_cast<app::ListPage_t*>(view->GetSheet().GetAppPage(page));
         return list != nullptr ? list->GetList().Tree() : nullptr;
     }
@@ -280,13 +287,13 @@ TEST_F(AppFormView, TheSelectedRowsOfTheUserDataPagesComeAsText)
     EXPECT_EQ(0u, text.rfind(expected, 0)) << text;
 }
 
-TEST_F(AppFormView, TheActiveRoutePageListsTheViaPointsOfTheActiveRoute)
+TEST_F(AppFormView, TheActiveRoutePageListsThePointsAheadOnceGuidanceStarts)
 {
     app::FormView_t& form = Show(5);
     QTreeWidget* list = ListOf(5);
     ASSERT_TRUE(list);
     EXPECT_EQ(0, list->topLevelItemCount());
-    EXPECT_EQ(app::Text(8992), form.GetPage(5).GetDlgItem(app::ActiveRouteDialog_t::kTitle)->GetText());
+    EXPECT_EQ("", form.GetPage(5).GetDlgItem(app::ActiveRouteDialog_t::kTitle)->GetText());
 
     udb::Database_t& active = document->GetActiveRouteDatabase();
     active.InsertWaypoint(udb::WaypointId_t("A"), apptest::WaypointAtDegrees(47.1, 9.5));
@@ -295,11 +302,14 @@ TEST_F(AppFormView, TheActiveRoutePageListsTheViaPointsOfTheActiveRoute)
     guided.key = apptest::InsertStraightRoute(active, "To the lake", "A", "B");
     active.SetActiveRoute(guided);
     active.EndTransaction();
-    form.RefreshActivePage();
-    ASSERT_EQ(2, list->topLevelItemCount());
-    EXPECT_EQ("A", list->topLevelItem(0)->text(0).toStdString());
-    EXPECT_EQ("To the lake", form.GetPage(5).GetDlgItem(app::ActiveRouteDialog_t::kTitle)->GetText());
+    // The start point is where guidance began: only the destination is ahead.
+    app::Navigator_t::Instance().SetState(app::Navigator_t::RouteStarted);
+    ASSERT_EQ(1, list->topLevelItemCount());
+    EXPECT_EQ(app::Text(425) + "B", list->topLevelItem(0)->text(0).toStdString());
+    EXPECT_EQ(app::Text(417, {"To the lake"}), form.GetPage(5).GetDlgItem(app::ActiveRouteDialog_t::kTitle)->GetText());
     Picture("active_route");
+    app::Navigator_t::Instance().SetState(app::Navigator_t::NoFix);
+    EXPECT_EQ(0, list->topLevelItemCount());
 }
 
 // The rows of a list that are selected, by the text of a column.
@@ -453,6 +463,53 @@ TEST_F(AppFormView, TheRightClickMenuOfTheWaypointsSendsItsCommandsToTheMainWind
     EXPECT_EQ((std::vector<std::uint32_t>{9259, 0, 57635, 57634, 57637, 9229, 0, 9230, 9200}), ids);
     EXPECT_EQ(app::Text(9257), menus[0].back().text);
     EXPECT_EQ((std::vector<std::uint32_t>{9200, 9190}), sent);
+}
+
+// The routes page's menu for one route: copy, reverse and recalculate (no map window here: no
+// navigate item); reverse and recalculate reach the route utilities with the route's key, a
+// double click the route dialog of the only selected route.
+TEST_F(AppFormView, TheRoutesPageMenuReversesAndRecalculatesTheSelectedRoute)
+{
+    udb::Database_t& db = document->GetDatabase();
+    udb::Route_t route;
+    route.AppendWaypoint(udb::WaypointId_t("HOME"), udb::Path_t());
+    route.AppendWaypoint(udb::WaypointId_t("HUT"), udb::Path_t());
+    udb::RouteId_t key{udb::Name_t("Hike")};
+    db.InsertRoute(key, route);
+    db.EndTransaction();
+    app::Selection_t::Instance().Clear();
+    app::FormView_t& form = Show(1);
+    form.OnSelectPage(33878);
+    QTreeWidget* routes = ListOf(1);
+    ASSERT_TRUE(routes);
+    ASSERT_EQ(1, routes->topLevelItemCount());
+    routes->topLevelItem(0)->setSelected(true);
+    ASSERT_EQ(1u, app::Selection_t::Instance().GetRoutes().size());
+    std::vector<std::vector<pal::MenuItem_t>> menus;
+    std::vector<std::uint32_t> answers{app::kCmdReverseRoute, app::kCmdRecalculateRoute, app::kCmdCopyRoute};
+    const auto previous = pal::gui::SetPopupMenuHandler([&](pal::gui::Point_t, const std::vector<pal::MenuItem_t>& items) {
+        menus.push_back(items);
+        return answers[menus.size() - 1];
+    });
+    std::vector<std::string> calls;
+    app::NavigationEntry_t& entry = app::NavigationEntry_t::Instance();
+    entry.reverseStoredRoute = [&calls](udb::RouteId_t& k) { calls.push_back("reverse " + k.name.GetText()); };
+    entry.recalculateStoredRoute = [&calls](udb::RouteId_t& k) { calls.push_back("recalculate " + k.name.GetText()); };
+    entry.sendToMainWindow = [&calls](std::uint32_t command) { calls.push_back("send " + std::to_string(command)); };
+    entry.routeDialog = [&calls](const udb::RouteId_t& k) { calls.push_back("dialog " + k.name.GetText()); };
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), routes->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(routes->viewport(), &click);
+    }
+    emit routes->itemDoubleClicked(routes->topLevelItem(0), 0);
+    pal::gui::SetPopupMenuHandler(previous);
+    app::NavigationEntry_t::Instance() = app::NavigationEntry_t();
+    ASSERT_EQ(3u, menus.size());
+    std::vector<std::uint32_t> ids;
+    for (std::size_t i = 0; i < 4; ++i) ids.push_back(menus[0][i].id);
+    EXPECT_EQ((std::vector<std::uint32_t>{app::kCmdCopyRoute, app::kCmdReverseRoute, app::kCmdRecalculateRoute, 0}), ids);
+    EXPECT_EQ((std::vector<std::string>{"reverse Hike", "recalculate Hike", "send 9204", "dialog Hike"}), calls);
+    app::Selection_t::Instance().Clear();
 }
 
 TEST_F(AppFormView, AWaypointRowShowsThePictureOfItsSymbol)
@@ -819,3 +876,45 @@ TEST(AppSatellitePage, TheSkyPlotTakesTheRoomRightOfTheFields)
 }
 
 } // namespace
+
+// --- tracks45
+namespace {
+
+// The tracks page: a double click opens the track dialog of its track; the record box follows and
+// sets the recording setting; the track log's buttons wait for a track log.
+TEST_F(AppFormView, TheTracksPageOpensTheTrackDialogAndHoldsTheTrackLogButtons)
+{
+    app::Selection_t::Instance().Clear();
+    app::FormView_t& form = Show(2);
+    QTreeWidget* tracks = ListOf(2);
+    ASSERT_TRUE(tracks);
+    ASSERT_EQ(tracks->topLevelItemCount(), 1);
+    std::vector<std::string> opened;
+    app::NavigationEntry_t& entry = app::NavigationEntry_t::Instance();
+    const auto saved = entry.trackDialog;
+    entry.trackDialog = [&opened](const udb::TrackId_t& key, const glo::Optional_t<geo::Position_t>&) { opened.push_back(key.Text()); };
+    tracks->topLevelItem(0)->setSelected(true);
+    emit tracks->itemDoubleClicked(tracks->topLevelItem(0), 0);
+    entry.trackDialog = saved;
+    EXPECT_EQ(opened, std::vector<std::string>{"Walk"});
+
+    auto* page = dynamic_cast<app::TracksPage_t*>(form.GetSheet().GetAppPage(2));
+    ASSERT_TRUE(page);
+    auto* record = dynamic_cast<pal::gui::Button_t*>(page->Item(app::TracksPage_t::kRecord));
+    ASSERT_TRUE(record);
+    app::NavPreferences_t& nav = app::NavPreferences_t::Instance();
+    const bool was = nav.GetRecordTrack();
+    EXPECT_EQ(record->GetCheck() == pal::gui::kBstChecked, was);
+    record->Click();
+    pal::gui::Application_t::ProcessEvents(5);
+    EXPECT_EQ(nav.GetRecordTrack(), !was);
+    nav.SetRecordTrack(was);
+    // No track log yet: its dialog and its save wait.
+    EXPECT_FALSE(page->Item(app::TracksPage_t::kLogDialog)->IsEnabled());
+    EXPECT_FALSE(page->Item(app::TracksPage_t::kSaveLog)->IsEnabled());
+    EXPECT_TRUE(page->Item(app::TracksPage_t::kLogFilter)->IsEnabled());
+    app::Selection_t::Instance().Clear();
+}
+
+} // namespace
+// --- end

@@ -18,10 +18,14 @@
 #include "ProductInstall.h"
 #include "app/link/APP_FrameServer.h"
 #include "app/link/APP_PvtServer.h"
+#include "app/link/APP_Simulator.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
+#include "app/guide/APP_StatusView.h"
+#include "app/shell/APP_Text.h"
+#include "app/shell/APP_UserTimeStr.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_Selection.h"
 #include "app/views/APP_VesselUpdater.h"
@@ -243,8 +247,28 @@ TEST_F(AppFrame, TheDemoProductIsDrawnAndTheViewListsFollowIt)
     frame->UpdateCommands();
     EXPECT_FALSE(frame->Command(9183));
     EXPECT_EQ(0, frame->GetMapView()->GetZoomLevel());
-    // The simulator drives along the demo's roads.
+    // The simulator drives the active route once guidance starts: a straight leg of 2 km east
+    // from the map's centre.
+    udb::Database_t& active = app::Document_t::GetActiveRouteDatabase();
+    geo::Position_t from, to;
+    from.SetLatitudeDegrees(frame->GetMapView()->CentreLatitude());
+    from.SetLongitudeDegrees(frame->GetMapView()->CentreLongitude());
+    to.SetLatitudeDegrees(frame->GetMapView()->CentreLatitude());
+    to.SetLongitudeDegrees(frame->GetMapView()->CentreLongitude() + 0.03);
+    udb::Waypoint_t a, b;
+    a.position = from;
+    b.position = to;
+    active.InsertWaypoint(udb::WaypointId_t("SIMA"), a);
+    active.InsertWaypoint(udb::WaypointId_t("SIMB"), b);
+    udb::Route_t route;
+    route.points = {udb::RouteWaypoint_t(udb::WaypointId_t("SIMA"), udb::Path_t(udb::WaypointId_t("SIMA"), udb::WaypointId_t("SIMB"), active)),
+                    udb::RouteWaypoint_t(udb::WaypointId_t("SIMB"), udb::Path_t())};
+    udb::RouteId_t key("SIM");
+    active.InsertRoute(key, route);
+    active.EndTransaction();
     frame->StartSimulator();
+    frame->GetSimulator()->OnNavState(5);
+    ASSERT_TRUE(frame->GetSimulator()->IsFollowing());
     ASSERT_TRUE(FrameTestWaitFor([] { return app::PvtServer_t::Instance().GetLastFix().IsSet(); }, 5000));
     const geo::Position_t first = app::PvtServer_t::Instance().GetLastFix().Get().GetPosition();
     ASSERT_TRUE(FrameTestWaitFor([&] { return !(app::PvtServer_t::Instance().GetLastFix().Get().GetPosition() == first); }, 8000));
@@ -830,10 +854,13 @@ TEST_F(AppFrame, PreferencesAreWrittenOnApplyAndRefusedValuesStay)
     settings.useLocalTime.Set(true);
 }
 
-// The status row shows the two kinds of field the settings choose, from the last fix.
+// The status row is the status view: the two kinds of field the settings choose, from the fixes.
 TEST_F(AppFrame, TheStatusRowFollowsItsFieldSettings)
 {
     app::Registry_t& settings = app::Registry_t::Instance();
+    app::StatusView_t* view = frame->GetStatusView();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(frame->StatusRow()->isAncestorOf(view));
     ioa::PvtData_t fix;
     fix.fixType = 3;
     fix.latitude = 47.141 * M_PI / 180;
@@ -841,25 +868,42 @@ TEST_F(AppFrame, TheStatusRowFollowsItsFieldSettings)
     fix.eastVelocity = 10;
     fix.weekStartDays = 13000;
     fix.timeOfWeek = 3600;
-    app::PvtServer_t::Instance().ProcessFix(fix);
-    pal::gui::Application_t::ProcessEvents(50);
-    auto rowText = [&] {
-        QString t;
-        for (QLabel* l : frame->StatusRow()->findChildren<QLabel*>()) t += l->text() + "|";
-        return t;
-    };
-    // Data types 1 speed and 0 position.
+    // Data types 1 speed and 0 the time of the fix.
     settings.mappingData1.Set(app::Registry_t::DataType_t(1));
     settings.mappingData2.Set(app::Registry_t::DataType_t(0));
-    frame->OnPvt(fix);
-    EXPECT_TRUE(rowText().contains("36.0 km/h")) << rowText().toStdString();
-    // The position as the position settings write it, as everywhere else.
-    EXPECT_TRUE(rowText().contains(QString::fromStdString(geo::FormatPosition(fix.GetPosition()).text))) << rowText().toStdString();
-    settings.mappingData2.Set(app::Registry_t::DataType_t(99));  // out of range: an empty field
-    frame->OnPvt(fix);
-    EXPECT_TRUE(rowText().endsWith("||")) << rowText().toStdString();
+    view->ApplyPaneTypes();
+    app::PvtServer_t::Instance().ProcessFix(fix);
+    pal::gui::Application_t::ProcessEvents(50);
+    const mat::UnitEntry_t& speed =
+        mat::UnitConverterTable_t::Instance().GetSpeedConverter(app::MapSettings().distanceUnitsType.Get());
+    EXPECT_EQ(view->GetPaneLabel(0), app::Text(407) + " (" + speed.GetLargeAbbreviation() + ")");
+    EXPECT_EQ(view->GetPaneValue(0), speed.FormatLargeNumber(10, true));
+    EXPECT_EQ(view->GetPaneLabel(1), app::Text(441));
+    EXPECT_EQ(view->GetPaneValue(1), app::UserTimeStr_t(fix.GetTime()).FormatTime());
+    // Out of range: the field's default (speed).
+    settings.mappingData2.Set(app::Registry_t::DataType_t(99));
+    view->ApplyPaneTypes();
+    EXPECT_EQ(view->GetPaneType(1), 1);
     settings.mappingData1.Set(app::Registry_t::DataType_t(2));
     settings.mappingData2.Set(app::Registry_t::DataType_t(1));
+    view->ApplyPaneTypes();
+
+    // At night the row around the view darkens; the view keeps light yellow on black.
+    frame->show();
+    frame->OnColorSchemeChanged(app::Scheme_t::Night);
+    pal::gui::Application_t::ProcessEvents(50);
+    const QImage shot = view->grab().toImage();
+    const QRect value = view->GetLayout().values[1];
+    int yellow = 0, other = 0;
+    for (int y = value.top(); y <= value.bottom(); ++y)
+        for (int x = value.left(); x <= value.right(); ++x) {
+            const QColor c(shot.pixel(x, y));
+            if (c.red() > 200 && c.green() > 200 && c.blue() < 200) ++yellow;
+            else if (c.red() > 40 || c.green() > 40 || c.blue() > 40) ++other;
+        }
+    EXPECT_GT(yellow, 20);
+    EXPECT_LT(other, yellow);
+    frame->OnColorSchemeChanged(app::Scheme_t::Day);
 }
 
 TEST(AppDialogs, CautionAndAboutShowTheirTexts)
@@ -1399,6 +1443,44 @@ TEST_F(AppFrame, TheProductSwitchsFailuresLeaveTheMapOrGiveTheBaseMap)
     frame->productLoader = nullptr;
     frame->SwitchProduct(code);
     EXPECT_EQ(code, frame->GetMapView()->GetProductCode());
+}
+
+// Every grid of the position settings: the text Go To shows for a place in Liechtenstein reads
+// back as the same place, within the grid's rounding; where the grid's text would not read
+// back (a place outside its area) the dialog shows degrees, which every grid reads.
+TEST_F(AppFrame, GoToTextsRoundTripInEveryGrid)
+{
+    geo::Settings_t& settings = geo::GetSettings();
+    const int kept = settings.GetGrid().GetId();
+    geo::Position_t place;
+    place.SetLatitudeDegrees(47.1410);
+    place.SetLongitudeDegrees(9.5215);
+    int tried = 0;
+    for (const auto& [id, grid] : geo::GridCatalogue()) {
+        SCOPED_TRACE(id);
+        settings.SetGrid(id);
+        const std::string text = app::GoToDialog_t::FormatPosition(place);
+        ++tried;
+        geo::Position_t back;
+        try {
+            back = app::GoToDialog_t::ParsePosition(text);
+        } catch (const glo::InvalidInput_t& e) {
+            ADD_FAILURE() << text << ": " << e.GetText();
+            continue;
+        }
+        // The coarsest grids name squares of a few kilometres; the others metres.
+        EXPECT_LT(geo::Distance(back, place), 10000.0) << text;
+        EXPECT_EQ(app::GoToDialog_t::FormatPosition(back), text);
+    }
+    EXPECT_GT(tried, 10);
+    // A UTM text of a zone far from the place it names is refused.
+    for (const auto& [id, grid] : geo::GridCatalogue()) {
+        if (geo::GridName(id).find("UTM") == std::string::npos) continue;
+        settings.SetGrid(id);
+        EXPECT_THROW(app::GoToDialog_t::ParsePosition("60T 0500000 9999999"), glo::InvalidInput_t);
+        break;
+    }
+    settings.SetGrid(kept);
 }
 
 // Go To shows the map's centre in the grid and datum of the position settings and reads what

@@ -4,11 +4,15 @@
 // OpenStreetMap contributors, ODbL), installed in a scratch registry that the process-wide
 // product catalogue reads. Made once per test program.
 
+#include "fnd/FND_NearestSearch.h"
 #include "support/TestSupport.h"
+#include "tdb/TDB_ProductDir.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace fndtest {
 
@@ -35,6 +39,27 @@ inline const std::string& LiechtensteinProductFolder()
 }
 
 inline bool MakeLiechtensteinProduct() { return !LiechtensteinProductFolder().empty(); }
+
+// Every detailed map of the installed products; none without the product.
+inline std::vector<std::shared_ptr<mpl::Map_t>> OpenLiechtensteinMaps()
+{
+    std::vector<std::shared_ptr<mpl::Map_t>> maps;
+    if (!MakeLiechtensteinProduct()) return maps;
+    for (const auto& [code, product] : tdb::ProductDir_t::Instance())
+        if (code != 0)
+            for (auto& map : fnd::OpenProductDetailMaps(code)) maps.push_back(map);
+    return maps;
+}
+
+// A position of degrees; the centre of Vaduz.
+inline geo::Position_t Degrees(double lat, double lon)
+{
+    geo::Position_t p;
+    p.SetLatitudeDegrees(lat);
+    p.SetLongitudeDegrees(lon);
+    return p;
+}
+inline geo::Position_t VaduzCentre() { return Degrees(47.1410, 9.5215); }
 
 } // namespace fndtest
 

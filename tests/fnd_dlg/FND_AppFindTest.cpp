@@ -1,22 +1,31 @@
 // Find by name and Recent Finds from Tarvik's main map window over the Liechtenstein product:
 // the commands are enabled once the entry points are connected; the dialog (answered here as a
 // user would: 43, Städtle, Vaduz, Find, OK) centres the map on the address with a popup; Recent
-// Finds lists it and goes there again.
+// Finds lists it and goes there again. Find Nearest from a point of the map: fuel within 5 km,
+// nearest first, the chosen one centred; the search saved as a favourite (a name taken asks
+// first) and run again from it; the user's own waypoints as a category of their own.
 
 #include "DemoView.h"
 #include "FND_RealProduct.h"
 #include "app/link/APP_FrameServer.h"
 #include "app/shell/APP_Document.h"
+#include "app/shell/APP_Text.h"
+#include "app/views/APP_Favorites.h"
+#include "app/views/APP_FindNearestDialog.h"
+#include "app/views/APP_MapPrompts.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_NewWaypointDialog.h"
 #include "fnd/dlg/FND_FindNameDialog.h"
 #include "fnd/dlg/FND_SuggestEdit.h"
 #include "geo/GEO_Vector.h"
+#include "mat/MAT_UnitConverterTable.h"
+#include "mpl/MPL_SearchParameters.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -44,6 +53,11 @@ protected:
     {
         app::NavigationEntry_t::Instance().findByName = nullptr;
         app::NavigationEntry_t::Instance().findRecent = nullptr;
+        app::NavigationEntry_t::Instance().findNear = nullptr;
+        app::NavigationEntry_t::Instance().findNearFavorite = nullptr;
+        app::NavigationEntry_t::Instance().favoriteDialog = nullptr;
+        fnd::NearestDialog_t::Runner() = [](fnd::NearestDialog_t& d) { return d.exec(); };
+        fnd::FavoriteDialog_t::Runner() = [](fnd::FavoriteDialog_t& d) { return d.exec(); };
         fnd::FindNameDialog_t::Runner() = [](fnd::FindNameDialog_t& d) { return d.exec(); };
         fnd::RecentDialog_t::Runner() = [](fnd::RecentDialog_t& d) { return d.exec(); };
         window.reset();
@@ -112,6 +126,193 @@ TEST_F(FndAppFind, AnAddressFoundByNameIsCentredAndListedAmongTheRecentFinds)
     const geo::Position_t moved = window->GetProjector().GetCenter();
     EXPECT_FALSE(app::NavigationEntry_t::Instance().findRecent(std::string()));
     EXPECT_LT(geo::Distance(window->GetProjector().GetCenter(), moved), 5.0);
+}
+
+using fndtest::VaduzCentre;
+
+void ChooseCode(QComboBox* combo, std::int32_t code)
+{
+    const int index = combo->findData(QVariant(qint64(code)));
+    ASSERT_GE(index, 0) << code;
+    combo->setCurrentIndex(index);
+}
+
+TEST_F(FndAppFind, FuelNearAPointIsListedNearestFirstAndSavedAsAFavourite)
+{
+    app::CmdUi_t ui;
+    window->OnUpdateFindNearCurrentPosition(ui);
+    EXPECT_TRUE(ui.enabled) << "Find Nearest is enabled once the entry point is connected";
+    app::Favorites().DeleteFavorite("Fuel near Vaduz");
+    std::vector<std::string> asked;
+    app::MapPrompts_t::Instance().message = [&asked](const std::string& text, std::uint32_t) {
+        asked.push_back(text);
+        return pal::gui::kIdNo;
+    };
+    geo::Position_t chosen;
+    std::vector<double> distances;
+    fnd::FavoriteDialog_t::Runner() = [](fnd::FavoriteDialog_t& f) {
+        f.NameEdit()->setText("Fuel near Vaduz");
+        return static_cast<int>(QDialog::Accepted);
+    };
+    fnd::NearestDialog_t::Runner() = [&](fnd::NearestDialog_t& d) {
+        ChooseCode(d.TypeCombo(), 230);
+        ChooseCode(d.SubtypeCombo(), 334);
+        d.DistanceEdit()->setText("5");
+        d.ContainingEdit()->clear();
+        d.OnFind();
+        for (const fnd::FindResult_t& r : d.Results()) distances.push_back(geo::Distance(VaduzCentre(), r.GetPosition()));
+        if (d.Results().size() < 2) return static_cast<int>(QDialog::Rejected);
+        auto* jr = dynamic_cast<app::JRFindNearestDialog_t*>(&d);
+        EXPECT_NE(jr, nullptr);
+        if (jr) {
+            EXPECT_TRUE(jr->OnSaveFavorite());
+            // Saved again under the same name: asked, and No keeps the stored one.
+            EXPECT_FALSE(jr->OnSaveFavorite());
+        }
+        d.Select(1);
+        chosen = d.Results()[1].GetPosition();
+        d.accept();
+        return d.result();
+    };
+    ASSERT_TRUE(window->FindNear(VaduzCentre(), false, std::string()));
+    ASSERT_GE(distances.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(distances.begin(), distances.end()));
+    EXPECT_LT(distances.back(), 5000.0);
+    EXPECT_LT(geo::Distance(window->GetProjector().GetCenter(), chosen), 5.0) << "the map is centred on the chosen place";
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked.front().find("Fuel near Vaduz"), std::string::npos);
+
+    const std::optional<fnd::Favorite_t> saved = app::Favorites().Read("Fuel near Vaduz");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->type, 230);
+    EXPECT_EQ(saved->subtype, 334);
+    EXPECT_DOUBLE_EQ(saved->distance, fnd::QuantiseDistance(5000.0));
+
+    // Run from the favourite: the same places, found before the dialog shows.
+    std::size_t again = 0;
+    fnd::NearestDialog_t::Runner() = [&](fnd::NearestDialog_t& d) {
+        again = d.Results().size();
+        d.reject();
+        return d.result();
+    };
+    EXPECT_FALSE(window->FindNearFavorite(VaduzCentre(), false, std::string(), *saved));
+    EXPECT_EQ(again, distances.size());
+    app::Favorites().DeleteFavorite("Fuel near Vaduz");
+    app::MapPrompts_t::Instance().message = nullptr;
+}
+
+TEST_F(FndAppFind, TheUsersWaypointsNearAPlace)
+{
+    udb::Database_t& database = app::Document_t::GetDatabase();
+    const geo::Position_t centre = VaduzCentre();
+    const auto put = [&](const char* name, double northMetres) {
+        udb::Waypoint_t w;
+        w.position = geo::Position_t(centre.GetLatitude() + std::int32_t(northMetres / fnd::kMetresPerSemicircle),
+                                     centre.GetLongitude());
+        database.InsertWaypoint(udb::WaypointId_t(udb::Name_t(name)), w);
+    };
+    put("Home Base", 100);
+    put("Far away", 9000);
+    put("ALPINE HUT", 400);
+    database.EndTransaction();
+    std::vector<std::string> names;
+    fnd::NearestDialog_t::Runner() = [&](fnd::NearestDialog_t& d) {
+        ChooseCode(d.TypeCombo(), 201);
+        d.DistanceEdit()->setText("5");
+        d.ContainingEdit()->setText("a");
+        d.OnFind();
+        for (const fnd::FindResult_t& r : d.Results()) names.push_back(r.name);
+        auto* jr = dynamic_cast<app::JRFindNearestDialog_t*>(&d);
+        EXPECT_TRUE(jr && !jr->FavoriteButton()->isEnabled()) << "the user's waypoints are no favourite";
+        d.reject();
+        return d.result();
+    };
+    window->FindNear(centre, false, std::string());
+    // Nearest first, the text in either case, the one past the distance left out.
+    EXPECT_EQ(names, (std::vector<std::string>{"Home Base", "ALPINE HUT"}));
+}
+
+// The defaults come once, each a category the dialogs offer, at its distance in the larger unit;
+// running a favourite needs a matched position.
+TEST_F(FndAppFind, DefaultFavouritesComeOnceAndAFavouriteRunsFromTheMatchedPosition)
+{
+    fnd::FavoritesKey_t& favorites = app::Favorites();
+    const mat::UnitEntry_t& km = mat::UnitConverterTable_t::Instance().GetDistanceConverter(mat::DistUnitsTypes_t(0));
+    const std::vector<fnd::Favorite_t> defaults = app::DefaultFavorites(km);
+    ASSERT_EQ(defaults.size(), 5u);
+    const mpl::MdbSearchParameters_t tree(false);
+    const double expected[] = {5, 5, 5, 25, 20};
+    for (std::size_t i = 0; i < defaults.size(); ++i) {
+        EXPECT_FALSE(defaults[i].name.empty());
+        EXPECT_TRUE(tree.IsValid(mpl::Items_t(defaults[i].type), mpl::Items_t(defaults[i].subtype), fnd::GetNearestFilter()))
+            << defaults[i].name;
+        EXPECT_DOUBLE_EQ(defaults[i].distance, fnd::QuantiseDistance(km.LargeToBase(expected[i])));
+        EXPECT_EQ(app::FavoriteRowTexts(defaults[i], km)[0], defaults[i].name);
+    }
+    const bool before = favorites.DefaultsAdded();
+    app::AddDefaultFavoritesOnce();
+    EXPECT_TRUE(favorites.DefaultsAdded());
+    if (!before) {
+        for (const fnd::Favorite_t& f : defaults) EXPECT_FALSE(favorites.IsMissing(f.name)) << f.name;
+        favorites.DeleteFavorite(defaults[0].name);
+        app::AddDefaultFavoritesOnce();
+        EXPECT_TRUE(favorites.IsMissing(defaults[0].name)) << "a deleted default stays deleted";
+    }
+    // No matched position: the user is told, no dialog opens.
+    std::vector<std::string> told;
+    app::MapPrompts_t::Instance().message = [&told](const std::string& text, std::uint32_t) {
+        told.push_back(text);
+        return pal::gui::kIdOk;
+    };
+    int opened = 0;
+    fnd::NearestDialog_t::Runner() = [&opened](fnd::NearestDialog_t&) { return ++opened, static_cast<int>(QDialog::Rejected); };
+    EXPECT_FALSE(app::RunFavorite(defaults[2]));
+    EXPECT_EQ(told, std::vector<std::string>{app::Text(462)});
+    EXPECT_EQ(opened, 0);
+    app::MapPrompts_t::Instance().message = nullptr;
+}
+
+// The favourites page's commands: add through the dialog (a taken name asked about), edit
+// (a rename onto another's name asked about), delete after a yes.
+TEST_F(FndAppFind, FavouritesAreAddedEditedAndDeletedThroughTheirDialog)
+{
+    fnd::FavoritesKey_t& favorites = app::Favorites();
+    for (const char* name : {"Bakery", "Bank"}) favorites.DeleteFavorite(name);
+    int answer = pal::gui::kIdNo;
+    std::vector<std::string> asked;
+    app::MapPrompts_t::Instance().message = [&](const std::string& text, std::uint32_t) {
+        asked.push_back(text);
+        return answer;
+    };
+    std::string typed = "Bakery";
+    fnd::FavoriteDialog_t::Runner() = [&typed](fnd::FavoriteDialog_t& d) {
+        d.NameEdit()->setText(QString::fromStdString(typed));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    EXPECT_TRUE(app::AddFavoriteByDialog(nullptr));
+    EXPECT_FALSE(favorites.IsMissing("Bakery"));
+    // Again under the same name: asked, No keeps it.
+    EXPECT_FALSE(app::AddFavoriteByDialog(nullptr));
+    ASSERT_EQ(asked.size(), 1u);
+    // A name no favourite can have is refused with the message.
+    typed = "a\\b";
+    EXPECT_FALSE(app::AddFavoriteByDialog(nullptr));
+    EXPECT_EQ(asked.back(), app::Text(9269));
+    // Edit: renamed to a free name, the old one goes.
+    typed = "Bank";
+    EXPECT_TRUE(app::EditFavoriteByDialog(*favorites.Read("Bakery"), nullptr));
+    EXPECT_TRUE(favorites.IsMissing("Bakery"));
+    EXPECT_FALSE(favorites.IsMissing("Bank"));
+    // Unchanged: nothing to store.
+    EXPECT_FALSE(app::EditFavoriteByDialog(*favorites.Read("Bank"), nullptr));
+    // Delete: No keeps it, Yes deletes.
+    answer = pal::gui::kIdNo;
+    EXPECT_FALSE(app::DeleteFavoritesAsked({"Bank"}));
+    EXPECT_FALSE(favorites.IsMissing("Bank"));
+    answer = pal::gui::kIdYes;
+    EXPECT_TRUE(app::DeleteFavoritesAsked({"Bank"}));
+    EXPECT_TRUE(favorites.IsMissing("Bank"));
+    app::MapPrompts_t::Instance().message = nullptr;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "fnd/dlg/FND_FindNameDialog.h"
 #include "fnd/dlg/FND_SpellFindDialog.h"
 #include "fnd/dlg/FND_SuggestEdit.h"
+#include "geo/GEO_Vector.h"
 #include "mpl/MPL_MapDirectory.h"
 #include "tdb/TDB_ProductDir.h"
 
@@ -149,6 +150,34 @@ TEST_F(FndDialogs, UnknownStreetsAndPlacesAreReportedAndCancelRestoresTheView)
     dialog.reject();
     EXPECT_EQ(view.restored, 1);
     EXPECT_FALSE(dialog.Chosen().has_value());
+}
+
+// The city page over the map's own place tables: the name suggested while typing, the city found
+// where it lies, the search remembered as a per-map city search.
+TEST_F(FndDialogs, ACityOfTheMapsOwnTables)
+{
+    const std::vector<std::shared_ptr<mpl::Map_t>> maps = fndtest::OpenLiechtensteinMaps();
+    ASSERT_FALSE(maps.empty());
+    fnd::FindNameDialog_t dialog(*directory, view, settings, fnd::FindNameDialog_t::kAddressPage);
+    dialog.AddMapCityPage(maps.front(), true);
+    ASSERT_NE(dialog.MapCity(), nullptr);
+    EXPECT_EQ(dialog.Pages()->currentWidget()->objectName(), "6212");
+    dialog.show();
+    EXPECT_EQ(dialog.focusWidget(), dialog.MapCity());
+    Type(dialog.MapCity(), "vad");
+    EXPECT_TRUE(dialog.MapCity()->Suggestions().contains("Vaduz")) << dialog.MapCity()->Suggestions().join(",").toStdString();
+    dialog.MapCity()->setText("Vaduz");
+    ASSERT_EQ(dialog.Find().toStdString(), "");
+    ASSERT_FALSE(dialog.Results().empty());
+    EXPECT_EQ(dialog.Results().front().searchType, fnd::FindResult_t::MapCity);
+    EXPECT_LT(geo::Distance(dialog.Results().front().GetPosition(), fndtest::VaduzCentre()), 1500.0);
+    EXPECT_EQ(settings.nameType.Get(), 205);
+    EXPECT_EQ(settings.featureCityName.Get(), "Vaduz");
+    // The limit holds: "MaxResults" 1, every city.
+    settings.maxResults.Set(1);
+    dialog.MapCity()->setText("");
+    ASSERT_EQ(dialog.Find().toStdString(), "");
+    EXPECT_EQ(dialog.Results().size(), 1u);
 }
 
 TEST_F(FndDialogs, AStreetSpelledLetterByLetter)

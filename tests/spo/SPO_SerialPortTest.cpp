@@ -2,6 +2,7 @@
 // line-error texts and the port list over a made-up /sys and /dev tree.
 
 #include "spo/SPO_Exception.h"
+#include "spo/SPO_LineSpeed.h"
 #include "spo/SPO_SerialPort.h"
 
 #include "pal/PAL_Registry.h"
@@ -39,6 +40,17 @@ struct Pty_t {
     int slave = -1;
     std::string path;
 };
+
+TEST(SpoSerialPort, SetsRatesWithAndWithoutATermiosConstant)
+{
+    Pty_t pty;
+    spo::SerialPort_t port;
+    port.Open(pty.path, spo::LineSettings_t{});
+    for (const std::uint32_t rate : {14400u, 57600u, 9600u}) {
+        port.SetSpeed(rate);
+        EXPECT_EQ(spo::GetLineSpeed(pty.master), rate);  // a pseudo-terminal's two ends share one line
+    }
+}
 
 TEST(SpoSerialPort, ReadsAndWritesThroughAPseudoTerminal)
 {

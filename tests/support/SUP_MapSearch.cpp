@@ -6,6 +6,7 @@
 #include "support/SUP_MapNet.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -185,6 +186,63 @@ SxSection_t sxNameIndex(const std::vector<std::string>& names, const SxOrder_t& 
         sxPut(s.bytes, i + 1, w);
     }
     return s;
+}
+
+// The per-map blocks behind the index, and their offsets into the map list: each block of 62
+// bytes (length, then offset and count of each list, offsets from the block's start) followed
+// by its lists of record numbers, each list's numbers as wide as its section's record count.
+void sxAppendMapBlocks(Bytes_t& file, const SxSection_t* sec, std::uint32_t mapCount, unsigned mapW, unsigned refW10, bool compact)
+{
+    auto count = [&](int s) { return sec[s].recSize ? static_cast<std::uint32_t>(sec[s].bytes.size() / sec[s].recSize) : 0u; };
+    auto mapOf = [&](int s, std::uint32_t n) {
+        std::uint32_t v = 0;
+        for (unsigned i = mapW; i-- > 0;) v = v << 8 | sec[s].bytes[(n - 1) * sec[s].recSize + i];
+        return v;
+    };
+    auto width = [](std::uint32_t n) -> unsigned { return n == 0 ? 0 : n <= 0xFF ? 1 : n <= 0xFFFF ? 2 : n <= 0xFFFFFF ? 3 : 4; };
+    const int targets[8] = {11, 10, 7, 5, 6, 20, 21, 22};
+    std::vector<std::array<std::vector<std::uint32_t>, 8>> lists(mapCount + 1);
+    for (int l = 0; l < 8; ++l) {
+        const int s = targets[l];
+        if (s == 10) {
+            const std::size_t entry = 1 + refW10, n = sec[10].bytes.size() / entry;
+            const std::uint32_t mask = (1u << (8 * refW10 - 1)) - 1;
+            for (std::size_t k = 0; k < n; ++k) {
+                std::uint32_t ref = 0;
+                for (unsigned i = refW10; i-- > 0;) ref = ref << 8 | sec[10].bytes[k * entry + 1 + i];
+                lists[mapOf(11, ref & mask)][1].push_back(static_cast<std::uint32_t>(k + 1));
+            }
+            continue;
+        }
+        for (std::uint32_t n = 1; n <= count(s); ++n) {
+            // A compact list's record is a reference to a street, whose map it is.
+            std::uint32_t map = 0;
+            if (compact && s >= 20) {
+                std::uint32_t ref = 0;
+                for (unsigned i = sec[s].recSize; i-- > 0;) ref = ref << 8 | sec[s].bytes[(n - 1) * sec[s].recSize + i];
+                map = mapOf(7, ref);
+            } else {
+                map = mapOf(s, n);
+            }
+            lists[map][static_cast<std::size_t>(l)].push_back(n);
+        }
+    }
+    const std::uint32_t sec1 = static_cast<std::uint32_t>(file[29] | file[30] << 8 | file[31] << 16 | std::uint32_t(file[32]) << 24);
+    for (std::uint32_t m = 1; m <= mapCount; ++m) {
+        const auto at = static_cast<std::uint32_t>(file.size());
+        for (unsigned i = 0; i < 4; ++i) file[sec1 + (m - 1) * 8 + 4 + i] = static_cast<std::uint8_t>(at >> (8 * i));
+        Bytes_t block, data;
+        sxPut(block, 62, 2);
+        for (int l = 0; l < 8; ++l) {
+            const unsigned w = width(targets[l] == 10 ? count(11) : count(targets[l]));
+            const auto& list = lists[m][static_cast<std::size_t>(l)];
+            sxPut(block, 62 + data.size(), 4);
+            if (l != 1) sxPut(block, list.size(), 4);
+            for (std::uint32_t v : list) sxPut(data, v, w);
+        }
+        file.insert(file.end(), block.begin(), block.end());
+        file.insert(file.end(), data.begin(), data.end());
+    }
 }
 
 } // namespace
@@ -455,15 +513,19 @@ Bytes_t BuildSearchIndex(const SearchIndexContent_t& indexContent, SearchIndexIn
         if (std::uint32_t e = cityCountryEntry(c)) byCountry[e].push_back(k);
     }
     // Plain street records: map, label, name, name start.
+    const std::string* previousName = nullptr;
     auto streetRecord = [&](Bytes_t& b, const SxStreet_t& s) {
         sxPut(b, s.map, mapW);
         sxPut(b, s.label & 0x7FFFFF, 3);
         sxPut(b, names.Add(s.name), 3);
         b.push_back(s.nameStart);
+        if (indexContent.partialFields) b.push_back(!previousName || *previousName != s.name ? 1 : 0);
+        previousName = &s.name;
     };
+    const unsigned fieldW = indexContent.partialFields ? 1 : 0;
     for (std::uint32_t k : streetOrder) streetRecord(sec[7].bytes, indexContent.streets[k]);
-    sec[7].recSize = static_cast<std::uint16_t>(mapW + 7);
-    sec[7].flags = 0x1 | 0x20;
+    sec[7].recSize = static_cast<std::uint16_t>(mapW + 7 + fieldW);
+    sec[7].flags = 0x1 | 0x20 | (indexContent.partialFields ? (1u << 6 | 1u << 9) : 0u);
     std::vector<std::uint32_t> cityFirstStreet(indexContent.cities.size() + 1, 0), regionFirstStreet(indexContent.regions.size() + 1, 0),
         countryFirstStreet(indexContent.countries.size() + 1, 0);
     out.cityStreetRec.assign(indexContent.streets.size(), 0);
@@ -473,14 +535,22 @@ Bytes_t BuildSearchIndex(const SearchIndexContent_t& indexContent, SearchIndexIn
         for (std::size_t place = 1; place < lists.size(); ++place) {
             if (lists[place].empty()) continue;
             firsts[place] = n + 1;
+            previousName = nullptr;
             for (std::uint32_t k : lists[place]) {
-                streetRecord(sec[s].bytes, indexContent.streets[k]);
+                if (indexContent.compactStreetLists)
+                    sxPut(sec[s].bytes, out.streetRec[k], sxWidth(indexContent.streets.size()));
+                else
+                    streetRecord(sec[s].bytes, indexContent.streets[k]);
                 ++n;
                 if (recs) (*recs)[k] = n;
             }
         }
-        sec[s].recSize = static_cast<std::uint16_t>(mapW + 7);
-        sec[s].flags = 0x1 | 0x4;
+        sec[s].recSize = static_cast<std::uint16_t>(mapW + 7 + fieldW);
+        sec[s].flags = 0x1 | 0x4 | (indexContent.partialFields ? (1u << 3 | 1u << 6) : 0u);
+        if (indexContent.compactStreetLists) {
+            sec[s].recSize = static_cast<std::uint16_t>(sxWidth(indexContent.streets.size()));
+            sec[s].flags = s == 20 ? 0x800 : 0x1000;
+        }
     };
     writeList(20, byCity, cityFirstStreet, &out.cityStreetRec);
     writeList(21, byRegion, regionFirstStreet, nullptr);
@@ -713,11 +783,19 @@ Bytes_t BuildSearchIndex(const SearchIndexContent_t& indexContent, SearchIndexIn
     sec[15].bytes = names.Bytes();
     if (sec[15].bytes.size() > 0xFFFFFF) throw std::runtime_error("search index: names do not fit 3-byte offsets");
 
+    if (indexContent.perMapBlocks) {
+        sec[1].bytes.clear();
+        for (std::uint32_t id : indexContent.mapIds) sxPut(sec[1].bytes, id, 8);  // block offsets follow
+        sec[1].recSize = 8;
+        sec[1].flags = 0x1;
+    }
     std::map<int, SxRawSection_t> raw;
     for (int s = 1; s <= 38; ++s)
         if (!sec[s].bytes.empty() || sec[s].flags)
             raw[s] = SxRawSection_t{sec[s].bytes, sec[s].recSize, sec[s].flags, sec[s].word3, sec[s].format};
-    return BuildRawSearchIndex(raw, 568, indexContent.sortId, indexContent.sortVersion);
+    Bytes_t file = BuildRawSearchIndex(raw, 568, indexContent.sortId, indexContent.sortVersion);
+    if (indexContent.perMapBlocks) sxAppendMapBlocks(file, sec, mapCount, mapW, refW10, indexContent.compactStreetLists);
+    return file;
 }
 
 Bytes_t BuildRawSearchIndex(const std::map<int, SxRawSection_t>& sections, std::uint16_t headerLength,

@@ -94,6 +94,18 @@ struct SearchIndexContent_t {
     bool prefixBlocks = true;
     bool nameIndexes = true;
     std::uint8_t indexPrefix = 3;  // characters of the section 8 and 12 prefixes
+    // The map list with a block per map (section 1 records of id and block offset, flags bit 0):
+    // each block lists the map's records of the points (list 0), points by category (1),
+    // streets (2), cities (3), postal codes (4) and streets by city, region and country (5-7),
+    // which a device image's copy of the index keeps when it keeps the map.
+    bool perMapBlocks = false;
+    // Street records (sections 7 and 20 to 22) with a one-byte partial-name field: bit 0 on the
+    // first record of each name, the partial texts' indexes 0.
+    bool partialFields = false;
+    // Streets by city, region and country (sections 20 to 22) as references to the section 7
+    // records (with partialFields, as the compact form needs them there; without prefixBlocks,
+    // whose group numbers of sections 21 and 22 share flag bits with the compact form).
+    bool compactStreetLists = false;
 };
 
 struct SearchIndexInfo_t {

@@ -1128,6 +1128,7 @@ void RnEncoder_t::Write()
         NetRoad_t nr;
         nr.cls = road.lineType;
         nr.oneWay = road.oneWay;
+        if (road.recordFlag) nr.kind = 0x02;
         nr.lineIds.clear();
         for (const std::string& name : road.names) nr.labels.push_back(enc.label ? enc.label(name) : 0);
         if (nr.labels.empty()) nr.label = 0;

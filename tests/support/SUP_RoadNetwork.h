@@ -58,6 +58,8 @@ struct RnRoad_t {
     // index into junctions; -1 none), written as the road's step mark table.
     std::int32_t markedAt = -1;
     std::uint8_t marks = 0;
+    // The road record's flag (bit 1 of the byte before the record).
+    bool recordFlag = false;
     // A road no vehicle is routed on (a footway, a track closed to every vehicle): its points
     // here and no junctions. Its map pieces carry its names and house numbers as any road's do,
     // but it has no nodes, no links and no node data, so no route starts, ends or passes on it.

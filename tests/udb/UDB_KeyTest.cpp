@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -55,6 +56,43 @@ TEST_F(UdbNames, CollationOrdersAndIdentifiesNames)
     std::map<WaypointId_t, int> table;
     table.emplace(WaypointId_t(Name_t("Harbour")), 1);
     EXPECT_FALSE(table.emplace(WaypointId_t(Name_t("Har\xC2\xAD" "bour"), WaypointId_t::kMapPoint), 2).second);
+}
+
+// The order of names follows every change of the global locale, in the thread that compares
+// and in any other: ICU's collation puts "apple" before "Banana" and ignores the soft hyphen,
+// the classic locale orders the bytes ("B" is 0x42, "a" 0x61); Swedish and German place the
+// umlaut apart.
+TEST_F(UdbNames, CollationFollowsTheGlobalLocale)
+{
+    const std::locale icu = std::locale();
+    struct Row_t {
+        const char* label;
+        std::locale locale;
+        bool appleFirst;
+        bool hyphenIgnored;
+        bool umlautBeforeZ;  // Swedish sorts a-umlaut after "z", German beside "a"
+    } rows[] = {
+        {"ICU", icu, true, true, true},
+        {"classic", std::locale::classic(), false, false, false},
+        {"ICU again", icu, true, true, true},
+        {"named C", std::locale("C"), false, false, false},
+        {"Swedish", glo::ConstructLocale("Swedish_Sweden.65001"), true, true, false},
+        {"German", glo::ConstructLocale("German_Germany.65001"), true, true, true},
+    };
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::locale::global(row.locale);
+        const auto check = [&row] {
+            EXPECT_EQ(CollateLess("apple", "Banana"), row.appleFirst);
+            EXPECT_EQ(CollateLess("Banana", "apple"), !row.appleFirst);
+            EXPECT_EQ(Name_t::IsEquivalent(Name_t("Har\xC2\xAD" "bour"), Name_t("Harbour")), row.hyphenIgnored);
+            EXPECT_EQ(CollateLess("\xC3\xA4", "z"), row.umlautBeforeZ);
+            EXPECT_FALSE(CollateLess("Dock", "Dock"));
+        };
+        check();
+        std::thread other(check);
+        other.join();
+    }
 }
 
 TEST(UdbKeys, DisplayTables)

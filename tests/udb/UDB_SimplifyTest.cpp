@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -369,6 +371,23 @@ TEST(UdbSimplify, AWorkerStopsWhenTerminatedAndKeepsWhatItErased)
     EXPECT_THROW(SimplifyTrack(copy, copy.BeginPoints(), copy.IteratorAt(copy.PointCount() - 1), 50, nullptr, &stop),
                  glo::Terminate_t);
     EXPECT_EQ(copy.Points(), track.Points());
+    // Without keepPartial a stop leaves the track as it was, whenever it comes.
+    const thr::Event_t later(true, false);
+    std::atomic<int> steps{0};
+    struct StopSoon_t : thr::Progress_t {
+        StopSoon_t(const thr::Event_t& e, std::atomic<int>& n) : event(e), count(n) {}
+        void OnChange() override
+        {
+            if (++count == 3) const_cast<thr::Event_t&>(event).Set();
+        }
+        const thr::Event_t& event;
+        std::atomic<int>& count;
+    } soon(later, steps);
+    Track_t untouched = track;
+    EXPECT_THROW(SimplifyTrack(untouched, untouched.BeginPoints(), untouched.IteratorAt(untouched.PointCount() - 1), 50,
+                               &soon, &later, false),
+                 glo::Terminate_t);
+    EXPECT_EQ(untouched.Points(), track.Points());
     // Finished: at most the wanted number of points.
     SimplifyWorker_t worker(track, 0, track.PointCount() - 1, 100, progress);
     EXPECT_TRUE(worker.Join());

@@ -6,8 +6,14 @@
 #include "DemoShow.h"
 #include "DemoTown.h"
 #include "DemoUnit.h"
+// --- err48
+#include "DemoUpdateServer.h"
+// --- end
 // --- m19
 #include "DemoView.h"
+// --- end
+// --- moravel49
+#include "DemoCardImage.h"
 // --- end
 
 #include <exception>
@@ -31,7 +37,11 @@ int Usage()
                  "       velmor-demo render DIR --center LAT,LON --scale M --size WxH [--night] [--shade] --png FILE\n"
                  "       velmor-demo gpx FILE [--udb OUT]  what Tarvik's import keeps of a GPX file: counts, times,\n"
                  "                              bounds, lengths, warnings (and the user data, saved as OUT)\n"
-                 "       velmor-demo gpx-export UDB OUT [--gpx10]  write a user-data file as a GPX file\n";
+                 "       velmor-demo gpx-export UDB OUT [--gpx10]  write a user-data file as a GPX file\n"
+                 "       velmor-demo update-server DIR [--version V] [--no-update] [--tamper]  a signed update on loopback\n"
+                 "       velmor-demo send-maps DIR CARD [MAP...]  maps of a velmor-mapgen product (all, or map numbers\n"
+                 "                              1, 2, ...) with their trimmed index as CARD/velmor/vmapsupp.img\n"
+                 "       velmor-demo show-image IMAGE [TEXT]  the maps of a device image and its streets for TEXT\n";
     return 2;
 }
 
@@ -40,10 +50,17 @@ int Usage()
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::string(argv[1]) == "unit") return demo::RunUnit(argc - 2, argv + 2);
+    // --- err48
+    if (argc >= 2 && std::string(argv[1]) == "update-server") return demo::RunUpdateServer(argc - 2, argv + 2);
+    // --- end
     // --- s16
     if (argc >= 2 && std::string(argv[1]) == "find") return demo::RunFind(argc - 2, argv + 2, std::cout, std::cerr);
     // --- end
     if (argc >= 2 && std::string(argv[1]) == "route") return demo::RunRoute(argc - 2, argv + 2);
+    // --- moravel49
+    if (argc >= 2 && std::string(argv[1]) == "send-maps") return demo::RunSendMaps(argc - 2, argv + 2, std::cout, std::cerr);
+    if (argc >= 2 && std::string(argv[1]) == "show-image") return demo::RunShowImage(argc - 2, argv + 2, std::cout, std::cerr);
+    // --- end
     if (argc >= 2 && std::string(argv[1]) == "gpx") return demo::RunGpx(argc - 2, argv + 2, std::cout, std::cerr);
     if (argc >= 2 && std::string(argv[1]) == "gpx-export")
         return demo::RunGpxExport(argc - 2, argv + 2, std::cout, std::cerr);

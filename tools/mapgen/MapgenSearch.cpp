@@ -442,6 +442,16 @@ SearchData_t ReadSearchData(const std::string& path)
     return data;
 }
 
+// The label offset of a text in map i (by the plans' order), 0 when the map has none: the
+// records of cities and points name their labels too, so that an index without its names
+// (a device's, trimmed to some maps) still finds them.
+static std::uint32_t MsLabelIn(const std::vector<std::map<std::string, std::uint32_t>>* labels, std::size_t i, const std::string& text)
+{
+    if (!labels || i >= labels->size()) return 0;
+    const auto it = (*labels)[i].find(text);
+    return it == (*labels)[i].end() ? 0 : it->second;
+}
+
 support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
                                       const std::string& fallbackCountry,
                                       const std::vector<std::map<std::string, std::uint32_t>>* labels,
@@ -484,7 +494,7 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
             const auto r = std::find(regions.begin(), regions.end(), places[place].region);
             const auto region = static_cast<std::uint16_t>(r == regions.end() ? 0 : r - regions.begin() + 1);
             indexContent.cities.push_back({MsLatin(data.places[place].name), mapNumber[m], static_cast<std::uint16_t>(k + 1), region,
-                                           static_cast<std::uint16_t>(region ? 0 : 1), 0});
+                                           static_cast<std::uint16_t>(region ? 0 : 1), MsLabelIn(labels, m, data.places[place].name)});
         }
     }
     // The nearest place of a position (settlements first: cities, towns, villages, hamlets).
@@ -557,7 +567,9 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
                 object = it->second;
             }
         }
-        indexContent.pois.push_back({MsLatin(p.name), map, p.group, p.subtype, nearest(p.pos), object, 0});
+        const auto at = std::find(mapNumber.begin(), mapNumber.end(), map);
+        const std::uint32_t label = at == mapNumber.end() ? 0 : MsLabelIn(labels, static_cast<std::size_t>(at - mapNumber.begin()), p.name);
+        indexContent.pois.push_back({MsLatin(p.name), map, p.group, p.subtype, nearest(p.pos), object, label});
     }
     // --- end
     for (std::uint32_t m = 0; m < plans.size(); ++m)
@@ -580,7 +592,9 @@ SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& prod
         labels.push_back(m.labels);
         maps.push_back(&m);
     }
-    const support::SearchIndexContent_t indexContent = SearchContent(data, product.plans, options.productName, &labels, &maps);
+    support::SearchIndexContent_t indexContent = SearchContent(data, product.plans, options.productName, &labels, &maps);
+    // Blocks per map, so that a device image can carry the index trimmed to its maps.
+    indexContent.perMapBlocks = true;
     const support::Bytes_t mdr = support::BuildSearchIndex(indexContent);
     SearchSummary_t s;
     const demo::DemoLayout_t layout(options.folder);
@@ -724,6 +738,26 @@ void HousePlaceInputs(const SearchData_t& data, std::vector<HousePlace_t>* place
     for (const SearchPlace_t& p : data.places) places->push_back({p.name, p.place, p.pos, p.region});
     for (const SearchAddress_t& a : data.addresses)
         if (!a.postcode.empty()) postals->push_back({a.postcode, a.pos});
+}
+// --- end
+
+// --- moravel49
+Summary_t MakeIndexedProduct(const std::string& extractPath, Options_t options)
+{
+    const SearchData_t data = ReadSearchData(extractPath);
+    const std::vector<HouseAddress_t> houses = HouseAddresses(data);
+    std::vector<HousePlace_t> places;
+    std::vector<HousePostal_t> postals;
+    HousePlaceInputs(data, &places, &postals);
+    Extract_t extract = ReadOsm(extractPath);
+    AddSearchPoints(data, &extract);
+    options.houses = &houses;
+    options.places = &places;
+    options.postals = &postals;
+    options.country = data.country.empty() ? options.productName : data.country;
+    const Summary_t product = MakeProduct(extract, options);
+    WriteSearchIndex(data, product, options);
+    return product;
 }
 // --- end
 

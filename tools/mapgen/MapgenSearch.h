@@ -111,6 +111,13 @@ struct SearchSummary_t {
 // Writes <folder>/product/maps/SEARCH.img with SEARCH.MDR and its sort table SEARCH.SRT.
 SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& product, const Options_t& options);
 
+// --- moravel49
+// The product of an extract with its search index as velmor-mapgen makes it: house numbers,
+// places and postal codes in the maps, the index's places and points drawn, the index written.
+// options gives the folder, the name and the grid.
+Summary_t MakeIndexedProduct(const std::string& extractPath, Options_t options);
+// --- end
+
 } // namespace mapgen
 
 #endif

@@ -15,6 +15,13 @@ struct MemoryLine_t {
     std::deque<std::uint8_t> toSide[2];
     std::vector<std::uint8_t> written[2];
     bool closed[2] = {false, false};
+    std::uint32_t speed[2] = {9600, 9600};
+    std::uint32_t highestWorking = 0xFFFFFFFFu;
+    bool Garbled(int side) const
+    {
+        const double a = speed[side], b = speed[1 - side];
+        return speed[side] > highestWorking || (a > b ? a - b : b - a) > 0.025 * b;
+    }
 };
 
 std::pair<std::unique_ptr<MemoryPort_t>, std::unique_ptr<MemoryPort_t>> MemoryPort_t::MakePair()
@@ -35,7 +42,7 @@ void MemoryPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint
     if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
     std::lock_guard<std::mutex> hold(line_->mutex);
     if (line_->closed[1 - side_]) throw spo::CommFileError_t(__FILE__, __LINE__, 5, "the other end is closed");
-    line_->toSide[1 - side_].insert(line_->toSide[1 - side_].end(), bytes, bytes + count);
+    if (!line_->Garbled(side_)) line_->toSide[1 - side_].insert(line_->toSide[1 - side_].end(), bytes, bytes + count);
     line_->written[side_].insert(line_->written[side_].end(), bytes, bytes + count);
     line_->changed.notify_all();
 }
@@ -59,6 +66,24 @@ std::size_t MemoryPort_t::Read(const std::uint8_t*& bytes, std::uint32_t timeout
     incoming.erase(incoming.begin(), incoming.begin() + static_cast<std::ptrdiff_t>(count));
     bytes = buffer_;
     return count;
+}
+
+void MemoryPort_t::SetSpeed(std::uint32_t bitsPerSecond)
+{
+    std::lock_guard<std::mutex> hold(line_->mutex);
+    line_->speed[side_] = bitsPerSecond;
+}
+
+std::uint32_t MemoryPort_t::GetSpeed() const
+{
+    std::lock_guard<std::mutex> hold(line_->mutex);
+    return line_->speed[side_];
+}
+
+void MemoryPort_t::SetHighestWorkingSpeed(std::uint32_t bitsPerSecond)
+{
+    std::lock_guard<std::mutex> hold(line_->mutex);
+    line_->highestWorking = bitsPerSecond;
 }
 
 std::vector<std::uint8_t> MemoryPort_t::GetWritten() const

@@ -25,6 +25,12 @@ public:
     void Write(const std::uint8_t* bytes, std::size_t count, std::uint32_t timeout, const thr::Event_t& abort) override;
     std::size_t Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort) override;
 
+    // The speed of this end. Bytes written while the two ends' speeds differ by more than 2.5 %,
+    // or above the line's highest working speed, are lost on the way (a garbled line).
+    void SetSpeed(std::uint32_t bitsPerSecond) override;
+    std::uint32_t GetSpeed() const;
+    void SetHighestWorkingSpeed(std::uint32_t bitsPerSecond);
+
     // Every byte this end has written so far.
     std::vector<std::uint8_t> GetWritten() const;
     void ClearWritten();

@@ -67,6 +67,12 @@ void SerialUnit_t::Run()
             return;
         }
         std::lock_guard<std::mutex> hold(mutex_);
+        // A unit at another rate than 9600 that hears nothing for half a second goes back.
+        if (count > 0) lastHeard_ = iol::TickCount();
+        else if (speedChanged_ && static_cast<std::uint32_t>(iol::TickCount() - lastHeard_) > 500) {
+            port_->SetSpeed(9600);
+            speedChanged_ = false;
+        }
         if (!present_) {
             // Gone: what arrives is lost, nothing is owed.
             machine_ = ios::ByteMachine_t();
@@ -103,6 +109,12 @@ void SerialUnit_t::HandleHostFrame(const iol::Frame_t& frame)
 {
     if (frame.id == ios::kAckId) {
         if (awaitingAck_ && frame.GetLength() > 0 && frame.GetBytes()[0] == outgoing_.front().id) {
+            // The host has the unit's speed answer: the unit's line moves to that rate.
+            if (outgoing_.front().id == 49 && outgoing_.front().GetLength() >= 4) {
+                const auto& b = outgoing_.front().GetBytes();
+                port_->SetSpeed(b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+                speedChanged_ = true;
+            }
             outgoing_.pop_front();
             awaitingAck_ = false;
             attempts_ = 0;

@@ -66,6 +66,8 @@ private:
     Faults_t faults_;
     std::atomic<bool> present_{true};
     std::atomic<std::uint32_t> damaged_{0};
+    bool speedChanged_ = false;
+    std::uint32_t lastHeard_ = 0;
     thr::Event_t stop_;
     ios::ByteMachine_t machine_;
     std::deque<iol::Frame_t> outgoing_;

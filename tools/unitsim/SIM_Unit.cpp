@@ -85,6 +85,16 @@ std::vector<iol::Frame_t> Unit_t::Handle(const iol::Frame_t& frame)
     }
     case ioa::kPidVftpRequest:
         return FileFetch(frame);
+    case 48: {  // a speed request
+        std::uint32_t rate = 0;
+        iol::FrameStream_t in(frame);
+        in.Get(rate);
+        iol::FrameStream_t out;
+        out.Put(config_.acceptedRate.value_or(rate));
+        return {iol::Frame_t(49, out)};
+    }
+    case 875: case 877: case 879: case 881: case 883: case 884: case 886:
+        return ImageRequest(frame);
     case ioa::kPidRgnStart:
     {
         ioa::RgnStart_t start;
@@ -146,6 +156,8 @@ std::vector<iol::Frame_t> Unit_t::Command(std::uint16_t code)
     case ioa::kCmdAbort:
         incoming_.reset();
         return {};
+    case 32:
+        return config_.screenPackets;
     default:
         if (IsUserDataCode(code)) return UserData(code);
         return {};
@@ -180,6 +192,67 @@ std::vector<iol::Frame_t> Unit_t::FileFetch(const iol::Frame_t& request) const
         if (n < ioa::kVftpDataMax) break;
     }
     return out;
+}
+
+// The image exchanges: names, group lists, definitions, open and close, colours and data in
+// pieces of 200 bytes, each reply carrying the next token.
+std::vector<iol::Frame_t> Unit_t::ImageRequest(const iol::Frame_t& request)
+{
+    const auto& b = request.GetBytes();
+    const std::uint32_t value = b.size() >= 4 ? (b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24)
+                                              : b.size() >= 2 ? (b[0] | b[1] << 8) : 0;
+    const auto u16 = static_cast<std::uint16_t>(value);
+    const auto word = [](std::vector<std::uint8_t>& out, std::uint32_t v, int width) {
+        for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    std::vector<std::uint8_t> out;
+    switch (request.id) {
+    case 875: {
+        const auto group = config_.imageGroups.find(u16);
+        const auto image = config_.images.find(u16);
+        const std::string name = group != config_.imageGroups.end() ? group->second.name
+                                 : image != config_.images.end() ? image->second.name : std::string();
+        out.assign(name.begin(), name.end());
+        out.push_back(0);
+        return {iol::Frame_t(876, out)};
+    }
+    case 877: {
+        const auto group = config_.imageGroups.find(u16);
+        if (group != config_.imageGroups.end())
+            for (const auto& [entry, kind] : group->second.entries) word(out, entry, 2), word(out, kind, 2);
+        return {iol::Frame_t(878, out)};
+    }
+    case 879: {
+        const UnitImage_t& i = config_.images.at(u16);
+        out = {i.noPalette, i.bpp, i.rotation, 0};
+        word(out, static_cast<std::uint16_t>(i.rows), 2);
+        word(out, static_cast<std::uint16_t>(i.columns), 2);
+        word(out, i.bytesPerRow, 2);
+        return {iol::Frame_t(880, out)};
+    }
+    case 881:
+        openImage_ = u16;
+        imageOffset_ = 0;
+        token_ = 0x1000u + u16;
+        word(out, token_, 4);
+        return {iol::Frame_t(882, out)};
+    case 883:
+        closedImages.push_back(value);
+        return {};
+    case 886:
+        word(out, ++token_, 4);
+        for (const auto& c : config_.images.at(openImage_).colours) out.insert(out.end(), c.begin(), c.end());
+        return {iol::Frame_t(887, out)};
+    default: {  // 884: the next piece of the pixels
+        const std::vector<std::uint8_t>& pixels = config_.images.at(openImage_).pixels;
+        word(out, ++token_, 4);
+        const std::size_t n = std::min<std::size_t>(200, pixels.size() - imageOffset_);
+        out.insert(out.end(), pixels.begin() + static_cast<std::ptrdiff_t>(imageOffset_),
+                   pixels.begin() + static_cast<std::ptrdiff_t>(imageOffset_ + n));
+        imageOffset_ += n;
+        return {iol::Frame_t(885, out)};
+    }
+    }
 }
 
 std::vector<iol::Frame_t> Unit_t::Almanac()

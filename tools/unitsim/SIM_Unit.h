@@ -10,6 +10,7 @@
 #include "ioa/IOA_Pvt.h"
 
 #include <cstdint>
+#include <array>
 #include <deque>
 #include <map>
 #include <optional>
@@ -17,6 +18,21 @@
 #include <vector>
 
 namespace sim {
+
+// An image the unit stores: its definition, colours (red, green, blue, reserved) and pixels.
+struct UnitImage_t {
+    std::string name;
+    std::uint8_t noPalette = 0, bpp = 8, rotation = 0;
+    std::int16_t rows = 0, columns = 0;
+    std::uint16_t bytesPerRow = 0;
+    std::vector<std::array<std::uint8_t, 4>> colours;
+    std::vector<std::uint8_t> pixels;
+};
+// A group of images: its name and its entries (id, kind; kind 2 is a group).
+struct UnitImageGroup_t {
+    std::string name;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> entries;
+};
 
 struct UnitConfig_t {
     std::uint16_t productId = 160;
@@ -41,6 +57,14 @@ struct UnitConfig_t {
     // many data packets (0: never), as a unit that gives up in the middle.
     std::int16_t regionStatus = 0;
     std::size_t statusAfterPackets = 0;
+    // The rate the unit answers to a speed request (none: the rate asked for); it moves its own
+    // line there once the host has the answer, and back to 9600 after half a second of silence.
+    std::optional<std::uint32_t> acceptedRate;
+    // The screen packets the unit sends when asked for its screen (command 32).
+    std::vector<iol::Frame_t> screenPackets;
+    // The unit's images by id and its image groups by id (0 the top).
+    std::map<std::uint16_t, UnitImage_t> images;
+    std::map<std::uint16_t, UnitImageGroup_t> imageGroups;
 };
 
 class Unit_t {
@@ -75,12 +99,15 @@ public:
     std::vector<std::uint8_t> regionImage;
     std::vector<std::pair<std::uint32_t, std::size_t>> regionPackets;
     bool regionComplete = false;
+    // The image handles the host closed.
+    std::vector<std::uint32_t> closedImages;
 
 private:
     std::vector<iol::Frame_t> Command(std::uint16_t code);
     std::vector<iol::Frame_t> Almanac();
     std::vector<iol::Frame_t> UserData(std::uint16_t code) const;
     std::vector<iol::Frame_t> FileFetch(const iol::Frame_t& request) const;
+    std::vector<iol::Frame_t> ImageRequest(const iol::Frame_t& request);
     ioa::PvtData_t NextFix();
     ioa::SatDataMsg_t Satellites(std::size_t index) const;
 
@@ -97,6 +124,10 @@ private:
     std::vector<ioa::PvtData_t> sentFixes_;
     // The data frames of the transfer the host is sending (after its records packet).
     std::optional<std::vector<iol::Frame_t>> incoming_;
+    // The image being read: its id and how much of it went.
+    std::uint16_t openImage_ = 0;
+    std::size_t imageOffset_ = 0;
+    std::uint32_t token_ = 0;
 };
 
 } // namespace sim

@@ -273,6 +273,15 @@ def print_file(i):
     i.disc(15, 10, 0.8, GREEN)
 
 
+def profile_marker(i, colour):
+    i.line(1, 13, 17, 13, GREY)
+    i.line(9, 1, 9, 17, GREY)
+    i.rect(5, 9, 13, 17, CLEAR, colour)
+    i.line(7, 13, 11, 13, BLACK)
+    i.line(9, 11, 9, 15, BLACK)
+    i.polygon([(2, 7), (6, 2), (10, 5), (16, 1), (16, 7)], GREEN, DGREEN)
+
+
 BARS = {
     756: [new_file, open_file, save_file, print_file],
     769: [cut, copy, paste, delete, undo, lambda i: undo(i, True)],
@@ -281,6 +290,8 @@ BARS = {
     770: [new_waypoint, device, next_turn],
     797: [stop, start, recalculate, home],
     801: [find, find_nearest, updates],
+    9262: [lambda i: profile_marker(i, RED), lambda i: profile_marker(i, BLUE), zoom_tool,
+           lambda i: magnifier(i, "+"), lambda i: magnifier(i, "-"), delete],
 }
 
 

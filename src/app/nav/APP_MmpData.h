@@ -48,6 +48,13 @@ struct RoadDescription_t {
     std::optional<bool> described;
 };
 
+// A leg of the active route as map matching favours it: its road link (-1 none) and the
+// manoeuvre byte of its route point (0 none).
+struct NavLegInfo_t {
+    std::int32_t linkId = -1;
+    std::uint8_t maneuver = 0;
+};
+
 class MmpData_t {
 public:
     MmpData_t() = default;

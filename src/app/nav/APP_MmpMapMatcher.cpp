@@ -273,11 +273,16 @@ void MmpMapMatcher_t::TakeBest(const std::vector<MatchedLine_t>& candidates, con
     std::string name = sameLine ? matchedLine_.name : std::string();
     if (!sameLine)
         if (mpl::Map_t* map = cache_.GetMap(best.mapId)) {
-            // A road line's name is its road's first label.
-            const mpl::Line_t line = map->GetLine(best.lineId);
-            std::int32_t label = line.line.shape.label;
-            if (label <= 0 && line.line.net_road >= 0) label = map->GetRoad(line.line.net_road).labels[0];
-            if (label > 0) name = map->GetLabel(static_cast<std::uint32_t>(label));
+            // A road line's name is its road's first label. A line whose road record the map
+            // does not hold stays without a name: the match itself stands.
+            try {
+                const mpl::Line_t line = map->GetLine(best.lineId);
+                std::int32_t label = line.line.shape.label;
+                if (label <= 0 && line.line.net_road >= 0) label = map->GetRoad(line.line.net_road).labels[0];
+                if (label > 0) name = map->GetLabel(static_cast<std::uint32_t>(label));
+            } catch (const glo::Exception_t&) {
+                Trace(" noname");
+            }
         }
     matchedLine_ = best;
     matchedLine_.name = name;

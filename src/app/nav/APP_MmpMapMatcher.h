@@ -11,7 +11,6 @@
 
 #include "app/nav/APP_MmpData.h"
 #include "app/nav/APP_MmpMapCache.h"
-#include "app/nav/APP_Navigator.h"
 #include "app/shell/APP_DebugServer.h"
 #include "geo/GEO_Polyline.h"
 #include "glo/GLO_Optional.h"
@@ -70,7 +69,7 @@ public:
     };
 
     // A leg of the active route: its link and the manoeuvre byte of its route point.
-    using LegInfo_t = Navigator_t::LegInfo_t;
+    using LegInfo_t = NavLegInfo_t;
     // The current leg and the leg of the next manoeuvre (both {-1, 0} while not guiding).
     using LegSource_t = std::function<std::pair<LegInfo_t, LegInfo_t>()>;
 

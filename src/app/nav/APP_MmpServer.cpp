@@ -17,9 +17,12 @@ MmpServer_t::MmpServer_t(PvtServer_t& positions, std::unique_ptr<MmpMapMatcher_t
                        : std::make_unique<MmpMapMatcher_t>(positions.GetHeading(), &NavPreferences_t::Instance()))
 {
     lastData_ = matcher_->GetInitialData();
+    // The navigator is asked at each match, not now: it registers with this server when it is
+    // built, so neither may build the other (and a program without guidance has none).
     if (!matcher) {
-        Navigator_t* navigator = &Navigator_t::Instance();
-        matcher_->SetLegSource([navigator] {
+        matcher_->SetLegSource([] {
+            const Navigator_t* navigator = Navigator_t::Find();
+            if (navigator == nullptr) return std::make_pair(NavLegInfo_t(), NavLegInfo_t());
             return std::make_pair(navigator->GetCurrentLegInfo(), navigator->GetNextManeuverLegInfo());
         });
     }

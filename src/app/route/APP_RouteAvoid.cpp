@@ -445,6 +445,11 @@ void RenameRoadAvoidance(const win::RegKey_t& roads, const std::string& oldName,
     AvoidSet<std::string>(win::RegKey_t::OpenSubKeyAt(roads, index), "Name", newName);
 }
 
+void RenameRoadAvoidanceAt(const win::RegKey_t& roads, std::uint32_t index, const std::string& newName)
+{
+    AvoidSet<std::string>(win::RegKey_t::OpenSubKeyAt(roads, index), "Name", newName);
+}
+
 void SaveRouteAvoidances(const win::RegKey_t& areas, const win::RegKey_t& roads, const std::vector<AreaAvoidance_t>& areaSet,
                          const std::vector<RoadAvoidance_t>& roadSet)
 {

@@ -78,6 +78,8 @@ bool HasRoadAvoidance(const win::RegKey_t& roads, const std::string& name);
 void DeleteRoadAvoidance(const win::RegKey_t& roads, const std::string& name);
 // The first item of the old name gets the new one; nothing when none has it.
 void RenameRoadAvoidance(const win::RegKey_t& roads, const std::string& oldName, const std::string& newName);
+// The item at that index of the enumeration (GetRoadAvoidanceNames' order) gets the new name.
+void RenameRoadAvoidanceAt(const win::RegKey_t& roads, std::uint32_t index, const std::string& newName);
 
 // Replaces the whole stored set (every area and every road) in one store transaction: either
 // the new set is stored whole or the old one stays.

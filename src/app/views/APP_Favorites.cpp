@@ -1,89 +1,123 @@
-// APP_Favorites.cpp - the stored favourites.
+// APP_Favorites.cpp - the program's favourites.
 
 #include "APP_Favorites.h"
 
+#include "APP_FindNearestDialog.h"
+#include "APP_MapPrompts.h"
+#include "APP_NavigationEntry.h"
+#include "APP_NavigationLinks.h"
 #include "app/shell/APP_Registry.h"
+#include "app/shell/APP_Text.h"
+#include "fnd/FND_NearestSearch.h"
+#include "fnd/FND_Registry.h"
+#include "mat/MAT_UnitConverterTable.h"
+#include "pal/gui/PAL_CommonDialogs.h"
+
+#include <optional>
 
 namespace app {
 
 namespace {
 
-constexpr const char* kFavoritesCategoryValue = "Category";
-constexpr const char* kFavoritesTextValue = "Text";
+constexpr std::uint32_t kFavoritesNoPosition = 462;
 
 } // namespace
 
-BadFavoriteName_t::BadFavoriteName_t(const char* sourceFile, unsigned line, const std::string& name)
-    : glo::Exception_t(sourceFile, line, "A favourite cannot be named \"" + name + "\"", {})
+fnd::FavoritesKey_t& Favorites()
 {
+    return fnd::Registry_t::Instance().favorites;
 }
 
-bool IsValidFavoriteName(const std::string& name)
+std::vector<Favorite_t> DefaultFavorites(const mat::UnitEntry_t& units)
 {
-    // A key name holds at most 255 bytes.
-    if (name.empty() || name.size() > 255) return false;
-    for (const char c : name)
-        if (c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-    return true;
-}
-
-bool FavoriteStore_t::Has(const std::string& name) const
-{
-    if (!IsValidFavoriteName(name)) return false;
-    return key_.HasSubKey(name);
-}
-
-std::optional<Favorite_t> FavoriteStore_t::Read(const std::string& name) const
-{
-    if (!Has(name)) return std::nullopt;
-    const win::RegKey_t sub(key_, name, win::RegKey_t::KeyReader_t());
-    Favorite_t favorite;
-    favorite.name = name;
-    if (const std::optional<pal::RegData_t> data = sub.TryQueryValue(kFavoritesCategoryValue);
-        data && data->type == win::kRegDword && data->bytes.size() == 4) {
-        std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(data->bytes[static_cast<std::size_t>(i)]);
-        favorite.category = static_cast<std::int32_t>(v);
+    struct Default_t {
+        std::int32_t type, subtype;
+        double distance;  // in the larger unit
+    };
+    const Default_t defaults[] = {{206, 250, 5}, {223, 310, 5}, {230, 334, 5}, {231, 250, 25}, {234, 341, 20}};
+    std::vector<Favorite_t> favorites;
+    for (const Default_t& d : defaults) {
+        Favorite_t f(std::string(), d.type, d.subtype, fnd::QuantiseDistance(units.LargeToBase(d.distance)), std::string());
+        const auto [category, sub] = fnd::FavoriteCategoryNames(f);
+        f.name = sub.empty() || d.subtype == 250 ? category : sub;
+        favorites.push_back(f);
     }
-    if (sub.HasValue(kFavoritesTextValue)) favorite.searchText = sub.QueryString(kFavoritesTextValue);
-    return favorite;
+    return favorites;
 }
 
-void FavoriteStore_t::Store(const Favorite_t& favorite) const
+void AddDefaultFavoritesOnce()
 {
-    if (!IsValidFavoriteName(favorite.name)) throw BadFavoriteName_t(__FILE__, __LINE__, favorite.name);
-    key_.DeleteSubKeyTree(favorite.name);
-    const win::RegKey_t sub(key_, favorite.name, win::RegKey_t::KeyCreator_t());
-    const std::uint32_t v = static_cast<std::uint32_t>(favorite.category);
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                                   static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
-    sub.SetValue(kFavoritesCategoryValue, win::kRegDword, bytes, 4);
-    sub.SetString(kFavoritesTextValue, favorite.searchText);
+    fnd::FavoritesKey_t& favorites = Favorites();
+    if (favorites.DefaultsAdded()) return;
+    favorites.AddDefaultsOnce(
+        DefaultFavorites(mat::UnitConverterTable_t::Instance().GetDistanceConverter(MapSettings().distanceUnitsType.Get())));
 }
 
-FavoriteStore_t::AddResult_t FavoriteStore_t::Add(const Favorite_t& favorite, const std::function<bool()>& askReplace) const
+std::vector<std::string> FavoriteRowTexts(const Favorite_t& favorite, const mat::UnitEntry_t& units)
 {
-    if (!IsValidFavoriteName(favorite.name)) throw BadFavoriteName_t(__FILE__, __LINE__, favorite.name);
-    if (Has(favorite.name) && !(askReplace && askReplace())) return AddResult_t::kKept;
-    Store(favorite);
-    return AddResult_t::kStored;
+    const auto [category, sub] = fnd::FavoriteCategoryNames(favorite);
+    return {favorite.name, category, sub, units.FormatWithUnit(favorite.distance, true), favorite.searchText};
 }
 
-FavoriteStore_t::AddResult_t FavoriteStore_t::Replace(const std::string& oldName, const Favorite_t& favorite,
-                                                      const std::function<bool()>& askReplace) const
+bool RunFavorite(const Favorite_t& favorite)
 {
-    if (!IsValidFavoriteName(favorite.name)) throw BadFavoriteName_t(__FILE__, __LINE__, favorite.name);
-    const bool renamed = favorite.name != oldName;
-    // Another favourite is never overwritten unasked.
-    if (renamed && Has(favorite.name) && !(askReplace && askReplace())) return AddResult_t::kKept;
-    Store(favorite);
-    if (renamed && Has(oldName)) key_.DeleteSubKeyTree(oldName);
-    return AddResult_t::kStored;
+    NavigationEntry_t& entry = NavigationEntry_t::Instance();
+    if (!entry.findNearFavorite) return false;
+    const glo::Optional_t<geo::Position_t> matched = MatchedPosition();
+    if (!matched.IsSet()) {
+        if (MapPrompts_t::Instance().message) MapPrompts_t::Instance().message(Text(kFavoritesNoPosition), pal::gui::kMbOkCancel);
+        return false;
+    }
+    return entry.findNearFavorite(matched, std::string(), favorite);
 }
 
-win::RegKey_t FavoritesKey()
+namespace {
+
+bool FavoritesAskReplace(const std::string& name)
 {
-    return win::RegKey_t(Registry_t::Instance().find, "Favorites", win::RegKey_t::KeyCreator_t());
+    const MapPrompts_t& prompts = MapPrompts_t::Instance();
+    return prompts.message &&
+           prompts.message(Text(476, {name}), pal::gui::kMbYesNo | pal::gui::kMbIconQuestion) == pal::gui::kIdYes;
+}
+
+// The dialog's favourite when it ended with OK and has a name a favourite can have (the user is
+// told when not).
+std::optional<Favorite_t> FavoritesFromDialog(fnd::FavoriteDialog_t& dialog)
+{
+    if (fnd::FavoriteDialog_t::Runner()(dialog) != QDialog::Accepted) return std::nullopt;
+    Favorite_t favorite = dialog.GetFavorite();
+    if (IsValidFavoriteName(favorite.name)) return favorite;
+    if (MapPrompts_t::Instance().message) MapPrompts_t::Instance().message(Text(9269), pal::gui::kMbOk | pal::gui::kMbIconWarning);
+    return std::nullopt;
+}
+
+} // namespace
+
+bool AddFavoriteByDialog(QWidget* parent)
+{
+    fnd::FavoriteDialog_t dialog(UserDistanceUnit(), parent);
+    const std::optional<Favorite_t> favorite = FavoritesFromDialog(dialog);
+    return favorite && Favorites().Add(*favorite, [&] { return FavoritesAskReplace(favorite->name); }) ==
+                           fnd::FavoritesKey_t::AddResult_t::kStored;
+}
+
+bool EditFavoriteByDialog(const Favorite_t& old, QWidget* parent)
+{
+    fnd::FavoriteDialog_t dialog(old, UserDistanceUnit(), parent);
+    const std::optional<Favorite_t> favorite = FavoritesFromDialog(dialog);
+    if (!favorite || *favorite == old) return false;
+    return Favorites().Replace(old.name, *favorite, [&] { return FavoritesAskReplace(favorite->name); }) ==
+           fnd::FavoritesKey_t::AddResult_t::kStored;
+}
+
+bool DeleteFavoritesAsked(const std::vector<std::string>& names)
+{
+    const MapPrompts_t& prompts = MapPrompts_t::Instance();
+    if (names.empty() || !prompts.message ||
+        prompts.message(Text(7234), pal::gui::kMbYesNo | pal::gui::kMbIconQuestion) != pal::gui::kIdYes)
+        return false;
+    for (const std::string& name : names) Favorites().DeleteFavorite(name);
+    return true;
 }
 
 } // namespace app

@@ -1,60 +1,50 @@
 #ifndef APP_FAVORITES_H
 #define APP_FAVORITES_H
-// APP_Favorites.h - favourites: stored nearest searches, kept below the find settings' key
-// "Favorites" with one sub-key per favourite, named after it. The name is the user's text: it is
-// stored as data (never spliced into a key path) and a name holding the key separator "\" is
-// refused, so that no favourite can name another key.
+// APP_Favorites.h - the program's favourites: the saved nearest searches of the find settings
+// (FND_Favorite.h), with the defaults the program offers once.
 
-#include "glo/GLO_Exception.h"
-#include "win/WIN_RegKey.h"
+#include "fnd/FND_Favorite.h"
 
-#include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
+#include <vector>
+
+class QWidget;
+
+namespace mat {
+class UnitEntry_t;
+}
 
 namespace app {
 
-struct Favorite_t {
-    std::string name;
-    std::int32_t category = 0;   // the search's category
-    std::string searchText;      // the text searched for (empty: every name)
-};
+using fnd::BadFavoriteName_t;
+using fnd::Favorite_t;
+using fnd::IsValidFavoriteName;
 
-// A favourite name that cannot be a key name: empty, longer than 255 bytes, or holding "\" or a
-// control character.
-class BadFavoriteName_t : public glo::Exception_t {
-public:
-    BadFavoriteName_t(const char* sourceFile, unsigned line, const std::string& name);
-};
+// The favourites of the program's find settings (created when missing).
+fnd::FavoritesKey_t& Favorites();
 
-bool IsValidFavoriteName(const std::string& name);
+// The favourites the program offers before the user made any, their distances in the larger
+// unit of the distance unit given (every point within 5, food and drink within 5, fuel stations
+// within 5, hospitals within 25, transportation within 20), named after their categories.
+std::vector<Favorite_t> DefaultFavorites(const mat::UnitEntry_t& units);
+// Stores the defaults unless that was done once (the favourites page, when it first opens).
+void AddDefaultFavoritesOnce();
 
-class FavoriteStore_t {
-public:
-    // The key that holds one sub-key per favourite ("Favorites" of the find settings).
-    explicit FavoriteStore_t(win::RegKey_t favorites) : key_(std::move(favorites)) {}
+// The texts of a favourite's row on the favourites page: name, category, sub-category, distance
+// in the unit given, search text.
+std::vector<std::string> FavoriteRowTexts(const Favorite_t& favorite, const mat::UnitEntry_t& units);
 
-    bool Has(const std::string& name) const;
-    std::optional<Favorite_t> Read(const std::string& name) const;
-    // Writes the favourite under its name, replacing one of that name; throws BadFavoriteName_t
-    // (nothing written) for a name that cannot be a key name.
-    void Store(const Favorite_t& favorite) const;
+// Runs a favourite's search around the last map-matched position (the nearest dialog of the main
+// map); without a position the user is told (string 462) and nothing else happens. True when a
+// place was chosen.
+bool RunFavorite(const Favorite_t& favorite);
 
-    enum class AddResult_t { kStored, kKept };
-    // Stores a new favourite; when one of that name exists, askReplace decides (false keeps the
-    // stored one unchanged).
-    AddResult_t Add(const Favorite_t& favorite, const std::function<bool()>& askReplace) const;
-    // Stores an edited favourite that was stored as oldName; when its new name is another
-    // favourite's, askReplace decides first (false keeps both unchanged).
-    AddResult_t Replace(const std::string& oldName, const Favorite_t& favorite, const std::function<bool()>& askReplace) const;
-
-private:
-    win::RegKey_t key_;
-};
-
-// The favourites key of the program's settings (created when missing).
-win::RegKey_t FavoritesKey();
+// The favourites page's commands, through the favourite dialog (a name that is taken, or a
+// rename onto one, is asked about first). True when the store changed.
+bool AddFavoriteByDialog(QWidget* parent);
+bool EditFavoriteByDialog(const Favorite_t& favorite, QWidget* parent);
+// Deletes the favourites of the names after the user said yes (string 7234).
+bool DeleteFavoritesAsked(const std::vector<std::string>& names);
 
 } // namespace app
 

@@ -1,14 +1,16 @@
 // APP_MapWindowFind.cpp - find, favourites and point information from the main map. Find by
-// name and the recent results open their dialogs through the navigation entry points; the
-// chosen result is centred with a popup. The nearest dialogs are not part of the program yet.
-// Favourites are stored here; the sun and moon information is shown for the vessel's place or
-// a point of the map.
+// name, find nearest (also from a favourite) and the recent results open their dialogs through
+// the navigation entry points; the chosen result is centred with a popup, or guided to when the
+// dialog was asked to go there. Favourites are stored here; Set Home and Go finds the home's
+// place and guides there; the sun and moon information is shown for the vessel's place or a
+// point of the map.
 
 #include "APP_MapWindow.h"
 #include "APP_MapWindowFind.h"
 
 #include "APP_CelestialInfoDialog.h"
 #include "APP_Favorites.h"
+#include "APP_FindNearestDialog.h"
 #include "APP_MapPrompts.h"
 #include "APP_NavigationEntry.h"
 #include "APP_NavigationLinks.h"
@@ -25,11 +27,17 @@
 #include "mpl/MPL_MapDirectory.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace app {
 
 namespace {
 
 constexpr std::uint32_t kMapFindGoToText = 413;
+constexpr std::uint32_t kMapFindCityPage = 6208;
+constexpr std::uint32_t kMapFindSetHomeTitle = 533;
+constexpr std::uint32_t kMapFindHomeName = 529;
 
 bool MapFindHasOpenMap(const MapWindow_t& window)
 {
@@ -129,6 +137,13 @@ bool MapFindByName(MapWindow_t& window, std::uint32_t page)
     fnd::FindNameDialog_t dialog(*directory, view, fnd::Registry_t::Instance(), shown, window.GetWidget(), waypoints,
                                  window.GetProduct().GetCode());
     if (Document_t::Exists()) dialog.SetWaypointAction([&dialog](fnd::FindResult_t& result) { MapFindWaypoint(result, &dialog); });
+    // The cities of the map under the window's centre, from its own place tables.
+    try {
+        std::vector<map::OpenedMap_t> here = window.OpenMapsInBox(geo::Circle_t(window.GetProjector().GetCenter(), 0), nullptr);
+        if (!here.empty()) dialog.AddMapCityPage(std::make_shared<mpl::Map_t>(here.front().map), page == kMapFindCityPage);
+    } catch (const glo::Exception_t&) {
+        // No city page without a map there.
+    }
     if (fnd::FindNameDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) return false;
     fnd::FindResult_t chosen = *dialog.Chosen();
     window.GoToFindResult(chosen);
@@ -142,6 +157,48 @@ bool MapFindRecent(MapWindow_t& window)
     if (Document_t::Exists()) dialog.SetWaypointAction([&dialog](fnd::FindResult_t& result) { MapFindWaypoint(result, &dialog); });
     if (fnd::RecentDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) return false;
     window.GoToFindResult(*dialog.Chosen());
+    return true;
+}
+
+// Guides to a result through the navigator (a map place becomes a waypoint first); false when
+// guidance is not there.
+bool MapFindGuideTo(fnd::FindResult_t& result)
+{
+    NavigationEntry_t& entry = NavigationEntry_t::Instance();
+    if (!entry.goTo || !Document_t::Exists()) return false;
+    const std::optional<udb::WaypointId_t> key = fnd::MakeWaypoint(result, Document_t::GetDatabase(), false, {}, nullptr);
+    if (!key) return false;
+    entry.goTo(*key);
+    return true;
+}
+
+// The nearest dialog around a position, for a new search or a favourite's. With an OK text, OK
+// guides to the chosen place; without, Go To does where the product can be routed.
+bool MapFindNearest(MapWindow_t& window, const glo::Optional_t<geo::Position_t>& reference, const std::string& okText,
+                    const Favorite_t* favorite)
+{
+    if (!MapFindHasOpenMap(window)) return false;
+    const geo::Position_t centre = reference.IsSet() ? reference.Get() : window.GetProjector().GetCenter();
+    MapFindView_t view(window);
+    MapNearestSource_t source(window);
+    udb::Database_t* database = Document_t::Exists() ? &Document_t::GetDatabase() : nullptr;
+    std::unique_ptr<JRFindNearestDialog_t> dialog =
+        favorite ? std::make_unique<JRFindNearestDialog_t>(source, view, centre, database, *favorite, window.GetWidget())
+                 : std::make_unique<JRFindNearestDialog_t>(source, view, centre, database, window.GetWidget());
+    if (database != nullptr) {
+        JRFindNearestDialog_t* d = dialog.get();
+        dialog->SetWaypointAction([d](fnd::FindResult_t& result) { MapFindWaypoint(result, d); });
+    }
+    if (!okText.empty()) {
+        dialog->SetOkText(QString::fromStdString(okText));
+    } else if (MapFindProductCanRoute(window) && NavigationEntry_t::Instance().goTo) {
+        dialog->OfferGo(QString::fromStdString(Text(kMapFindGoToText)));
+    }
+    dialog->Open();
+    if (fnd::NearestDialog_t::Runner()(*dialog) != QDialog::Accepted || !dialog->Chosen()) return false;
+    fnd::FindResult_t chosen = *dialog->Chosen();
+    if ((!okText.empty() || dialog->GoChosen()) && MapFindGuideTo(chosen)) return true;
+    window.GoToFindResult(chosen);
     return true;
 }
 
@@ -226,12 +283,11 @@ void MapWindow_t::OnAddFavorite()
         MapPrompts_t::Instance().message(Text(9269), pal::gui::kMbOk | pal::gui::kMbIconWarning);
         return;
     }
-    const FavoriteStore_t store(FavoritesKey());
     const auto ask = [&favorite] {
         return MapPrompts_t::Instance().message(Text(476, {favorite.name}), pal::gui::kMbYesNo | pal::gui::kMbIconQuestion) ==
                pal::gui::kIdYes;
     };
-    if (store.Add(favorite, ask) == FavoriteStore_t::AddResult_t::kStored && Document_t::Exists() &&
+    if (Favorites().Add(favorite, ask) == fnd::FavoritesKey_t::AddResult_t::kStored && Document_t::Exists() &&
         Document_t::Get().updateViews)
         Document_t::Get().updateViews(0);
 }
@@ -285,12 +341,14 @@ bool MapWindow_t::FindNear(const geo::Position_t& reference, bool, const std::st
     return ok;
 }
 
-bool MapWindow_t::FindNearFavorite(const geo::Position_t& reference, bool, const std::string& okText, const fnd::Favorite_t&)
+bool MapWindow_t::FindNearFavorite(const geo::Position_t& reference, bool, const std::string& okText,
+                                   const fnd::Favorite_t& favorite)
 {
     NavigationEntry_t& entry = NavigationEntry_t::Instance();
-    if (!entry.findNear) return false;
+    if (!entry.findNearFavorite) return false;
     const bool follow = GetFollowFlags().follow;
-    const bool ok = entry.findNear(glo::Optional_t<geo::Position_t>(reference), okText);
+    const bool ok = entry.findNearFavorite(glo::Optional_t<geo::Position_t>(reference), okText, favorite);
+    if (!ok) ErasePopupsNow();
     FollowFlags_t flags = GetFollowFlags();
     flags.follow = follow;
     SetFollowFlags(flags);
@@ -317,6 +375,51 @@ void ConnectFindEntries(MapWindow_t* mapWindow)
     NavigationEntry_t& entry = NavigationEntry_t::Instance();
     entry.findByName = [mapWindow](std::uint32_t page) { return MapFindByName(*mapWindow, page); };
     entry.findRecent = [mapWindow](const std::string&) { return MapFindRecent(*mapWindow); };
+    entry.findNear = [mapWindow](const glo::Optional_t<geo::Position_t>& reference, const std::string& okText) {
+        return MapFindNearest(*mapWindow, reference, okText, nullptr);
+    };
+    entry.findNearFavorite = [mapWindow](const glo::Optional_t<geo::Position_t>& reference, const std::string& okText,
+                                         const fnd::Favorite_t& favorite) {
+        return MapFindNearest(*mapWindow, reference, okText, &favorite);
+    };
+    entry.favoriteDialog = [mapWindow](fnd::Favorite_t& favorite) {
+        fnd::FavoriteDialog_t dialog(UserDistanceUnit(), mapWindow->GetWidget());
+        if (fnd::FavoriteDialog_t::Runner()(dialog) != QDialog::Accepted) return false;
+        favorite = dialog.GetFavorite();
+        return true;
+    };
+}
+
+bool CanSetHomeAndGo(const MapWindow_t& window)
+{
+    return MapFindHasOpenMap(window) && static_cast<bool>(NavigationEntry_t::Instance().findByName) &&
+           static_cast<bool>(NavigationEntry_t::Instance().goTo) && Document_t::Exists();
+}
+
+bool SetHomeAndGo(MapWindow_t& window)
+{
+    if (!CanSetHomeAndGo(window) || !window.HasProduct()) return false;
+    mpl::MapDirectory_t* directory = mpl::OpenMapDirectoryForProduct(window.GetProduct().GetCode());
+    if (directory == nullptr) {
+        MapFindMessage(Text(kMapFindNoIndexText));
+        return false;
+    }
+    const MapWindow_t::FollowFlags_t saved = window.GetFollowFlags();
+    MapFindView_t view(window);
+    fnd::FindNameDialog_t dialog(*directory, view, fnd::Registry_t::Instance(), fnd::FindNameDialog_t::kAddressPage,
+                                 window.GetWidget(), nullptr, window.GetProduct().GetCode());
+    std::string title = Text(kMapFindSetHomeTitle);
+    title.erase(std::remove(title.begin(), title.end(), '&'), title.end());
+    dialog.setWindowTitle(QString::fromStdString(title));
+    if (fnd::FindNameDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) {
+        window.SetFollowFlags(saved);
+        window.ErasePopupsNow();
+        return false;
+    }
+    window.StoreHomeWaypoint(dialog.Chosen()->GetPosition());
+    window.SetFollowFlags(saved);
+    NavigationEntry_t::Instance().goTo(udb::WaypointId_t(Text(kMapFindHomeName)));
+    return true;
 }
 
 void MapWindow_t::ShowTideAt(pal::gui::Point_t)

@@ -3,17 +3,23 @@
 #include "APP_MapWindowFind.h"
 #include "APP_NavigationEntry.h"
 
+#include "APP_MapPrompts.h"
 #include "APP_MapWindow.h"
+#include "APP_NavigationLinks.h"
 #include "APP_Pointer.h"
 #include "APP_RouteEdit.h"
 #include "APP_VesselUpdater.h"
 #include "app/nav/APP_MmpServer.h"
+#include "app/nav/APP_Navigator.h"
 #include "app/route/APP_AutoRouter.h"
 #include "app/route/APP_RoutePrefs.h"
 #include "app/shell/APP_Document.h"
 #include "app/link/APP_FrameServer.h"
 #include "app/link/APP_Simulator.h"
 #include "iol/IOL_Packet.h"
+#include "pal/gui/PAL_WaitCursor.h"
+
+#include <memory>
 
 namespace app {
 
@@ -43,6 +49,35 @@ std::size_t NavigationEntryLegsAround(udb::Route_t& route, std::size_t index, ud
         if (seen++ == ordinal) return i;
     }
     return index;
+}
+
+// Guidance over the main map window: its product decides whether guidance can start, its map
+// is the one routes are calculated on, and the map follows the vehicle and the next turn.
+void NavigationEntryConnectNavigator(MapWindow_t* mapWindow)
+{
+    Navigator_t& navigator = Navigator_t::Instance();
+    NavHost_t& host = navigator.GetHost();
+    host.product = [mapWindow] {
+        if (!mapWindow->HasProduct()) return NavProduct_t::kNone;
+        return mapWindow->GetProduct().GetRoutingFlag() != 0 ? NavProduct_t::kCanRoute : NavProduct_t::kCannotRoute;
+    };
+    host.calculate = [mapWindow](udb::Route_t& route, udb::Database_t& database, const glo::Optional_t<double>& heading) {
+        AutoRouteRequest_t request{RoutePreferences_t::Instance(), route, mapWindow->GetBaseMap(), database, false, heading, 500, false};
+        AutoRouter_t(request).CalcRoute();
+    };
+    host.redrawMap = [mapWindow] { mapWindow->Redraw(); };
+    host.followOnMap = [mapWindow] { NavigatorFollowOnMap(*mapWindow); };
+    host.askYesNo = [](const std::string& question) {
+        return MapPrompts_t::Instance().message(question, pal::gui::kMbYesNo | pal::gui::kMbIconQuestion) == pal::gui::kIdYes;
+    };
+    auto wait = std::make_shared<std::unique_ptr<pal::gui::WaitCursor_t>>();
+    host.waitCursor = [wait](bool on) {
+        if (on) *wait = std::make_unique<pal::gui::WaitCursor_t>();
+        else wait->reset();
+    };
+    NavigationEntry_t& entry = NavigationEntry_t::Instance();
+    entry.goTo = [](const udb::WaypointId_t& key) { Navigator_t::Instance().GoTo(key); };
+    entry.stopNavigation = [] { Navigator_t::Instance().StopNavigation(); };
 }
 
 } // namespace
@@ -87,6 +122,7 @@ void ConnectMapCommandEntries(FrameServer_t& frames, std::function<Simulator_t*(
     entry.reverseStoredRoute = [utility](udb::RouteId_t& key) { utility(key, true); };
     RouteLegs_t::alongRoads = &NavigationEntryLegsAround;
     ConnectFindEntries(mapWindow);
+    NavigationEntryConnectNavigator(mapWindow);
 }
 
 } // namespace app

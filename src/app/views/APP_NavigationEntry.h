@@ -3,9 +3,9 @@
 // APP_NavigationEntry.h - where the map window's commands reach route calculation, guidance, the
 // find dialogs, the tide dialog and the route dialog. Route calculation fills its entry points
 // (recalculating and reversing stored routes, the map routes are calculated on, the pointer's
-// route edits); the parts of the program not built yet leave theirs empty, and the commands that
-// need one are disabled (or do nothing) until it is filled in. The navigator's state and the
-// matched position are APP_NavigationLinks.h.
+// route edits) and guidance its own (go to a point, stop); the parts of the program not built
+// yet leave theirs empty, and the commands that need one are disabled (or do nothing) until it
+// is filled in. The navigator's state and the matched position are APP_NavigationLinks.h.
 
 #include "geo/GEO_Position.h"
 #include "glo/GLO_Optional.h"
@@ -25,9 +25,10 @@ class Map_t;
 namespace udb {
 class Database_t;
 }
+namespace fnd {
+class Favorite_t;
+}
 namespace app {
-
-struct Favorite_t;
 
 class NavigationEntry_t {
 public:
@@ -58,8 +59,12 @@ public:
     std::function<bool(std::uint32_t page)> findByName;
     std::function<bool(const glo::Optional_t<geo::Position_t>& reference, const std::string& okText)> findNear;
     std::function<bool(const std::string& okText)> findRecent;
+    // The nearest dialog opened from a saved favourite, which it runs at once.
+    std::function<bool(const glo::Optional_t<geo::Position_t>& reference, const std::string& okText,
+                       const fnd::Favorite_t& favorite)>
+        findNearFavorite;
     // The favourite dialog for a new favourite; true (and the favourite filled) on OK.
-    std::function<bool(Favorite_t&)> favoriteDialog;
+    std::function<bool(fnd::Favorite_t&)> favoriteDialog;
     // The tide dialog of a tide station of the held feature (its map's object); empty: the
     // tide subsystem is not part of the program.
     std::function<void(const std::string& title)> tideDialog;
@@ -93,8 +98,9 @@ class VesselUpdater_t;
 // Connects the entry points the program has: the receiver through the frame server's link (with
 // the link's time-out), the position simulator (found through simulator, null while none is
 // made), the vessel updater, the main window's commands and route calculation on the map
-// window's map (the route preferences are read, and repaired, here). Called once by the main
-// frame.
+// window's map (the route preferences are read, and repaired, here), and the navigator (built
+// here) over the map window: its product, its map for the calculations, the map following, the
+// off-route question. Called once by the main frame.
 void ConnectMapCommandEntries(FrameServer_t& frames, std::function<Simulator_t*()> simulator, VesselUpdater_t* updater,
                               std::function<void(std::uint32_t)> mainWindow, MapWindow_t* mapWindow = nullptr);
 

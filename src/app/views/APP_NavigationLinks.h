@@ -1,8 +1,8 @@
 #ifndef APP_NAVIGATIONLINKS_H
 #define APP_NAVIGATIONLINKS_H
 // APP_NavigationLinks.h - the map views' entry points into guidance, map matching and avoidances.
-// Guidance is not part of the program yet: its entry points answer as an idle navigator would, and
-// are the one place that connects it later. Map matching answers through the map-matching server.
+// Guidance answers through the program's navigator (idle, state 0, until the main frame builds
+// it); map matching through the map-matching server.
 
 #include "geo/GEO_Position.h"
 #include "glo/GLO_Optional.h"
@@ -23,8 +23,11 @@ int NavigatorState();
 bool IsGuidanceActive();
 // Whether the active route is drawn (states 2, 5, 6, 7, 9).
 bool IsActiveRouteShown();
-// The navigator's follow step after each vessel update and view change: while following, the
-// keep-in-view step (the zoom chosen by guidance comes with guidance).
+// The navigator's follow step after each fix, vessel update and view change. With auto zoom
+// during guidance: following, the map zooms to fit the road from the vehicle to the next turn
+// (never to the two most detailed levels) and centres on it after an announcement or when it
+// leaves the view; not following, it centres on the next turn when that changes. Otherwise,
+// while following, the keep-in-view step.
 void NavigatorFollowOnMap(MapWindow_t& window);
 // Starts map matching afresh (after a product change).
 void ResetMapMatcher();

@@ -1,5 +1,6 @@
 #include "fnd/dlg/FND_FindNameDialog.h"
 
+#include "fnd/FND_MapCitySearch.h"
 #include "fnd/FND_NameSearch.h"
 #include "fnd/FND_RecentResults.h"
 #include "fnd/FND_ResultComparison.h"
@@ -34,11 +35,11 @@ constexpr std::uint32_t kStreetNotFound = 7209;
 constexpr std::uint32_t kPlaceNotFound = 7215;
 constexpr std::uint32_t kNoMapInstalled = 7350;
 constexpr std::uint32_t kWaypointButtonText = 9151;
-constexpr std::uint32_t kWaypointType = 201, kAddressType = 203, kIntersectionType = 204;
+constexpr std::uint32_t kWaypointType = 201, kAddressType = 203, kIntersectionType = 204, kMapCityType = 205;
 
 QString Text(std::uint32_t id)
 {
-    return QString::fromStdString(win::LoadResourceString(id, __FILE__, __LINE__).GetText());
+    return ResourceText(id);
 }
 
 std::string Std(const QLineEdit* edit)
@@ -85,6 +86,11 @@ private:
 
 
 } // namespace
+
+QString ResourceText(std::uint32_t id)
+{
+    return QString::fromStdString(win::LoadResourceString(id, __FILE__, __LINE__).GetText());
+}
 
 void SetUpResultsList(QTreeWidget* list)
 {
@@ -198,6 +204,11 @@ void FindDialogBase_t::SetWaypointAction(std::function<void(FindResult_t&)> acti
     waypoint_->setVisible(static_cast<bool>(waypointAction_));
 }
 
+void FindDialogBase_t::SetOkText(const QString& text)
+{
+    ok_->setText(text);
+}
+
 void FindDialogBase_t::OnSelected(int index)
 {
     const bool selected = index >= 0 && index < static_cast<int>(results_.size());
@@ -241,7 +252,8 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
     pages_->addTab(MakeIntersectionPage(), tr("Intersection"));
     if (waypoints_) pages_->addTab(MakeWaypointPage(), tr("My Waypoints"));
     layout->addWidget(pages_);
-    layout->addWidget(MakePlaceBox());
+    placeBox_ = MakePlaceBox();
+    layout->addWidget(placeBox_);
     find_ = new QPushButton(tr("&Find"));
     find_->setObjectName("6275");
     find_->setAutoDefault(true);
@@ -265,6 +277,12 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
 // into the page tabs).
 void FindNameDialog_t::FocusFirstField()
 {
+    // The place a street is in means nothing to the city page.
+    placeBox_->setVisible(cityPage_ == nullptr || pages_->currentWidget() != cityPage_);
+    if (cityPage_ != nullptr && pages_->currentWidget() == cityPage_) {
+        mapCity_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const int page = pages_->currentIndex();
     QWidget* first = page == kIntersectionPage ? static_cast<QWidget*>(streets_[1])
                      : page == kWaypointPage   ? static_cast<QWidget*>(waypointName_)
@@ -377,9 +395,35 @@ void FindNameDialog_t::StoreSettings(int page)
     settings_.postalCode.Set(Std(postal_));
 }
 
+void FindNameDialog_t::AddMapCityPage(std::shared_ptr<mpl::Map_t> map, bool show)
+{
+    if (!map || !map->IsOpen() || cityPage_ != nullptr) return;
+    cityMap_ = std::move(map);
+    cityPage_ = new QWidget;
+    cityPage_->setObjectName("6212");
+    auto* form = new QFormLayout(cityPage_);
+    mapCity_ = new SuggestEdit_t;
+    mapCity_->setObjectName("6270");
+    mapCity_->setText(QString::fromStdString(settings_.featureCityName.Get()));
+    mapCity_->SetSearch([this](const std::string& text, std::size_t n) { return MapCityNames(*cityMap_, text, n); },
+                        settings_.maxAutoComplete.Get(), false);
+    form->addRow(tr("C&ity:"), mapCity_);
+    pages_->addTab(cityPage_, tr("City"));
+    if (show) pages_->setCurrentWidget(cityPage_);
+}
+
 QString FindNameDialog_t::Find()
 {
     for (SuggestEdit_t* edit : {streets_[0], streets_[1], streets_[2], city_, state_, country_}) edit->Flush();
+    if (cityPage_ != nullptr && pages_->currentWidget() == cityPage_) {
+        // The cities of the map's own tables, searched here (the table is small).
+        mapCity_->Flush();
+        settings_.featureCityName.Set(Std(mapCity_));
+        settings_.nameType.Set(kMapCityType);
+        settings_.nameSubtype.Set(0);
+        ShowResults(FindMapCities(cityMap_, Std(mapCity_), settings_.ResultLimit(), productCode_));
+        return QString();
+    }
     const int page = pages_->currentIndex();
     if (page == kWaypointPage) {
         settings_.nameType.Set(kWaypointType);

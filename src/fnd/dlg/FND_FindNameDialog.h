@@ -15,6 +15,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     // Centres the map on the result at zoom level 23 and marks it with a popup.
     virtual void Show(FindResult_t& result) = 0;
 };
+
+// A text of the language resources by its string id.
+QString ResourceText(std::uint32_t id);
 
 // The columns of a results list: name, distance and bearing, sortable.
 void SetUpResultsList(QTreeWidget* list);
@@ -76,6 +80,8 @@ public:
     // The waypoint button (shown when given): makes or shows the waypoint of the selected result.
     void SetWaypointAction(std::function<void(FindResult_t&)> action);
     QPushButton* WaypointButton() const noexcept { return waypoint_; }
+    // The OK button's text (the caller's word for what OK does).
+    void SetOkText(const QString& text);
 
     void accept() override;
     void reject() override;
@@ -123,6 +129,11 @@ public:
     QTabWidget* Pages() const noexcept { return pages_; }
     QPushButton* FindButton() const noexcept { return find_; }
 
+    // A page that finds the cities of a map's own place tables (the map under the map window's
+    // centre), shown first when asked.
+    void AddMapCityPage(std::shared_ptr<mpl::Map_t> map, bool show);
+    SuggestEdit_t* MapCity() const noexcept { return mapCity_; }
+
     // Runs the search of the current page (the Find button); the message shown when it could not
     // start (empty when it ran).
     QString Find();
@@ -154,6 +165,10 @@ private:
     const udb::Database_t* waypoints_ = nullptr;
     std::uint32_t productCode_ = 0;
     QPushButton* find_ = nullptr;
+    QWidget* placeBox_ = nullptr;
+    QWidget* cityPage_ = nullptr;
+    SuggestEdit_t* mapCity_ = nullptr;
+    std::shared_ptr<mpl::Map_t> cityMap_;
 };
 
 // Opens the recent results and the dialog that lists them; OK hands the chosen one over (and

@@ -3,6 +3,7 @@
 // every level when the higher levels do not join the ends), and the route written as a result
 // and finished.
 
+#include "mapengine/queries/MDB_RouteFinishSteps.h"
 #include "mapengine/queries/MDB_RouteSearch.h"
 
 #include "mapengine/reading/MDB_Geometry.h"
@@ -94,6 +95,7 @@ struct RouteDriver_t {
     std::uint32_t direct = kDriverNone;  // metres along the one road stretch that holds both ends
     std::vector<MDB_route_leg_type> legs;
     std::uint32_t cost = 0, startLength = 0;
+    bool searched = false;  // the route comes from the search's best meeting
 
     int check() const
     {
@@ -387,8 +389,17 @@ struct RouteDriver_t {
     {
         if (searched != MDB_OK) return searched;
         cost = ctx->best.cost;
+        searched = true;
         MDB_route_cost_travel(&ctx->cost);
         return MDB_search_legs(ctx, run.end_pos, &legs, &startLength);
+    }
+
+    // The node id where the search's two sides met; -1 for a route found without search.
+    std::int32_t meetingNode() const
+    {
+        if (!searched || ctx->best.node == MDB_NO_NODE) return -1;
+        const std::uint32_t bits = ctx->id_bits >= 32 ? 0xFFFFFFFFu : (1u << ctx->id_bits) - 1;
+        return static_cast<std::int32_t>(ctx->best.node & bits & 0x7FFFFFFF);
     }
 
     // The result at the area's aligned start, written over the work area where the slots of
@@ -408,16 +419,20 @@ struct RouteDriver_t {
                     break;
                 }
         const std::uint32_t bridgeId = ctx->bridge != 0xFFFF ? ctx->maps[ctx->bridge]->map_id : 0;
+        const std::int32_t meeting = meetingNode();
         ctx->~MDB_search_ctx_type();
         ctx = nullptr;
         std::uint8_t* at = area.base + area.skip;
         const std::size_t room = run.size - area.skip;
-        int st = MDB_route_result_write(at, room, legs.data(), static_cast<std::uint32_t>(legs.size()), cost, startLength, startTime);
+        int st = MDB_route_result_write(at, room, legs.data(), static_cast<std::uint32_t>(legs.size()), cost, startLength, startTime,
+                                        bridgeId);
         if (st != MDB_OK) return st;
         auto* res = reinterpret_cast<MDB_route_result_type*>(at);
         const int slots = static_cast<int>(tableSlots.size());
+        auto* recs = reinterpret_cast<MDB_route_node_rec_type*>(at + res->recs_offset);
+        MDB_route_turn_times(recs, res->rec_count, tableSlots.data(), slots, run.start_pos, run.end_pos, run.cfg);
         st = MDB_finish_route(res, room, run.start_pos, run.end_pos, tableSlots.data(), slots, run.cfg,
-                              MDB_route_cache_finish_memo(run.cache), bridgeId);
+                              MDB_route_cache_finish_memo(run.cache), bridgeId, meeting);
         if (run.leg_delay)
             (void)MDB_apply_leg_delays(res, room, tableSlots.data(), slots, run.cfg, run.leg_delay, run.leg_delay_data);
         if (st != MDB_OK) return st;

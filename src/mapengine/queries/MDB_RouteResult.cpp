@@ -4,6 +4,7 @@
 
 #include "mapengine/network/MDB_NetRoad.h"
 #include "mapengine/queries/MDB_GuideRoads.h"
+#include "mapengine/queries/MDB_RouteFinishSteps.h"
 #include "mapengine/queries/MDB_Maneuver.h"
 
 #include <algorithm>
@@ -41,6 +42,8 @@ struct MDB_finish_memo_map_type {
     struct Road_t {
         int kind_status = -1;  // -1: not read yet
         int kind = 0;
+        int tables = -1;       // -1: record not read yet; 1: a step mark or node link table, 0: none
+        bool flag = false;     // the road record's flag
         bool label_read = false;
         std::uint32_t label = 0;
     };
@@ -248,10 +251,133 @@ std::uint32_t routeResultFirstLabel(RouteResultRoads_t* known, std::uint32_t roa
     return r.label;
 }
 
+// Reads a road's record and keeps what the pass asks of it: whether it has a step mark table or
+// a node link table, and its flag. False when it cannot be read (it then has neither).
+bool routeResultRoadRecord(RouteResultRoads_t* known, std::uint32_t road, MDB_ulnk_hdr_type* rec)
+{
+    const bool read = MDB_road_get(known->slot->map, static_cast<std::int32_t>(road), rec) == MDB_OK;
+    RouteResultRoads_t::Road_t& r = known->at(road);
+    r.tables = read && (rec->mark_kind != 0 || rec->link_table != 0) ? 1 : 0;
+    r.flag = read && (rec->bit_stream ? (rec->flags & 0x08) != 0 : rec->kind != 0xF0 && (rec->kind & 0x02) != 0);
+    return read && r.tables == 1;
+}
+
+// The restriction marks (mask 0x11) on road between nodes a and b, as MDB_stretch_marks finds
+// them; a road without a step mark table or node link table has none (its record is read once).
+MDB_stretch_marks_type routeResultStretch(RouteResultRoads_t* known, std::uint32_t road, std::uint32_t a, std::uint32_t b)
+{
+    MDB_stretch_marks_type marks;
+    if (road == MDB_ROUTE_NO_ROAD || a == MDB_ROUTE_NO_NODE || b == MDB_ROUTE_NO_NODE) return marks;
+    if (known->at(road).tables == 0) return marks;
+    MDB_ulnk_hdr_type rec;
+    if (!routeResultRoadRecord(known, road, &rec)) return marks;
+    if (MDB_stretch_marks(known->slot->map, &rec, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b), 0x11, &marks) != MDB_OK)
+        marks = MDB_stretch_marks_type{};
+    return marks;
+}
+
+// The road record's flag: bit 3 of the flag byte of a bit-stream record, bit 1 of the byte
+// before a byte record.
+bool routeResultRoadFlag(RouteResultRoads_t* known, std::uint32_t road)
+{
+    if (road == MDB_ROUTE_NO_ROAD) return false;
+    if (known->at(road).tables < 0) {
+        MDB_ulnk_hdr_type rec;
+        routeResultRoadRecord(known, road, &rec);
+    }
+    return known->at(road).flag;
+}
+
+
+// The link on road with the direction bit among a node's links as the pass reads them (its
+// other links stay in scratch); false when the node has none or cannot be read.
+bool routeResultLinkOn(RouteResultRoads_t* known, std::uint32_t node, std::uint32_t road, bool direction,
+                       MDB_desc_scratch_type* scratch, MDB_desc_node_type* read, MDB_link_type* link)
+{
+    if (known->describeRead(static_cast<std::int32_t>(node), read, scratch) != MDB_OK) return false;
+    for (int k = 0; k < scratch->count; ++k)
+        if (scratch->links[k].road == road && ((scratch->links[k].flags & MDB_LINK_DIRECTION) != 0) == direction) {
+            *link = scratch->links[k];
+            return true;
+        }
+    return false;
+}
+
+// Where record i's leaving link ends at a node T that is not the next record's (on roads below
+// level 3, roundabouts and ramps, whose nodes guidance must see), a record for T is inserted
+// after i: i keeps the link's length and its own time for it (the extra seconds over the
+// class's time kept), the new record takes the rest, no code, and as turn angle the bend of the
+// road at T. 1 when a link cannot be found (the new record is still inserted when only the way
+// on from T is missing), 2 without room for the record.
+int routeResultInsertPassedNode(MDB_route_result_type* result, std::size_t size, RouteResultRoads_t* known,
+                                const MDB_rte_map_type* slot, const MDB_route_ctx_type& times, std::uint32_t i)
+{
+    auto* recs = reinterpret_cast<MDB_route_node_rec_type*>(reinterpret_cast<std::uint8_t*>(result) + result->recs_offset);
+    const MDB_route_node_rec_type& r = recs[i];
+    const std::uint32_t road = MDB_route_rec_road(r);
+    if (!slot || !slot->map || road == MDB_ROUTE_NO_ROAD || recs[i + 1].map_id != r.map_id) return MDB_OK;
+    known->use(slot);
+    const bool direction = (r.rec_flags & 0x40) != 0;
+    MDB_desc_scratch_type scratch;
+    MDB_desc_node_type read;
+    MDB_link_type link;
+    if (!routeResultLinkOn(known, MDB_route_rec_node(r), road, direction, &scratch, &read, &link)) return MDB_BAD_DATA;
+    // (A road that passes the node twice has two such links: either may lead to the next record.)
+    for (int k = 0; k < scratch.count; ++k)
+        if (scratch.links[k].road == road && scratch.links[k].target == MDB_route_rec_node(recs[i + 1])) return MDB_OK;
+    const int kind = routeResultKind(known, road);
+    if (MDB_link_road_level(link) >= 3 && kind != 1 && kind != MDB_ROAD_KIND_RAMP) return MDB_OK;
+    if (std::uint64_t{result->recs_offset} + (std::uint64_t{result->rec_count} + 1) * sizeof(MDB_route_node_rec_type) > size)
+        return MDB_NO_ROOM;
+    const std::uint64_t f = times.class_time_factor[MDB_link_class(link) & 7];
+    const std::uint64_t own = std::uint64_t{r.length} * f / 1024 + 1;
+    const std::uint64_t extra = r.time > own ? r.time - own : 0;
+    const std::uint64_t kept = std::min<std::uint64_t>(extra + std::uint64_t{link.length} * f / 1024 + 1, 0xFFFFFFFFu);
+    MDB_route_node_rec_type passed = r;
+    passed.maneuver = 0;
+    passed.delay = 0;
+    passed.node_lo = static_cast<std::uint16_t>(link.target & 0xFFFF);
+    passed.node_hi = static_cast<std::uint8_t>((link.target >> 16) & 0xFF);
+    passed.rec_flags = static_cast<std::uint8_t>(r.rec_flags & 0x40);
+    passed.time = r.time > kept ? static_cast<std::uint32_t>(r.time - kept) : 1;
+    passed.length = r.length > link.length ? r.length - link.length : 1;
+    recs[i].time = static_cast<std::uint32_t>(kept);
+    recs[i].length = link.length;
+    int st = MDB_OK;
+    MDB_link_type on;
+    if (routeResultLinkOn(known, link.target, road, direction, &scratch, &read, &on)) {
+        passed.node_lat = read.node.pos.lat;
+        passed.node_lon = read.node.pos.lon;
+        // The other link of the road at T: the first when the way on is not the first, else the
+        // second.
+        int first = -1, second = -1, onward = -1;
+        for (int k = 0; k < scratch.count; ++k) {
+            if (scratch.links[k].road != road) continue;
+            if (onward < 0 && ((scratch.links[k].flags & MDB_LINK_DIRECTION) != 0) == direction) onward = k;
+            if (first < 0) first = k;
+            else if (second < 0) second = k;
+        }
+        const int other = onward != first ? first : second;
+        if (other >= 0) {
+            const std::uint8_t angle = static_cast<std::uint8_t>(on.heading - scratch.links[other].heading + 128);
+            passed.rec_flags = static_cast<std::uint8_t>(passed.rec_flags | ((angle / 4) & 0x3F));
+        }
+    } else {
+        st = MDB_BAD_DATA;
+    }
+    std::memmove(&recs[i + 2], &recs[i + 1], (result->rec_count - i - 1) * sizeof(MDB_route_node_rec_type));
+    recs[i + 1] = passed;
+    ++result->rec_count;
+    return st;
+}
+
 // The manoeuvre code at record i, arriving by record i - 1's road, from the node's description.
 int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
-                        const MDB_route_node_rec_type* recs, std::uint32_t i, int previous)
+                        const MDB_route_node_rec_type* recs, std::uint32_t i, int previous, std::uint32_t bridge_map_id,
+                        MDB_rec_node_facts_type* facts)
 {
+    *facts = MDB_rec_node_facts_type{};
+    facts->turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);
     const MDB_route_node_rec_type& r = recs[i];
     const MDB_route_node_rec_type& p = recs[i - 1];
     const std::uint32_t inRoad = MDB_route_rec_road(p), outRoad = MDB_route_rec_road(r);
@@ -283,9 +409,40 @@ int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot,
         }
     }
     const bool leftHand = (slot->flags & MDB_SLOT_LEFT_HAND) != 0;
-    return MDB_classify_maneuver(turn, arriving.kind, leaving.kind, inClass, outClass, inLevel, outLevel, false, false, &d,
-                                 false, previous, p.length, leftHand, inOneWay && outOneWay,
-                                 routeResultFirstLabel(known, inRoad), routeResultFirstLabel(known, outRoad));
+    // The arriving mark lies next to this node on the arriving stretch, the leaving mark next to
+    // it on the leaving one.
+    const bool arrivingMark = routeResultStretch(known, inRoad, MDB_route_rec_node(p), MDB_route_rec_node(r)).last_mark;
+    const MDB_stretch_marks_type out = routeResultStretch(known, outRoad, MDB_route_rec_node(r), MDB_route_rec_node(recs[i + 1]));
+    const std::uint32_t inName = routeResultFirstLabel(known, inRoad), outName = routeResultFirstLabel(known, outRoad);
+    const auto named = [](std::uint32_t label) { return label != 0 && label != 0xFFFFFFFFu; };
+    facts->described = true;
+    facts->desc = d;
+    facts->arriving_kind = arriving.kind;
+    facts->leaving_kind = leaving.kind;
+    facts->arriving_class = inClass;
+    facts->arriving_level = inLevel;
+    facts->arriving_mark = arrivingMark;
+    facts->signs = out.signs;
+    facts->arriving_named = named(inName);
+    facts->leaving_named = named(outName);
+    facts->left_hand = leftHand;
+    return MDB_classify_maneuver(turn, arriving.kind, leaving.kind, inClass, outClass, inLevel, outLevel, arrivingMark,
+                                 out.first_mark, &d, bridge_map_id != 0 && slot->map_id == bridge_map_id, previous, p.length,
+                                 leftHand, inOneWay && outOneWay, inName, outName);
+}
+
+// Where the route goes on without a manoeuvre from a road onto one whose record's flag differs,
+// the record says so: code 26, its marks cleared, bit 6 set when the leaving road's flag is
+// clear.
+void routeResultFlagChange(RouteResultRoads_t* known, const MDB_rte_map_type* slot, MDB_route_node_rec_type* recs,
+                           std::uint32_t i)
+{
+    const std::uint32_t in = MDB_route_rec_road(recs[i - 1]), out = MDB_route_rec_road(recs[i]);
+    if (!slot || !slot->map || in == MDB_ROUTE_NO_ROAD || out == MDB_ROUTE_NO_ROAD || in == out) return;
+    known->use(slot);
+    const bool leaving = routeResultRoadFlag(known, out);
+    if (routeResultRoadFlag(known, in) == leaving) return;
+    recs[i].maneuver = static_cast<std::uint8_t>(MDB_MAN_ROAD_FLAG_CHANGE | (leaving ? 0 : 0x40));
 }
 
 // The exits a route passes on a roundabout: those on the side traffic leaves by under
@@ -377,6 +534,32 @@ std::uint8_t routeResultLeaveRoundabout(int code, RouteResultExits_t* exits)
 int routeResultCode(const MDB_route_node_rec_type& r)
 {
     return r.maneuver & 0x1F;
+}
+
+// The code of record i inside its map, with its marks, and the revision of the previous record
+// (before: the facts of its node; here: this node's, filled in); the exits counted go with a
+// code that leaves a roundabout. Returns the code.
+int routeResultCodeRecord(RouteResultRoads_t* known, const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
+                    MDB_route_node_rec_type* recs, std::uint32_t i, int previous, std::uint32_t bridge_map_id,
+                    const MDB_rec_node_facts_type& before, MDB_rec_node_facts_type* here, RouteResultExits_t* exits)
+{
+    int code = routeResultManeuver(known, slot, cfg, recs, i, previous, bridge_map_id, here);
+    const int state = recs[i - 1].maneuver & 0x1F;
+    std::uint8_t marks = static_cast<std::uint8_t>(recs[i].maneuver & 0xE0);
+    code = MDB_mark_maneuver(code, *here, state, recs[i - 1].length, false, &marks);
+    if (here->described && state != MDB_MAN_BEFORE_MAP_CHANGE && state != MDB_MAN_AFTER_MAP_CHANGE) {
+        int revised = state;
+        MDB_revise_previous(&recs[i - 1], recs[i].length, *here, before, &revised, &code, &marks);
+    }
+    // Mark 0x20 sends the reader to the next record's road for the name: never to a record
+    // without one (the last before a map change).
+    if (MDB_route_rec_road(recs[i + 1]) == MDB_ROUTE_NO_ROAD) marks = static_cast<std::uint8_t>(marks & ~0x20);
+    if (code == MDB_MAN_LEAVE_ROUNDABOUT || code == MDB_MAN_LEAVE_ROUNDABOUT_RIGHT)
+        recs[i].maneuver = routeResultLeaveRoundabout(code, exits);
+    else
+        recs[i].maneuver = static_cast<std::uint8_t>(marks | (code & 0x1F));
+    if (code == MDB_MAN_NONE) routeResultFlagChange(known, slot, recs, i);
+    return code;
 }
 
 // Whether record r leaves its node along a one-way: its leaving link on its road (by its
@@ -482,6 +665,76 @@ int routeResultFixBridgeTurns(MDB_route_node_rec_type* recs, std::uint32_t count
     return MDB_OK;
 }
 
+
+// The turn angle at a map change, from the way the route arrives at the last node of the old
+// map to the way it leaves the first node of the new one (the two nodes lie at one place):
+// angles within 32 units of straight on count as straight on. 0 when a heading cannot be read.
+std::uint8_t routeResultCrossingFlags(const MDB_route_node_rec_type* recs, std::uint32_t count,
+                                      const MDB_rte_map_type* const* slots, int slot_count, const MDB_road_pos_type* start,
+                                      const MDB_road_pos_type* end, std::uint32_t i)
+{
+    std::uint8_t in = 0, out = 0;
+    if (MDB_record_heading(recs, count, slots, slot_count, start, end, i - 1, false, &in) != MDB_OK ||
+        MDB_record_heading(recs, count, slots, slot_count, start, end, i, true, &out) != MDB_OK)
+        return 0;
+    std::uint8_t angle = static_cast<std::uint8_t>(out - in);
+    if (angle < 32 || angle > 224) angle = 0;
+    return static_cast<std::uint8_t>(angle / 4);
+}
+
+// Codes 20 and 21 with the kinds of the map changes: the last record of a map before another
+// map gets 20, the record after it 21, both with the change's kind; a change of family or into
+// or out of the bridge map fills the next item (the crossing's place at the first record's node,
+// its turn angle at the second). A record doubled for being alone in its map takes the kind of
+// the change into it. 2 when more items are needed than were reserved, 1 when fewer were used.
+int routeResultMapChanges(MDB_route_result_type* result, MDB_map_change_type* items, MDB_route_node_rec_type* recs,
+                          const MDB_rte_map_type* const* slots, int slot_count, const MDB_road_pos_type* start,
+                          const MDB_road_pos_type* end, std::uint32_t bridge_map_id, std::int32_t meeting_node)
+{
+    const std::uint32_t n = result->rec_count;
+    std::uint32_t filled = 0;
+    bool passed = false;
+    int previous = MDB_MAN_NONE, kind = MDB_MAP_CHANGE_NONE;
+    const auto mark = [&recs](std::uint32_t i, int code, int k) {
+        recs[i].maneuver = static_cast<std::uint8_t>((k << 5) | code);
+    };
+    for (std::uint32_t i = 0; i < n; ++i) {
+        MDB_route_node_rec_type& r = recs[i];
+        if (meeting_node >= 0 && MDB_route_rec_node(r) == static_cast<std::uint32_t>(meeting_node)) passed = true;
+        const bool last = i + 1 == n;
+        const bool noRoad = MDB_route_rec_road(r) == MDB_ROUTE_NO_ROAD;
+        if (!last && noRoad && recs[i + 1].map_id == r.map_id && i > 0 && i + 2 < n &&
+            MDB_route_rec_node(recs[i + 1]) == MDB_route_rec_node(r) && previous == MDB_MAN_BEFORE_MAP_CHANGE) {
+            // The first of a doubled record: the change into its map ends here.
+            mark(i, MDB_MAN_AFTER_MAP_CHANGE, kind);
+            if (kind != MDB_MAP_CHANGE_NONE) ++filled;
+            previous = MDB_MAN_AFTER_MAP_CHANGE;
+        } else if (!last && recs[i + 1].map_id != r.map_id) {
+            kind = MDB_map_change_kind(routeResultSlot(slots, slot_count, r.map_id),
+                                       routeResultSlot(slots, slot_count, recs[i + 1].map_id), bridge_map_id, passed);
+            mark(i, MDB_MAN_BEFORE_MAP_CHANGE, kind);
+            if (kind != MDB_MAP_CHANGE_NONE) {
+                if (filled >= result->item_count || !items) return MDB_NO_ROOM;
+                MDB_map_change_type item;
+                const MDB_route_node_rec_type& at = kind == MDB_MAP_CHANGE_INTO_BRIDGE || kind == MDB_MAP_CHANGE_FAMILY ? r : recs[i + 1];
+                item.cross_lat = at.node_lat;
+                item.cross_lon = at.node_lon;
+                std::memcpy(&items[filled], &item, sizeof item);
+            }
+            previous = MDB_MAN_BEFORE_MAP_CHANGE;
+        } else if (previous == MDB_MAN_BEFORE_MAP_CHANGE) {
+            mark(i, MDB_MAN_AFTER_MAP_CHANGE, kind);
+            if (kind != MDB_MAP_CHANGE_NONE) {
+                items[filled].cross_flags = routeResultCrossingFlags(recs, n, slots, slot_count, start, end, i);
+                ++filled;
+            }
+            previous = MDB_MAN_AFTER_MAP_CHANGE;
+        } else {
+            previous = MDB_MAN_NONE;
+        }
+    }
+    return filled == result->item_count ? MDB_OK : MDB_BAD_DATA;
+}
 } // namespace
 
 const MDB_route_node_rec_type* MDB_route_result_recs(const MDB_route_result_type* result, std::size_t size)
@@ -506,13 +759,16 @@ std::size_t MDB_route_result_size(const MDB_route_result_type* result)
 }
 
 int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_type* legs, std::uint32_t count,
-                           std::uint32_t cost, std::uint32_t start_length, std::uint32_t start_time)
+                           std::uint32_t cost, std::uint32_t start_length, std::uint32_t start_time, std::uint32_t bridge_map_id)
 {
     if (!area || (count != 0 && !legs)) return MDB_BAD_DATA;
-    // One item is reserved for every crossing from one map into another.
+    // One item is reserved for every crossing into a map of another family, into the bridge map
+    // or out of it.
     std::uint32_t items = 0;
     for (std::uint32_t i = 1; i < count; ++i)
-        if (legs[i].slot != legs[i - 1].slot) ++items;
+        if (legs[i].slot != legs[i - 1].slot &&
+            MDB_map_change_kind(legs[i - 1].slot, legs[i].slot, bridge_map_id, false) != MDB_MAP_CHANGE_NONE)
+            ++items;
     if (items > 0xFFFF) return MDB_NO_ROOM;
     const std::uint64_t need = sizeof(MDB_route_result_type) + std::uint64_t{items} * sizeof(MDB_map_change_type) +
                                std::uint64_t{count} * sizeof(MDB_route_node_rec_type);
@@ -554,9 +810,9 @@ int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_typ
 
 int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_road_pos_type* start,
                      const MDB_road_pos_type* end, const MDB_rte_map_type* const* slots, int slot_count,
-                     const MDB_rte_cfg_type* cfg, MDB_finish_memo_type* memo, std::uint32_t bridge_map_id)
+                     const MDB_rte_cfg_type* cfg, MDB_finish_memo_type* memo, std::uint32_t bridge_map_id,
+                     std::int32_t meeting_node)
 {
-    (void)end;
     if (!result || !start) return MDB_BAD_DATA;
     if (!routeResultFits(result, size)) return MDB_NO_ROOM;
     auto* base = reinterpret_cast<std::uint8_t*>(result);
@@ -568,47 +824,38 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
         const bool isB = start->node_b >= 0 && first == static_cast<std::uint32_t>(start->node_b);
         if (recs[0].map_id == start->map_id && !isA && !isB) return MDB_BAD_DATA;
     }
-    std::uint32_t filled = 0;
-    for (std::uint32_t i = 1; i < result->rec_count; ++i) {
-        if (recs[i].map_id == recs[i - 1].map_id) continue;
-        // Every insertion checks the room reserved.
-        if (filled >= result->item_count || !items) return MDB_NO_ROOM;
-        MDB_map_change_type item;
-        item.cross_lat = recs[i].node_lat;
-        item.cross_lon = recs[i].node_lon;
-        item.cross_line = 0;
-        item.cross_point = 0;
-        std::uint8_t angle = static_cast<std::uint8_t>((recs[i - 1].rec_flags & 0x3F) * 4);
-        if (angle < 32 || angle > 224) angle = 0;
-        item.cross_flags = static_cast<std::uint8_t>((angle / 4) & 0x3F);
-        std::memcpy(&items[filled], &item, sizeof item);
-        ++filled;
-        recs[i - 1].maneuver = static_cast<std::uint8_t>((recs[i - 1].maneuver & 0xE0) | MDB_MANEUVER_MAP_CHANGE);
-        recs[i].maneuver = static_cast<std::uint8_t>((recs[i].maneuver & 0xE0) | MDB_MAN_AFTER_MAP_CHANGE);
-    }
-    if (filled != result->item_count) return MDB_BAD_DATA;
+    if (int st = MDB_route_double_lone_records(result, size)) return st;
+    recs = reinterpret_cast<MDB_route_node_rec_type*>(base + result->recs_offset);
+    if (int st = routeResultMapChanges(result, items, recs, slots, slot_count, start, end, bridge_map_id, meeting_node))
+        return st;
     // Manoeuvres at the nodes inside one map.
     if (slots && slot_count > 0) {
         int previous = MDB_MAN_NONE;
         RouteResultRoads_t known(memo);
         RouteResultExits_t exits;
+        MDB_route_ctx_type times;  // the travel times of the classes
+        if (MDB_route_cost_setup(&times, cfg, 0) == MDB_OK) MDB_route_cost_travel(&times);
+        MDB_rec_node_facts_type before;  // of the previous record's node
         for (std::uint32_t i = 0; i + 1 < result->rec_count; ++i) {
             const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, recs[i].map_id);
+            // (A failure leaves the record as it was.)
+            (void)routeResultInsertPassedNode(result, size, &known, slot, times, i);
             const bool inside = i > 0 && recs[i].map_id == recs[i - 1].map_id && recs[i].map_id == recs[i + 1].map_id;
+            MDB_rec_node_facts_type here;
+            here.turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);
             if (inside && (recs[i].maneuver & 0x1F) == 0) {
-                const int code = routeResultManeuver(&known, slot, cfg, recs, i, previous);
-                if (code == MDB_MAN_LEAVE_ROUNDABOUT || code == MDB_MAN_LEAVE_ROUNDABOUT_RIGHT)
-                    recs[i].maneuver = routeResultLeaveRoundabout(code, &exits);
-                else
-                    recs[i].maneuver = static_cast<std::uint8_t>((recs[i].maneuver & 0xE0) | (code & 0x1F));
+                const int code = routeResultCodeRecord(&known, slot, cfg, recs, i, previous, bridge_map_id, before, &here, &exits);
                 if (code != MDB_MAN_NONE) previous = code;
             }
+            before = here;
             // The exits passed on the way to the next record.
             if (recs[i].map_id == recs[i + 1].map_id) routeResultCountExits(&known, slot, recs, i, &exits);
         }
         if (int st = routeResultMergeCloseTurns(recs, result->rec_count, slots, slot_count)) return st;
     }
     routeResultCancelKeepCodes(recs, result->rec_count);
+    if (int st = MDB_split_map_changes(result, size)) return st;
+    recs = reinterpret_cast<MDB_route_node_rec_type*>(base + result->recs_offset);
     const MDB_rte_map_type* bridge = bridge_map_id ? routeResultSlot(slots, slot_count, bridge_map_id) : nullptr;
     if (bridge && bridge->map) return routeResultFixBridgeTurns(recs, result->rec_count, bridge, start);
     return MDB_OK;

@@ -104,17 +104,26 @@ struct MDB_route_leg_type {
 };
 
 // Writes a result into area (room bytes): header, one map-change item for every pair of
-// consecutive legs in different maps, one record per leg. 2 when the area cannot hold it; no
-// byte is written past room.
+// consecutive legs in maps of different families or into or out of the bridge map (its id, 0
+// none), one record per leg. 2 when the area cannot hold it; no byte is written past room.
 int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_type* legs, std::uint32_t count,
-                           std::uint32_t cost, std::uint32_t start_length, std::uint32_t start_time);
+                           std::uint32_t cost, std::uint32_t start_length, std::uint32_t start_time,
+                           std::uint32_t bridge_map_id = 0);
 
-// The finishing pass over a written result: fills the map-change items in route order from the
-// records where the map changes (the crossing at the node of the new map), marks the records
-// (manoeuvre code 20 on the last record before a map change, 21 on the first after it) and
-// checks that every item reserved was filled and that the first record's node is one of the
-// start position's nodes. With the slots of the maps (found by map id), the other records get
-// the manoeuvre code of their node's description (MDB_describe_node, MDB_classify_maneuver);
+// The finishing pass over a written result: a record alone in its map between two others is
+// doubled (MDB_route_double_lone_records); the records where the map changes get code 20 (the
+// last record before the change) and 21 (the first after it) with the change's kind in bits 5
+// to 7 (MDB_map_change_kind; kind 4 once the route passed meeting_node, the node id where the
+// search's two sides met, -1 none); the changes with a kind fill the items reserved in route
+// order (the crossing's place, its turn angle) and are split into crossing records of their own
+// at the end (MDB_split_map_changes). Checks that every item reserved was filled and that the
+// first record's node is one of the start position's nodes. With the slots of the maps (found
+// by map id), a record whose leaving link ends short of the next record's node gets a record
+// for the node it passes (roads below level 3, ramps); the other records get the manoeuvre code
+// of their node's description (MDB_describe_node, MDB_classify_maneuver, with the restriction
+// marks next to the node, MDB_stretch_marks), their marks (MDB_mark_maneuver) and revise the
+// previous record over a short unnamed link (MDB_revise_previous); going on without a code
+// onto a road whose record flag differs is code 26;
 // a record that leaves a roundabout counts the exits passed on it since the route came onto it
 // (those at the leaving node included, on the side the roundabout's traffic leaves by) and
 // names the exit taken (MDB_route_rec_exit); past the eighth it is a plain turn. Then two
@@ -143,7 +152,7 @@ std::size_t MDB_finish_memo_bytes(const MDB_finish_memo_type* memo);
 int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_road_pos_type* start,
                      const MDB_road_pos_type* end, const MDB_rte_map_type* const* slots = nullptr, int slot_count = 0,
                      const MDB_rte_cfg_type* cfg = nullptr, MDB_finish_memo_type* memo = nullptr,
-                     std::uint32_t bridge_map_id = 0);
+                     std::uint32_t bridge_map_id = 0, std::int32_t meeting_node = -1);
 
 // The leg delays of a finished result: for every record but the last whose node and the next
 // record's node are nodes of one map and whose road is known, the callback's answer (0 when

@@ -9,6 +9,7 @@
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
 #include "NavDriveTrace.h"
+#include "NavGuidedDrive.h"
 #include "NavRouteDrives.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_Utilities.h"
@@ -100,4 +101,33 @@ TEST_F(AppMmpReal, DrivesAlongEngineRoutesStayOnTheRoadDriven)
     }
 }
 
+// Guidance on the product: Go To the end of each route, half of it driven, off the road until
+// the route counts as left, recalculated from there (the new route starts where the vehicle
+// stands) and driven on to the arrival, with the prompts of the start and the arrival.
+TEST_F(AppMmpReal, AGuidedDriveLeavesTheRouteIsRecalculatedAndArrives)
+{
+    const auto store = std::make_shared<pal::Registry_t>(scratch_->Path() + "/guided.db");
+    const win::RegKey_t root(store, "HKCU");
+    app::RoutePreferences_t routePrefs(win::RegKey_t(root, "Routing", kCreate));
+    app::NavPreferences_t navPrefs(win::RegKey_t(root, "Settings", kCreate));
+    std::mt19937 random(3);
+    for (std::size_t i = 0; i < routes_->size(); ++i) {
+        SCOPED_TRACE("route " + std::to_string(i));
+        const navtest::GuidedDrive_t drive = navtest::DriveGuided((*routes_)[i], base, routePrefs, navPrefs, scratch_->Path(), random);
+        ASSERT_TRUE(drive.started);
+        EXPECT_TRUE(drive.left);
+        ASSERT_TRUE(drive.recalculated);
+        EXPECT_TRUE(drive.arrived);
+        // Calculating, started, following; off the route; calculating again, following; arrived.
+        ASSERT_GE(drive.states.size(), 5u);
+        EXPECT_EQ((std::vector<int>{7, 4, 5, 6, 9}), std::vector<int>(drive.states.end() - 5, drive.states.end()));
+        const udb::WaypointId_t& start = drive.newRoute.points.front().id;
+        EXPECT_FALSE(start.IsRouteNode());
+        EXPECT_EQ(1, std::count(drive.said.begin(), drive.said.end(), std::make_pair('I', int(vpm::Instruction_t::ArrivingAtDestination))));
+        ASSERT_FALSE(drive.messages.empty());
+        EXPECT_EQ(0u, drive.messages.back().find("Arriving at GOAL"));
+    }
+}
+
 } // namespace
+

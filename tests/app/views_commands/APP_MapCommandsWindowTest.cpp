@@ -708,28 +708,28 @@ TEST(MapWindowCommands, ARoutePointDroppedOnTheMapStandsForTheWaypointThere)
 TEST(MapWindowCommands, AddingAFavouriteChecksItsNameAndAsksBeforeReplacing)
 {
     MwcScene_t s;
-    const app::FavoriteStore_t store(app::FavoritesKey());
+    const fnd::FavoritesKey_t& store = app::Favorites();
     app::Favorite_t next;
     app::NavigationEntry_t::Instance().favoriteDialog = [&next](app::Favorite_t& f) {
         f = next;
         return true;
     };
-    next = {"..\\..\\Settings", 2, "fuel"};
+    next = {"..\\..\\Settings", 230, 334, 5000.0, "fuel"};
     s.window->OnAddFavorite();
     EXPECT_EQ(s.messages, std::vector<std::string>{app::Text(9269)});
-    EXPECT_FALSE(store.Has("Settings"));
+    EXPECT_TRUE(store.IsMissing("Settings"));
 
-    next = {"Fuel stops", 2, "fuel"};
+    next = {"Fuel stops", 230, 334, 5000.0, "fuel"};
     s.messages.clear();
     s.window->OnAddFavorite();
     EXPECT_TRUE(s.messages.empty());
     ASSERT_TRUE(store.Read("Fuel stops").has_value());
     // The same name again: asked (the scene answers 1, not yes), the stored one stays.
-    next = {"Fuel stops", 3, "diesel"};
+    next = {"Fuel stops", 230, 334, 5000.0, "diesel"};
     s.window->OnAddFavorite();
     EXPECT_EQ(s.messages, std::vector<std::string>{app::Text(476, {"Fuel stops"})});
     EXPECT_EQ(store.Read("Fuel stops")->searchText, "fuel");
-    app::FavoritesKey().DeleteSubKeyTree("Fuel stops");
+    store.DeleteFavorite("Fuel stops");
 }
 
 TEST(MapWindowCommands, SunAndMoonAreShownForThePointClicked)

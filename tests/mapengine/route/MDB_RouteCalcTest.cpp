@@ -4,6 +4,7 @@
 
 #include "MDB_RouteMaps.h"
 
+#include "mapengine/queries/MDB_Maneuver.h"
 #include "mapengine/queries/MDB_RouteCalc.h"
 
 #include "support/SUP_RouteReference.h"
@@ -156,14 +157,15 @@ TEST(RouteCalc, RouteBetweenTwoPositionsOffTheRoads)
         const MDB_route_node_rec_type* recs = MDB_route_result_recs(c.req.result, c.req.result_size);
         ASSERT_NE(nullptr, recs);
         ASSERT_GT(c.req.result->rec_count, 1u);
-        // Map changes are items, filled in route order, and the records mark them.
+        // The records mark the map changes; between maps of one family they take no item.
         std::uint32_t changes = 0;
         for (std::uint32_t i = 1; i < c.req.result->rec_count; ++i)
             if (recs[i].map_id != recs[i - 1].map_id) {
                 ++changes;
-                EXPECT_EQ(MDB_MANEUVER_MAP_CHANGE, recs[i - 1].maneuver & 0x1F);
+                EXPECT_EQ(MDB_MANEUVER_MAP_CHANGE, recs[i - 1].maneuver);
+                EXPECT_EQ(MDB_MAN_AFTER_MAP_CHANGE, recs[i].maneuver);
             }
-        EXPECT_EQ(changes, c.req.result->item_count);
+        EXPECT_EQ(0, c.req.result->item_count);
         if (columns > 1) {
             EXPECT_GT(changes, 0u);
         }

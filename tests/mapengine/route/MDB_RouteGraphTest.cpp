@@ -252,6 +252,7 @@ TEST(RouteResult, NeverWritesPastItsRoom)
     MDB_rte_map_type one, two;
     one.map_id = 1;
     two.map_id = 2;
+    two.family = 1;  // each crossing takes an item
     std::vector<MDB_route_leg_type> legs(5);
     for (std::size_t i = 0; i < legs.size(); ++i) {
         legs[i].slot = i < 2 || i == 4 ? &one : &two;  // crossings after 1 and after 3
@@ -259,36 +260,48 @@ TEST(RouteResult, NeverWritesPastItsRoom)
         legs[i].length = 10;
     }
     const std::size_t need = sizeof(MDB_route_result_type) + 2 * sizeof(MDB_map_change_type) + 5 * sizeof(MDB_route_node_rec_type);
-    std::vector<std::uint8_t> area(need + 64, 0xEE);
+    // The finishing pass gives each crossing a record of its own: two more.
+    const std::size_t finished = need + 2 * sizeof(MDB_route_node_rec_type);
+    std::vector<std::uint8_t> area(finished + 64, 0xEE);
     for (std::size_t room : {need - 1, need - 32, sizeof(MDB_route_result_type)}) {
         std::fill(area.begin(), area.end(), 0xEE);
         EXPECT_EQ(MDB_NO_ROOM, MDB_route_result_write(area.data(), room, legs.data(), 5, 50, 0, 0)) << room;
         for (std::size_t i = room; i < area.size(); ++i) ASSERT_EQ(0xEE, area[i]) << room;
     }
-    ASSERT_EQ(MDB_OK, MDB_route_result_write(area.data(), need, legs.data(), 5, 50, 0, 0));
     auto* result = reinterpret_cast<MDB_route_result_type*>(area.data());
+    const auto fresh = [&] {
+        std::fill(area.begin(), area.end(), 0xEE);
+        ASSERT_EQ(MDB_OK, MDB_route_result_write(area.data(), need, legs.data(), 5, 50, 0, 0));
+    };
+    const MDB_rte_map_type* slots[] = {&one, &two};
+    fresh();
     EXPECT_EQ(2, result->item_count);
     EXPECT_EQ(need, MDB_route_result_size(result));
     MDB_road_pos_type start;
     start.map_id = 1;
     start.node_a = 0;
-    ASSERT_EQ(MDB_OK, MDB_finish_route(result, need, &start, nullptr));
-    const MDB_map_change_type* items = MDB_route_result_items(result, need);
+    EXPECT_EQ(MDB_NO_ROOM, MDB_finish_route(result, finished - 1, &start, nullptr, slots, 2));
+    for (std::size_t i = finished - 1; i < area.size(); ++i) ASSERT_EQ(0xEE, area[i]);
+    fresh();
+    ASSERT_EQ(MDB_OK, MDB_finish_route(result, finished, &start, nullptr, slots, 2));
+    EXPECT_EQ(7u, result->rec_count);
+    const MDB_map_change_type* items = MDB_route_result_items(result, finished);
     ASSERT_NE(nullptr, items);
+    for (std::size_t i = finished; i < area.size(); ++i) ASSERT_EQ(0xEE, area[i]);
     // A result whose header reserved fewer items than it crosses maps: 2, nothing written past.
+    fresh();
     result->item_count = 1;
-    std::fill(area.begin() + static_cast<std::ptrdiff_t>(need), area.end(), 0xEE);
-    EXPECT_EQ(MDB_NO_ROOM, MDB_finish_route(result, need, &start, nullptr));
+    EXPECT_EQ(MDB_NO_ROOM, MDB_finish_route(result, need, &start, nullptr, slots, 2));
     for (std::size_t i = need; i < area.size(); ++i) ASSERT_EQ(0xEE, area[i]);
     // Offsets that point outside the block are refused.
-    result->item_count = 2;
+    fresh();
     result->recs_offset = static_cast<std::uint32_t>(need);
     EXPECT_EQ(nullptr, MDB_route_result_recs(result, need));
-    EXPECT_EQ(MDB_NO_ROOM, MDB_finish_route(result, need, &start, nullptr));
+    EXPECT_EQ(MDB_NO_ROOM, MDB_finish_route(result, need, &start, nullptr, slots, 2));
     // The first record must be one of the start's nodes.
-    result->recs_offset = static_cast<std::uint32_t>(sizeof(MDB_route_result_type) + 2 * sizeof(MDB_map_change_type));
+    fresh();
     start.node_a = 7;
-    EXPECT_EQ(MDB_BAD_DATA, MDB_finish_route(result, need, &start, nullptr));
+    EXPECT_EQ(MDB_BAD_DATA, MDB_finish_route(result, finished, &start, nullptr, slots, 2));
 }
 
 // A result over the legs given (lengths, leaving roads, direction bits and turn angles), its

@@ -57,10 +57,21 @@ RoadNetwork_t Grid(std::uint32_t columns, std::uint32_t rows, std::uint8_t level
     return net;
 }
 
+// The steps at graph nodes: without the records of their own that crossings into another
+// family take (node 0xFFFFFF).
+std::vector<routetest::Step_t> NodeSteps(const RouteRun_t& run)
+{
+    std::vector<routetest::Step_t> steps;
+    for (const routetest::Step_t& s : run.steps)
+        if (s.node != MDB_ROUTE_NO_NODE) steps.push_back(s);
+    return steps;
+}
+
 unsigned MapChanges(const RouteRun_t& run)
 {
+    const std::vector<routetest::Step_t> steps = NodeSteps(run);
     unsigned n = 0;
-    for (std::size_t i = 1; i < run.steps.size(); ++i) n += run.steps[i].map_id != run.steps[i - 1].map_id ? 1 : 0;
+    for (std::size_t i = 1; i < steps.size(); ++i) n += steps[i].map_id != steps[i - 1].map_id ? 1 : 0;
     return n;
 }
 
@@ -109,14 +120,16 @@ TEST(RouteMapChange, TwoFamiliesEqualDijkstra)
                 }
                 ASSERT_EQ(MDB_OK, run.status);
                 EXPECT_EQ(MapChanges(run), run.items);
+                EXPECT_EQ(run.steps.size() - NodeSteps(run).size(), run.items) << "a crossing record per change of family";
+                const std::vector<routetest::Step_t> steps = NodeSteps(run);
                 // A family change goes from a boundary node to the node of the other map's road
                 // there: the same place, or, where a junction lies within a unit of the map edge
                 // (the edges are one unit off the network's coordinates), that junction, an
                 // estimated metre or two away.
                 unsigned changes = 0;
-                for (std::size_t i = 1; i < run.steps.size(); ++i) {
-                    const routetest::Step_t& s = run.steps[i - 1];
-                    const routetest::Step_t& t = run.steps[i];
+                for (std::size_t i = 1; i < steps.size(); ++i) {
+                    const routetest::Step_t& s = steps[i - 1];
+                    const routetest::Step_t& t = steps[i];
                     if (s.map == t.map) continue;
                     ++changes;
                     EXPECT_NE(maps.Map(s.map).slot.family, maps.Map(t.map).slot.family);

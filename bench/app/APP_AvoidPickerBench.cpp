@@ -1,0 +1,193 @@
+// APP_AvoidPickerBench.cpp - the road-link picker and avoided routes on the Liechtenstein product
+// that velmor-mapgen makes from the shared extract (Map data (c) OpenStreetMap contributors,
+// ODbL), offscreen: the picker's second click until the road avoidance is stored in the dialog's
+// database (its route calculation behind the progress dialog, the road's ends named), and a route
+// from Vaduz to Schaan calculated with and without 50 stored road avoidances of 1,000 links (one
+// of them the picked stretch) and 20 areas, and with the picked stretch alone, in the same run. Each figure is the median of 7 runs.
+//
+// Goals: the picker's second click under 200 ms; the avoidances cost under 10 % of the route's
+// time.
+
+#include "app/route/APP_AutoRouter.h"
+#include "app/route/APP_RouteAvoid.h"
+#include "app/route/APP_RoutePrefs.h"
+#include "app/routeedit/APP_RouteAvoidEdits.h"
+#include "app/routeedit/APP_RouteAvoidMapWindow.h"
+#include "app/routeedit/APP_RouteAvoider.h"
+#include "map/MAP_Projector.h"
+#include "mpl/MPL_Utilities.h"
+#include "pal/PAL_Registry.h"
+#include "pal/gui/PAL_Application.h"
+#include "support/TestSupport.h"
+#include "tdb/TDB_ProductDir.h"
+#include "win/WIN_Resource.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 7;
+constexpr double kSemicircles = 11930464.711111112;
+const win::RegKey_t::KeyCreator_t kCreate;
+using Clock_t = std::chrono::steady_clock;
+
+double MsSince(Clock_t::time_point t) { return std::chrono::duration<double, std::milli>(Clock_t::now() - t).count(); }
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+const char* Verdict(bool ok) { return ok ? "met" : "NOT met"; }
+geo::Position_t Deg(double lat, double lon)
+{
+    return geo::Position_t(static_cast<std::int32_t>(lat * kSemicircles), static_cast<std::int32_t>(lon * kSemicircles));
+}
+
+struct Bench_t {
+    const tdb::Product_t* product = nullptr;
+    mpl::Map_t defaultMap;
+    support::TempDir_t dir;
+    std::shared_ptr<pal::Registry_t> store = std::make_shared<pal::Registry_t>(dir / "user.db");
+    app::RoutePreferences_t prefs{win::RegKey_t(win::RegKey_t(store, "HKCU"), "Routing", kCreate)};
+    udb::Database_t db{udb::Name_t("WAYPOINT"), 10};
+
+    // Vaduz to Schaan along roads with the stored avoidances; its time in milliseconds.
+    udb::Route_t Route(double& ms)
+    {
+        udb::Route_t route;
+        route.AppendWaypoint(udb::WaypointId_t(udb::Name_t("Vaduz")), udb::Path_t());
+        route.AppendWaypoint(udb::WaypointId_t(udb::Name_t("Schaan")), udb::Path_t());
+        const auto t = Clock_t::now();
+        app::AutoRouter_t(app::AutoRouteRequest_t{prefs, route, defaultMap, db, false, {}, 0, false}).CalcRoute();
+        ms = MsSince(t);
+        return route;
+    }
+};
+
+// The other 49 roads and the 20 areas, on the product but away from the route.
+void StoreOthers(const app::RoadAvoidance_t& picked, std::uint32_t product)
+{
+    std::vector<app::RoadAvoidance_t> roads{picked};
+    for (int r = 1; r < 50; ++r) {
+        app::RoadAvoidance_t road;
+        road.name = "Road " + std::to_string(r);
+        road.productId = product;
+        road.start = Deg(47.05 + r * 0.001, 9.60);
+        road.stop = Deg(47.05 + r * 0.001, 9.61);
+        road.polyline = {road.start, road.stop};
+        for (int i = 0; i < 1000; ++i)
+            road.links.push_back(app::AvoidedLink_t{picked.links.front().mapId, std::uint32_t(900000 + r), std::uint32_t(i),
+                                                    std::uint32_t(i + 1)});
+        roads.push_back(std::move(road));
+    }
+    std::vector<app::AreaAvoidance_t> areas;
+    for (int a = 0; a < 20; ++a) areas.push_back({"Area " + std::to_string(a), geo::Box_t(Deg(47.07 + a * 0.001, 9.62), Deg(47.069 + a * 0.001, 9.619))});
+    const win::RegKey_t& key = app::GetRouteAvoidancesKey();
+    app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(key), app::OpenRoadAvoidancesKey(key), areas, roads);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    support::TempDir_t scratch;
+    const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
+    const std::string folder = scratch.Path() + "/liechtenstein";
+    const std::string command = std::string("'") + MAPGEN_PROGRAM + "' '" + pbf + "' '" + folder + "' >/dev/null 2>&1";
+    if (!std::filesystem::exists(pbf) || std::system(command.c_str()) != 0) {
+        std::printf("  goal: the picker's second click < 200 ms: not measured (no extract or velmor-mapgen failed)\n");
+        std::printf("  goal: avoidances cost < 10 %% of the route's time: not measured\n");
+        return 0;
+    }
+    ::setenv("VELMOR_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (const std::string problem = win::CheckResourceModule(); !problem.empty()) {
+        std::fprintf(stderr, "bench_avoid_picker: %s\n", problem.c_str());
+        return 1;
+    }
+    pal::gui::Application_t app(argc, argv);
+    Bench_t b;
+    for (const auto& [code, product] : tdb::ProductDir_t::Instance())
+        if (code != 0) b.product = &product;
+    const geo::Position_t vaduz = Deg(47.1405, 9.5205), schaan = Deg(47.1660, 9.5100);
+    for (const auto& entry : std::filesystem::directory_iterator(b.product->GetMapImageFolder())) {
+        if (entry.path().extension() != ".img" || entry.path().stem() == "SEARCH") continue;
+        mpl::Map_t map = mpl::OpenMapAt(b.product->GetCode(), entry.path().stem().string(),
+                                        MDB_position_type{vaduz.GetLatitude(), vaduz.GetLongitude()}, "", 24);
+        if (map.IsOpen()) b.defaultMap = map;
+    }
+    b.db.InsertNewWaypoint(udb::WaypointId_t(udb::Name_t("Vaduz")), udb::Waypoint_t(vaduz, 0.0, "", {}, -1));
+    b.db.InsertNewWaypoint(udb::WaypointId_t(udb::Name_t("Schaan")), udb::Waypoint_t(schaan, 0.0, "", {}, -1));
+    double ms = 0;
+    const udb::Route_t bare = b.Route(ms);
+    std::vector<geo::Position_t> points;
+    for (const auto& p : bare.points)
+        if (p.id.IsRouteNode()) points.push_back(b.db.GetWaypoints().find(p.id)->second.position);
+    const geo::Position_t first = points[points.size() * 3 / 10], second = points[points.size() * 4 / 10];
+
+    // The picker on the dialog's map window (a window of its own here).
+    app::RouteAvoidanceEdits_t edits("WPT", 10);
+    app::RouteAvoidancesSelection_t selection(edits.Database());
+    app::RouteAvoidancesMapWindow_t window(edits.Database(), edits.RoadProducts(), selection);
+    window.Create(nullptr);
+    window.ChangeProduct(*b.product, b.product->GetName(), std::string());
+    edits.SetCurrentProduct(b.product->GetCode());
+    window.ZoomToArea(udb::BoxOfPoints({first, second}));
+    (void)window.RenderImage();
+    const auto screen = [&window](const geo::Position_t& p) {
+        const map::IntPoint_t s = window.GetProjector().PositionToScreen(p);
+        return pal::gui::Point_t{s.x, s.y};
+    };
+    std::vector<double> clicks;
+    for (int run = 0; run < kRuns; ++run) {
+        while (!edits.Database().GetRoutes().empty()) edits.Database().EraseRoute(edits.Database().GetRoutes().begin()->first);
+        edits.Database().EndTransaction();
+        window.StartRoadPicking();
+        window.Picker().StartAt(0, screen(first));
+        const auto t = Clock_t::now();
+        window.Picker().ContinueAt(0, screen(second));
+        clicks.push_back(MsSince(t));
+    }
+    if (edits.Database().GetRoutes().size() != 1) {
+        std::printf("  goal: the picker's second click < 200 ms: not measured (no road was picked)\n");
+        return 1;
+    }
+    const auto& road = *edits.Database().GetRoutes().begin();
+    const app::RoadAvoidance_t picked = app::StoredRoadOf(edits.Database(), road.first, road.second, b.product->GetCode());
+
+    std::vector<double> without, with, picker;
+    for (int run = 0; run < kRuns; ++run) {
+        b.Route(ms);
+        without.push_back(ms);
+    }
+    {
+        const win::RegKey_t& key = app::GetRouteAvoidancesKey();
+        app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(key), app::OpenRoadAvoidancesKey(key), {}, {picked});
+    }
+    for (int run = 0; run < kRuns; ++run) {
+        b.Route(ms);
+        picker.push_back(ms);
+    }
+    StoreOthers(picked, b.product->GetCode());
+    udb::Route_t around;
+    for (int run = 0; run < kRuns; ++run) {
+        around = b.Route(ms);
+        with.push_back(ms);
+    }
+    const double click = Median(clicks), bareMs = Median(without), avoidMs = Median(with);
+    std::printf("Liechtenstein, Vaduz to Schaan (%zu route points, %.0f m bare, %.0f m around the avoidances)\n",
+                bare.points.size(), bare.GetLength(), around.GetLength());
+    std::printf("  picker's second click: %.1f ms (%zu links picked)\n", click, picked.links.size());
+    std::printf("  route without avoidances: %.1f ms; with the picked road only: %.1f ms; with 50 roads of 1,000 links and 20 "
+                "areas: %.1f ms (%+.1f %%)\n",
+                bareMs, Median(picker), avoidMs, 100.0 * (avoidMs - bareMs) / bareMs);
+    std::printf("  goal: the picker's second click < 200 ms: %s\n", Verdict(click < 200));
+    std::printf("  goal: avoidances cost < 10 %% of the route's time: %s\n", Verdict(avoidMs < 1.1 * bareMs));
+    return 0;
+}

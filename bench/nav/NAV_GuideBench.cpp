@@ -1,0 +1,106 @@
+// bench_nav_guide: guidance on the Liechtenstein product (velmor-mapgen from the shared
+// OpenStreetMap extract, a grid of 2 x 2 maps; Map data (c) OpenStreetMap contributors, ODbL).
+// For routes between junctions 1.5 to 6 km apart the navigator calculates the route from the
+// start (AutoRouter_t on the product), the vehicle drives it at 50 km/h with 5 m of receiver
+// noise, every fix through the map matcher, the navigator and its listeners, then turns off the
+// road until the navigator leaves the route. Measured: one fix through matcher, navigator and
+// listeners (median, p99), and the off-route recalculation: from the recalculation timer's call
+// (the 50 ms timer itself not counted) to the new route stored in the active-route database and
+// the first prompt of the new route queued. The peer for the recalculation is the route
+// calculation alone on the same legs (AutoRouter_t over start and destination), which bounds
+// what the navigator adds.
+
+#include "NAV_BenchCommon.h"
+#include "NavGuidedDrive.h"
+#include "NavRouteDrives.h"
+#include "pal/gui/PAL_Application.h"
+#include "support/TestSupport.h"
+#include "win/WIN_Resource.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock_t = std::chrono::steady_clock;
+using navbench::Percentile;
+using navbench::Verdict;
+constexpr std::size_t kRoutes = 60;  // NAV_BENCH_ROUTES: fewer, for a quick look
+const win::RegKey_t::KeyCreator_t kCreate;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    support::TempDir_t scratch;
+    const std::unique_ptr<navbench::Product_t> li = navbench::MakeLiechtenstein(scratch.Path());
+    if (!li) {
+        std::printf("bench_nav_guide: no Liechtenstein extract in the shared data: nothing measured\n");
+        return 0;
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    pal::gui::Application_t application(argc, argv);
+    const std::uint32_t code = li->code;
+    const mpl::Map_t& base = li->base;
+
+    const auto store = std::make_shared<pal::Registry_t>(scratch.Path() + "/user.db");
+    const win::RegKey_t root(store, "HKCU");
+    app::RoutePreferences_t routePrefs(win::RegKey_t(root, "Routing", kCreate));
+    app::NavPreferences_t navPrefs(win::RegKey_t(root, "Settings", kCreate));
+    navtest::RouteDrives_t drives(li->maps, routePrefs.GetRouteConfig(code, false).Get());
+    const char* wanted = std::getenv("NAV_BENCH_ROUTES");
+    const std::size_t count = wanted ? std::clamp<std::size_t>(std::strtoul(wanted, nullptr, 10), 1, kRoutes) : kRoutes;
+    const std::vector<std::vector<geo::Position_t>> routes = drives.Routes(li->extract.network, count, 7);
+
+    std::vector<double> perFix, recalc, calcOnly;
+    std::size_t arrivals = 0, recalcs = 0;
+    std::mt19937 random(5);
+    for (const std::vector<geo::Position_t>& line : routes) {
+        navtest::GuidedDrive_t drive;
+        try {
+            drive = navtest::DriveGuided(line, base, routePrefs, navPrefs, scratch.Path(), random);
+        } catch (const glo::Exception_t&) {
+            continue;
+        }
+        perFix.insert(perFix.end(), drive.fixMs.begin(), drive.fixMs.end());
+        arrivals += drive.arrived;
+        if (!drive.recalcMs) continue;
+        ++recalcs;
+        recalc.push_back(*drive.recalcMs);
+        // The peer: the same calculation alone, from the same place to the same goal.
+        udb::Database_t db{"WPT", 10};
+        udb::Waypoint_t from, goal;
+        from.position = drive.offRoad;
+        goal.position = line.back();
+        db.InsertWaypoint(udb::WaypointId_t("FROM"), from);
+        db.InsertWaypoint(udb::WaypointId_t("GOAL"), goal);
+        udb::Route_t route;
+        route.AppendWaypoint(udb::WaypointId_t("FROM"), udb::Path_t());
+        route.AppendWaypoint(udb::WaypointId_t("GOAL"), udb::Path_t());
+        const Clock_t::time_point c = Clock_t::now();
+        app::AutoRouter_t(app::AutoRouteRequest_t{routePrefs, route, base, db, false, {}, 500, false}).CalcRoute();
+        calcOnly.push_back(navtest::GuideMsSince(c));
+    }
+
+    std::printf("bench_nav_guide: Liechtenstein product, %zu maps; %zu routes, %zu recalculated, %zu arrived, %zu fixes\n\n",
+                li->mapCount, routes.size(), recalcs, arrivals, perFix.size());
+    const double fix99 = Percentile(perFix, 0.99), recalc99 = Percentile(recalc, 0.99);
+    std::printf("one fix through matcher, navigator and two listeners: median %.3f ms, p99 %.3f ms\n", Percentile(perFix, 0.5),
+                fix99);
+    std::printf("off-route, timer call to new route stored and first prompt queued: median %.1f ms, p99 %.1f ms\n",
+                Percentile(recalc, 0.5), recalc99);
+    std::printf("peer: the route calculation alone on the same legs: median %.1f ms, p99 %.1f ms\n",
+                Percentile(calcOnly, 0.5), Percentile(calcOnly, 0.99));
+    std::printf("\ngoal: one fix through matcher, navigator and listeners under 2 ms p99 ... %s (%.3f ms)\n",
+                Verdict(fix99 < 2), fix99);
+    std::printf("goal: off-route decision to new route and first prompt under 100 ms .... %s (p99 %.1f ms)\n",
+                Verdict(recalc99 < 100), recalc99);
+    std::printf("not measured here: the generated country; the guidance displays (their own issue) as listeners\n");
+    return 0;
+}

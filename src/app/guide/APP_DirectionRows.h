@@ -1,0 +1,52 @@
+#ifndef APP_DIRECTIONROWS_H
+#define APP_DIRECTIONROWS_H
+// APP_DirectionRows.h - the rows of a route's driving directions: one row per route point that
+// has something to tell (every via point, and every generated point with a route text), with the
+// distance and time since the previous row. The directions page shows the point's text, the
+// distance from the start, the leg distance and time and the arriving heading; the active route
+// page shows the text ("Via ..." or "To ..." for via points), the leg distance and time.
+//
+// A row keeps a copy of its route point's key: the route it came from may be replaced by the
+// next change of the user data while the row is still shown.
+
+#include "mat/MAT_UnitConverter.h"
+#include "udb/UDB_Database.h"
+#include "udb/UDB_Route.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct DirectionRow_t {
+    std::map<std::int32_t, std::string> columns;
+    udb::WaypointId_t key;
+};
+using DirectionRows_t = std::vector<DirectionRow_t>;
+
+// Columns 1 text, 2 distance from the start, 3 distance since the previous row, 4 time since it
+// (empty for a via point reached after no driving time), 5 heading of the arriving leg. Every
+// route point must have its record in the database (an internal error otherwise).
+DirectionRows_t BuildDirectionRows(const udb::Route_t& route, const udb::Database_t& database, const mat::UnitEntry_t& units);
+
+// Columns 0 text, 1 distance since the previous row, 2 time since it; a via point's text is
+// viaPrefix (the destination: destinationPrefix) followed by its name.
+DirectionRows_t BuildActiveRouteRows(const udb::Route_t& route, const udb::Database_t& database, const mat::UnitEntry_t& units,
+                                     const std::string& viaPrefix, const std::string& destinationPrefix);
+
+// The summary under the directions: the route's length and, when known, its driving time.
+struct RouteTotals_t {
+    std::string distance;
+    std::string duration;  // empty when a straight leg joins two via points
+};
+RouteTotals_t RouteTotals(const udb::Route_t& route, const udb::Database_t& database, const mat::UnitEntry_t& units);
+
+// The directions as text: each row's column texts (0 the row number with its full stop) joined
+// by TAB, every row ending in CRLF.
+std::string DirectionRowsText(const DirectionRows_t& rows, const std::vector<std::size_t>& selected);
+
+} // namespace app
+
+#endif

@@ -1,0 +1,341 @@
+// FND_NearestSearch.cpp - the nearest points of a category over the maps of a circle.
+
+#include "fnd/FND_NearestSearch.h"
+
+#include "fnd/FND_WaypointSearch.h"
+#include "geo/GEO_Vector.h"
+#include "glo/GLO_Exception.h"
+#include "mpl/MPL_ImageLocation.h"
+#include "mpl/MPL_SearchParameters.h"
+#include "tdb/TDB_Product.h"
+#include "tdb/TDB_ProductDir.h"
+#include "tdb/TDB_Region.h"
+#include "tdb/TDB_RegionDir.h"
+#include "mapengine/objects/MDB_ExtPoint.h"
+#include "mapengine/reading/MDB_QueryRecords.h"
+#include "udb/UDB_Database.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace fnd {
+
+namespace {
+
+// Label flags of a point's name as the user reads it.
+constexpr std::uint32_t kNearestNameFlags = 0x800;
+// Engine distances are approximate: a few more candidates than wanted per map, so that the
+// exact order decides which ones are kept.
+constexpr int kNearestSlack = 8;
+// The first circle of a search: most searches for a few places end in it.
+constexpr double kNearestFirstRing = 1000.0;
+
+// Cancel inside a map's scan: the engine asks after every point it looked at.
+struct NearestProgress_t {
+    const std::function<bool()>* cancelled = nullptr;
+    bool stopped = false;
+};
+
+bool NearestProgressCallback(std::uint32_t, std::uint32_t, void* data)
+{
+    auto* progress = static_cast<NearestProgress_t*>(data);
+    if (!progress->stopped && *progress->cancelled && (*progress->cancelled)()) progress->stopped = true;
+    return !progress->stopped;
+}
+
+// Sets the engine's progress callback of a map for a scope.
+class NearestProgressScope_t {
+public:
+    NearestProgressScope_t(mpl::Map_t& map, NearestProgress_t& progress)
+        : query_(map.Record()->query), fn_(query_.progress), data_(query_.progress_data)
+    {
+        query_.progress = &NearestProgressCallback;
+        query_.progress_data = &progress;
+    }
+    ~NearestProgressScope_t()
+    {
+        query_.progress = fn_;
+        query_.progress_data = data_;
+    }
+    NearestProgressScope_t(const NearestProgressScope_t&) = delete;
+    NearestProgressScope_t& operator=(const NearestProgressScope_t&) = delete;
+
+private:
+    MDB_query_type& query_;
+    MDB_progress_fn fn_;
+    void* data_;
+};
+
+// Whether a box holds another whole (both corners inside, the east-west span included).
+bool NearestBoxHolds(const geo::Box_t& outer, const geo::Box_t& inner)
+{
+    if (outer.IsEmpty() || inner.IsEmpty()) return false;
+    const geo::Position_t& ne = inner.GetNorthEast();
+    const geo::Position_t& sw = inner.GetSouthWest();
+    return ne.GetLatitude() <= outer.GetNorthEast().GetLatitude() && sw.GetLatitude() >= outer.GetSouthWest().GetLatitude() &&
+           outer.ContainsLongitude(ne.GetLongitude()) && outer.ContainsLongitude(sw.GetLongitude());
+}
+
+void PollCancel(const std::function<bool()>& cancelled)
+{
+    if (cancelled && cancelled()) throw glo::Terminate_t(__FILE__, __LINE__);
+}
+
+// The box around a circle of metres: the longitude widened by the latitude's cosine (at most to
+// the whole earth), one semicircle more on each side.
+geo::Box_t NearestBoxOf(const geo::Position_t& centre, double metres)
+{
+    const double dLat = std::min(metres / kMetresPerSemicircle + 1.0, 1073741823.0);
+    const double north = std::min(double(centre.GetLatitude()) + dLat, 1073741823.0);
+    const double south = std::max(double(centre.GetLatitude()) - dLat, -1073741823.0);
+    const double lat = std::max(std::abs(double(centre.GetLatitude())), std::max(std::abs(north), std::abs(south)));
+    const double cosLat = std::cos(lat * (M_PI / 2147483648.0));
+    double dLon = cosLat > 1e-6 ? dLat / cosLat : 4294967296.0;
+    if (dLon >= 2147483647.0) return geo::Box_t(std::int32_t(north), std::int32_t(south), 0x7FFFFFFF, std::int32_t(0x80000000u));
+    const auto east = std::int32_t(std::uint32_t(centre.GetLongitude()) + std::uint32_t(dLon));
+    const auto west = std::int32_t(std::uint32_t(centre.GetLongitude()) - std::uint32_t(dLon));
+    return geo::Box_t(std::int32_t(north), std::int32_t(south), east, west);
+}
+
+// The nearest n candidates of the map's query area (the map's filters set), nearest first; the
+// engine's scan polls the cancel at every point.
+std::vector<MDB_near_point_type> NearestCandidates(mpl::Map_t& map, const geo::Position_t& centre, int n,
+                                                  const std::function<bool()>& cancelled)
+{
+    NearestProgress_t progress{&cancelled};
+    std::vector<MDB_near_point_type> found;
+    {
+        NearestProgressScope_t scope(map, progress);
+        try {
+            map.FindNearestPoints({centre.GetLatitude(), centre.GetLongitude()}, found, n);
+        } catch (const glo::Exception_t&) {
+            if (!progress.stopped) throw;
+        }
+    }
+    if (progress.stopped) throw glo::Terminate_t(__FILE__, __LINE__);
+    return found;
+}
+
+// The hits among candidates (inside the radius, the name holding the text); how many were taken.
+std::size_t TakeHits(const std::shared_ptr<mpl::Map_t>& map, const std::vector<MDB_near_point_type>& found,
+                     const NearestQuery_t& query, const std::function<bool()>& cancelled, std::vector<NearestHit_t>& hits)
+{
+    std::size_t taken = 0;
+    for (const MDB_near_point_type& f : found) {
+        PollCancel(cancelled);
+        NearestHit_t hit;
+        hit.position = geo::Position_t(f.lat, f.lon);
+        hit.distance = SphereDistance(query.centre, hit.position);
+        if (!(hit.distance < query.radius)) continue;
+        const mpl::Point_t point = map->GetPoint(f.id);
+        hit.name = map->GetPointLabel(point.point, kNearestNameFlags);
+        if (!ContainsNoCase(hit.name, query.text)) continue;
+        hit.objectId = f.id;
+        hit.type = point.point.type;
+        hit.subtype = point.point.subtype;
+        hit.map = map;
+        hits.push_back(std::move(hit));
+        ++taken;
+    }
+    return taken;
+}
+
+// The hits among the nearest candidates of the map's query area: with a text, names that do not
+// hold it are passed over, and the candidates grow until the limit is reached or the area holds
+// no more within reach.
+std::vector<NearestHit_t> SearchArea(const std::shared_ptr<mpl::Map_t>& map, const NearestQuery_t& query, double reach,
+                                     const std::function<bool()>& cancelled)
+{
+    int n = int(query.maxCount) + kNearestSlack;
+    for (;;) {
+        const std::vector<MDB_near_point_type> found = NearestCandidates(*map, query.centre, n, cancelled);
+        std::vector<NearestHit_t> mine;
+        const std::size_t taken = TakeHits(map, found, query, cancelled, mine);
+        const bool exhausted = found.size() < std::size_t(n) ||
+                               SphereDistance(query.centre, geo::Position_t(found.back().lat, found.back().lon)) >= reach;
+        if (taken >= query.maxCount || exhausted || query.text.empty()) return mine;
+        n *= 4;
+    }
+}
+
+// The map searched in growing circles from kNearestFirstRing: a circle is enough once it holds
+// the wanted number of hits (every point nearer than its radius lies in its box, so no point
+// outside can come before them) or its box holds the whole map; else the next is as wide as the
+// hits found so far say the wanted number needs (at least twice, at most 16 times), up to the
+// radius.
+void SearchOneMap(const std::shared_ptr<mpl::Map_t>& map, const NearestQuery_t& query,
+                  const std::function<bool()>& cancelled, std::vector<NearestHit_t>& hits)
+{
+    if (!map || !map->IsOpen()) return;
+    mpl::MapStateSaver_t saved(*map);
+    map->SelectLevel(map->FinestLevelBits());
+    map->SetSecondaryQueryArea({});
+    map->SetTypeFilter(mpl::ObjectKind_t::kPoints, query.categories);
+    const geo::Box_t whole = map->GetBoundingBox();
+    for (double ring = std::min(query.radius, kNearestFirstRing);;) {
+        const geo::Box_t area = NearestBoxOf(query.centre, ring);
+        map->SetQueryArea(area);
+        std::vector<NearestHit_t> mine = SearchArea(map, query, std::min(ring, query.radius), cancelled);
+        const auto inside = std::count_if(mine.begin(), mine.end(), [ring](const NearestHit_t& h) { return h.distance <= ring; });
+        if (ring >= query.radius || std::size_t(inside) >= query.maxCount || NearestBoxHolds(area, whole)) {
+            hits.insert(hits.end(), std::make_move_iterator(mine.begin()), std::make_move_iterator(mine.end()));
+            return;
+        }
+        PollCancel(cancelled);
+        const double wanted = 1.5 * std::sqrt(double(query.maxCount) / double(std::max<std::ptrdiff_t>(inside, 1)));
+        ring = std::min(ring * std::clamp(wanted, 2.0, 16.0), query.radius);
+    }
+}
+
+} // namespace
+
+std::string PointKindName(std::uint16_t type, std::uint8_t subtype)
+{
+    static const mpl::MdbSearchParameters_t tree(false);
+    std::string category, subCategory;
+    tree.GetCategoryNames(type, subtype, category, subCategory);
+    if (category.empty()) tree.GetCategoryNames(type, 0xFF, category, subCategory);
+    return subCategory.empty() ? category : subCategory;
+}
+
+std::uint32_t DistanceToSemicircles(double metres)
+{
+    // NaN and negative distances give 0; the clamp comes before the conversion.
+    if (!(metres > 0)) return 0;
+    const double n = std::min(std::trunc(metres / kMetresPerSemicircle), double(kMaxSearchSemicircles));
+    return static_cast<std::uint32_t>(n);
+}
+
+double QuantiseDistance(double metres)
+{
+    return DistanceToSemicircles(metres) * kMetresPerSemicircle;
+}
+
+double TypedDistance(double units, double metresPerUnit)
+{
+    if (!(units >= 0.1)) units = 0.1;
+    return QuantiseDistance(units * metresPerUnit);
+}
+
+double SphereDistance(const geo::Position_t& a, const geo::Position_t& b)
+{
+    const double k = M_PI / 2147483648.0;
+    const double lat1 = a.GetLatitude() * k, lat2 = b.GetLatitude() * k;
+    const double dLat = lat2 - lat1;
+    const double dLon = double(std::int32_t(std::uint32_t(b.GetLongitude()) - std::uint32_t(a.GetLongitude()))) * k;
+    const double h = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(lat1) * std::cos(lat2) * std::sin(dLon / 2) * std::sin(dLon / 2);
+    return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
+std::uint32_t GetFeatureSearchKind(std::int32_t type)
+{
+    if (type == 202) return FindResult_t::City;
+    glo::Assert(type == 206 || (type >= 220 && type <= 234), __FILE__, __LINE__);
+    return FindResult_t::PointOfInterest;
+}
+
+std::vector<std::shared_ptr<mpl::Map_t>> OpenProductDetailMaps(std::uint32_t productCode)
+{
+    std::vector<std::shared_ptr<mpl::Map_t>> maps;
+    const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(productCode);
+    for (const auto& [id, region] : product.GetRegions()) {
+        if (!region || !dynamic_cast<const tdb::LeafRegion_t*>(region)) continue;
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%08u", static_cast<unsigned>(id));
+        try {
+            const mpl::ImageLocation_t image(product.GetMapImageFolder() + "/" + digits + ".img", true, "", nullptr);
+            if (image.MapNames().empty()) continue;
+            auto map = std::make_shared<mpl::Map_t>();
+            map->Open(productCode, image, image.MapNames().front());
+            maps.push_back(map);
+        } catch (const glo::Exception_t&) {
+            // A map that cannot be opened is left out, as the map window does.
+        }
+    }
+    return maps;
+}
+
+std::vector<NearestHit_t> SearchNearestPoints(const std::vector<std::shared_ptr<mpl::Map_t>>& maps,
+                                              const NearestQuery_t& query, const std::function<bool()>& cancelled)
+{
+    std::vector<NearestHit_t> hits;
+    if (query.maxCount == 0 || !(query.radius > 0)) return hits;
+    for (const std::shared_ptr<mpl::Map_t>& map : maps) {
+        PollCancel(cancelled);
+        SearchOneMap(map, query, cancelled, hits);
+    }
+    const auto less = [](const NearestHit_t& a, const NearestHit_t& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.name < b.name;
+    };
+    if (hits.size() > query.maxCount) {
+        std::partial_sort(hits.begin(), hits.begin() + query.maxCount, hits.end(), less);
+        hits.resize(query.maxCount);
+    } else {
+        std::sort(hits.begin(), hits.end(), less);
+    }
+    return hits;
+}
+
+FindResult_t MakeNearestResult(const NearestHit_t& hit, std::uint32_t productCode, std::uint32_t searchKind)
+{
+    FindResult_t result;
+    // A place without a name is called by its kind ("Fuel Stations").
+    result.name = hit.name.empty() ? PointKindName(hit.type, hit.subtype) : hit.name;
+    result.position = hit.position;
+    result.productId = productCode;
+    result.searchType = searchKind;
+    result.featureId = hit.objectId;
+    result.type = hit.type;
+    result.subtype = hit.subtype;
+    result.physicalType = FindResult_t::Point;
+    result.map = hit.map;
+    if (!hit.map || !hit.map->IsOpen()) return result;
+    result.mapId = hit.map->GetMapId();
+    std::int32_t city = -1;
+    if (searchKind == FindResult_t::PointOfInterest) {
+        // The point's address names its city when the map has one.
+        try {
+            const mpl::Point_t point = hit.map->GetPoint(hit.objectId);
+            city = hit.map->GetExtPointInfo(point.point, 0x804).city;
+        } catch (const glo::Exception_t&) {
+            city = -1;
+        }
+    }
+    try {
+        result.locationName = MapPlaceLocation(*hit.map, city, 0, 0);
+    } catch (const glo::Exception_t&) {
+        result.locationName = MapPlaceLocation(*hit.map, -1, 0, 0);
+    }
+    return result;
+}
+
+std::vector<FindResult_t> FindWaypointsNear(const udb::Database_t& database, const geo::Position_t& centre, double radius,
+                                            const std::string& text, std::size_t limit, std::uint32_t productCode)
+{
+    std::vector<std::pair<double, FindResult_t>> found;
+    const geo::Circle_t circle(centre, DistanceToSemicircles(radius));
+    const auto& waypoints = database.GetWaypoints();
+    for (const udb::WaypointId_t& key : database.WaypointsMatching(circle)) {
+        if (key.type != udb::WaypointId_t::kUser || !ContainsNoCase(key.name.GetText(), text)) continue;
+        const auto w = waypoints.find(key);
+        if (w == waypoints.end()) continue;
+        found.emplace_back(geo::Distance(centre, w->second.position),
+                           MakeWaypointResult(key.name.GetText(), w->second.position, productCode,
+                                              static_cast<std::uint16_t>(w->second.symbol)));
+    }
+    const auto nearer = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (found.size() > limit) {
+        std::partial_sort(found.begin(), found.begin() + std::ptrdiff_t(limit), found.end(), nearer);
+        found.resize(limit);
+    } else {
+        std::sort(found.begin(), found.end(), nearer);
+    }
+    std::vector<FindResult_t> results;
+    results.reserve(found.size());
+    for (auto& f : found) results.push_back(std::move(f.second));
+    return results;
+}
+
+} // namespace fnd

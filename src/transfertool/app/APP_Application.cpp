@@ -1,0 +1,114 @@
+#include "APP_Application.h"
+
+#include "APP_ErrorLog.h"
+#include "APP_Text.h"
+#include "pal/gui/PAL_Application.h"
+#include "tdb/TDB_ProductDir.h"
+#include "win/WIN_AppMetaData.h"
+#include "win/WIN_Resource.h"
+
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace app {
+
+namespace {
+
+// Tests and runs without a display set MORAVEL_QUIET_MESSAGES: messages go to standard error.
+bool Quiet() { return std::getenv("MORAVEL_QUIET_MESSAGES") != nullptr; }
+
+void ShowMessage(const std::string& text, bool error)
+{
+    std::fprintf(stderr, "Moravel: %s\n", text.c_str());
+    if (Quiet()) return;
+    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::NoIcon, "Moravel", QString::fromStdString(text),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+std::string VersionText()
+{
+    try {
+        return win::GetAppMetaData().GetVersionText();
+    } catch (const std::exception&) {
+        return "?";
+    }
+}
+
+} // namespace
+
+std::vector<std::string> ParseCardFolders(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> folders;
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == "--card") folders.push_back(arguments[++i]);
+    return folders;
+}
+
+void ReportToLogAndUser(const err::ErrorInfo_t& info)
+{
+    const std::string entry = err::EntryText(info, "Moravel", VersionText());
+    const err::LogResult_t log = err::AppendToLog(entry, "Moravel");
+    std::string buildType = "Release", contact;
+    try {
+        buildType = win::GetAppMetaData().GetBuildType();
+        contact = win::GetAppMetaData().GetBetaContact();
+    } catch (const std::exception&) {
+    }
+    const std::uint32_t id = err::ReportMessageId(log.written, buildType);
+    std::string message;
+    try {
+        message = id == 5608 ? Text(id, {contact}) : Text(id);
+    } catch (const std::exception&) {
+        message = "Moravel has met an error it cannot recover from and will close.";
+    }
+    ShowMessage(entry + "\nLog: " + (log.path.empty() ? "-" : log.path) + "\n\n" + message, true);
+}
+
+Application_t::Application_t(int& argc, char** argv) : arguments_(argv + 1, argv + argc)
+{
+    gui_ = std::make_unique<pal::gui::Application_t>(argc, argv);
+}
+
+Application_t::~Application_t() = default;
+
+void Application_t::ShowOutcome(const StartupOutcome_t& outcome)
+{
+    if (outcome.kind == StartupOutcome_t::kFatal) {
+        ReportToLogAndUser(outcome.report);
+        return;
+    }
+    if (outcome.kind != StartupOutcome_t::kMessage) return;
+    if (outcome.logEntry) err::AppendToLog(err::EntryText(outcome.report, "Moravel", VersionText()), "Moravel");
+    ShowMessage(Text(outcome.stringId, {"Moravel"}), true);
+}
+
+bool Application_t::InitInstance()
+{
+    // 1. The language file; without it not one text can be shown but this one.
+    const std::string problem = win::CheckResourceModule();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "Moravel: %s\n", problem.c_str());
+        ShowMessage("Incorrect or missing language file.  Please reinstall Moravel_LANG.res. ", false);
+        exitCode_ = 1;
+        return false;
+    }
+    err::SetReportSink(&ReportToLogAndUser);
+    // 2. The frame, run once inside the guard.
+    const std::vector<std::string> cards = ParseCardFolders(arguments_);
+    std::unique_ptr<WizardFrame_t> frame;
+    const StartupOutcome_t outcome = RunStartupGuard([&] {
+        frame = std::make_unique<WizardFrame_t>(ListProductMaps(tdb::ProductDir_t::Instance()),
+                                                DeviceSources_t{{}, cards});
+        frame->exec();
+    });
+    if (frame) frame->close();
+    frame.reset();
+    ShowOutcome(outcome);
+    exitCode_ = outcome.kind == StartupOutcome_t::kNormal ? 0 : 1;
+    return false;
+}
+
+} // namespace app

@@ -1,0 +1,29 @@
+#include "APP_Text.h"
+
+#include "win/WIN_Resource.h"
+
+namespace app {
+
+std::string Text(std::uint32_t id, const std::vector<std::string>& args)
+{
+    const win::ResourceString_t text = win::LoadResourceString(id, __FILE__, __LINE__);
+    return args.empty() ? text.GetText() : text.Format(args, __FILE__, __LINE__);
+}
+
+std::string OptionalText(std::uint32_t id)
+{
+    auto text = win::GetResourceModule().GetFile().FindString(id);
+    return text ? std::string(*text) : std::string();
+}
+
+std::string StripAccelerator(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace app

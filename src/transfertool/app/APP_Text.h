@@ -1,0 +1,20 @@
+#ifndef TRANSFERTOOL_APP_TEXT_H
+#define TRANSFERTOOL_APP_TEXT_H
+// APP_Text.h - Moravel's texts from its language file.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The string with its placeholders filled; a missing string throws win::EnvironmentError_t.
+std::string Text(std::uint32_t id, const std::vector<std::string>& args = {});
+// Empty when the language file has no such string (or an empty one).
+std::string OptionalText(std::uint32_t id);
+// "&About..." shown as a title: "About...".
+std::string StripAccelerator(const std::string& text);
+
+} // namespace app
+
+#endif

@@ -1,0 +1,150 @@
+// The rows of the driving directions and of the active route page: which route points give a
+// row, the running distances and times since the previous row, the arriving heading, the
+// totals; and the navigator's debug log, which lists the same route.
+
+#include "APP_GuideTestRoutes.h"
+#include "app/guide/APP_DirectionRows.h"
+#include "app/guide/APP_NavDebugLog.h"
+
+#include "geo/GEO_Settings.h"
+#include "mat/MAT_UnitConverterTable.h"
+#include "support/TestSupport.h"
+#include "win/WIN_DebugServer.h"
+#include "win/WIN_Resource.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// The language resource file is loaded first, as the program does: unit names and headings
+// come from it, whichever test runs first.
+class GuideResources_t : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_EQ(win::CheckResourceModule(), ""); }
+};
+const ::testing::Environment* const kGuideResources = ::testing::AddGlobalTestEnvironment(new GuideResources_t);
+
+const mat::UnitEntry_t& Metric()
+{
+    return mat::UnitConverterTable_t::Instance().GetDistanceConverter(mat::DistUnitsTypes_t{1});
+}
+
+std::string North() { return geo::FormatHeading(geo::Vector_t(geo::Position_t(), 100.0, 0.0)); }
+
+using Columns_t = std::map<std::int32_t, std::string>;
+
+} // namespace
+
+TEST(GuideRows, DirectionsMergeUntitledGeneratedPointsAndSumLegsSinceTheLastRow)
+{
+    struct Case_t {
+        const char* what;
+        std::vector<guidetest::Point_t> route;
+        std::vector<Columns_t> rows;
+        std::string distance, duration;
+    };
+    const std::string north = North();
+    const Case_t cases[] = {
+        {"calculated",
+         guidetest::CalculatedRoute(),
+         {{{1, "Schaan"}, {2, "0 m"}, {3, ""}, {4, ""}, {5, ""}},
+          {{1, "Turn right onto Landstrasse"}, {2, "223 m"}, {3, "223 m"}, {4, "0:00:12"}, {5, north}},
+          // n2 has no text: its leg and time go into the next row.
+          {{1, "Keep left at Kreuzung"}, {2, "668 m"}, {3, "445 m"}, {4, "0:00:50"}, {5, north}},
+          {{1, "Vaduz"}, {2, "891 m"}, {3, "223 m"}, {4, "0:00:15"}, {5, north}}},
+         "891 m", "0:01:17"},
+        {"straight",
+         guidetest::StraightRoute(),
+         {{{1, "Balzers"}, {2, "0 m"}, {3, ""}, {4, ""}, {5, ""}},
+          {{1, "Triesen"}, {2, "223 m"}, {3, "223 m"}, {4, ""}, {5, north}},
+          {{1, "Vaduz"}, {2, "445 m"}, {3, "223 m"}, {4, ""}, {5, north}}},
+         "445 m", ""},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        udb::Database_t db(udb::Name_t("WPT"), 10);
+        const udb::Route_t route = guidetest::MakeRoute(db, c.route);
+        const app::DirectionRows_t rows = app::BuildDirectionRows(route, db, Metric());
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].columns, c.rows[i]) << "row " << i;
+        const app::RouteTotals_t totals = app::RouteTotals(route, db, Metric());
+        EXPECT_EQ(totals.distance, c.distance);
+        EXPECT_EQ(totals.duration, c.duration);
+    }
+}
+
+TEST(GuideRows, RowsKeepTheirKeysWhenTheRouteGoesAndLegsWithoutDirectionPointNorth)
+{
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    auto route = std::make_unique<udb::Route_t>(guidetest::MakeRoute(db, guidetest::CalculatedRoute()));
+    // The leg into n1 has a single point: the heading of bearing 0 at n1.
+    route->points[0].leg.points.resize(1);
+    const app::DirectionRows_t rows = app::BuildDirectionRows(*route, db, Metric());
+    route.reset();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1].key.name.GetText(), "n1");
+    EXPECT_EQ(rows[1].key.refBytes[0], 31);
+    EXPECT_EQ(rows[1].columns.at(5), North());
+    EXPECT_EQ(rows[1].columns.at(3), "0 m");
+    EXPECT_EQ(rows[3].key.name.GetText(), "Vaduz");
+}
+
+TEST(GuideRows, TheActiveRoutePageNamesViaPointsAndTheDestination)
+{
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    std::vector<guidetest::Point_t> points = guidetest::CalculatedRoute();
+    points.insert(points.begin() + 3, {"Mitte", false, "", 0});
+    const udb::Route_t route = guidetest::MakeRoute(db, points);
+    const app::DirectionRows_t rows = app::BuildActiveRouteRows(route, db, Metric(), "Via ", "Arriving at ");
+    const std::vector<Columns_t> expected = {
+        {{0, "Via Schaan"}, {1, ""}, {2, ""}},
+        {{0, "Turn right onto Landstrasse"}, {1, "223 m"}, {2, "0:00:12"}},
+        // A via point reached after no driving time has no time.
+        {{0, "Via Mitte"}, {1, "445 m"}, {2, "0:00:50"}},
+        // A generated point shows its time even when it is 0.
+        {{0, "Keep left at Kreuzung"}, {1, "223 m"}, {2, "0:00:00"}},
+        {{0, "Arriving at Vaduz"}, {1, "223 m"}, {2, "0:00:15"}},
+    };
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].columns, expected[i]) << "row " << i;
+}
+
+TEST(GuideRows, TheDebugLogListsTheRouteOnlyWhileLoggingIsOn)
+{
+    support::TempDir_t dir;
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    std::vector<guidetest::Point_t> points = guidetest::CalculatedRoute();
+    points[3].legTime = 0;  // an infinitely fast leg
+    const udb::Route_t route = guidetest::MakeRoute(db, points);
+    {
+        win::DebugLoggingOn = false;
+        app::DebugServer_t log("NavDbg.txt", dir.Path());
+        app::WriteNavRouteListing(log, route, db);
+        EXPECT_FALSE(log.IsOpen());
+    }
+    std::ifstream none(dir / "NavDbg.txt");
+    EXPECT_FALSE(none.good());
+
+    win::DebugLoggingOn = true;
+    {
+        app::DebugServer_t log("NavDbg.txt", dir.Path());
+        app::WriteNavRouteListing(log, route, db);
+    }
+    win::DebugLoggingOn = false;
+    std::ifstream in(dir / "NavDbg.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string log = text.str();
+    for (const char* part : {"There are 5 wpts in route. There are 2 positions in first leg\n",
+                             "1) Waypoint Schaan\t2\t222.64m\t12s\t41.5114mph\n",
+                             "2) Waypoint n1\t2\t222.64m\t30s\t16.6046mph\t0\tTurn right onto Landstrasse\n",
+                             "4) Waypoint n3\t2\t222.64m\t0s\tinfmph\t0\tKeep left at Kreuzung\n", "   First link is 222.64m with "})
+        EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
+    // The destination's leg has no points: no first link line after it.
+    const std::size_t last = log.find("5) Waypoint Vaduz\t0\t0m\t0s\t");
+    ASSERT_NE(last, std::string::npos) << log;
+    EXPECT_EQ(log.find("First link", last), std::string::npos);
+}

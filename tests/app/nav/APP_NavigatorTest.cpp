@@ -1,0 +1,753 @@
+// The navigator on made-up routes: the state table for fixes, lost fixes, the recalculation timer
+// and the stop; a guided drive along roads with its prompts at the distances of each stretch and
+// the arrival; leaving the route and what each "OffroadRecalc" choice does; routes of straight
+// legs; the repairs (a route that comes back to its start, a via point visited twice, a failed
+// calculation). The route calculation is a stand-in that joins two via points by an L of two
+// roads (east or west first, then north or south), so every distance below is known exactly.
+
+#include "app/nav/APP_NavPreferences.h"
+#include "app/nav/APP_Navigator.h"
+#include "app/route/APP_AutoRouter.h"
+
+#include "support/TestSupport.h"
+#include "tdb/TDB_Exception.h"
+#include "geo/GEO_Vector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace app {
+struct NavigatorTestAccess_t {
+    static void Set(Navigator_t& n, Navigator_t::State_t state, bool hasFix)
+    {
+        n.state_ = state;
+        n.hasFix_ = hasFix;
+    }
+    static double Near(const Navigator_t& n) { return n.nearDistance_; }
+    static double Far(const Navigator_t& n) { return n.farDistance_; }
+    static double Dest(const Navigator_t& n) { return n.destinationDistance_; }
+};
+} // namespace app
+
+namespace {
+
+using app::Navigator_t;
+using Access = app::NavigatorTestAccess_t;
+using Instruction = vpm::Instruction_t;
+
+constexpr double kLat0 = 47.14, kLon0 = 9.52;
+constexpr double kMetresPerDegree = 111195.0;
+
+// x metres east and y metres north of a place in Vaduz.
+geo::Position_t At(double x, double y)
+{
+    geo::Position_t p;
+    p.SetLatitudeDegrees(kLat0 + y / kMetresPerDegree);
+    p.SetLongitudeDegrees(kLon0 + x / (kMetresPerDegree * std::cos(kLat0 * M_PI / 180)));
+    return p;
+}
+
+// One prompt: 'M' a manoeuvre byte, 'I' an instruction, 'T' a target.
+struct Said_t {
+    char kind;
+    int value;
+    int announcement;
+    double distance;
+    int direction;
+    bool then;
+};
+
+class RecordingVoice_t : public app::NavVoice_t {
+public:
+    explicit RecordingVoice_t(std::vector<Said_t>& said) : said_(said) {}
+    void Say(std::uint8_t m, std::int32_t a, double d, std::int32_t dir, bool then) override { said_.push_back({'M', m, a, d, dir, then}); }
+    void Say(Instruction i, std::int32_t a, double d, std::int32_t dir, bool then) override
+    {
+        said_.push_back({'I', int(i), a, d, dir, then});
+    }
+    void Say(vpm::Target_t t, std::int32_t a, double d, std::int32_t dir, bool then) override
+    {
+        said_.push_back({'T', int(t), a, d, dir, then});
+    }
+    void SetRequested(bool) override {}
+
+private:
+    std::vector<Said_t>& said_;
+};
+
+class Listener_t : public app::NavListener_t {
+public:
+    void OnProgress() override { ++progress; }
+    void OnMessage(const std::string& text, const glo::Optional_t<mpl::Maneuver_t>&) override { messages.push_back(text); }
+    void OnState(std::int32_t state) override { states.push_back(state); }
+    int progress = 0;
+    std::vector<std::string> messages;
+    std::vector<int> states;
+};
+
+const win::RegKey_t::KeyCreator_t kCreate;
+
+class AppNavigator : public ::testing::Test {
+protected:
+    void SetUp() override { Build(); }
+    void TearDown() override
+    {
+        if (nav) nav->RemoveListener(&listener);
+    }
+
+    void Build()
+    {
+        app::NavContext_t c;
+        c.prefs = &prefs;
+        c.lockOnRoad = [] { return true; };
+        c.navigating = [this] { return navigating; };
+        c.setNavigating = [this](bool on) {
+            navigating = on;
+            ++navigatingWrites;
+        };
+        c.userDatabase = [this] { return &user; };
+        c.activeDatabase = [this] { return &active; };
+        c.passedVias = [this] { return &passed; };
+        c.logFolder = dir.Path();
+        nav = std::make_unique<Navigator_t>(c, std::make_unique<RecordingVoice_t>(said));
+        app::NavHost_t host;
+        host.armRecalcTimer = [this] { ++timers; };
+        host.keepAwake = [this](bool on) { awake.push_back(on); };
+        host.askYesNo = [this](const std::string&) { return answer; };
+        host.product = [this] { return product; };
+        host.calculate = [this](udb::Route_t& route, udb::Database_t& database, const glo::Optional_t<double>&) {
+            ++calculations;
+            if (failure) failure();
+            if (straight) StraightLegs(route, database);
+            else RoadLegs(route, database);
+        };
+        nav->SetHost(host);
+        nav->AddListener(&listener);
+    }
+
+    udb::WaypointId_t AddUserWaypoint(const std::string& name, const geo::Position_t& p)
+    {
+        udb::Waypoint_t w;
+        w.position = p;
+        user.InsertWaypoint(udb::WaypointId_t(name), w);
+        user.EndTransaction();
+        return udb::WaypointId_t(name);
+    }
+
+    // A route of the user data through the waypoints (empty legs), and guidance along it from a
+    // fix heading east at start.
+    udb::RouteId_t NavigateUserRoute(const std::string& name, const std::vector<udb::WaypointId_t>& points, const geo::Position_t& start)
+    {
+        udb::Route_t route;
+        for (const auto& key : points) route.points.push_back(udb::RouteWaypoint_t(key, udb::Path_t()));
+        udb::RouteId_t key(name);
+        user.InsertRoute(key, route);
+        user.EndTransaction();
+        Fix(start, 90, roadSpeed);
+        nav->NavigateRoute(key);
+        nav->OnRecalcTimer();
+        return key;
+    }
+
+    geo::Position_t WaypointPosition(const udb::Database_t& database, const udb::WaypointId_t& key) const
+    {
+        return database.GetWaypoints().find(key)->second.position;
+    }
+
+    // The stand-in calculation: between two via points an L of two roads, a turn at the corner
+    // and an arrival point at the next via point; legs timed at roadSpeed.
+    void RoadLegs(udb::Route_t& route, udb::Database_t& database)
+    {
+        udb::Route_t out;
+        std::vector<udb::RouteWaypoint_t> vias;
+        for (const auto& p : route.points)
+            if (!p.id.IsRouteNode()) vias.push_back(p);
+        for (std::size_t i = 0; i < vias.size(); ++i) {
+            if (i + 1 == vias.size()) {
+                out.points.push_back(udb::RouteWaypoint_t(vias[i].id, udb::Path_t()));
+                break;
+            }
+            const geo::Position_t a = WaypointPosition(database, vias[i].id), b = WaypointPosition(database, vias[i + 1].id);
+            const geo::Position_t corner(a.GetLatitude(), b.GetLongitude());
+            if (quietMidpoint) {
+                // A point of kind 11 half way along the first road.
+                const geo::Position_t mid(a.GetLatitude(), int(std::int64_t(a.GetLongitude()) + b.GetLongitude()) / 2);
+                out.points.push_back(udb::RouteWaypoint_t(vias[i].id, Leg({a, mid})));
+                out.points.push_back(Node(database, mid, 11, "", {mid, corner}));
+            } else {
+                out.points.push_back(udb::RouteWaypoint_t(vias[i].id, Leg({a, corner})));
+            }
+            const bool eastFirst = b.GetLongitude() > a.GetLongitude();
+            const bool southThen = b.GetLatitude() < a.GetLatitude();
+            const std::uint8_t turn = eastFirst == southThen ? 2 : 6;  // right : left
+            out.points.push_back(Node(database, corner, turn, "Turn onto Second Road", {corner, b}));
+            out.points.push_back(Node(database, b, 23, "Arrive", {b}));
+        }
+        // The leg times sit on the record of the point whose leg it is.
+        for (const auto& p : out.points) {
+            auto found = database.GetWaypoints().find(p.id);
+            udb::Waypoint_t w = found->second;
+            w.ete = p.leg.Distance() / roadSpeed;
+            database.UpdateWaypoint(p.id, w);
+        }
+        route = out;
+    }
+
+    void StraightLegs(udb::Route_t& route, udb::Database_t& database)
+    {
+        for (std::size_t i = 0; i < route.points.size(); ++i)
+            route.points[i].leg = i + 1 < route.points.size()
+                                      ? udb::Path_t(route.points[i].id, route.points[i + 1].id, database)
+                                      : udb::Path_t();
+    }
+
+    static udb::Path_t Leg(const std::vector<geo::Position_t>& points)
+    {
+        udb::Path_t leg(udb::RouteNode_t{}, points);
+        leg.roadValue = 77;
+        return leg;
+    }
+
+    udb::RouteWaypoint_t Node(udb::Database_t& database, const geo::Position_t& at, std::uint8_t maneuver,
+                              const std::string& text, const std::vector<geo::Position_t>& points)
+    {
+        std::vector<std::uint8_t> ref(8, 0);
+        ref[0] = 31;
+        udb::WaypointId_t key("~N" + std::to_string(++nodes), udb::WaypointId_t::kMapPoint, {}, 0, 0, ref);
+        database.InsertWaypoint(key, udb::Waypoint_t(at, 0.0, text, maneuver, 77));
+        return udb::RouteWaypoint_t(key, Leg(points));
+    }
+
+    // A fix at p heading that way at speed (m/s), from the receiver and then matched.
+    void Fix(const geo::Position_t& p, double heading, double speed, bool matched = true)
+    {
+        ioa::PvtData_t fix;
+        fix.fixType = 3;
+        fix.latitude = p.GetLatitudeDegrees() * M_PI / 180;
+        fix.longitude = p.GetLongitudeDegrees() * M_PI / 180;
+        fix.eastVelocity = float(speed * std::sin(heading * M_PI / 180));
+        fix.northVelocity = float(speed * std::cos(heading * M_PI / 180));
+        nav->OnPvt(fix);
+        nav->OnMmp(app::MmpData_t({}, {}, p, heading, speed, glo::Time_t(), !matched));
+    }
+
+    void Lost()
+    {
+        ioa::PvtData_t fix;
+        nav->OnPvt(fix);
+    }
+
+    // From (x0, y0) to (x1, y1) in steps of speed metres, one fix a second.
+    void Drive(double x0, double y0, double x1, double y1)
+    {
+        const double length = std::hypot(x1 - x0, y1 - y0);
+        const double heading = geo::NormalizeBearing(std::atan2(x1 - x0, y1 - y0) * 180 / M_PI);
+        for (double s = 0; s <= length && nav->GetState() != Navigator_t::Arrived; s += roadSpeed)
+            Fix(At(x0 + (x1 - x0) * s / length, y0 + (y1 - y0) * s / length), heading, roadSpeed);
+    }
+
+    // Guidance to (x, y) from the origin, driving east: Go To, the first fix, the timer.
+    void StartGuidanceTo(double x, double y)
+    {
+        Fix(At(0, 0), 90, roadSpeed);
+        nav->GoTo(AddUserWaypoint("DEST", At(x, y)));
+        nav->OnRecalcTimer();
+    }
+
+    std::vector<Said_t> Prompts(char kind, int value) const
+    {
+        std::vector<Said_t> out;
+        for (const Said_t& s : said)
+            if (s.kind == kind && s.value == value) out.push_back(s);
+        return out;
+    }
+
+    support::TempDir_t dir;
+    std::shared_ptr<pal::Registry_t> store = std::make_shared<pal::Registry_t>(dir.Path() + "/user.db");
+    win::RegKey_t settings{win::RegKey_t(store, "HKCU"), "Software\\Velmor\\Tarvik\\Settings", kCreate};
+    app::NavPreferences_t prefs{settings};
+    udb::Database_t user{"WPT", 10}, active{"WPT", 10};
+    std::set<udb::WaypointId_t> passed;
+    bool navigating = false;
+    int navigatingWrites = 0;
+    int timers = 0;
+    int calculations = 0;
+    int nodes = 0;
+    std::vector<bool> awake;
+    bool answer = true;
+    bool straight = false;
+    bool quietMidpoint = false;
+    double roadSpeed = 15.0;  // m/s: 33.5 mph
+    std::function<void()> failure;
+    app::NavProduct_t product = app::NavProduct_t::kCanRoute;
+    std::vector<Said_t> said;
+    Listener_t listener;
+    std::unique_ptr<Navigator_t> nav;
+};
+
+// ----- the state table without a route
+
+TEST_F(AppNavigator, FixesLossesAndStopsMoveThroughTheStateTable)
+{
+    enum Event_t { kFix, kLost, kLinkLost, kStop, kTimer };
+    struct Row_t {
+        const char* label;
+        Navigator_t::State_t from;
+        bool hasFix;
+        Event_t event;
+        Navigator_t::State_t to;
+        bool prompt12;
+        int timers;
+    };
+    // Rows of the navigator's transition table; a row whose state stays tells nobody.
+    const Row_t rows[] = {
+        {"first fix", Navigator_t::NoFix, false, kFix, Navigator_t::FixNoRoute, false, 0},
+        {"fix while waiting arms the timer", Navigator_t::WaitingForFix, false, kFix, Navigator_t::WaitingForFix, false, 1},
+        {"fix while calculating", Navigator_t::CalculatingRoute, true, kFix, Navigator_t::CalculatingRoute, false, 0},
+        {"fix after a stop", Navigator_t::Stopped, true, kFix, Navigator_t::Stopped, false, 0},
+        {"lost while following", Navigator_t::FollowingRoute, true, kLost, Navigator_t::RouteNoFix, true, 0},
+        {"lost while off the route", Navigator_t::LeftRoute, true, kLost, Navigator_t::RouteNoFix, true, 0},
+        {"link lost while started", Navigator_t::RouteStarted, true, kLinkLost, Navigator_t::RouteNoFix, true, 0},
+        {"lost while calculating", Navigator_t::CalculatingRoute, true, kLost, Navigator_t::NoFix, true, 0},
+        {"lost after arrival", Navigator_t::Arrived, true, kLost, Navigator_t::NoFix, true, 0},
+        {"lost once only", Navigator_t::FollowingRoute, false, kLost, Navigator_t::FollowingRoute, false, 0},
+        {"stop without route", Navigator_t::FixNoRoute, true, kStop, Navigator_t::FixNoRoute, false, 0},
+        {"stop while waiting", Navigator_t::WaitingForFix, true, kStop, Navigator_t::NoFix, false, 0},
+        {"stop without fix", Navigator_t::RouteNoFix, false, kStop, Navigator_t::NoFix, false, 0},
+        {"stop while following", Navigator_t::FollowingRoute, true, kStop, Navigator_t::Stopped, false, 0},
+        {"stop while calculating", Navigator_t::CalculatingRoute, true, kStop, Navigator_t::Stopped, false, 0},
+        {"stop after arrival", Navigator_t::Arrived, true, kStop, Navigator_t::FixNoRoute, false, 0},
+        {"timer while following", Navigator_t::FollowingRoute, true, kTimer, Navigator_t::FollowingRoute, false, 0},
+    };
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(row.label);
+        Access::Set(*nav, row.from, row.hasFix);
+        said.clear();
+        listener.states.clear();
+        timers = 0;
+        navigatingWrites = 0;
+        const int announcement = nav->GetAnnouncementNumber();
+        switch (row.event) {
+        case kFix: Fix(At(0, 0), 90, 10); break;
+        case kLost: Lost(); break;
+        case kLinkLost: nav->OnConnectionStatus(app::ConnectionStatus_t::kLost); break;
+        case kStop: nav->StopNavigation(); break;
+        case kTimer: nav->OnRecalcTimer(); break;
+        }
+        EXPECT_EQ(row.to, nav->GetState());
+        EXPECT_EQ(row.from == row.to ? std::vector<int>{} : std::vector<int>{row.to}, listener.states);
+        if (row.from != row.to) {
+            const bool guiding = row.to >= Navigator_t::RouteNoFix && row.to <= Navigator_t::LeftRoute;
+            EXPECT_EQ(guiding, navigating);
+        } else if (row.event != kStop) {
+            EXPECT_EQ(0, navigatingWrites);
+        }
+        EXPECT_EQ(row.prompt12 ? 1u : 0u, Prompts('I', int(Instruction::LostSatelliteReception)).size());
+        EXPECT_EQ(row.timers, timers);
+        if (row.event == kLost || row.event == kLinkLost) EXPECT_EQ(announcement + 1, nav->GetAnnouncementNumber());
+    }
+}
+
+TEST_F(AppNavigator, LockOnRoadTakesThePositionFromTheMatchOnly)
+{
+    ioa::PvtData_t fix;
+    fix.fixType = 3;
+    fix.latitude = 0.8;
+    fix.longitude = 0.16;
+    fix.eastVelocity = 2;
+    nav->OnPvt(fix);
+    EXPECT_EQ(Navigator_t::NoFix, nav->GetState());
+    EXPECT_DOUBLE_EQ(2.0, nav->GetSpeed());
+    EXPECT_EQ(0, nav->GetPosition().GetLatitude());
+    nav->OnMmp(app::MmpData_t({}, {}, At(5, 5), 45, 2, glo::Time_t(), true));
+    EXPECT_EQ(Navigator_t::FixNoRoute, nav->GetState());
+    EXPECT_EQ(At(5, 5).GetLatitude(), nav->GetPosition().GetLatitude());
+    EXPECT_DOUBLE_EQ(45.0, nav->GetHeading());
+}
+
+TEST_F(AppNavigator, StartingWhileNavigatingWaitsForAFixAndEmptyOtherwise)
+{
+    active.InsertWaypoint(udb::WaypointId_t("OLD"), udb::Waypoint_t());
+    active.EndTransaction();
+    navigating = true;
+    nav.reset();
+    Build();
+    EXPECT_EQ(Navigator_t::WaitingForFix, nav->GetState());
+    EXPECT_EQ(1u, active.GetWaypoints().size());
+    EXPECT_TRUE(said.empty());
+    Fix(At(0, 0), 90, 10);
+    EXPECT_EQ(1, timers);
+
+    navigating = false;
+    nav.reset();
+    Build();
+    EXPECT_EQ(Navigator_t::NoFix, nav->GetState());
+    EXPECT_TRUE(active.GetWaypoints().empty());
+}
+
+// ----- guidance along roads
+
+TEST_F(AppNavigator, GoToWithoutAFixWaitsThenCalculatesOnTheTimer)
+{
+    nav->GoTo(AddUserWaypoint("DEST", At(1000, -800)));
+    EXPECT_EQ(Navigator_t::WaitingForFix, nav->GetState());
+    EXPECT_EQ(0, calculations);
+    EXPECT_TRUE(said.empty());
+    EXPECT_EQ(std::vector<bool>{false}, awake);  // the stop before a new guidance
+    Fix(At(0, 0), 90, roadSpeed);
+    EXPECT_EQ(1, timers);
+    nav->OnRecalcTimer();
+    EXPECT_EQ(1, calculations);
+    EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+    EXPECT_EQ((std::vector<int>{3, 4, 5, 6}), listener.states);
+    EXPECT_TRUE(navigating);
+    EXPECT_EQ((std::vector<bool>{false, true}), awake);
+    // Driving east along the first road: "continue east", then the turn.
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_EQ('I', said[0].kind);
+    EXPECT_EQ(int(Instruction::Continue), said[0].value);
+    EXPECT_EQ(2, said[0].direction);
+    EXPECT_NEAR(1000, said[0].distance, 2);
+    EXPECT_EQ('M', said[1].kind);
+    EXPECT_EQ(2, said[1].value);
+    EXPECT_TRUE(said[1].then);
+    // The working route: start, its leg to the corner, the turn, the arrival point, the goal.
+    const udb::Route_t& route = nav->GetWorkingRoute();
+    ASSERT_EQ(4u, route.points.size());
+    EXPECT_EQ("Start", route.points.front().id.name.GetText());
+    EXPECT_EQ("DEST", route.points.back().id.name.GetText());
+    EXPECT_TRUE(nav->IsRoadRoute());
+}
+
+TEST_F(AppNavigator, ADriveAnnouncesAtTheStretchDistancesAndArrives)
+{
+    StartGuidanceTo(1000, -800);
+    said.clear();
+    listener.messages.clear();
+    Drive(0, 0, 1000, 0);
+    // 1000 m at 33.5 mph: no far prompt, the near one at 240 m ("PromptDistance" 50).
+    const auto turns = Prompts('M', 2);
+    ASSERT_EQ(1u, turns.size());
+    EXPECT_LE(turns[0].distance, 240.0);
+    EXPECT_GT(turns[0].distance, 240.0 - roadSpeed - 1);
+    EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+    said.clear();
+    Drive(1000, -roadSpeed, 1000, -800);
+    // Past the turn: the destination ahead at once, again at 240 m, the arrival within 50 m.
+    const auto targets = Prompts('T', int(vpm::Target_t::Destination));
+    ASSERT_EQ(2u, targets.size());
+    EXPECT_GT(targets[0].distance, 700);
+    EXPECT_LE(targets[1].distance, 240);
+    ASSERT_EQ(1u, Prompts('I', int(Instruction::ArrivingAtDestination)).size());
+    EXPECT_LE(Prompts('I', int(Instruction::ArrivingAtDestination))[0].distance, 50);
+    EXPECT_EQ(Navigator_t::Arrived, nav->GetState());
+    EXPECT_FALSE(navigating);
+    ASSERT_FALSE(awake.empty());
+    EXPECT_FALSE(awake.back());
+    ASSERT_EQ(4u, listener.messages.size());
+    EXPECT_EQ((std::vector<std::string>{"Turn onto Second Road", "Destination DEST", "Destination DEST", "Arriving at DEST"}),
+              listener.messages);
+    // Arrived: the progress values still follow the vehicle, nothing more is said.
+    said.clear();
+    const int progress = listener.progress;
+    Fix(At(1000, -790), 180, 2);
+    EXPECT_EQ(progress + 1, listener.progress);
+    EXPECT_TRUE(said.empty());
+    nav->StopNavigation();
+    EXPECT_EQ(Navigator_t::FixNoRoute, nav->GetState());
+    EXPECT_TRUE(active.GetRoutes().empty());
+}
+
+TEST_F(AppNavigator, ApproachDistancesFollowTheStretchLengthAndSpeed)
+{
+    struct Row_t {
+        const char* label;
+        double length, mph;
+        double nearDistance, farDistance;
+    };
+    // Worked from the announcement rules: base 120/160/300/450/650 m by speed, times 1.5.
+    const Row_t rows[] = {
+        {"1000 m at 35 mph", 1000, 35, 240, -1},
+        {"6000 m at 50 mph", 6000, 50, 675, 2558.31},
+        {"4000 m at 50 mph", 4000, 50, 675, 1110.21},
+        {"150 m at 25 mph: shorter than the near distance", 150, 25, -1, -1},
+    };
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(row.label);
+        roadSpeed = row.mph * 1609 / 3600;
+        nav.reset();
+        active.EraseAllRoutes();
+        active.EraseAllWaypoints();
+        user.EraseAllWaypoints();
+        navigating = false;
+        Build();
+        StartGuidanceTo(row.length, -500);
+        EXPECT_NEAR(row.nearDistance, Access::Near(*nav), 0.01);
+        EXPECT_NEAR(row.farDistance, Access::Far(*nav), 0.01);
+        EXPECT_EQ(-1, Access::Dest(*nav));
+    }
+    struct Prompt_t {
+        std::int32_t promptDistance;
+        double mph, metres;
+    };
+    // "PromptDistance" 50 gives the table's distances; 0 halves and 100 doubles them.
+    for (const Prompt_t& p : {Prompt_t{50, 25, 180}, Prompt_t{50, 35, 240}, Prompt_t{50, 45, 450}, Prompt_t{50, 55, 675},
+                              Prompt_t{50, 80, 975}, Prompt_t{0, 35, 120}, Prompt_t{100, 35, 480}})
+        EXPECT_NEAR(p.metres, Navigator_t::AnnounceDistance(p.mph, p.promptDistance), 1e-9) << p.promptDistance << " " << p.mph;
+}
+
+TEST_F(AppNavigator, AClosePairOfManoeuvresIsSpokenAsOne)
+{
+    // The arrival 100 m after the turn: closer than its own announcement distance.
+    StartGuidanceTo(1000, -100);
+    said.clear();
+    Drive(0, 0, 1000, 0);
+    const auto turns = Prompts('M', 2);
+    ASSERT_EQ(1u, turns.size());
+    const auto chained = Prompts('I', int(Instruction::ArriveAtDestination));
+    ASSERT_EQ(1u, chained.size());
+    EXPECT_TRUE(chained[0].then);
+    EXPECT_EQ(0, chained[0].distance);
+    EXPECT_EQ(turns[0].announcement, chained[0].announcement);
+}
+
+TEST_F(AppNavigator, PassingAQuietPointDefersTheNextAnnouncementBySixFixes)
+{
+    // 2000 m east to the turn, a kind 11 point at 1000 m: the turn is spoken at the far
+    // distance (1110.21 m), six fixes after passing the point, and at the near distance.
+    quietMidpoint = true;
+    StartGuidanceTo(2000, -800);
+    said.clear();
+    int passedAt = -1, fix = 0;
+    std::vector<int> spokenAt;
+    for (double x = 0; x <= 2000; x += roadSpeed, ++fix) {
+        const std::size_t before = said.size();
+        Fix(At(x, 0), 90, roadSpeed);
+        if (passedAt < 0 && nav->GetCursor().point == 1) passedAt = fix;
+        for (std::size_t i = before; i < said.size(); ++i)
+            if (said[i].kind == 'M' && said[i].value == 2) spokenAt.push_back(fix);
+    }
+    ASSERT_GE(passedAt, 0);
+    ASSERT_EQ(3u, spokenAt.size());
+    EXPECT_LT(spokenAt[0], passedAt);
+    EXPECT_EQ(passedAt + 6, spokenAt[1]);
+    EXPECT_GT(spokenAt[2], spokenAt[1]);
+}
+
+TEST_F(AppNavigator, LeavingTheRouteCountsFixesThenTheTimerActsByTheSetting)
+{
+    struct Row_t {
+        const char* label;
+        std::int32_t setting;
+        bool answer;
+        std::vector<int> prompts;  // instructions said by the timer
+        bool recalculated;
+        std::int32_t settingAfter;
+    };
+    const Row_t rows[] = {
+        {"at once", 0, true, {}, true, 0},
+        {"announced", 1, true, {int(Instruction::Recalculating)}, true, 1},
+        {"asked, yes", 2, true, {int(Instruction::OffRoute), int(Instruction::Recalculate)}, true, 2},
+        {"asked, no", 2, false, {int(Instruction::OffRoute), int(Instruction::Recalculate)}, false, 2},
+        {"never", 3, true, {int(Instruction::OffRoute)}, false, 3},
+        {"unknown value: rewritten as announced", 9, true, {int(Instruction::Recalculating)}, true, 1},
+    };
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(row.label);
+        nav.reset();
+        active.EraseAllRoutes();
+        active.EraseAllWaypoints();
+        user.EraseAllWaypoints();
+        timers = calculations = 0;
+        navigating = false;
+        prefs.offroadRecalc.Set(static_cast<app::NavPreferences_t::RecalcSetting_t>(row.setting));
+        answer = row.answer;
+        Build();
+        StartGuidanceTo(1000, -800);
+        // A fresh route starts its count at -10; the start's own fix was on the road, so 15
+        // fixes heading north off the first road leave it (16 from a fresh count).
+        EXPECT_EQ(-9, nav->GetOffRouteCounter());
+        for (int i = 0; i < 14; ++i) Fix(At(100, 5), 0, roadSpeed);
+        EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+        EXPECT_EQ(0, timers);
+        Fix(At(100, 5), 0, roadSpeed);
+        EXPECT_EQ(Navigator_t::LeftRoute, nav->GetState());
+        EXPECT_EQ(1, timers);
+        said.clear();
+        nav->OnRecalcTimer();
+        std::vector<int> instructions;
+        for (const Said_t& s : said)
+            if (s.kind == 'I' && (s.value == 14 || s.value == 16 || s.value == 17)) instructions.push_back(s.value);
+        EXPECT_EQ(row.prompts, instructions);
+        EXPECT_EQ(row.recalculated ? 2 : 1, calculations);
+        EXPECT_EQ(row.recalculated ? Navigator_t::FollowingRoute : Navigator_t::LeftRoute, nav->GetState());
+        EXPECT_EQ(row.settingAfter, prefs.offroadRecalc.Get());
+        if (row.recalculated) {
+            // The new route starts where the vehicle is.
+            const udb::Route_t& route = nav->GetWorkingRoute();
+            EXPECT_EQ(At(100, 5).GetLatitude(), WaypointPosition(active, route.points.front().id).GetLatitude());
+            EXPECT_EQ(-9, nav->GetOffRouteCounter());
+        }
+    }
+}
+
+TEST_F(AppNavigator, TenFixesOnTheRouteLeaveTheUsualThreshold)
+{
+    StartGuidanceTo(1000, -800);
+    Drive(0, 0, 135, 0);  // ten fixes on the road bring the count to 0
+    EXPECT_EQ(0, nav->GetOffRouteCounter());
+    for (int i = 0; i < 5; ++i) Fix(At(170, 0), 0, roadSpeed);
+    EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+    Fix(At(170, 0), 0, roadSpeed);
+    EXPECT_EQ(Navigator_t::LeftRoute, nav->GetState());
+    // Back on the road before the timer ran: following again, and the timer does nothing.
+    Fix(At(190, 0), 90, roadSpeed);
+    EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+    nav->OnRecalcTimer();
+    EXPECT_EQ(1, calculations);
+}
+
+TEST_F(AppNavigator, NearTheEndAFixOffTheRoadsStillCountsAsOnTheRoute)
+{
+    // The final manoeuvre (kind 22) lies ahead within 250 m: off the route but matched to no road.
+    StartGuidanceTo(1000, -800);
+    udb::Route_t route = nav->GetWorkingRoute();
+    udb::Waypoint_t node = active.GetWaypoints().find(route.points[1].id)->second;
+    node.maneuver = std::uint8_t(22);
+    active.UpdateWaypoint(route.points[1].id, node);
+    Drive(0, 0, 800, 0);
+    for (bool matched : {false, true}) {
+        SCOPED_TRACE(matched ? "on another road" : "off the roads");
+        for (int i = 0; i < 8; ++i) Fix(At(820, 40), 0, roadSpeed, matched);
+        EXPECT_EQ(matched ? Navigator_t::LeftRoute : Navigator_t::FollowingRoute, nav->GetState());
+    }
+}
+
+// ----- failures and repairs
+
+TEST_F(AppNavigator, ACalculationThatFailsEndsInStopped)
+{
+    for (bool aborted : {true, false}) {
+        SCOPED_TRACE(aborted ? "cancelled" : "error");
+        awake.clear();
+        failure = [aborted] {
+            if (aborted) throw app::RouteAborted_t(__FILE__, __LINE__);
+            throw std::runtime_error("disk gone");
+        };
+        Fix(At(0, 0), 90, roadSpeed);
+        // With a fix the calculation runs at once.
+        const auto key = AddUserWaypoint(aborted ? "DEST1" : "DEST2", At(1000, -800));
+        if (aborted) EXPECT_NO_THROW(nav->GoTo(key));
+        else EXPECT_THROW(nav->GoTo(key), std::runtime_error);
+        EXPECT_EQ(1, calculations);
+        calculations = 0;
+        EXPECT_EQ(Navigator_t::Stopped, nav->GetState());
+        EXPECT_FALSE(navigating);
+        EXPECT_EQ(std::vector<bool>{false}, awake);
+    }
+}
+
+TEST_F(AppNavigator, GuidanceStartIsRefusedWithoutARoutableProduct)
+{
+    Fix(At(0, 0), 90, roadSpeed);
+    product = app::NavProduct_t::kCannotRoute;
+    nav->GoTo(AddUserWaypoint("DEST", At(1000, -800)));
+    EXPECT_EQ(Navigator_t::FixNoRoute, nav->GetState());
+    EXPECT_EQ(0, calculations);
+    product = app::NavProduct_t::kNone;
+    EXPECT_THROW(nav->GoTo(udb::WaypointId_t("DEST")), tdb::NoProductSelected_t);
+    // A waypoint the user data lacks: nothing happens, the passed set is emptied.
+    passed.insert(udb::WaypointId_t("X"));
+    nav->GoTo(udb::WaypointId_t("NOWHERE"));
+    EXPECT_TRUE(passed.empty());
+    EXPECT_EQ(Navigator_t::FixNoRoute, nav->GetState());
+}
+
+TEST_F(AppNavigator, ARouteBackToItsStartKeepsTheStartRecord)
+{
+    const auto a = AddUserWaypoint("A", At(0, 0));
+    const auto b = AddUserWaypoint("B", At(1000, -800));
+    NavigateUserRoute("LOOP", {a, b, a}, At(10, 0));
+    EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+    EXPECT_EQ(1u, active.GetWaypoints().count(a));
+    EXPECT_EQ("A", nav->GetWorkingRoute().points.back().id.name.GetText());
+}
+
+TEST_F(AppNavigator, AViaPointVisitedTwiceKeepsItsLaterVisit)
+{
+    std::vector<udb::WaypointId_t> keys;
+    const std::pair<const char*, geo::Position_t> points[] = {
+        {"A", At(0, 0)}, {"B", At(1000, -800)}, {"C", At(2000, 0)}, {"D", At(3000, -800)}};
+    for (const auto& [name, p] : points) keys.push_back(AddUserWaypoint(name, p));
+    NavigateUserRoute("TWICE", {keys[0], keys[1], keys[2], keys[1], keys[3]}, At(10, 0));
+    passed.insert(keys[1]);
+    Access::Set(*nav, Navigator_t::LeftRoute, true);
+    nav->OnRecalcTimer();
+    std::vector<std::string> vias;
+    for (const auto& p : nav->GetWorkingRoute().points)
+        if (!p.id.IsRouteNode()) vias.push_back(p.id.name.GetText());
+    EXPECT_EQ((std::vector<std::string>{"Start", "C", "B", "D"}), vias);
+    EXPECT_TRUE(passed.empty());
+}
+
+// ----- routes of straight legs
+
+TEST_F(AppNavigator, AStraightRouteIsFollowedToItsViaPointAndDestination)
+{
+    straight = true;
+    // The route's first point is where the vehicle stands: the start point takes its place.
+    const auto a = AddUserWaypoint("A", At(0, 0));
+    const auto v = AddUserWaypoint("V", At(1000, 0));
+    const auto d = AddUserWaypoint("D", At(1000, 1000));
+    NavigateUserRoute("LINE", {a, v, d}, At(0, 0));
+    EXPECT_FALSE(nav->IsRoadRoute());
+    EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+    EXPECT_LT(nav->GetProgress().timeToNext, 0);
+    EXPECT_NEAR(1000, nav->GetProgress().distanceToNext, 2);
+    said.clear();
+    Drive(0, 0, 1000, 0);
+    EXPECT_EQ(1u, Prompts('I', int(Instruction::ArrivingAtViaPoint)).size());
+    EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+    EXPECT_EQ(1u, passed.count(udb::WaypointId_t("Start")));
+    Drive(1000, 0, 1000, 1000);
+    EXPECT_EQ(Navigator_t::Arrived, nav->GetState());
+    EXPECT_EQ(1u, Prompts('I', int(Instruction::ArrivingAtDestination)).size());
+}
+
+TEST_F(AppNavigator, TheRequestCommandSpeaksByState)
+{
+    struct Row_t {
+        const char* label;
+        Navigator_t::State_t state;
+        double speed;
+        char kind;
+        int value;
+    };
+    const Row_t rows[] = {
+        {"searching", Navigator_t::NoFix, 0, 'I', int(Instruction::SearchingForSatellites)},
+        {"standing", Navigator_t::FixNoRoute, 1.0, 'I', int(Instruction::ReadyToNavigate)},
+        {"driving", Navigator_t::Stopped, 2.0, 'I', int(Instruction::Driving)},
+        {"calculating", Navigator_t::CalculatingRoute, 2.0, 0, 0},
+    };
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(row.label);
+        Fix(At(0, 0), 90, row.speed);
+        Access::Set(*nav, row.state, true);
+        said.clear();
+        nav->AnnounceOnRequest();
+        if (row.kind == 0) {
+            EXPECT_TRUE(said.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, said.size());
+        EXPECT_EQ(row.kind, said[0].kind);
+        EXPECT_EQ(row.value, said[0].value);
+        if (row.value == int(Instruction::Driving)) EXPECT_EQ(2, said[0].direction);  // east
+    }
+}
+
+} // namespace

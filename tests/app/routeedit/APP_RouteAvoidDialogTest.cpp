@@ -1,0 +1,330 @@
+// The avoidances dialog over the Liechtenstein product that velmor-mapgen makes from the shared
+// data (Map data © OpenStreetMap contributors, ODbL): a stretch of a route's road picked with two
+// clicks and an area drawn on the dialog's map, saved with the route preferences, are avoided by
+// the route calculated next, and the main map's overlay shows them. With VELMOR_SCREENSHOT_DIR
+// set, the dialog is written there (grabbed from the screen under an X server).
+
+#include "app/route/APP_AutoRouter.h"
+#include "app/route/APP_AvoidanceOverlay.h"
+#include "app/route/APP_RoutePrefs.h"
+#include "app/routeedit/APP_RouteAvoidDialog.h"
+#include "app/routeedit/APP_RouteAvoider.h"
+
+#include "geo/GEO_Vector.h"
+#include "map/MAP_Projector.h"
+#include "mpl/MPL_Utilities.h"
+#include "pal/gui/PAL_Application.h"
+#include "support/TestSupport.h"
+#include "tdb/TDB_ProductDir.h"
+
+#include "../route/APP_RouteTestProduct.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace {
+
+// The segment test of the pointer: ends inside, crossings, and misses beside the rectangle.
+TEST(AppRouteAvoidTools, SegmentsMeetRectanglesAndBoxesKeepTheirPartInTheMap)
+{
+    const pal::gui::Rect_t r{10, 10, 20, 20};
+    struct Case_t {
+        pal::gui::Point_t a, b;
+        bool meets;
+    };
+    const Case_t cases[] = {
+        {{12, 12}, {15, 15}, true},  // inside
+        {{0, 15}, {30, 15}, true},   // across
+        {{0, 0}, {30, 30}, true},    // through a corner diagonal
+        {{0, 0}, {9, 30}, false},    // left of it
+        {{21, 0}, {40, 40}, false},  // right of it
+        {{0, 25}, {25, 0}, true},    // across a corner
+        {{0, 45}, {45, 0}, false},   // beside a corner
+        {{20, 20}, {40, 40}, true},  // touching the edge
+    };
+    for (const Case_t& c : cases) {
+        EXPECT_EQ(app::SegmentMeetsRect(c.a, c.b, r), c.meets) << c.a.x << "," << c.a.y << " " << c.b.x << "," << c.b.y;
+        EXPECT_EQ(app::SegmentMeetsRect(c.b, c.a, r), c.meets);
+    }
+    const pal::gui::Region_t map(pal::gui::Rect_t{0, 0, 100, 80});
+    EXPECT_EQ(app::BoxInRegion({90, 70, 120, 100}, map), (pal::gui::Rect_t{90, 70, 100, 80}));
+    EXPECT_EQ(app::BoxInRegion({50, 50, 50, 50}, map), (pal::gui::Rect_t{50, 50, 50, 50}));
+    EXPECT_EQ(app::BoxInRegion({150, 150, 160, 160}, map), (pal::gui::Rect_t{}));
+}
+
+// The list's order: names by collation, kinds, products; each falls back to the other key.
+TEST(AppRouteAvoidTools, ListRowsSortByNameKindAndProduct)
+{
+    const app::AvoidanceDisplayItem_t roadB{"b", 0, 9}, roadA{"a", 0, 7}, areaA{"a", 1, 0}, areaC{"c", 1, 0};
+    struct Case_t {
+        app::AvoidanceDisplayItem_t x, y;
+        int column;
+        bool less;
+    };
+    const Case_t cases[] = {
+        {roadA, roadB, 0, true},  {roadB, areaC, 0, true},  {roadA, areaA, 0, true},  {areaA, roadA, 0, false},
+        {roadB, areaA, 1, true},  {areaA, areaC, 1, true},  {areaC, areaA, 1, false}, {areaA, roadA, 2, true},
+        {roadA, roadB, 2, true},  {roadB, roadA, 2, false},
+    };
+    for (const Case_t& c : cases)
+        EXPECT_EQ(app::AvoidanceRowLess(c.x, c.y, c.column), c.less) << c.x.name << " " << c.y.name << " " << c.column;
+    EXPECT_THROW(app::AvoidanceRowLess(roadA, roadB, 3), glo::Assert_t);
+}
+
+// The rename dialogs' checks: trailing blanks go, an empty name or one another avoidance has is
+// refused, the own name (for roads in the database's name order) is accepted.
+TEST(AppRouteAvoidTools, RenameChecksRefuseEmptyAndTakenNames)
+{
+    app::RouteAvoidancesDatabase_t db("WPT", 10);
+    app::RoadAvoidance_t road;
+    road.name = "Landstrasse";
+    road.start = geo::Position_t(563000000, 114000000);
+    road.stop = geo::Position_t(563001000, 114001000);
+    road.polyline = {road.start, road.stop};
+    for (const char* name : {"Landstrasse", "Churerstrasse"}) {
+        udb::RouteId_t key{udb::Name_t(name)};
+        road.name = name;
+        db.InsertRoute(key, app::RoadAvoidanceRoute(db, road));
+    }
+    db.EndTransaction();
+    db.InsertArea("Vaduz", geo::Box_t(100, 0, 100, 0));
+    db.InsertArea("Schaan", geo::Box_t(100, 0, 100, 0));
+    const udb::RouteId_t key{udb::Name_t("Landstrasse")};
+    struct Case_t {
+        bool road;
+        std::string text, trimmed;
+        bool accepted;
+    };
+    const Case_t cases[] = {
+        {true, "Landstrasse  ", "Landstrasse", true}, {true, "Rheinstrasse", "Rheinstrasse", true},
+        {true, "   ", "", false},                     {true, "Churerstrasse", "Churerstrasse", false},
+        {false, "Vaduz\t", "Vaduz", true},            {false, "Schaan", "Schaan", false},
+        {false, "vaduz", "vaduz", true},              {false, "", "", false},
+    };
+    for (const Case_t& c : cases) {
+        std::string text = c.text;
+        const std::string message =
+            c.road ? app::CheckRoadAvoidanceName(db, key, text) : app::CheckAreaAvoidanceName(db, "Vaduz", text);
+        EXPECT_EQ(message.empty(), c.accepted) << c.text;
+        EXPECT_EQ(text, c.trimmed);
+    }
+}
+
+} // namespace
+
+#ifdef VELMOR_MAPGEN_PROGRAM
+
+namespace {
+
+constexpr double kSemicircles = 11930464.711111112;
+const win::RegKey_t::KeyCreator_t kCreate;
+
+geo::Position_t Deg(double lat, double lon)
+{
+    return geo::Position_t(static_cast<std::int32_t>(lat * kSemicircles), static_cast<std::int32_t>(lon * kSemicircles));
+}
+
+class AppRouteAvoidDialog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        scratch_ = new support::TempDir_t;
+        made_ = !routetest::MakeLiechtensteinProduct(scratch_->Path(), "").empty();
+    }
+    static void TearDownTestSuite()
+    {
+        delete scratch_;
+        scratch_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!made_) GTEST_SKIP() << "no Liechtenstein extract in the shared data folder, or velmor-mapgen failed";
+        const std::vector<const tdb::Product_t*> products = app::AvoidanceProducts();
+        ASSERT_EQ(products.size(), 1u) << "the product takes avoidances, the built-in base map does not";
+        product = products.front();
+        for (const auto& entry : std::filesystem::directory_iterator(product->GetMapImageFolder())) {
+            if (entry.path().extension() != ".img" || entry.path().stem() == "SEARCH") continue;
+            mpl::Map_t map = mpl::OpenMapAt(product->GetCode(), entry.path().stem().string(),
+                                            MDB_position_type{vaduz.GetLatitude(), vaduz.GetLongitude()}, "", 24);
+            if (map.IsOpen()) defaultMap = map;
+        }
+        ASSERT_TRUE(defaultMap.IsOpen());
+        store = std::make_shared<pal::Registry_t>(dir / "user.db");
+        prefs = std::make_unique<app::RoutePreferences_t>(win::RegKey_t(win::RegKey_t(store, "HKCU"), "Routing", kCreate));
+        db.InsertNewWaypoint(udb::WaypointId_t(udb::Name_t("Vaduz")), udb::Waypoint_t(vaduz, 0.0, "", {}, -1));
+        db.InsertNewWaypoint(udb::WaypointId_t(udb::Name_t("Schaan")), udb::Waypoint_t(schaan, 0.0, "", {}, -1));
+    }
+
+    // Vaduz to Schaan along roads with the stored avoidances.
+    udb::Route_t Route()
+    {
+        udb::Route_t route;
+        route.AppendWaypoint(udb::WaypointId_t(udb::Name_t("Vaduz")), udb::Path_t());
+        route.AppendWaypoint(udb::WaypointId_t(udb::Name_t("Schaan")), udb::Path_t());
+        app::AutoRouter_t(app::AutoRouteRequest_t{*prefs, route, defaultMap, db, false, {}, 0, false}).CalcRoute();
+        return route;
+    }
+    std::vector<geo::Position_t> Generated(const udb::Route_t& route) const
+    {
+        std::vector<geo::Position_t> points;
+        for (const auto& p : route.points)
+            if (p.id.IsRouteNode()) points.push_back(db.GetWaypoints().find(p.id)->second.position);
+        return points;
+    }
+    static void Shoot(app::RouteAvoidancesWindow_t& window, const std::string& name)
+    {
+        const char* folder = std::getenv("VELMOR_SCREENSHOT_DIR");
+        if (!folder || !*folder) return;
+        std::filesystem::create_directories(folder);
+        window.Map().Redraw();
+        for (int i = 0; i < 30; ++i) pal::gui::Application_t::ProcessEvents(20);
+        const QImage image = QGuiApplication::platformName() == "xcb"
+                                 ? QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage()
+                                 : window.grab().toImage();
+        ASSERT_TRUE(image.save(QString::fromStdString(std::string(folder) + "/" + name)));
+    }
+
+    static support::TempDir_t* scratch_;
+    static bool made_;
+    const tdb::Product_t* product = nullptr;
+    const geo::Position_t vaduz = Deg(47.1405, 9.5205);
+    const geo::Position_t schaan = Deg(47.1660, 9.5100);
+    mpl::Map_t defaultMap;
+    support::TempDir_t dir;
+    std::shared_ptr<pal::Registry_t> store;
+    std::unique_ptr<app::RoutePreferences_t> prefs;
+    udb::Database_t db{udb::Name_t("WAYPOINT"), 10};
+};
+
+support::TempDir_t* AppRouteAvoidDialog::scratch_ = nullptr;
+bool AppRouteAvoidDialog::made_ = false;
+
+TEST_F(AppRouteAvoidDialog, APickedRoadAndADrawnAreaAreAvoidedByTheNextRoute)
+{
+    const udb::Route_t bare = Route();
+    const std::vector<geo::Position_t> points = Generated(bare);
+    ASSERT_GT(points.size(), 12u);
+    // Two clicks on the route's road a little apart, and an area further on.
+    const geo::Position_t first = points[points.size() * 3 / 10], second = points[points.size() * 4 / 10];
+    const geo::Position_t areaAt = points[points.size() * 7 / 10];
+
+    app::RouteAvoidancesDialog_t dialog;
+    std::size_t roadPoints = 0;
+    bool messageShown = false;
+    dialog.onShown = [&](app::RouteAvoidancesWindow_t& window) {
+        app::RouteAvoidancesMapWindow_t& map = window.Map();
+        EXPECT_EQ(map.ShownProduct(), product->GetCode());
+        EXPECT_TRUE(window.List().IsPlaceholderShown());
+        map.ZoomToArea(udb::BoxOfPoints({first, second, areaAt}));
+        (void)map.RenderImage();  // the maps drawn name the roads under the clicks
+        const auto screen = [&map](const geo::Position_t& p) {
+            const map::IntPoint_t s = map.GetProjector().PositionToScreen(p);
+            return pal::gui::Point_t{s.x, s.y};
+        };
+        map.StartRoadPicking();
+        map.Picker().showNoRoad = [&messageShown] { messageShown = true; };
+        map.Picker().StartAt(0, screen(first));
+        EXPECT_EQ(map.Picker().GetState(), 1);
+        map.Picker().ContinueAt(0, screen(second));
+        EXPECT_EQ(map.Picker().GetState(), 0);
+        const auto& routes = dialog.Edits().Database().GetRoutes();
+        ASSERT_EQ(routes.size(), 1u);
+        roadPoints = routes.begin()->second.points.size();
+        ASSERT_NE(dialog.Selection().GetRoad(), nullptr) << "the new road is selected";
+        EXPECT_FALSE(dialog.Selection().GetRoad()->IsAutomatic()) << "its name is fixed";
+        EXPECT_GE(window.List().FindRow(0, dialog.Selection().GetRoad()->name.GetText()), 0);
+        const udb::RouteId_t road = *dialog.Selection().GetRoad();
+        const udb::Route_t picked = routes.begin()->second;
+        const geo::Box_t stretch = picked.GetBox();
+        map.ZoomToArea(stretch);
+        Shoot(window, "avoidances-road.png");
+
+        // A right click after the first click of a new road takes the half-made road away.
+        map.StartRoadPicking();
+        map.Picker().StartAt(0, screen(areaAt));
+        EXPECT_EQ(routes.size(), 2u);
+        map.Picker().Cancel();
+        EXPECT_EQ(routes.size(), 1u);
+        EXPECT_EQ(map.Picker().GetState(), 0);
+        // A new start that finds no stretch (it lies west of the Rhine, where the product has no
+        // roads) leaves the road as it was, with a message, and no waypoint of the attempt behind.
+        const std::size_t waypoints = dialog.Edits().Database().GetWaypoints().size();
+        dialog.Selection().SelectRoad(road, 1);
+        map.PickNewStart();
+        EXPECT_TRUE(map.IsPickerCurrent(1));
+        const auto& ends = dialog.Edits().Database().GetWaypoints();
+        map.Picker().ContinueAt(0, screen(Deg(47.15, 9.42)));
+        EXPECT_TRUE(messageShown);
+        messageShown = false;
+        ASSERT_EQ(routes.size(), 1u);
+        EXPECT_EQ(routes.begin()->second.points.size(), picked.points.size());
+        EXPECT_EQ(ends.size(), waypoints);
+        map.ZoomToArea(udb::BoxOfPoints({first, second, areaAt}));
+
+        const pal::gui::Point_t a = screen(areaAt);
+        map.UseAreaTool();
+        map.AreaTool().CreateArea({a.x - 12, a.y - 12, a.x + 12, a.y + 12});
+        ASSERT_EQ(dialog.Edits().Database().GetAreas().size(), 1u);
+        ASSERT_NE(dialog.Selection().GetArea(), nullptr);
+        EXPECT_EQ(map.GetTool(), &map.Pointer()) << "one area per choice of the tool";
+        Shoot(window, "avoidances-dialog.png");
+        window.accept();
+    };
+    ASSERT_TRUE(dialog.Run(nullptr, nullptr));
+    EXPECT_FALSE(messageShown);
+    EXPECT_GE(roadPoints, 4u);
+    dialog.SaveAndNotify();
+
+    std::vector<app::RoadAvoidance_t> roads;
+    app::ReadRoadAvoidances(app::OpenRoadAvoidancesKey(app::GetRouteAvoidancesKey()), roads);
+    ASSERT_EQ(roads.size(), 1u);
+    EXPECT_EQ(roads[0].productId, product->GetCode());
+    ASSERT_FALSE(roads[0].links.empty());
+    EXPECT_EQ(app::AvoidanceOverlay_t::Instance().LoadRoads(product->GetCode()).size(), 1u);
+    EXPECT_EQ(app::AvoidanceOverlay_t::Instance().LoadAreas().size(), 1u);
+
+    // The next route runs along none of the avoided stretch (whose inner shape points the bare
+    // route passes) and outside the area.
+    const udb::Route_t around = Route();
+    const std::vector<geo::Position_t>& stretch = roads[0].polyline;
+    ASSERT_GT(stretch.size(), 2u);
+    const auto passes = [](const udb::Route_t& route, const geo::Position_t& at) {
+        for (const auto& p : route.points)
+            for (const geo::Position_t& q : p.leg.points)
+                if (geo::Distance(q, at) < 1.0) return true;
+        return false;
+    };
+    std::size_t inBare = 0, inAround = 0;
+    for (std::size_t i = 1; i + 1 < stretch.size(); ++i) {
+        inBare += passes(bare, stretch[i]) ? 1 : 0;
+        inAround += passes(around, stretch[i]) ? 1 : 0;
+    }
+    EXPECT_GT(inBare, 0u);
+    EXPECT_EQ(inAround, 0u);
+    std::vector<app::AreaAvoidance_t> areas;
+    app::ReadAreaAvoidances(app::OpenAreaAvoidancesKey(app::GetRouteAvoidancesKey()), areas);
+    ASSERT_EQ(areas.size(), 1u);
+    for (const geo::Position_t& p : Generated(around))
+        EXPECT_FALSE(areas[0].box.Intersects(geo::Box_t(p, p))) << "a route point in the avoided area";
+    EXPECT_GT(around.GetLength(), bare.GetLength());
+
+    // The second opening shows the edits without reading the store; the road's end moves.
+    dialog.onShown = [&](app::RouteAvoidancesWindow_t& window) {
+        EXPECT_EQ(dialog.Edits().Database().GetRoutes().size(), 1u);
+        EXPECT_FALSE(window.List().IsPlaceholderShown());
+        window.reject();
+    };
+    EXPECT_FALSE(dialog.Run(nullptr, nullptr));
+    // The window's place is kept for the next opening.
+    EXPECT_TRUE(win::RegKey_t(app::GetRouteAvoidancesKey(), "Dialog", kCreate).TryQueryValue("Placement").has_value());
+}
+
+} // namespace
+
+#endif

@@ -1,0 +1,175 @@
+// The nearest search over the maps of the product velmor-mapgen makes of the Liechtenstein
+// extract (Map data © OpenStreetMap contributors, ODbL): its hits equal a brute-force scan of
+// every point of the maps, measured by GeographicLib on the sphere of radius 6378137 m, strictly
+// inside the radius, nearest first, cut at the limit; Cancel ends it at its next poll.
+
+#include "FND_RealProduct.h"
+
+#include "fnd/FND_NearestSearch.h"
+#include "mpl/MPL_SearchParameters.h"
+
+#include <GeographicLib/Geodesic.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr double kSemicircleToDegrees = 180.0 / 2147483648.0;
+
+using fndtest::Degrees;
+
+double GeodesicMetres(const geo::Position_t& a, const geo::Position_t& b)
+{
+    static const GeographicLib::Geodesic sphere(6378137.0, 0.0);
+    double s12 = 0;
+    sphere.Inverse(a.GetLatitude() * kSemicircleToDegrees, a.GetLongitude() * kSemicircleToDegrees,
+                   b.GetLatitude() * kSemicircleToDegrees, b.GetLongitude() * kSemicircleToDegrees, s12);
+    return s12;
+}
+
+std::string Upper(std::string s)
+{
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+struct Expected_t {
+    double distance;
+    geo::Position_t position;
+    std::string name;
+};
+
+class FndNearest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { *maps_ = fndtest::OpenLiechtensteinMaps(); }
+    static void TearDownTestSuite() { maps_->clear(); }
+    void SetUp() override
+    {
+        if (maps_->empty()) GTEST_SKIP() << "no Liechtenstein extract in the shared data folder, or velmor-mapgen failed";
+    }
+
+    // Every point of the maps of the categories inside the radius whose names hold the text,
+    // nearest first, with the ones closer to the radius than a millimetre left out (the search
+    // may take or leave them).
+    static std::vector<Expected_t> BruteForce(const fnd::NearestQuery_t& q, std::size_t& atBoundary)
+    {
+        std::vector<Expected_t> all;
+        atBoundary = 0;
+        for (const auto& map : *maps_) {
+            mpl::Criteria_t criteria;
+            criteria.bits = map->FinestLevelBits();
+            criteria.box = map->GetBoundingBox();
+            criteria.filter = q.categories;
+            for (const mpl::Point_t& p : map->SearchPoints(criteria)) {
+                const geo::Position_t at(p.point.latitude, p.point.longitude);
+                const double d = GeodesicMetres(q.centre, at);
+                const std::string name = map->GetPointLabel(p.point, 0x800);
+                if (!q.text.empty() && Upper(name).find(Upper(q.text)) == std::string::npos) continue;
+                if (std::abs(d - q.radius) < 1e-3) {
+                    ++atBoundary;
+                    continue;
+                }
+                if (d < q.radius) all.push_back({d, at, name});
+            }
+        }
+        std::sort(all.begin(), all.end(), [](const Expected_t& a, const Expected_t& b) { return a.distance < b.distance; });
+        return all;
+    }
+
+    static std::vector<std::shared_ptr<mpl::Map_t>>* maps_;
+};
+
+std::vector<std::shared_ptr<mpl::Map_t>>* FndNearest::maps_ = new std::vector<std::shared_ptr<mpl::Map_t>>;
+
+fnd::NearestQuery_t Query(const geo::Position_t& centre, double radius, mpl::Items_t type, mpl::Items_t subtype,
+                          std::uint16_t max)
+{
+    static const mpl::MdbSearchParameters_t tree(false);
+    fnd::NearestQuery_t q;
+    q.centre = centre;
+    q.radius = radius;
+    q.categories = tree.BuildTypeFilter(type, subtype);
+    q.maxCount = max;
+    return q;
+}
+
+TEST_F(FndNearest, HitsEqualABruteForceScanNearestFirst)
+{
+    struct Case_t {
+        const char* what;
+        double lat, lon, radius;
+        mpl::Items_t type, subtype;
+        const char* text;
+        std::uint16_t max;
+    };
+    const Case_t cases[] = {
+        {"fuel within 5 km of Vaduz", 47.1410, 9.5215, 5000, 230, 334, "", 50},
+        {"every point within 1 km of Schaan", 47.1650, 9.5097, 1000, 206, 250, "", 2000},
+        {"every point within 2 km, the nearest 7", 47.1410, 9.5215, 2000, 206, 250, "", 7},
+        {"the nearest one", 47.1410, 9.5215, 10000, 206, 250, "", 1},
+        {"all of the community category", 47.2000, 9.5300, 8000, 229, 229, "", 50},
+        {"names holding a text", 47.1410, 9.5215, 10000, 206, 250, "st", 30},
+        {"a circle past the maps", 46.0, 8.0, 3000, 206, 250, "", 50},
+        {"the whole product", 47.16, 9.55, 60000, 206, 250, "", 2000},
+    };
+    for (const Case_t& c : cases) {
+        fnd::NearestQuery_t q = Query(Degrees(c.lat, c.lon), c.radius, c.type, c.subtype, c.max);
+        q.text = c.text;
+        std::size_t boundary = 0;
+        std::vector<Expected_t> expected = BruteForce(q, boundary);
+        const std::vector<fnd::NearestHit_t> hits = fnd::SearchNearestPoints(*maps_, q, {});
+        if (expected.size() > c.max) expected.resize(c.max);
+        ASSERT_NEAR(double(hits.size()), double(expected.size()), double(boundary)) << c.what;
+        for (std::size_t i = 0; i < std::min(hits.size(), expected.size()); ++i) {
+            EXPECT_NEAR(hits[i].distance, expected[i].distance, 1e-3) << c.what << " #" << i;
+            EXPECT_LT(hits[i].distance, c.radius) << c.what;
+            if (i > 0) EXPECT_LE(hits[i - 1].distance, hits[i].distance) << c.what;
+            // Where no other point lies at the same distance, it is the same point.
+            const bool tie = (i > 0 && expected[i].distance - expected[i - 1].distance < 1e-3) ||
+                             (i + 1 < expected.size() && expected[i + 1].distance - expected[i].distance < 1e-3);
+            if (!tie) {
+                EXPECT_EQ(hits[i].position.GetLatitude(), expected[i].position.GetLatitude()) << c.what << " #" << i;
+                EXPECT_EQ(hits[i].name, expected[i].name) << c.what << " #" << i;
+            }
+        }
+        if (std::string(c.what) == std::string("fuel within 5 km of Vaduz")) {
+            EXPECT_FALSE(hits.empty()) << "Vaduz has fuel stations";
+            for (const fnd::NearestHit_t& h : hits) EXPECT_TRUE(h.type == 0x2F && h.subtype == 1) << h.name;
+        }
+    }
+}
+
+TEST_F(FndNearest, CancelEndsTheSearchAtItsNextPoll)
+{
+    const fnd::NearestQuery_t q = Query(Degrees(47.16, 9.55), 60000, 206, 250, 2000);
+    for (int after : {0, 1, 5, 200}) {
+        int polls = 0;
+        EXPECT_THROW(fnd::SearchNearestPoints(*maps_, q, [&] { return polls++ >= after; }), glo::Terminate_t) << after;
+    }
+    // The maps are left as they were: the same search runs again in full.
+    EXPECT_FALSE(fnd::SearchNearestPoints(*maps_, q, {}).empty());
+}
+
+TEST_F(FndNearest, ResultsCarryTheirPlaceAndKind)
+{
+    const fnd::NearestQuery_t q = Query(fndtest::VaduzCentre(), 5000, 230, 334, 50);
+    const std::vector<fnd::NearestHit_t> hits = fnd::SearchNearestPoints(*maps_, q, {});
+    ASSERT_FALSE(hits.empty());
+    const fnd::FindResult_t r = fnd::MakeNearestResult(hits.front(), 77, fnd::GetFeatureSearchKind(230));
+    EXPECT_EQ(r.searchType, fnd::FindResult_t::PointOfInterest);
+    EXPECT_EQ(r.productId, 77u);
+    EXPECT_EQ(r.type, 0x2F);
+    EXPECT_EQ(r.position.GetLatitude(), hits.front().position.GetLatitude());
+    EXPECT_NE(r.mapId, 0u);
+    // A fuel station without a name is called by its kind.
+    fnd::NearestHit_t unnamed = hits.front();
+    unnamed.name.clear();
+    EXPECT_EQ(fnd::MakeNearestResult(unnamed, 77, 0).name, fnd::PointKindName(0x2F, 1));
+    EXPECT_FALSE(fnd::PointKindName(0x2F, 1).empty());
+    EXPECT_EQ(fnd::GetFeatureSearchKind(202), fnd::FindResult_t::City);
+    EXPECT_THROW(fnd::GetFeatureSearchKind(201), glo::Assert_t);
+}
+
+} // namespace

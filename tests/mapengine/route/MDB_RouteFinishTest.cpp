@@ -1,0 +1,564 @@
+// The finishing pass's steps over hand-made result blocks: map changes with their kinds, the
+// records doubled and split around them, headings and the turn angles at the route's ends, and
+// the restriction marks and sign entries along a stretch of road.
+
+#include "MDB_RouteMaps.h"
+
+#include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/queries/MDB_RouteFinishSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using routetest::RouteMaps_t;
+using support::RnOptions_t;
+using support::RnRoad_t;
+using support::RoadNetwork_t;
+
+constexpr std::uint32_t kNone = MDB_ROUTE_NO_NODE;
+
+// A result of one leg per map id given (nodes 100, 101, ...; 100 m and 10 s each; a road of its
+// own, none before a change of map), finished over slots without maps (no codes are worked out
+// but those of the map changes) with the families given per map id and the bridge map's id.
+struct Finished_t {
+    std::vector<std::uint8_t> area;
+    MDB_route_result_type* result = nullptr;
+    const MDB_route_node_rec_type* recs = nullptr;
+    int status = MDB_OK;
+};
+Finished_t FinishMaps(const std::vector<std::uint32_t>& maps, const std::map<std::uint32_t, std::uint16_t>& families,
+                      std::uint32_t bridge, std::int32_t meeting)
+{
+    std::map<std::uint32_t, MDB_rte_map_type> slots;
+    for (const auto& [id, family] : families) {
+        slots[id].map_id = id;
+        slots[id].family = family;
+    }
+    std::vector<const MDB_rte_map_type*> table;
+    for (const auto& [id, slot] : slots) table.push_back(&slot);
+    std::vector<MDB_route_leg_type> legs(maps.size());
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        legs[i].slot = &slots.at(maps[i]);
+        legs[i].node = static_cast<std::uint32_t>(100 + i);
+        legs[i].road = i + 1 < maps.size() && maps[i + 1] != maps[i] ? MDB_ROUTE_NO_ROAD : static_cast<std::uint32_t>(500 + i);
+        legs[i].length = 100;
+        legs[i].time = 10;
+    }
+    Finished_t f;
+    f.area.assign(sizeof(MDB_route_result_type) + 8 * sizeof(MDB_map_change_type) + (maps.size() + 8) * sizeof(MDB_route_node_rec_type), 0);
+    EXPECT_EQ(MDB_OK, MDB_route_result_write(f.area.data(), f.area.size(), legs.data(), static_cast<std::uint32_t>(legs.size()), 100,
+                                             0, 0, bridge));
+    f.result = reinterpret_cast<MDB_route_result_type*>(f.area.data());
+    MDB_road_pos_type start;
+    start.map_id = maps[0];
+    start.node_a = 100;
+    f.status = MDB_finish_route(f.result, f.area.size(), &start, nullptr, table.data(), static_cast<int>(table.size()), nullptr,
+                                nullptr, bridge, meeting);
+    f.recs = MDB_route_result_recs(f.result, f.area.size());
+    return f;
+}
+
+// Worked out by hand from the rules of the pass: code 20 (0x14) on the last record before a
+// change and 21 (0x15) on the first after it, the kind in bits 5 to 7; a change with a kind
+// takes an item and is split into a record of its own (node 0xFFFFFF) that carries the leg
+// across; a record alone in its map is doubled, the first copy of no length.
+TEST(RouteFinish, MapChangesTheirKindsAndCrossingRecords)
+{
+    const struct {
+        const char* label;
+        std::vector<std::uint32_t> maps;
+        std::map<std::uint32_t, std::uint16_t> families;
+        std::uint32_t bridge;
+        std::int32_t meeting;
+        std::uint16_t items;
+        std::vector<std::uint8_t> maneuvers;
+        std::vector<std::uint32_t> nodes, lengths;
+    } rows[] = {
+        {"one family", {1, 1, 2, 2}, {{1, 0}, {2, 0}}, 0, 103, 0,
+         {0, 0x14, 0x15, 0}, {100, 101, 102, 103}, {100, 100, 100, 100}},
+        {"another family before the meeting node", {1, 1, 2, 2}, {{1, 0}, {2, 1}}, 0, 103, 1,
+         {0, 0x74, 0x75, 0, 0}, {100, 101, kNone, 102, 103}, {100, 0, 100, 100, 100}},
+        {"another family after the meeting node", {1, 1, 2, 2}, {{1, 0}, {2, 1}}, 0, 100, 1,
+         {0, 0, 0x94, 0x95, 0}, {100, 101, kNone, 102, 103}, {100, 100, 0, 100, 100}},
+        {"into the bridge map and out of it", {1, 1, 9, 9, 2, 2}, {{1, 0}, {2, 0}, {9, 0}}, 9, -1, 2,
+         {0, 0x34, 0x35, 0, 0, 0x54, 0x55, 0}, {100, 101, kNone, 102, 103, kNone, 104, 105},
+         {100, 0, 100, 100, 100, 0, 100, 100}},
+        {"alone in a map of the same family", {1, 1, 2, 3, 3}, {{1, 0}, {2, 0}, {3, 0}}, 0, -1, 0,
+         {0, 0x14, 0x15, 0x14, 0x15, 0}, {100, 101, 102, 102, 103, 104}, {100, 100, 0, 100, 100, 100}},
+        {"alone in a map of another family", {1, 1, 2, 3, 3}, {{1, 0}, {2, 1}, {3, 0}}, 0, -1, 2,
+         {0, 0x74, 0x75, 0, 0x74, 0x75, 0, 0}, {100, 101, kNone, 102, 102, kNone, 103, 104},
+         {100, 0, 100, 0, 0, 100, 100, 100}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const Finished_t f = FinishMaps(row.maps, row.families, row.bridge, row.meeting);
+        ASSERT_EQ(MDB_OK, f.status);
+        ASSERT_NE(nullptr, f.recs);
+        EXPECT_EQ(row.items, f.result->item_count);
+        EXPECT_EQ(row.items == 0, MDB_route_result_items(f.result, f.area.size()) == nullptr);
+        ASSERT_EQ(row.maneuvers.size(), f.result->rec_count);
+        std::uint64_t metres = 0;
+        for (std::uint32_t i = 0; i < f.result->rec_count; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(row.maneuvers[i], f.recs[i].maneuver);
+            EXPECT_EQ(row.nodes[i], MDB_route_rec_node(f.recs[i]));
+            EXPECT_EQ(row.lengths[i], f.recs[i].length);
+            metres += f.recs[i].length;
+        }
+        // Nothing is driven twice nor lost.
+        EXPECT_EQ(f.result->length, metres);
+    }
+}
+
+// A change that needs more items than the header reserved is refused, one that leaves items
+// unfilled is bad data; a split without room for its record is refused.
+TEST(RouteFinish, MapChangesCheckTheirItemsAndRoom)
+{
+    MDB_rte_map_type one, two;
+    one.map_id = 1;
+    two.map_id = 2;
+    two.family = 1;
+    std::vector<MDB_route_leg_type> legs(3);
+    for (std::size_t i = 0; i < legs.size(); ++i) {
+        legs[i].slot = i < 2 ? &one : &two;
+        legs[i].node = static_cast<std::uint32_t>(i);
+        legs[i].length = 10;
+    }
+    const MDB_rte_map_type* slots[] = {&one, &two};
+    const std::size_t need = sizeof(MDB_route_result_type) + sizeof(MDB_map_change_type) + 3 * sizeof(MDB_route_node_rec_type);
+    MDB_road_pos_type start;
+    start.map_id = 1;
+    start.node_a = 0;
+    const struct {
+        const char* label;
+        std::uint16_t items;
+        std::size_t room;
+        int status;
+    } rows[] = {
+        {"room for the crossing record", 1, need + sizeof(MDB_route_node_rec_type), MDB_OK},
+        {"no room for it", 1, need, MDB_NO_ROOM},
+        {"no item reserved", 0, need + sizeof(MDB_route_node_rec_type), MDB_NO_ROOM},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::vector<std::uint8_t> area(need + 64, 0xEE);
+        ASSERT_EQ(MDB_OK, MDB_route_result_write(area.data(), need, legs.data(), 3, 30, 0, 0));
+        auto* result = reinterpret_cast<MDB_route_result_type*>(area.data());
+        ASSERT_EQ(1, result->item_count);
+        result->item_count = row.items;
+        EXPECT_EQ(row.status, MDB_finish_route(result, row.room, &start, nullptr, slots, 2));
+        for (std::size_t i = row.room; i < area.size(); ++i) ASSERT_EQ(0xEE, area[i]) << i;
+    }
+    // Two maps of one family reserve no item: one given is left unfilled.
+    two.family = 0;
+    std::vector<std::uint8_t> area(need + 64, 0);
+    ASSERT_EQ(MDB_OK, MDB_route_result_write(area.data(), need, legs.data(), 3, 30, 0, 0));
+    auto* result = reinterpret_cast<MDB_route_result_type*>(area.data());
+    EXPECT_EQ(0, result->item_count);
+    result->item_count = 1;
+    result->items_offset = sizeof(MDB_route_result_type);
+    EXPECT_EQ(MDB_BAD_DATA, MDB_finish_route(result, need, &start, nullptr, slots, 2));
+}
+
+// Four roads meet at junction 0 from the west (1), north (2), east (3) and south (4).
+RoadNetwork_t Cross()
+{
+    RoadNetwork_t net;
+    net.junctions = {{2300000, 400000}, {2300000, 399960}, {2300040, 400000}, {2300000, 400040}, {2299960, 400000}};
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        RnRoad_t road;
+        road.junctions = {k + 1, 0};
+        net.roads.push_back(road);
+    }
+    return net;
+}
+
+MDB_route_leg_type LegAt(RouteMaps_t& maps, std::uint32_t from, std::uint32_t to)
+{
+    std::size_t m = 0;
+    std::int32_t a = -1, b = -1;
+    EXPECT_TRUE(maps.NodeOf(from, &m, &a));
+    MDB_route_leg_type l;
+    l.slot = &maps.Map(0).slot;
+    l.node = static_cast<std::uint32_t>(a);
+    l.length = 100;
+    if (to == from) return l;
+    EXPECT_TRUE(maps.NodeOf(to, &m, &b));
+    MDB_link_type link;
+    EXPECT_EQ(MDB_OK, MDB_link_between(nullptr, l.slot, a, b, -1, &link));
+    l.road = link.road;
+    l.direction = (link.flags & MDB_LINK_DIRECTION) != 0;
+    return l;
+}
+
+// A result over the legs given in one map, finished from the first leg's node with room for
+// more records.
+struct OnMap_t {
+    std::vector<std::uint8_t> area;
+    MDB_route_result_type* result = nullptr;
+    const MDB_route_node_rec_type* recs = nullptr;
+    int status = MDB_OK;
+};
+OnMap_t FinishOnMap(const std::vector<MDB_route_leg_type>& legs, const MDB_rte_map_type* slot, std::size_t more)
+{
+    OnMap_t f;
+    f.area.assign(sizeof(MDB_route_result_type) + (legs.size() + more) * sizeof(MDB_route_node_rec_type), 0);
+    f.status = MDB_route_result_write(f.area.data(), f.area.size(), legs.data(), static_cast<std::uint32_t>(legs.size()), 100, 0, 0);
+    if (f.status != MDB_OK) return f;
+    f.result = reinterpret_cast<MDB_route_result_type*>(f.area.data());
+    MDB_road_pos_type start;
+    start.map_id = slot->map_id;
+    start.node_a = static_cast<std::int32_t>(legs[0].node);
+    f.status = MDB_finish_route(f.result, f.area.size(), &start, nullptr, &slot, 1);
+    f.recs = MDB_route_result_recs(f.result, f.area.size());
+    return f;
+}
+
+// The route goes from junction 0 east to junction 3, where it ends. Headings are 1/256 circle
+// clockwise from north: the link east leaves at 64. The start comes to junction 0 from a
+// position whose heading towards it is given (or lies on it), the end lies beyond junction 3
+// to the north (heading 128 towards it) or on it.
+TEST(RouteFinish, HeadingsAndTheTurnsAtTheRoutesEnds)
+{
+    RouteMaps_t maps(Cross(), RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    std::vector<MDB_route_leg_type> legs = {LegAt(maps, 0, 3), LegAt(maps, 3, 3)};
+    std::vector<std::uint8_t> area(sizeof(MDB_route_result_type) + 2 * sizeof(MDB_route_node_rec_type));
+    ASSERT_EQ(MDB_OK, MDB_route_result_write(area.data(), area.size(), legs.data(), 2, 100, 0, 0));
+    auto* result = reinterpret_cast<MDB_route_result_type*>(area.data());
+    auto* recs = const_cast<MDB_route_node_rec_type*>(MDB_route_result_recs(result, area.size()));
+    std::uint8_t h = 0;
+    ASSERT_EQ(MDB_OK, MDB_record_heading(recs, 2, &slot, 1, nullptr, nullptr, 0, true, &h));
+    EXPECT_EQ(64, h);
+    ASSERT_EQ(MDB_OK, MDB_record_heading(recs, 2, &slot, 1, nullptr, nullptr, 1, false, &h));
+    EXPECT_EQ(64, h) << "arriving at junction 3 from the west";
+    EXPECT_EQ(MDB_BAD_DATA, MDB_record_heading(recs, 2, &slot, 1, nullptr, nullptr, 2, true, &h));
+
+    MDB_rte_cfg_type cfg;
+    MDB_rte_cfg_init(&cfg);
+    const std::uint8_t west = 192;
+    const struct {
+        const char* label;
+        std::uint8_t startHeading;
+        std::uint32_t startDistance;
+        std::uint32_t startFlags;
+        const std::uint8_t* configured;
+        std::uint32_t endDistance;
+        std::uint32_t endFlags;
+        std::uint8_t first, last;  // turn angles / 4
+    } rows[] = {
+        {"from the south, turning right; ending left", 0, 200 * 107, 0, nullptr, 300 * 107, 0, 16, 48},
+        {"from the west, straight on; ending on the node", 64, 200 * 107, 0, nullptr, 0, 0, 0, 0},
+        {"on the node, a start heading to the west: back", 0, 0, 0, &west, 0, 0, 32, 0},
+        {"on the node without a start heading", 0, 0, 0, nullptr, 300 * 107, 0, 0, 48},
+        {"moved onto the nodes: their headings count", 0, 0, MDB_RPOS_MOVED, nullptr, 0, MDB_RPOS_MOVED, 16, 48},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        MDB_road_pos_type start, end;
+        start.node_a = static_cast<std::int32_t>(legs[0].node);
+        start.heading_a = row.startHeading;
+        start.dist_a = row.startDistance;
+        start.flags = row.startFlags;
+        end.node_b = static_cast<std::int32_t>(legs[1].node);
+        end.heading_b = 128;
+        end.dist_b = row.endDistance;
+        end.flags = row.endFlags;
+        cfg.start_heading = row.configured;
+        // The angles are replaced, the direction bit stays.
+        recs[0].rec_flags = static_cast<std::uint8_t>(legs[0].direction ? 0x7F : 0x3F);
+        recs[1].rec_flags = 0x3F;
+        MDB_route_turn_times(recs, 2, &slot, 1, &start, &end, &cfg);
+        EXPECT_EQ(row.first, recs[0].rec_flags & 0x3F);
+        EXPECT_EQ(legs[0].direction, (recs[0].rec_flags & 0x40) != 0);
+        EXPECT_EQ(row.last, recs[1].rec_flags & 0x3F);
+    }
+    // A start whose nodes are not the first record's gives no angle.
+    MDB_road_pos_type elsewhere;
+    elsewhere.node_a = 12345;
+    elsewhere.dist_a = 100;
+    recs[0].rec_flags = 0x3F;
+    MDB_route_turn_times(recs, 2, &slot, 1, &elsewhere, nullptr, &cfg);
+    EXPECT_EQ(0, recs[0].rec_flags & 0x3F);
+}
+
+// Road 0 runs west to east through junctions 0 to 3 with marks at junction 1's step; road 1
+// leaves junction 1 to the north and carries the node link entry of a sign posted on road 0
+// for it; roads 2 and 3 (junctions 5 to 7, 8 to 10) carry a mark outside the mask (0x02) and
+// one inside it (0x10) at their middle junction.
+TEST(RouteFinish, StretchMarksAndSignEntries)
+{
+    RoadNetwork_t net;
+    for (std::int32_t k = 0; k < 4; ++k) net.junctions.push_back({2300000, 400000 + 40 * k});
+    net.junctions.push_back({2300040, 400040});
+    for (std::int32_t k = 0; k < 3; ++k) net.junctions.push_back({2300400, 400000 + 40 * k});
+    for (std::int32_t k = 0; k < 3; ++k) net.junctions.push_back({2300800, 400000 + 40 * k});
+    RnRoad_t main, side, other, inside;
+    main.junctions = {0, 1, 2, 3};
+    main.markedAt = 1;
+    main.marks = 0x01;
+    side.junctions = {1, 4};
+    other.junctions = {5, 6, 7};
+    other.markedAt = 1;
+    other.marks = 0x02;
+    inside.junctions = {8, 9, 10};
+    inside.markedAt = 1;
+    inside.marks = 0x10;
+    net.roads = {main, side, other, inside};
+    support::RnSign_t sign;
+    sign.road = 0;
+    sign.junction = 1;
+    sign.exit = 1;
+    sign.entries = {{0, "12"}};
+    net.signs = {sign};
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    MDB_map_type* map = &maps.Map(0).map;
+    const auto node = [&maps](std::uint32_t j) {
+        std::size_t m = 0;
+        std::int32_t id = -1;
+        EXPECT_TRUE(maps.NodeOf(j, &m, &id));
+        return id;
+    };
+    const struct {
+        const char* label;
+        std::uint32_t road, a, b;
+        int status;
+        std::uint16_t step, nextStep;
+        bool first, last, signs;
+    } rows[] = {
+        {"leaving the marked junction", 0, 1, 2, MDB_OK, 1, 2, true, true, false},
+        {"arriving at it", 0, 0, 1, MDB_OK, 0, 1, false, false, false},
+        {"leaving it against the road's direction", 0, 2, 1, MDB_OK, 2, 1, true, true, false},
+        {"two steps from it", 0, 1, 3, MDB_OK, 1, 3, true, false, false},
+        {"two steps towards it against the road", 0, 3, 1, MDB_OK, 3, 1, false, true, false},
+        {"a mark outside the mask", 2, 6, 7, MDB_OK, 1, 2, false, false, false},
+        {"a mark of the mask", 3, 9, 10, MDB_OK, 1, 2, true, true, false},
+        {"the exit road's sign entry", 1, 1, 4, MDB_OK, 0, 1, false, false, true},
+        {"a node off the road", 0, 1, 4, MDB_NOT_FOUND, 0, 0, false, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        MDB_ulnk_hdr_type rec;
+        ASSERT_EQ(MDB_OK, MDB_road_get(map, static_cast<std::int32_t>(maps.Planned()[0].roadOffsets[row.road]), &rec));
+        MDB_stretch_marks_type marks;
+        ASSERT_EQ(row.status, MDB_stretch_marks(map, &rec, node(row.a), node(row.b), 0x11, &marks));
+        if (row.status != MDB_OK) continue;
+        EXPECT_EQ(row.step, marks.step);
+        EXPECT_EQ(row.nextStep, marks.next_step);
+        EXPECT_EQ(row.first, marks.first_mark);
+        EXPECT_EQ(row.last, marks.last_mark);
+        EXPECT_EQ(row.signs, marks.signs);
+    }
+}
+
+// Junctions 0, 1, 2 and 4 lie on a line from west to east, 3 north of 1. Road A (0-1) has the
+// record flag clear; B (1-2), D (2-4) and C (1-3) have it set. Going on without a manoeuvre
+// from a road onto one whose flag differs is code 26, bit 6 set when the leaving road's flag is
+// clear; a turn keeps its code.
+TEST(RouteFinish, RoadFlagChangesWithoutAManoeuvre)
+{
+    RoadNetwork_t net;
+    net.junctions = {{2300000, 400000}, {2300000, 400040}, {2300000, 400080}, {2300040, 400040}, {2300000, 400120}};
+    RnRoad_t a, b, c, d;
+    a.junctions = {0, 1};
+    b.junctions = {1, 2};
+    b.recordFlag = true;
+    c.junctions = {1, 3};
+    c.recordFlag = true;
+    d.junctions = {2, 4};
+    d.recordFlag = true;
+    net.roads = {a, b, c, d};
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    const struct {
+        const char* label;
+        std::uint32_t from, via, to;
+        std::uint8_t turn;
+        bool flagChange;
+        std::uint8_t maneuver;  // when it is a flag change
+    } rows[] = {
+        {"onto a flagged road", 0, 1, 2, 0, true, MDB_MAN_ROAD_FLAG_CHANGE},
+        {"off a flagged road", 2, 1, 0, 0, true, MDB_MAN_ROAD_FLAG_CHANGE | 0x40},
+        {"between two flagged roads", 1, 2, 4, 0, false, 0},
+        {"a turn onto a flagged road", 0, 1, 3, 192, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::vector<MDB_route_leg_type> legs = {LegAt(maps, row.from, row.via), LegAt(maps, row.via, row.to),
+                                                LegAt(maps, row.to, row.to)};
+        legs[1].turn = row.turn;
+        const OnMap_t f = FinishOnMap(legs, slot, 0);
+        ASSERT_EQ(MDB_OK, f.status);
+        const std::uint8_t m = f.recs[1].maneuver;
+        if (row.flagChange) {
+            EXPECT_EQ(row.maneuver, m);
+        } else {
+            EXPECT_NE(MDB_MAN_ROAD_FLAG_CHANGE, m & 0x1F);
+            EXPECT_EQ(row.turn != 0, (m & 0x1F) != 0) << int(m);
+        }
+    }
+}
+
+// A record whose leaving link ends short of the next record's node (the record of junction 1
+// is missing) gets one for that node: the first keeps the link's length, the new one the rest;
+// the seconds are shared without loss; its turn angle is the road's bend there. On roads of
+// level 3 and above only ramps (and kind 1) get it.
+TEST(RouteFinish, APassedNodeGetsItsRecord)
+{
+    const struct {
+        const char* label;
+        support::RnPos_t third;  // junction 2 (junction 0 lies west of junction 1)
+        std::uint8_t level, lineType;
+        bool inserted;
+        std::uint8_t bend;  // the turn angle / 4 at junction 1
+    } rows[] = {
+        {"straight on", {2300000, 400080}, 0, 6, true, 0},
+        {"bending left", {2300040, 400040}, 0, 6, true, 48},
+        {"bending right", {2299960, 400040}, 2, 6, true, 16},
+        {"a road of level 3", {2300000, 400080}, 3, 6, false, 0},
+        {"a ramp of level 3", {2300000, 400080}, 3, 9, true, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        RoadNetwork_t net;
+        net.junctions = {{2300000, 400000}, {2300000, 400040}, row.third};
+        RnRoad_t road;
+        road.junctions = {0, 1, 2};
+        road.level = row.level;
+        road.lineType = row.lineType;
+        net.roads = {road};
+        RouteMaps_t maps(net, RnOptions_t{}, false, false, true);
+        const MDB_rte_map_type* slot = &maps.Map(0).slot;
+        std::vector<MDB_route_leg_type> legs = {LegAt(maps, 0, 1), LegAt(maps, 2, 2)};
+        legs[0].length = 500;
+        legs[0].time = 60;
+        MDB_link_type link;
+        ASSERT_EQ(MDB_OK, MDB_link_by_road(nullptr, slot, static_cast<std::int32_t>(legs[0].node), legs[0].road, legs[0].direction, &link));
+        const OnMap_t f = FinishOnMap(legs, slot, 1);
+        ASSERT_EQ(MDB_OK, f.status);
+        const MDB_route_result_type* result = f.result;
+        const MDB_route_node_rec_type* recs = f.recs;
+        if (!row.inserted) {
+            EXPECT_EQ(2u, result->rec_count);
+            EXPECT_EQ(500u, recs[0].length);
+            continue;
+        }
+        ASSERT_EQ(3u, result->rec_count);
+        const MDB_route_leg_type passed = LegAt(maps, 1, 1);
+        EXPECT_EQ(passed.node, MDB_route_rec_node(recs[1]));
+        EXPECT_EQ(link.length, recs[0].length);
+        EXPECT_EQ(500u, recs[0].length + recs[1].length);
+        EXPECT_EQ(60u, recs[0].time + recs[1].time);
+        EXPECT_GT(recs[1].time, 0u);
+        EXPECT_EQ(MDB_route_rec_road(recs[0]), MDB_route_rec_road(recs[1]));
+        EXPECT_EQ(recs[0].rec_flags & 0x40, recs[1].rec_flags & 0x40);
+        EXPECT_EQ(row.bend, recs[1].rec_flags & 0x3F);
+        EXPECT_NEAR(net.junctions[1].lat * 256.0, recs[1].node_lat, 256);
+        EXPECT_NEAR(net.junctions[1].lon * 256.0, recs[1].node_lon, 256);
+    }
+}
+
+// The marks of codes 8 and 10 and the revision of the previous record over a short unnamed
+// link, on hand-made facts; the expected bytes are worked out by hand from the rules. The
+// previous record (its code, 20 m long unless given) leads over the link to this record (100 m).
+TEST(RouteFinish, MarksAndTheRevisionOfThePreviousRecord)
+{
+    MDB_node_desc_type twoRight;  // two exits on the right, one of them a ramp
+    twoRight.right = 2;
+    twoRight.right_ramps = 1;
+    MDB_node_desc_type onlyRamp;  // the ramp is the only way right, none left or ahead
+    onlyRamp.right = 1;
+    onlyRamp.right_ramps = 1;
+    MDB_node_desc_type bothSides = onlyRamp;
+    bothSides.left = 1;
+    const struct {
+        const char* label;
+        int code, state;
+        std::uint32_t previousLength;
+        MDB_node_desc_type desc;
+        int arrivingClass, arrivingLevel;
+        std::uint8_t turn;
+        int expectCode;
+        std::uint8_t expectMarks;
+    } marks[] = {
+        {"onto a ramp right after a turn: no code", 8, 2, 30, {}, 0, 0, 0, 0, 0},
+        {"onto a ramp after no code", 8, 0, 30, {}, 0, 0, 0, 8, 0x40},
+        {"onto a ramp right after leaving one", 8, 11, 30, {}, 0, 0, 0, 8, 0x40},
+        {"onto a ramp 40 m after a turn", 8, 2, 40, {}, 0, 0, 0, 8, 0x40},
+        {"an exit beside another on the right, off a major road", 10, 0, 100, twoRight, 5, 0, 0, 10, 0xC0},
+        {"the only way right", 10, 0, 100, onlyRamp, 2, 0, 20, 10, 0x40},
+        {"a way left too", 10, 0, 100, bothSides, 3, 0, 20, 10, 0},
+        {"off a level 2 road of class 4 while turning", 10, 0, 100, bothSides, 4, 2, 100, 10, 0},
+        {"off a level 3 road of class 5 while turning", 10, 0, 100, bothSides, 5, 3, 100, 10, 0x80},
+    };
+    for (const auto& row : marks) {
+        SCOPED_TRACE(row.label);
+        MDB_rec_node_facts_type here;
+        here.described = true;
+        here.desc = row.desc;
+        here.turn = row.turn;
+        here.leaving_kind = row.code == 8 ? MDB_ROAD_KIND_RAMP : 0;
+        here.arriving_class = row.arrivingClass;
+        here.arriving_level = row.arrivingLevel;
+        std::uint8_t m = 0;
+        EXPECT_EQ(row.expectCode, MDB_mark_maneuver(row.code, here, row.state, row.previousLength, false, &m));
+        EXPECT_EQ(row.expectMarks, m);
+    }
+
+    const struct {
+        const char* label;
+        std::uint8_t previous;  // its manoeuvre byte
+        std::uint32_t previousLength;
+        std::uint8_t pt, t;     // turn angles at the previous node and at this one
+        int code;
+        bool named, mark, signs, forced, leftHand;
+        std::uint8_t expectPrevious;
+        int expectCode;
+        std::uint8_t expectMarks;
+    } rows[] = {
+        {"two right turns over a short link: one", 2, 20, 40, 40, 2, false, false, false, false, false, 0x22, 0, 0x20},
+        {"the link has a name", 2, 20, 40, 40, 2, true, false, false, false, false, 2, 2, 0},
+        {"the link is over 100 m", 2, 120, 40, 40, 2, false, false, false, false, false, 2, 2, 0},
+        {"the link is no shorter than the leg after it", 2, 100, 40, 40, 2, false, false, false, false, false, 2, 2, 0},
+        {"with a mark next to the node the link may be longer", 2, 120, 60, 60, 2, false, true, false, false, false, 0x22, 0, 0x20},
+        {"without the mark those angles stay apart", 2, 20, 60, 60, 2, false, false, false, false, false, 2, 2, 0},
+        {"turns to both sides", 2, 20, 40, 200, 6, false, false, false, false, false, 2, 6, 0},
+        {"a sign on the way on", 2, 20, 40, 40, 2, false, false, true, false, false, 2, 2, 0},
+        {"off a ramp and turning: the turn", 11, 20, 0, 64, 3, false, false, false, false, false, 0x20, 2, 0},
+        {"leaving a roundabout and turning: the exit", 0x8F, 20, 40, 40, 2, false, false, false, false, false, 0xAF, 0, 0x20},
+        {"keep right, then off the ramp: a right turn", 25, 50, 10, 10, 11, false, false, false, false, false, 0x22, 0, 0x20},
+        {"keep right, then off a forced ramp", 25, 50, 10, 10, 11, false, false, false, true, false, 25, 11, 0},
+        {"onto a ramp, then a turn: the ramp mark goes", 0x48, 20, 0, 64, 2, false, false, false, false, false, 0x20, 2, 0},
+        {"onto a ramp, then nothing", 0x48, 20, 0, 0, 0, false, false, false, false, false, 0x48, 0, 0x20},
+        {"keep left onto a roundabout, right-hand traffic", 24, 20, 10, 10, 14, false, false, false, false, false, 24, 14, 0},
+        {"keep left onto a roundabout, left-hand traffic", 24, 20, 10, 10, 14, false, false, false, false, true, 0x2E, 0, 0x20},
+        {"a turn, then an exit ramp: its marks stay", 2, 20, 40, 40, 10, false, false, false, false, false, 0x22, 0, 0x60},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        MDB_route_node_rec_type previous;
+        previous.maneuver = row.previous;
+        previous.length = row.previousLength;
+        MDB_rec_node_facts_type here, before;
+        here.described = before.described = true;
+        here.turn = row.t;
+        before.turn = row.pt;
+        here.arriving_named = row.named;
+        here.leaving_named = true;
+        here.arriving_mark = row.mark;
+        here.signs = row.signs;
+        here.left_hand = row.leftHand;
+        before.desc.forced = row.forced ? 1 : 0;
+        int state = row.previous & 0x1F, code = row.code;
+        std::uint8_t m = row.code == 10 ? 0x40 : 0;
+        MDB_revise_previous(&previous, 100, here, before, &state, &code, &m);
+        EXPECT_EQ(row.expectPrevious, previous.maneuver);
+        EXPECT_EQ(row.expectCode, code);
+        EXPECT_EQ(row.expectMarks, m);
+    }
+}
+
+} // namespace
