@@ -85,6 +85,10 @@ packages=(
   # image tests.
   libudev-dev fdisk
   # --- end
+  # --- adm51
+  # The data card's page CRC checked against crcmod (and its C extension in the benchmark).
+  python3-crcmod
+  # --- end
 )
 
 missing=()
