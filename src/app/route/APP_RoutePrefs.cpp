@@ -164,6 +164,7 @@ glo::Optional_t<MDB_rte_cfg_type> RoutePreferences_t::GetRouteConfig(std::uint32
     }
     cfg.avoided_link_count = static_cast<std::uint16_t>(std::min<std::size_t>(cfg.avoided_links.size(), 0xFFFF));
     cfg.avoided_links.resize(cfg.avoided_link_count);
+    MDB_rte_cfg_index_avoided_links(&cfg);
 
     std::vector<AreaAvoidance_t> areaSet;
     ReadAreaAvoidances(areas, areaSet);

@@ -2,6 +2,8 @@
 
 #include "mapengine/network/MDB_RouteCfg.h"
 
+#include <algorithm>
+
 const std::uint16_t MDB_default_class_speed[MDB_ROAD_CLASSES] = {22, 58, 111, 156, 201, 259, 299, 357};
 
 MDB_rte_cfg_type::MDB_rte_cfg_type()
@@ -72,6 +74,7 @@ void MDB_rte_cfg_init(MDB_rte_cfg_type* cfg)
     c.start_free_distance = 0;
     c.avoided_links.clear();
     c.avoided_link_count = 0;
+    c.avoided_link_index.clear();
     c.avoided_area_penalty = MDB_CLOSED;
     c.avoided_areas.clear();
     c.avoided_area_count = 0;
@@ -79,6 +82,17 @@ void MDB_rte_cfg_init(MDB_rte_cfg_type* cfg)
     c.crossing_level = 2;
     c.chain_crossing_costs = 0;
     c.alt_class_set = 0;
+}
+
+void MDB_rte_cfg_index_avoided_links(MDB_rte_cfg_type* cfg)
+{
+    const std::size_t n = std::min<std::size_t>(cfg->avoided_link_count, cfg->avoided_links.size());
+    cfg->avoided_link_index.resize(n);
+    for (std::size_t i = 0; i < n; ++i) cfg->avoided_link_index[i] = static_cast<std::uint32_t>(i);
+    const auto& links = cfg->avoided_links;
+    std::stable_sort(cfg->avoided_link_index.begin(), cfg->avoided_link_index.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return links[a].map_id != links[b].map_id ? links[a].map_id < links[b].map_id : links[a].road_id < links[b].road_id;
+    });
 }
 
 const MDB_rte_cfg_type& MDB_rte_cfg_default()

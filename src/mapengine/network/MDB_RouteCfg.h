@@ -120,12 +120,19 @@ struct MDB_rte_cfg_type {
     // The soft costs of a link (turn, road change, crossings, class drop, class surcharges) are
     // at most its base cost shifted right by this (0: unbounded); see MDB_soft_cost_cap.
     std::uint8_t soft_cost_shift;
+    // The indexes of the avoided links ordered by map and road, equal ones in their order
+    // (MDB_rte_cfg_index_avoided_links). When it holds every counted link, a link's avoidance
+    // looks up its road's stretches instead of scanning all of them.
+    std::vector<std::uint32_t> avoided_link_index;
 
     MDB_rte_cfg_type();  // the defaults, as MDB_rte_cfg_init writes them
 };
 
 // Writes every default; the avoided links and areas become empty.
 void MDB_rte_cfg_init(MDB_rte_cfg_type* cfg);
+
+// Orders the counted avoided links by map and road into avoided_link_index.
+void MDB_rte_cfg_index_avoided_links(MDB_rte_cfg_type* cfg);
 
 // The defaults as one immutable record, built once; safe to read from any thread.
 const MDB_rte_cfg_type& MDB_rte_cfg_default();

@@ -184,9 +184,9 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
     std::int64_t answer = 0;
     bool hit = false;
     const std::size_t links = std::min<std::size_t>(cfg.avoided_link_count, cfg.avoided_links.size());
-    for (std::size_t i = 0; i < links && !hit; ++i) {
-        const MDB_avoid_link_type& r = cfg.avoided_links[i];
-        if (r.map_id != slot->map_id || r.road_id != link->road) continue;
+    // 1 when the stretch covers the link (its penalty taken), -1 when it closes it, 0 otherwise.
+    const auto consider = [&](const MDB_avoid_link_type& r) -> int {
+        if (r.map_id != slot->map_id || r.road_id != link->road) return 0;
         const bool noA = r.node_a == 0xFFFFFFFFu, noB = r.node_b == 0xFFFFFFFFu;
         bool covers = false;
         // By the steps of the stretch and of the link on the road; a road without node data
@@ -203,10 +203,32 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
         } else {
             covers = (a == r.node_a && b == r.node_b) || (a == r.node_b && b == r.node_a);
         }
-        if (!covers) continue;
+        if (!covers) return 0;
         if (r.penalty == MDB_CLOSED) return -1;
         answer = r.penalty;
-        hit = true;
+        return 1;
+    };
+    if (cfg.avoided_link_index.size() == links && links != 0) {
+        // The road's stretches only, in their given order.
+        const auto& index = cfg.avoided_link_index;
+        const auto before = [&](std::uint32_t i, const std::pair<std::uint32_t, std::uint32_t>& key) {
+            const MDB_avoid_link_type& r = cfg.avoided_links[i];
+            return r.map_id != key.first ? r.map_id < key.first : r.road_id < key.second;
+        };
+        const std::pair<std::uint32_t, std::uint32_t> key{slot->map_id, link->road};
+        for (auto it = std::lower_bound(index.begin(), index.end(), key, before); it != index.end() && !hit; ++it) {
+            const MDB_avoid_link_type& r = cfg.avoided_links[*it];
+            if (r.map_id != key.first || r.road_id != key.second) break;
+            const int c = consider(r);
+            if (c < 0) return -1;
+            hit = c > 0;
+        }
+    } else {
+        for (std::size_t i = 0; i < links && !hit; ++i) {
+            const int c = consider(cfg.avoided_links[i]);
+            if (c < 0) return -1;
+            hit = c > 0;
+        }
     }
     const std::size_t areas = std::min<std::size_t>(cfg.avoided_area_count, cfg.avoided_areas.size());
     if (areas != 0) {

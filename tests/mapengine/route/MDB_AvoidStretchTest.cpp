@@ -98,6 +98,60 @@ TEST(AvoidStretch, TheLinksAStretchCloses)
     }
 }
 
+// Many stretches over several roads, given in mixed order and two of them on the same links with
+// different penalties: looked up through the index by map and road, every link costs what the
+// scan over all of them gives (the first covering stretch of the given order wins).
+TEST(AvoidStretch, TheIndexByRoadGivesWhatTheScanGives)
+{
+    const RoadNetwork_t net = StretchRoad();
+    RouteMaps_t maps(net, support::RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    std::uint32_t node[12];
+    for (std::uint32_t j = 0; j < 12; ++j) {
+        std::size_t m = 0;
+        std::int32_t id = -1;
+        ASSERT_TRUE(maps.NodeOf(j, &m, &id));
+        node[j] = static_cast<std::uint32_t>(id);
+    }
+    std::vector<std::uint32_t> roads;
+    for (std::size_t r = 0; r < net.roads.size(); ++r) roads.push_back(maps.Planned()[0].roadOffsets.at(r));
+    MDB_rte_cfg_type cfg;
+    cfg.avoided_links = {
+        {slot->map_id, roads[3], node[2], node[8], 40, 0},         // a side road
+        {slot->map_id + 1, roads[0], node[1], node[2], MDB_CLOSED, 0},  // another map: never
+        {slot->map_id, roads[0], node[1], node[4], 25, 0},         // the main road, first given
+        {slot->map_id, roads[5], kAvoidTestNone, node[4], 60, 0},
+        {slot->map_id, roads[0], node[2], node[3], 99, 0},         // overlaps the one above: loses
+        {slot->map_id, roads[1], node[0], node[6], MDB_CLOSED, 0},
+    };
+    cfg.avoided_link_count = static_cast<std::uint16_t>(cfg.avoided_links.size());
+    MDB_rte_cfg_type indexed = cfg;
+    MDB_rte_cfg_index_avoided_links(&indexed);
+    ASSERT_EQ(indexed.avoided_link_index.size(), cfg.avoided_links.size());
+    MDB_route_ctx_type scan, lookup;
+    ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&scan, &cfg, 0x80000000u));
+    ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&lookup, &indexed, 0x80000000u));
+    std::size_t links = 0, covered = 0;
+    for (std::uint32_t from = 0; from < 12; ++from)
+        for (std::uint32_t to = 0; to < 12; ++to) {
+            MDB_link_type link;
+            if (from == to || MDB_link_between(nullptr, slot, static_cast<std::int32_t>(node[from]),
+                                               static_cast<std::int32_t>(node[to]), -1, &link) != MDB_OK)
+                continue;
+            MDB_node_type n;
+            MDB_node_query_type q;
+            q.id = static_cast<std::int32_t>(node[from]);
+            ASSERT_EQ(MDB_OK, MDB_node_read(slot, &n, &q));
+            const std::int32_t a = MDB_link_avoid_cost(&scan, slot, static_cast<std::int32_t>(node[from]), &link, &n.pos, &n.pos, 0);
+            const std::int32_t b = MDB_link_avoid_cost(&lookup, slot, static_cast<std::int32_t>(node[from]), &link, &n.pos, &n.pos, 0);
+            EXPECT_EQ(a, b) << from << " to " << to;
+            ++links;
+            covered += a != 0;
+        }
+    EXPECT_GT(links, 20u);
+    EXPECT_GE(covered, 8u);  // the table reaches the main road's stretches and the side roads
+}
+
 // A closed stretch of 500 m from junction 1 (edges 1 and 2): routes go round by the side roads
 // and a parallel road behind them, at the cost Dijkstra finds on the network without the two
 // edges.
