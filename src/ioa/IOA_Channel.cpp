@@ -119,9 +119,9 @@ void Channel_t::Abort()
     SendCommand(kCmdAbort);
 }
 
-void Channel_t::GetFile(const VftpSpec_t& spec, const std::string& localPath)
+void Channel_t::GetFile(const VftpFile_t& wanted, const std::string& localPath)
 {
-    Vftp_t(*link_).GetFile(spec, localPath);
+    Vftp_t(*link_).GetFile(wanted, localPath);
 }
 
 void Channel_t::SendAlmanac(const Almanac_t& almanac)

@@ -50,7 +50,7 @@ public:
     void Abort();
     void SendAlmanac(const Almanac_t& almanac);
     // Fetches a file of the unit into the local path (ioa::Vftp_t).
-    void GetFile(const VftpSpec_t& spec, const std::string& localPath);
+    void GetFile(const VftpFile_t& wanted, const std::string& localPath);
     // Records whose satellite number has no place among the 32 are skipped.
     void ReceiveAlmanac(Almanac_t& almanac);
 

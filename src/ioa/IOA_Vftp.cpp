@@ -128,11 +128,11 @@ VftpTransferError_t::VftpTransferError_t(const char* sourceFile, unsigned line, 
 {
 }
 
-void Vftp_t::GetFile(const VftpSpec_t& spec, const std::string& localPath)
+void Vftp_t::GetFile(const VftpFile_t& wanted, const std::string& localPath)
 {
     const File_t file{::open(localPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600)};
     if (file.fd < 0) throw VftpLocalFileError_t("IOA_Vftp", __LINE__, localPath);
-    link_->SendPacket(VftpRequest_t(0, spec), link_->timeout);
+    link_->SendPacket(VftpRequest_t(0, wanted), link_->timeout);
     iol::Frame_t frame;
     link_->Receive(frame, link_->timeout);
     if (frame.id == kPidVftpAccept) {

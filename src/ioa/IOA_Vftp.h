@@ -23,7 +23,7 @@ constexpr std::size_t kVftpDataMax = 254;
 constexpr std::uint64_t kVftpFileMax = 16u << 20;
 
 // What to fetch: the request's second and third selectors and the name on the unit.
-struct VftpSpec_t {
+struct VftpFile_t {
     std::int32_t second = 0;
     std::int32_t third = 0;
     std::string name;
@@ -32,8 +32,8 @@ struct VftpSpec_t {
 class VftpRequest_t : public iol::Packet_t {
 public:
     VftpRequest_t() : iol::Packet_t(kPidVftpRequest) {}
-    VftpRequest_t(std::int32_t first, const VftpSpec_t& spec)
-        : iol::Packet_t(kPidVftpRequest), first(first), second(spec.second), third(spec.third), name(spec.name) {}
+    VftpRequest_t(std::int32_t first, const VftpFile_t& wanted)
+        : iol::Packet_t(kPidVftpRequest), first(first), second(wanted.second), third(wanted.third), name(wanted.name) {}
     void Read(const iol::Frame_t& frame) override;
     iol::Frame_t Write() const override;
     std::int32_t first = 0, second = 0, third = 0;
@@ -103,7 +103,7 @@ class Vftp_t {
 public:
     explicit Vftp_t(iol::Link_t& link) : link_(&link) {}
     // The local file is created (or truncated) and holds what arrived, also when the fetch fails.
-    void GetFile(const VftpSpec_t& spec, const std::string& localPath);
+    void GetFile(const VftpFile_t& wanted, const std::string& localPath);
 
 private:
     void ReceiveData(int file, const std::string& localPath);
