@@ -178,6 +178,43 @@ void CodesToUdb(const Record_t& r, udb::WaypointId_t& key, udb::Waypoint_t& w)
     key.refBytes.assign(r.fields.subclassBytes.begin(), r.fields.subclassBytes.end());
 }
 
+// D108 and D109 back to the database: the second subclass value goes to the key's own slot.
+template <class Record_t>
+void SecondInKeyToUdb(const Record_t& r, udb::WaypointId_t& key, udb::Waypoint_t& waypoint)
+{
+    r.Waypoint_t::ToUdb(key, waypoint);
+    CodesToUdb(r, key, waypoint);
+    key.refValue2 = r.fields.subclassSecond;
+    RichToUdb(r.fields, key, waypoint);
+}
+
+// The fields of D109 and D110 up to the estimated time en route, which the two lay out alike.
+template <class Record_t>
+void ReadWordHead(iol::FrameStream_t& in, Record_t& r, std::uint8_t& dataType, std::uint8_t& colorDisplay,
+                  std::uint8_t& attribute)
+{
+    in.Get(dataType).Get(r.wptClass).Get(colorDisplay).Get(attribute);
+    r.symbol.Read(in);
+    ReadSubclassWord(in, r.fields);
+    ReadSubclassRest(in, r.fields);
+    r.Waypoint_t::ReadFields(in);
+    ReadMeasures(in, r.fields);
+    in.Get(r.ete);
+}
+
+template <class Record_t>
+void WriteWordHead(iol::FrameStream_t& out, const Record_t& r, std::uint8_t attribute)
+{
+    out.Put<std::uint8_t>(0x01).Put(r.wptClass);
+    out.Put(static_cast<std::uint8_t>(r.color.GetCode() | (r.display.GetCode() << 5))).Put(attribute);
+    r.symbol.Write(out);
+    WriteSubclassWord(out, r.fields);
+    WriteSubclassRest(out, r.fields);
+    r.Waypoint_t::WriteFields(out);
+    WriteMeasures(out, r.fields);
+    out.Put(r.ete);
+}
+
 } // namespace
 
 // --- D108
@@ -209,10 +246,7 @@ void D108Wpt_t::FromUdb(const udb::WaypointId_t& keyIn, const udb::Waypoint_t& w
 
 void D108Wpt_t::ToUdb(udb::WaypointId_t& key, udb::Waypoint_t& waypoint) const
 {
-    Waypoint_t::ToUdb(key, waypoint);
-    CodesToUdb(*this, key, waypoint);
-    key.refValue2 = fields.subclassSecond;
-    RichToUdb(fields, key, waypoint);
+    SecondInKeyToUdb(*this, key, waypoint);
 }
 
 void D108Wpt_t::ReadFields(iol::FrameStream_t& in)
@@ -256,22 +290,13 @@ void D109Wpt_t::FromUdb(const udb::WaypointId_t& key, const udb::Waypoint_t& way
 
 void D109Wpt_t::ToUdb(udb::WaypointId_t& key, udb::Waypoint_t& waypoint) const
 {
-    Waypoint_t::ToUdb(key, waypoint);
-    CodesToUdb(*this, key, waypoint);
-    key.refValue2 = fields.subclassSecond;
-    RichToUdb(fields, key, waypoint);
+    SecondInKeyToUdb(*this, key, waypoint);
 }
 
 void D109Wpt_t::ReadFields(iol::FrameStream_t& in)
 {
     std::uint8_t dataType = 0, colorDisplay = 0, attribute = 0;
-    in.Get(dataType).Get(wptClass).Get(colorDisplay).Get(attribute);
-    symbol.Read(in);
-    ReadSubclassWord(in, fields);
-    ReadSubclassRest(in, fields);
-    Waypoint_t::ReadFields(in);
-    ReadMeasures(in, fields);
-    in.Get(ete);
+    ReadWordHead(in, *this, dataType, colorDisplay, attribute);
     ReadTexts(in, fields);
     if (in.fail()) return;
     const std::uint32_t colorCode = colorDisplay & 0x1F, displayCode = (colorDisplay >> 5) & 0x03;
@@ -284,14 +309,7 @@ void D109Wpt_t::ReadFields(iol::FrameStream_t& in)
 
 void D109Wpt_t::WriteFields(iol::FrameStream_t& out) const
 {
-    out.Put<std::uint8_t>(0x01).Put(wptClass);
-    out.Put(static_cast<std::uint8_t>(color.GetCode() | (display.GetCode() << 5))).Put<std::uint8_t>(0x70);
-    symbol.Write(out);
-    WriteSubclassWord(out, fields);
-    WriteSubclassRest(out, fields);
-    Waypoint_t::WriteFields(out);
-    WriteMeasures(out, fields);
-    out.Put(ete);
+    WriteWordHead(out, *this, 0x70);
     WriteTexts(out, fields);
 }
 
@@ -338,13 +356,8 @@ void D110Wpt_t::ToUdb(udb::WaypointId_t& key, udb::Waypoint_t& waypoint) const
 void D110Wpt_t::ReadFields(iol::FrameStream_t& in)
 {
     std::uint8_t dataType = 0, colorDisplay = 0, attribute = 0;
-    in.Get(dataType).Get(wptClass).Get(colorDisplay).Get(attribute);
-    symbol.Read(in);
-    ReadSubclassWord(in, fields);
-    ReadSubclassRest(in, fields);
-    Waypoint_t::ReadFields(in);
-    ReadMeasures(in, fields);
-    in.Get(ete).Get(temperature).Get(time).Get(categories);
+    ReadWordHead(in, *this, dataType, colorDisplay, attribute);
+    in.Get(temperature).Get(time).Get(categories);
     ReadTexts(in, fields);
     if (in.fail()) return;
     if (dataType != 0x01 || attribute != 0x80 || !IsRichClass(wptClass)) return Fail(in);
@@ -357,14 +370,8 @@ void D110Wpt_t::ReadFields(iol::FrameStream_t& in)
 
 void D110Wpt_t::WriteFields(iol::FrameStream_t& out) const
 {
-    out.Put<std::uint8_t>(0x01).Put(wptClass);
-    out.Put(static_cast<std::uint8_t>(color.GetCode() | (display.GetCode() << 5))).Put<std::uint8_t>(0x80);
-    symbol.Write(out);
-    WriteSubclassWord(out, fields);
-    WriteSubclassRest(out, fields);
-    Waypoint_t::WriteFields(out);
-    WriteMeasures(out, fields);
-    out.Put(ete).Put(temperature).Put(time).Put(categories);
+    WriteWordHead(out, *this, 0x80);
+    out.Put(temperature).Put(time).Put(categories);
     WriteTexts(out, fields);
 }
 
