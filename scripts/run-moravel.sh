@@ -9,13 +9,17 @@
 # TREE/moravel-demo with a machine registry of its own and is made again when its maker is newer.
 # The card is TREE/moravel-demo/card: after a send,
 #   TREE/bin/velmor-demo show-image TREE/moravel-demo/card/velmor/vmapsupp.img
-# lists the maps on it and finds streets through its trimmed index.
+# lists the maps on it and finds streets through its trimmed index. A demo Palm folder,
+# TREE/moravel-demo/palm, holds the HotSync user "Demo User": maps sent to "Palm handheld (Demo
+# User)" land in TREE/moravel-demo/palm/Users/Demo User/Install/VMAPSUPP.PDB, and
+#   perl -MPalm::PDB -e '$p = Palm::PDB->new; $p->Load(shift); print "$p->{name} ", scalar @{$p->{records}}, " records\n"' FILE
+# reads it back.
 set -u
 tree=$(cd "$1" && pwd) || exit 1
 here=$(cd "$(dirname "$0")/.." && pwd)
 demo_dir=$tree/moravel-demo
 pbf=$here/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf
-mkdir -p "$demo_dir/card"
+mkdir -p "$demo_dir/card" "$demo_dir/palm/Users/Demo User/Install" "$demo_dir/palm/Users/Demo User/Locations/Card"
 
 if [ -f "$pbf" ]; then
     product=$demo_dir/liechtenstein
@@ -34,5 +38,5 @@ fi
 [ "${2:-}" = "--refresh-only" ] && exit 0
 
 export VELMOR_MACHINE_REGISTRY_DIR=$product/registry
-echo "Moravel: the card is $demo_dir/card"
-exec "$tree/bin/Moravel" --card "$demo_dir/card"
+echo "Moravel: the card is $demo_dir/card, the Palm folder $demo_dir/palm"
+exec "$tree/bin/Moravel" --card "$demo_dir/card" --palm "$demo_dir/palm"

@@ -13,6 +13,10 @@
 namespace udb {
 class Database_t;
 }
+namespace pal::gui {
+class Dialog_t;
+class Window_t;
+}
 
 namespace vdx {
 
@@ -60,6 +64,9 @@ public:
     virtual const OperationSet_t& Operations() const = 0;
     virtual bool HasSettings(const OperationSet_t&) const { return false; }
     virtual bool HasSettingsFor(Operation_t) const { return false; }
+    // The device's settings window as a child of parent, made on the first call and kept by the
+    // device; none for a device without settings.
+    virtual pal::gui::Dialog_t* CreateSettingsWindow(const OperationSet_t&, pal::gui::Window_t&) { return nullptr; }
     // Runs the device's transfer dialog until it closes; IncompleteTransfer_t unless it succeeded.
     virtual void Send(const udb::Database_t& database, const ItemSet_t& items);
     // The received database, owned by the device until its next Receive.

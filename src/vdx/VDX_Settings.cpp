@@ -21,6 +21,7 @@ Settings_t::Settings_t(const win::RegKey_t& key)
     : lastDevice(key, "LastDevice", std::string()),
       ppcLocation(key, "PpcLocation", std::string()),
       palmLocation(key, "PalmLocation", std::string()),
+      palmFolder(key, "PalmFolder", std::string()),
       serialBaudRate(key, "SerialBaudRate", std::string()),
       turnOff(key, "TurnOff", true),
       routeCalcData(key, "RouteCalcData", true),

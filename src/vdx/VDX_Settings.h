@@ -12,7 +12,7 @@
 namespace vdx {
 
 // The settings under one key; each value missing or stored with another type or size takes its
-// default and is written back at once, so that all seven exist after the first start.
+// default and is written back at once, so that all eight exist after the first start.
 class Settings_t {
 public:
     explicit Settings_t(const win::RegKey_t& key);
@@ -20,6 +20,7 @@ public:
     win::RegValue_t<std::string> lastDevice;      // the device the choice dialog preselects
     win::RegValue_t<std::string> ppcLocation;     // Pocket PC storage location
     win::RegValue_t<std::string> palmLocation;    // Palm install location
+    win::RegValue_t<std::string> palmFolder;      // the Palm folder the user's HotSync tool reads
     win::RegValue_t<std::string> serialBaudRate;  // speed of serial GPS transfers
     win::RegValue_t<bool> turnOff;                // turn the GPS unit off after a transfer
     win::RegValue_t<bool> routeCalcData;          // copy each map's routing subfile

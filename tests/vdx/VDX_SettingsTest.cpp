@@ -34,11 +34,11 @@ TEST(VdxSettings, DefaultsAreWrittenAtTheFirstStart)
         EXPECT_TRUE(s.routeCalcData.Get());
         EXPECT_TRUE(s.demData.Get());
     }
-    EXPECT_EQ(key.GetValueCount(), 7u);
+    EXPECT_EQ(key.GetValueCount(), 8u);  // the seven of the device engine and the Palm folder
     const struct {
         const char* name;
         std::uint32_t type, size;
-    } stored[] = {{"LastDevice", win::kRegSz, 1}, {"SerialBaudRate", win::kRegSz, 1}, {"TurnOff", win::kRegBinary, 1}, {"DemData", win::kRegBinary, 1}};
+    } stored[] = {{"LastDevice", win::kRegSz, 1}, {"SerialBaudRate", win::kRegSz, 1}, {"PalmFolder", win::kRegSz, 1}, {"TurnOff", win::kRegBinary, 1}, {"DemData", win::kRegBinary, 1}};
     for (const auto& v : stored) {
         const auto data = key.TryQueryValue(v.name);
         ASSERT_TRUE(data) << v.name;

@@ -97,8 +97,7 @@ struct ImageIndex_t {
 
 } // namespace
 
-SendResult_t SendMapsToCard(const std::string& mapFolder, std::vector<std::uint32_t> ids, const std::string& card,
-                            const vdx::CopyProgress_t& progress)
+BuildResult_t BuildDeviceImage(const std::string& mapFolder, std::vector<std::uint32_t> ids, const std::string& imagePath)
 {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -112,7 +111,7 @@ SendResult_t SendMapsToCard(const std::string& mapFolder, std::vector<std::uint3
     }
     // A family without a search index sends its maps without one.
     const std::string indexPath = mapFolder + "/SEARCH.img";
-    SendResult_t result;
+    BuildResult_t result;
     if (fs::exists(indexPath)) {
         auto indexImage = std::make_shared<ImageFiles_t>(indexPath);
         ImageIndex_t index(indexImage, "SEARCH");
@@ -125,11 +124,37 @@ SendResult_t SendMapsToCard(const std::string& mapFolder, std::vector<std::uint3
     }
     support::ImageOptions_t options;
     options.description = "Velmor maps";
-    const win::SmartTempFile_t staged(win::GetTempFolder(), "img");
-    support::WriteImage(staged.GetName(), files, options);
-    vdx::CopyImageToDrive(staged.GetName(), card, progress);
+    support::WriteImage(imagePath, files, options);
     result.maps = ids.size();
-    result.bytes = fs::file_size(staged.GetName());
+    result.bytes = fs::file_size(imagePath);
+    return result;
+}
+
+std::uint64_t EstimateImageBytes(const std::string& mapFolder, const std::vector<std::uint32_t>& ids)
+{
+    std::uint64_t bytes = 0;
+    std::error_code error;
+    for (std::uint32_t id : ids) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%08u.img", id);
+        const std::uintmax_t size = fs::file_size(mapFolder + "/" + name, error);
+        if (!error) bytes += size;
+    }
+    const std::uintmax_t index = fs::file_size(mapFolder + "/SEARCH.img", error);
+    if (!error) bytes += index;
+    return bytes;
+}
+
+SendResult_t SendMapsToCard(const std::string& mapFolder, std::vector<std::uint32_t> ids, const std::string& card,
+                            const vdx::CopyProgress_t& progress)
+{
+    const win::SmartTempFile_t staged(win::GetTempFolder(), "img");
+    const BuildResult_t built = BuildDeviceImage(mapFolder, std::move(ids), staged.GetName());
+    vdx::CopyImageToDrive(staged.GetName(), card, progress);
+    SendResult_t result;
+    result.maps = built.maps;
+    result.bytes = built.bytes;
+    result.withIndex = built.withIndex;
     result.image = vdx::FindImage(card);
     return result;
 }

@@ -23,6 +23,19 @@ struct SendResult_t {
     std::string image;        // its path on the card
 };
 
+struct BuildResult_t {
+    std::size_t maps = 0;
+    std::uint64_t bytes = 0;
+    bool withIndex = false;
+};
+
+// The maps of a product's map folder (NNNNNNNN.img by map id) as one device image at imagePath,
+// with the folder's search index trimmed to them when there is one. Throws on a map that cannot
+// be read or an image that cannot be written.
+BuildResult_t BuildDeviceImage(const std::string& mapFolder, std::vector<std::uint32_t> ids, const std::string& imagePath);
+// About the bytes of that image: the maps' files and the whole index (a trimmed one is smaller).
+std::uint64_t EstimateImageBytes(const std::string& mapFolder, const std::vector<std::uint32_t>& ids);
+
 // The maps of a product's map folder (NNNNNNNN.img by map id) as one device image on the card,
 // with the folder's search index (SEARCH.img) trimmed to them when there is one. The card's old
 // image stays until the new one is whole. Throws on a map that cannot be read or a failed copy.

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 
 namespace app {
@@ -45,6 +46,15 @@ std::vector<std::string> ParseCardFolders(const std::vector<std::string>& argume
     for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
         if (arguments[i] == "--card") folders.push_back(arguments[++i]);
     return folders;
+}
+
+// "--palm FOLDER": the Palm folder of this run instead of the one of the settings.
+std::optional<std::string> ParsePalmFolder(const std::vector<std::string>& arguments)
+{
+    std::optional<std::string> folder;
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == "--palm") folder = arguments[++i];
+    return folder;
 }
 
 void ReportToLogAndUser(const err::ErrorInfo_t& info)
@@ -101,7 +111,7 @@ bool Application_t::InitInstance()
     std::unique_ptr<WizardFrame_t> frame;
     const StartupOutcome_t outcome = RunStartupGuard([&] {
         frame = std::make_unique<WizardFrame_t>(ListProductMaps(tdb::ProductDir_t::Instance()),
-                                                DeviceSources_t{{}, cards});
+                                                DeviceSources_t{{}, cards, ParsePalmFolder(arguments_)});
         frame->exec();
     });
     if (frame) frame->close();

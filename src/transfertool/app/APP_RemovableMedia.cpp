@@ -11,17 +11,24 @@ RemovableMedia_t::RemovableMedia_t(std::string name, std::string mountPoint)
 {
 }
 
-void RemovableMedia_t::Send(const udb::Database_t& database, const ItemSet_t& items)
+void MapsToSend(const udb::Database_t& database, const ItemSet_t& items, std::string& mapFolder,
+                std::vector<std::uint32_t>& ids)
 {
-    work_ = std::make_shared<app::CardWork_t>();
-    work_->card = mountPoint_;
     const udb::Maps_t& maps = database.GetMaps();
     if (items.count(kItemMaps) == 0 || maps.empty()) throw IncompleteTransfer_t(__FILE__, __LINE__);
     // One image holds the maps of one product.
     const std::uint32_t product = maps.begin()->productId;
-    work_->mapFolder = tdb::ProductDir_t::Instance().GetProduct(product).GetMapImageFolder();
+    mapFolder = tdb::ProductDir_t::Instance().GetProduct(product).GetMapImageFolder();
+    ids.clear();
     for (const udb::Map_t& map : maps)
-        if (map.productId == product) work_->ids.push_back(map.mapId);
+        if (map.productId == product) ids.push_back(map.mapId);
+}
+
+void RemovableMedia_t::Send(const udb::Database_t& database, const ItemSet_t& items)
+{
+    work_ = std::make_shared<app::CardWork_t>();
+    work_->card = mountPoint_;
+    MapsToSend(database, items, work_->mapFolder, work_->ids);
     app::CardTransferDlg_t dialog(work_);
     dialog.DoModal();
     std::lock_guard<std::mutex> hold(work_->mutex);

@@ -8,8 +8,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vdx {
+
+// The maps a send takes: the map folder of the database's first product and its maps there;
+// IncompleteTransfer_t when the items hold no maps or the database has none.
+void MapsToSend(const udb::Database_t& database, const ItemSet_t& items, std::string& mapFolder,
+                std::vector<std::uint32_t>& ids);
 
 class RemovableMedia_t : public Device_t {
 public:

@@ -5,12 +5,14 @@
 
 #include "APP_MapChoice.h"
 #include "APP_RemovableMedia.h"
+#include "pal/gui/PAL_Window.h"
 #include "vdx/VDX_RemovableDrives.h"
 
 #include <QDialog>
 #include <QWizard>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ namespace app {
 struct DeviceSources_t {
     vdx::DriveSources_t drives;
     std::vector<std::string> extraFolders;
+    // The Palm folder whose HotSync users are offered; unset: the one of Moravel's settings.
+    std::optional<std::string> palmFolder;
 };
 
 class AboutDialog_t : public QDialog {
@@ -73,19 +77,27 @@ public:
     bool isComplete() const override;
     bool validatePage() override;
     // The chosen device (none while the list is empty).
-    vdx::RemovableMedia_t* ChosenDevice() const;
+    vdx::Device_t* ChosenDevice() const;
+    // The folder of a chosen drive or folder ("" for any other device).
     std::string ChosenFolder() const;
     QListWidget* List() const { return list_; }
+    QLabel* Note() const { return note_; }
     void AddFolder(const std::string& folder);
+    // Offers the HotSync users of a Palm folder from now on (kept in the settings).
+    void SetPalmFolder(const std::string& folder);
+    void Search();
 
 private:
-    void Search();
-    void AddDevice(std::unique_ptr<vdx::RemovableMedia_t> device, const std::string& text);
+    void AddDevice(std::unique_ptr<vdx::Device_t> device, const std::string& text);
+    void AddPalmUsers();
+    void ShowSettingsOfChosen();
     DeviceSources_t sources_;
-    std::vector<std::unique_ptr<vdx::RemovableMedia_t>> devices_;  // by list row
+    std::vector<std::unique_ptr<vdx::Device_t>> devices_;  // by list row
     const MapsPage_t& maps_;
     QListWidget* list_;
     QLabel* note_;
+    QWidget* settingsArea_;
+    std::unique_ptr<pal::gui::Window_t> settingsHost_;
 };
 
 class TransferPage_t : public QWizardPage {

@@ -3,6 +3,8 @@
 
 #include "APP_Text.h"
 #include "APP_CardTransferDlg.h"
+#include "VDX_Palm.h"
+#include "transfertool/plm/PLM_Libraries.h"
 #include "udb/UDB_Database.h"
 #include "glo/GLO_Exception.h"
 #include "vdx/VDX_CardImage.h"
@@ -118,13 +120,22 @@ DevicePage_t::DevicePage_t(DeviceSources_t sources, const MapsPage_t& maps, QWid
     list_ = new QListWidget(this);
     note_ = new QLabel(this);
     note_->setWordWrap(true);
+    settingsArea_ = new QWidget(this);
+    auto* settingsLayout = new QVBoxLayout(settingsArea_);
+    settingsLayout->setContentsMargins(0, 0, 0, 0);
+    settingsHost_ = std::make_unique<pal::gui::Window_t>();
+    settingsHost_->Attach(settingsArea_);
     auto* row = new QHBoxLayout;
     auto* search = new QPushButton(Q(Text(20125)), this);
     auto* folder = new QPushButton(Q(Text(20122)), this);
+    auto* palm = new QPushButton(Q(Text(20146)), this);
+    palm->setToolTip(Q(Text(20148)));
     row->addWidget(search);
     row->addWidget(folder);
+    row->addWidget(palm);
     row->addStretch();
     layout->addWidget(list_);
+    layout->addWidget(settingsArea_);
     layout->addWidget(note_);
     layout->addLayout(row);
     connect(search, &QPushButton::clicked, this, [this] { Search(); });
@@ -132,7 +143,14 @@ DevicePage_t::DevicePage_t(DeviceSources_t sources, const MapsPage_t& maps, QWid
         const QString chosen = QFileDialog::getExistingDirectory(this, Q(Text(20122)));
         if (!chosen.isEmpty()) AddFolder(chosen.toStdString());
     });
-    connect(list_, &QListWidget::currentRowChanged, this, [this] { emit completeChanged(); });
+    connect(palm, &QPushButton::clicked, this, [this] {
+        const QString chosen = QFileDialog::getExistingDirectory(this, Q(Text(20146)));
+        if (!chosen.isEmpty()) SetPalmFolder(chosen.toStdString());
+    });
+    connect(list_, &QListWidget::currentRowChanged, this, [this] {
+        ShowSettingsOfChosen();
+        emit completeChanged();
+    });
 }
 
 void DevicePage_t::initializePage()
@@ -140,7 +158,7 @@ void DevicePage_t::initializePage()
     if (list_->count() == 0) Search();
 }
 
-void DevicePage_t::AddDevice(std::unique_ptr<vdx::RemovableMedia_t> device, const std::string& text)
+void DevicePage_t::AddDevice(std::unique_ptr<vdx::Device_t> device, const std::string& text)
 {
     devices_.push_back(std::move(device));
     new QListWidgetItem(Q(text), list_);
@@ -158,10 +176,64 @@ void DevicePage_t::AddFolder(const std::string& folder)
     note_->clear();
 }
 
+void DevicePage_t::SetPalmFolder(const std::string& folder)
+{
+    sources_.palmFolder = folder;
+    try {
+        vdx::Settings().palmFolder.Set(folder);
+    } catch (const std::exception& e) {
+        note_->setText(Q(e.what()));  // offered for this run all the same
+    }
+    Search();
+}
+
+// One Palm handheld for each HotSync user of the Palm folder.
+void DevicePage_t::AddPalmUsers()
+{
+    std::string folder;
+    if (sources_.palmFolder) folder = *sources_.palmFolder;
+    else {
+        try {
+            folder = vdx::Settings().palmFolder.Get();
+        } catch (const std::exception&) {
+        }
+    }
+    plm::SetPalmFolder(folder);
+    if (folder.empty() || !plm::LibrariesAvailable()) return;
+    plm::UserMap_t users;
+    {
+        plm::Libraries_t libraries;
+        users = plm::ListHotSyncUsers();
+    }
+    for (const auto& [user, id] : users) {
+        auto palm = std::make_unique<vdx::Palm_t>(user);
+        const std::string name = palm->Name();
+        AddDevice(std::move(palm), name);
+    }
+}
+
+void DevicePage_t::ShowSettingsOfChosen()
+{
+    for (QWidget* child : settingsArea_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->hide();
+    vdx::Device_t* device = ChosenDevice();
+    const vdx::OperationSet_t operations{vdx::kSendMaps};
+    if (!device || !device->HasSettings(operations)) return;
+    try {
+        pal::gui::Dialog_t* settings = device->CreateSettingsWindow(operations, *settingsHost_);
+        if (QWidget* widget = settings ? settings->GetWidget() : nullptr) {
+            if (settingsArea_->layout()->indexOf(widget) < 0) settingsArea_->layout()->addWidget(widget);
+            widget->show();
+        }
+    } catch (const std::exception& e) {
+        note_->setText(Q(e.what()));
+    }
+}
+
 void DevicePage_t::Search()
 {
     list_->clear();
     devices_.clear();
+    note_->clear();
     std::vector<vdx::RemovableDrive_t> drives;
     try {
         drives = vdx::FindRemovableDrives(sources_.drives);
@@ -170,13 +242,19 @@ void DevicePage_t::Search()
     }
     for (const vdx::RemovableDrive_t& drive : drives)
         AddDevice(std::make_unique<vdx::RemovableMedia_t>(drive.DisplayName(), drive.mountPoint), drive.DisplayName());
+    try {
+        AddPalmUsers();
+    } catch (const std::exception& e) {
+        note_->setText(Q(e.what()));
+    }
     for (const std::string& folder : sources_.extraFolders) AddFolder(folder);
     if (list_->count() == 0) note_->setText(Q(Text(20123)));
     else if (!list_->currentItem()) list_->setCurrentRow(0);
+    ShowSettingsOfChosen();
     emit completeChanged();
 }
 
-vdx::RemovableMedia_t* DevicePage_t::ChosenDevice() const
+vdx::Device_t* DevicePage_t::ChosenDevice() const
 {
     const int row = list_->currentRow();
     return row >= 0 && static_cast<std::size_t>(row) < devices_.size() ? devices_[static_cast<std::size_t>(row)].get() : nullptr;
@@ -184,16 +262,17 @@ vdx::RemovableMedia_t* DevicePage_t::ChosenDevice() const
 
 std::string DevicePage_t::ChosenFolder() const
 {
-    const vdx::RemovableMedia_t* device = ChosenDevice();
+    const auto* device = dynamic_cast<const vdx::RemovableMedia_t*>(ChosenDevice());
     return device ? device->MountPoint() : std::string();
 }
 
-bool DevicePage_t::isComplete() const { return !ChosenFolder().empty(); }
+bool DevicePage_t::isComplete() const { return ChosenDevice() != nullptr; }
 
 bool DevicePage_t::validatePage()
 {
     // The old image is given back before the new one goes on, so it counts as free space.
     const std::string folder = ChosenFolder();
+    if (folder.empty()) return true;  // the device checks its own space
     std::uint64_t available = 0;
     try {
         available = vdx::FreeSpace(folder);
@@ -237,13 +316,34 @@ void TransferPage_t::initializePage()
     done_ = false;
     progress_->setValue(0);
     send_->setEnabled(true);
-    result_->setText(Q(Text(20132, {std::to_string(maps_.ChosenIds().size()), device_.ChosenFolder()})));
+    const vdx::Device_t* device = device_.ChosenDevice();
+    const std::string where = device_.ChosenFolder().empty() && device ? device->Name() : device_.ChosenFolder();
+    result_->setText(Q(Text(20132, {std::to_string(maps_.ChosenIds().size()), where})));
 }
+
+namespace {
+
+// What the send did, in the user's words.
+std::string SendResultText(vdx::Device_t& device, bool sent)
+{
+    if (auto* palm = dynamic_cast<vdx::Palm_t*>(&device)) {
+        const std::string text = palm->LastResultText();
+        if (sent) return text;
+        return text.empty() ? Text(20135) : Text(20134, {text});
+    }
+    auto& media = dynamic_cast<vdx::RemovableMedia_t&>(device);
+    CardWork_t* work = media.LastWork();
+    std::lock_guard<std::mutex> hold(work->mutex);
+    if (sent) return Text(20133, {std::to_string(work->result->maps), win::FormatByteCount(work->result->bytes), work->result->image});
+    return work->failure.empty() ? Text(20135) : Text(20134, {work->failure});
+}
+
+} // namespace
 
 bool TransferPage_t::Send()
 {
     const ProductMaps_t* product = maps_.ChosenProduct();
-    vdx::RemovableMedia_t* device = device_.ChosenDevice();
+    vdx::Device_t* device = device_.ChosenDevice();
     if (!product || !device) return false;
     // What goes to the device: the chosen maps in the map set of a database of their own.
     udb::Database_t database("", 3);
@@ -252,22 +352,17 @@ bool TransferPage_t::Send()
             if (map.id == id) database.InsertMap(udb::Map_t(product->code, id, map.name));
     send_->setEnabled(false);
     bool sent = false;
+    std::string failure;
     try {
         device->Send(database, vdx::ItemsOf({vdx::kSendMaps}, false));
         sent = true;
     } catch (const vdx::IncompleteTransfer_t&) {
+    } catch (const glo::Exception_t& e) {
+        failure = Text(20134, {e.what()});  // the Palm desktop went away since the search
     }
-    CardWork_t* work = device->LastWork();
-    std::lock_guard<std::mutex> hold(work->mutex);
-    if (sent) {
-        progress_->setValue(1000);
-        result_->setText(Q(Text(20133, {std::to_string(work->result->maps), win::FormatByteCount(work->result->bytes),
-                                        work->result->image})));
-    } else {
-        progress_->setValue(0);
-        result_->setText(Q(work->failure.empty() ? Text(20135) : Text(20134, {work->failure})));
-        send_->setEnabled(true);
-    }
+    progress_->setValue(sent ? 1000 : 0);
+    result_->setText(Q(failure.empty() ? SendResultText(*device, sent) : failure));
+    send_->setEnabled(!sent);
     done_ = sent;
     emit completeChanged();
     return done_;

@@ -4,7 +4,7 @@
 #include "APP_Application.h"
 #include "APP_WizardFrame.h"
 
-#include "../../app/route/APP_RouteTestProduct.h"
+#include "APP_MoravelTestProduct.h"
 #include "DemoImage.h"
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
@@ -76,22 +76,13 @@ private:
     QTimer timer_;
 };
 
-#ifdef VELMOR_MAPGEN_PROGRAM
-// The product, made once for the program, in six maps.
-const std::string& Product()
-{
-    static support::TempDir_t scratch;
-    static const std::string folder = routetest::MakeLiechtensteinProduct(scratch.Path(), "--grid 3x2");
-    return folder;
-}
-#endif
 
 class MoravelWizard : public testing::Test {
 protected:
     void SetUp() override
     {
 #ifdef VELMOR_MAPGEN_PROGRAM
-        if (!Product().empty()) {
+        if (!moraveltest::Product().empty()) {
             products_ = app::ListProductMaps(tdb::ProductDir_t::Instance());
             return;
         }
@@ -137,7 +128,7 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     support::TempDir_t card;
     // The folder on the card exists in other case, as a FAT card made elsewhere has it.
     fs::create_directory(card / "VELMOR");
-    app::WizardFrame_t frame(products_, app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {card.Path()}});
+    app::WizardFrame_t frame(products_, app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {card.Path()}, std::nullopt});
     frame.show();
     Shot(frame, "1-what-to-do");
     Tick(frame, {1, 3, 5});
@@ -182,7 +173,7 @@ TEST_F(MoravelWizard, AFailedSendIsReportedAndCanBeTriedAgain)
     support::TempDir_t scratch;
     // A file where the card's folder should be.
     support::WriteFile(scratch / "card", "not a folder");
-    app::WizardFrame_t frame(products_, app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {scratch / "card"}});
+    app::WizardFrame_t frame(products_, app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {scratch / "card"}, std::nullopt});
     frame.show();
     Tick(frame, {0});
     frame.Sheet().next();
@@ -205,7 +196,7 @@ TEST_F(MoravelWizard, ACancelledSendLeavesTheOldImageOrTheWholeNewOne)
     support::TempDir_t card;
     fs::create_directory(card / "velmor");
     support::WriteFile(card / "velmor/vmapsupp.img", "the old image");
-    app::WizardFrame_t frame(products_, app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {card.Path()}});
+    app::WizardFrame_t frame(products_, app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {card.Path()}, std::nullopt});
     frame.show();
     Tick(frame, {0, 1, 2, 3, 4, 5});
     frame.Sheet().next();

@@ -1,0 +1,78 @@
+#include "VDX_PalmXferDialog.h"
+
+#include "APP_Text.h"
+#include "err/ERR_FatalDialog.h"
+#include "tui/TUI_Channel.h"
+#include "tui/TUI_WorkerLadder.h"
+#include "vdx/VDX_CardImage.h"
+#include "win/WIN_Environment.h"
+
+namespace vdx {
+
+namespace {
+
+std::uint32_t PalmThreadProc(dio::ThreadParams_t* params)
+{
+    const std::shared_ptr<PalmWork_t> work = params->GetUserDataAs<PalmWork_t>();
+    return tui::RunProgressWorker(
+        params, [&](dio::UIAccessPoint_t& access) { PalmXferDialog_t::RunWork(*work, access); }, "PalmThread");
+}
+
+} // namespace
+
+PalmXferDialog_t::PalmXferDialog_t(std::shared_ptr<PalmWork_t> work)
+    : tui::ProgressDlg_t(nullptr, 0, tui::kBarDeterminate, tui::kProgressTemplate, std::make_unique<err::FatalDialog_t>()),
+      work_(std::move(work))
+{
+}
+
+PalmXferDialog_t::~PalmXferDialog_t() { thread_.reset(); }
+
+bool PalmXferDialog_t::OnInitDialog()
+{
+    const bool result = tui::ProgressDlg_t::OnInitDialog();
+    SetTitle(app::Text(5731));
+    SetItemText(tui::kProgressText1, app::Text(20140));
+    SetItemText(tui::kProgressText2, work_->user);
+    SetPos(0);
+    thread_ = std::make_unique<dio::Thread_t>(&PalmThreadProc, tui::MakeChannelPost(Id()), work_, false);
+    return result;
+}
+
+void PalmXferDialog_t::StopWorker() { thread_.reset(); }
+
+void PalmXferDialog_t::RunWork(PalmWork_t& work, dio::UIAccessPoint_t& access)
+{
+    dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
+    tui::ProxyProgressDlg_t progress(progressRef);
+    progress.SetTitle(app::Text(5781, {app::Text(5795)}));
+    const auto phase = [&](PalmPhase_t p) {
+        static const std::uint32_t kTexts[] = {20140, 20141, 20142, 20143};
+        if (p < kPalmDone) {
+            progress.SetItemText(tui::kProgressText1, app::Text(kTexts[p]));
+            progress.SetPos(static_cast<std::int32_t>(p) * 25);
+        }
+    };
+    RunPalmSend(work, phase, [&] { return access.IsTerminated(); }, &vdx::FreeSpace);
+    bool done = false;
+    std::size_t maps = 0;
+    std::uint64_t bytes = 0;
+    {
+        std::lock_guard<std::mutex> hold(work.mutex);
+        done = work.done;
+        maps = work.maps;
+        bytes = work.bytes;
+    }
+    if (!done) {
+        progress.End();
+        return;
+    }
+    progress.SetItemText(tui::kProgressText1, app::Text(20144, {std::to_string(maps), win::FormatByteCount(bytes)}));
+    progress.SetItemText(tui::kProgressText2, work.location);
+    progress.SetItemText(tui::kProgressText3, "");
+    progress.SetPos(100);
+    progress.SetDone();
+    progress.HideBar();
+}
+
+} // namespace vdx
