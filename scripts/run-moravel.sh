@@ -12,7 +12,7 @@
 # lists the maps on it and finds streets through its trimmed index. A demo Palm folder,
 # TREE/moravel-demo/palm, holds the HotSync user "Demo User": maps sent to "Palm handheld (Demo
 # User)" land in TREE/moravel-demo/palm/Users/Demo User/Install/VMAPSUPP.PDB, and
-#   perl -MPalm::PDB -e '$p = Palm::PDB->new; $p->Load(shift); print "$p->{name} ", scalar @{$p->{records}}, " records\n"' FILE
+#   perl -MPalm::PDB -MPalm::Raw -e '$p = Palm::PDB->new; $p->Load(shift); print "$p->{name} ", scalar @{$p->{records}}, " records\n"' FILE
 # reads it back.
 set -u
 tree=$(cd "$1" && pwd) || exit 1

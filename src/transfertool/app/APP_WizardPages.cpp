@@ -221,7 +221,10 @@ void DevicePage_t::ShowSettingsOfChosen()
     try {
         pal::gui::Dialog_t* settings = device->CreateSettingsWindow(operations, *settingsHost_);
         if (QWidget* widget = settings ? settings->GetWidget() : nullptr) {
-            if (settingsArea_->layout()->indexOf(widget) < 0) settingsArea_->layout()->addWidget(widget);
+            if (settingsArea_->layout()->indexOf(widget) < 0) {
+                widget->setMinimumSize(widget->size());  // its controls are placed by the template
+                settingsArea_->layout()->addWidget(widget);
+            }
             widget->show();
         }
     } catch (const std::exception& e) {
