@@ -130,7 +130,7 @@ BuildResult_t BuildDeviceImage(const std::string& mapFolder, std::vector<std::ui
     return result;
 }
 
-std::uint64_t EstimateImageBytes(const std::string& mapFolder, const std::vector<std::uint32_t>& ids)
+std::uint64_t EstimateImageBytes(const std::string& mapFolder, const std::vector<std::uint32_t>& ids, bool withIndex)
 {
     std::uint64_t bytes = 0;
     std::error_code error;
@@ -140,6 +140,7 @@ std::uint64_t EstimateImageBytes(const std::string& mapFolder, const std::vector
         const std::uintmax_t size = fs::file_size(mapFolder + "/" + name, error);
         if (!error) bytes += size;
     }
+    if (!withIndex) return bytes;
     const std::uintmax_t index = fs::file_size(mapFolder + "/SEARCH.img", error);
     if (!error) bytes += index;
     return bytes;
