@@ -67,6 +67,8 @@ public:
     // The device's settings window as a child of parent, made on the first call and kept by the
     // device; none for a device without settings.
     virtual pal::gui::Dialog_t* CreateSettingsWindow(const OperationSet_t&, pal::gui::Window_t&) { return nullptr; }
+    // Makes the settings window follow the chosen operations.
+    virtual void UpdateSettingsWindow(const OperationSet_t&, pal::gui::Window_t&) {}
     // Runs the device's transfer dialog until it closes; IncompleteTransfer_t unless it succeeded.
     virtual void Send(const udb::Database_t& database, const ItemSet_t& items);
     // The received database, owned by the device until its next Receive.

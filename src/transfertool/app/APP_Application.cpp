@@ -2,6 +2,7 @@
 
 #include "APP_ErrorLog.h"
 #include "APP_Text.h"
+#include "PPCSIM_Handheld.h"
 #include "pal/gui/PAL_Application.h"
 #include "tdb/TDB_ProductDir.h"
 #include "win/WIN_AppMetaData.h"
@@ -46,6 +47,17 @@ std::vector<std::string> ParseCardFolders(const std::vector<std::string>& argume
     for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
         if (arguments[i] == "--card") folders.push_back(arguments[++i]);
     return folders;
+}
+
+// With MORAVEL_SIMULATED_POCKETPC set, a simulated Pocket PC is attached (there is no remote
+// interface to a real one on this system): a look at the Pocket PC pages without a handheld.
+void AttachSimulatedPocketPc()
+{
+    if (!std::getenv("MORAVEL_SIMULATED_POCKETPC")) return;
+    auto handheld = std::make_shared<ppcsim::Handheld_t>();
+    handheld->AddLocation(1, 60u << 20, 4u << 20, "Storage Card", u"\\Storage Card");
+    handheld->AddLocation(1, 12u << 20, 0, "Main Memory", u"\\My Documents");
+    ppcsim::Attach(handheld);
 }
 
 // "--palm FOLDER": the Palm folder of this run instead of the one of the settings.
@@ -108,6 +120,7 @@ bool Application_t::InitInstance()
     err::SetReportSink(&ReportToLogAndUser);
     // 2. The frame, run once inside the guard.
     const std::vector<std::string> cards = ParseCardFolders(arguments_);
+    AttachSimulatedPocketPc();
     std::unique_ptr<WizardFrame_t> frame;
     const StartupOutcome_t outcome = RunStartupGuard([&] {
         frame = std::make_unique<WizardFrame_t>(ListProductMaps(tdb::ProductDir_t::Instance()),

@@ -90,6 +90,7 @@ public:
 private:
     void AddDevice(std::unique_ptr<vdx::Device_t> device, const std::string& text);
     void AddPalmUsers();
+    void AddPocketPc();
     void ShowSettingsOfChosen();
     DeviceSources_t sources_;
     std::vector<std::unique_ptr<vdx::Device_t>> devices_;  // by list row

@@ -4,6 +4,7 @@
 #include "APP_Text.h"
 #include "APP_CardTransferDlg.h"
 #include "VDX_Palm.h"
+#include "VDX_PocketPC.h"
 #include "transfertool/plm/PLM_Libraries.h"
 #include "udb/UDB_Database.h"
 #include "glo/GLO_Exception.h"
@@ -212,6 +213,17 @@ void DevicePage_t::AddPalmUsers()
     }
 }
 
+// The Pocket PC attached now, named after its unit.
+void DevicePage_t::AddPocketPc()
+{
+    try {
+        const std::unique_ptr<ppc::Device_t> device = ppc::Connect();
+        AddDevice(std::make_unique<vdx::PocketPC_t>(device->Name()), device->Name());
+    } catch (const ppc::Exception_t&) {
+        // none attached, or one this program cannot speak to: not offered
+    }
+}
+
 void DevicePage_t::ShowSettingsOfChosen()
 {
     for (QWidget* child : settingsArea_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->hide();
@@ -227,6 +239,7 @@ void DevicePage_t::ShowSettingsOfChosen()
             }
             widget->show();
         }
+        device->UpdateSettingsWindow(operations, *settingsHost_);
     } catch (const std::exception& e) {
         note_->setText(Q(e.what()));
     }
@@ -250,6 +263,7 @@ void DevicePage_t::Search()
     } catch (const std::exception& e) {
         note_->setText(Q(e.what()));
     }
+    AddPocketPc();
     for (const std::string& folder : sources_.extraFolders) AddFolder(folder);
     if (list_->count() == 0) note_->setText(Q(Text(20123)));
     else if (!list_->currentItem()) list_->setCurrentRow(0);
@@ -329,6 +343,11 @@ namespace {
 // What the send did, in the user's words.
 std::string SendResultText(vdx::Device_t& device, bool sent)
 {
+    if (auto* pocket = dynamic_cast<vdx::PocketPC_t*>(&device)) {
+        const std::string text = pocket->LastResultText();
+        if (sent) return text;
+        return text.empty() ? Text(20135) : Text(20134, {text});
+    }
     if (auto* palm = dynamic_cast<vdx::Palm_t*>(&device)) {
         const std::string text = palm->LastResultText();
         if (sent) return text;

@@ -85,6 +85,9 @@ private:
             remaining -= n;
             progress_.Add(n);
         }
+        std::lock_guard<std::mutex> hold(outcome_.mutex);
+        outcome_.imageBytes = size;
+        outcome_.maps = built.maps;
     }
 
     static std::vector<std::string> CategoryNames()

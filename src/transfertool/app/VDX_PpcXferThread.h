@@ -41,6 +41,8 @@ struct PpcOutcome_t {
     std::string deviceName;
     std::size_t waypointsSent = 0;
     std::size_t tracksSent = 0;
+    std::uint64_t imageBytes = 0;  // of the image written
+    std::size_t maps = 0;           // in it
 };
 
 using PpcFreeSpace_t = std::function<std::uint64_t(const std::string& path)>;

@@ -6,7 +6,10 @@
 #include "APP_MoravelTestProduct.h"
 #include "APP_MapChoice.h"
 #include "PPCSIM_Handheld.h"
+#include "APP_WizardFrame.h"
+#include "VDX_PocketPC.h"
 #include "VDX_PpcXferThread.h"
+#include "vdx/VDX_Settings.h"
 
 #include "geo/GEO_Position.h"
 #include "glo/GLO_Time.h"
@@ -14,6 +17,14 @@
 #include "transfertool/iov/IOV_RouteTrack.h"
 #include "udb/UDB_Track.h"
 #include "udb/UDB_WaypointPreferences.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWizard>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +246,85 @@ TEST_F(PocketPcTransfer, NothingReceivedNoAnswerAndNoKinds)
     handheld_->version = 101;
     Run();
     EXPECT_EQ(outcome_.message.rfind("Pelto Navigator runs a version", 0), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PocketPcSpace, TextsInKilobytesThenMegabytes)
+{
+    struct Case {
+        std::uint64_t space;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1024, "1 KB"}, {999 * 1024, "999 KB"}, {1000 * 1024 - 513, "999 KB"}, {1000 * 1024, "0.98 MB"},
+        {9999 * 1024, "9.76 MB"}, {10000 * 1024, "9.8 MB"}, {64u << 20, "64.0 MB"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ppc::SettingsDialog_t::SpaceText(c.space), c.text) << c.space;
+}
+
+TEST_F(PocketPcTransfer, TheWizardOffersTheHandheldWithItsStorageLocations)
+{
+    if (!ChooseMaps()) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    handheld_->AddLocation(1, 1023, 0, "Too small", u"\\Small");   // under 1 KB of room: not listed
+    handheld_->AddLocation(1, 8u << 20, 0, "Main Memory", u"\\My Documents");
+    vdx::Settings().ppcLocation.Set("Main Memory");
+    app::WizardFrame_t frame(app::ListProductMaps(tdb::ProductDir_t::Instance()),
+                             app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {}, std::string()});
+    frame.show();
+    QTreeWidgetItem* top = frame.Maps().Tree()->topLevelItem(0);
+    for (int i = 0; i < top->childCount(); ++i) top->child(i)->setCheckState(0, i < 3 ? Qt::Checked : Qt::Unchecked);
+    frame.Sheet().next();
+    frame.Sheet().next();
+    ASSERT_EQ(frame.Device().List()->count(), 1) << frame.Device().Note()->text().toStdString();
+    EXPECT_EQ(frame.Device().List()->item(0)->text(), "Pelto Navigator");
+    auto* locations = frame.Device().findChild<QTreeWidget*>("8252");
+    ASSERT_NE(locations, nullptr);
+    ASSERT_EQ(locations->topLevelItemCount(), 2);
+    EXPECT_EQ(locations->topLevelItem(0)->text(0), "Storage Card");
+    EXPECT_EQ(locations->topLevelItem(0)->text(1), "50.0 MB");
+    EXPECT_EQ(locations->currentItem()->text(0), "Main Memory");  // the one chosen last
+    frame.Sheet().next();
+    ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+                if (b->text() == "Close" && b->isEnabled()) b->click();
+    });
+    timer.start();
+    ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
+    EXPECT_TRUE(handheld_->released);
+    EXPECT_EQ(ppc::Get32(handheld_->openRequest.data()), handheld_->written.size());
+    EXPECT_EQ(handheld_->openRequest[4], '\\');
+    EXPECT_EQ(handheld_->openRequest[6], 'M');  // the path of "Main Memory"
+    EXPECT_EQ(frame.Transfer().Result()->text().toStdString().rfind("3 maps (", 0), 0u);
+    EXPECT_NE(frame.Transfer().Result()->text().toStdString().find("Pelto Navigator (Main Memory)"), std::string::npos);
+}
+
+TEST_F(PocketPcTransfer, ReceivingTheMapListOnlyLeavesTheLocationsAlone)
+{
+    vdx::PocketPC_t target("Pelto Navigator");
+    EXPECT_TRUE(target.HasSettings({vdx::kReceiveMapList}));
+    pal::gui::Window_t host;
+    QWidget area;
+    host.Attach(&area);
+    target.CreateSettingsWindow({vdx::kReceiveMapList}, host);
+    handheld_->calls.clear();
+    target.UpdateSettingsWindow({vdx::kReceiveMapList}, host);
+    EXPECT_TRUE(handheld_->calls.empty());  // the handheld is not asked for its locations
+    EXPECT_FALSE(target.SettingsWindow()->List()->isEnabled());
+    EXPECT_FALSE(target.SettingsWindow()->GetChosenLocation());
+    // Choosing the maps loads them, unchoosing drops them, choosing again loads them anew.
+    target.UpdateSettingsWindow({vdx::kSendMaps}, host);
+    EXPECT_EQ(target.SettingsWindow()->List()->topLevelItemCount(), 1);
+    target.UpdateSettingsWindow({vdx::kSendWaypoints}, host);
+    EXPECT_EQ(target.SettingsWindow()->List()->topLevelItemCount(), 0);
+    target.UpdateSettingsWindow({vdx::kSendMaps}, host);
+    EXPECT_EQ(std::count(handheld_->calls.begin(), handheld_->calls.end(), "GetStorageLocations"), 2);
 }
 
 } // namespace

@@ -1,0 +1,175 @@
+#include "VDX_PocketPC.h"
+
+#include "APP_RemovableMedia.h"
+#include "APP_Text.h"
+#include "err/ERR_FatalDialog.h"
+#include "tui/TUI_Channel.h"
+#include "tui/TUI_WorkerLadder.h"
+#include "vdx/VDX_CardImage.h"
+#include "vdx/VDX_Settings.h"
+#include "win/WIN_Environment.h"
+#include "win/WIN_SmartTempFile.h"
+
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vdx {
+
+namespace {
+
+struct Work_t {
+    std::shared_ptr<PpcRequest_t> request;
+    std::shared_ptr<PpcOutcome_t> outcome;
+};
+
+std::uint32_t PpcThreadProc(dio::ThreadParams_t* params)
+{
+    const std::shared_ptr<Work_t> work = params->GetUserDataAs<Work_t>();
+    return tui::RunProgressWorker(
+        params,
+        [&](dio::UIAccessPoint_t& access) {
+            dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
+            tui::ProxyProgressDlg_t dialog(progressRef);
+            ioa::Progress_t progress(0, ioa::Phase_t::kStart);
+            RunPpcTransfer(*work->request, progress, *work->outcome, [&] { return access.IsTerminated(); }, &vdx::FreeSpace);
+            bool done = false;
+            {
+                std::lock_guard<std::mutex> hold(work->outcome->mutex);
+                done = work->outcome->done;
+            }
+            if (!done) return dialog.End();
+            dialog.SetPos(100);
+            dialog.SetDone();
+            dialog.HideBar();
+        },
+        "PpcThread");
+}
+
+void Tell(const std::string& text)
+{
+    std::fprintf(stderr, "Moravel: %s\n", text.c_str());
+    if (std::getenv("MORAVEL_QUIET_MESSAGES")) return;
+    QMessageBox::information(nullptr, "Moravel", QString::fromStdString(text));
+}
+
+} // namespace
+
+PpcXferDialog_t::PpcXferDialog_t(std::shared_ptr<PpcRequest_t> request, std::shared_ptr<PpcOutcome_t> outcome)
+    : tui::ProgressDlg_t(nullptr, 0, tui::kBarDeterminate, tui::kProgressTemplate, std::make_unique<err::FatalDialog_t>()),
+      request_(std::move(request)),
+      outcome_(std::move(outcome))
+{
+}
+
+PpcXferDialog_t::~PpcXferDialog_t() { thread_.reset(); }
+
+bool PpcXferDialog_t::OnInitDialog()
+{
+    const bool result = tui::ProgressDlg_t::OnInitDialog();
+    SetTitle(app::Text(request_->direction == 0 ? 5731 : 5732));
+    SetItemText(tui::kProgressText1, "");
+    SetPos(0);
+    auto work = std::make_shared<Work_t>(Work_t{request_, outcome_});
+    thread_ = std::make_unique<dio::Thread_t>(&PpcThreadProc, tui::MakeChannelPost(Id()), work, false);
+    return result;
+}
+
+void PpcXferDialog_t::StopWorker() { thread_.reset(); }
+
+PocketPC_t::PocketPC_t(std::string name) : name_(std::move(name)) {}
+
+PocketPC_t::~PocketPC_t()
+{
+    settings_.reset();
+    received_.reset();
+}
+
+const OperationSet_t& PocketPC_t::Operations() const
+{
+    static const OperationSet_t operations{kSendMaps, kSendWaypoints, kSendTracks, kReceiveMapList, kReceiveWaypoints, kReceiveTracks};
+    return operations;
+}
+
+bool PocketPC_t::HasSettings(const OperationSet_t& operations) const
+{
+    return operations.count(kSendMaps) != 0 || operations.count(kReceiveMapList) != 0;
+}
+
+bool PocketPC_t::HasSettingsFor(Operation_t operation) const { return operation == kSendMaps || operation == kReceiveMapList; }
+
+pal::gui::Dialog_t* PocketPC_t::CreateSettingsWindow(const OperationSet_t& operations, pal::gui::Window_t& parent)
+{
+    glo::Assert(HasSettings(operations), __FILE__, __LINE__);
+    if (!settings_) {
+        auto settings = std::make_unique<ppc::SettingsDialog_t>(operations.count(kSendMaps) != 0, Settings().ppcLocation.Get());
+        glo::Assert(settings->CreateModeless(&parent), __FILE__, __LINE__);
+        settings_ = std::move(settings);
+    }
+    return settings_.get();
+}
+
+void PocketPC_t::UpdateSettingsWindow(const OperationSet_t& operations, pal::gui::Window_t&)
+{
+    const bool maps = operations.count(kSendMaps) != 0;
+    if (maps == listActive_) return;
+    glo::Assert(settings_ != nullptr, __FILE__, __LINE__);
+    settings_->Enable(maps);  // the first time, the handheld is asked for its locations
+    listActive_ = maps;
+}
+
+void PocketPC_t::RunTransfer(int direction, const ItemSet_t& items, udb::Database_t& database, const std::string& mapFolder,
+                             const std::vector<std::uint32_t>& ids)
+{
+    const win::SmartTempFile_t image(win::GetTempFolder(), "tmp");
+    auto request = std::make_shared<PpcRequest_t>();
+    request->database = &database;
+    for (TransferItem_t item : items) request->kinds.insert(static_cast<std::uint32_t>(item));
+    request->direction = direction;
+    request->imagePath = image.GetName();
+    request->mapFolder = mapFolder;
+    request->ids = ids;
+    lastLocation_.clear();
+    if (settings_ && request->kinds.count(kItemMaps)) {
+        request->location = settings_->GetChosenLocation();
+        if (!request->location) {
+            Tell(app::Text(8409, {name_}));
+            throw IncompleteTransfer_t(__FILE__, __LINE__);
+        }
+        lastLocation_ = ppc::ToUtf8(request->location->name);
+        Settings().ppcLocation.Set(lastLocation_);
+    }
+    outcome_ = std::make_shared<PpcOutcome_t>();
+    PpcXferDialog_t dialog(request, outcome_);
+    dialog.DoModal();
+    std::lock_guard<std::mutex> hold(outcome_->mutex);
+    if (!outcome_->done) throw IncompleteTransfer_t(__FILE__, __LINE__);
+}
+
+void PocketPC_t::Send(const udb::Database_t& database, const ItemSet_t& items)
+{
+    std::string mapFolder;
+    std::vector<std::uint32_t> ids;
+    if (items.count(kItemMaps)) MapsToSend(database, items, mapFolder, ids);
+    // The transfer only reads the database it sends.
+    RunTransfer(0, items, const_cast<udb::Database_t&>(database), mapFolder, ids);
+}
+
+const udb::Database_t& PocketPC_t::Receive(const ItemSet_t& items)
+{
+    received_ = std::make_unique<udb::Database_t>("", 3);
+    RunTransfer(1, items, *received_, {}, {});
+    received_->EndTransaction();
+    return *received_;
+}
+
+std::string PocketPC_t::LastResultText() const
+{
+    if (!outcome_) return {};
+    std::lock_guard<std::mutex> hold(outcome_->mutex);
+    if (!outcome_->done) return outcome_->message;
+    return app::Text(20150, {std::to_string(outcome_->maps), win::FormatByteCount(outcome_->imageBytes), name_, lastLocation_});
+}
+
+} // namespace vdx
