@@ -200,15 +200,20 @@ TEST_F(PocketPc, CategoryNamesOnlyInVersion110)
     auto device = ppc::Connect();
     names.assign(16, "");
     names[0] = "Sixteen letters!";       // 16: stored with its zero
-    names[1] = "Twenty letters long!";   // 20: cut to 17 bytes, no zero
+    names[1] = "Twenty letters long!";   // 20: cut to 16 bytes and the zero
     names[2] = "Fuel";
     ASSERT_TRUE(device->PutWaypointCategories(names));
     EXPECT_EQ(handheld_->categories[16], 0);
-    EXPECT_EQ(handheld_->categories[17 + 16], 'o');  // the 17th letter fills the slot
+    EXPECT_EQ(handheld_->categories[17 + 16], 0);
+    EXPECT_EQ(handheld_->categories[17 + 15], 'l');
     std::vector<std::string> back(16, "Default");
     device->GetWaypointCategories(back);
     EXPECT_EQ(back[0], "Sixteen letters!");
-    EXPECT_EQ(back[1], "Twenty letters lo");
+    EXPECT_EQ(back[1], "Twenty letters l");
+    // A handheld that fills a slot to its end is read within the slot.
+    std::fill_n(handheld_->categories.begin() + 17 * 4, 17, 'Z');
+    device->GetWaypointCategories(back);
+    EXPECT_EQ(back[4], std::string(17, 'Z'));
     EXPECT_EQ(back[2], "Fuel");
     EXPECT_EQ(back[3], "Default");  // an empty slot leaves the name
 }

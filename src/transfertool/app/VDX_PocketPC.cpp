@@ -112,7 +112,8 @@ pal::gui::Dialog_t* PocketPC_t::CreateSettingsWindow(const OperationSet_t& opera
 
 void PocketPC_t::UpdateSettingsWindow(const OperationSet_t& operations, pal::gui::Window_t&)
 {
-    const bool maps = operations.count(kSendMaps) != 0;
+    // The locations are also what a receive of the map list reads from.
+    const bool maps = operations.count(kSendMaps) != 0 || operations.count(kReceiveMapList) != 0;
     if (maps == listActive_) return;
     glo::Assert(settings_ != nullptr, __FILE__, __LINE__);
     settings_->Enable(maps);  // the first time, the handheld is asked for its locations
@@ -169,7 +170,11 @@ std::string PocketPC_t::LastResultText() const
     if (!outcome_) return {};
     std::lock_guard<std::mutex> hold(outcome_->mutex);
     if (!outcome_->done) return outcome_->message;
-    return app::Text(20150, {std::to_string(outcome_->maps), win::FormatByteCount(outcome_->imageBytes), name_, lastLocation_});
+    std::string text = outcome_->maps ? app::Text(20150, {std::to_string(outcome_->maps), win::FormatByteCount(outcome_->imageBytes),
+                                                          name_, lastLocation_})
+                                      : app::Text(20152, {name_});
+    if (outcome_->refused) text += " " + app::Text(20151, {std::to_string(outcome_->refused)});
+    return text;
 }
 
 } // namespace vdx

@@ -115,8 +115,12 @@ private:
                 std::unique_ptr<ppc::PeltoWaypoint_t> record = device_->NewWaypoint();
                 glo::Assert(record != nullptr, __FILE__, __LINE__);
                 record->FromUdb(key, waypoint);
-                if (!device_->PutWaypoint(*record)) break;  // the handheld takes no more
                 std::lock_guard<std::mutex> hold(outcome_.mutex);
+                if (!device_->PutWaypoint(*record)) {
+                    // The handheld takes no more: this one and the rest of the user's stay behind.
+                    outcome_.refused += own - outcome_.waypointsSent;
+                    break;
+                }
                 ++outcome_.waypointsSent;
             }
         }
@@ -137,7 +141,10 @@ private:
             ppc::TrackRecord_t header{};
             iov::TrackHeaderToHandheld(key, track, header);
             std::uint32_t handle = 0;
-            if (!device_->PutTrack(header, handle) || handle == 255) continue;
+            if (!device_->PutTrack(header, handle) || handle == 255) {
+                Refused();
+                continue;
+            }
             const std::vector<udb::Trackpoint_t> points = track.Points();
             for (std::size_t first = 0; first < points.size(); first += kPointChunk) {
                 const std::size_t n = std::min<std::size_t>(kPointChunk, points.size() - first);
@@ -146,12 +153,18 @@ private:
                     CancelCheck();
                     iov::TrackPointToHandheld(points[first + i], first + i == 0, chunk[i]);
                 }
-                device_->PutTrackPoints(handle, chunk);
+                if (!device_->PutTrackPoints(handle, chunk)) Refused();
                 progress_.Add(static_cast<std::uint32_t>(n));
             }
             std::lock_guard<std::mutex> hold(outcome_.mutex);
             ++outcome_.tracksSent;
         }
+    }
+
+    void Refused()
+    {
+        std::lock_guard<std::mutex> hold(outcome_.mutex);
+        ++outcome_.refused;
     }
 
     void Receive()

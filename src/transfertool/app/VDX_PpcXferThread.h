@@ -43,6 +43,7 @@ struct PpcOutcome_t {
     std::size_t tracksSent = 0;
     std::uint64_t imageBytes = 0;  // of the image written
     std::size_t maps = 0;           // in it
+    std::size_t refused = 0;        // waypoints, tracks and point chunks the handheld did not take
 };
 
 using PpcFreeSpace_t = std::function<std::uint64_t(const std::string& path)>;

@@ -387,8 +387,9 @@ void Device110_t::GetWaypointCategories(std::vector<std::string>& names)
 bool Device110_t::PutWaypointCategories(const std::vector<std::string>& names)
 {
     std::vector<std::uint8_t> input(kCategoryCount * kCategorySlot, 0);
+    // At most 16 bytes and the terminating zero a slot, so the handheld never reads past a name.
     for (std::size_t i = 0; i < kCategoryCount && i < names.size(); ++i)
-        std::copy_n(names[i].begin(), std::min(names[i].size(), kCategorySlot), input.begin() + static_cast<std::ptrdiff_t>(i * kCategorySlot));
+        std::copy_n(names[i].begin(), std::min(names[i].size(), kCategorySlot - 1), input.begin() + static_cast<std::ptrdiff_t>(i * kCategorySlot));
     return StoredAnswer(Command(u"PutWaypointCategories", input, 1), 0);
 }
 

@@ -136,6 +136,7 @@ TEST_F(PocketPcTransfer, WaypointsUntilARefusalThenCategoriesAndTracksInChunks)
     Run();
     ASSERT_TRUE(outcome_.done) << outcome_.message;
     EXPECT_EQ(handheld_->waypoints.size(), 2u);  // the third was refused, the map point never sent
+    EXPECT_EQ(outcome_.refused, 1u);
     EXPECT_EQ(std::count(handheld_->calls.begin(), handheld_->calls.end(), "PutWaypointCategories"), 1);
     ASSERT_EQ(handheld_->tracks.size(), 1u);
     EXPECT_EQ(std::count(handheld_->calls.begin(), handheld_->calls.end(), "PutTrackPoints"), 3);  // 500, 500, 200
@@ -305,25 +306,26 @@ TEST_F(PocketPcTransfer, TheWizardOffersTheHandheldWithItsStorageLocations)
     EXPECT_NE(frame.Transfer().Result()->text().toStdString().find("Pelto Navigator (Main Memory)"), std::string::npos);
 }
 
-TEST_F(PocketPcTransfer, ReceivingTheMapListOnlyLeavesTheLocationsAlone)
+TEST_F(PocketPcTransfer, TheLocationsFollowTheChosenOperations)
 {
     vdx::PocketPC_t target("Pelto Navigator");
     EXPECT_TRUE(target.HasSettings({vdx::kReceiveMapList}));
+    EXPECT_FALSE(target.HasSettings({vdx::kReceiveWaypoints}));
     pal::gui::Window_t host;
     QWidget area;
     host.Attach(&area);
     target.CreateSettingsWindow({vdx::kReceiveMapList}, host);
-    handheld_->calls.clear();
-    target.UpdateSettingsWindow({vdx::kReceiveMapList}, host);
-    EXPECT_TRUE(handheld_->calls.empty());  // the handheld is not asked for its locations
     EXPECT_FALSE(target.SettingsWindow()->List()->isEnabled());
-    EXPECT_FALSE(target.SettingsWindow()->GetChosenLocation());
-    // Choosing the maps loads them, unchoosing drops them, choosing again loads them anew.
-    target.UpdateSettingsWindow({vdx::kSendMaps}, host);
+    // A receive of the map list needs a location too: they are loaded for it.
+    target.UpdateSettingsWindow({vdx::kReceiveMapList}, host);
     EXPECT_EQ(target.SettingsWindow()->List()->topLevelItemCount(), 1);
+    ASSERT_TRUE(target.SettingsWindow()->GetChosenLocation());
+    // Unchoosing drops them; choosing again loads them anew.
     target.UpdateSettingsWindow({vdx::kSendWaypoints}, host);
     EXPECT_EQ(target.SettingsWindow()->List()->topLevelItemCount(), 0);
+    EXPECT_FALSE(target.SettingsWindow()->GetChosenLocation());
     target.UpdateSettingsWindow({vdx::kSendMaps}, host);
+    EXPECT_EQ(target.SettingsWindow()->List()->topLevelItemCount(), 1);
     EXPECT_EQ(std::count(handheld_->calls.begin(), handheld_->calls.end(), "GetStorageLocations"), 2);
 }
 
