@@ -5,10 +5,12 @@
 #include "afx/AFX_Resources.h"
 #include "pal/gui/PAL_WaitCursor.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -73,8 +75,10 @@ bool SettingsDialog_t::OnInitDialog()
     list->setObjectName(QString::number(kList));
     list->setColumnCount(2);
     list->setHeaderLabels({QString::fromStdString(app::Text(8200)), QString::fromStdString(app::Text(sending_ ? 8201 : 8203))});
-    list->header()->resizeSection(0, 120);
-    list->header()->resizeSection(1, 80);
+    // The widths of the columns, wider where a title needs more in the font of this desktop.
+    const QFontMetrics metrics(list->header()->font());
+    for (const auto& [column, width] : {std::pair{0, 120}, {1, 80}})
+        list->header()->resizeSection(column, std::max(width, metrics.horizontalAdvance(list->headerItem()->text(column)) + 16));
     list->headerItem()->setTextAlignment(0, Qt::AlignCenter);
     list->headerItem()->setTextAlignment(1, Qt::AlignCenter);
     list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -24,6 +24,47 @@ struct Work_t {
     std::shared_ptr<PpcOutcome_t> outcome;
 };
 
+// The progress that shows its phase and its whole per cent in the dialog as they change.
+class ShownProgress_t : public ioa::Progress_t {
+public:
+    ShownProgress_t(tui::ProxyProgressDlg_t& dialog, int direction) : ioa::Progress_t(0, ioa::Phase_t::kStart), dialog_(dialog), direction_(direction) {}
+
+protected:
+    void OnChange() override
+    {
+        const ioa::Phase_t phase = GetPhase();
+        const auto percent = static_cast<std::int32_t>(GetTotal() ? std::uint64_t(GetDone()) * 100 / GetTotal() : 0);
+        if (phase != shownPhase_) {
+            shownPhase_ = phase;
+            const std::uint32_t text = PhaseText(phase);
+            if (text) dialog_.SetItemText(tui::kProgressText1, app::Text(text));
+        }
+        if (percent != shownPercent_) {
+            shownPercent_ = percent;
+            dialog_.SetPos(percent);
+        }
+    }
+
+private:
+    std::uint32_t PhaseText(ioa::Phase_t phase) const
+    {
+        switch (phase) {
+        case ioa::Phase_t::kIndexBuild: return 20141;
+        case ioa::Phase_t::kImageBuild: return 20142;
+        case ioa::Phase_t::kCategories:
+        case ioa::Phase_t::kWaypoints: return direction_ == 0 ? 20153 : 20154;
+        case ioa::Phase_t::kTracks: return direction_ == 0 ? 20155 : 20156;
+        case ioa::Phase_t::kMapStep: return direction_ == 0 ? 20157 : 20158;
+        default: return 0;
+        }
+    }
+
+    tui::ProxyProgressDlg_t& dialog_;
+    int direction_;
+    ioa::Phase_t shownPhase_ = ioa::Phase_t::kStart;
+    std::int32_t shownPercent_ = -1;
+};
+
 std::uint32_t PpcThreadProc(dio::ThreadParams_t* params)
 {
     const std::shared_ptr<Work_t> work = params->GetUserDataAs<Work_t>();
@@ -32,7 +73,7 @@ std::uint32_t PpcThreadProc(dio::ThreadParams_t* params)
         [&](dio::UIAccessPoint_t& access) {
             dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
             tui::ProxyProgressDlg_t dialog(progressRef);
-            ioa::Progress_t progress(0, ioa::Phase_t::kStart);
+            ShownProgress_t progress(dialog, work->request->direction);
             RunPpcTransfer(*work->request, progress, *work->outcome, [&] { return access.IsTerminated(); }, &vdx::FreeSpace);
             bool done = false;
             {
@@ -40,6 +81,9 @@ std::uint32_t PpcThreadProc(dio::ThreadParams_t* params)
                 done = work->outcome->done;
             }
             if (!done) return dialog.End();
+            dialog.SetItemText(tui::kProgressText1, app::Text(20159));
+            dialog.SetItemText(tui::kProgressText2, "");
+            dialog.SetItemText(tui::kProgressText3, "");
             dialog.SetPos(100);
             dialog.SetDone();
             dialog.HideBar();
