@@ -68,21 +68,29 @@ std::string LegTime(const PointStep_t& step)
     return step.generated || step.timeSinceRow > 0 ? glo::TimeSpan_t(step.timeSinceRow).ToString() : std::string();
 }
 
+// The heading of the arriving leg; a leg of fewer than two points: bearing 0 at the point.
+std::string HeadingText(const PointStep_t& step)
+{
+    return geo::FormatHeading(step.arriving->IsSet() ? step.arriving->Get() : geo::Vector_t(step.record->position, 0.0, 0.0));
+}
+
 } // namespace
 
 DirectionRows_t BuildDirectionRows(const udb::Route_t& route, const udb::Database_t& database, const mat::UnitEntry_t& units)
 {
     DirectionRows_t rows;
     WalkRoute(route, database, "DrivingDirectionsPage", 88, [&](const PointStep_t& step, DirectionRow_t& row) {
-        const std::string text = step.generated ? step.record->roadName : row.key.name.GetText();
-        row.columns = {{1, text}, {2, units.FormatWithUnit(step.fromStart, true)}, {3, {}}, {4, {}}, {5, {}}};
-        if (step.index > 0) {
-            row.columns[3] = units.FormatWithUnit(step.sinceRow, true);
-            row.columns[4] = LegTime(step);
-            row.columns[5] = geo::FormatHeading(step.arriving->IsSet() ? step.arriving->Get()
-                                                                        : geo::Vector_t(step.record->position, 0.0, 0.0));
-        }
-        return !text.empty() || !step.generated;
+        std::string text = step.generated ? step.record->roadName : row.key.name.GetText();
+        // A generated point without a text has no row: its leg goes into the next one.
+        if (text.empty() && step.generated) return false;
+        const bool first = step.index == 0;
+        auto& columns = row.columns;
+        columns.emplace_hint(columns.end(), 1, std::move(text));
+        columns.emplace_hint(columns.end(), 2, units.FormatWithUnit(step.fromStart, true));
+        columns.emplace_hint(columns.end(), 3, first ? std::string() : units.FormatWithUnit(step.sinceRow, true));
+        columns.emplace_hint(columns.end(), 4, first ? std::string() : LegTime(step));
+        columns.emplace_hint(columns.end(), 5, first ? std::string() : HeadingText(step));
+        return true;
     }, rows);
     return rows;
 }
