@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace app {
 
@@ -38,17 +39,16 @@ bool FrameHasActiveRoute()
     return Document_t::Exists() && Document_t::GetActiveRouteDatabase().GetRoutes().size() == 1;
 }
 
+bool FrameStateIn(std::initializer_list<Navigator_t::State_t> states)
+{
+    return std::find(states.begin(), states.end(), Navigator_t::Instance().GetState()) != states.end();
+}
+
 // Guidance along the active route is under way or has just arrived (the route it holds is worth keeping).
 bool FrameCanSaveActiveRoute()
 {
-    switch (Navigator_t::Instance().GetState()) {
-    case Navigator_t::RouteNoFix:
-    case Navigator_t::RouteStarted:
-    case Navigator_t::FollowingRoute:
-    case Navigator_t::LeftRoute:
-    case Navigator_t::Arrived: return true;
-    default: return false;
-    }
+    return FrameStateIn({Navigator_t::RouteNoFix, Navigator_t::RouteStarted, Navigator_t::FollowingRoute, Navigator_t::LeftRoute,
+                         Navigator_t::Arrived});
 }
 
 // Copies the active route's waypoints into the scratch database; the user waypoints that the
@@ -187,8 +187,14 @@ void MainFrame_t::ConnectGuidance()
     const auto guarded = [this](std::function<void()> run) { return [this, run] { Guarded("route guidance", run); }; };
     commands_[33872] = CommandInfo_t{guarded([] { Navigator_t::Instance().AnnounceOnRequest(); }), {}, {}};
     commands_[33892] = CommandInfo_t{guarded([] { Navigator_t::Instance().StopNavigation(); }), &FrameGuidanceStarted, {}};
-    for (std::uint32_t id : {33893u, 33894u})
-        commands_[id] = CommandInfo_t{guarded([] { Navigator_t::Instance().RecalcFromPosition(); }), &FrameHasActiveRoute, {}};
+    // One recalculation: Start Guidance after a stop or an arrival, Recalculate while guiding.
+    commands_[33893] = CommandInfo_t{guarded([] { Navigator_t::Instance().RecalcFromPosition(); }),
+                                     [] { return FrameHasActiveRoute() && FrameStateIn({Navigator_t::Stopped, Navigator_t::Arrived}); }, {}};
+    commands_[33894] = CommandInfo_t{guarded([] { Navigator_t::Instance().RecalcFromPosition(); }), [] {
+                                         return FrameStateIn({Navigator_t::CalculatingRoute, Navigator_t::RouteStarted,
+                                                              Navigator_t::FollowingRoute, Navigator_t::LeftRoute});
+                                     },
+                                     {}};
     commands_[33897] = CommandInfo_t{guarded([] {
                                          const auto& routes = Selection_t::Instance().GetRoutes();
                                          if (routes.size() == 1) Navigator_t::Instance().NavigateRoute(*routes.begin());

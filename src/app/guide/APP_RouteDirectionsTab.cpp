@@ -7,7 +7,6 @@
 #include "app/views/APP_MapWindow.h"
 
 #include <QCheckBox>
-#include <QVBoxLayout>
 
 namespace app {
 
@@ -38,11 +37,6 @@ RouteDirectionsTab_t::RouteDirectionsTab_t(RouteDialog_t& dialog, QWidget* paren
     // The tab's window object is the one the page tells to fit it; the layout does that.
     host_.Attach(this);
     page_.CreateModeless(&host_);
-    if (QWidget* widget = page_.GetWidget()) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(widget, 1);
-    }
     RouteDialog_t::PageHooks_t& hooks = dialog_.DirectionsHooks();
     hooks.routeChanged = [this] { RouteChanged(); };
     hooks.showOnMap = [this] { page_.ShowSelectedOnMap(); };
@@ -60,6 +54,22 @@ void RouteDirectionsTab_t::showEvent(QShowEvent* event)
     if (active_) return;
     active_ = true;
     page_.OnSetActive();
+    FitPage();
+}
+
+void RouteDirectionsTab_t::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitPage();
+}
+
+void RouteDirectionsTab_t::FitPage()
+{
+    // The page fills the tab; its controls follow their anchors.
+    QWidget* widget = page_.GetWidget();
+    if (widget == nullptr) return;
+    widget->setGeometry(rect());
+    page_.OnResize(width(), height());
 }
 
 void RouteDirectionsTab_t::hideEvent(QHideEvent* event)

@@ -2,8 +2,9 @@
 #define APP_ROUTEDIRECTIONSTAB_H
 // APP_RouteDirectionsTab.h - the driving directions page as the second tab of the route dialog:
 // the page reads the dialog's working route and name, is activated when its tab is shown and
-// deactivated when it is left, reads the route again while shown when the dialog's route
-// changes, and centres the dialog's main map on a row while the show-on-map box is checked.
+// deactivated when it is left, fills the tab, reads the route again while shown when the
+// dialog's route changes, and centres the dialog's main map on a row while the show-on-map box
+// is checked.
 
 #include "app/guide/APP_DrivingDirectionsPage.h"
 #include "pal/gui/PAL_Window.h"
@@ -24,9 +25,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void RouteChanged();
+    void FitPage();
 
     RouteDialog_t& dialog_;
     bool active_ = false;

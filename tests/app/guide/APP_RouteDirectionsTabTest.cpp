@@ -1,7 +1,8 @@
 // The driving directions as the second tab of the real route dialog (offscreen), over a scratch
-// user database: the rows of the stored route when the tab is shown, read again when the route
-// changes while it is shown and kept when it is not, the selected row kept, copy as text, the
-// printout's header with the dialog's route name, and a new route showing nothing.
+// user database: the rows of the stored route when the tab is shown, the page filling its tab,
+// the rows read again when the route changes while it is shown and kept when it is not, the
+// selected row kept, copy as text, the printout's header with the dialog's route name, and a
+// new route showing nothing.
 
 #include "APP_GuideTestRoutes.h"
 #include "APP_GuideTestSheet.h"
@@ -13,6 +14,7 @@
 #include "support/TestSupport.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPrinter>
@@ -72,6 +74,12 @@ TEST_F(RouteDirectionsTab, TheTabShowsTheStoredRouteAndFollowsItsChangesWhileSho
     EXPECT_EQ(Texts(list), calculated);
     EXPECT_EQ(tab->Page().GetSummaryText(), app::Text(64700, {"891 m"}) + app::Text(9102, {"0:01:17"}));
     EXPECT_EQ(list.GetNextItem(-1, pal::gui::kLvniSelected), 0);
+    // The page fills its tab: the list grows with the dialog.
+    const int listHeight = list.Tree()->height();
+    dialog.resize(dialog.width() + 100, dialog.height() + 150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tab->Page().GetWidget()->size(), tab->size());
+    EXPECT_GE(list.Tree()->height(), listHeight + 140);
 
     // Ctrl+A, Ctrl+C: every row as text, TAB between the columns, CRLF after each row.
     QGuiApplication::clipboard()->setText("untouched");

@@ -57,6 +57,16 @@ struct World_t {
     std::unique_ptr<app::MmpServer_t> mmp;
     app::Navigator_t navigator;
     app::StatusViewSources_t sources;
+
+    // A view of 1000 x 100 on the screen, listening to the servers.
+    std::unique_ptr<app::StatusView_t> ShownView()
+    {
+        auto view = std::make_unique<app::StatusView_t>(sources);
+        view->resize(1000, 100);
+        view->show();
+        view->OnInitialUpdate();
+        return view;
+    }
 };
 
 ioa::PvtData_t Fix(std::uint32_t type)
@@ -170,10 +180,8 @@ TEST(StatusView, LayoutGivesPanesATenthAndThePictureAFifthOrTheHeight)
 TEST(StatusView, FieldsFollowMappingAndGuidingAndTheFixAndLinkChangeTheText)
 {
     World_t w;
-    app::StatusView_t view(w.sources);
-    view.resize(1000, 100);
-    view.show();
-    view.OnInitialUpdate();
+    const auto shown = w.ShownView();
+    app::StatusView_t& view = *shown;
     // Outside guidance: heading and speed.
     EXPECT_EQ(view.GetMode(), 0);
     EXPECT_EQ(view.GetPaneLabel(0), Label(408));
@@ -276,10 +284,8 @@ TEST(StatusView, FittingFromAGuessFindsTheHeightTheHalvingFinds)
 TEST(StatusView, TextsDrawAsLabelsAndFollowTheirText)
 {
     World_t w;
-    app::StatusView_t view(w.sources);
-    view.resize(1000, 100);
-    view.show();
-    view.OnInitialUpdate();
+    const auto shown = w.ShownView();
+    app::StatusView_t& view = *shown;
     w.navigator.SetState(app::Navigator_t::FollowingRoute);
     QLabel& text = view.GetTextControl();
     const auto shot = [](QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); };
