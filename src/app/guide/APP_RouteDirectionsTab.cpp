@@ -34,7 +34,7 @@ RouteDirectionsTab_t::RouteDirectionsTab_t(RouteDialog_t& dialog, QWidget* paren
     : QWidget(parent), dialog_(dialog), page_(DialogOwner(dialog), &host_)
 {
     setObjectName("DirectionsTab");
-    // The tab's window object is the one the page tells to fit it; the layout does that.
+    // The tab's window object is the one the page tells to fit it (FitPage does the fitting).
     host_.Attach(this);
     page_.CreateModeless(&host_);
     RouteDialog_t::PageHooks_t& hooks = dialog_.DirectionsHooks();

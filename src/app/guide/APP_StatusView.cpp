@@ -46,7 +46,8 @@ protected:
         const qreal ratio = devicePixelRatioF();
         const QColor colour = palette().color(foregroundRole());
         if (picture_.isNull() || pictureText_ != text() || pictureFont_ != font() || pictureSize_ != size() ||
-            pictureAlignment_ != alignment() || pictureColour_ != colour || picture_.devicePixelRatio() != ratio) {
+            pictureAlignment_ != alignment() || pictureColour_ != colour || pictureEnabled_ != isEnabled() ||
+            picture_.devicePixelRatio() != ratio) {
             picture_ = QImage(size() * ratio, QImage::Format_RGB32);
             picture_.setDevicePixelRatio(ratio);
             picture_.fill(Qt::black);
@@ -59,6 +60,7 @@ protected:
             pictureSize_ = size();
             pictureAlignment_ = alignment();
             pictureColour_ = colour;
+            pictureEnabled_ = isEnabled();
         }
         QPainter(this).drawImage(0, 0, picture_);
     }
@@ -70,6 +72,7 @@ private:
     QSize pictureSize_;
     Qt::Alignment pictureAlignment_;
     QColor pictureColour_;
+    bool pictureEnabled_ = true;
 };
 
 } // namespace
