@@ -135,7 +135,7 @@ const std::vector<FrameBar_t>& FrameBars()
 // Commands of parts of the program that come with later releases: shown, never enabled.
 bool FrameIsLaterCommand(std::uint32_t id)
 {
-    static const std::set<std::uint32_t> later = {33899};
+    static const std::set<std::uint32_t> later;
     return later.count(id) != 0;
 }
 

@@ -13,6 +13,7 @@
 #include "dio/DIO_LocalAccessPoint.h"
 #include "err/ERR_FatalDialog.h"
 #include "pal/PAL_ResourceTemplates.h"
+#include "udb/UDB_Database.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -69,6 +70,21 @@ class BatteryListener_t;
 struct SimLeg_t;
 // The legs of the active route as the simulator drives them; false without exactly one route.
 bool FrameActiveRouteLegs(std::vector<SimLeg_t>& legs);
+
+// Save Active Route: a copy of the active route, with the waypoints it needs, stored among the
+// user's routes under a name the user enters, as one change of the user data. A user waypoint
+// that the user data does not hold unchanged comes as a map point, so that it cannot replace the
+// user's own waypoint of that name. askName is shown the name to offer (first a free one, then
+// the name last entered) and answers the name entered (none: cancelled); refuse is told when a
+// route of that name exists. scratch: an empty database with the user data's naming. Returns the
+// key stored under, none when cancelled or when there is no active route.
+struct SaveActiveRouteUi_t {
+    std::function<std::optional<std::string>(const std::string& offered)> askName;
+    std::function<void(const std::string& text)> refuse;
+    std::function<void(const udb::WaypointIdConversions_t&)> renamed;
+};
+std::optional<udb::RouteId_t> SaveActiveRoute(const udb::Database_t& active, udb::Database_t& user, udb::Database_t& scratch,
+                                              const SaveActiveRouteUi_t& ui);
 
 class MainFrame_t : public QMainWindow, public ColorSchemeListener_t, public PvtListener_t, public MessageBoxIntf_t,
                     public ClockQuestionIntf_t, public err::FatalDialogIntf_t {
@@ -202,6 +218,8 @@ public:
     // simulator driving the active route (once, after the map window exists).
     void ConnectGuidance();
     void DisconnectGuidance();
+    // Command 33899: the active route saved among the user's routes (asks for the name).
+    void OnSaveActiveRoute();
 
     // Pane text: sets the text and fits the pane to it (status bar panes by index).
     void SetPaneText(int pane, const QString& text);

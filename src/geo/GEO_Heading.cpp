@@ -5,9 +5,11 @@
 #include "geo/GEO_HeadingNames.h"
 #include "geo/GEO_MagVar.h"
 
+#include <charconv>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
+#include <system_error>
 
 namespace geo {
 
@@ -25,10 +27,19 @@ std::string ValueText(double x, std::int32_t precision)
 {
     // Values that would show as 360 show as 0.
     if (x >= 359.5 && x < 360.5) x = 0;
+    static const std::string degrees = glo::LoadString(kDegreeUnit);
+    // What the classic stream writes (%.*f, or %g without a precision), without making one.
+    if (precision <= 60) {
+        char text[400];
+        const std::to_chars_result written = precision >= 0
+                                                 ? std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, precision)
+                                                 : std::to_chars(text, text + sizeof text, x, std::chars_format::general, 6);
+        if (written.ec == std::errc()) return std::string(text, written.ptr) + degrees;
+    }
     std::ostringstream out;
     if (precision >= 0) out << std::fixed << std::setprecision(precision);
     out << x;
-    return out.str() + glo::LoadString(kDegreeUnit);
+    return out.str() + degrees;
 }
 
 const std::string& ReferenceText(std::uint32_t id)

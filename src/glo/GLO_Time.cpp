@@ -32,6 +32,7 @@ std::tm UtcTm(std::int64_t seconds)
 
 std::string TwoDigits(long long value)
 {
+    if (value >= 0 && value < 100) return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02lld", value);
     return buf;

@@ -3,8 +3,10 @@
 #include "glo/GLO_Exception.h"
 #include "mat/MAT_StringIds.h"
 
+#include <charconv>
 #include <ios>
 #include <sstream>
+#include <system_error>
 
 namespace mat {
 
@@ -18,6 +20,14 @@ const std::locale& UnitNumberLocale()
 
 std::string FormatNumberText(double value, bool fixed, std::int32_t digits, const std::locale& locale)
 {
+    // The classic locale writes what std::to_chars writes (printf's %.*f and %g): without a
+    // stream, whose making and imbuing cost more than the number itself.
+    if (locale == std::locale::classic() && (!fixed || (digits >= 0 && digits <= 60))) {
+        char text[400];
+        const std::to_chars_result written = fixed ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, digits)
+                                                   : std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+        if (written.ec == std::errc()) return std::string(text, written.ptr);
+    }
     std::ostringstream out;
     out.imbue(locale);
     if (fixed) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <sstream>
+
 #include <limits>
 #include <string>
 
@@ -107,6 +110,29 @@ TEST(MatFormatNumberText, WritesInTheLocaleWithoutGrouping)
         SCOPED_TRACE(c.label);
         EXPECT_EQ(mat::FormatNumberText(c.value, c.fixed, c.digits, glo::UsEnglishLocale()), c.us);
         EXPECT_EQ(mat::FormatNumberText(c.value, c.fixed, c.digits, German()), c.german);
+    }
+}
+
+// The classic locale's texts (written without a stream) are what a classic stream writes, for
+// halfway cases, tiny, huge and non-finite values, every precision used and beyond.
+TEST(MatFormatNumberText, ClassicTextsAreWhatAClassicStreamWrites)
+{
+    const double values[] = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.05, 1.005, 999.95, 999.5, 12345.6789, -0.000123456,
+                             1e-300, 1e21, 1.7976931348623157e308, 4.9e-324, 123456789012.0, std::nan(""),
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    const std::pair<bool, std::int32_t> styles[] = {{false, 0}, {true, 0}, {true, 1}, {true, 2}, {true, 3}, {true, 6}, {true, 17},
+                                                    {true, 60}, {true, 61}, {true, -1}};
+    for (const double v : values) {
+        for (const auto& [fixed, digits] : styles) {
+            std::ostringstream stream;
+            stream.imbue(std::locale::classic());
+            if (fixed) {
+                stream.setf(std::ios_base::fixed, std::ios_base::floatfield);
+                stream.precision(digits);
+            }
+            stream << v;
+            EXPECT_EQ(mat::FormatNumberText(v, fixed, digits, std::locale::classic()), stream.str()) << v << " " << fixed << " " << digits;
+        }
     }
 }
 

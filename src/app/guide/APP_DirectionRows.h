@@ -14,14 +14,24 @@
 #include "udb/UDB_Route.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace app {
 
+// A row's column texts by column number, in column order: a few, so a flat list.
+class DirectionColumns_t : public std::vector<std::pair<std::int32_t, std::string>> {
+public:
+    using vector::vector;
+    // The column's text, or end().
+    const_iterator find(std::int32_t column) const;
+    // The column's text; throws std::out_of_range when the row has no such column.
+    const std::string& at(std::int32_t column) const;
+};
+
 struct DirectionRow_t {
-    std::map<std::int32_t, std::string> columns;
+    DirectionColumns_t columns;
     udb::WaypointId_t key;
 };
 using DirectionRows_t = std::vector<DirectionRow_t>;

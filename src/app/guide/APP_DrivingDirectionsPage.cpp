@@ -139,8 +139,8 @@ void DrivingDirectionsListCtrl_t::OnContextMenu(pal::gui::Point_t screenPoint)
 
 // --- the page
 
-DrivingDirectionsPage_t::DrivingDirectionsPage_t(DirectionsOwner_t owner)
-    : afx::ResizablePropertyPage_t(kTemplate),
+DrivingDirectionsPage_t::DrivingDirectionsPage_t(DirectionsOwner_t owner, pal::gui::Window_t* notify)
+    : afx::ResizablePropertyPage_t(kTemplate, notify),
       owner_(std::move(owner)),
       directions_(true, prt::kPaletteWhite, std::nullopt),
       summary_(true, prt::kPaletteWhite, std::nullopt),

@@ -67,7 +67,8 @@ public:
     enum : std::int32_t { kTemplate = 8736, kList = 8751, kSummary = 8766, kPrint = 8881 };
     static constexpr unsigned kShowLevel = 24;
 
-    explicit DrivingDirectionsPage_t(DirectionsOwner_t owner = {});
+    // notify: the window told to fit the page when it is activated (null: the page's sheet).
+    explicit DrivingDirectionsPage_t(DirectionsOwner_t owner = {}, pal::gui::Window_t* notify = nullptr);
     ~DrivingDirectionsPage_t() override;
     void SetOwner(DirectionsOwner_t owner) { owner_ = std::move(owner); }
 

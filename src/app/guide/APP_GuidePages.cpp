@@ -68,7 +68,11 @@ std::optional<unsigned> ZoomInTo(unsigned currentLevel, unsigned levelCount, uns
 void CentreMainMap(const geo::Position_t& place, unsigned zoomIndex)
 {
     MainFrame_t* frame = MainFrame_t::Find();
-    MapWindow_t* map = frame ? frame->GetMapWindow() : nullptr;
+    CentreMap(frame ? frame->GetMapWindow() : nullptr, place, zoomIndex);
+}
+
+void CentreMap(MapWindow_t* map, const geo::Position_t& place, unsigned zoomIndex)
+{
     if (map == nullptr) return;
     map->SetCenter(place);
     map::Scale_t& scale = map->GetScale();

@@ -34,6 +34,8 @@ std::optional<unsigned> ZoomInTo(unsigned currentLevel, unsigned levelCount, uns
 // Centres the main map on the place and zooms in to the zoom index (counted from the least
 // detailed level; a shorter table takes its most detailed level) unless it shows more detail.
 void CentreMainMap(const geo::Position_t& place, unsigned zoomIndex);
+// The same on a given map window (nothing without one).
+void CentreMap(MapWindow_t* map, const geo::Position_t& place, unsigned zoomIndex);
 
 class ActiveRouteDialog_t : public PropertyPage_t, public NavListener_t {
 public:

@@ -13,6 +13,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 #include <cmath>
 
@@ -30,6 +31,49 @@ enum : std::uint32_t {
 };
 
 bool IsNavigatorType(std::int32_t type) { return type >= 5 && type <= 10; }
+
+// A text of the view that keeps its picture: the glyph cache takes glyphs of up to 64 pixels
+// only, larger ones are drawn as outlines each time, so a repaint of an unchanged text copies
+// the picture drawn when it changed. The view is black under its texts. Texts are plain: a road
+// name from the map is never read as markup.
+class StatusLabel_t : public QLabel {
+public:
+    explicit StatusLabel_t(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        const QColor colour = palette().color(foregroundRole());
+        if (picture_.isNull() || pictureText_ != text() || pictureFont_ != font() || pictureSize_ != size() ||
+            pictureAlignment_ != alignment() || pictureColour_ != colour || pictureEnabled_ != isEnabled() ||
+            picture_.devicePixelRatio() != ratio) {
+            picture_ = QImage(size() * ratio, QImage::Format_RGB32);
+            picture_.setDevicePixelRatio(ratio);
+            picture_.fill(Qt::black);
+            QPainter painter(&picture_);
+            painter.setFont(font());
+            style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                                  isEnabled(), text(), foregroundRole());
+            pictureText_ = text();
+            pictureFont_ = font();
+            pictureSize_ = size();
+            pictureAlignment_ = alignment();
+            pictureColour_ = colour;
+            pictureEnabled_ = isEnabled();
+        }
+        QPainter(this).drawImage(0, 0, picture_);
+    }
+
+private:
+    QImage picture_;
+    QString pictureText_;
+    QFont pictureFont_;
+    QSize pictureSize_;
+    Qt::Alignment pictureAlignment_;
+    QColor pictureColour_;
+    bool pictureEnabled_ = true;
+};
 
 } // namespace
 
@@ -88,7 +132,7 @@ StatusView_t::StatusView_t(const StatusViewSources_t& sources, QWidget* parent) 
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     const auto make = [this](const QFont& f) {
-        auto* label = new QLabel(this);
+        auto* label = new StatusLabel_t(this);
         label->setAlignment(Qt::AlignCenter);
         label->setFont(f);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -88,6 +88,7 @@ RouteDialog_t::RouteDialog_t(udb::Database_t& database, const udb::RouteId_t& ke
 RouteDialog_t::~RouteDialog_t()
 {
     edited_.changed = nullptr;
+    directionsHooks_ = {};
     ready_ = false;
     if (OpenDialog() == this) OpenDialog() = nullptr;
     // The pages use the edited route and the database: they go before this dialog's members.
@@ -149,6 +150,7 @@ void RouteDialog_t::BuildControls(bool routable)
     connect(showOnMap_, &QCheckBox::toggled, this, [this](bool on) {
         if (!on) return;
         if (sheet_->currentWidget() == stopsPage_) stopsPage_->ShowSelectedOnMap();
+        else if (directionsHooks_.showOnMap) directionsHooks_.showOnMap();
         mapMoved_ = true;
     });
     connect(showRoute_, &QPushButton::clicked, this, [this] { ShowRoute(); });
@@ -171,6 +173,7 @@ void RouteDialog_t::UpdateControls()
     showRoute_->setEnabled(!edited_.route.points.empty());
     if (navigate_ != nullptr) navigate_->setEnabled(!edited_.route.points.empty());
     stopsPage_->UpdateCommands();
+    if (directionsHooks_.routeChanged) directionsHooks_.routeChanged();
 }
 
 bool RouteDialog_t::CommitName()

@@ -89,6 +89,14 @@ public:
     using DirectionsPageFactory_t = std::function<QWidget*(RouteDialog_t& dialog, QWidget* parent)>;
     using ProfileHook_t = std::function<void(const udb::Route_t& route, QWidget* parent)>;
     static void SetDirectionsPageFactory(DirectionsPageFactory_t factory);
+    // What the dialog tells the page its factory made: the key or the working route changed
+    // (the page reads the route again while it is shown), and the show-on-map box was checked
+    // while the page is the shown one.
+    struct PageHooks_t {
+        std::function<void()> routeChanged;
+        std::function<void()> showOnMap;
+    };
+    PageHooks_t& DirectionsHooks() noexcept { return directionsHooks_; }
     static void SetProfileHook(ProfileHook_t hook);
     static const ProfileHook_t& ProfileHook();
 
@@ -147,6 +155,7 @@ private:
     QLineEdit* link_ = nullptr;
     QTabWidget* sheet_ = nullptr;
     RouteStopsPage_t* stopsPage_ = nullptr;
+    PageHooks_t directionsHooks_;
 };
 
 // Fills the route dialog's entry points (new route, new route from the selected waypoints, a

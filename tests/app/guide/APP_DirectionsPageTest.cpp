@@ -46,15 +46,6 @@ struct Owner_t {
     }
 };
 
-std::string PdfText(const std::string& pdf)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r"), pclose);
-    std::string text;
-    char buffer[4096];
-    while (pipe && std::fgets(buffer, sizeof buffer, pipe.get())) text += buffer;
-    return text;
-}
-
 // A cell's text as a pattern; pdftotext may close the gap between a number and its unit.
 std::string CellPattern(const std::string& text)
 {
@@ -161,7 +152,7 @@ TEST(DirectionsPage, ThePrintoutHoldsTheListsRowsTheTotalsAHeaderAndAFooter)
         EXPECT_EQ(page.Print(&printer, true), 1u);
         // The document name is cut to 31 characters; the header shows the name whole.
         EXPECT_EQ(printer.docName().toStdString(), o.name.substr(0, 31));
-        const std::string text = PdfText(dir / "directions.pdf");
+        const std::string text = guidetest::PdfText(dir / "directions.pdf");
         EXPECT_NE(text.find(app::Text(8942) + o.name), std::string::npos) << text;
         EXPECT_NE(text.find(app::Text(8943, {"1"})), std::string::npos) << text;
         const app::DrivingDirectionsListCtrl_t& list = page.GetList();

@@ -34,7 +34,7 @@ const mat::UnitEntry_t& Metric()
 
 std::string North() { return geo::FormatHeading(geo::Vector_t(geo::Position_t(), 100.0, 0.0)); }
 
-using Columns_t = std::map<std::int32_t, std::string>;
+using Columns_t = app::DirectionColumns_t;
 
 } // namespace
 
@@ -73,6 +73,38 @@ TEST(GuideRows, DirectionsMergeUntitledGeneratedPointsAndSumLegsSinceTheLastRow)
         const app::RouteTotals_t totals = app::RouteTotals(route, db, Metric());
         EXPECT_EQ(totals.distance, c.distance);
         EXPECT_EQ(totals.duration, c.duration);
+    }
+}
+
+// Short routes look their points up in the waypoint table, long ones by the names' hash: both
+// find each point's own record (its text and leg time show it), and a point without a record
+// is an internal error either way.
+TEST(GuideRows, ShortAndLongRoutesFindEachPointsRecord)
+{
+    for (const std::size_t length : {5u, 63u, 64u, 300u}) {
+        for (const bool missing : {false, true}) {
+            SCOPED_TRACE(std::to_string(length) + (missing ? " with a point missing" : ""));
+            std::vector<guidetest::Point_t> points;
+            for (std::size_t i = 0; i < length; ++i)
+                points.push_back({"P" + std::to_string(i), i > 0 && i + 1 < length, "Road " + std::to_string(i), double(i)});
+            udb::Database_t db(udb::Name_t("WPT"), 10);
+            const udb::Route_t route = guidetest::MakeRoute(db, points, 47.0);
+            // Other waypoints of the user data around the route's.
+            for (std::size_t i = 0; i < 3 * length; ++i)
+                db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("Q" + std::to_string(i))), udb::Waypoint_t());
+            if (missing) db.EraseWaypoint(route.points[length / 2].id);
+            if (missing) {
+                EXPECT_THROW(app::BuildDirectionRows(route, db, Metric()), glo::Assert_t);
+                continue;
+            }
+            const app::DirectionRows_t rows = app::BuildDirectionRows(route, db, Metric());
+            ASSERT_EQ(rows.size(), length);
+            for (std::size_t i = 1; i + 1 < length; ++i) {
+                EXPECT_EQ(rows[i].columns.at(1), "Road " + std::to_string(i));
+                EXPECT_EQ(rows[i].columns.at(4), glo::TimeSpan_t(double(i - 1)).ToString());
+            }
+            EXPECT_EQ(rows.back().columns.at(1), "P" + std::to_string(length - 1));
+        }
     }
 }
 

@@ -1,8 +1,11 @@
 // The status view under the map and its turn pictures: the picture of every manoeuvre kind, the
 // strip and its stretching, the layout rules, the fields of mapping and guiding, and the texts
-// and pictures as the receiver, the fix and the navigator change.
+// and pictures as the receiver, the fix and the navigator change, the fitting of the texts and
+// their drawing.
 
 #include "app/guide/APP_StatusView.h"
+
+#include "afx/AFX_StaticUtils.h"
 
 #include "app/shell/APP_Text.h"
 #include "geo/GEO_Settings.h"
@@ -11,6 +14,7 @@
 #include "support/TestSupport.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -53,6 +57,16 @@ struct World_t {
     std::unique_ptr<app::MmpServer_t> mmp;
     app::Navigator_t navigator;
     app::StatusViewSources_t sources;
+
+    // A view of 1000 x 100 on the screen, listening to the servers.
+    std::unique_ptr<app::StatusView_t> ShownView()
+    {
+        auto view = std::make_unique<app::StatusView_t>(sources);
+        view->resize(1000, 100);
+        view->show();
+        view->OnInitialUpdate();
+        return view;
+    }
 };
 
 ioa::PvtData_t Fix(std::uint32_t type)
@@ -166,10 +180,8 @@ TEST(StatusView, LayoutGivesPanesATenthAndThePictureAFifthOrTheHeight)
 TEST(StatusView, FieldsFollowMappingAndGuidingAndTheFixAndLinkChangeTheText)
 {
     World_t w;
-    app::StatusView_t view(w.sources);
-    view.resize(1000, 100);
-    view.show();
-    view.OnInitialUpdate();
+    const auto shown = w.ShownView();
+    app::StatusView_t& view = *shown;
     // Outside guidance: heading and speed.
     EXPECT_EQ(view.GetMode(), 0);
     EXPECT_EQ(view.GetPaneLabel(0), Label(408));
@@ -242,4 +254,58 @@ TEST(StatusView, DamagedFieldSettingsShowTheDefaults)
     app::StatusView_t view(w.sources);
     EXPECT_EQ(view.GetPaneType(0), 2);
     EXPECT_EQ(view.GetPaneType(1), 1);
+}
+
+// The fitting's search from a guess finds what halving the whole range finds, for right, near,
+// far and out-of-range guesses, texts that fit at every height, at some and at none.
+TEST(StatusView, FittingFromAGuessFindsTheHeightTheHalvingFinds)
+{
+    QFont font;
+    font.setWeight(QFont::DemiBold);
+    struct Case_t {
+        const char* text;
+        std::int32_t width, height;
+    } cases[] = {{"Turn right onto Feldkircher Strasse", 700, 90}, {"420 m", 100, 63}, {"0:00:59", 100, 63},
+                 {"W", 400, 90}, {"Arriving at Vaduz, the capital of Liechtenstein", 300, 90}, {"", 100, 40}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool fits = false;
+        const std::int32_t halved = afx::FittedFontHeight(font, c.text, c.width, c.height, 72, 24, &fits);
+        for (std::int32_t hint = 0; hint <= 74; ++hint) {
+            bool guessedFits = false;
+            EXPECT_EQ(afx::FittedFontHeight(font, c.text, c.width, c.height, 72, 24, &guessedFits, hint), halved) << hint;
+            EXPECT_EQ(guessedFits, fits) << hint;
+        }
+    }
+}
+
+// A text of the view draws as a plain label of its font draws it over black, follows its text,
+// and reads markup as text.
+TEST(StatusView, TextsDrawAsLabelsAndFollowTheirText)
+{
+    World_t w;
+    const auto shown = w.ShownView();
+    app::StatusView_t& view = *shown;
+    w.navigator.SetState(app::Navigator_t::FollowingRoute);
+    QLabel& text = view.GetTextControl();
+    const auto shot = [](QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto plain = [&](const QString& s) {
+        QLabel reference;
+        reference.setTextFormat(Qt::PlainText);
+        reference.setAutoFillBackground(true);
+        QPalette palette = text.palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        reference.setPalette(palette);
+        reference.setFont(text.font());
+        reference.setAlignment(text.alignment());
+        reference.setText(s);
+        reference.resize(text.size());
+        return shot(reference);
+    };
+    for (const char* announced : {"Turn right onto Feldkircher Strasse", "Keep left", "<b>Bold</b> road", "Keep left"}) {
+        SCOPED_TRACE(announced);
+        w.navigator.Announce(announced, app::MakeNavManeuver(2));
+        ASSERT_EQ(text.text().toStdString(), announced);
+        EXPECT_EQ(shot(text), plain(announced));
+    }
 }
