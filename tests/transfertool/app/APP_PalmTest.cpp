@@ -60,6 +60,7 @@ class PalmTarget : public testing::Test {
 protected:
     void SetUp() override
     {
+        ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);  // messages to standard error, never a box that waits
 #ifdef VELMOR_MAPGEN_PROGRAM
         if (!moraveltest::Product().empty()) {
             products_ = app::ListProductMaps(tdb::ProductDir_t::Instance());

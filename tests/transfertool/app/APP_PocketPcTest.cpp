@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -52,6 +53,7 @@ class PocketPcTransfer : public testing::Test {
 protected:
     void SetUp() override
     {
+        ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);  // messages to standard error, never a box that waits
         handheld_ = std::make_shared<ppcsim::Handheld_t>();
         handheld_->AddLocation(1, 50u << 20, 0, "Storage Card", u"\\Storage Card");
         ppcsim::Attach(handheld_);
