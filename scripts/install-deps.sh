@@ -89,6 +89,10 @@ packages=(
   # The data card's page CRC checked against crcmod (and its C extension in the benchmark).
   python3-crcmod
   # --- end
+  # --- tides47b
+  # Sun and moon rise, set, sky positions and phases checked against PyEphem.
+  python3-ephem
+  # --- end
 )
 
 missing=()
