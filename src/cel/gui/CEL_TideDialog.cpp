@@ -32,13 +32,6 @@ glo::TimeSpan_t TideComputerOffsetAt(glo::Time_t time)
     return glo::LocalUtcOffsetAt(local);
 }
 
-const mat::UnitEntry_t& TideDialogDepthUnit()
-{
-    const map::Registry_t* settings = map::GetRegistry();
-    const auto unit = settings ? static_cast<mat::DepthUnits_t>(settings->depthUnits.Get()) : mat::DepthUnits_t::Metres;
-    return mat::UnitConverterTable_t::Instance().GetDepthConverter(unit);
-}
-
 } // namespace
 
 glo::TimeSpan_t TideUserUtcOffset_t::OffsetAt(glo::Time_t time) const
@@ -95,14 +88,7 @@ std::function<std::int32_t(TideDialog_t&)>& TideDialog_t::Runner()
 
 std::string TideDialog_t::HeightText(double metres)
 {
-    const mat::UnitEntry_t& unit = TideDialogDepthUnit();
-    const double value = std::round(unit.GetFunctor().BaseToLarge(metres) * 100) * 0.01;
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out.setf(std::ios::fixed);
-    out.precision(2);
-    out << value << ' ' << unit.GetLargeName();
-    return out.str();
+    return TideHeightDigits(metres) + " " + TideDepthUnit().GetLargeName();
 }
 
 bool TideDialog_t::LocalDisplay() const { return !StationTimeFlag() && win::GetTimeSettings().useLocalTime.Get(); }

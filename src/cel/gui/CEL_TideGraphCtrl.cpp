@@ -40,13 +40,6 @@ void RegisterTideGraphClassOnce()
     glo::Assert(registered, __FILE__, __LINE__);
 }
 
-const mat::UnitEntry_t& TideDepthUnit()
-{
-    const map::Registry_t* settings = map::GetRegistry();
-    const auto unit = settings ? static_cast<mat::DepthUnits_t>(settings->depthUnits.Get()) : mat::DepthUnits_t::Metres;
-    return mat::UnitConverterTable_t::Instance().GetDepthConverter(unit);
-}
-
 std::string TideFixed(double value, int decimals)
 {
     std::ostringstream out;
@@ -77,6 +70,20 @@ std::string TideOffsetText(glo::TimeSpan_t offset)
 glo::Time_t TideSampleInstant(const mpl::TideSample_t& s) { return mpl::TideStats_t::InstantOf(s.time); }
 
 } // namespace
+
+const mat::UnitEntry_t& TideDepthUnit()
+{
+    const map::Registry_t* settings = map::GetRegistry();
+    const auto unit = settings ? static_cast<mat::DepthUnits_t>(settings->depthUnits.Get()) : mat::DepthUnits_t::Metres;
+    return mat::UnitConverterTable_t::Instance().GetDepthConverter(unit);
+}
+
+std::string TideHeightDigits(double metres)
+{
+    const double v = TideDepthUnit().GetFunctor().BaseToLarge(metres) * 100;
+    // A binary 1.005 is a hair below the half its decimal text shows.
+    return TideFixed(std::round(v * (1 + 1e-12)) * 0.01, 2);
+}
 
 // --- converter
 
@@ -223,6 +230,11 @@ TideGraphCtrl_t::~TideGraphCtrl_t() { Destroy(); }
 void TideGraphCtrl_t::Bind(pal::gui::Window_t& dialog, std::int32_t id)
 {
     afx::InitControlMember(dialog, id, *this);
+    SetUp();
+}
+
+void TideGraphCtrl_t::SetUp()
+{
     ShowScrollBar(pal::gui::ScrollBar_t::kHorizontal, true);
     ComputePlot();
     pal::gui::LogFont_t f = map::LabelMapFont();
@@ -443,7 +455,10 @@ void TideGraphCtrl_t::DrawTitles(pal::gui::Dc_t& dc, int lfHeight, int lastLabel
     const std::string title =
         glo::StringReplace(glo::LoadString(kStrHeightAxis), {TideDepthUnit().GetLargeName()}, __FILE__, __LINE__);
     const int width = dc.GetTextExtent(title).cx;
+    // Transparent: an opaque box would be filled unturned, across the plot.
+    const pal::gui::BkMode_t mode = dc.SetBkMode(pal::gui::BkMode_t::kTransparent);
     dc.TextOut({(plot_.left - client_.left) / 8, plot_.top + (plot_.bottom - plot_.top + width) / 2}, title);
+    dc.SetBkMode(mode);
     dc.SelectFont(font_);
 }
 
@@ -479,11 +494,10 @@ void TideGraphCtrl_t::Select(pal::gui::Point_t point)
     const auto it = std::find_if(samples.begin(), samples.end(),
                                  [&](const mpl::TideSample_t& s) { return !(TideSampleInstant(s) < selectedTime_); });
     if (it == samples.end()) return;  // the last pixel column lies past the last sample
-    const mat::UnitEntry_t& unit = TideDepthUnit();
-    const double height = std::round(unit.GetFunctor().BaseToLarge(it->height) * 100) * 0.01;
     const std::string text = glo::StringReplace(
         glo::LoadString(kStrSelection),
-        {FormatTideTime(useGivenOffset_, TideSampleInstant(*it), utcOffset_), TideFixed(height, 2), unit.GetLargeAbbreviation()},
+        {FormatTideTime(useGivenOffset_, TideSampleInstant(*it), utcOffset_), TideHeightDigits(it->height),
+         TideDepthUnit().GetLargeAbbreviation()},
         __FILE__, __LINE__);
     if (text != selectionText_) {
         selectionText_ = text;

@@ -19,7 +19,17 @@
 #include <string>
 #include <vector>
 
+namespace mat {
+class UnitEntry_t;
+}
+
 namespace cel {
+
+// The depth unit of the map display settings (metres without settings): tide heights are shown in it.
+const mat::UnitEntry_t& TideDepthUnit();
+// A height in that unit rounded to hundredths, halves away from zero as the decimal text reads
+// (1.005 gives 1.01), in fixed notation with two decimals.
+std::string TideHeightDigits(double metres);
 
 // Converts between x pixels of the plot and instants.
 class PixelTimeCnvrt_t {
@@ -94,9 +104,10 @@ public:
     TideGraphCtrl_t();
     ~TideGraphCtrl_t() override;
 
-    // Binds the dialog's item (a "TIDE_GRAPH_WND" custom control), shows its scroll bar, works
-    // out the plot and makes the fonts.
+    // Binds the dialog's item (a "TIDE_GRAPH_WND" custom control) and sets it up.
     void Bind(pal::gui::Window_t& dialog, std::int32_t id);
+    // For a window of its own: shows the scroll bar, works out the plot and makes the fonts.
+    void SetUp();
 
     // Predicts and shows [start, start + days); earliest and latest bound the start.
     void SetData(const mpl::TideStation_t& station, glo::Time_t start, glo::Time_t earliest, glo::Time_t latest,
