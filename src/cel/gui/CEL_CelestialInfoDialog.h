@@ -44,6 +44,7 @@ public:
     // text of a day without it.
     static std::string EventText(const std::optional<glo::Time_t>& event);
 
+    const geo::Position_t& GetPosition() const noexcept { return position_; }
     glo::Time_t GetTime() const noexcept { return time_; }
     const DayEvents_t& GetEvents() const noexcept { return events_; }
     int GetRefreshCount() const noexcept { return refreshes_; }

@@ -1,0 +1,43 @@
+// APP_MapWindowTides.cpp - the tide and the sun and moon dialogs of the map window.
+
+#include "APP_MapWindowTides.h"
+
+#include "APP_NavigationEntry.h"
+#include "cel/gui/CEL_CelestialInfoDialog.h"
+#include "cel/gui/CEL_TideDialog.h"
+#include "mpl/MPL_Exception.h"
+#include "mpl/MPL_Map.h"
+#include "pal/gui/PAL_CommonDialogs.h"
+
+#include <memory>
+
+namespace app {
+
+void ShowTideDialog(mpl::Map_t& map, std::uint32_t pointId, const std::string& title, pal::gui::Window_t* parent)
+{
+    std::unique_ptr<mpl::TideStation_t> station;
+    try {
+        station = map.MakeTideStation(pointId);
+    } catch (const mpl::MdbException_t& e) {
+        const pal::gui::WindowId_t owner = parent ? parent->Id() : pal::gui::kNoWindow;
+        pal::gui::MessageBox(owner, e.what(), "Tarvik", pal::gui::kMbOk | pal::gui::kMbIconWarning);
+        return;
+    }
+    cel::TideDialog_t dialog(*station, glo::Time_t(), 1, title, &map, parent);
+    cel::TideDialog_t::Runner()(dialog);
+}
+
+void ConnectTideEntry(pal::gui::Window_t* mapWindow)
+{
+    NavigationEntry_t::Instance().tideDialog = [mapWindow](mpl::Map_t& map, std::uint32_t pointId, const std::string& title) {
+        ShowTideDialog(map, pointId, title, mapWindow);
+    };
+}
+
+void ShowCelestialDialog(const geo::Position_t& position, glo::Time_t time, pal::gui::Window_t* parent)
+{
+    cel::CelestialInfoDialog_t dialog(position, time, 0, parent);
+    cel::CelestialInfoDialog_t::Runner()(dialog);
+}
+
+} // namespace app
