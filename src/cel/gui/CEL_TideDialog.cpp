@@ -13,6 +13,7 @@
 #include "win/WIN_TimeSettings.h"
 
 #include <QDateTimeEdit>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -97,7 +98,7 @@ void TideDialog_t::Clamp()
 {
     const glo::Time_t earliest = EarliestStart(*station_), latest = LatestStart(*station_, days_);
     if (!(start_ < earliest) && !(latest < start_)) return;
-    graph_.ShowRangeMessage();
+    TideGraphCtrl_t::ShowRangeMessage(this, earliest, latest, StationTimeFlag(), offset_.OffsetAt(start_));
     start_ = latest < start_ ? latest : earliest;
 }
 
@@ -156,7 +157,7 @@ void TideDialog_t::MakeTitleFont()
     // The map font's face, semi-bold, a little larger than the dialog's text.
     QFont font = pal::gui::Font_t(map::LabelMapFont()).GetQFont();
     font.setWeight(QFont::DemiBold);
-    font.setPointSizeF(GetWidget()->font().pointSizeF() * 1.3);
+    font.setPixelSize(static_cast<int>(QFontInfo(GetWidget()->font()).pixelSize() * 1.3));
     titleText_.GetWidget()->setFont(font);
     titleText_.SetText(title_);
 }
@@ -283,8 +284,10 @@ void TideDialog_t::OnStationTime()
     offset_.SetFlag(checked);
     Clamp();
     settingPickers_ = true;
-    pickers_.SetTimeFormat(start_);
+    // The range before the format, as the pickers' binding does: the time picker keeps its
+    // time through the change only in that order.
     pickers_.SetRange(LocalDisplay(), EarliestStart(*station_), LatestStart(*station_, days_));
+    pickers_.SetTimeFormat(start_);
     settingPickers_ = false;
     PutStartInPickers();
     Refresh();

@@ -308,11 +308,17 @@ void TideGraphCtrl_t::ShiftStart(double seconds)
 void TideGraphCtrl_t::ShowRangeMessage() const
 {
     glo::Assert(earliest_.has_value() && latest_.has_value(), __FILE__, __LINE__);
-    const std::string text = glo::StringReplace(
-        glo::LoadString(kStrRange),
-        {FormatTideTime(useGivenOffset_, *earliest_, utcOffset_), FormatTideTime(useGivenOffset_, *latest_, utcOffset_)},
-        __FILE__, __LINE__);
-    const pal::gui::Window_t* top = GetTopLevel();
+    ShowRangeMessage(this, *earliest_, *latest_, useGivenOffset_, utcOffset_);
+}
+
+void TideGraphCtrl_t::ShowRangeMessage(const pal::gui::Window_t* owner, glo::Time_t earliest, glo::Time_t latest,
+                                       bool useGivenOffset, glo::TimeSpan_t offset)
+{
+    const std::string text =
+        glo::StringReplace(glo::LoadString(kStrRange),
+                           {FormatTideTime(useGivenOffset, earliest, offset), FormatTideTime(useGivenOffset, latest, offset)},
+                           __FILE__, __LINE__);
+    const pal::gui::Window_t* top = owner ? owner->GetTopLevel() : nullptr;
     pal::gui::MessageBox(top ? top->Id() : pal::gui::kNoWindow, text, "Tarvik", pal::gui::kMbOk);
 }
 

@@ -118,6 +118,9 @@ public:
     // Moves the period by seconds, clamped to the allowed range (with the range message).
     void ShiftStart(double seconds);
     void ShowRangeMessage() const;
+    // The message of a start outside [earliest, latest], times written as FormatTideTime does.
+    static void ShowRangeMessage(const pal::gui::Window_t* owner, glo::Time_t earliest, glo::Time_t latest,
+                                 bool useGivenOffset, glo::TimeSpan_t offset);
 
     // The time text of an instant: with the given offset, its date and time there and
     // "(UTC+h)"; otherwise in the user's time settings.
