@@ -248,6 +248,12 @@ TEST(CelCelestial, TheDialogShowsTheDayAndRecomputesOnlyOnAChange)
     EXPECT_EQ(dialog.GetItemText(cel::CelestialInfoDialog_t::kMoonrise),
               cel::CelestialInfoDialog_t::EventText(dialog.GetEvents().moonrise));
     EXPECT_FALSE(dialog.GetItemText(cel::CelestialInfoDialog_t::kPhaseText).empty());
+    // With VELMOR_DIALOG_PNG_DIR set, the dialog is written there for a person to look at.
+    if (const char* dir = std::getenv("VELMOR_DIALOG_PNG_DIR")) {
+        dialog.Moon().UpdateNow();
+        dialog.Sky().UpdateNow();
+        dialog.Grab().save(QString(dir) + "/celestial_dialog.png");
+    }
     const int refreshes = dialog.GetRefreshCount();
     // The same date and time chosen again: nothing recomputed.
     dialog.Pickers().SetTime(false, dialog.GetTime());

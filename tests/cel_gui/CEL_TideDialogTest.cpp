@@ -8,8 +8,10 @@
 #include "win/WIN_TimeSettings.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,11 @@ TEST(CelTideDialog, ListsTheHighAndLowWatersOfTheDay)
     // No notes without a text of the station.
     EXPECT_FALSE(dialog.Item(cel::TideDialog_t::kNotes)->IsEnabled());
     EXPECT_TRUE(scene.boxes.empty());
+    // With VELMOR_DIALOG_PNG_DIR set, the dialog is written there for a person to look at.
+    if (const char* dir = std::getenv("VELMOR_DIALOG_PNG_DIR")) {
+        dialog.Graph().UpdateNow();
+        dialog.Grab().save(QString(dir) + "/tide_dialog.png");
+    }
     dialog.Destroy();
 }
 

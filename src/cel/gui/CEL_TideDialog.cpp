@@ -16,6 +16,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -140,7 +141,8 @@ void TideDialog_t::SizeColumns()
     };
     list_.GetWidget()->setUpdatesEnabled(false);
     for (std::int32_t column = 1; column < 3; ++column) list_.SetColumnWidth(column, textWidth(column) + 20);
-    const std::int32_t rest = list_.GetClientRect().Width() - list_.GetColumnWidth(1) - list_.GetColumnWidth(2);
+    // The rows' width inside the frame, so that no horizontal scroll bar is needed.
+    const std::int32_t rest = list_.Tree()->viewport()->width() - list_.GetColumnWidth(1) - list_.GetColumnWidth(2);
     list_.SetColumnWidth(0, std::max(rest, textWidth(0)));
     list_.GetWidget()->setUpdatesEnabled(true);
 }
