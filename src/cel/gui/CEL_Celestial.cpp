@@ -17,6 +17,14 @@ utl_semi_position_type CelestialSemi(const geo::Position_t& p) { return {p.GetLa
 
 } // namespace
 
+glo::TimeSpan_t ComputerOffsetAt(glo::Time_t time)
+{
+    const std::time_t t = time.GetSeconds();
+    std::tm local{};
+    localtime_r(&t, &local);
+    return glo::LocalUtcOffsetAt(local);
+}
+
 std::uint32_t CelestialStamp(glo::Time_t time)
 {
     const std::int64_t s = static_cast<std::int64_t>(time.GetSeconds()) - kCelestialEpoch;

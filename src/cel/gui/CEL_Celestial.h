@@ -13,6 +13,9 @@
 
 namespace cel {
 
+// The computer's offset from UTC in force at an instant (daylight saving included).
+glo::TimeSpan_t ComputerOffsetAt(glo::Time_t time);
+
 // Seconds since 1989-12-31 00:00 UTC, the base of the astronomy (0 before it).
 std::uint32_t CelestialStamp(glo::Time_t time);
 glo::Time_t CelestialTime(std::uint32_t stamp);

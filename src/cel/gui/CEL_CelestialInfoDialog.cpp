@@ -13,14 +13,6 @@ namespace cel {
 
 namespace {
 
-std::tm CelestialLocalFields(glo::Time_t time)
-{
-    const std::time_t t = time.GetSeconds();
-    std::tm local{};
-    localtime_r(&t, &local);
-    return local;
-}
-
 // The range of the tide station model, which the pickers share.
 glo::Time_t CelestialEarliest() { return glo::Time_t::FromFieldsUtc(1990, 1, 2, 0, 0, 0); }
 glo::Time_t CelestialLatest() { return glo::Time_t::FromFieldsUtc(2038, 1, 1, 0, 0, 0); }
@@ -29,7 +21,7 @@ glo::Time_t CelestialLatest() { return glo::Time_t::FromFieldsUtc(2038, 1, 1, 0,
 
 glo::TimeSpan_t CelestialUserUtcOffset_t::OffsetAt(glo::Time_t time) const
 {
-    if (win::GetTimeSettings().useLocalTime.Get()) return glo::LocalUtcOffsetAt(CelestialLocalFields(time));
+    if (win::GetTimeSettings().useLocalTime.Get()) return ComputerOffsetAt(time);
     return win::GetTimeSettings().userUtcOffset.Get();
 }
 

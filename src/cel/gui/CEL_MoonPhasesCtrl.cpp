@@ -4,6 +4,7 @@
 
 #include "afx/AFX_Resources.h"
 #include "cel/gui/CEL_Celestial.h"
+#include "cel/gui/CEL_WindowClass.h"
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_String.h"
 #include "pal/gui/PAL_Dc.h"
@@ -16,22 +17,9 @@
 
 namespace cel {
 
-namespace {
-
-void RegisterMoonClassOnce()
-{
-    static const bool registered = [] {
-        const bool done = pal::gui::RegisterWindowClass(MoonPhasesCtrl_t::kClassName, [](QWidget*) -> QWidget* { return nullptr; });
-        return done || pal::gui::IsWindowClassRegistered(MoonPhasesCtrl_t::kClassName);
-    }();
-    glo::Assert(registered, __FILE__, __LINE__);
-}
-
-} // namespace
-
 MoonPhasesCtrl_t::MoonPhasesCtrl_t(const geo::Position_t& position, glo::Time_t time) : position_(position), time_(time)
 {
-    RegisterMoonClassOnce();
+    RegisterControlClass(MoonPhasesCtrl_t::kClassName);
 }
 
 MoonPhasesCtrl_t::~MoonPhasesCtrl_t() { Destroy(); }

@@ -4,6 +4,7 @@
 
 #include "afx/AFX_Resources.h"
 #include "cel/gui/CEL_Celestial.h"
+#include "cel/gui/CEL_WindowClass.h"
 #include "glo/GLO_Exception.h"
 #include "pal/gui/PAL_Dialog.h"
 
@@ -11,22 +12,9 @@
 
 namespace cel {
 
-namespace {
-
-void RegisterSunMoonClassOnce()
-{
-    static const bool registered = [] {
-        const bool done = pal::gui::RegisterWindowClass(SunMoonViewCtrl_t::kClassName, [](QWidget*) -> QWidget* { return nullptr; });
-        return done || pal::gui::IsWindowClassRegistered(SunMoonViewCtrl_t::kClassName);
-    }();
-    glo::Assert(registered, __FILE__, __LINE__);
-}
-
-} // namespace
-
 SunMoonViewCtrl_t::SunMoonViewCtrl_t(int scheme) : SkyViewCtrlBase_t(scheme), images_(16, 16)
 {
-    RegisterSunMoonClassOnce();
+    RegisterControlClass(SunMoonViewCtrl_t::kClassName);
     const QImage strip = afx::LoadBitmapResource(kBitmapIcons);
     if (!strip.isNull()) images_.AddStrip(strip, pal::gui::Rgb(128, 128, 128));
 }

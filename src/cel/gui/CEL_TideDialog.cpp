@@ -3,6 +3,7 @@
 #include "cel/gui/CEL_TideDialog.h"
 
 #include "afx/AFX_InitControlMember.h"
+#include "cel/gui/CEL_Celestial.h"
 #include "glo/GLO_Exception.h"
 #include "map/MAP_Registry.h"
 #include "map/draw/MAP_LabelDraw.h"
@@ -24,22 +25,10 @@
 
 namespace cel {
 
-namespace {
-
-glo::TimeSpan_t TideComputerOffsetAt(glo::Time_t time)
-{
-    const std::time_t t = time.GetSeconds();
-    std::tm local{};
-    localtime_r(&t, &local);
-    return glo::LocalUtcOffsetAt(local);
-}
-
-} // namespace
-
 glo::TimeSpan_t TideUserUtcOffset_t::OffsetAt(glo::Time_t time) const
 {
     if (flag_) return station_->TimeOffset();
-    if (win::GetTimeSettings().useLocalTime.Get()) return TideComputerOffsetAt(time);
+    if (win::GetTimeSettings().useLocalTime.Get()) return ComputerOffsetAt(time);
     return win::GetTimeSettings().userUtcOffset.Get();
 }
 

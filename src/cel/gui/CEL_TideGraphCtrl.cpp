@@ -4,6 +4,7 @@
 
 #include "afx/AFX_InitControlMember.h"
 #include "app/shell/APP_UserTimeStr.h"
+#include "cel/gui/CEL_WindowClass.h"
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_String.h"
 #include "map/MAP_Registry.h"
@@ -13,6 +14,8 @@
 #include "pal/gui/PAL_Dialog.h"
 #include "win/WIN_Locale.h"
 #include "win/WIN_TimeSettings.h"
+
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -31,14 +34,6 @@ constexpr pal::gui::Color_t kTideBackground = pal::gui::Rgb(255, 255, 255);
 
 int TideRound(double v) { return static_cast<int>(std::lround(v)); }
 
-void RegisterTideGraphClassOnce()
-{
-    static const bool registered = [] {
-        const bool done = pal::gui::RegisterWindowClass(TideGraphCtrl_t::kClassName, [](QWidget*) -> QWidget* { return nullptr; });
-        return done || pal::gui::IsWindowClassRegistered(TideGraphCtrl_t::kClassName);
-    }();
-    glo::Assert(registered, __FILE__, __LINE__);
-}
 
 std::string TideFixed(double value, int decimals)
 {
@@ -223,7 +218,7 @@ TideGraphLayout_t TideGraphLayout_t::Make(const mpl::TideStats_t& stats, const I
 
 // --- control
 
-TideGraphCtrl_t::TideGraphCtrl_t() { RegisterTideGraphClassOnce(); }
+TideGraphCtrl_t::TideGraphCtrl_t() { RegisterControlClass(TideGraphCtrl_t::kClassName); }
 
 TideGraphCtrl_t::~TideGraphCtrl_t() { Destroy(); }
 
@@ -440,12 +435,15 @@ int TideGraphCtrl_t::DrawTimeAxis(pal::gui::Dc_t& dc, int lfHeight) const
 void TideGraphCtrl_t::DrawBars(pal::gui::Dc_t& dc) const
 {
     glo::Assert(!layout_.bars.empty(), __FILE__, __LINE__);
+    // A bar is a rectangle whose outline and fill have one colour: filled straight, as the
+    // hundreds of them a period has are the most of a repaint (a scroll step).
+    QPainter& painter = dc.Painter();
+    const QColor low = pal::gui::ToQColor(kTideLow), high = pal::gui::ToQColor(kTideHigh);
+    const pal::gui::Point_t origin = dc.GetViewportOrg();
     for (const TideBar_t& b : layout_.bars) {
-        const bool below = b.y1 > layout_.zeroY;
-        const pal::gui::Color_t c = below ? kTideLow : kTideHigh;
-        dc.SelectPen({pal::gui::PenStyle_t::kSolid, 1, c});
-        dc.SelectBrush(pal::gui::Brush_t::Solid(c));
-        dc.Rectangle({b.x1, std::min(b.y1, b.y2), b.x2, std::max(b.y1, b.y2)});
+        const int top = std::min(b.y1, b.y2), bottom = std::max(b.y1, b.y2);
+        if (b.x2 <= b.x1 || bottom <= top) continue;
+        painter.fillRect(QRect(b.x1 + origin.x, top + origin.y, b.x2 - b.x1, bottom - top), b.y1 > layout_.zeroY ? low : high);
     }
 }
 
