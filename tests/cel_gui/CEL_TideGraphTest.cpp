@@ -289,3 +289,26 @@ TEST(CelTideGraphCtrl, TimeTextsAtTheStationsOffsetAndHeightDigits)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CelTideStats, SampleTimesAcrossTheTurnOfTheYearAsEachAloneWouldHaveThem)
+{
+    // The start of the year is found once a year: the samples from 20:00 UTC on 31 December,
+    // two days at 4 an hour, at stations west and east of Greenwich.
+    for (const double offset : {-5.0, 9.5}) {
+        const celtest::S2Station_t station(1, 0.5, offset);
+        const mpl::TideStats_t stats(station, TgUtc(2019, 12, 31, 20), 2, 4);
+        ASSERT_EQ(stats.Samples().size(), 2u * (24 * 4 + 1));
+        for (const mpl::TideSample_t& s : stats.Samples()) {
+            const glo::Time_t at = mpl::TideStats_t::InstantOf(s.time);
+            const mpl::TideTime_t alone(station, at);
+            EXPECT_EQ(s.time.startOfYear, alone.startOfYear) << offset << " " << at.GetSeconds();
+            EXPECT_EQ(s.time.sinceStart, alone.sinceStart) << offset;
+        }
+        for (const mpl::TideEvent_t& e : stats.Events())
+            EXPECT_EQ(e.time.startOfYear, mpl::TideTime_t(station, mpl::TideStats_t::InstantOf(e.time)).startOfYear);
+    }
+}
+
+} // namespace
