@@ -154,6 +154,38 @@ TEST(CelCelestial, SunAndMoonAgreeWithEphem)
                 worstSunPlace, worstMoonPlace);
 }
 
+// Published moon phases (UTC): new moon 2024-01-11 11:57, full moon 2024-01-25 17:54, first
+// quarter 2024-01-18 03:53; the sun at the June solstice at noon on the tropic, at the pole, and
+// at the equinox on the equator.
+TEST(CelCelestial, MoonPhasesAndTheSunAgreeWithTheAlmanac)
+{
+    const struct {
+        const char* what;
+        int month, day, hour, minute;
+        double lit, tolerance;
+        bool waning;
+    } moons[] = {
+        {"new", 1, 11, 11, 57, 0.0, 0.01, false},
+        {"waxing: the day after", 1, 12, 12, 0, 0.03, 0.03, false},
+        {"first quarter", 1, 18, 3, 53, 0.5, 0.02, false},
+        {"full", 1, 25, 17, 54, 1.0, 0.01, true},
+    };
+    for (const auto& c : moons) {
+        const cel::MoonPhase_t phase = cel::MoonPhaseAt(CelUtc(2024, c.month, c.day, c.hour, c.minute));
+        EXPECT_NEAR((1 - phase.cosine) / 2, c.lit, c.tolerance) << c.what;
+        if (c.lit > 0.02 && c.lit < 0.98) EXPECT_EQ(phase.waning, c.waning) << c.what;
+    }
+    const glo::Time_t solstice = CelUtc(2024, 6, 20, 12);
+    EXPECT_GT(cel::SunPlace(CelAt(23.44, 0), solstice).elevation / kCelDeg, 85.0);
+    const cel::DayEvents_t pole = cel::ComputeDayEvents(CelAt(89.9, 0), CelUtc(2024, 6, 20));
+    EXPECT_FALSE(pole.sunrise.has_value());
+    EXPECT_FALSE(pole.sunset.has_value());
+    const cel::DayEvents_t equator = cel::ComputeDayEvents(CelAt(0, 0), CelUtc(2024, 3, 20));
+    ASSERT_TRUE(equator.sunrise && equator.sunset);
+    EXPECT_NEAR(glo::Time_t::Difference(*equator.sunrise, CelUtc(2024, 3, 20)).GetSeconds() / 3600, 6.0, 0.25);
+    EXPECT_NEAR(glo::Time_t::Difference(*equator.sunset, CelUtc(2024, 3, 20)).GetSeconds() / 3600, 18.1, 0.25);
+}
+
 // Order of the phase events: 0 next new (2 = last new is 1 here), 2 next full, 3 last full.
 TEST(CelCelestial, PhaseTextsOfTheNearestNewOrFullMoon)
 {
