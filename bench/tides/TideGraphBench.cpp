@@ -6,6 +6,7 @@
 //
 // Goals: a scroll step under 1 ms, a week under 5 ms.
 
+#include "TideBenchStation.h"
 #include "cel/gui/CEL_TideGraphCtrl.h"
 #include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_Dc.h"
@@ -24,16 +25,7 @@ namespace {
 
 class BenchStation_t : public mpl::TideStation_t {
 public:
-    explicit BenchStation_t(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            tide_constituent_rec r;
-            r.number = static_cast<std::uint8_t>(i);
-            r.amplitude = static_cast<std::uint16_t>(i == 0 ? 4000 : 2000 / (i + 1) + 10);
-            r.phase = static_cast<std::uint32_t>((i * 37 % 360) / 360.0 * 4096) << 20;
-            recs_.push_back(r);
-        }
-    }
+    explicit BenchStation_t(int count) : recs_(TideBenchConstituents(count)) {}
     glo::TimeSpan_t TimeOffset() const override { return glo::TimeSpan_t(3600); }
 
 protected:

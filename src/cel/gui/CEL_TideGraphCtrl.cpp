@@ -62,6 +62,18 @@ std::string TideOffsetText(glo::TimeSpan_t offset)
     return text;
 }
 
+// A horizontal or vertical line of one pixel from a up to b, b itself left out (as a pen of
+// width 1 draws it), filled straight: the grid and the ticks are a good part of a repaint.
+void TideAxisLine(pal::gui::Dc_t& dc, pal::gui::Point_t a, pal::gui::Point_t b, pal::gui::Color_t colour)
+{
+    const pal::gui::Point_t o = dc.GetViewportOrg();
+    const int stepX = (b.x > a.x) - (b.x < a.x), stepY = (b.y > a.y) - (b.y < a.y);
+    const pal::gui::Point_t last{b.x - stepX, b.y - stepY};
+    const int left = std::min(a.x, last.x), top = std::min(a.y, last.y);
+    if (stepX == 0 && stepY == 0) return;
+    dc.Painter().fillRect(QRect(left + o.x, top + o.y, std::abs(last.x - a.x) + 1, std::abs(last.y - a.y) + 1), pal::gui::ToQColor(colour));
+}
+
 glo::Time_t TideSampleInstant(const mpl::TideSample_t& s) { return mpl::TideStats_t::InstantOf(s.time); }
 
 } // namespace
@@ -374,10 +386,8 @@ void TideGraphCtrl_t::OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t&)
     const int lastLabel = DrawTimeAxis(dc, lfHeight);
     DrawBars(dc);
     if (!selectionText_.empty()) {
-        dc.SelectPen({pal::gui::PenStyle_t::kSolid, 1, kTideCursor});
         const int x = layout_.converter->XAt(selectedTime_);
-        dc.MoveTo({x, plot_.top});
-        dc.LineTo({x, plot_.bottom});
+        TideAxisLine(dc, {x, plot_.top}, {x, plot_.bottom}, kTideCursor);
     }
     dc.SelectPen({pal::gui::PenStyle_t::kSolid, 1, kTideAxis});
     DrawTitles(dc, lfHeight, lastLabel);
@@ -396,17 +406,14 @@ void TideGraphCtrl_t::DrawHeightAxis(pal::gui::Dc_t& dc, int lfHeight) const
     for (double v = g.axisMax; v >= g.axisMin - 1e-9;) {
         const double value = std::round(v * 10) * 0.1;
         const int y = TideRound(g.pixelsPerUnit * g.axisMax - g.pixelsPerUnit * value + plot_.top);
-        dc.MoveTo({plot_.left - 10, y});
-        dc.LineTo({plot_.right, y});
+        TideAxisLine(dc, {plot_.left - 10, y}, {plot_.right, y}, kTideAxis);
         const std::string label = TideFixed(value, 1);
         const pal::gui::Size_t size = dc.GetTextExtent(label);
         dc.TextOut({plot_.left - 10 - lfHeight / 4 - size.cx, y - size.cy / 2}, label);
         v = value - g.labelStep;
     }
-    dc.MoveTo({plot_.left, plot_.bottom});
-    dc.LineTo({plot_.left, plot_.top});
-    dc.MoveTo({plot_.right, plot_.top});
-    dc.LineTo({plot_.right, plot_.bottom});
+    TideAxisLine(dc, {plot_.left, plot_.bottom}, {plot_.left, plot_.top}, kTideAxis);
+    TideAxisLine(dc, {plot_.right, plot_.top}, {plot_.right, plot_.bottom}, kTideAxis);
 }
 
 int TideGraphCtrl_t::DrawTimeAxis(pal::gui::Dc_t& dc, int lfHeight) const
@@ -418,8 +425,7 @@ int TideGraphCtrl_t::DrawTimeAxis(pal::gui::Dc_t& dc, int lfHeight) const
     glo::Time_t tick = g.firstTick;
     for (int i = 0; i < g.tickCount; ++i) {
         const int x = g.converter->XAt(tick);
-        dc.MoveTo({x, plot_.bottom});
-        dc.LineTo({x, plot_.bottom + (label ? 14 : 7)});
+        TideAxisLine(dc, {x, plot_.bottom}, {x, plot_.bottom + (label ? 14 : 7)}, kTideAxis);
         if (label) {
             const std::string text = TideStrftime(g.tickLabelFormat, zone.Fields(tick));
             const pal::gui::Size_t size = dc.GetTextExtent(text);
