@@ -155,10 +155,31 @@ TEST(CelTideGraphLayout, ScaleBarsAndTicksOfADayAndAWeek)
     EXPECT_EQ(w.tickLabelFormat, "%-m/%-d");
     EXPECT_EQ(w.converter->XAt(TgUtc(2015, 6, 17)), 392);
 
-    // Heights all above zero: the zero line is the bottom grid line.
-    const celtest::S2Station_t high(3, 1, 0);
+    // Labels at every midnight; from noon the first comes at the following midnight.
+    const cel::TideDisplayZone_t utc;
+    const auto labels = [&](const Layout_t& layout) {
+        std::vector<std::string> texts;
+        for (const Layout_t::Tick_t& t : layout.Ticks(utc, true)) texts.push_back(t.label);
+        return texts;
+    };
+    EXPECT_EQ(labels(w), (std::vector<std::string>{"6/10", "", "6/11", "", "6/12", "", "6/13", "", "6/14", "", "6/15", "", "6/16", ""}));
+    const Layout_t noon = Layout_t::Make(mpl::TideStats_t(station, TgUtc(2015, 6, 10, 12), 7, 1), in);
+    EXPECT_EQ(noon.firstTick, TgUtc(2015, 6, 10, 12));
+    EXPECT_EQ(labels(noon).front(), "");
+    EXPECT_EQ(labels(noon)[1], "6/11");
+    // The day view from 07:40: every second hour labelled, from 08:00.
     in.weekView = false;
     in.days = 1;
+    in.twelveHour = false;
+    const std::vector<Layout_t::Tick_t> hours = g.Ticks(utc, false);
+    ASSERT_EQ(hours.size(), 24u);
+    EXPECT_EQ(hours[0].label, "08:00");
+    EXPECT_EQ(hours[1].label, "");
+    EXPECT_EQ(hours[2].label, "10:00");
+    EXPECT_EQ(hours[0].x, g.converter->XAt(TgUtc(2015, 6, 10, 8)));
+
+    // Heights all above zero: the zero line is the bottom grid line.
+    const celtest::S2Station_t high(3, 1, 0);
     const Layout_t h = Layout_t::Make(mpl::TideStats_t(high, TgUtc(2015, 6, 10), 1, 13), in);
     EXPECT_EQ(h.axisMin, 0);
     EXPECT_EQ(h.zeroY, 151);

@@ -416,24 +416,30 @@ void TideGraphCtrl_t::DrawHeightAxis(pal::gui::Dc_t& dc, int lfHeight) const
     TideAxisLine(dc, {plot_.right, plot_.top}, {plot_.right, plot_.bottom}, kTideAxis);
 }
 
+std::vector<TideGraphLayout_t::Tick_t> TideGraphLayout_t::Ticks(const TideDisplayZone_t& zone, bool weekView) const
+{
+    std::vector<Tick_t> ticks;
+    // The day view labels every second hour from the first tick, the week view every midnight.
+    bool label = !weekView || zone.Fields(firstTick).tm_hour != 12;
+    glo::Time_t tick = firstTick;
+    for (int i = 0; i < tickCount; ++i) {
+        ticks.push_back({converter->XAt(tick), label ? TideStrftime(tickLabelFormat, zone.Fields(tick)) : std::string()});
+        label = !label;
+        tick += tickInterval;
+    }
+    return ticks;
+}
+
 int TideGraphCtrl_t::DrawTimeAxis(pal::gui::Dc_t& dc, int lfHeight) const
 {
-    const TideGraphLayout_t& g = layout_;
-    const TideDisplayZone_t zone = DisplayZone();
-    bool label = !weekView_ || zone.Fields(g.firstTick).tm_hour != 12;
     int lastHeight = 0;
-    glo::Time_t tick = g.firstTick;
-    for (int i = 0; i < g.tickCount; ++i) {
-        const int x = g.converter->XAt(tick);
-        TideAxisLine(dc, {x, plot_.bottom}, {x, plot_.bottom + (label ? 14 : 7)}, kTideAxis);
-        if (label) {
-            const std::string text = TideStrftime(g.tickLabelFormat, zone.Fields(tick));
-            const pal::gui::Size_t size = dc.GetTextExtent(text);
-            dc.TextOut({x - size.cx / 2, plot_.bottom + 14 + lfHeight / 3}, text);
-            lastHeight = size.cy;
-        }
-        label = !label;
-        tick += g.tickInterval;
+    for (const TideGraphLayout_t::Tick_t& t : layout_.Ticks(DisplayZone(), weekView_)) {
+        const bool label = !t.label.empty();
+        TideAxisLine(dc, {t.x, plot_.bottom}, {t.x, plot_.bottom + (label ? 14 : 7)}, kTideAxis);
+        if (!label) continue;
+        const pal::gui::Size_t size = dc.GetTextExtent(t.label);
+        dc.TextOut({t.x - size.cx / 2, plot_.bottom + 14 + lfHeight / 3}, t.label);
+        lastHeight = size.cy;
     }
     return lastHeight;
 }

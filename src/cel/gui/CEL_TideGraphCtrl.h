@@ -83,6 +83,13 @@ struct TideGraphLayout_t {
     };
     static TideGraphLayout_t Make(const mpl::TideStats_t& stats, const Input_t& in);
 
+    // The ticks of the time axis: x and the label (empty: a short tick without one).
+    struct Tick_t {
+        int x;
+        std::string label;
+    };
+    std::vector<Tick_t> Ticks(const TideDisplayZone_t& zone, bool weekView) const;
+
     // The step between grid lines: the first of 0.1, 0.2, 0.5, 1, 2, 5, ... not below l.
     static double LabelStep(double l);
     // The strftime format of the week view's day labels from a short date pattern: month and
