@@ -124,4 +124,14 @@ TEST(CelTideDialog, StationTimeKeepsTheInstantAndTheGraphsMovesReachTheList)
     dialog.Destroy();
 }
 
+TEST(CelTideDialog, AStationWhoseDataCannotBePredictedIsToldApart)
+{
+    celtest::S2Station_t good(1, 1, 0), none(1, 1, 0), unknown(1, 1, 0);
+    none.Damage(false);
+    unknown.Damage(true);
+    EXPECT_TRUE(cel::TideDialog_t::CanPredict(good));
+    EXPECT_FALSE(cel::TideDialog_t::CanPredict(none));
+    EXPECT_FALSE(cel::TideDialog_t::CanPredict(unknown));
+}
+
 } // namespace

@@ -26,6 +26,12 @@ public:
         if (text) textId_ = *text;
     }
     glo::TimeSpan_t TimeOffset() const override { return offset_; }
+    // As a map with damaged data gives it: no constituents, or one of an unknown number.
+    void Damage(bool unknownNumber)
+    {
+        if (unknownNumber) rec_.number = 250;
+        else count_ = 0;
+    }
 
 protected:
     tide_station_data PredictionData() const override
@@ -34,7 +40,7 @@ protected:
         d.kind = kTideKindHarmonic;
         d.z0 = z0_;
         d.constituents = &rec_;
-        d.count = 1;
+        d.count = count_;
         return d;
     }
 
@@ -42,6 +48,7 @@ private:
     glo::TimeSpan_t offset_;
     tide_constituent_rec rec_;
     std::uint16_t z0_ = 0;
+    std::uint16_t count_ = 1;
 };
 
 } // namespace celtest

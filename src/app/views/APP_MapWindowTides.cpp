@@ -6,6 +6,8 @@
 #include "cel/gui/CEL_CelestialInfoDialog.h"
 #include "cel/gui/CEL_TideDialog.h"
 #include "mpl/MPL_Exception.h"
+#include "glo/GLO_Exception.h"
+#include "glo/GLO_String.h"
 #include "mpl/MPL_Map.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 
@@ -13,14 +15,28 @@
 
 namespace app {
 
+namespace {
+
+constexpr std::uint32_t kTideStationUnusable = 10336;
+
+void TideMessage(pal::gui::Window_t* parent, const std::string& text)
+{
+    pal::gui::MessageBox(parent ? parent->Id() : pal::gui::kNoWindow, text, "Tarvik", pal::gui::kMbOk | pal::gui::kMbIconWarning);
+}
+
+} // namespace
+
 void ShowTideDialog(mpl::Map_t& map, std::uint32_t pointId, const std::string& title, pal::gui::Window_t* parent)
 {
     std::unique_ptr<mpl::TideStation_t> station;
     try {
         station = map.MakeTideStation(pointId);
     } catch (const mpl::MdbException_t& e) {
-        const pal::gui::WindowId_t owner = parent ? parent->Id() : pal::gui::kNoWindow;
-        pal::gui::MessageBox(owner, e.what(), "Tarvik", pal::gui::kMbOk | pal::gui::kMbIconWarning);
+        TideMessage(parent, e.what());
+        return;
+    }
+    if (!cel::TideDialog_t::CanPredict(*station)) {
+        TideMessage(parent, glo::StringReplace(glo::LoadString(kTideStationUnusable), {title}, __FILE__, __LINE__));
         return;
     }
     cel::TideDialog_t dialog(*station, glo::Time_t(), 1, title, &map, parent);

@@ -20,6 +20,7 @@ namespace app {
 
 // The tide dialog of the map's tide point (one day from now); a station its map cannot give is
 // reported in a message box. Fills the navigation entry point for the map window's commands.
+// A station whose data the prediction cannot use (no constituents, an unknown one) is reported too.
 void ShowTideDialog(mpl::Map_t& map, std::uint32_t pointId, const std::string& title, pal::gui::Window_t* parent);
 void ConnectTideEntry(pal::gui::Window_t* mapWindow);
 

@@ -21,7 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
+#include <vector>
 
 namespace cel {
 
@@ -63,6 +63,18 @@ glo::Time_t TideDialog_t::LatestStart(const mpl::TideStation_t& station, int day
     t -= station.TimeOffset();
     t -= glo::TimeSpan_t(days * 86400.0);
     return t;
+}
+
+bool TideDialog_t::CanPredict(const mpl::TideStation_t& station)
+{
+    std::vector<mpl::TideEvent_t> events;
+    std::vector<mpl::TideSample_t> samples;
+    try {
+        station.Predict(glo::Time_t::FromFieldsUtc(2020, 6, 1, 0, 0, 0), 1, 1, events, samples);
+    } catch (const glo::Assert_t&) {
+        return false;
+    }
+    return true;
 }
 
 bool& TideDialog_t::StationTimeFlag()

@@ -54,6 +54,9 @@ public:
     // The earliest and latest start for a station and a number of days.
     static glo::Time_t EarliestStart(const mpl::TideStation_t& station);
     static glo::Time_t LatestStart(const mpl::TideStation_t& station, int days);
+    // The station's data can be predicted from: a station whose constituents the map gives
+    // wrongly (none, or one the prediction does not know) fails every day alike.
+    static bool CanPredict(const mpl::TideStation_t& station);
     // Shared by every tide dialog for the program's run.
     static bool& StationTimeFlag();
     // The height column's text: hundredths, half away from zero, and the unit's name.
