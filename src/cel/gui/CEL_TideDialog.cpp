@@ -5,10 +5,8 @@
 #include "afx/AFX_InitControlMember.h"
 #include "cel/gui/CEL_Celestial.h"
 #include "glo/GLO_Exception.h"
-#include "map/MAP_Registry.h"
 #include "map/draw/MAP_LabelDraw.h"
 #include "map/draw/MAP_MplProperties.h"
-#include "mat/MAT_UnitConverterTable.h"
 #include "mpl/MPL_Map.h"
 #include "win/WIN_RegKey.h"
 #include "win/WIN_TimeSettings.h"
@@ -16,11 +14,9 @@
 #include <QDateTimeEdit>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace cel {
