@@ -93,6 +93,10 @@ packages=(
   # Palm::PDB, an independent reader of the Palm databases Moravel queues for a handheld.
   libpalm-pdb-perl
   # --- end
+  # --- tides47b
+  # Sun and moon rise, set, sky positions and phases checked against PyEphem.
+  python3-ephem
+  # --- end
 )
 
 missing=()

@@ -5,6 +5,7 @@
 //
 // Goals: a week under 5 ms, a scroll step under 1 ms, at least 5 times faster than the peer.
 
+#include "TideBenchStation.h"
 #include "cel/tides/CEL_Tides.h"
 
 #include <benchmark/benchmark.h>
@@ -22,22 +23,9 @@ const char* const kStandardNames[37] = {"M2",  "S2",  "N2",  "K1",  "M4",   "O1"
                                         "SSA", "SA",  "MSF", "MF",  "RHO1", "Q1",  "T2",  "R2",  "2Q1",  "P1",
                                         "2SM2", "M3", "L2",  "2MK3", "K2",  "M8",  "MS4"};
 
-std::vector<tide_constituent_rec> Station(int count)
-{
-    std::vector<tide_constituent_rec> recs;
-    for (int i = 0; i < count; ++i) {
-        tide_constituent_rec r;
-        r.number = static_cast<std::uint8_t>(i);
-        r.amplitude = static_cast<std::uint16_t>(i == 0 ? 4000 : 2000 / (i + 1) + 10);
-        r.phase = static_cast<std::uint32_t>((i * 37 % 360) / 360.0 * 4096) << 20;
-        recs.push_back(r);
-    }
-    return recs;
-}
-
 void PredictDays(benchmark::State& state, int days)
 {
-    const std::vector<tide_constituent_rec> recs = Station(static_cast<int>(state.range(0)));
+    const std::vector<tide_constituent_rec> recs = TideBenchConstituents(static_cast<int>(state.range(0)));
     tide_station_data s;
     s.z0 = 8000;
     s.constituents = recs.data();

@@ -141,6 +141,17 @@ void TideStation_t::Predict(glo::Time_t start, int days, int samplesPerHour, std
     glo::Time_t end = start;
     end += glo::TimeSpan_t(days * 86400.0);
     std::vector<float> heights(static_cast<std::size_t>(count));
+    // The start of a year at the station's offset costs two time-zone look-ups: once a year.
+    int cachedYear = -1;
+    glo::Time_t cachedStart = start;
+    const auto tideTime = [&](glo::Time_t t) {
+        const int year = t.GetUtcTm(0).tm_year;
+        if (year != cachedYear) {
+            cachedYear = year;
+            cachedStart = TideTime_t(*this, t).startOfYear;
+        }
+        return TideTime_t(cachedStart, t);
+    };
     for (glo::Time_t cursor = start; glo::Time_t::Difference(cursor, end).GetSeconds() < 0;
          cursor += glo::TimeSpan_t(86400.0)) {
         // Module seconds count the station's local calendar.
@@ -157,11 +168,11 @@ void TideStation_t::Predict(glo::Time_t start, int days, int samplesPerHour, std
         for (int i = 0; i < count; ++i) {
             glo::Time_t t = first;
             t += glo::TimeSpan_t(i * (3600.0 / perHour));
-            samples.push_back(TideSample_t{TideTime_t(*this, t), heights[static_cast<std::size_t>(i)]});
+            samples.push_back(TideSample_t{tideTime(t), heights[static_cast<std::size_t>(i)]});
         }
         for (const tide_out_event& e : slots)
             if (e.type != kTideNone)
-                events.push_back(TideEvent_t{TideTime_t(*this, instant(e.time)), e.height, e.type != kTideLow});
+                events.push_back(TideEvent_t{tideTime(instant(e.time)), e.height, e.type != kTideLow});
     }
     const auto instantOf = [](const TideEvent_t& e) {
         glo::Time_t t = e.time.startOfYear;

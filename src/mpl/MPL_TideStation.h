@@ -123,6 +123,11 @@ struct TideTime_t {
     // the turn of the year the span may be negative or longer than the year by up to the offset.
     // glo::OutOfRange_t when the start of the year cannot be represented.
     TideTime_t(const TideStation_t& station, glo::Time_t time);
+    // The same with the start of the time's year given (it must be the one the above finds).
+    TideTime_t(glo::Time_t yearStart, glo::Time_t time)
+        : startOfYear(yearStart), sinceStart(glo::Time_t::Difference(time, yearStart))
+    {
+    }
 
     glo::Time_t startOfYear;
     glo::TimeSpan_t sinceStart;

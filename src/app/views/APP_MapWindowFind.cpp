@@ -8,7 +8,8 @@
 #include "APP_MapWindow.h"
 #include "APP_MapWindowFind.h"
 
-#include "APP_CelestialInfoDialog.h"
+#include "APP_MapWindowTides.h"
+#include "map/draw/MAP_MplNearestMap.h"
 #include "APP_Favorites.h"
 #include "APP_FindNearestDialog.h"
 #include "APP_MapPrompts.h"
@@ -231,8 +232,7 @@ bool MapFindNearest(MapWindow_t& window, const glo::Optional_t<geo::Position_t>&
 
 void MapFindShowCelestial(MapWindow_t& window, const geo::Position_t& position, const glo::Time_t& time)
 {
-    CelestialInfoDialog_t dialog(position, time, window.GetWidget());
-    CelestialInfoDialog_t::Runner()(dialog);
+    ShowCelestialDialog(position, time, &window);
 }
 
 } // namespace
@@ -453,9 +453,11 @@ void MapWindow_t::ShowTideAt(pal::gui::Point_t)
 {
     const map::NrstFeature_t& held = GetFeatureUnderCursor();
     NavigationEntry_t& entry = NavigationEntry_t::Instance();
-    if (!entry.tideDialog) return;  // the tide subsystem is not part of the program yet
+    if (!entry.tideDialog) return;  // the tide subsystem is not part of the program
     glo::Assert(held.map != nullptr, __FILE__, __LINE__);
-    entry.tideDialog(held.names.empty() ? std::string() : held.names.front());
+    auto* nearest = dynamic_cast<map::MplNearestMap_t*>(held.map.get());
+    if (nearest == nullptr || !nearest->Map().IsOpen()) return;
+    entry.tideDialog(nearest->Map(), held.objectId, held.names.empty() ? std::string() : held.names.front());
 }
 
 void MapWindow_t::ShowCelestialAt(pal::gui::Point_t point)

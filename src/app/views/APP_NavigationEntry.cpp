@@ -1,6 +1,7 @@
 // APP_NavigationEntry.cpp - the entry points into route calculation and guidance.
 
 #include "APP_MapWindowFind.h"
+#include "APP_MapWindowTides.h"
 #include "APP_NavigationEntry.h"
 
 #include "APP_MapPrompts.h"
@@ -122,6 +123,7 @@ void ConnectMapCommandEntries(FrameServer_t& frames, std::function<Simulator_t*(
     entry.reverseStoredRoute = [utility](udb::RouteId_t& key) { utility(key, true); };
     RouteLegs_t::alongRoads = &NavigationEntryLegsAround;
     ConnectFindEntries(mapWindow);
+    ConnectTideEntry(mapWindow);
     NavigationEntryConnectNavigator(mapWindow);
 }
 

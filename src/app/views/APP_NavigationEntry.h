@@ -65,9 +65,9 @@ public:
         findNearFavorite;
     // The favourite dialog for a new favourite; true (and the favourite filled) on OK.
     std::function<bool(fnd::Favorite_t&)> favoriteDialog;
-    // The tide dialog of a tide station of the held feature (its map's object); empty: the
-    // tide subsystem is not part of the program.
-    std::function<void(const std::string& title)> tideDialog;
+    // The tide dialog of a tide station point (by its id in its map) with the feature's name as
+    // its title; empty: the tide subsystem is not part of the program.
+    std::function<void(mpl::Map_t& map, std::uint32_t pointId, const std::string& title)> tideDialog;
 
     // The position simulator (owned by the main frame): whether it runs, and a position given
     // to it by hand (which also starts map matching afresh).

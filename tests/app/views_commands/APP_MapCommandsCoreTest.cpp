@@ -3,7 +3,6 @@
 // route, the clipboard round trip and a malformed paste, the zoom box, the context menu's items
 // and the favourites' names.
 
-#include "app/views/APP_CelestialInfoDialog.h"
 #include "app/views/APP_ContextMenu.h"
 #include "app/views/APP_Favorites.h"
 #include "app/views/APP_MapObjects.h"
@@ -712,43 +711,6 @@ TEST(ContextMenu, MenuFormDropsTheMnemonicAndTheKey)
     EXPECT_EQ(app::ContextMenuForm("&Remove Waypoint from Route\tCtrl+R"), "Remove Waypoint from Route");
     EXPECT_EQ(app::ContextMenuForm("Save && Go"), "Save & Go");
     EXPECT_EQ(app::ContextMenuForm("Plain"), "Plain");
-}
-
-// --- sun and moon
-
-// Published moon phases (UTC): new moon 2024-01-11 11:57, full moon 2024-01-25 17:54, first
-// quarter 2024-01-18 03:53; and the sun at the June solstice at noon on the equator's meridian.
-TEST(CelestialInfo, MoonPhasesAndTheSunAgreeWithTheAlmanac)
-{
-    struct Case_t {
-        const char* what;
-        std::uint16_t month, day, hour, minute;
-        double illumination, tolerance;
-    };
-    // The mean month strays from the true phases by up to about 14 hours: little at new and
-    // full moon, where the lit fraction hardly changes, most at the quarters.
-    const Case_t moons[] = {
-        {"new", 1, 11, 11, 57, 0.0, 0.02},
-        {"full", 1, 25, 17, 54, 1.0, 0.02},
-        {"first quarter", 1, 18, 3, 53, 0.5, 0.08},
-    };
-    for (const Case_t& c : moons) {
-        const glo::Time_t t = glo::Time_t::FromFieldsUtc(2024, c.month, c.day, c.hour, c.minute, 0);
-        const app::CelestialInfo_t info = app::ComputeCelestialInfo(MccDeg(0, 0), t);
-        EXPECT_NEAR(info.moonIllumination, c.illumination, c.tolerance) << c.what;
-    }
-    // Noon at the solstice on the tropic of Cancer: the sun stands nearly overhead; at the
-    // north pole it is up all day (no sunrise or sunset).
-    const glo::Time_t solstice = glo::Time_t::FromFieldsUtc(2024, 6, 20, 12, 0, 0);
-    EXPECT_GT(app::ComputeCelestialInfo(MccDeg(23.44, 0), solstice).sunElevation, 85.0);
-    const app::CelestialInfo_t pole = app::ComputeCelestialInfo(MccDeg(89.9, 0), solstice);
-    EXPECT_FALSE(pole.sunrise.has_value());
-    EXPECT_FALSE(pole.sunset.has_value());
-    // The equinox on the equator at longitude 0: sunrise and sunset about 06:00 and 18:00 UTC.
-    const app::CelestialInfo_t equator = app::ComputeCelestialInfo(MccDeg(0, 0), glo::Time_t::FromFieldsUtc(2024, 3, 20, 12, 0, 0));
-    ASSERT_TRUE(equator.sunrise && equator.sunset);
-    EXPECT_NEAR(*equator.sunrise / 3600.0, 6.0, 0.25);
-    EXPECT_NEAR(*equator.sunset / 3600.0, 18.1, 0.25);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
-#include "app/views/APP_CelestialInfoDialog.h"
+#include "cel/gui/CEL_CelestialInfoDialog.h"
 #include "app/views/APP_Favorites.h"
 #include "app/views/APP_ContextMenu.h"
 #include "app/views/APP_MapObjects.h"
@@ -735,18 +735,19 @@ TEST(MapWindowCommands, AddingAFavouriteChecksItsNameAndAsksBeforeReplacing)
 TEST(MapWindowCommands, SunAndMoonAreShownForThePointClicked)
 {
     MwcScene_t s;
-    std::vector<std::string> shown;
-    const auto previous = app::CelestialInfoDialog_t::Runner();
-    app::CelestialInfoDialog_t::Runner() = [&shown](app::CelestialInfoDialog_t& d) { shown.push_back(d.GetText()); };
+    std::vector<geo::Position_t> shown;
+    const auto previous = cel::CelestialInfoDialog_t::Runner();
+    cel::CelestialInfoDialog_t::Runner() = [&shown](cel::CelestialInfoDialog_t& d) {
+        shown.push_back(d.GetPosition());
+        return pal::gui::kIdOk;
+    };
     const pal::gui::Point_t at = s.EmptyPoint();
     s.menuAnswers = {app::kCmdCelestialHere};
     s.RightClick(at);
-    app::CelestialInfoDialog_t::Runner() = previous;
+    cel::CelestialInfoDialog_t::Runner() = previous;
     ASSERT_EQ(shown.size(), 1u);
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "Position: %.5f, %.5f", s.At(at).GetLatitudeDegrees(), s.At(at).GetLongitudeDegrees());
-    EXPECT_EQ(shown[0].rfind(expected, 0), 0u) << shown[0];
-    EXPECT_NE(shown[0].find("Sunrise: "), std::string::npos);
+    EXPECT_EQ(shown[0].GetLatitude(), s.At(at).GetLatitude());
+    EXPECT_EQ(shown[0].GetLongitude(), s.At(at).GetLongitude());
 }
 
 TEST(MapWindowCommands, AWaypointOnARoadHidesTheRoadFromThePick)

@@ -1,0 +1,59 @@
+// APP_MapWindowTides.cpp - the tide and the sun and moon dialogs of the map window.
+
+#include "APP_MapWindowTides.h"
+
+#include "APP_NavigationEntry.h"
+#include "cel/gui/CEL_CelestialInfoDialog.h"
+#include "cel/gui/CEL_TideDialog.h"
+#include "mpl/MPL_Exception.h"
+#include "glo/GLO_Exception.h"
+#include "glo/GLO_String.h"
+#include "mpl/MPL_Map.h"
+#include "pal/gui/PAL_CommonDialogs.h"
+
+#include <memory>
+
+namespace app {
+
+namespace {
+
+constexpr std::uint32_t kTideStationUnusable = 10336;
+
+void TideMessage(pal::gui::Window_t* parent, const std::string& text)
+{
+    pal::gui::MessageBox(parent ? parent->Id() : pal::gui::kNoWindow, text, "Tarvik", pal::gui::kMbOk | pal::gui::kMbIconWarning);
+}
+
+} // namespace
+
+void ShowTideDialog(mpl::Map_t& map, std::uint32_t pointId, const std::string& title, pal::gui::Window_t* parent)
+{
+    std::unique_ptr<mpl::TideStation_t> station;
+    try {
+        station = map.MakeTideStation(pointId);
+    } catch (const mpl::MdbException_t& e) {
+        TideMessage(parent, e.what());
+        return;
+    }
+    if (!cel::TideDialog_t::CanPredict(*station)) {
+        TideMessage(parent, glo::StringReplace(glo::LoadString(kTideStationUnusable), {title}, __FILE__, __LINE__));
+        return;
+    }
+    cel::TideDialog_t dialog(*station, glo::Time_t(), 1, title, &map, parent);
+    cel::TideDialog_t::Runner()(dialog);
+}
+
+void ConnectTideEntry(pal::gui::Window_t* mapWindow)
+{
+    NavigationEntry_t::Instance().tideDialog = [mapWindow](mpl::Map_t& map, std::uint32_t pointId, const std::string& title) {
+        ShowTideDialog(map, pointId, title, mapWindow);
+    };
+}
+
+void ShowCelestialDialog(const geo::Position_t& position, glo::Time_t time, pal::gui::Window_t* parent)
+{
+    cel::CelestialInfoDialog_t dialog(position, time, 0, parent);
+    cel::CelestialInfoDialog_t::Runner()(dialog);
+}
+
+} // namespace app

@@ -1,0 +1,137 @@
+// The tide dialog over an S2-only station: the list of high and low waters, the allowed range
+// of the start, one or seven days, the station's own time and the graph's moves.
+
+#include "cel/gui/CEL_TideDialog.h"
+
+#include "CEL_TideFixture.h"
+#include "pal/gui/PAL_CommonDialogs.h"
+#include "win/WIN_TimeSettings.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+glo::Time_t TdUtc(int y, int mo, int d, int h = 0, int mi = 0)
+{
+    return glo::Time_t::FromFieldsUtc(static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(mo), static_cast<std::uint16_t>(d),
+                                      static_cast<std::uint16_t>(h), static_cast<std::uint16_t>(mi), 0);
+}
+
+// A dialog shown modeless with times in UTC and message boxes answered.
+struct TdScene_t {
+    std::vector<std::string> boxes;
+    pal::gui::MessageBoxHandler_t previous;
+    TdScene_t()
+    {
+        win::GetTimeSettings().useLocalTime.Set(false);
+        win::GetTimeSettings().userUtcOffset.Set(glo::TimeSpan_t(0));
+        cel::TideDialog_t::StationTimeFlag() = false;
+        previous = pal::gui::SetMessageBoxHandler([this](const pal::gui::MessageBoxRequest_t& r) {
+            boxes.push_back(r.text);
+            return pal::gui::kIdOk;
+        });
+    }
+    ~TdScene_t() { pal::gui::SetMessageBoxHandler(previous); }
+};
+
+std::vector<std::string> TdColumn(cel::TideDialog_t& d, int column)
+{
+    std::vector<std::string> texts;
+    for (int row = 0; row < d.List().GetItemCount(); ++row) texts.push_back(d.List().GetItemText(row, column));
+    return texts;
+}
+
+TEST(CelTideDialog, ListsTheHighAndLowWatersOfTheDay)
+{
+    TdScene_t scene;
+    const celtest::S2Station_t station(1.05, 1.35, 0);
+    cel::TideDialog_t dialog(station, TdUtc(2015, 6, 10, 1), 1, "Harbour", nullptr);
+    ASSERT_TRUE(dialog.CreateModeless());
+    // From 01:00: lows at 06:00 and 18:00, highs at 12:00 and 00:00.
+    EXPECT_EQ(TdColumn(dialog, 2), (std::vector<std::string>{"Low", "High", "Low", "High"}));
+    const std::vector<std::string> heights = TdColumn(dialog, 1);
+    ASSERT_EQ(heights.size(), 4u);
+    EXPECT_EQ(heights[0].substr(0, 6), "-0.30 ");
+    EXPECT_EQ(heights[1].substr(0, 5), "2.40 ");
+    const std::string first = dialog.List().GetItemText(0, 0);
+    EXPECT_TRUE(first.find("06:0") != std::string::npos || first.find("6:0") != std::string::npos) << first;
+    EXPECT_EQ(dialog.Item(cel::TideDialog_t::kTitle)->GetText(), "Harbour");
+    // No notes without a text of the station.
+    EXPECT_FALSE(dialog.Item(cel::TideDialog_t::kNotes)->IsEnabled());
+    EXPECT_TRUE(scene.boxes.empty());
+    // With VELMOR_DIALOG_PNG_DIR set, the dialog is written there for a person to look at.
+    if (const char* dir = std::getenv("VELMOR_DIALOG_PNG_DIR")) {
+        dialog.Graph().UpdateNow();
+        dialog.Grab().save(QString(dir) + "/tide_dialog.png");
+    }
+    dialog.Destroy();
+}
+
+TEST(CelTideDialog, TheStartStaysInTheAllowedRange)
+{
+    TdScene_t scene;
+    const celtest::S2Station_t station(1.05, 1.35, 5.5);
+    // 2038-01-01 00:00 UTC less the offset and the day.
+    const glo::Time_t latest = cel::TideDialog_t::LatestStart(station, 1);
+    EXPECT_EQ(latest, TdUtc(2037, 12, 30, 18, 30));
+    EXPECT_EQ(cel::TideDialog_t::EarliestStart(station), TdUtc(1990, 1, 1, 18, 30));
+    cel::TideDialog_t dialog(station, TdUtc(2037, 12, 31, 12), 1, "Late", nullptr);
+    ASSERT_TRUE(dialog.CreateModeless());
+    EXPECT_EQ(scene.boxes.size(), 1u);
+    EXPECT_EQ(dialog.GetStart(), latest);
+    // Seven days near the end: the start moves back by six more days.
+    static_cast<pal::gui::Button_t*>(dialog.Item(cel::TideDialog_t::kSevenDays))->SetCheck(1);
+    static_cast<pal::gui::Button_t*>(dialog.Item(cel::TideDialog_t::kOneDay))->SetCheck(0);
+    dialog.OnDaysChosen();
+    EXPECT_EQ(dialog.GetDays(), 7);
+    EXPECT_EQ(dialog.GetStart(), cel::TideDialog_t::LatestStart(station, 7));
+    EXPECT_DOUBLE_EQ(glo::Time_t::Difference(latest, dialog.GetStart()).GetSeconds(), 6 * 86400.0);
+    EXPECT_EQ(dialog.Graph().GetStats().Days(), 7);
+    EXPECT_EQ(dialog.List().GetItemCount(), static_cast<int>(dialog.Graph().GetStats().Events().size()));
+    dialog.Destroy();
+}
+
+TEST(CelTideDialog, StationTimeKeepsTheInstantAndTheGraphsMovesReachTheList)
+{
+    TdScene_t scene;
+    const celtest::S2Station_t station(1.05, 1.35, 5.5);
+    const glo::Time_t start = TdUtc(2015, 6, 10, 3);
+    cel::TideDialog_t dialog(station, start, 1, "East", nullptr);
+    ASSERT_TRUE(dialog.CreateModeless());
+    EXPECT_EQ(dialog.List().GetItemText(0, 0).find("UTC+05:30"), std::string::npos);
+    EXPECT_EQ(dialog.Pickers().GetDateTime(), start);
+    static_cast<pal::gui::Button_t*>(dialog.Item(cel::TideDialog_t::kStationTime))->SetCheck(1);
+    dialog.OnStationTime();
+    EXPECT_TRUE(cel::TideDialog_t::StationTimeFlag());
+    EXPECT_EQ(dialog.GetStart(), start);
+    EXPECT_EQ(dialog.Pickers().GetDateTime(), start);
+    EXPECT_NE(dialog.List().GetItemText(0, 0).find("(UTC+5:30)"), std::string::npos) << dialog.List().GetItemText(0, 0);
+    // A move of the graph (three hours by the thumb) becomes the dialog's start.
+    dialog.Graph().ShiftStart(3 * 3600.0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.GetStart(), TdUtc(2015, 6, 10, 6));
+    EXPECT_EQ(dialog.Pickers().GetDateTime(), TdUtc(2015, 6, 10, 6));
+    // Now: the current time (within the range).
+    dialog.OnNow();
+    EXPECT_LE(std::abs(glo::Time_t::Difference(dialog.GetStart(), glo::Time_t()).GetSeconds()), 2.0);
+    cel::TideDialog_t::StationTimeFlag() = false;
+    dialog.Destroy();
+}
+
+TEST(CelTideDialog, AStationWhoseDataCannotBePredictedIsToldApart)
+{
+    celtest::S2Station_t good(1, 1, 0), none(1, 1, 0), unknown(1, 1, 0);
+    none.Damage(false);
+    unknown.Damage(true);
+    EXPECT_TRUE(cel::TideDialog_t::CanPredict(good));
+    EXPECT_FALSE(cel::TideDialog_t::CanPredict(none));
+    EXPECT_FALSE(cel::TideDialog_t::CanPredict(unknown));
+}
+
+} // namespace
