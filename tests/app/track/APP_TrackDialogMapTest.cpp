@@ -1,5 +1,6 @@
 // The track dialog over the main map window of the demo town: Show on Map moves the map to a far
-// track, and Cancel puts the map back where it was, at its zoom, following the vessel again.
+// track, and Cancel puts the map back where it was, at its zoom, following the vessel again; with
+// the follow box checked the map goes to the selected points.
 #include "app/track/APP_TrackDialog.h"
 
 #include "DemoTown.h"
@@ -7,13 +8,14 @@
 #include "app/shell/APP_Document.h"
 #include "app/views/APP_MapWindow.h"
 #include "pal/gui/PAL_Application.h"
+#include "pal/gui/PAL_Controls.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(TrackDialogOnTheMap, ShowOnMapIsTakenBackByCancel)
+TEST(TrackDialogOnTheMap, ShowOnMapAndFollowingAreTakenBackByCancel)
 {
     support::TempDir_t folder;
     demo::MakeDemoProduct(folder.Path() + "/demo");
@@ -43,6 +45,30 @@ TEST(TrackDialogOnTheMap, ShowOnMapIsTakenBackByCancel)
         ASSERT_TRUE(dialog.CreateModeless());
         pal::gui::Window_t::Send(dialog.Id(), pal::gui::Message_t{pal::gui::kMsgCommand, app::TrackDialog_t::kShowOnMap, 0, nullptr});
         EXPECT_NE(start.GetLatitude(), window.GetProjector().GetCenter().GetLatitude());
+        pal::gui::Window_t::Send(dialog.Id(), pal::gui::Message_t{pal::gui::kMsgCommand, pal::gui::kIdCancel, 0, nullptr});
+    }
+    EXPECT_EQ(start.GetLatitude(), window.GetProjector().GetCenter().GetLatitude());
+    {
+        // Unchecked, a selection leaves the map alone; checked, one point is centred and a run
+        // is shown whole; Cancel puts the map back.
+        app::TrackDialog_t dialog(db, udb::TrackId_t("Far"));
+        ASSERT_TRUE(dialog.CreateModeless());
+        dialog.SelectRows(2, 2);
+        EXPECT_EQ(start.GetLatitude(), window.GetProjector().GetCenter().GetLatitude());
+        auto* follow = dynamic_cast<pal::gui::Button_t*>(dialog.Item(app::TrackDialog_t::kFollow));
+        ASSERT_NE(follow, nullptr);
+        follow->SetCheck(pal::gui::kBstChecked);
+        pal::gui::Window_t::Send(dialog.Id(), pal::gui::Message_t{pal::gui::kMsgCommand, app::TrackDialog_t::kFollow, 0, nullptr});
+        const geo::Position_t third = far.IteratorAt(2)->position;
+        EXPECT_NEAR(window.GetProjector().GetCenter().GetLatitude(), third.GetLatitude(), 256);
+        EXPECT_NEAR(window.GetProjector().GetCenter().GetLongitude(), third.GetLongitude(), 256);
+        dialog.SelectRows(0, 4);
+        const geo::Box_t shown = window.GetProjector().GetVisibleBox();
+        for (auto it = far.BeginPoints(); !it.IsEnd(); ++it) {
+            EXPECT_LE(it->position.GetLatitude(), shown.North());
+            EXPECT_GE(it->position.GetLatitude(), shown.South());
+            EXPECT_TRUE(shown.ContainsLongitude(it->position.GetLongitude()));
+        }
         pal::gui::Window_t::Send(dialog.Id(), pal::gui::Message_t{pal::gui::kMsgCommand, pal::gui::kIdCancel, 0, nullptr});
     }
     app::ConnectTrackDialogs(nullptr, nullptr);
