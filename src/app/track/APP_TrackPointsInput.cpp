@@ -66,12 +66,12 @@ TrackListGeometry_t TrackListGeometryOf(const QTableView& view)
 {
     TrackListGeometry_t g;
     g.count = view.model() != nullptr ? view.model()->rowCount() : 0;
+    // Whole rows only: a row cut off at the bottom is not yet visible.
     const int height = view.viewport()->height();
-    const int rowHeight = std::max(1, view.verticalHeader()->defaultSectionSize());
     g.top = std::max(0, view.rowAt(0));
-    const int bottom = view.rowAt(height - 1);
-    g.lastVisible = bottom >= 0 ? bottom : std::max(0, g.count - 1);
+    const int rowHeight = std::max(1, g.count > 0 ? view.rowHeight(g.top) : view.verticalHeader()->defaultSectionSize());
     g.perPage = std::max(1, height / rowHeight);
+    g.lastVisible = std::max(0, std::min(g.count - 1, g.top + g.perPage - 1));
     return g;
 }
 

@@ -181,9 +181,9 @@ void MapWindow_t::DrawOpenTrack(pal::gui::Dc_t& target, const OpenTrackView_t& o
 {
     const udb::Track_t& track = *open.track;
     if (!MapWindowMeets(track.GetSummary().box, box)) return;
+    // Plain, so that the run stands out from it (also while the track is selected on the map).
     const map::Projector_t& projector = GetProjector();
-    const bool selected = !open.trackLog && Selection_t::Instance().ContainsTrack(open.key);
-    udb::RenderPolyline(target, projector, MapWindowTrackPositions(track), box, selected ? 1 : 0);
+    udb::RenderPolyline(target, projector, MapWindowTrackPositions(track), box, 0);
     if (open.run && open.run->second > open.run->first)
         udb::RenderPolyline(target, projector, MapWindowTrackPositions(track, open.run->first, open.run->second), box, 1);
 }

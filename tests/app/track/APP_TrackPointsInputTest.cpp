@@ -132,6 +132,22 @@ TEST(TrackPointsInput, ClicksAndKeysMoveOneRunWithItsAnchor)
     EXPECT_EQ(o.database.GetTracks().at(udb::TrackId_t("Line")).PointCount(), 10u);
 }
 
+TEST(TrackPointsInput, PageDownGoesAPageAtATime)
+{
+    // A row cut off at the bottom of the table is not yet visible: Page Down stops on the last
+    // whole row, and the next one goes a page further, not one row.
+    Opened_t o(300);
+    o.Click(0);
+    QTest::keyClick(o.view, Qt::Key_PageDown);
+    const std::int32_t first = o.dialog->GetFocus();
+    const QRect shown = o.view->visualRect(o.view->model()->index(first, 0));
+    EXPECT_LE(shown.bottom(), o.view->viewport()->height());
+    EXPECT_GT(first, 3);
+    QTest::keyClick(o.view, Qt::Key_PageDown);
+    EXPECT_EQ(o.dialog->GetFocus(), first + app::TrackListGeometryOf(*o.view).perPage - 1);
+    EXPECT_GT(o.dialog->GetFocus() - first, 3);
+}
+
 TEST(TrackPointsInput, TheMenuGreysWhatCannotBeDoneAndRunsTheChoice)
 {
     Opened_t o(10);
