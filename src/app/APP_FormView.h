@@ -301,9 +301,13 @@ protected:
 
 private:
     void ShowSortIndicator();
+    // A click in the list keeps only tracks in the program's selection (waypoints, routes and
+    // maps selected elsewhere are dropped).
+    void LimitSelectionToTracks();
     std::vector<udb::TrackId_t> keys_;
     int sortColumn_ = 0;
     bool ascending_ = true;
+    std::unique_ptr<QObject> clickWatcher_;
 };
 
 // Shows the menu of a list page's right click (the favourites page's own menu).

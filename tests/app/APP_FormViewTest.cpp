@@ -918,7 +918,7 @@ TEST_F(AppFormView, TheTracksPageOpensTheTrackDialogAndHoldsTheTrackLogButtons)
     app::Selection_t::Instance().Clear();
 }
 
-TEST_F(AppFormView, AColumnClickSortsTheTracksByTheirTotals)
+TEST_F(AppFormView, AColumnClickSortsTheTracksByTheirTotalsAndAClickKeepsOnlyTracksSelected)
 {
     udb::Database_t& db = document->GetDatabase();
     udb::Track_t untimed;
@@ -949,6 +949,15 @@ TEST_F(AppFormView, AColumnClickSortsTheTracksByTheirTotals)
     const mat::UnitEntry_t& unit = mat::UnitConverterTable_t::Instance().GetDistanceConverter(app::MapSettings().distanceUnitsType.Get());
     EXPECT_EQ(tracks->topLevelItem(0)->text(4).toStdString(), unit.FormatWithUnit(untimed.GetSummary().distance, true));
     EXPECT_THROW(app::CompareTracksPageRows(7, udb::TrackId_t("A"), untimed, udb::TrackId_t("B"), untimed), glo::Exception_t);
+    // A click in the list keeps only tracks selected.
+    app::Selection_t& selection = app::Selection_t::Instance();
+    selection.Clear();
+    selection.AddWaypoint(udb::WaypointId_t("HOME"));
+    selection.AddTrack(udb::TrackId_t("Zed"));
+    QTest::mouseClick(tracks->viewport(), Qt::LeftButton, {}, tracks->visualItemRect(tracks->topLevelItem(0)).center());
+    EXPECT_TRUE(selection.GetWaypoints().empty());
+    EXPECT_TRUE(selection.ContainsTrack(udb::TrackId_t("Alpha")));
+    selection.Clear();
 }
 
 } // namespace
