@@ -258,11 +258,9 @@ void TrackDialog_t::UpdateButtons()
 
 std::optional<std::pair<std::size_t, std::size_t>> TrackDialog_t::FirstRun() const
 {
-    const std::vector<std::size_t> rows = SelectedRows();
-    if (rows.empty() || rows.front() >= track_.PointCount()) return std::nullopt;
-    std::size_t last = rows.front();
-    for (std::size_t i = 1; i < rows.size() && rows[i] == last + 1; ++i) last = rows[i];
-    return std::make_pair(rows.front(), std::min(last, track_.PointCount() - 1));
+    const std::vector<std::pair<std::size_t, std::size_t>> runs = SelectedRuns();
+    if (runs.empty() || runs.front().first >= track_.PointCount()) return std::nullopt;
+    return std::make_pair(runs.front().first, std::min(runs.front().second, track_.PointCount() - 1));
 }
 
 void TrackDialog_t::ShowTotals()
@@ -297,9 +295,9 @@ std::string TrackDialog_t::FieldText(std::int32_t id) const
 
 TrackDialog_t::RowRange_t TrackDialog_t::SelectedRange() const
 {
-    const std::vector<std::size_t> rows = SelectedRows();
-    if (rows.empty()) return std::nullopt;
-    return std::make_pair(rows.front(), rows.back());
+    const std::vector<std::pair<std::size_t, std::size_t>> runs = SelectedRuns();
+    if (runs.empty()) return std::nullopt;
+    return std::make_pair(runs.front().first, runs.back().second);
 }
 
 void TrackDialog_t::ShowRange(const RowRange_t& range)
@@ -427,8 +425,8 @@ bool TrackDialog_t::Cut() { return Copy() && DeleteSelected(); }
 bool TrackDialog_t::Paste()
 {
     if (trackLog_) return false;
-    const std::vector<std::size_t> rows = SelectedRows();
-    if (track_.PointCount() > 0 && rows.size() != 1) return false;
+    const RowRange_t rows = SelectedRange();
+    if (track_.PointCount() > 0 && !(rows && rows->first == rows->second)) return false;
     const pal::gui::WaitCursor_t wait;
     udb::Track_t pasted;
     try {
@@ -440,7 +438,7 @@ bool TrackDialog_t::Paste()
                              pal::gui::kMbOk | pal::gui::kMbIconError);
         return false;
     }
-    const std::size_t at = rows.empty() ? 0 : std::min(rows.front(), track_.PointCount());
+    const std::size_t at = rows ? std::min(rows->first, track_.PointCount()) : 0;
     const std::size_t n = pasted.PointCount();
     track_.SplicePoints(track_.IteratorAt(at), pasted, pasted.BeginPoints(), pasted.EndPoints());
     Commit();

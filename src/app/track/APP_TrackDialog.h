@@ -93,6 +93,8 @@ public:
     static bool IsOpen() { return OpenTrackView() != nullptr; }
     static const OpenTrackView_t& GetOpenView();
     std::vector<std::size_t> SelectedRows() const;
+    // The selected runs of rows (first and last, both included), in order.
+    std::vector<std::pair<std::size_t, std::size_t>> SelectedRuns() const;
     const udb::Track_t& WorkingCopy() const noexcept { return track_; }
     const udb::TrackId_t& Key() const noexcept { return key_; }
     TrackPointsModel_t& Model() { return *model_; }

@@ -116,15 +116,28 @@ void TrackDialog_t::SelectRows(std::size_t first, std::size_t last)
     view_->scrollTo(model_->index(focus_, 0), QAbstractItemView::EnsureVisible);
 }
 
+std::vector<std::pair<std::size_t, std::size_t>> TrackDialog_t::SelectedRuns() const
+{
+    // From the selection's ranges: a million selected rows are not asked one by one (the
+    // buttons ask at every idle moment).
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    if (view_ == nullptr) return runs;
+    for (const QItemSelectionRange& r : view_->selectionModel()->selection())
+        runs.emplace_back(static_cast<std::size_t>(r.top()), static_cast<std::size_t>(r.bottom()));
+    std::sort(runs.begin(), runs.end());
+    std::vector<std::pair<std::size_t, std::size_t>> merged;
+    for (const auto& run : runs) {
+        if (!merged.empty() && run.first <= merged.back().second + 1) merged.back().second = std::max(merged.back().second, run.second);
+        else merged.push_back(run);
+    }
+    return merged;
+}
+
 std::vector<std::size_t> TrackDialog_t::SelectedRows() const
 {
-    // From the selection's ranges: a million selected rows are not asked one by one.
     std::vector<std::size_t> rows;
-    if (view_ == nullptr) return rows;
-    for (const QItemSelectionRange& r : view_->selectionModel()->selection())
-        for (int row = r.top(); row <= r.bottom(); ++row) rows.push_back(static_cast<std::size_t>(row));
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (const auto& [first, last] : SelectedRuns())
+        for (std::size_t row = first; row <= last; ++row) rows.push_back(row);
     return rows;
 }
 
@@ -167,13 +180,15 @@ bool TrackDialog_t::HasPointSelection() const { return !trackLog_ && FirstRun().
 bool TrackDialog_t::CanPaste() const
 {
     if (trackLog_) return false;
+    const auto range = SelectedRange();
+    if (track_.PointCount() > 0 && !(range && range->first == range->second)) return false;
     try {
         const afx::IClipboard_t in;
         if (!udb::CanPaste(UserDataClipSource_t(in), udb::ClipboardKind_t::kTrack)) return false;
     } catch (const std::exception&) {
         return false;
     }
-    return track_.PointCount() == 0 || SelectedRows().size() == 1;
+    return true;
 }
 
 void TrackDialog_t::OnListButton(bool left, std::int32_t row, bool shift, bool control)
