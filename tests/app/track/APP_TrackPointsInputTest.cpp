@@ -216,12 +216,13 @@ TEST(TrackPointsInput, OkStoresTheEditedLinkAndCancelDoesNot)
 {
     struct Case_t {
         std::string opened, typed;
-        std::int32_t button;
+        std::int32_t button;  // 0: Enter in the link's edit
         std::string stored;
     };
     const Case_t cases[] = {{"", "/home/me/walk.gpx", pal::gui::kIdOk, "/home/me/walk.gpx"},
                             {"https://example.org/t", "", pal::gui::kIdOk, ""},
-                            {"https://example.org/t", "/tmp/x", pal::gui::kIdCancel, "https://example.org/t"}};
+                            {"https://example.org/t", "/tmp/x", pal::gui::kIdCancel, "https://example.org/t"},
+                            {"", "/home/me/run.gpx", 0, "/home/me/run.gpx"}};
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.opened + " -> " + c.typed);
         Opened_t o(5, c.opened);
@@ -230,7 +231,15 @@ TEST(TrackPointsInput, OkStoresTheEditedLinkAndCancelDoesNot)
             if (edit->text().toStdString() == c.opened && edit != o.dialog->Item(TrackDialog_t::kName)->GetWidget()) bar = edit;
         ASSERT_NE(bar, nullptr);
         qobject_cast<QLineEdit*>(bar)->setText(QString::fromStdString(c.typed));
-        pal::gui::Window_t::Send(o.dialog->Id(), pal::gui::Message_t{pal::gui::kMsgCommand, static_cast<std::uint64_t>(c.button), 0, nullptr});
+        if (c.button == 0) {
+            // Enter in the link row is the dialog's OK, not the row's own.
+            bar->setFocus();
+            QTest::keyClick(bar, Qt::Key_Return);
+            pal::gui::Application_t::ProcessEvents(5);
+            EXPECT_FALSE(o.dialog->IsVisible());
+        } else {
+            pal::gui::Window_t::Send(o.dialog->Id(), pal::gui::Message_t{pal::gui::kMsgCommand, static_cast<std::uint64_t>(c.button), 0, nullptr});
+        }
         EXPECT_EQ(o.database.GetTracks().at(udb::TrackId_t("Line")).link, c.stored);
     }
 }
