@@ -40,6 +40,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -133,9 +134,10 @@ void BM_DouglasCancelLatency(benchmark::State& state)
 {
     const std::vector<udb::Trackpoint_t> points = SawTooth(1000000);
     double latency = 0;
+    int late = 0;
     for (auto _ : state) {
         udb::Track_t track = TrackOf(points);
-        Clock_t::time_point pressed;
+        std::optional<Clock_t::time_point> pressed;
         QTimer::singleShot(static_cast<int>(state.range(0)), [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* d = dynamic_cast<app::DouglasFilterDlg_t*>(pal::gui::Window_t::FromWidget(w))) {
@@ -145,14 +147,18 @@ void BM_DouglasCancelLatency(benchmark::State& state)
         });
         app::DouglasFilterDlg_t dialog(track, 0, track.PointCount() - 1, 10);
         dialog.DoModal();
-        latency = std::chrono::duration<double, std::milli>(Clock_t::now() - pressed).count();
+        // A run that ended before the press has no latency to measure.
+        latency = pressed ? std::chrono::duration<double, std::milli>(Clock_t::now() - *pressed).count() : 0;
+        if (!pressed) ++late;
         state.SetIterationTime(latency / 1000);
     }
     state.counters["cancel_ms"] = latency;
     state.counters["goal_ms"] = 50;
+    state.counters["ended_before_cancel"] = late;
 }
-// Cancel pressed 20 ms and 150 ms into the run.
-BENCHMARK(BM_DouglasCancelLatency)->Arg(20)->Arg(150)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Cancel pressed 20 ms and 60 ms into the run (a million points are read in the first tens of
+// milliseconds, the passes follow).
+BENCHMARK(BM_DouglasCancelLatency)->Arg(20)->Arg(60)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The tolerance the whole reduction to the target ends with: the passes as the reduction makes
 // them (each raises a tolerance to the smallest deviation that split plus 10 m or 1.5 m).

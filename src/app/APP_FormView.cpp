@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QResizeEvent>
 #include <QSplitterHandle>
 #include <QPalette>
@@ -577,9 +578,43 @@ void TracksPage_t::SelectItem(std::size_t item, bool selected)
     else Selection_t::Instance().EraseTrack(keys_[item]);
 }
 
+namespace {
+
+// Hands a press of a mouse button in a list to the page before the list sees it.
+class ListPressWatcher_t : public QObject {
+public:
+    explicit ListPressWatcher_t(std::function<void()> pressed) : pressed_(std::move(pressed)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) pressed_();
+        return false;
+    }
+
+private:
+    std::function<void()> pressed_;
+};
+
+} // namespace
+
+void TracksPage_t::LimitSelectionToTracks()
+{
+    Selection_t& selection = Selection_t::Instance();
+    if (selection.GetWaypoints().empty() && selection.GetRoutes().empty() && selection.GetMaps().empty()) return;
+    for (const udb::WaypointId_t& key : udb::WaypointIdSet_t(selection.GetWaypoints())) selection.EraseWaypoint(key);
+    for (const udb::RouteId_t& key : udb::RouteIdSet_t(selection.GetRoutes())) selection.EraseRoute(key);
+    for (const udb::Map_t& map : std::set<udb::Map_t>(selection.GetMaps())) selection.EraseMap(map);
+    if (selectionChanged) selectionChanged();
+}
+
 bool TracksPage_t::OnInitDialog()
 {
     const bool result = UserDataPage_t::OnInitDialog();
+    if (list_.HasWindow() && list_.Tree() != nullptr) {
+        clickWatcher_ = std::make_unique<ListPressWatcher_t>([this] { LimitSelectionToTracks(); });
+        list_.Tree()->viewport()->installEventFilter(clickWatcher_.get());
+    }
     AddAnchor(kRecord, afx::kAnchorFar, afx::kAnchorFar);
     for (const std::int32_t id : {kLogDialog, kSaveLog, kLogFilter}) AddAnchor(id, afx::kAnchorFar, afx::kAnchorFar);
     UpdateTrackLogButtons();
@@ -632,23 +667,107 @@ void TracksPage_t::OnProperties()
     if (NavigationEntry_t::Instance().trackDialog) NavigationEntry_t::Instance().trackDialog(key, {});
 }
 
+namespace {
+
+template <class T>
+int ThreeWayTrackValue(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// An absent value orders first.
+template <class T>
+int ThreeWayTrackOptional(const glo::Optional_t<T>& a, const glo::Optional_t<T>& b)
+{
+    if (!a.IsSet() || !b.IsSet()) return ThreeWayTrackValue(a.IsSet(), b.IsSet());
+    return ThreeWayTrackValue(a.Get(), b.Get());
+}
+
+glo::Optional_t<glo::Time_t> TrackStartTime(const udb::Track_t& track)
+{
+    const auto& first = track.GetSummary().first;
+    return first.IsSet() ? first.Get().time : glo::Optional_t<glo::Time_t>();
+}
+
+// The average speed as the page shows it: none without an elapsed time or with one of 0.
+glo::Optional_t<double> TrackPageSpeed(const udb::Track_t::Summary_t& s)
+{
+    if (!s.duration.IsSet() || s.duration.Get().GetSeconds() <= 0) return {};
+    return s.Speed();
+}
+
+} // namespace
+
+int CompareTracksPageRows(int column, const udb::TrackId_t& aKey, const udb::Track_t& a, const udb::TrackId_t& bKey,
+                          const udb::Track_t& b)
+{
+    const udb::Track_t::Summary_t& x = a.GetSummary();
+    const udb::Track_t::Summary_t& y = b.GetSummary();
+    int c = 0;
+    switch (column) {
+    case 0: break;
+    case 1: c = ThreeWayTrackValue(a.PointCount(), b.PointCount()); break;
+    case 2: c = ThreeWayTrackOptional(TrackStartTime(a), TrackStartTime(b)); break;
+    case 3: c = ThreeWayTrackOptional(x.duration, y.duration); break;
+    case 4: c = ThreeWayTrackValue(x.distance, y.distance); break;
+    case 5: c = ThreeWayTrackValue(x.Area(), y.Area()); break;
+    case 6: c = ThreeWayTrackOptional(TrackPageSpeed(x), TrackPageSpeed(y)); break;
+    default: throw glo::Exception_t("TracksPage", 234, "", "");
+    }
+    return c != 0 ? c : ThreeWayTrackValue(aKey, bKey);
+}
+
 void TracksPage_t::AddRows()
 {
     keys_.clear();
     UpdateTrackLogButtons();
     if (!Document_t::Exists()) return;
-    for (const auto& [key, t] : Document_t::GetDatabase().GetTracks()) {
+    const udb::Database_t& db = Document_t::GetDatabase();
+    std::vector<const std::pair<const udb::TrackId_t, udb::Track_t>*> rows;
+    for (const auto& entry : db.GetTracks()) rows.push_back(&entry);
+    std::stable_sort(rows.begin(), rows.end(), [this](const auto* l, const auto* r) {
+        const int c = CompareTracksPageRows(sortColumn_, l->first, l->second, r->first, r->second);
+        return ascending_ ? c < 0 : c > 0;
+    });
+    const mat::UnitConverterTable_t& units = mat::UnitConverterTable_t::Instance();
+    const map::Registry_t& settings = MapSettings();
+    const mat::UnitEntry_t& distance = units.GetDistanceConverter(settings.distanceUnitsType.Get());
+    const mat::UnitEntry_t& area = units.GetAreaConverter(static_cast<mat::AreaUnits_t>(settings.areaUnits.Get()));
+    const mat::UnitEntry_t& speed = units.GetSpeedConverter(settings.distanceUnitsType.Get());
+    for (const auto* entry : rows) {
+        const udb::TrackId_t& key = entry->first;
+        const udb::Track_t& t = entry->second;
         const udb::Track_t::Summary_t& s = t.GetSummary();
-        const glo::Optional_t<double> speed = s.Speed();
-        std::string start;
-        if (s.first.IsSet() && s.first.Get().time.IsSet()) start = FormViewTime(s.first.Get().time.Get());
-        const std::int32_t row =
-            AddRow({key.Text(), std::to_string(t.PointCount()), start, s.duration.IsSet() ? s.duration.Get().ToString() : "",
-                    FormViewKilometres(s.distance), s.count > 2 ? FormViewNumber(s.Area() / 1e6, 3) + " km\u00b2" : "",
-                    speed.IsSet() ? FormViewNumber(speed.Get() * 3.6, 1) + " km/h" : ""});
+        const glo::Optional_t<glo::Time_t> startTime = TrackStartTime(t);
+        const glo::Optional_t<double> average = TrackPageSpeed(s);
+        const std::int32_t row = AddRow({key.Text(), std::to_string(t.PointCount()), startTime.IsSet() ? FormViewTime(startTime.Get()) : "",
+                                         s.duration.IsSet() ? s.duration.Get().ToString() : "", distance.FormatWithUnit(s.distance, true),
+                                         area.FormatWithUnit(s.Area(), true), average.IsSet() ? speed.FormatWithUnit(average.Get(), true) : ""});
         list_.SetItemData(row, static_cast<std::intptr_t>(keys_.size()));
         keys_.push_back(key);
     }
+    ShowSortIndicator();
+}
+
+void TracksPage_t::ShowSortIndicator()
+{
+    if (!list_.HasWindow() || list_.Tree() == nullptr) return;
+    QHeaderView* header = list_.Tree()->header();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(sortColumn_, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+bool TracksPage_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail)
+{
+    if (sourceId == kList && code == pal::gui::kLvnColumnClick) {
+        const int column = static_cast<int>(detail);
+        if (column < 0 || column > 6) return true;
+        ascending_ = column == sortColumn_ ? !ascending_ : true;
+        sortColumn_ = column;
+        FillList();
+        return true;
+    }
+    return UserDataPage_t::OnNotify(sourceId, code, detail);
 }
 
 FavoritesPage_t::FavoritesPage_t() : ListPage_t(kTemplate, kList, &FormHeaders_t::Instance().favorites) {}

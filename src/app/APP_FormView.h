@@ -273,16 +273,26 @@ private:
     std::vector<udb::RouteId_t> keys_;
 };
 
+// The order of two tracks in the tracks page by a column (0 name, 1 points, 2 start time, 3
+// elapsed time, 4 distance, 5 area, 6 average speed; an absent time or speed first), ties by
+// name: below 0 when a comes first. Another column throws.
+int CompareTracksPageRows(int column, const udb::TrackId_t& aKey, const udb::Track_t& a, const udb::TrackId_t& bKey,
+                          const udb::Track_t& b);
+
 class TracksPage_t : public UserDataPage_t {
 public:
     enum : std::int32_t { kTemplate = 772, kList = 8756, kRecord = 1619, kLogDialog = 1618, kSaveLog = 1620, kLogFilter = 1592 };
     TracksPage_t();
     // The track log's buttons follow the recording setting and whether a track log exists.
     void UpdateTrackLogButtons();
+    int GetSortColumn() const noexcept { return sortColumn_; }
+    bool IsSortAscending() const noexcept { return ascending_; }
 
 protected:
     bool OnInitDialog() override;
     bool OnCommand(std::int32_t sourceId, std::uint32_t code) override;
+    // A click on a column header sorts by it (again: the other way round).
+    bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override;
     void AddRows() override;
     // A double click or Enter: the track dialog of the one selected track.
     void OnProperties() override;
@@ -290,7 +300,14 @@ protected:
     void SelectItem(std::size_t item, bool selected) override;
 
 private:
+    void ShowSortIndicator();
+    // A click in the list keeps only tracks in the program's selection (waypoints, routes and
+    // maps selected elsewhere are dropped).
+    void LimitSelectionToTracks();
     std::vector<udb::TrackId_t> keys_;
+    int sortColumn_ = 0;
+    bool ascending_ = true;
+    std::unique_ptr<QObject> clickWatcher_;
 };
 
 // Shows the menu of a list page's right click (the favourites page's own menu).

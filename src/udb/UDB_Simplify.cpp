@@ -24,6 +24,11 @@ constexpr std::size_t kLeafPoints = 16;
 // stays within 2 % of the radius times the angle, which bounds it from the latitude gap below
 // and from the latitude and longitude spans above.
 constexpr double kBoundedArc = 0.5;
+// The stop test while a run is read (every so many blocks of about a hundred points) and while
+// a pass runs (after so many steps, or once the steps spanned so many points).
+constexpr std::size_t kStopTestBlocks = 64;
+constexpr std::size_t kStopTestSteps = 64;
+constexpr std::size_t kStopTestSpan = 1 << 16;
 
 struct SimplifyFrame_t {
     std::size_t a, b;
@@ -99,36 +104,55 @@ struct SimplifyRun_t::Chord_t {
 
 SimplifyRun_t::SimplifyRun_t(const std::vector<Trackpoint_t>& points)
 {
-    Reserve(points.size());
-    for (const Trackpoint_t& p : points) Add(p.position);
+    Resize(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) Set(k, points[k].position);
     BuildBounds();
 }
 
-SimplifyRun_t::SimplifyRun_t(Track_t::PointIterator_t from, Track_t::PointIterator_t to)
+SimplifyRun_t::SimplifyRun_t(const Track_t& track, std::size_t fromIndex, std::size_t toIndex,
+                             const std::function<bool()>& terminate)
 {
-    Reserve(CountTrackPoints(from, to) + 1);
-    for (; from != to && !from.IsEnd(); ++from) Add(from->position);
-    if (!to.IsEnd()) Add(to->position);
+    const std::size_t count = track.PointCount();
+    if (fromIndex > toIndex || toIndex >= count) return;
+    if (terminate && terminate()) throw glo::Terminate_t("UDB_Track", __LINE__);
+    Resize(toIndex - fromIndex + 1);
+    // Straight through the blocks (each after the first repeats its predecessor's last point):
+    // a point iterator's steps would cost more than the copy.
+    const std::vector<Track_t::Block_t>& blocks = track.Blocks();
+    std::size_t index = 0, k = 0;
+    for (std::size_t b = 0; b < blocks.size() && index <= toIndex; ++b) {
+        const std::vector<Trackpoint_t>& points = blocks[b].points;
+        const std::size_t own = b == 0 ? 0 : 1;
+        const std::size_t n = points.size() - own;
+        if (index + n > fromIndex) {
+            const std::size_t first = fromIndex > index ? fromIndex - index : 0;
+            const std::size_t last = std::min(n, toIndex + 1 - index);
+            for (std::size_t i = first; i < last; ++i) Set(k++, points[own + i].position);
+        }
+        index += n;
+        if (b % kStopTestBlocks == kStopTestBlocks - 1 && terminate && terminate())
+            throw glo::Terminate_t("UDB_Track", __LINE__);
+    }
+    glo::Assert(k == alive_.size(), "UDB_Track", __LINE__);
     BuildBounds();
 }
 
-void SimplifyRun_t::Reserve(std::size_t n)
+void SimplifyRun_t::Resize(std::size_t n)
 {
-    alive_.reserve(n);
-    dead_.reserve(n);
-    coordinates_.reserve(n);
-    altitudes_.reserve(n);
-    hasAltitude_.reserve(n);
+    alive_.resize(n);
+    for (std::size_t k = 0; k < n; ++k) alive_[k] = static_cast<std::uint32_t>(k);
+    dead_.assign(n, false);
+    coordinates_.resize(n);
+    altitudes_.resize(n);
+    hasAltitude_.resize(n);
 }
 
-void SimplifyRun_t::Add(const geo::Position_t& p)
+void SimplifyRun_t::Set(std::size_t k, const geo::Position_t& p)
 {
-    alive_.push_back(static_cast<std::uint32_t>(alive_.size()));
-    dead_.push_back(false);
-    coordinates_.push_back({p.GetLatitude(), p.GetLongitude()});
+    coordinates_[k] = {p.GetLatitude(), p.GetLongitude()};
     const auto& elevation = p.GetElevation();
-    hasAltitude_.push_back(elevation.IsSet() ? 1 : 0);
-    altitudes_.push_back(elevation.IsSet() ? elevation.Get() : 0.0);
+    hasAltitude_[k] = elevation.IsSet() ? 1 : 0;
+    altitudes_[k] = elevation.IsSet() ? elevation.Get() : 0.0;
 }
 
 SimplifyRun_t::Bounds_t SimplifyRun_t::Union(const Bounds_t& l, const Bounds_t& r)
@@ -330,11 +354,24 @@ SimplifyPass_t SimplifyRun_t::Pass(double hTolerance, double vTolerance, thr::Pr
         if (depth == stack.size()) stack.resize(2 * depth);
         stack[depth++] = frame;
     };
+    // The progress and the stop test each take a lock: they are not asked at every step.
+    const std::uint32_t batch = progress != nullptr ? std::max<std::uint32_t>(1, progress->GetTotal() / 1000) : 0;
+    std::uint32_t removed = 0;
+    const auto report = [&] {
+        if (progress != nullptr && removed > 0) progress->Add(removed);
+        removed = 0;
+    };
+    std::size_t steps = kStopTestSteps, span = 0;
     push({0, alive_.size() - 1, true, true});
     try {
         while (depth > 0) {
             const SimplifyFrame_t frame = stack[--depth];
-            if (terminate && terminate()) throw glo::Terminate_t("UDB_Track", __LINE__);
+            if (terminate && (steps >= kStopTestSteps || span >= kStopTestSpan)) {
+                steps = span = 0;
+                if (terminate()) throw glo::Terminate_t("UDB_Track", __LINE__);
+            }
+            ++steps;
+            span += frame.b - frame.a;
             if (frame.b <= frame.a + 1) continue;
             const Farthest_t f = FindFarthestPoint(frame.a, frame.b);
             const bool byH = f.horizontal > hTolerance;
@@ -348,17 +385,21 @@ SimplifyPass_t SimplifyRun_t::Pass(double hTolerance, double vTolerance, thr::Pr
                 continue;
             }
             for (std::size_t k = frame.a + 1; k < frame.b; ++k) dead_[alive_[k]] = true;
-            if (progress != nullptr) progress->Add(static_cast<std::uint32_t>(frame.b - frame.a - 1));
+            removed += static_cast<std::uint32_t>(frame.b - frame.a - 1);
+            if (removed >= batch) report();
         }
     } catch (...) {
-        Compact();
+        // No pass follows a stop: the bounds are not needed again.
+        report();
+        Compact(false);
         throw;
     }
+    report();
     Compact();
     return result;
 }
 
-void SimplifyRun_t::Compact()
+void SimplifyRun_t::Compact(bool rebuildBounds)
 {
     std::size_t j = 0;
     for (std::size_t k = 0; k < alive_.size(); ++k) {
@@ -374,7 +415,7 @@ void SimplifyRun_t::Compact()
     coordinates_.resize(j);
     altitudes_.resize(j);
     hasAltitude_.resize(j);
-    BuildBounds();
+    if (rebuildBounds) BuildBounds();
 }
 
 void SimplifyRun_t::Reduce(std::size_t target, thr::Progress_t* progress, const std::function<bool()>& terminate)
@@ -395,19 +436,26 @@ namespace {
 // Puts the survivors of the run back between the points before and after it.
 void ApplyRun(Track_t& track, std::size_t fromIndex, std::size_t toIndex, const SimplifyRun_t& run)
 {
-    // Only the points that stay are copied: a run reduced from a million points to a thousand
-    // copies a thousand (a point's optional fields are allocations of their own).
+    // Only the points that stay are copied, block by block: a run reduced from a million points
+    // to a thousand copies a thousand (a point's optional fields are allocations of their own).
     std::vector<Trackpoint_t> result;
     result.reserve(track.PointCount() - (toIndex + 1 - fromIndex) + run.Remaining());
     const std::vector<std::uint32_t>& kept = run.Kept();
+    const std::vector<Track_t::Block_t>& blocks = track.Blocks();
     std::size_t next = 0, index = 0;
-    for (auto it = track.BeginPoints(); !it.IsEnd(); ++it, ++index) {
-        if (index < fromIndex || index > toIndex) {
-            result.push_back(*it);
-        } else if (next < kept.size() && fromIndex + kept[next] == index) {
-            result.push_back(*it);
-            ++next;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const std::vector<Trackpoint_t>& points = blocks[b].points;
+        const std::size_t own = b == 0 ? 0 : 1;
+        const std::size_t n = points.size() - own;
+        if (index + n <= fromIndex || index > toIndex) {
+            result.insert(result.end(), points.begin() + static_cast<std::ptrdiff_t>(own), points.end());
+        } else {
+            for (std::size_t i = index; i < std::min(index + n, fromIndex); ++i) result.push_back(points[own + i - index]);
+            for (; next < kept.size() && fromIndex + kept[next] < index + n; ++next)
+                result.push_back(points[own + fromIndex + kept[next] - index]);
+            for (std::size_t i = std::max(index, toIndex + 1); i < index + n; ++i) result.push_back(points[own + i - index]);
         }
+        index += n;
     }
     track.AssignPoints(std::move(result));
 }
@@ -427,8 +475,8 @@ void SimplifyTrack(Track_t& track, Track_t::PointIterator_t from, Track_t::Point
     const std::size_t fromIndex = track.IndexOf(from);
     const std::size_t toIndex = track.IndexOf(to);
     if (toIndex <= fromIndex) return;
-    SimplifyRun_t run(from, to);
     const std::function<bool()> stop = [terminate] { return terminate != nullptr && terminate->Wait(0); };
+    SimplifyRun_t run(track, fromIndex, toIndex, stop);
     try {
         if (target == 2) {
             if (progress != nullptr) progress->Add(static_cast<std::uint32_t>(toIndex - fromIndex - 1));
@@ -447,9 +495,12 @@ SimplifyWorker_t::SimplifyWorker_t(Track_t& track, std::size_t fromIndex, std::s
                                    thr::Progress_t& progress, std::function<void()> finished, bool keepPartial)
     : terminate_(true, false)
 {
+ 
     const auto from = track.IteratorAt(fromIndex);
     const auto to = track.IteratorAt(toIndex);
-    progress.SetTotal(static_cast<std::uint32_t>(CountTrackPoints(from, to) + 1 - std::min<std::size_t>(target, CountTrackPoints(from, to) + 1)));
+    const std::size_t n = track.PointCount();
+    const std::size_t count = fromIndex <= toIndex && fromIndex < n ? std::min(toIndex, n - 1) - fromIndex + 1 : 0;
+    progress.SetTotal(static_cast<std::uint32_t>(count - std::min<std::size_t>(target, count)));
     thread_ = std::thread([this, &track, from, to, target, &progress, finished = std::move(finished), keepPartial] {
         try {
             SimplifyTrack(track, from, to, target, &progress, &terminate_, keepPartial);

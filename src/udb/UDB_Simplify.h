@@ -39,11 +39,16 @@ constexpr double kStartVerticalTolerance = 1.5;
 class SimplifyRun_t {
 public:
     explicit SimplifyRun_t(const std::vector<Trackpoint_t>& points);
-    // The points from one iterator to the other, both included.
-    SimplifyRun_t(Track_t::PointIterator_t from, Track_t::PointIterator_t to);
+    // The points of the track from one index to the other, both included, read block by block.
+    // The terminate test runs every few thousand points: when it says stop, glo::Terminate_t is
+    // thrown (a million points take tens of milliseconds to read).
+    SimplifyRun_t(const Track_t& track, std::size_t fromIndex, std::size_t toIndex,
+                  const std::function<bool()>& terminate = {});
 
-    // One pass over the surviving points with the tolerances. The terminate test runs once per
-    // step: when it says stop, glo::Terminate_t is thrown and what was erased stays erased.
+    // One pass over the surviving points with the tolerances. The terminate test runs before the
+    // first step and then after every few steps or every few thousand points they spanned: when
+    // it says stop, glo::Terminate_t is thrown and what was erased stays erased. The progress
+    // hears of the points removed in batches of about a thousandth of its total.
     SimplifyPass_t Pass(double horizontal, double vertical, thr::Progress_t* progress,
                         const std::function<bool()>& terminate);
     // Passes with growing tolerances until at most target points remain (target >= 2).
@@ -73,9 +78,10 @@ private:
                                double& largest) const;
     double VerticalOffset(const Chord_t& chord, std::size_t k) const;
     static Bounds_t Union(const Bounds_t& l, const Bounds_t& r);
-    void Reserve(std::size_t n);
-    void Add(const geo::Position_t& p);
-    void Compact();
+    void Resize(std::size_t n);
+    void Set(std::size_t k, const geo::Position_t& p);
+    // Drops the points the last pass erased; the bounds are rebuilt only for a pass to come.
+    void Compact(bool rebuildBounds = true);
     void BuildBounds();
 
     // alive_[k] is the index of the k-th surviving point; the arrays after it hold that point's

@@ -23,6 +23,8 @@
 #include "pal/gui/PAL_Menu.h"
 #include "app/views/APP_Selection.h"
 #include "geo/GEO_Settings.h"
+#include "map/MAP_Registry.h"
+#include "mat/MAT_UnitConverterTable.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
 #include "udb/UDB_WaypointPreferences.h"
@@ -914,6 +916,48 @@ TEST_F(AppFormView, TheTracksPageOpensTheTrackDialogAndHoldsTheTrackLogButtons)
     EXPECT_FALSE(page->Item(app::TracksPage_t::kSaveLog)->IsEnabled());
     EXPECT_TRUE(page->Item(app::TracksPage_t::kLogFilter)->IsEnabled());
     app::Selection_t::Instance().Clear();
+}
+
+TEST_F(AppFormView, AColumnClickSortsTheTracksByTheirTotalsAndAClickKeepsOnlyTracksSelected)
+{
+    udb::Database_t& db = document->GetDatabase();
+    udb::Track_t untimed;
+    for (int i = 0; i < 30; ++i) untimed.AppendPoint(udb::Trackpoint_t(geo::Position_t(500000000 + i * 1000, 60000000), {}));
+    db.InsertTrack(udb::TrackId_t("Alpha"), untimed);
+    db.InsertTrack(udb::TrackId_t("Zed"), apptest::TrackOf(10, 47.2, 9.6));
+    db.EndTransaction();
+    Show(2);
+    QTreeWidget* tracks = ListOf(2);
+    ASSERT_TRUE(tracks);
+    const auto names = [tracks] {
+        std::vector<std::string> shown;
+        for (int i = 0; i < tracks->topLevelItemCount(); ++i) shown.push_back(tracks->topLevelItem(i)->text(0).toStdString());
+        return shown;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Walk", "Zed"}));
+    // By points (equal counts by name), then the other way round.
+    emit tracks->header()->sectionClicked(1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Zed", "Alpha", "Walk"}));
+    emit tracks->header()->sectionClicked(1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Walk", "Alpha", "Zed"}));
+    // By start time: the track without times first, equal times by name.
+    emit tracks->header()->sectionClicked(2);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Walk", "Zed"}));
+    EXPECT_EQ(tracks->topLevelItem(0)->text(2).toStdString(), "");
+    EXPECT_EQ(tracks->topLevelItem(0)->text(6).toStdString(), "");  // no speed without times
+    // The distance in the display unit.
+    const mat::UnitEntry_t& unit = mat::UnitConverterTable_t::Instance().GetDistanceConverter(app::MapSettings().distanceUnitsType.Get());
+    EXPECT_EQ(tracks->topLevelItem(0)->text(4).toStdString(), unit.FormatWithUnit(untimed.GetSummary().distance, true));
+    EXPECT_THROW(app::CompareTracksPageRows(7, udb::TrackId_t("A"), untimed, udb::TrackId_t("B"), untimed), glo::Exception_t);
+    // A click in the list keeps only tracks selected.
+    app::Selection_t& selection = app::Selection_t::Instance();
+    selection.Clear();
+    selection.AddWaypoint(udb::WaypointId_t("HOME"));
+    selection.AddTrack(udb::TrackId_t("Zed"));
+    QTest::mouseClick(tracks->viewport(), Qt::LeftButton, {}, tracks->visualItemRect(tracks->topLevelItem(0)).center());
+    EXPECT_TRUE(selection.GetWaypoints().empty());
+    EXPECT_TRUE(selection.ContainsTrack(udb::TrackId_t("Alpha")));
+    selection.Clear();
 }
 
 } // namespace

@@ -310,6 +310,63 @@ TEST(UdbSimplify, PassesAndTargets)
     EXPECT_EQ(again.Blocks().size(), 1u);
 }
 
+TEST(UdbSimplify, ARunReadFromTheBlocksIsTheRunOfItsPoints)
+{
+    // The run is read block by block (each block after the first repeats its predecessor's last
+    // point) and its survivors are put back the same way: runs that start, end or lie inside a
+    // block boundary, of tracks built point by point and at once, give what the run of the same
+    // points taken from a plain list gives.
+    struct Case_t {
+        std::size_t points, from, to;
+        std::uint32_t target;
+    };
+    const Case_t cases[] = {{3, 0, 2, 2},        {100, 0, 99, 10},   {101, 99, 100, 2},  {250, 98, 102, 3},
+                            {250, 99, 199, 5},   {250, 100, 249, 8}, {1000, 0, 999, 30}, {1000, 197, 803, 20},
+                            {1000, 1, 998, 999}, {1000, 0, 1, 2}};
+    for (const Case_t& c : cases)
+        for (const bool atOnce : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.points) + " points, " + std::to_string(c.from) + " to " + std::to_string(c.to) +
+                         (atOnce ? ", assigned" : ", appended"));
+            std::mt19937 random(static_cast<std::uint32_t>(c.points + c.from));
+            const std::vector<Trackpoint_t> all = RandomWalk(random, c.points);
+            Track_t track;
+            if (atOnce) track.AssignPoints(all);
+            else for (const Trackpoint_t& p : all) track.AppendPoint(p);
+            SimplifyRun_t plain(std::vector<Trackpoint_t>(all.begin() + static_cast<std::ptrdiff_t>(c.from),
+                                                          all.begin() + static_cast<std::ptrdiff_t>(c.to) + 1));
+            SimplifyRun_t read(track, c.from, c.to);
+            ASSERT_EQ(read.Remaining(), plain.Remaining());
+            const auto f = read.FindFarthestPoint(0, read.Remaining() - 1);
+            const auto g = plain.FindFarthestPoint(0, plain.Remaining() - 1);
+            EXPECT_EQ(f.split, g.split);
+            EXPECT_EQ(f.horizontal, g.horizontal);
+            if (c.target > 2 && c.target < plain.Remaining()) plain.Reduce(c.target, nullptr, {});
+            else if (c.target == 2) plain.Pass(DBL_MAX, DBL_MAX, nullptr, {});
+            std::vector<Trackpoint_t> expected(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.from));
+            for (const std::uint32_t k : plain.Kept()) expected.push_back(all[c.from + k]);
+            expected.insert(expected.end(), all.begin() + static_cast<std::ptrdiff_t>(c.to) + 1, all.end());
+            SimplifyTrack(track, track.IteratorAt(c.from), track.IteratorAt(c.to), c.target, nullptr, nullptr);
+            EXPECT_EQ(track.Points(), expected);
+        }
+}
+
+TEST(UdbSimplify, ReadingALongRunStopsWhenTerminated)
+{
+    // The stop is asked while the points are read, not only once the passes begin: a cancel
+    // early in the run of a long track comes through at once.
+    std::mt19937 random(12);
+    Track_t track;
+    track.AssignPoints(RandomWalk(random, 20000));
+    int asked = 0;
+    EXPECT_THROW(SimplifyRun_t(track, 0, 19999, [&] { return ++asked == 2; }), glo::Terminate_t);
+    EXPECT_EQ(asked, 2);
+    // Asked often enough in a pass too: a stop after the first pass's start ends it.
+    SimplifyRun_t run(track, 0, 19999);
+    asked = 0;
+    EXPECT_THROW(run.Pass(1.0, 1.0, nullptr, [&] { return ++asked == 2; }), glo::Terminate_t);
+    EXPECT_GT(run.Remaining(), 2u);
+}
+
 TEST(UdbSimplify, HumpsSplitDipsDoNot)
 {
     struct Row_t {

@@ -2,6 +2,7 @@
 #include "app/track/APP_TrackDialog.h"
 
 #include "app/track/APP_DouglasFilterDlg.h"
+#include "app/track/APP_TrackPointsInput.h"
 #include "app/track/APP_TrackFilterDialog.h"
 #include "app/track/APP_VerticalTrackProfileDialog.h"
 
@@ -26,8 +27,12 @@
 #include "win/WIN_RegKey.h"
 #include "win/WIN_RegValue.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QTableView>
 
 #include <cfloat>
@@ -59,10 +64,52 @@ bool IsTrackLog(const udb::Database_t& database, const udb::TrackId_t& key)
 
 bool SameKey(const udb::TrackId_t& a, const udb::TrackId_t& b) { return !(a < b) && !(b < a); }
 
+bool ClipboardHasText()
+{
+    const QMimeData* data = QGuiApplication::clipboard() != nullptr ? QGuiApplication::clipboard()->mimeData() : nullptr;
+    return data != nullptr && data->hasText();
+}
+
 MapWindow_t* g_mapWindow = nullptr;  // the main map window the dialogs show tracks on
 VesselUpdater_t* g_vessels = nullptr;  // what records the track log
 
+// The link row of the dialog: Enter and Esc in it are the dialog's.
+class TrackLinkBar_t : public afx::LinkBarDialog_t {
+public:
+    TrackLinkBar_t(std::string link, pal::gui::Window_t& owner)
+        : afx::LinkBarDialog_t(std::move(link), &owner, TrackDialog_t::kLinkTemplate), owner_(owner.Id())
+    {
+    }
+    // The link as the edit has it now.
+    std::string Text() const
+    {
+        const pal::gui::Window_t* edit = Item(4108);
+        return edit != nullptr ? edit->GetText() : GetLink();
+    }
+    void SetText(const std::string& link)
+    {
+        if (pal::gui::Window_t* edit = Item(4108)) edit->SetText(link);
+    }
+
+protected:
+    void OnOK() override { Forward(pal::gui::kIdOk); }
+    void OnCancel() override { Forward(pal::gui::kIdCancel); }
+
+private:
+    void Forward(std::int32_t id)
+    {
+        pal::gui::Window_t::Post(owner_, pal::gui::kMsgCommand, static_cast<std::uint64_t>(id), 0);
+    }
+    pal::gui::WindowId_t owner_;
+};
+
 } // namespace
+
+const OpenTrackView_t& TrackDialog_t::GetOpenView()
+{
+    glo::Assert(OpenTrackView() != nullptr, "TrackDialog", 1524);
+    return *OpenTrackView();
+}
 
 TrackDialog_t::TrackDialog_t(udb::Database_t& database, const udb::TrackId_t& key, pal::gui::Window_t* parent)
     : DatabaseDialog_t(database, kTemplate, parent, {kName}, {pal::gui::kIdCancel}), key_(key),
@@ -72,13 +119,31 @@ TrackDialog_t::TrackDialog_t(udb::Database_t& database, const udb::TrackId_t& ke
     const auto found = database.GetTracks().find(key);
     glo::Assert(found != database.GetTracks().end(), "TrackDialog", 200);
     track_ = found->second;
+    openingLink_ = track_.link;
     model_ = std::make_unique<TrackPointsModel_t>(track_, trackLog_);
     mapView_ = MapViewSnapshot_t::Take(g_mapWindow);
 }
 
 TrackDialog_t::~TrackDialog_t()
 {
-    if (view_ != nullptr) view_->setModel(nullptr);
+    WithdrawView();
+    if (view_ != nullptr) {
+        QObject::disconnect(view_->selectionModel(), nullptr, view_, nullptr);
+        view_->setModel(nullptr);
+    }
+}
+
+void TrackDialog_t::PublishView()
+{
+    openView_ = OpenTrackView_t{key_, &track_, trackLog_, FirstRun()};
+    OpenTrackView() = &openView_;
+}
+
+void TrackDialog_t::WithdrawView()
+{
+    if (OpenTrackView() != &openView_) return;
+    OpenTrackView() = nullptr;
+    if (g_mapWindow != nullptr) g_mapWindow->Redraw();
 }
 
 void TrackDialog_t::SelectNearestPoint(const geo::Position_t& position)
@@ -86,7 +151,17 @@ void TrackDialog_t::SelectNearestPoint(const geo::Position_t& position)
     double best = DBL_MAX;
     std::int32_t index = 0;
     for (auto it = track_.BeginPoints(); !it.IsEnd(); ++it, ++index) {
-        const double d = geo::Vector_t(geo::PositionPair_t(it->position, position)).GetDistance();
+        double d = geo::Vector_t(geo::PositionPair_t(it->position, position)).GetDistance();
+        // Beside a leg, the distance off the leg counts for the leg's first point.
+        auto next = it;
+        ++next;
+        if (!next.IsEnd()) {
+            double crossTrack = 0;
+            geo::Position_t foot;
+            std::int32_t where = geo::kBeforeStart;
+            geo::DistanceToSegment(geo::PositionPair_t(it->position, next->position), position, crossTrack, foot, where);
+            if (where == geo::kOnSegment) d = std::min(d, std::fabs(crossTrack));
+        }
         if (d < best) {
             best = d;
             nearest_ = index;
@@ -98,11 +173,23 @@ bool TrackDialog_t::OnInitDialog()
 {
     const bool result = DatabaseDialog_t::OnInitDialog();
     SetText(Text(trackLog_ ? kStrTrackLog : kStrTrack));
+    toolBar_.Create(*this, kToolBar, kToolBarPlace);
     if (pal::gui::Window_t* name = Item(kName)) name->SetText(key_.Text());
+    PublishView();
+    grip_.Create(*this);
     if (pal::gui::Window_t* points = Item(kPoints)) view_ = qobject_cast<QTableView*>(points->GetWidget());
     glo::Assert(view_ != nullptr, "TrackDialog", __LINE__);
     view_->setModel(model_.get());
-    QObject::connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, view_, [this] { ShowTotals(); });
+    QObject::connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, view_, [this] { SelectionChanged(); });
+    input_ = InstallTrackPointsInput(*this, *view_);
+    linkBar_ = std::make_unique<TrackLinkBar_t>(track_.link, *this);
+    if (pal::gui::Window_t* place = Item(kLinkPlace)) {
+        glo::Assert(linkBar_->CreateModeless(this), "TrackDialog", __LINE__);
+        linkBar_->MoveWindow(place->GetRectInParent());
+        linkBar_->Show(true);
+        place->Show(false);
+        AddAnchorWindow(*linkBar_, afx::kAnchorNear, afx::kAnchorFar);
+    }
     const QFontMetrics metrics(view_->font());
     for (int c = 0; c < TrackPointsModel_t::kColumns; ++c) view_->setColumnWidth(c, model_->ColumnWidth(c, metrics));
     AddAnchor(kPoints, afx::kAnchorBoth, afx::kAnchorBoth);
@@ -110,18 +197,46 @@ bool TrackDialog_t::OnInitDialog()
     for (const std::int32_t id : {kShowOnMap, kReverse, kProfile, kFilter}) AddAnchor(id, afx::kAnchorFar, afx::kAnchorFar);
     for (std::int32_t id = kCount; id <= kSpeed; ++id) AddAnchor(id, afx::kAnchorNear, afx::kAnchorFar);
     for (std::int32_t id = 8870; id <= 8874; ++id) AddAnchor(id, afx::kAnchorNear, afx::kAnchorFar);
-    if (nearest_ >= 0) SelectRows(static_cast<std::size_t>(nearest_), static_cast<std::size_t>(nearest_));
+    AddAnchor(kFollow, afx::kAnchorNear, afx::kAnchorFar);
+    if (nearest_ >= 0) SelectRow(static_cast<std::size_t>(nearest_));
     RememberMinimumSize();
     initialised_ = true;
     RestorePosition();
+    if (auto* follow = dynamic_cast<pal::gui::Button_t*>(Item(kFollow))) follow->SetCheck(pal::gui::kBstUnchecked);
     UpdateButtons();
     ShowTotals();
+    if (g_mapWindow != nullptr) g_mapWindow->Redraw();
     return result;
 }
 
 void TrackDialog_t::OnResize(std::int32_t width, std::int32_t height)
 {
-    if (initialised_) DatabaseDialog_t::OnResize(width, height);
+    if (!initialised_) return;
+    DatabaseDialog_t::OnResize(width, height);
+    toolBar_.PlaceOverControl();
+    grip_.Reposition();
+}
+
+void TrackDialog_t::SelectionChanged()
+{
+    if (FirstRun()) FollowSelection();
+    ShowTotals();
+    if (OpenTrackView() == &openView_) PublishView();
+    if (g_mapWindow != nullptr) g_mapWindow->Redraw();
+}
+
+void TrackDialog_t::FollowSelection()
+{
+    const auto* follow = dynamic_cast<pal::gui::Button_t*>(Item(kFollow));
+    const auto run = FirstRun();
+    if (follow == nullptr || follow->GetCheck() != pal::gui::kBstChecked || !run || g_mapWindow == nullptr) return;
+    if (run->first == run->second) {
+        g_mapWindow->SetCenter(track_.IteratorAt(run->first)->position);
+        g_mapWindow->SetZoomLevel(24);
+    } else {
+        g_mapWindow->ZoomToArea(track_.GetSummary(track_.IteratorAt(run->first), track_.IteratorAt(run->second)).box);
+    }
+    mapMoved_ = true;
 }
 
 void TrackDialog_t::UpdateButtons()
@@ -138,15 +253,14 @@ void TrackDialog_t::UpdateButtons()
     for (auto it = track_.BeginPoints(); !it.IsEnd() && !altitudes; ++it) altitudes = it->position.GetElevation().IsSet();
     enable(kProfile, !trackLog_ && n >= 2 && altitudes && track_.GetSummary().distance > 0);
     enable(kShowOnMap, n > 0);
+    if (linkBar_ && linkBar_->HasWindow()) linkBar_->Enable(!trackLog_);
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> TrackDialog_t::FirstRun() const
 {
-    const std::vector<std::size_t> rows = SelectedRows();
-    if (rows.empty() || rows.front() >= track_.PointCount()) return std::nullopt;
-    std::size_t last = rows.front();
-    for (std::size_t i = 1; i < rows.size() && rows[i] == last + 1; ++i) last = rows[i];
-    return std::make_pair(rows.front(), std::min(last, track_.PointCount() - 1));
+    const std::vector<std::pair<std::size_t, std::size_t>> runs = SelectedRuns();
+    if (runs.empty() || runs.front().first >= track_.PointCount()) return std::nullopt;
+    return std::make_pair(runs.front().first, std::min(runs.front().second, track_.PointCount() - 1));
 }
 
 void TrackDialog_t::ShowTotals()
@@ -179,30 +293,11 @@ std::string TrackDialog_t::FieldText(std::int32_t id) const
     return w != nullptr ? w->GetText() : std::string();
 }
 
-void TrackDialog_t::SelectRows(std::size_t first, std::size_t last)
-{
-    if (view_ == nullptr || first >= static_cast<std::size_t>(model_->rowCount())) return;
-    last = std::min(last, static_cast<std::size_t>(model_->rowCount() - 1));
-    const QItemSelection range(model_->index(static_cast<int>(first), 0),
-                               model_->index(static_cast<int>(last), TrackPointsModel_t::kColumns - 1));
-    view_->selectionModel()->select(range, QItemSelectionModel::ClearAndSelect);
-    view_->scrollTo(model_->index(static_cast<int>(first), 0), QAbstractItemView::EnsureVisible);
-}
-
-std::vector<std::size_t> TrackDialog_t::SelectedRows() const
-{
-    std::vector<std::size_t> rows;
-    if (view_ == nullptr) return rows;
-    for (const QModelIndex& i : view_->selectionModel()->selectedRows()) rows.push_back(static_cast<std::size_t>(i.row()));
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 TrackDialog_t::RowRange_t TrackDialog_t::SelectedRange() const
 {
-    const std::vector<std::size_t> rows = SelectedRows();
-    if (rows.empty()) return std::nullopt;
-    return std::make_pair(rows.front(), rows.back());
+    const std::vector<std::pair<std::size_t, std::size_t>> runs = SelectedRuns();
+    if (runs.empty()) return std::nullopt;
+    return std::make_pair(runs.front().first, runs.back().second);
 }
 
 void TrackDialog_t::ShowRange(const RowRange_t& range)
@@ -230,6 +325,7 @@ void TrackDialog_t::Commit()
     model_->Reload();
     UpdateButtons();
     ShowTotals();
+    if (OpenTrackView() == &openView_) PublishView();
 }
 
 void TrackDialog_t::TakeStored()
@@ -239,6 +335,7 @@ void TrackDialog_t::TakeStored()
     model_->Reload();
     UpdateButtons();
     ShowTotals();
+    if (OpenTrackView() == &openView_) PublishView();
 }
 
 bool TrackDialog_t::Rename(const std::string& name)
@@ -276,10 +373,23 @@ bool TrackDialog_t::ValidateControl(std::int32_t id)
 bool TrackDialog_t::Reverse()
 {
     if (trackLog_ || track_.PointCount() < 2) return false;
+    // The selection stays on the same points: mirrored against the points.
+    const auto n = static_cast<std::int32_t>(track_.PointCount());
+    const RowRange_t range = SelectedRange();
+    const std::int32_t anchor = anchor_, focus = focus_;
     std::vector<udb::Trackpoint_t> points = track_.Points();
     std::reverse(points.begin(), points.end());
     track_.AssignPoints(std::move(points));
     Commit();
+    if (range) {
+        const auto mirror = [n](std::size_t row) { return static_cast<std::size_t>(std::max<std::int32_t>(0, n - 1 - static_cast<std::int32_t>(row))); };
+        SelectRows(mirror(std::min<std::size_t>(range->second, static_cast<std::size_t>(n - 1))), mirror(range->first));
+        anchor_ = anchor < 0 ? -1 : std::max(0, n - 1 - anchor);
+        focus_ = focus < 0 ? -1 : std::max(0, n - 1 - focus);
+    } else {
+        ClearSelection();
+        SelectionChanged();
+    }
     return true;
 }
 
@@ -315,8 +425,8 @@ bool TrackDialog_t::Cut() { return Copy() && DeleteSelected(); }
 bool TrackDialog_t::Paste()
 {
     if (trackLog_) return false;
-    const std::vector<std::size_t> rows = SelectedRows();
-    if (track_.PointCount() > 0 && rows.size() != 1) return false;
+    const RowRange_t rows = SelectedRange();
+    if (track_.PointCount() > 0 && !(rows && rows->first == rows->second)) return false;
     const pal::gui::WaitCursor_t wait;
     udb::Track_t pasted;
     try {
@@ -328,7 +438,7 @@ bool TrackDialog_t::Paste()
                              pal::gui::kMbOk | pal::gui::kMbIconError);
         return false;
     }
-    const std::size_t at = rows.empty() ? 0 : std::min(rows.front(), track_.PointCount());
+    const std::size_t at = rows ? std::min(rows->first, track_.PointCount()) : 0;
     const std::size_t n = pasted.PointCount();
     track_.SplicePoints(track_.IteratorAt(at), pasted, pasted.BeginPoints(), pasted.EndPoints());
     Commit();
@@ -358,11 +468,13 @@ bool TrackDialog_t::ApplyFilter(const udb::TrackFilterIntf_t& filter, bool selec
     if (trackLog_ || track_.PointCount() == 0) return false;
     const auto run = selectedOnly ? FirstRun() : std::nullopt;
     const pal::gui::WaitCursor_t wait;
-    if (!run) view_->clearSelection();
+    if (!run) ClearSelection();
     const std::size_t before = track_.PointCount();
     ApplyTrackFilter(track_, run ? run->first : 0, run ? run->second : before - 1, filter);
     if (track_.PointCount() == before) return false;
     Commit();
+    // The selection shrinks by the points dropped.
+    if (run) SelectRows(run->first, run->second - (before - track_.PointCount()));
     return true;
 }
 
@@ -381,7 +493,7 @@ void TrackDialog_t::Filter()
     }
     const bool selectedOnly = dialog.GetRangeChoice() == 1;
     if (remembered->method == kDouglasPeucker) {
-        if (!selectedOnly) view_->clearSelection();
+        if (!selectedOnly) ClearSelection();
         Simplify(remembered->douglasThreshold);
     } else {
         ApplyFilter(*MakeTrackFilter(*remembered), selectedOnly);
@@ -430,9 +542,63 @@ bool TrackDialog_t::Redo()
     return true;
 }
 
+bool TrackDialog_t::NameHasFocus() const
+{
+    const pal::gui::Window_t* name = Item(kName);
+    return name != nullptr && name->GetWidget() != nullptr && name->GetWidget()->hasFocus();
+}
+
+void TrackDialog_t::RunEditCommand(std::int32_t command)
+{
+    // The command goes to the control that has the focus: the name edit edits its text.
+    const pal::gui::WaitCursor_t wait;
+    if (NameHasFocus()) {
+        auto* edit = qobject_cast<QLineEdit*>(Item(kName)->GetWidget());
+        if (edit == nullptr) return;
+        switch (command) {
+        case kCmdCopy: edit->copy(); break;
+        case kCmdCut: edit->cut(); break;
+        case kCmdPaste: edit->paste(); break;
+        case kCmdDelete: edit->del(); break;
+        case kCmdUndo: edit->undo(); break;
+        case kCmdRedo: edit->redo(); break;
+        default: break;
+        }
+        return;
+    }
+    switch (command) {
+    case kCmdCopy: Copy(); break;
+    case kCmdCut: Cut(); break;
+    case kCmdPaste: Paste(); break;
+    case kCmdDelete: DeleteSelected(); break;
+    case kCmdUndo: Undo(); break;
+    case kCmdRedo: Redo(); break;
+    default: break;
+    }
+}
+
+void TrackDialog_t::OnUpdateCommand(std::int32_t commandId, pal::gui::CommandState_t& state)
+{
+    const bool inList = view_ != nullptr && view_->hasFocus();
+    const auto* edit = NameHasFocus() ? qobject_cast<QLineEdit*>(Item(kName)->GetWidget()) : nullptr;
+    switch (commandId) {
+    case kCmdCopy: state.enabled = (inList && HasPointSelection()) || (edit != nullptr && edit->hasSelectedText()); break;
+    case kCmdCut:
+    case kCmdDelete:
+        state.enabled = !trackLog_ && ((inList && HasPointSelection()) || (edit != nullptr && edit->hasSelectedText()));
+        break;
+    case kCmdPaste: state.enabled = !trackLog_ && ((inList && CanPaste()) || (edit != nullptr && ClipboardHasText())); break;
+    case kCmdUndo: state.enabled = !trackLog_ && ((inList && CanUndo()) || (edit != nullptr && edit->isUndoAvailable())); break;
+    case kCmdRedo: state.enabled = !trackLog_ && inList && CanRedo(); break;
+    default: break;
+    }
+}
+
 bool TrackDialog_t::OnCommand(std::int32_t sourceId, std::uint32_t code)
 {
     switch (sourceId) {
+    case kFollow: FollowSelection(); return true;
+    case kCmdSelectAll: SelectAll(); return true;
     case kReverse: Reverse(); return true;
     case kFilter: Filter(); return true;
     case kProfile: {
@@ -449,12 +615,12 @@ bool TrackDialog_t::OnCommand(std::int32_t sourceId, std::uint32_t code)
             g_mapWindow->ZoomToArea(track_.GetSummary().box);
         mapMoved_ = true;
         return true;
-    case kCmdCopy: Copy(); return true;
-    case kCmdCut: Cut(); return true;
-    case kCmdPaste: Paste(); return true;
-    case kCmdUndo: Undo(); return true;
-    case kCmdRedo: Redo(); return true;
-    case kCmdDelete: DeleteSelected(); return true;
+    case kCmdCopy:
+    case kCmdCut:
+    case kCmdPaste:
+    case kCmdUndo:
+    case kCmdRedo:
+    case kCmdDelete: RunEditCommand(sourceId); return true;
     default: return DatabaseDialog_t::OnCommand(sourceId, code);
     }
 }
@@ -462,30 +628,43 @@ bool TrackDialog_t::OnCommand(std::int32_t sourceId, std::uint32_t code)
 bool TrackDialog_t::PreTranslateKey(const pal::gui::KeyInput_t& key)
 {
     if (!trackLog_ && key.control && !key.shift && (key.key == 'Z' || key.key == 'Y')) {
-        if (key.key == 'Z') Undo(); else Redo();
+        RunEditCommand(key.key == 'Z' ? kCmdUndo : kCmdRedo);
         return true;
     }
-    const bool inList = view_ != nullptr && view_->hasFocus();
-    if (!trackLog_ && inList && !(key.control && key.shift)) {
-        if (key.key == pal::gui::kVkDelete) return key.shift ? Cut() : DeleteSelected(), true;
-        if (key.key == pal::gui::kVkInsert && (key.shift || key.control)) return key.shift ? Paste() : Copy(), true;
-        if (key.control && (key.key == 'C' || key.key == 'X' || key.key == 'V')) {
-            if (key.key == 'C') Copy(); else if (key.key == 'X') Cut(); else Paste();
-            return true;
-        }
-    }
+    if (view_ != nullptr && view_->hasFocus() && OnListKey(key)) return true;
     return DatabaseDialog_t::PreTranslateKey(key);
+}
+
+void TrackDialog_t::ExchangeLink(bool save)
+{
+    auto* bar = static_cast<TrackLinkBar_t*>(linkBar_.get());
+    if (bar == nullptr || !bar->HasWindow()) return;
+    if (save) track_.link = bar->Text();
+    else bar->SetText(track_.link);
 }
 
 void TrackDialog_t::OnOK()
 {
     if (!trackLog_ && !Rename(FieldText(kName))) return;
+    WithdrawView();
+    if (!trackLog_) {
+        ExchangeLink(true);
+        if (track_.link != openingLink_ && GetDatabase().GetTracks().count(key_) != 0) {
+            // The link is the one change OK itself stores.
+            auto stored = GetDatabase().GetTracks().find(key_)->second;
+            stored.link = track_.link;
+            udb::Detach_t detached(*this, GetDatabase());
+            GetDatabase().UpdateTrack(key_, stored);
+            GetDatabase().EndTransaction();
+        }
+    }
     SavePosition();
     DatabaseDialog_t::OnOK();
 }
 
 void TrackDialog_t::OnCancel()
 {
+    WithdrawView();
     if (mapMoved_) mapView_.Restore(g_mapWindow);
     SavePosition();
     if (trackLog_) {
@@ -525,9 +704,41 @@ void TrackDialog_t::TrackUpdated(const udb::TrackId_t& key, const udb::Track_t&)
     if (replay != &GetDialogJournal() && replay != &redo_) redo_.Clear();
 }
 
-void TrackDialog_t::TrackErased(const udb::TrackId_t& key) { TrackUpdated(key, track_); }
+void TrackDialog_t::TrackErased(const udb::TrackId_t& key)
+{
+    if (!SameKey(key, key_)) return;
+    if (!trackLog_) {
+        TrackUpdated(key, track_);
+        return;
+    }
+    TracksCleared();
+}
 
-void TrackDialog_t::TrackInserted(const udb::TrackId_t& key, const udb::Track_t& track) { TrackUpdated(key, track); }
+void TrackDialog_t::TracksCleared()
+{
+    if (!trackLog_) return;
+    // The log was saved as a track or cleared: the dialog shows an empty log.
+    track_ = udb::Track_t();
+    model_->Reload();
+    ShowTotals();
+    WithdrawView();
+}
+
+void TrackDialog_t::TrackInserted(const udb::TrackId_t& key, const udb::Track_t& track)
+{
+    if (trackLog_ && IsTrackLog(GetDatabase(), key)) {
+        // A new log was started: the dialog follows it.
+        key_ = key;
+        track_ = track;
+        nearest_ = -1;
+        if (pal::gui::Window_t* name = Item(kName)) name->SetText(key_.Text());
+        model_->Reload();
+        ShowTotals();
+        PublishView();
+        return;
+    }
+    TrackUpdated(key, track);
+}
 
 void RunTrackDialog(const udb::TrackId_t& key, const glo::Optional_t<geo::Position_t>& at)
 {

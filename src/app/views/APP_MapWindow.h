@@ -60,6 +60,7 @@ class FindResult_t;
 namespace app {
 
 class MapWindow_t;
+struct OpenTrackView_t;
 class Pointer_t;
 class Ruler_t;
 class Vessel_t;
@@ -393,6 +394,8 @@ private:
     void SetVesselHeadingKnown(Vessel_t& marker, bool known);
     void CenterPlain(const geo::Position_t& centre);
     void DrawTracksAndRoutes(pal::gui::Dc_t& target, const geo::Box_t& box);
+    // The working copy of the track dialog's track, its first run of selected points highlighted.
+    void DrawOpenTrack(pal::gui::Dc_t& target, const OpenTrackView_t& open, const geo::Box_t& box);
     void DrawWaypoints(pal::gui::Dc_t& target, const geo::Box_t& box);
     void DrawAvoidances(pal::gui::Dc_t& target);
 

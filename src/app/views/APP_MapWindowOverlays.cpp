@@ -6,6 +6,7 @@
 #include "APP_MapWindow.h"
 
 #include "APP_NavigationLinks.h"
+#include "APP_OpenTrackView.h"
 #include "APP_Selection.h"
 #include "APP_Vessel.h"
 #include "APP_VesselUpdater.h"
@@ -46,11 +47,16 @@ Set MapWindowDifference(const Set& a, const Set& b)
     return out;
 }
 
-std::vector<geo::Position_t> MapWindowTrackPositions(const udb::Track_t& track)
+// The positions of the points from first to last (both included; all of them by default).
+std::vector<geo::Position_t> MapWindowTrackPositions(const udb::Track_t& track, std::size_t first = 0,
+                                                     std::size_t last = static_cast<std::size_t>(-1))
 {
     std::vector<geo::Position_t> positions;
-    positions.reserve(track.PointCount());
-    for (auto it = track.BeginPoints(); it != track.EndPoints(); ++it) positions.push_back(it->position);
+    if (first >= track.PointCount()) return positions;
+    last = std::min(last, track.PointCount() - 1);
+    positions.reserve(last - first + 1);
+    auto it = track.IteratorAt(first);
+    for (std::size_t i = first; i <= last && !it.IsEnd(); ++i, ++it) positions.push_back(it->position);
     return positions;
 }
 
@@ -121,9 +127,12 @@ void MapWindow_t::DrawTracksAndRoutes(pal::gui::Dc_t& target, const geo::Box_t& 
     const auto tracksSetting = MapSettings().displayTracks.Get();
     const auto routesSetting = MapSettings().displayRoutes.Get();
 
+    // A track open in the track dialog is drawn as the dialog has it, not as it is stored.
+    const OpenTrackView_t* open = OpenTrackView();
     udb::TrackIdSet_t t0, t1;
     if (tracksSetting == MapWindowDisplay_t::All || tracksSetting == MapWindowDisplay_t::Selected) {
-        const udb::TrackIdSet_t tracks = user.TracksInBox(box);
+        udb::TrackIdSet_t tracks = user.TracksInBox(box);
+        if (open != nullptr && !open->trackLog) tracks.erase(open->key);
         t1 = MapWindowIntersection(tracks, selection.GetTracks());
         if (tracksSetting == MapWindowDisplay_t::All) t0 = MapWindowDifference(tracks, t1);
     }
@@ -142,8 +151,9 @@ void MapWindow_t::DrawTracksAndRoutes(pal::gui::Dc_t& target, const geo::Box_t& 
         for (const auto& key : t0) MapWindowDrawTrack(target, projector, MapWindowTrackOf(user, key), box, false);
         for (const auto& key : r0) udb::DrawRoute(MapWindowRouteOf(user, key), target, projector, 0, quick);
         for (const auto& key : t1) MapWindowDrawTrack(target, projector, MapWindowTrackOf(user, key), box, true);
+        if (open != nullptr && open->track != nullptr) DrawOpenTrack(target, *open, box);
         if ((tracksSetting == MapWindowDisplay_t::All || tracksSetting == MapWindowDisplay_t::Active) &&
-            !active.GetTracks().empty()) {
+            !active.GetTracks().empty() && (open == nullptr || !open->trackLog)) {
             const udb::Track_t& log = active.GetTracks().begin()->second;
             if (MapWindowMeets(log.GetSummary().box, box)) MapWindowDrawTrack(target, projector, log, box, false);
         }
@@ -165,6 +175,17 @@ void MapWindow_t::DrawTracksAndRoutes(pal::gui::Dc_t& target, const geo::Box_t& 
         throw;
     }
     target.SelectClipRegion(hadClip ? &savedClip : nullptr);
+}
+
+void MapWindow_t::DrawOpenTrack(pal::gui::Dc_t& target, const OpenTrackView_t& open, const geo::Box_t& box)
+{
+    const udb::Track_t& track = *open.track;
+    if (!MapWindowMeets(track.GetSummary().box, box)) return;
+    // Plain, so that the run stands out from it (also while the track is selected on the map).
+    const map::Projector_t& projector = GetProjector();
+    udb::RenderPolyline(target, projector, MapWindowTrackPositions(track), box, 0);
+    if (open.run && open.run->second > open.run->first)
+        udb::RenderPolyline(target, projector, MapWindowTrackPositions(track, open.run->first, open.run->second), box, 1);
 }
 
 void MapWindow_t::DrawWaypoints(pal::gui::Dc_t& target, const geo::Box_t& box)
