@@ -75,7 +75,13 @@ std::shared_ptr<mpl::Map_t> CoveringDetailedMap(mpl::Map_t& map, std::uint32_t p
     } catch (const mpl::Exception_t&) {
         // A base map without coverage areas (or a detailed map): the product's own list.
     }
-    for (std::shared_ptr<mpl::Map_t>& candidate : OpenProductDetailMaps(productCode != 0 ? productCode : map.GetMapKey())) {
+    std::vector<std::shared_ptr<mpl::Map_t>> maps;
+    try {
+        maps = OpenProductDetailMaps(productCode != 0 ? productCode : map.GetMapKey());
+    } catch (const glo::Exception_t&) {
+        return nullptr;  // a product no longer installed: the position as found
+    }
+    for (std::shared_ptr<mpl::Map_t>& candidate : maps) {
         const geo::Box_t box = candidate->GetBoundingBox();
         if (!box.IsEmpty() && at.GetLatitude() >= box.South() && at.GetLatitude() <= box.North() &&
             box.ContainsLongitude(at.GetLongitude()))
