@@ -160,13 +160,11 @@ FindDialogBase_t::FindDialogBase_t(FindMapView_t& view, Registry_t& settings, QW
         if (index >= 0 && waypointAction_) waypointAction_(results_[static_cast<std::size_t>(index)]);
     });
     properties_ = AddActionButton(tr("P&roperties..."), "6254");
-    properties_->hide();
     connect(properties_, &QPushButton::clicked, this, [this] {
         const int index = list_.Selected();
         if (index >= 0 && showProperties_) showProperties_(results_[static_cast<std::size_t>(index)]);
     });
     preferences_ = AddActionButton(tr("Pr&eferences..."), "6253");
-    preferences_->hide();
     connect(preferences_, &QPushButton::clicked, this, [this] {
         if (!preferencesAction_) return;
         preferencesAction_();
@@ -175,6 +173,7 @@ FindDialogBase_t::FindDialogBase_t(FindMapView_t& view, Registry_t& settings, QW
         list_.Fill(results_);
         if (selected >= 0) list_.Select(selected);
     });
+    ShowActionButtons();
     connect(buttons_, &QDialogButtonBox::accepted, this, &FindDialogBase_t::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &FindDialogBase_t::reject);
     connect(list_.Widget(), &QTreeWidget::itemSelectionChanged, this, [this] { OnSelected(list_.Selected()); });
@@ -196,6 +195,15 @@ void FindDialogBase_t::ShowResults(std::vector<FindResult_t> results, bool selec
     if (selectFirst && !results_.empty()) list_.Widget()->setCurrentItem(list_.Widget()->topLevelItem(0));
 }
 
+// The button box lays its buttons out anew (and shows them) when one is added: those without
+// their caller's action are hidden again.
+void FindDialogBase_t::ShowActionButtons()
+{
+    waypoint_->setVisible(static_cast<bool>(waypointAction_));
+    properties_->setVisible(static_cast<bool>(showProperties_));
+    preferences_->setVisible(static_cast<bool>(preferencesAction_));
+}
+
 QPushButton* FindDialogBase_t::AddActionButton(const QString& text, const char* id)
 {
     QPushButton* button = buttons_->addButton(text, QDialogButtonBox::ActionRole);
@@ -209,14 +217,14 @@ void FindDialogBase_t::SetPropertiesAction(std::function<bool(FindResult_t&)> ha
 {
     hasProperties_ = std::move(has);
     showProperties_ = std::move(show);
-    properties_->setVisible(static_cast<bool>(showProperties_));
+    ShowActionButtons();
     OnSelected(list_.Selected());
 }
 
 void FindDialogBase_t::SetPreferencesAction(std::function<void()> action)
 {
     preferencesAction_ = std::move(action);
-    preferences_->setVisible(static_cast<bool>(preferencesAction_));
+    ShowActionButtons();
     preferences_->setEnabled(static_cast<bool>(preferencesAction_));
 }
 
@@ -228,6 +236,7 @@ QPushButton* FindDialogBase_t::AddExtraButton(const QString& text, std::function
         const int index = list_.Selected();
         if (index >= 0) action(results_[static_cast<std::size_t>(index)]);
     });
+    ShowActionButtons();
     OnSelected(list_.Selected());
     return extra_;
 }
@@ -235,7 +244,7 @@ QPushButton* FindDialogBase_t::AddExtraButton(const QString& text, std::function
 void FindDialogBase_t::SetWaypointAction(std::function<void(FindResult_t&)> action)
 {
     waypointAction_ = std::move(action);
-    waypoint_->setVisible(static_cast<bool>(waypointAction_));
+    ShowActionButtons();
 }
 
 void FindDialogBase_t::SetOkText(const QString& text)
@@ -300,6 +309,7 @@ std::int32_t PositionField(const std::string& bytes, std::size_t at)
 void FindDialogBase_t::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    ShowActionButtons();
     if (positioned_ || positionKey_.empty()) return;
     positioned_ = true;
     RestoreColumns();

@@ -118,6 +118,7 @@ protected:
 private:
     void OnSelected(int index);
     QPushButton* AddActionButton(const QString& text, const char* id);
+    void ShowActionButtons();
     void RestoreColumns();
     void StoreColumns();
 
