@@ -1,12 +1,16 @@
 // The buttons and columns of the find dialogs' base, offscreen, over recent results of the
 // Liechtenstein product: Properties follows what the selected result has, the caller's button
 // and OK follow the selection, Preferences writes the rows again in the units it chose, the
-// column widths and order come back the next time, and the distance is the view's text.
+// column widths and order come back the next time, and the distance is the view's text. The
+// place of the address page holds only entries of the index.
 
 #include "FND_RealProduct.h"
 #include "fnd/FND_RecentResults.h"
 #include "fnd/FND_Registry.h"
 #include "fnd/dlg/FND_FindNameDialog.h"
+#include "fnd/dlg/FND_PageLocation.h"
+#include "fnd/dlg/FND_SuggestEdit.h"
+#include "mpl/MPL_MapDirectory.h"
 #include "tdb/TDB_ProductDir.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +129,48 @@ TEST_F(FndDialogBase, ColumnWidthsAndOrderComeBackTheNextTime)
                                              win::RegKey_t::KeyCreator_t()),
                                "1", win::RegKey_t::KeyCreator_t());
     EXPECT_EQ(win::RegValue_t<std::int32_t>(column, "Width", 0).Get(), 123);
+}
+
+// The place of the address page: what the user leaves in an edit becomes its value only when it
+// names an entry of the index (in any case); Find writes the values, Clear empties them without
+// writing; a stored value the index no longer has is dropped when the page shows, in the
+// settings too.
+TEST_F(FndDialogBase, ThePlaceHoldsOnlyEntriesOfTheIndex)
+{
+    mpl::MapDirectory_t* directory = mpl::OpenMapDirectoryForProduct(productCode);
+    ASSERT_NE(directory, nullptr);
+    struct Case_t {
+        const char* typed;
+        const char* value;  // after leaving the edit (the one before stays for a non-entry)
+    };
+    {
+        fnd::PageLocation_t location(*directory, settings, 5);
+        fnd::SuggestEdit_t* city = location.Edit(fnd::PageLocation_t::kCity);
+        ASSERT_TRUE(city->isEnabled()) << "the index has cities";
+        const Case_t cases[] = {{"Vaduz", "Vaduz"}, {"vaduz", "Vaduz"}, {"Vadu", "Vaduz"}, {"Atlantis", "Vaduz"},
+                                {"", ""},           {"Schaan", "Schaan"}, {"Triesen", "Triesen"}};
+        for (const Case_t& c : cases) {
+            city->setText(c.typed);
+            location.Leave();
+            EXPECT_EQ(location.Value(fnd::PageLocation_t::kCity), c.value) << c.typed;
+            EXPECT_EQ(city->text().toStdString(), c.value) << "the edit shows what is searched: " << c.typed;
+        }
+        EXPECT_EQ(settings.addressCityName.Get(), "") << "nothing written before Find";
+        location.Store();
+        EXPECT_EQ(settings.addressCityName.Get(), "Triesen");
+        location.Clear();
+        EXPECT_EQ(location.Value(fnd::PageLocation_t::kCity), "");
+        EXPECT_EQ(win::RegValue_t<std::string>(settings.key, "AddressCityName", std::string()).Get(), "Triesen");
+    }
+    // Shown again from the settings; a city of another product's index is dropped and emptied.
+    {
+        fnd::PageLocation_t location(*directory, settings, 5);
+        EXPECT_EQ(location.Edit(fnd::PageLocation_t::kCity)->text().toStdString(), "Triesen");
+    }
+    settings.addressCityName.Set("Springfield");
+    fnd::PageLocation_t location(*directory, settings, 5);
+    EXPECT_EQ(location.Edit(fnd::PageLocation_t::kCity)->text().toStdString(), "");
+    EXPECT_EQ(win::RegValue_t<std::string>(settings.key, "AddressCityName", std::string()).Get(), "");
 }
 
 } // namespace

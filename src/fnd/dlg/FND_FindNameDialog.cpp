@@ -8,6 +8,7 @@
 #include "fnd/FND_WaypointSearch.h"
 #include "fnd/dlg/FND_JpnAddressPage.h"
 #include "fnd/dlg/FND_NameProgressDialog.h"
+#include "fnd/dlg/FND_PageLocation.h"
 #include "fnd/dlg/FND_SpellFindDialog.h"
 #include "fnd/dlg/FND_SuggestEdit.h"
 #include "geo/GEO_Vector.h"
@@ -91,7 +92,15 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
     find_->setObjectName("6275");
     find_->setAutoDefault(true);
     find_->setDefault(true);
-    layout->addWidget(find_, 0, Qt::AlignRight);
+    clear_ = new QPushButton(tr("C&lear"));
+    clear_->setObjectName("6276");
+    clear_->setAutoDefault(false);
+    connect(clear_, &QPushButton::clicked, this, [this] { ClearPage(); });
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addStretch(1);
+    searchRow->addWidget(clear_);
+    searchRow->addWidget(find_);
+    layout->addLayout(searchRow);
     layout->addWidget(List(), 1);
     layout->addWidget(Buttons());
     connect(find_, &QPushButton::clicked, this, [this] {
@@ -102,7 +111,10 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
                             : page == kIntersectionPage             ? kIntersectionPage
                                                                     : kAddressPage);
     FocusFirstField();
-    connect(pages_, &QTabWidget::currentChanged, this, [this] { FocusFirstField(); });
+    connect(pages_, &QTabWidget::currentChanged, this, [this] {
+        location_->Restore();
+        FocusFirstField();
+    });
     resize(520, 560);
 }
 
@@ -190,29 +202,36 @@ QWidget* FindNameDialog_t::MakePlaceBox()
 {
     auto* box = new QGroupBox(tr("Place"));
     auto* form = new QFormLayout(box);
-    city_ = new SuggestEdit_t;
-    city_->setObjectName("6291");
-    city_->setText(QString::fromStdString(settings_.addressCityName.Get()));
-    state_ = new SuggestEdit_t;
-    state_->setText(QString::fromStdString(settings_.stateEditName.Get()));
-    state_->setObjectName("6292");
-    country_ = new SuggestEdit_t;
-    country_->setText(QString::fromStdString(settings_.countryEditName.Get()));
-    country_->setObjectName("6293");
+    const std::size_t max = settings_.maxAutoComplete.Get();
+    location_ = new PageLocation_t(directory_, settings_, max, this);
+    city_ = location_->Edit(PageLocation_t::kCity);
+    state_ = location_->Edit(PageLocation_t::kState);
+    country_ = location_->Edit(PageLocation_t::kCountry);
     postal_ = new QLineEdit(QString::fromStdString(settings_.postalCode.Get()));
     postal_->setObjectName("6294");
     form->addRow(tr("&City:"), city_);
     form->addRow(tr("S&tate:"), state_);
     form->addRow(tr("C&ountry:"), country_);
     form->addRow(tr("&Postal code:"), postal_);
-    const std::size_t max = settings_.maxAutoComplete.Get();
     const auto streets = [this](const std::string& text, std::size_t n) { return StreetNames(directory_, text, n); };
     for (SuggestEdit_t* street : streets_) street->SetSearch(streets, max, true);
-    city_->SetSearch([this](const std::string& text, std::size_t n) { return CityNames(directory_, text, n); }, max, true);
-    state_->SetSearch([this](const std::string& text, std::size_t n) { return PlaceNames(directory_, text, n, true); }, max, true);
-    country_->SetSearch([this](const std::string& text, std::size_t n) { return PlaceNames(directory_, text, n, false); }, max,
-                        true);
     return box;
+}
+
+void FindNameDialog_t::ClearPage()
+{
+    const int page = pages_->currentIndex();
+    if (page == kAddressPage) {
+        number_->clear();
+        streets_[0]->clear();
+    } else if (page == kIntersectionPage) {
+        streets_[1]->clear();
+        streets_[2]->clear();
+    } else {
+        return;
+    }
+    location_->Clear();
+    postal_->clear();
 }
 
 void FindNameDialog_t::StoreSettings(int page)
@@ -227,9 +246,7 @@ void FindNameDialog_t::StoreSettings(int page)
         settings_.secondStreetFullName.Set(Std(streets_[2]));
         settings_.nameType.Set(kIntersectionType);
     }
-    settings_.addressCityName.Set(Std(city_));
-    settings_.stateEditName.Set(Std(state_));
-    settings_.countryEditName.Set(Std(country_));
+    location_->Store();
     settings_.postalCode.Set(Std(postal_));
 }
 
@@ -260,7 +277,8 @@ void FindNameDialog_t::AddJpnAddressPage(std::shared_ptr<mpl::Map_t> map, bool s
 
 QString FindNameDialog_t::Find()
 {
-    for (SuggestEdit_t* edit : {streets_[0], streets_[1], streets_[2], city_, state_, country_}) edit->Flush();
+    for (SuggestEdit_t* edit : {streets_[0], streets_[1], streets_[2]}) edit->Flush();
+    location_->Leave();
     if (jpnPage_ != nullptr && pages_->currentWidget() == jpnPage_) {
         // The map's own tables, searched here; the search stops at the result limit.
         settings_.nameType.Set(kJpnAddressType);
@@ -317,7 +335,10 @@ QString FindNameDialog_t::RunSearch(int page)
         work->second = *second;
     }
     work->houseNumber = Std(number_);
-    const std::string city = Std(city_), state = Std(state_), country = Std(country_), postal = Std(postal_);
+    const std::string& city = location_->Value(PageLocation_t::kCity);
+    const std::string& state = location_->Value(PageLocation_t::kState);
+    const std::string& country = location_->Value(PageLocation_t::kCountry);
+    const std::string postal = Std(postal_);
     work->candidates = mpl::MakeCscFilter(directory_, postal, city, state, country);
     if (!work->candidates.IsFound()) {
         if (!city.empty() || !state.empty() || !country.empty() || (!postal.empty() && !country.empty()))

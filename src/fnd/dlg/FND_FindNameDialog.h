@@ -28,6 +28,7 @@ class QTreeWidget;
 namespace fnd {
 
 class JpnAddressPage_t;
+class PageLocation_t;
 class SuggestEdit_t;
 
 class FindNameDialog_t : public FindDialogBase_t {
@@ -51,6 +52,9 @@ public:
     QLineEdit* WaypointName() const noexcept { return waypointName_; }
     QTabWidget* Pages() const noexcept { return pages_; }
     QPushButton* FindButton() const noexcept { return find_; }
+    // Empties the current address or intersection page with its place (nothing is written).
+    QPushButton* ClearButton() const noexcept { return clear_; }
+    PageLocation_t* Location() const noexcept { return location_; }
 
     // A page that finds the cities of a map's own place tables (the map under the map window's
     // centre), shown first when asked.
@@ -78,6 +82,7 @@ private:
     QWidget* MakeWaypointPage();
     QWidget* WithSpellButton(SuggestEdit_t* street, int id);
     void StoreSettings(int page);
+    void ClearPage();
     QString RunSearch(int page);
 
     mpl::MapDirectory_t& directory_;
@@ -92,6 +97,8 @@ private:
     const udb::Database_t* waypoints_ = nullptr;
     std::uint32_t productCode_ = 0;
     QPushButton* find_ = nullptr;
+    QPushButton* clear_ = nullptr;
+    PageLocation_t* location_ = nullptr;
     QWidget* placeBox_ = nullptr;
     QWidget* cityPage_ = nullptr;
     SuggestEdit_t* mapCity_ = nullptr;
