@@ -89,6 +89,10 @@ packages=(
   # The data card's page CRC checked against crcmod (and its C extension in the benchmark).
   python3-crcmod
   # --- end
+  # --- find42b
+  # Xapian's prefix search: the find benchmark's second peer for the suggestions per keystroke.
+  libxapian-dev
+  # --- end
 )
 
 missing=()

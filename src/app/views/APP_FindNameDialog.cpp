@@ -236,6 +236,12 @@ FindRecentDialog_t::FindRecentDialog_t(MapFindView_t& view, MapWindow_t& window,
     std::function<void(fnd::FindResult_t&)> waypoint;
     if (database != nullptr) waypoint = [this](fnd::FindResult_t& result) { RunFindWaypoint(result, this); };
     SetUpFindDialogButtons(*this, window, mode, std::move(waypoint));
+    // The list's size may change in the preferences: the remembered results are read again.
+    if (NavigationEntry_t::Instance().openPreferences)
+        SetPreferencesAction([this] {
+            NavigationEntry_t::Instance().openPreferences(kFindPreferencesPage);
+            Reload();
+        });
 }
 
 } // namespace app

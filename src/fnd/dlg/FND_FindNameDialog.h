@@ -113,6 +113,8 @@ class RecentDialog_t : public FindDialogBase_t {
 public:
     RecentDialog_t(FindMapView_t& view, Registry_t& settings, QWidget* parent = nullptr);
     static std::function<int(RecentDialog_t&)>& Runner();
+    // The remembered results read again (after the preferences, whose list size may have changed).
+    void Reload();
 };
 
 } // namespace fnd
