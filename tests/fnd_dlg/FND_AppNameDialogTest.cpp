@@ -4,8 +4,7 @@
 // point's popup carries its picture, a waypoint's its symbol; a result of a product that is no
 // longer installed leaves the map on its product.
 
-#include "DemoView.h"
-#include "FND_RealProduct.h"
+#include "FND_AppWindow.h"
 #include "app/link/APP_FrameServer.h"
 #include "app/shell/APP_Document.h"
 #include "app/views/APP_FindNameDialog.h"
@@ -35,14 +34,7 @@ protected:
     {
         if (fndtest::LiechtensteinProductFolder().empty()) GTEST_SKIP() << "no Liechtenstein extract, or velmor-mapgen failed";
         document = std::make_unique<app::Document_t>(data.Path(), "WPT", 10);
-        window = std::make_unique<app::MapWindow_t>();
-        window->showProductNotice = [](const tdb::Product_t&) {};
-        window->Create(nullptr, 1);
-        window->PreSubclassWindow();
-        demo::OpenFolderProduct(*window, fndtest::LiechtensteinProductFolder());
-        window->MoveWindow({0, 0, 800, 600});
-        window->UpdateScreenSize();
-        window->SetFollowFlags({false, false});
+        window = fndtest::MakeLiechtensteinWindow();
         directory = mpl::OpenMapDirectoryForProduct(window->GetProduct().GetCode());
     }
     void TearDown() override
