@@ -11,6 +11,7 @@
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_MapWindowFind.h"
 #include "app/views/APP_NavigationEntry.h"
+#include "app/views/APP_Selection.h"
 #include "fnd/FND_MapCitySearch.h"
 #include "fnd/FND_RecentResults.h"
 #include "fnd/dlg/FND_ResultOnMap.h"
@@ -71,12 +72,17 @@ TEST_F(FndAppNameDialog, WaypointResultsFollowEditsMadeFromTheDialog)
     AddWaypoint("Ac", 3000);
     udb::Database_t& database = app::Document_t::GetDatabase();
     app::MapFindView_t view(*window);
+    app::CurrentWaypointCategory() = 3;
     app::FindNameDialog_t dialog(*directory, view, fnd::FindNameDialog_t::kWaypointPage, *window, &database,
                                  app::FindMode_t::kMapWindow);
     ASSERT_EQ(dialog.Pages()->currentIndex(), fnd::FindNameDialog_t::kWaypointPage);
+    dialog.WaypointName()->setText("zz");
+    dialog.Find();
+    EXPECT_EQ(app::CurrentWaypointCategory(), 3) << "nothing found: the category stays";
     dialog.WaypointName()->setText("ab");
     dialog.Find();
     ASSERT_EQ(Names(dialog), (std::vector<std::string>{"AB1", "abc"}));
+    EXPECT_EQ(app::CurrentWaypointCategory(), app::kAllWaypointCategories) << "the views show the results' waypoints";
     EXPECT_TRUE(dialog.PropertiesButton()->isEnabled()) << "a waypoint's properties";
 
     struct Case_t {
@@ -126,6 +132,7 @@ TEST_F(FndAppNameDialog, WaypointResultsFollowEditsMadeFromTheDialog)
     database.EndTransaction();
     EXPECT_EQ(Names(dialog), std::vector<std::string>{"AB1"});
     dialog.reject();
+    EXPECT_EQ(app::CurrentWaypointCategory(), 3) << "Cancel: the category the views showed";
 }
 
 TEST_F(FndAppNameDialog, TheRouteStopsPageHasNoWaypointButtonAndGoToGuides)

@@ -7,6 +7,7 @@
 #include "APP_MapWindow.h"
 #include "APP_NavigationEntry.h"
 #include "APP_NewWaypointDialog.h"
+#include "APP_Selection.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
 #include "fnd/FND_RecentResults.h"
@@ -35,6 +36,13 @@ constexpr unsigned kFindResultZoom = 23;
 void FindMessage(const std::string& text)
 {
     MapPrompts_t::Instance().message(text, pal::gui::kMbOk | pal::gui::kMbIconWarning);
+}
+
+void FindShowWaypointCategory(int category)
+{
+    if (CurrentWaypointCategory() == category) return;
+    CurrentWaypointCategory() = category;
+    if (Document_t::Exists() && Document_t::Get().updateViews) Document_t::Get().updateViews(0);
 }
 
 bool FindIsWaypointPage(const fnd::FindNameDialog_t& dialog)
@@ -154,11 +162,21 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, MapFindView_t
     : fnd::FindNameDialog_t(directory, view, fnd::Registry_t::Instance(), page, window.GetWidget(), database,
                             window.HasProduct() ? window.GetProduct().GetCode() : 0),
       database_(database),
-      mode_(mode)
+      mode_(mode),
+      categoryAtOpen_(CurrentWaypointCategory())
 {
     std::function<void(fnd::FindResult_t&)> waypoint;
     if (database_ != nullptr) waypoint = [this](fnd::FindResult_t& result) { OnWaypoint(result); };
     SetUpFindDialogButtons(*this, window, mode, std::move(waypoint));
+    // Waypoints found: the views show every category, so that the results are there too.
+    SetWaypointsFound([] { FindShowWaypointCategory(kAllWaypointCategories); });
+}
+
+void FindNameDialog_t::reject()
+{
+    // The category as the dialog found it; OK keeps the one the search chose.
+    FindShowWaypointCategory(categoryAtOpen_);
+    fnd::FindNameDialog_t::reject();
 }
 
 void FindNameDialog_t::OnWaypoint(fnd::FindResult_t& result)

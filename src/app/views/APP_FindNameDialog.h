@@ -68,6 +68,9 @@ public:
     // stopped following them.
     void WhileEditingWaypoints(const std::function<void()>& run);
     FindMode_t Mode() const noexcept { return mode_; }
+    // Cancel: the waypoint category the views showed when the dialog opened comes back (a
+    // waypoint search that found some shows every category).
+    void reject() override;
 
 private:
     void OnWaypoint(fnd::FindResult_t& result);
@@ -81,6 +84,7 @@ private:
     FindMode_t mode_;
     std::string remembered_;  // the waypoint result to select again; empty: none
     bool editing_ = false;
+    int categoryAtOpen_ = 0;
 };
 
 class FindRecentDialog_t : public fnd::RecentDialog_t {

@@ -309,6 +309,7 @@ QString FindNameDialog_t::Find()
     if (page == kWaypointPage) {
         settings_.nameType.Set(kWaypointType);
         ShowResults(FindWaypoints(*waypoints_, Std(waypointName_), settings_.ResultLimit(), productCode_));
+        if (waypointsFound_ && !Results().empty()) waypointsFound_();
         return QString();
     }
     StoreSettings(page);

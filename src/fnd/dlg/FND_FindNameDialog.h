@@ -65,6 +65,9 @@ public:
     void AddJpnAddressPage(std::shared_ptr<mpl::Map_t> map, bool show);
     JpnAddressPage_t* JpnAddressPage() const noexcept { return jpnPage_; }
 
+    // Told when a search of the waypoint page found waypoints.
+    void SetWaypointsFound(std::function<void()> found) { waypointsFound_ = std::move(found); }
+
     // Runs the search of the current page (the Find button); the message shown when it could not
     // start (empty when it ran).
     QString Find();
@@ -104,6 +107,7 @@ private:
     SuggestEdit_t* mapCity_ = nullptr;
     std::shared_ptr<mpl::Map_t> cityMap_;
     JpnAddressPage_t* jpnPage_ = nullptr;
+    std::function<void()> waypointsFound_;
 };
 
 // Opens the recent results and the dialog that lists them; OK hands the chosen one over (and
