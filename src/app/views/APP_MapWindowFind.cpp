@@ -371,8 +371,10 @@ void MapWindow_t::GoToFindResult(const fnd::FindResult_t& result)
     ErasePopupsNow();
     // A result of another product: that product is shown (unless it is gone).
     ShowFindProduct(*this, result.productId);
+    // The position first: a refined one is kept with the caller's result.
+    const geo::Position_t at = result.GetPosition();
     fnd::FindResult_t shown = result;
-    SetCenter(shown.GetPosition());
+    SetCenter(at);
     SetZoomLevel(kMapFindResultZoom);
     fnd::ShowOnMap(shown, *this);
 }
