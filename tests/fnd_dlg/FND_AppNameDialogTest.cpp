@@ -1,8 +1,9 @@
 // Tarvik's find-by-name and recent dialogs over the Liechtenstein product: the waypoint results
 // follow a rename and a deletion made in a waypoint dialog opened from the dialog; the route
 // stops page's dialog has no Waypoint button; Go To beside OK guides to the result; a city
-// point's popup carries its picture, a waypoint's its symbol; a result of a product that is no
-// longer installed leaves the map on its product.
+// point's popup carries its picture, a waypoint's its symbol; points of interest have properties
+// when their map gives their extended information; a result of a product that is no longer installed leaves the map on its
+// product. A waypoint search that finds some shows every waypoint category; Cancel restores it.
 
 #include "FND_AppWindow.h"
 #include "app/link/APP_FrameServer.h"
@@ -15,6 +16,9 @@
 #include "fnd/FND_MapCitySearch.h"
 #include "fnd/FND_RecentResults.h"
 #include "fnd/dlg/FND_ResultOnMap.h"
+#include "map/draw/MAP_MplProperties.h"
+#include "mapengine/queries/MDB_AddrPoint.h"
+#include "mpl/MPL_SearchParameters.h"
 #include "geo/GEO_Vector.h"
 #include "mpl/MPL_MapDirectory.h"
 #include "support/TestSupport.h"
@@ -196,6 +200,30 @@ TEST_F(FndAppNameDialog, PopupsCarryTheResultsPicturesAndGoneProductsStay)
         }
     }
     EXPECT_GT(cities, 0u);
+    // Points of interest around Vaduz: a point has properties when its map gives its extended
+    // information (this product's points have none), and then a dialog with their contents.
+    fnd::NearestQuery_t query;
+    query.centre = fndtest::VaduzCentre();
+    query.radius = 3000;
+    query.categories = mpl::MdbSearchParameters_t().BuildTypeFilter(206, 0);
+    query.maxCount = 200;
+    std::size_t points = 0;
+    for (const fnd::NearestHit_t& hit : fnd::SearchNearestPoints(maps, query, [] { return false; })) {
+        fnd::FindResult_t poi = fnd::MakeNearestResult(hit, window->GetProduct().GetCode(), fnd::FindResult_t::PointOfInterest);
+        ++points;
+        const mpl::Point_t point = hit.map->GetPoint(hit.objectId);
+        MDB_ext_point_info_type info;
+        const bool extended = MDB_get_ext_point_info(hit.map->Record(), &info, &point.point, 0x804) == 0;
+        EXPECT_EQ(fnd::HasProperties(poi, window.get()), extended) << poi.name;
+        if (extended) EXPECT_NE(map::MakePropertiesDialog(fnd::ResultFeature(poi, window.get())), nullptr) << poi.name;
+    }
+    EXPECT_GT(points, 20u);
+    // An address is no feature of its map.
+    fnd::FindResult_t address;
+    address.searchType = fnd::FindResult_t::Address;
+    address.map = maps.front();
+    EXPECT_FALSE(fnd::HasProperties(address, window.get()));
+    EXPECT_EQ(fnd::ResultFeature(address, window.get()).kind, map::NrstFeature_t::kNone);
     // A user waypoint: with its symbol from the waypoint images.
     const fnd::FindResult_t waypoint = fnd::MakeWaypointResult("Camp", fndtest::VaduzCentre(), 0, 18);
     fnd::FindResult_t shown = waypoint;
