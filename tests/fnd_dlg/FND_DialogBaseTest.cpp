@@ -11,6 +11,9 @@
 #include "fnd/dlg/FND_PageLocation.h"
 #include "fnd/dlg/FND_SuggestEdit.h"
 #include "mpl/MPL_MapDirectory.h"
+#include "support/SUP_ImageBuilder.h"
+#include "support/SUP_MapSearch.h"
+#include "support/SUP_MapSrt.h"
 #include "tdb/TDB_ProductDir.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +174,33 @@ TEST_F(FndDialogBase, ThePlaceHoldsOnlyEntriesOfTheIndex)
     fnd::PageLocation_t location(*directory, settings, 5);
     EXPECT_EQ(location.Edit(fnd::PageLocation_t::kCity)->text().toStdString(), "");
     EXPECT_EQ(win::RegValue_t<std::string>(settings.key, "AddressCityName", std::string()).Get(), "");
+}
+
+// An index of streets only: the city, state and country edits are disabled and hold no value,
+// so a place stored for another product does not narrow the search; its stored copy stays.
+TEST(FndPageLocation, KindsOfPlaceTheIndexLacksAreDisabled)
+{
+    support::TempDir_t dir;
+    support::SearchIndexContent_t content;
+    content.mapIds = {1001};
+    content.streets.push_back({"Hauptstrasse", 1, -1, 0, 0});
+    content.srt = support::BuildSrt({support::LatinSrtSection()});
+    const support::Bytes_t mdr = support::BuildSearchIndex(content);
+    support::WriteImage(dir / "streets.img", {{"S.MDR", std::string(mdr.begin(), mdr.end())}, {"S.SRT", content.srt}});
+    mpl::MapDirectory_t directory(mpl::ImageLocation_t(dir / "streets.img", true, "", nullptr), "S");
+    const auto store = std::make_shared<pal::Registry_t>(dir / "user.db");
+    const win::RegKey_t root(win::RegKey_t(store, "HKEY_CURRENT_USER"), "Settings", win::RegKey_t::KeyCreator_t());
+    fnd::Registry_t settings(root);
+    settings.addressCityName.Set("Vaduz");
+    settings.countryEditName.Set("Liechtenstein");
+    fnd::PageLocation_t location(directory, settings, 5);
+    for (fnd::PageLocation_t::Field_e field : {fnd::PageLocation_t::kCity, fnd::PageLocation_t::kState, fnd::PageLocation_t::kCountry}) {
+        EXPECT_FALSE(location.Edit(field)->isEnabled()) << field;
+        EXPECT_EQ(location.Value(field), "") << field;
+    }
+    location.Restore();
+    EXPECT_EQ(location.Edit(fnd::PageLocation_t::kCity)->text().toStdString(), "");
+    EXPECT_EQ(win::RegValue_t<std::string>(settings.key, "AddressCityName", std::string()).Get(), "Vaduz");
 }
 
 } // namespace
