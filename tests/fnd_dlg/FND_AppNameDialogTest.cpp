@@ -1,6 +1,7 @@
 // Tarvik's find-by-name and recent dialogs over the Liechtenstein product: the waypoint results
 // follow a rename and a deletion made in a waypoint dialog opened from the dialog; the route
-// stops page's dialog has no Waypoint button; Go To beside OK guides to the result; a city
+// stops page's dialog has no Waypoint button; Go To beside OK guides to the result; the Waypoint
+// button makes a user waypoint at the ground's elevation and remembers the place; a city
 // point's popup carries its picture, a waypoint's its symbol; points of interest have properties
 // when their map gives their extended information; a result of a product that is no longer installed leaves the map on its
 // product. A waypoint search that finds some shows every waypoint category; Cancel restores it.
@@ -12,6 +13,7 @@
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_MapWindowFind.h"
 #include "app/views/APP_NavigationEntry.h"
+#include "app/views/APP_NewWaypointDialog.h"
 #include "app/views/APP_Selection.h"
 #include "fnd/FND_MapCitySearch.h"
 #include "fnd/FND_RecentResults.h"
@@ -139,7 +141,7 @@ TEST_F(FndAppNameDialog, WaypointResultsFollowEditsMadeFromTheDialog)
     EXPECT_EQ(app::CurrentWaypointCategory(), 3) << "Cancel: the category the views showed";
 }
 
-TEST_F(FndAppNameDialog, TheRouteStopsPageHasNoWaypointButtonAndGoToGuides)
+TEST_F(FndAppNameDialog, NoWaypointButtonForRouteStopsGoToGuidesAndAPlaceBecomesAWaypoint)
 {
     ASSERT_NE(directory, nullptr);
     udb::Database_t& database = app::Document_t::GetDatabase();
@@ -174,6 +176,25 @@ TEST_F(FndAppNameDialog, TheRouteStopsPageHasNoWaypointButtonAndGoToGuides)
     fnd::RecentDialog_t::Runner() = [](fnd::RecentDialog_t& d) { return d.exec(); };
     EXPECT_EQ(offered, routable);
     if (routable) EXPECT_EQ(guided, std::vector<std::string>{"Somewhere"});
+
+    // The Waypoint button on a place: a user waypoint at its ground's elevation (where the maps
+    // give one), and the place remembered.
+    fnd::FindResult_t hall = place;
+    hall.name = "Hall";
+    app::NewWaypointDialog_t::Runner() = [](app::NewWaypointDialog_t&) { return true; };
+    app::RunFindWaypoint(hall, nullptr, window.get());
+    app::NewWaypointDialog_t::Runner() = [](app::NewWaypointDialog_t& w) { return w.exec() == QDialog::Accepted; };
+    const auto& waypoints = database.GetWaypoints();
+    const auto made = waypoints.find(udb::WaypointId_t(udb::Name_t("Hall")));
+    ASSERT_NE(made, waypoints.end());
+    EXPECT_EQ(made->first.type, udb::WaypointId_t::kUser);
+    const glo::Optional_t<double> ground = window->GetElevation(place.position);
+    ASSERT_EQ(made->second.position.GetElevation().IsSet(), ground.IsSet());
+    if (ground.IsSet()) EXPECT_DOUBLE_EQ(made->second.position.GetElevation().Get(), ground.Get());
+    const std::vector<fnd::FindResult_t> recent =
+        fnd::LoadRecentResults(settings.recentResults, settings.RecentLimit(), fnd::InstalledProducts());
+    ASSERT_FALSE(recent.empty());
+    EXPECT_EQ(recent.front().name, "Hall");
 }
 
 TEST_F(FndAppNameDialog, PopupsCarryTheResultsPicturesAndGoneProductsStay)

@@ -109,7 +109,13 @@ fnd::WaypointDefaults_t FindWaypointDefaults()
     return defaults;
 }
 
-void RunFindWaypoint(fnd::FindResult_t& result, QWidget* parent)
+std::function<glo::Optional_t<double>(const geo::Position_t&)> FindElevation(MapWindow_t* window)
+{
+    if (window == nullptr) return nullptr;
+    return [window](const geo::Position_t& at) { return window->GetElevation(at); };
+}
+
+void RunFindWaypoint(fnd::FindResult_t& result, QWidget* parent, MapWindow_t* window)
 {
     udb::Database_t& database = Document_t::GetDatabase();
     if (result.searchType == fnd::FindResult_t::Waypoint) {
@@ -124,7 +130,8 @@ void RunFindWaypoint(fnd::FindResult_t& result, QWidget* parent)
     }
     const fnd::WaypointDefaults_t defaults = FindWaypointDefaults();
     const std::optional<udb::WaypointId_t> made =
-        RunNewWaypointDialog(database, [&] { return *fnd::MakeWaypoint(result, database, true, defaults, nullptr); }, parent);
+        RunNewWaypointDialog(
+        database, [&] { return *fnd::MakeWaypoint(result, database, true, defaults, FindElevation(window)); }, parent);
     if (!made) return;
     // The place became a waypoint: remembered as an accepted result is.
     fnd::Registry_t& settings = fnd::Registry_t::Instance();
@@ -145,10 +152,10 @@ void SetUpFindDialogButtons(fnd::FindDialogBase_t& dialog, MapWindow_t& window, 
         }
         if (!Document_t::Exists()) return;
         if (auto* named = dynamic_cast<FindNameDialog_t*>(&dialog)) {
-            named->WhileEditingWaypoints([&] { RunFindWaypoint(result, &dialog); });
+            named->WhileEditingWaypoints([&] { RunFindWaypoint(result, &dialog, &window); });
             return;
         }
-        RunFindWaypoint(result, &dialog);
+        RunFindWaypoint(result, &dialog, &window);
     };
     const auto has = [&window](fnd::FindResult_t& result) {
         if (result.searchType == fnd::FindResult_t::Waypoint) return Document_t::Exists();
@@ -161,6 +168,7 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, MapFindView_t
                                    udb::Database_t* database, FindMode_t mode)
     : fnd::FindNameDialog_t(directory, view, fnd::Registry_t::Instance(), page, window.GetWidget(), database,
                             window.HasProduct() ? window.GetProduct().GetCode() : 0),
+      window_(window),
       database_(database),
       mode_(mode),
       categoryAtOpen_(CurrentWaypointCategory())
@@ -181,7 +189,7 @@ void FindNameDialog_t::reject()
 
 void FindNameDialog_t::OnWaypoint(fnd::FindResult_t& result)
 {
-    WhileEditingWaypoints([&] { RunFindWaypoint(result, this); });
+    WhileEditingWaypoints([&] { RunFindWaypoint(result, this, &window_); });
 }
 
 void FindNameDialog_t::WhileEditingWaypoints(const std::function<void()>& run)
@@ -252,7 +260,8 @@ FindRecentDialog_t::FindRecentDialog_t(MapFindView_t& view, MapWindow_t& window,
     : fnd::RecentDialog_t(view, fnd::Registry_t::Instance(), window.GetWidget())
 {
     std::function<void(fnd::FindResult_t&)> waypoint;
-    if (database != nullptr) waypoint = [this](fnd::FindResult_t& result) { RunFindWaypoint(result, this); };
+    if (database != nullptr)
+        waypoint = [this, &window](fnd::FindResult_t& result) { RunFindWaypoint(result, this, &window); };
     SetUpFindDialogButtons(*this, window, mode, std::move(waypoint));
     // The list's size may change in the preferences: the remembered results are read again.
     if (NavigationEntry_t::Instance().openPreferences)

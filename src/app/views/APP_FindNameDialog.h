@@ -80,6 +80,7 @@ private:
     void WaypointsCleared() override;
     void TransactionComplete(const std::uint32_t& changeFlags) override;
 
+    MapWindow_t& window_;
     udb::Database_t* database_;
     FindMode_t mode_;
     std::string remembered_;  // the waypoint result to select again; empty: none
@@ -94,8 +95,11 @@ public:
 
 // The Waypoint button's action: a user waypoint made of a place and shown in the new-waypoint
 // dialog (Cancel takes it away again; OK remembers the place among the recent results); a
-// waypoint of the user's own shown in its properties.
-void RunFindWaypoint(fnd::FindResult_t& result, QWidget* parent);
+// waypoint of the user's own shown in its properties. A waypoint without altitude takes the
+// elevation the window's maps give at its place (window may be null: none).
+void RunFindWaypoint(fnd::FindResult_t& result, QWidget* parent, MapWindow_t* window);
+// The elevation the window's maps give at a position, for a waypoint made of a place.
+std::function<glo::Optional_t<double>(const geo::Position_t&)> FindElevation(MapWindow_t* window);
 // What a user waypoint made of a place starts with: the waypoint preferences' symbol and display.
 fnd::WaypointDefaults_t FindWaypointDefaults();
 

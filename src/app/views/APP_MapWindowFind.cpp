@@ -192,7 +192,7 @@ bool MapFindNearest(MapWindow_t& window, const glo::Optional_t<geo::Position_t>&
     if (database != nullptr) {
         JRFindNearestDialog_t* d = dialog.get();
         dialog->SetWaypointAction(
-            [d](fnd::FindResult_t& result) { d->WhileEditingWaypoints([&] { RunFindWaypoint(result, d); }); });
+            [d, &window](fnd::FindResult_t& result) { d->WhileEditingWaypoints([&] { RunFindWaypoint(result, d, &window); }); });
     }
     if (!okText.empty()) {
         dialog->SetOkText(QString::fromStdString(okText));
@@ -454,7 +454,7 @@ std::optional<udb::WaypointId_t> FindStopWaypoint(MapWindow_t& window, bool rece
                                                      : MapFindChooseByName(window, 0, FindMode_t::kRouteStops, std::string(), go);
     window.ErasePopupsNow();
     if (!chosen) return std::nullopt;
-    return fnd::MakeWaypoint(*chosen, Document_t::GetDatabase(), true, FindWaypointDefaults(), nullptr);
+    return fnd::MakeWaypoint(*chosen, Document_t::GetDatabase(), true, FindWaypointDefaults(), FindElevation(&window));
 }
 
 } // namespace app
