@@ -3,8 +3,9 @@
 // stops page's dialog has no Waypoint button; Go To beside OK guides to the result; the Waypoint
 // button makes a user waypoint at the ground's elevation and remembers the place; a city
 // point's popup carries its picture, a waypoint's its symbol; points of interest have properties
-// when their map gives their extended information; a result of a product that is no longer installed leaves the map on its
-// product. A waypoint search that finds some shows every waypoint category; Cancel restores it.
+// when their map gives their extended information; a result of a product that is no longer
+// installed leaves the map on its product. A waypoint search that finds some shows every
+// waypoint category; Cancel restores it.
 
 #include "FND_AppWindow.h"
 #include "app/link/APP_FrameServer.h"
