@@ -101,10 +101,13 @@ TEST_F(FndDialogBase, PreferencesWriteTheRowsAgainInTheChosenUnit)
     EXPECT_TRUE(dialog.PreferencesButton()->isEnabled());
     dialog.Select(1);
     ASSERT_TRUE(dialog.List()->topLevelItem(0)->text(1).endsWith(" km"));
+    const std::size_t shown = view.shown.size();
     dialog.PreferencesButton()->click();
     for (int row = 0; row < dialog.List()->topLevelItemCount(); ++row)
         EXPECT_TRUE(dialog.List()->topLevelItem(row)->text(1).endsWith(" mi")) << row;
     EXPECT_EQ(dialog.SelectedIndex(), 1) << "the selection stays";
+    ASSERT_EQ(view.shown.size(), shown + 1) << "and is shown on the map again";
+    EXPECT_EQ(view.shown.back(), dialog.Results()[1].name);
 }
 
 TEST_F(FndDialogBase, ColumnWidthsAndOrderComeBackTheNextTime)

@@ -5,6 +5,7 @@
 
 #include "fnd/FND_RecentResults.h"
 #include "fnd/FND_ResultComparison.h"
+#include "map/draw/MAP_FeatureImages.h"
 #include "geo/GEO_Vector.h"
 #include "win/WIN_RegKey.h"
 #include "win/WIN_RegValue.h"
@@ -168,11 +169,10 @@ FindDialogBase_t::FindDialogBase_t(FindMapView_t& view, Registry_t& settings, QW
     connect(preferences_, &QPushButton::clicked, this, [this] {
         if (!preferencesAction_) return;
         preferencesAction_();
-        // The units and heading may have changed: the rows again, the same one selected.
-        const int selected = list_.Selected();
-        list_.Fill(results_);
-        if (selected >= 0) list_.Select(selected);
+        // The units and heading may have changed.
+        RefreshRows();
     });
+    map::GetFeatureImages().AddListener(this);
     ShowActionButtons();
     connect(buttons_, &QDialogButtonBox::accepted, this, &FindDialogBase_t::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &FindDialogBase_t::reject);
@@ -193,6 +193,25 @@ void FindDialogBase_t::ShowResults(std::vector<FindResult_t> results, bool selec
     properties_->setEnabled(false);
     if (extra_ != nullptr) extra_->setEnabled(false);
     if (selectFirst && !results_.empty()) list_.Widget()->setCurrentItem(list_.Widget()->topLevelItem(0));
+}
+
+FindDialogBase_t::~FindDialogBase_t()
+{
+    map::GetFeatureImages().RemoveListener(this);
+}
+
+void FindDialogBase_t::RefreshRows()
+{
+    // The rows again, the same one selected (and so shown on the map again).
+    const int selected = list_.Selected();
+    list_.Fill(results_);
+    if (selected >= 0) list_.Select(selected);
+}
+
+void FindDialogBase_t::ImageListChanged()
+{
+    // The pictures were made anew in another size: the rows' icons and the popup's picture.
+    RefreshRows();
 }
 
 // The button box lays its buttons out anew (and shows them) when one is added: those without

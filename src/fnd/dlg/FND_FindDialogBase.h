@@ -8,6 +8,7 @@
 
 #include "fnd/FND_FindResult.h"
 #include "fnd/FND_Registry.h"
+#include "map/draw/MAP_FeatureImages.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -65,10 +66,13 @@ private:
 // The base of the find dialogs: the results list with its OK and Waypoint buttons; selecting a
 // result shows it on the map; OK remembers it among the recent results (the user's own
 // waypoints aside) and keeps it as the chosen one; Cancel restores the map's view.
-class FindDialogBase_t : public QDialog {
+class FindDialogBase_t : public QDialog, private map::ImageListener_t {
     Q_OBJECT
 public:
     FindDialogBase_t(FindMapView_t& view, Registry_t& settings, QWidget* parent);
+    ~FindDialogBase_t() override;
+    // The rows written again (units, pictures), the selected one selected and shown again.
+    void RefreshRows();
 
     QTreeWidget* List() const noexcept { return list_.Widget(); }
     const std::vector<FindResult_t>& Results() const noexcept { return results_; }
@@ -117,6 +121,7 @@ protected:
 
 private:
     void OnSelected(int index);
+    void ImageListChanged() override;
     QPushButton* AddActionButton(const QString& text, const char* id);
     void ShowActionButtons();
     void RestoreColumns();
