@@ -97,6 +97,10 @@ packages=(
   # Sun and moon rise, set, sky positions and phases checked against PyEphem.
   python3-ephem
   # --- end
+  # --- find42b
+  # Xapian's prefix search: the find benchmark's second peer for the suggestions per keystroke.
+  libxapian-dev
+  # --- end
 )
 
 missing=()

@@ -5,6 +5,7 @@
 // of a generated index of 50,000 streets; the address search end to end (place filter,
 // strategy, the search worker's body, conversion into find results) for house numbers of the
 // extract; 2,000 results ordered by name with the results list's comparer.
+// Xapian's prefix search over the same names is the second peer when it is installed.
 // Prints percentiles against the goals: a keystroke under 10 ms at the 99th percentile and no
 // slower than FTS5; an address search under 30 ms median and 100 ms at the 99th; 2,000 rows
 // sorted under 30 ms.
@@ -21,6 +22,9 @@
 #include "tdb/TDB_ProductDir.h"
 
 #include <sqlite3.h>
+#ifdef VELMOR_BENCH_XAPIAN
+#include <xapian.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -107,6 +111,45 @@ private:
     sqlite3_stmt* query_ = nullptr;
 };
 
+#ifdef VELMOR_BENCH_XAPIAN
+// Xapian in memory over the same names: each name a document with one term, its whole text in
+// lower case behind a prefix, so that a wildcard over that term gives the names that begin
+// with the typed text; the first 5 terms in the term order (the names in byte order).
+class Xapian_t {
+public:
+    explicit Xapian_t(const std::vector<std::string>& names) : db_(std::string(), Xapian::DB_BACKEND_INMEMORY)
+    {
+        for (const std::string& name : names) {
+            Xapian::Document document;
+            document.set_data(name);
+            document.add_term(Term(name));
+            db_.add_document(document);
+        }
+        db_.commit();
+    }
+    std::size_t Suggest(const std::string& text)
+    {
+        Xapian::Enquire enquire(db_);
+        enquire.set_query(Xapian::Query(Xapian::Query::OP_WILDCARD, Term(text), 5, Xapian::Query::WILDCARD_LIMIT_FIRST));
+        enquire.set_docid_order(Xapian::Enquire::ASCENDING);
+        enquire.set_weighting_scheme(Xapian::BoolWeight());
+        const Xapian::MSet found = enquire.get_mset(0, 5);
+        std::size_t rows = 0;
+        for (Xapian::MSetIterator i = found.begin(); i != found.end(); ++i) rows += i.get_document().get_data().empty() ? 0 : 1;
+        return rows;
+    }
+
+private:
+    static std::string Term(const std::string& text)
+    {
+        std::string term = "XN";
+        for (char c : text) term += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        return term.substr(0, 240);  // Xapian's term length limit
+    }
+    Xapian::WritableDatabase db_;
+};
+#endif
+
 // Every keystroke of every name (up to limit names), both ways.
 void Keystrokes(const char* title, mpl::MapDirectory_t& directory, std::vector<std::string> names, std::size_t limit)
 {
@@ -115,7 +158,10 @@ void Keystrokes(const char* title, mpl::MapDirectory_t& directory, std::vector<s
     std::mt19937 rng(42);
     std::shuffle(names.begin(), names.end(), rng);
     if (names.size() > limit) names.resize(limit);
-    std::vector<double> ours, peer;
+    std::vector<double> ours, peer, xapian;
+#ifdef VELMOR_BENCH_XAPIAN
+    Xapian_t xp(names);
+#endif
     std::size_t empty = 0;
     for (const std::string& name : names) {
         const std::size_t length = pal::CharCount(65001, name);
@@ -136,10 +182,22 @@ void Keystrokes(const char* title, mpl::MapDirectory_t& directory, std::vector<s
             fts.Suggest(typed);
             b = Clock_t::now();
             peer.push_back(Ms(a, b));
+#ifdef VELMOR_BENCH_XAPIAN
+            a = Clock_t::now();
+            xp.Suggest(typed);
+            b = Clock_t::now();
+            xapian.push_back(Ms(a, b));
+#endif
         }
     }
     Report("keystroke: suggestion list (find layer)", ours, 10, 99);
     Report("keystroke: FTS5 prefix query, in memory", peer, 10, 99);
+    if (xapian.empty()) std::printf("  Xapian: not built (libxapian-dev missing)\n");
+    else {
+        Report("keystroke: Xapian 1.4 prefix query, in memory", xapian, 10, 99);
+        std::printf("  ratio find layer / Xapian: median %.2f, p99 %.2f\n", Percentile(ours, 50) / std::max(1e-9, Percentile(xapian, 50)),
+                    Percentile(ours, 99) / std::max(1e-9, Percentile(xapian, 99)));
+    }
     std::printf("  ratio find layer / FTS5: median %.2f, p99 %.2f (goal: no slower than FTS5: %s); %zu keystrokes cut back\n",
                 Percentile(ours, 50) / std::max(1e-9, Percentile(peer, 50)),
                 Percentile(ours, 99) / std::max(1e-9, Percentile(peer, 99)),

@@ -411,6 +411,7 @@ bool Application_t::Start()
     // The map's commands reach the receiver, the simulator, the updater and the frame's commands.
     ConnectMapCommandEntries(FrameServer_t::Instance(), [f = &frame] { return f->GetSimulator(); }, impl_->vessels.get(),
                              [f = &frame](std::uint32_t id) { f->Command(id); }, &map);
+    NavigationEntry_t::Instance().openPreferences = [f = &frame](std::uint32_t page) { f->OpenPreferences(page); };
     frame.ConnectGuidance();
     ConnectWaypointDialogs(&map);
     ConnectTrackDialogs(&map, impl_->vessels.get());

@@ -23,8 +23,9 @@ std::string FormatString(std::uint32_t id, const std::vector<std::string>& args)
     return win::LoadResourceString(id, __FILE__, __LINE__).Format(args, __FILE__, __LINE__);
 }
 
-// The map's only region or country, when it has exactly one.
-std::string OnlyPlaceLabel(mpl::Map_t& map, std::uint8_t kind)
+} // namespace
+
+std::string SinglePlaceName(mpl::Map_t& map, std::uint8_t kind)
 {
     MDB_lbl_place_type second;
     second.kind = kind;
@@ -32,8 +33,6 @@ std::string OnlyPlaceLabel(mpl::Map_t& map, std::uint8_t kind)
     if (MDB_lbl_place_get(map.Record(), &second) != MDB_NOT_FOUND) return std::string();
     return MapPlaceName(map, kind, 1);
 }
-
-} // namespace
 
 std::string MapPlaceName(mpl::Map_t& map, std::uint8_t kind, std::uint32_t number)
 {
@@ -79,8 +78,8 @@ std::string MapPlaceLocation(mpl::Map_t& map, std::int32_t city, std::uint16_t r
     }
     std::string regionText = MapPlaceName(map, 2, region);
     std::string countryText = MapPlaceName(map, 3, country);
-    if (regionText.empty()) regionText = OnlyPlaceLabel(map, 2);
-    if (countryText.empty()) countryText = OnlyPlaceLabel(map, 3);
+    if (regionText.empty()) regionText = SinglePlaceName(map, 2);
+    if (countryText.empty()) countryText = SinglePlaceName(map, 3);
     return JoinLocation(std::string(), regionText, countryText);
 }
 

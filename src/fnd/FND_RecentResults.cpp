@@ -71,8 +71,8 @@ void RecentResultRecord_t::Store(const win::RegKey_t& entry, FindResult_t& resul
     const std::uint32_t mapId = result.searchType == FindResult_t::MapCity ? 0 : result.mapId;
     win::RegValue_t<std::string>(entry, "Name", std::string()).Set(result.name);
     win::RegValue_t<std::string>(entry, "LocationName", std::string()).Set(result.locationName);
-    win::RegValue_t<std::int32_t>(entry, "PosLat", 0).Set(result.GetPosition().GetLatitude());
-    win::RegValue_t<std::int32_t>(entry, "PosLon", 0).Set(result.GetPosition().GetLongitude());
+    win::RegValue_t<std::int32_t>(entry, "PosLat", 0).Set(result.position.GetLatitude());
+    win::RegValue_t<std::int32_t>(entry, "PosLon", 0).Set(result.position.GetLongitude());
     win::RegValue_t<std::uint32_t>(entry, "ProductId", 0u).Set(result.productId);
     win::RegValue_t<std::uint32_t>(entry, "MapId", 0u).Set(mapId);
     win::RegValue_t<std::uint32_t>(entry, "FeatureId", kNoFeature).Set(result.featureId);

@@ -5,8 +5,7 @@
 // nearest first, the chosen one centred; the search saved as a favourite (a name taken asks
 // first) and run again from it; the user's own waypoints as a category of their own.
 
-#include "DemoView.h"
-#include "FND_RealProduct.h"
+#include "FND_AppWindow.h"
 #include "app/link/APP_FrameServer.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
@@ -39,14 +38,7 @@ protected:
     {
         if (fndtest::LiechtensteinProductFolder().empty()) GTEST_SKIP() << "no Liechtenstein extract, or velmor-mapgen failed";
         document = std::make_unique<app::Document_t>(data.Path(), "WPT", 10);
-        window = std::make_unique<app::MapWindow_t>();
-        window->showProductNotice = [](const tdb::Product_t&) {};
-        window->Create(nullptr, 1);
-        window->PreSubclassWindow();
-        demo::OpenFolderProduct(*window, fndtest::LiechtensteinProductFolder());
-        window->MoveWindow({0, 0, 800, 600});
-        window->UpdateScreenSize();
-        window->SetFollowFlags({false, false});
+        window = fndtest::MakeLiechtensteinWindow();
         app::ConnectMapCommandEntries(app::FrameServer_t::Instance(), nullptr, nullptr, nullptr, window.get());
     }
     void TearDown() override

@@ -139,9 +139,12 @@ TEST_F(FndDialogs, UnknownStreetsAndPlacesAreReportedAndCancelRestoresTheView)
     dialog.Street(0)->setText("Zzyzx Road");
     EXPECT_FALSE(dialog.Find().isEmpty());
     dialog.Street(0)->setText(QString::fromStdString(kStaedtle));
+    // A city the index does not have is no place to search in: the edit shows what is searched
+    // (no city), and the street is found wherever it is.
     dialog.City()->setText("Atlantis");
-    EXPECT_FALSE(dialog.Find().isEmpty());
-    EXPECT_TRUE(dialog.Results().empty());
+    EXPECT_EQ(dialog.Find().toStdString(), "");
+    EXPECT_EQ(dialog.City()->text().toStdString(), "");
+    EXPECT_FALSE(dialog.Results().empty());
     // The intersection page: two streets that meet.
     dialog.Pages()->setCurrentIndex(fnd::FindNameDialog_t::kIntersectionPage);
     dialog.City()->setText("");

@@ -11,6 +11,7 @@
 #include "APP_MapWindowTides.h"
 #include "map/draw/MAP_MplNearestMap.h"
 #include "APP_Favorites.h"
+#include "APP_FindNameDialog.h"
 #include "APP_FindNearestDialog.h"
 #include "APP_MapPrompts.h"
 #include "APP_NavigationEntry.h"
@@ -24,6 +25,7 @@
 #include "fnd/FND_WaypointSearch.h"
 #include "udb/UDB_WaypointPreferences.h"
 #include "fnd/dlg/FND_FindNameDialog.h"
+#include "fnd/dlg/FND_ResultOnMap.h"
 #include "map/MAP_NrstFeature.h"
 #include "mpl/MPL_MapDirectory.h"
 #include "pal/gui/PAL_CommonDialogs.h"
@@ -62,69 +64,44 @@ constexpr std::uint32_t kMapFindNoIndexText = 7349;
 constexpr std::uint32_t kMapFindNoWaypointText = 7351;
 constexpr unsigned kMapFindResultZoom = 23;
 
-// The find dialogs' view of the map window: the view as the dialog opened, the result centred.
-class MapFindView_t : public fnd::FindMapView_t {
-public:
-    explicit MapFindView_t(MapWindow_t& window) : window_(window) {}
-    geo::Position_t Reference() const override { return centre_; }
-    void Remember() override
-    {
-        centre_ = window_.GetProjector().GetCenter();
-        level_ = window_.GetScale().GetLevel();
-    }
-    void Restore() override
-    {
-        window_.ErasePopupsNow();
-        window_.SetCenter(centre_);
-        const unsigned count = window_.GetScale().GetTable().GetLevelCount();
-        if (level_ < count) window_.SelectZoomLevel(count - 1 - level_);
-    }
-    void Show(fnd::FindResult_t& result) override { window_.GoToFindResult(result); }
-
-private:
-    MapWindow_t& window_;
-    geo::Position_t centre_;
-    unsigned level_ = 0;
-};
-
 void MapFindMessage(const std::string& text)
 {
     MapPrompts_t::Instance().message(text, pal::gui::kMbOk | pal::gui::kMbIconWarning);
 }
 
-// What a user waypoint made of a place starts with: the waypoint preferences' symbol and display.
-fnd::WaypointDefaults_t MapFindWaypointDefaults()
+// Guides to a result through the navigator (a map place becomes a waypoint first); false when
+// guidance is not there.
+bool MapFindGuideTo(fnd::FindResult_t& result)
 {
-    const udb::WaypointPreferences_t& preferences = udb::WaypointPreferences();
-    fnd::WaypointDefaults_t defaults;
-    defaults.usePreferredSymbol = preferences.usersOptions.Get() == udb::WaypointPreferences_t::kPreferredSymbol;
-    defaults.symbol = preferences.symbol.Get();
-    defaults.display = preferences.display.Get();
-    return defaults;
+    NavigationEntry_t& entry = NavigationEntry_t::Instance();
+    if (!entry.goTo || !Document_t::Exists()) return false;
+    const std::optional<udb::WaypointId_t> key = fnd::MakeWaypoint(result, Document_t::GetDatabase(), false, {}, nullptr);
+    if (!key) return false;
+    entry.goTo(*key);
+    return true;
 }
 
-// The waypoint button: a user waypoint made of a place and shown in the new-waypoint dialog
-// (Cancel takes it away again); a waypoint of the user's own shown in its properties.
-void MapFindWaypoint(fnd::FindResult_t& result, QWidget* parent)
+// A find dialog's way to go to its result: with an OK text, OK itself guides there; otherwise,
+// where the product can be routed, a Go To button beside OK does. go tells which ended it.
+void MapFindOfferGo(fnd::FindDialogBase_t& dialog, MapWindow_t& window, const std::string& okText, bool& go)
 {
-    udb::Database_t& database = Document_t::GetDatabase();
-    if (result.searchType == fnd::FindResult_t::Waypoint) {
-        const std::optional<udb::WaypointId_t> key = fnd::MakeWaypoint(result, database, false, {}, nullptr);
-        if (!key) {
-            MapFindMessage(Text(kMapFindNoWaypointText, {result.name}));
-            return;
-        }
-        NewWaypointDialog_t dialog(database, *key, parent, NewWaypointDialog_t::Purpose_t::kProperties);
-        if (NewWaypointDialog_t::Runner()(dialog)) database.EndTransaction();
+    if (!okText.empty()) {
+        dialog.SetOkText(QString::fromStdString(okText));
+        go = true;
         return;
     }
-    const fnd::WaypointDefaults_t defaults = MapFindWaypointDefaults();
-    RunNewWaypointDialog(
-        database, [&] { return *fnd::MakeWaypoint(result, database, true, defaults, nullptr); }, parent);
+    if (!MapFindProductCanRoute(window) || !NavigationEntry_t::Instance().goTo) return;
+    dialog.AddExtraButton(QString::fromStdString(Text(kMapFindGoToText)), [&dialog, &go](fnd::FindResult_t&) {
+        go = true;
+        dialog.accept();
+        if (dialog.result() != QDialog::Accepted) go = false;
+    });
 }
 
-// The result chosen in find by name (on a page, 0 for its first), or none.
-std::optional<fnd::FindResult_t> MapFindChooseByName(MapWindow_t& window, std::uint32_t page)
+// The result chosen in find by name (on a page, 0 for its first), or none; go is set when the
+// user chose to be guided there.
+std::optional<fnd::FindResult_t> MapFindChooseByName(MapWindow_t& window, std::uint32_t page, FindMode_t mode,
+                                                     const std::string& okText, bool& go)
 {
     if (!window.HasProduct()) return std::nullopt;
     mpl::MapDirectory_t* directory = nullptr;
@@ -142,10 +119,9 @@ std::optional<fnd::FindResult_t> MapFindChooseByName(MapWindow_t& window, std::u
     const int shown = page == 6211   ? fnd::FindNameDialog_t::kIntersectionPage
                       : page == 6209 ? fnd::FindNameDialog_t::kWaypointPage
                                      : fnd::FindNameDialog_t::kAddressPage;
-    const udb::Database_t* waypoints = Document_t::Exists() ? &Document_t::GetDatabase() : nullptr;
-    fnd::FindNameDialog_t dialog(*directory, view, fnd::Registry_t::Instance(), shown, window.GetWidget(), waypoints,
-                                 window.GetProduct().GetCode());
-    if (Document_t::Exists()) dialog.SetWaypointAction([&dialog](fnd::FindResult_t& result) { MapFindWaypoint(result, &dialog); });
+    udb::Database_t* waypoints = Document_t::Exists() ? &Document_t::GetDatabase() : nullptr;
+    FindNameDialog_t dialog(*directory, view, shown, window, waypoints, mode);
+    if (mode == FindMode_t::kMapWindow) MapFindOfferGo(dialog, window, okText, go);
     // The cities of the map under the window's centre, from its own place tables, and its
     // Japanese addresses when it has them.
     try {
@@ -158,45 +134,47 @@ std::optional<fnd::FindResult_t> MapFindChooseByName(MapWindow_t& window, std::u
     } catch (const glo::Exception_t&) {
         // No city page without a map there.
     }
-    if (fnd::FindNameDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) return std::nullopt;
+    if (fnd::FindNameDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) {
+        go = false;
+        return std::nullopt;
+    }
     return *dialog.Chosen();
 }
 
-std::optional<fnd::FindResult_t> MapFindChooseRecent(MapWindow_t& window)
+std::optional<fnd::FindResult_t> MapFindChooseRecent(MapWindow_t& window, FindMode_t mode, const std::string& okText,
+                                                     bool& go)
 {
     MapFindView_t view(window);
-    fnd::RecentDialog_t dialog(view, fnd::Registry_t::Instance(), window.GetWidget());
-    if (Document_t::Exists()) dialog.SetWaypointAction([&dialog](fnd::FindResult_t& result) { MapFindWaypoint(result, &dialog); });
-    if (fnd::RecentDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) return std::nullopt;
+    FindRecentDialog_t dialog(view, window, Document_t::Exists() ? &Document_t::GetDatabase() : nullptr, mode);
+    if (mode == FindMode_t::kMapWindow) MapFindOfferGo(dialog, window, okText, go);
+    if (fnd::RecentDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) {
+        go = false;
+        return std::nullopt;
+    }
     return *dialog.Chosen();
+}
+
+// The chosen result centred, or guided to when the user asked for that (and guidance is there).
+bool MapFindTake(MapWindow_t& window, std::optional<fnd::FindResult_t> chosen, bool go)
+{
+    if (!chosen) return false;
+    if (go && MapFindGuideTo(*chosen)) return true;
+    window.GoToFindResult(*chosen);
+    return true;
 }
 
 bool MapFindByName(MapWindow_t& window, std::uint32_t page)
 {
-    std::optional<fnd::FindResult_t> chosen = MapFindChooseByName(window, page);
-    if (!chosen) return false;
-    window.GoToFindResult(*chosen);
-    return true;
+    bool go = false;
+    std::optional<fnd::FindResult_t> chosen = MapFindChooseByName(window, page, FindMode_t::kMapWindow, std::string(), go);
+    return MapFindTake(window, std::move(chosen), go);
 }
 
-bool MapFindRecent(MapWindow_t& window)
+bool MapFindRecent(MapWindow_t& window, const std::string& okText)
 {
-    std::optional<fnd::FindResult_t> chosen = MapFindChooseRecent(window);
-    if (!chosen) return false;
-    window.GoToFindResult(*chosen);
-    return true;
-}
-
-// Guides to a result through the navigator (a map place becomes a waypoint first); false when
-// guidance is not there.
-bool MapFindGuideTo(fnd::FindResult_t& result)
-{
-    NavigationEntry_t& entry = NavigationEntry_t::Instance();
-    if (!entry.goTo || !Document_t::Exists()) return false;
-    const std::optional<udb::WaypointId_t> key = fnd::MakeWaypoint(result, Document_t::GetDatabase(), false, {}, nullptr);
-    if (!key) return false;
-    entry.goTo(*key);
-    return true;
+    bool go = false;
+    std::optional<fnd::FindResult_t> chosen = MapFindChooseRecent(window, FindMode_t::kMapWindow, okText, go);
+    return MapFindTake(window, std::move(chosen), go);
 }
 
 // The nearest dialog around a position, for a new search or a favourite's. With an OK text, OK
@@ -215,7 +193,7 @@ bool MapFindNearest(MapWindow_t& window, const glo::Optional_t<geo::Position_t>&
     if (database != nullptr) {
         JRFindNearestDialog_t* d = dialog.get();
         dialog->SetWaypointAction(
-            [d](fnd::FindResult_t& result) { d->WhileEditingWaypoints([&] { MapFindWaypoint(result, d); }); });
+            [d, &window](fnd::FindResult_t& result) { d->WhileEditingWaypoints([&] { RunFindWaypoint(result, d, &window); }); });
     }
     if (!okText.empty()) {
         dialog->SetOkText(QString::fromStdString(okText));
@@ -391,9 +369,14 @@ bool MapWindow_t::FindNearPoint(pal::gui::Point_t point)
 void MapWindow_t::GoToFindResult(const fnd::FindResult_t& result)
 {
     ErasePopupsNow();
-    SetCenter(result.GetPosition());
+    // A result of another product: that product is shown (unless it is gone).
+    ShowFindProduct(*this, result.productId);
+    // The position first: a refined one is kept with the caller's result.
+    const geo::Position_t at = result.GetPosition();
+    fnd::FindResult_t shown = result;
+    SetCenter(at);
     SetZoomLevel(kMapFindResultZoom);
-    ShowPopupText(result.GetDisplayName(), result.GetPosition());
+    fnd::ShowOnMap(shown, *this);
 }
 
 void ConnectFindEntries(MapWindow_t* mapWindow)
@@ -401,7 +384,7 @@ void ConnectFindEntries(MapWindow_t* mapWindow)
     if (mapWindow == nullptr) return;
     NavigationEntry_t& entry = NavigationEntry_t::Instance();
     entry.findByName = [mapWindow](std::uint32_t page) { return MapFindByName(*mapWindow, page); };
-    entry.findRecent = [mapWindow](const std::string&) { return MapFindRecent(*mapWindow); };
+    entry.findRecent = [mapWindow](const std::string& okText) { return MapFindRecent(*mapWindow, okText); };
     entry.findNear = [mapWindow](const glo::Optional_t<geo::Position_t>& reference, const std::string& okText) {
         return MapFindNearest(*mapWindow, reference, okText, nullptr);
     };
@@ -468,10 +451,12 @@ void MapWindow_t::ShowCelestialAt(pal::gui::Point_t point)
 std::optional<udb::WaypointId_t> FindStopWaypoint(MapWindow_t& window, bool recent)
 {
     if (!Document_t::Exists()) return std::nullopt;
-    std::optional<fnd::FindResult_t> chosen = recent ? MapFindChooseRecent(window) : MapFindChooseByName(window, 0);
+    bool go = false;
+    std::optional<fnd::FindResult_t> chosen = recent ? MapFindChooseRecent(window, FindMode_t::kRouteStops, std::string(), go)
+                                                     : MapFindChooseByName(window, 0, FindMode_t::kRouteStops, std::string(), go);
     window.ErasePopupsNow();
     if (!chosen) return std::nullopt;
-    return fnd::MakeWaypoint(*chosen, Document_t::GetDatabase(), true, MapFindWaypointDefaults(), nullptr);
+    return fnd::MakeWaypoint(*chosen, Document_t::GetDatabase(), true, FindWaypointDefaults(), FindElevation(&window));
 }
 
 } // namespace app

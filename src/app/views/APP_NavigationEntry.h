@@ -86,6 +86,10 @@ public:
     // commands, such as navigating the selected route or saving the active route).
     std::function<void(std::uint32_t command)> sendToMainWindow;
 
+    // The program's preferences sheet, showing the page of that dialog template first (the
+    // find dialogs' Preferences button).
+    std::function<void(std::uint32_t startTemplate)> openPreferences;
+
     bool CanGoTo() const { return static_cast<bool>(goTo); }
     bool IsSimulatorRunning() const { return simulatorRunning && simulatorRunning(); }
 };

@@ -24,9 +24,15 @@ RecentDialog_t::RecentDialog_t(FindMapView_t& view, Registry_t& settings, QWidge
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(List(), 1);
     layout->addWidget(Buttons());
+    KeepPosition("Recent");
+    Reload();
+    resize(480, 360);
+}
+
+void RecentDialog_t::Reload()
+{
     // Nothing is shown on the map before the user picks a result.
     ShowResults(LoadRecentResults(settings_.recentResults, settings_.RecentLimit(), InstalledProducts()), false);
-    resize(480, 360);
 }
 
 } // namespace fnd

@@ -1,0 +1,211 @@
+// The buttons and columns of the find dialogs' base, offscreen, over recent results of the
+// Liechtenstein product: Properties follows what the selected result has, the caller's button
+// and OK follow the selection, Preferences writes the rows again in the units it chose, the
+// column widths and order come back the next time, and the distance is the view's text. The
+// place of the address page holds only entries of the index.
+
+#include "FND_RealProduct.h"
+#include "fnd/FND_RecentResults.h"
+#include "fnd/FND_Registry.h"
+#include "fnd/dlg/FND_FindNameDialog.h"
+#include "fnd/dlg/FND_PageLocation.h"
+#include "fnd/dlg/FND_SuggestEdit.h"
+#include "mpl/MPL_MapDirectory.h"
+#include "support/SUP_ImageBuilder.h"
+#include "support/SUP_MapSearch.h"
+#include "support/SUP_MapSrt.h"
+#include "tdb/TDB_ProductDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#ifdef VELMOR_MAPGEN_PROGRAM
+
+namespace {
+
+struct UnitView_t : fnd::FindMapView_t {
+    QString unit = "km";
+    std::vector<std::string> shown;
+    geo::Position_t Reference() const override { return fndtest::VaduzCentre(); }
+    void Remember() override {}
+    void Restore() override {}
+    void Show(fnd::FindResult_t& result) override { shown.push_back(result.name); }
+    QString DistanceText(double metres) const override { return QString::number(int(metres)) + " " + unit; }
+};
+
+class FndDialogBase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fndtest::MakeLiechtensteinProduct()) GTEST_SKIP() << "no Liechtenstein extract, or velmor-mapgen failed";
+        for (const auto& [code, product] : tdb::ProductDir_t::Instance())
+            if (code != 0) productCode = code;
+        // Two remembered places: the newer first in the list.
+        const char* names[] = {"Rathaus", "Schloss"};
+        for (int i = 0; i < 2; ++i) {
+            fnd::FindResult_t r;
+            r.searchType = fnd::FindResult_t::Address;
+            r.name = names[i];
+            r.productId = productCode;
+            r.position = fndtest::Degrees(47.14 + 0.01 * i, 9.52);
+            fnd::AddRecentResult(settings.recentResults, r, settings.RecentLimit(), 1000 + i);
+        }
+    }
+    support::TempDir_t dir;
+    std::shared_ptr<pal::Registry_t> store = std::make_shared<pal::Registry_t>(dir / "user.db");
+    win::RegKey_t root{win::RegKey_t(store, "HKEY_CURRENT_USER"), "Settings", win::RegKey_t::KeyCreator_t()};
+    fnd::Registry_t settings{root};
+    std::uint32_t productCode = 0;
+    UnitView_t view;
+};
+
+TEST_F(FndDialogBase, ButtonsFollowTheSelectionAndWhatTheResultHas)
+{
+    fnd::RecentDialog_t dialog(view, settings);
+    ASSERT_EQ(dialog.Results().size(), 2u);
+    EXPECT_FALSE(dialog.PropertiesButton()->isVisibleTo(&dialog)) << "no properties without the caller's action";
+    EXPECT_FALSE(dialog.PreferencesButton()->isVisibleTo(&dialog));
+    std::vector<std::string> shownProperties, extra;
+    dialog.SetPropertiesAction([](fnd::FindResult_t& r) { return r.name == "Schloss"; },
+                               [&](fnd::FindResult_t& r) { shownProperties.push_back(r.name); });
+    QPushButton* go = dialog.AddExtraButton("Go", [&](fnd::FindResult_t& r) { extra.push_back(r.name); });
+    EXPECT_EQ(go->objectName(), "8876");
+    EXPECT_EQ(dialog.AddExtraButton("Again", [](fnd::FindResult_t&) {}), go) << "one extra button";
+    struct Case_t {
+        int select;
+        bool properties;
+        bool ok;
+    };
+    const Case_t cases[] = {{-1, false, false}, {0, true, true}, {1, false, true}, {0, true, true}};
+    for (const Case_t& c : cases) {
+        dialog.Select(c.select);
+        EXPECT_EQ(dialog.PropertiesButton()->isEnabled(), c.properties) << c.select;
+        EXPECT_EQ(go->isEnabled(), c.ok) << c.select;
+        EXPECT_EQ(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled(), c.ok) << c.select;
+    }
+    dialog.PropertiesButton()->click();
+    go->click();
+    EXPECT_EQ(shownProperties, std::vector<std::string>{"Schloss"});
+    EXPECT_EQ(extra, std::vector<std::string>{"Schloss"});
+    EXPECT_EQ(view.shown.back(), "Schloss") << "the selected result is shown on the map";
+}
+
+TEST_F(FndDialogBase, PreferencesWriteTheRowsAgainInTheChosenUnit)
+{
+    fnd::RecentDialog_t dialog(view, settings);
+    dialog.SetPreferencesAction([this] { view.unit = "mi"; });
+    EXPECT_TRUE(dialog.PreferencesButton()->isEnabled());
+    dialog.Select(1);
+    ASSERT_TRUE(dialog.List()->topLevelItem(0)->text(1).endsWith(" km"));
+    const std::size_t shown = view.shown.size();
+    dialog.PreferencesButton()->click();
+    for (int row = 0; row < dialog.List()->topLevelItemCount(); ++row)
+        EXPECT_TRUE(dialog.List()->topLevelItem(row)->text(1).endsWith(" mi")) << row;
+    EXPECT_EQ(dialog.SelectedIndex(), 1) << "the selection stays";
+    ASSERT_EQ(view.shown.size(), shown + 1) << "and is shown on the map again";
+    EXPECT_EQ(view.shown.back(), dialog.Results()[1].name);
+}
+
+TEST_F(FndDialogBase, ColumnWidthsAndOrderComeBackTheNextTime)
+{
+    {
+        fnd::RecentDialog_t dialog(view, settings);
+        dialog.KeepPosition("Recent");
+        dialog.show();
+        QHeaderView* header = dialog.List()->header();
+        header->setSectionResizeMode(1, QHeaderView::Interactive);
+        header->resizeSection(1, 123);
+        header->moveSection(header->visualIndex(2), 0);  // bearing dragged to the front
+        dialog.reject();
+    }
+    fnd::RecentDialog_t again(view, settings);
+    again.KeepPosition("Recent");
+    again.show();
+    QHeaderView* header = again.List()->header();
+    EXPECT_EQ(header->sectionSize(1), 123);
+    EXPECT_EQ(header->visualIndex(2), 0);
+    EXPECT_EQ(header->visualIndex(0), 1);
+    again.reject();
+    // Stored where the dialog's settings are.
+    const win::RegKey_t column(win::RegKey_t(win::RegKey_t(settings.key, "Recent", win::RegKey_t::KeyCreator_t()), "Header",
+                                             win::RegKey_t::KeyCreator_t()),
+                               "1", win::RegKey_t::KeyCreator_t());
+    EXPECT_EQ(win::RegValue_t<std::int32_t>(column, "Width", 0).Get(), 123);
+}
+
+// The place of the address page: what the user leaves in an edit becomes its value only when it
+// names an entry of the index (in any case); Find writes the values, Clear empties them without
+// writing; a stored value the index no longer has is dropped when the page shows, in the
+// settings too.
+TEST_F(FndDialogBase, ThePlaceHoldsOnlyEntriesOfTheIndex)
+{
+    mpl::MapDirectory_t* directory = mpl::OpenMapDirectoryForProduct(productCode);
+    ASSERT_NE(directory, nullptr);
+    struct Case_t {
+        const char* typed;
+        const char* value;  // after leaving the edit (the one before stays for a non-entry)
+    };
+    {
+        fnd::PageLocation_t location(*directory, settings, 5);
+        fnd::SuggestEdit_t* city = location.Edit(fnd::PageLocation_t::kCity);
+        ASSERT_TRUE(city->isEnabled()) << "the index has cities";
+        const Case_t cases[] = {{"Vaduz", "Vaduz"}, {"vaduz", "Vaduz"}, {"Vadu", "Vaduz"}, {"Atlantis", "Vaduz"},
+                                {"", ""},           {"Schaan", "Schaan"}, {"Triesen", "Triesen"}};
+        for (const Case_t& c : cases) {
+            city->setText(c.typed);
+            location.Leave();
+            EXPECT_EQ(location.Value(fnd::PageLocation_t::kCity), c.value) << c.typed;
+            EXPECT_EQ(city->text().toStdString(), c.value) << "the edit shows what is searched: " << c.typed;
+        }
+        EXPECT_EQ(settings.addressCityName.Get(), "") << "nothing written before Find";
+        location.Store();
+        EXPECT_EQ(settings.addressCityName.Get(), "Triesen");
+        location.Clear();
+        EXPECT_EQ(location.Value(fnd::PageLocation_t::kCity), "");
+        EXPECT_EQ(win::RegValue_t<std::string>(settings.key, "AddressCityName", std::string()).Get(), "Triesen");
+    }
+    // Shown again from the settings; a city of another product's index is dropped and emptied.
+    {
+        fnd::PageLocation_t location(*directory, settings, 5);
+        EXPECT_EQ(location.Edit(fnd::PageLocation_t::kCity)->text().toStdString(), "Triesen");
+    }
+    settings.addressCityName.Set("Springfield");
+    fnd::PageLocation_t location(*directory, settings, 5);
+    EXPECT_EQ(location.Edit(fnd::PageLocation_t::kCity)->text().toStdString(), "");
+    EXPECT_EQ(win::RegValue_t<std::string>(settings.key, "AddressCityName", std::string()).Get(), "");
+}
+
+// An index of streets only: the city, state and country edits are disabled and hold no value,
+// so a place stored for another product does not narrow the search; its stored copy stays.
+TEST(FndPageLocation, KindsOfPlaceTheIndexLacksAreDisabled)
+{
+    support::TempDir_t dir;
+    support::SearchIndexContent_t content;
+    content.mapIds = {1001};
+    content.streets.push_back({"Hauptstrasse", 1, -1, 0, 0});
+    content.srt = support::BuildSrt({support::LatinSrtSection()});
+    const support::Bytes_t mdr = support::BuildSearchIndex(content);
+    support::WriteImage(dir / "streets.img", {{"S.MDR", std::string(mdr.begin(), mdr.end())}, {"S.SRT", content.srt}});
+    mpl::MapDirectory_t directory(mpl::ImageLocation_t(dir / "streets.img", true, "", nullptr), "S");
+    const auto store = std::make_shared<pal::Registry_t>(dir / "user.db");
+    const win::RegKey_t root(win::RegKey_t(store, "HKEY_CURRENT_USER"), "Settings", win::RegKey_t::KeyCreator_t());
+    fnd::Registry_t settings(root);
+    settings.addressCityName.Set("Vaduz");
+    settings.countryEditName.Set("Liechtenstein");
+    fnd::PageLocation_t location(directory, settings, 5);
+    for (fnd::PageLocation_t::Field_e field : {fnd::PageLocation_t::kCity, fnd::PageLocation_t::kState, fnd::PageLocation_t::kCountry}) {
+        EXPECT_FALSE(location.Edit(field)->isEnabled()) << field;
+        EXPECT_EQ(location.Value(field), "") << field;
+    }
+    location.Restore();
+    EXPECT_EQ(location.Edit(fnd::PageLocation_t::kCity)->text().toStdString(), "");
+    EXPECT_EQ(win::RegValue_t<std::string>(settings.key, "AddressCityName", std::string()).Get(), "Vaduz");
+}
+
+} // namespace
+
+#endif
