@@ -89,6 +89,10 @@ packages=(
   # The data card's page CRC checked against crcmod (and its C extension in the benchmark).
   python3-crcmod
   # --- end
+  # --- wpt44b
+  # The clipboard as another program sees it (the waypoints page's copy under Xvfb).
+  xclip
+  # --- end
 )
 
 missing=()
