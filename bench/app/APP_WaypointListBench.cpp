@@ -87,6 +87,7 @@ double Ms(std::chrono::steady_clock::time_point from)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
 }
 
+
 // Ours: the page's rows put into its list as the page does.
 struct OurList_t {
     pal::gui::Window_t parent;
@@ -102,9 +103,7 @@ struct OurList_t {
     }
     void Fill()
     {
-        list.DeleteAllItems();
-        rows.Build(Database(), nullptr);
-        list.AppendItems(rows.ListRows());
+        rows.Fill(list, Database(), nullptr);
         rows.RestoreScroll();
         QApplication::processEvents();
     }

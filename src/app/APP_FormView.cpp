@@ -493,17 +493,25 @@ void WaypointsPage_t::OnProperties()
     if (!keys.empty()) RunWaypointDialog(keys);
 }
 
-void WaypointsPage_t::AddRows()
+void WaypointsPage_t::AddRows() { FillRows(); }
+
+void WaypointsPage_t::FillRows()
 {
     keys_.clear();
     categorySeen_ = CurrentWaypointCategory();
     const udb::WaypointImages_t* images = UseCurrentImages();
-    if (!Document_t::Exists()) return;
-    rows_.Build(Document_t::GetDatabase(), images);
-    rowsStale_ = false;
+    if (!Document_t::Exists()) {
+        list_.DeleteAllItems();
+        return;
+    }
+    rows_.Fill(list_, Document_t::GetDatabase(), images);
     keys_.resize(rows_.Rows().size());
     for (const ListCtrlWaypoints_t::Row_t& r : rows_.Rows()) keys_[r.index] = r.key;
-    list_.AppendItems(rows_.ListRows());
+}
+
+void WaypointsPage_t::TransactionComplete(const std::uint32_t& changeFlags)
+{
+    if ((changeFlags & udb::kWaypointsChanged) != 0) ChangeRows([this] { FillRows(); });
 }
 
 void WaypointsPage_t::RowsAdded()
@@ -515,10 +523,9 @@ void WaypointsPage_t::RowsAdded()
 bool WaypointsPage_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail)
 {
     if (sourceId == kList && code == pal::gui::kLvnColumnClick) {
-        // The rows only change their order (unless the database lost some of them meanwhile).
+        // The rows only change their order.
         rows_.SortBy(static_cast<int>(detail));
-        if (rowsStale_) FillList();
-        else ChangeRows([this] { rows_.Reorder(list_); });
+        ChangeRows([this] { rows_.Reorder(list_); });
         return true;
     }
     return UserDataPage_t::OnNotify(sourceId, code, detail);

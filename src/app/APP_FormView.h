@@ -250,10 +250,9 @@ protected:
     void RowsAdded() override;
     // A click on a column header sorts by it (again: the other way round).
     bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override;
-    // The rows refer to the database's records: once one went, a sort reads the database again.
-    void WaypointErased(const udb::WaypointId_t&) override { rowsStale_ = true; }
-    void WaypointsCleared() override { rowsStale_ = true; }
-    void WaypointKeyChanged(const udb::WaypointId_t&, const udb::WaypointId_t&) override { rowsStale_ = true; }
+    // A change of the waypoints is written into the rows the list has where it can (only the rows
+    // that changed), as a fill.
+    void TransactionComplete(const std::uint32_t& changeFlags) override;
 
 private:
     const udb::WaypointImages_t* UseCurrentImages();
@@ -261,8 +260,8 @@ private:
     void OnCategoryChosen();
     void ShowCategory(int category);
     std::vector<udb::WaypointId_t> keys_;
+    void FillRows();
     ListCtrlWaypoints_t rows_{true};
-    bool rowsStale_ = false;
     pal::gui::ComboBox_t category_;
     int categorySeen_;
     bool listening_ = false;

@@ -13,6 +13,8 @@
 #include "udb/gui/UDB_WaypointImages.h"
 
 #include <QEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -20,6 +22,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <map>
 
 namespace app {
 
@@ -144,14 +147,50 @@ void ListCtrlWaypoints_t::Detach()
     rows_.clear();
 }
 
+namespace {
+
+// The texts the present settings give a waypoint with every value set: the rows of two builds
+// can share their texts only when these are equal.
+std::string ListFormats()
+{
+    udb::Waypoint_t sample;
+    sample.position = geo::Position_t(geo::DegreesToSemicircles(47.5), geo::DegreesToSemicircles(9.5), 1234.5);
+    sample.depth = 12.5;
+    sample.proximity = 1500.0;
+    sample.temperature = 21.5;
+    sample.time.Assign(glo::Time_t::FromSeconds(1000000000));
+    std::string all;
+    for (const std::string& text : WaypointColumnTexts(udb::WaypointId_t("A"), sample)) all += text + '\n';
+    return all;
+}
+
+} // namespace
+
 void ListCtrlWaypoints_t::Build(const udb::Database_t& database, const udb::WaypointImages_t* images)
 {
+    std::vector<Row_t> previous = std::move(rows_);
+    std::string formats = ListFormats();
+    const bool reuse = formats == formats_ && images == images_;
+    formats_ = std::move(formats);
+    images_ = images;
+    // The places of the rows before, in the names' order (their index).
+    std::vector<std::size_t> byName(previous.size());
+    for (std::size_t p = 0; p < previous.size(); ++p)
+        if (previous[p].index < byName.size()) byName[previous[p].index] = p;
     rows_.clear();
     rows_.reserve(database.GetWaypoints().size());
+    keptFrom_.clear();
+    const auto less = database.GetWaypoints().key_comp();
+    std::size_t old = 0;
     for (const auto& [key, w] : database.GetWaypoints()) {
         if (key.type != udb::WaypointId_t::kUser) continue;
         if (categoryFilter_ && !InCurrentWaypointCategory(key, w)) continue;
-        rows_.push_back({key, &w, WaypointColumnTexts(key, w), images != nullptr ? images->ImageIndexOfSymbol(w.symbol) : -1, rows_.size()});
+        const std::int32_t image = images != nullptr ? images->ImageIndexOfSymbol(w.symbol) : -1;
+        while (reuse && old < byName.size() && less(previous[byName[old]].key, key)) ++old;
+        Row_t* before = reuse && old < byName.size() ? &previous[byName[old]] : nullptr;
+        if (before != nullptr && !(udb::IdenticalKeys(before->key, key) && before->record == w && before->image == image)) before = nullptr;
+        keptFrom_.push_back(before != nullptr && before->index == rows_.size() ? static_cast<std::int64_t>(byName[old]) : -1);
+        rows_.push_back({key, w, before != nullptr ? std::move(before->texts) : WaypointColumnTexts(key, w), image, rows_.size()});
     }
     // The table is in name order already.
     if (column_ != kNameColumn || !ascending_) Sort();
@@ -164,6 +203,22 @@ std::vector<pal::gui::ListView_t::Row_t> ListCtrlWaypoints_t::ListRows() const
     for (const Row_t& r : rows_)
         rows.push_back({std::vector<std::string>(r.texts.begin(), r.texts.end()), r.image, static_cast<std::intptr_t>(r.index)});
     return rows;
+}
+
+void ListCtrlWaypoints_t::Fill(pal::gui::ListView_t& list, const udb::Database_t& database, const udb::WaypointImages_t* images)
+{
+    const std::size_t shown = rows_.size();
+    Build(database, images);
+    if (static_cast<std::size_t>(list.GetItemCount()) != shown || shown != rows_.size()) {
+        list.DeleteAllItems();
+        list.AppendItems(ListRows());
+        return;
+    }
+    // A row kept whole at its place is as the list shows it (the list's row there is that row).
+    WriteRows(list, [this, &list](std::size_t p) {
+        return keptFrom_[rows_[p].index] == static_cast<std::int64_t>(p) &&
+               static_cast<std::size_t>(list.GetItemData(static_cast<std::int32_t>(p))) == rows_[p].index;
+    });
 }
 
 void ListCtrlWaypoints_t::Reorder(pal::gui::ListView_t& list) const
@@ -181,6 +236,32 @@ void ListCtrlWaypoints_t::Reorder(pal::gui::ListView_t& list) const
     list.ReorderItems(order);
 }
 
+void ListCtrlWaypoints_t::WriteRows(pal::gui::ListView_t& list, const std::function<bool(std::size_t)>& keep) const
+{
+    QTreeWidget* tree = list.Tree();
+    if (tree == nullptr) return;
+    // The model tells the view nothing cell by cell: the rows stay where they are, and the view
+    // draws what it shows anew once, below.
+    QAbstractItemModel* model = tree->model();
+    const bool wasBlocked = model->blockSignals(true);
+    std::map<std::int32_t, QIcon> icons;
+    for (std::size_t p = 0; p < rows_.size(); ++p) {
+        if (keep(p)) continue;
+        const Row_t& r = rows_[p];
+        QTreeWidgetItem* item = tree->topLevelItem(static_cast<int>(p));
+        for (int c = 0; c < kColumns; ++c) item->setText(c, QString::fromStdString(r.texts[static_cast<std::size_t>(c)]));
+        auto icon = icons.find(r.image);
+        if (icon == icons.end()) {
+            const QImage picture = images_ != nullptr && r.image >= 0 ? images_->Get(r.image) : QImage();
+            icon = icons.emplace(r.image, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture))).first;
+        }
+        item->setIcon(0, icon->second);
+        list.SetItemData(static_cast<std::int32_t>(p), static_cast<std::intptr_t>(r.index));
+    }
+    model->blockSignals(wasBlocked);
+    tree->viewport()->update();
+}
+
 void ListCtrlWaypoints_t::SortBy(int column)
 {
     if (column < 0 || column >= kColumns) return;
@@ -194,15 +275,32 @@ void ListCtrlWaypoints_t::Sort()
 {
     const int column = column_;
     const bool ascending = ascending_;
-    std::sort(rows_.begin(), rows_.end(), [column, ascending](const Row_t& a, const Row_t& b) {
-        return ascending ? Compare(a, b, column) < 0 : Compare(b, a, column) < 0;
+    // The places are sorted, and the rows moved once.
+    std::vector<std::uint32_t> order(rows_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [this, column, ascending](std::uint32_t a, std::uint32_t b) {
+        return ascending ? Compare(rows_[a], rows_[b], column) < 0 : Compare(rows_[b], rows_[a], column) < 0;
     });
+    // Row p takes the row at order[p], cycle by cycle, in place.
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start) continue;
+        std::size_t p = start;
+        Row_t held = std::move(rows_[start]);
+        while (order[p] != start) {
+            const std::size_t next = order[p];
+            rows_[p] = std::move(rows_[next]);
+            order[p] = static_cast<std::uint32_t>(p);
+            p = next;
+        }
+        rows_[p] = std::move(held);
+        order[p] = static_cast<std::uint32_t>(p);
+    }
 }
 
 int ListCtrlWaypoints_t::Compare(const Row_t& a, const Row_t& b, int column)
 {
-    const udb::Waypoint_t& x = *a.waypoint;
-    const udb::Waypoint_t& y = *b.waypoint;
+    const udb::Waypoint_t& x = a.record;
+    const udb::Waypoint_t& y = b.record;
     int c = 0;
     switch (column) {
     case 0: c = ThreeWay(a.image, b.image); break;
