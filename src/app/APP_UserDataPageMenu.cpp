@@ -5,7 +5,6 @@
 
 #include "afx/AFX_Clipboard.h"
 #include "app/data/APP_WaypointDialog.h"
-#include "app/route/APP_AutoRouter.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
 #include "app/views/APP_ClipboardBridge.h"
@@ -16,7 +15,6 @@
 #include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_Selection.h"
 #include "app/views/APP_SelectionEdit.h"
-#include "pal/gui/PAL_CommonDialogs.h"
 #include "pal/gui/PAL_Menu.h"
 #include "udb/UDB_WaypointPreferences.h"
 
@@ -76,11 +74,6 @@ MergeQuestions_t PageMergeQuestions()
     return questions;
 }
 
-void PageUpdateViews()
-{
-    if (Document_t::Get().updateViews) Document_t::Get().updateViews(0);
-}
-
 } // namespace
 
 bool UserDataPage_t::OnEditCommand(std::uint32_t id, CmdUi_t* ui)
@@ -121,29 +114,8 @@ void UserDataPage_t::Cut()
 
 void UserDataPage_t::Paste()
 {
-    if (!Document_t::Exists()) return;
-    const afx::IClipboard_t clipboard;
-    const UserDataClipSource_t source(clipboard);
     const MergeQuestions_t questions = PageMergeQuestions();
-    PasteResult_t result;
-    try {
-        result = PasteUserData(source, Document_t::GetDatabase(), PageNamePrefix(), udb::WaypointPreferences().NameLength(), &questions);
-    } catch (const RouteAborted_t&) {
-        // The user stopped a route calculation: the document takes the unfinished merge back.
-        Document_t::Get().CommitChange();
-        return;
-    } catch (const glo::Exception_t& e) {
-        Document_t::Get().CommitChange();
-        result = PasteResult_t();
-        result.error = *e.what() != 0 ? std::string(e.what()) : std::string("the user data could not be merged");
-    }
-    if (!result.error.empty()) {
-        MapPrompts_t::Instance().message(Text(9268, {result.error}), pal::gui::kMbOk | pal::gui::kMbIconWarning);
-        return;
-    }
-    if (!result.pasted) return;
-    if (!result.renamed.empty() && Document_t::Get().reportConversions) Document_t::Get().reportConversions(result.renamed);
-    PageUpdateViews();
+    PasteIntoDocument(&questions);
 }
 
 void UserDataPage_t::WatchContextMenu()

@@ -70,6 +70,12 @@ PasteResult_t PasteUserData(const udb::ClipboardSource_t& source, udb::Database_
                             const udb::Name_t& namePrefix, std::uint32_t nameLength,
                             const MergeQuestions_t* questions = nullptr);
 
+// The paste of the main map and the user-data pages into the document's user data: what
+// PasteUserData does, then the user told of data that did not read or merge (the unfinished merge
+// taken back) and of waypoints stored under new names, and the views updated. A route calculation
+// the user stopped takes the paste back quietly.
+void PasteIntoDocument(const MergeQuestions_t* questions);
+
 // The box a zoom to the selection shows: the selected waypoints, and the selected routes and
 // tracks when they count. Empty when nothing gives a position.
 geo::Box_t SelectionBox(const udb::Database_t& database, const Selection_t& selection, bool routesCount,

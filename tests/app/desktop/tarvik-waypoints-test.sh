@@ -19,55 +19,15 @@ tarvik=${1:?the Tarvik program}
 demo=${2:?the velmor-demo program}
 shots=${3:-}
 
-for tool in Xvfb openbox xdotool xclip import compare; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (Debian packages xvfb, openbox, xdotool, xclip, imagemagick)"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-waypoints.XXXXXX")
-xvfb_pid=
-wm_pid=
-tarvik_pid=
-
-stop() {
-    # Only what this script started, by its id.
-    [ -n "$tarvik_pid" ] && kill -9 "$tarvik_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap stop EXIT
-
+. "$(dirname "$0")/desktop-session.sh"
+desktop_need Xvfb openbox xdotool xclip import compare
+failure_hook="shot failure"
 shot() {
     [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null
     return 0
 }
-
-fail() {
-    echo "FAIL: $*"
-    [ -s "$work/tarvik.log" ] && tail -n 30 "$work/tarvik.log"
-    shot failure
-    exit 1
-}
-
-[ -z "$shots" ] || mkdir -p "$shots" || fail "cannot make $shots"
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-sleep 1
+[ -z "$shots" ] || mkdir -p "$shots" || { echo "FAIL: cannot make $shots"; exit 1; }
+desktop_start
 
 "$demo" make "$work/demo" >/dev/null || fail "velmor-demo could not make the demo product"
 home="$work/home"
@@ -84,30 +44,11 @@ cat >"$work/town.gpx" <<'EOF'
 EOF
 "$demo" gpx "$work/town.gpx" --udb "$home/data/VELMOR/Tarvik/DOZ.udb" >/dev/null || fail "no user data made"
 
-printf 'leak:libdbus-1.so\n' >"$work/leaks.supp"
 env -u QT_QPA_PLATFORM -u TARVIK_SNAPSHOT LANG=en_US.UTF-8 LC_MEASUREMENT=en_US.UTF-8 TARVIK_QUIET_MESSAGES=1 \
-    LSAN_OPTIONS="suppressions=$work/leaks.supp" VELMOR_REGISTRY_DIR="$home/registry" XDG_DATA_HOME="$home/data" \
+    VELMOR_REGISTRY_DIR="$home/registry" XDG_DATA_HOME="$home/data" \
     XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_HOME="$home/config" TARVIK_INSTANCE_DIR="$home/instance" "$tarvik" \
     >"$work/tarvik.log" 2>&1 &
 tarvik_pid=$!
-
-running() {
-    [ -n "$tarvik_pid" ] && [ -r "/proc/$tarvik_pid/stat" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$tarvik_pid/stat"
-}
-
-window_named() {
-    local name=$1 tenths=${2:-300} id
-    for _ in $(seq "$tenths"); do
-        id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        running || return 1
-        sleep 0.1
-    done
-    return 1
-}
 
 gone() {
     local id=$1
