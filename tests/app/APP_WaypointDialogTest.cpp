@@ -725,12 +725,16 @@ TEST_F(AppListCtrlWaypoints, TypingAFirstLetterStepsThroughTheNamesAndAnInputMet
         ASSERT_EQ(4, copy.GetItemCount());
         EXPECT_EQ("alps", copy.GetItemText(1, 1));
         EXPECT_EQ(1, copy.GetItemData(1));
+        copy.SetItemState(1, pal::gui::kLvisSelected, pal::gui::kLvisSelected);  // alps
         rows.SortBy(4);
         rows.Reorder(copy);
         std::vector<std::string> shown;
         for (int r = 0; r < copy.GetItemCount(); ++r) shown.push_back(copy.GetItemText(r, 1));
         EXPECT_EQ(RowNames(rows), shown);
         EXPECT_EQ(3, copy.GetItemData(0));  // charlie, the last by name
+        // The selection goes with its row.
+        ASSERT_EQ(1, copy.GetSelectedCount());
+        EXPECT_EQ("alps", copy.GetItemText(copy.GetNextItem(-1, pal::gui::kLvniSelected), 1));
         EXPECT_FALSE(copy.ReorderItems({0, 0, 1, 2}));
         EXPECT_FALSE(copy.ReorderItems({0, 1}));
         rows.SortBy(1);
