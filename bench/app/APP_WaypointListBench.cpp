@@ -209,8 +209,9 @@ void BM_Fill(benchmark::State& state)
 void BM_RowTexts(benchmark::State& state)
 {
     StartGui();
-    app::ListCtrlWaypoints_t rows(false);
     for (auto _ : state) {
+        // New rows each time: a build takes over the texts of the rows it made before.
+        app::ListCtrlWaypoints_t rows(false);
         const auto t = std::chrono::steady_clock::now();
         rows.Build(Database(), nullptr);
         state.SetIterationTime(Ms(t) / 1000);
