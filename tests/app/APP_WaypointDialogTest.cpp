@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -616,6 +617,13 @@ TEST_F(AppListCtrlWaypoints, RowsSortByEveryColumnAndTiesFollowTheNames)
     // A rebuild keeps the column and direction.
     rows.Build(db, nullptr);
     EXPECT_EQ((std::vector<std::string>{"alps", "bravo", "charlie", "Alpha"}), RowNames(rows));
+    // An elevation that is no number (a damaged file) orders as a missing one: the sort needs a
+    // strict order.
+    db.InsertWaypoint(udb::WaypointId_t("echo"), At(47.5, 9.0, std::nan(""), {}));
+    db.EndTransaction();
+    rows.Build(db, nullptr);
+    rows.SortBy(4);
+    EXPECT_EQ((std::vector<std::string>{"charlie", "echo", "alps", "Alpha", "bravo"}), RowNames(rows));
 }
 
 // Every row of the list as cells 1 to 9 and the item data.

@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace app {
@@ -39,25 +40,67 @@ int ThreeWay(const T& a, const T& b)
     return a < b ? -1 : b < a ? 1 : 0;
 }
 
-// Absent values order before any present one.
-template <class T>
-int ThreeWayOptional(const glo::Optional_t<T>& a, const glo::Optional_t<T>& b)
+// A row's value in one column as its order needs it, kept close together for the sort: up to
+// three numbers, each there or not (a missing one, or one that is no number, orders first), or a
+// text (compared byte by byte); ties go to the names' rank.
+struct SortKey_t {
+    std::array<double, 3> numbers{};
+    std::uint8_t present = 0;  // bit i: numbers[i] is there
+    std::uint8_t count = 0;    // numbers used
+    const std::string* text = nullptr;
+    std::size_t index = 0;
+    std::uint32_t place = 0;   // of the row in the list before the sort
+    void Add(bool there, double value)
+    {
+        if (there && !std::isnan(value)) {
+            present = static_cast<std::uint8_t>(present | (1u << count));
+            numbers[count] = value;
+        }
+        ++count;
+    }
+    template <class T>
+    void Add(const glo::Optional_t<T>& value)
+    {
+        Add(value.IsSet(), value.IsSet() ? static_cast<double>(value.Get()) : 0.0);
+    }
+};
+
+SortKey_t KeyOf(const ListCtrlWaypoints_t::Row_t& r, int column)
 {
-    if (!a.IsSet() || !b.IsSet()) return ThreeWay(a.IsSet(), b.IsSet());
-    return ThreeWay(a.Get(), b.Get());
+    SortKey_t key;
+    key.index = r.index;
+    const udb::Waypoint_t& w = r.record;
+    switch (column) {
+    case 0: key.Add(true, r.image); break;
+    case 1: break;
+    case 2: key.text = &w.comment; break;
+    case 3:
+        key.Add(true, w.position.GetLatitude());
+        key.Add(true, w.position.GetLongitude());
+        key.Add(w.position.GetElevation());
+        break;
+    case 4: key.Add(w.position.GetElevation()); break;
+    case 5: key.Add(w.depth); break;
+    case 6: key.Add(w.proximity); break;
+    case 7: key.Add(w.temperature); break;
+    case 8: key.text = &r.texts[8]; break;
+    case 9: key.Add(w.time.IsSet(), w.time.IsSet() ? static_cast<double>(w.time.Get().GetSeconds()) : 0.0); break;
+    default: throw glo::OutOfRange_t("ListCtrlWaypoints", 531, "sort column");
+    }
+    return key;
 }
 
-int ComparePositions(const geo::Position_t& a, const geo::Position_t& b)
+int CompareKeys(const SortKey_t& a, const SortKey_t& b)
 {
-    if (const int c = ThreeWay(a.GetLatitude(), b.GetLatitude())) return c;
-    if (const int c = ThreeWay(a.GetLongitude(), b.GetLongitude())) return c;
-    return ThreeWayOptional(a.GetElevation(), b.GetElevation());
-}
-
-int CompareTimes(const glo::Optional_t<glo::Time_t>& a, const glo::Optional_t<glo::Time_t>& b)
-{
-    if (!a.IsSet() || !b.IsSet()) return ThreeWay(a.IsSet(), b.IsSet());
-    return ThreeWay(a.Get().GetSeconds(), b.Get().GetSeconds());
+    if (a.text != nullptr)
+        if (const int c = a.text->compare(*b.text)) return c < 0 ? -1 : 1;
+    for (std::uint8_t i = 0; i < a.count; ++i) {
+        const bool x = (a.present >> i) & 1u, y = (b.present >> i) & 1u;
+        if (x != y) return x ? 1 : -1;
+        if (x)
+            if (const int c = ThreeWay(a.numbers[i], b.numbers[i])) return c;
+    }
+    return ThreeWay(a.index, b.index);
 }
 
 } // namespace
@@ -275,12 +318,18 @@ void ListCtrlWaypoints_t::Sort()
 {
     const int column = column_;
     const bool ascending = ascending_;
-    // The places are sorted, and the rows moved once.
-    std::vector<std::uint32_t> order(rows_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-    std::sort(order.begin(), order.end(), [this, column, ascending](std::uint32_t a, std::uint32_t b) {
-        return ascending ? Compare(rows_[a], rows_[b], column) < 0 : Compare(rows_[b], rows_[a], column) < 0;
+    // The rows' keys are sorted, and the rows moved once.
+    std::vector<SortKey_t> keys;
+    keys.reserve(rows_.size());
+    for (std::size_t p = 0; p < rows_.size(); ++p) {
+        keys.push_back(KeyOf(rows_[p], column));
+        keys.back().place = static_cast<std::uint32_t>(p);
+    }
+    std::sort(keys.begin(), keys.end(), [ascending](const SortKey_t& a, const SortKey_t& b) {
+        return ascending ? CompareKeys(a, b) < 0 : CompareKeys(b, a) < 0;
     });
+    std::vector<std::uint32_t> order(rows_.size());
+    for (std::size_t p = 0; p < keys.size(); ++p) order[p] = keys[p].place;
     // Row p takes the row at order[p], cycle by cycle, in place.
     for (std::size_t start = 0; start < order.size(); ++start) {
         if (order[start] == start) continue;
@@ -299,24 +348,7 @@ void ListCtrlWaypoints_t::Sort()
 
 int ListCtrlWaypoints_t::Compare(const Row_t& a, const Row_t& b, int column)
 {
-    const udb::Waypoint_t& x = a.record;
-    const udb::Waypoint_t& y = b.record;
-    int c = 0;
-    switch (column) {
-    case 0: c = ThreeWay(a.image, b.image); break;
-    case 1: break;
-    case 2: c = x.comment.compare(y.comment); break;
-    case 3: c = ComparePositions(x.position, y.position); break;
-    case 4: c = ThreeWayOptional(x.position.GetElevation(), y.position.GetElevation()); break;
-    case 5: c = ThreeWayOptional(x.depth, y.depth); break;
-    case 6: c = ThreeWayOptional(x.proximity, y.proximity); break;
-    case 7: c = ThreeWayOptional(x.temperature, y.temperature); break;
-    case 8: c = a.texts[8].compare(b.texts[8]); break;
-    case 9: c = CompareTimes(x.time, y.time); break;
-    default: throw glo::OutOfRange_t("ListCtrlWaypoints", 531, "sort column");
-    }
-    // The rows were built in key order: their index is the names' rank.
-    return c != 0 ? (c < 0 ? -1 : 1) : ThreeWay(a.index, b.index);
+    return CompareKeys(KeyOf(a, column), KeyOf(b, column));
 }
 
 void ListCtrlWaypoints_t::ShowSortIndicator()
