@@ -101,6 +101,10 @@ packages=(
   # Xapian's prefix search: the find benchmark's second peer for the suggestions per keystroke.
   libxapian-dev
   # --- end
+  # --- wpt44b
+  # The clipboard as another program sees it (the waypoints page's copy under Xvfb).
+  xclip
+  # --- end
 )
 
 missing=()

@@ -87,6 +87,7 @@ double Ms(std::chrono::steady_clock::time_point from)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
 }
 
+
 // Ours: the page's rows put into its list as the page does.
 struct OurList_t {
     pal::gui::Window_t parent;
@@ -102,9 +103,7 @@ struct OurList_t {
     }
     void Fill()
     {
-        list.DeleteAllItems();
-        rows.Build(Database(), nullptr);
-        list.AppendItems(rows.ListRows());
+        rows.Fill(list, Database(), nullptr);
         rows.RestoreScroll();
         QApplication::processEvents();
     }
@@ -210,8 +209,9 @@ void BM_Fill(benchmark::State& state)
 void BM_RowTexts(benchmark::State& state)
 {
     StartGui();
-    app::ListCtrlWaypoints_t rows(false);
     for (auto _ : state) {
+        // New rows each time: a build takes over the texts of the rows it made before.
+        app::ListCtrlWaypoints_t rows(false);
         const auto t = std::chrono::steady_clock::now();
         rows.Build(Database(), nullptr);
         state.SetIterationTime(Ms(t) / 1000);

@@ -25,6 +25,7 @@
 #include "mat/MAT_UnitConverterTable.h"
 #include "pal/gui/PAL_Window.h"
 #include "udb/UDB_Database.h"
+#include "udb/UDB_Name.h"
 #include "udb/UDB_WaypointPreferences.h"
 #include "udb/gui/UDB_WaypointImages.h"
 
@@ -325,6 +326,7 @@ bool UserDataPage_t::PreTranslateKey(const pal::gui::KeyInput_t& key)
 
 bool UserDataPage_t::OnCmdMsg(std::uint32_t id, CmdUi_t* ui)
 {
+    if (OnEditCommand(id, ui)) return true;
     if (id != kSelectAllCommand) return false;
     if (ui != nullptr) {
         ui->enabled = list_.HasWindow() && list_.GetItemCount() > 0;
@@ -491,17 +493,25 @@ void WaypointsPage_t::OnProperties()
     if (!keys.empty()) RunWaypointDialog(keys);
 }
 
-void WaypointsPage_t::AddRows()
+void WaypointsPage_t::AddRows() { FillRows(); }
+
+void WaypointsPage_t::FillRows()
 {
     keys_.clear();
     categorySeen_ = CurrentWaypointCategory();
     const udb::WaypointImages_t* images = UseCurrentImages();
-    if (!Document_t::Exists()) return;
-    rows_.Build(Document_t::GetDatabase(), images);
-    rowsStale_ = false;
+    if (!Document_t::Exists()) {
+        list_.DeleteAllItems();
+        return;
+    }
+    rows_.Fill(list_, Document_t::GetDatabase(), images);
     keys_.resize(rows_.Rows().size());
     for (const ListCtrlWaypoints_t::Row_t& r : rows_.Rows()) keys_[r.index] = r.key;
-    list_.AppendItems(rows_.ListRows());
+}
+
+void WaypointsPage_t::TransactionComplete(const std::uint32_t& changeFlags)
+{
+    if ((changeFlags & udb::kWaypointsChanged) != 0) ChangeRows([this] { FillRows(); });
 }
 
 void WaypointsPage_t::RowsAdded()
@@ -513,10 +523,9 @@ void WaypointsPage_t::RowsAdded()
 bool WaypointsPage_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail)
 {
     if (sourceId == kList && code == pal::gui::kLvnColumnClick) {
-        // The rows only change their order (unless the database lost some of them meanwhile).
+        // The rows only change their order.
         rows_.SortBy(static_cast<int>(detail));
-        if (rowsStale_) FillList();
-        else ChangeRows([this] { rows_.Reorder(list_); });
+        ChangeRows([this] { rows_.Reorder(list_); });
         return true;
     }
     return UserDataPage_t::OnNotify(sourceId, code, detail);
@@ -815,13 +824,68 @@ std::vector<std::string> FavoritesPage_t::SelectedNames() const
     return names;
 }
 
+void FavoritesPage_t::OnViewActivated()
+{
+    // The sheet activates every page once as it makes their windows: not the user's doing.
+    if (std::exchange(shownBefore_, true)) Selection_t::Instance().Clear();
+    FillFavorites(false);
+}
+
+void FavoritesPage_t::FillFavorites(bool forced)
+{
+    if (!list_.HasWindow()) return;
+    if (!forced && static_cast<std::size_t>(list_.GetItemCount()) == Favorites().LoadFavorites().size()) return;
+    FillList();
+}
+
 bool FavoritesPage_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail)
 {
+    if (sourceId == listId_ && code == pal::gui::kLvnItemChanged && !IsFilling()) Selection_t::Instance().Clear();
     if (sourceId == listId_ && code == pal::gui::kNmDblClk && list_.GetSelectedCount() > 0) {
         RunSelected();
         return true;
     }
+    if (sourceId == listId_ && code == pal::gui::kLvnColumnClick) {
+        SortBy(static_cast<int>(detail));
+        return true;
+    }
     return ListPage_t::OnNotify(sourceId, code, detail);
+}
+
+int FavoritesPage_t::Compare(const Favorite_t& a, const Favorite_t& b, int column)
+{
+    const auto threeWay = [](const auto& x, const auto& y) { return x < y ? -1 : y < x ? 1 : 0; };
+    const auto collated = [](const std::string& x, const std::string& y) {
+        return udb::CollateLess(x, y) ? -1 : udb::CollateLess(y, x) ? 1 : 0;
+    };
+    switch (column) {
+    case 0: return collated(a.name, b.name);
+    case 1: return threeWay(a.type, b.type);
+    case 2: return threeWay(a.subtype, b.subtype);
+    case 3: return threeWay(a.distance, b.distance);
+    case 4: return collated(a.searchText, b.searchText);
+    default: throw glo::Exception_t("FavoritesPage", 682, "", "");
+    }
+}
+
+void FavoritesPage_t::SortBy(int column)
+{
+    if (column < 0 || column > 4 || !list_.HasWindow()) return;
+    ascending_ = column == sortColumn_ ? !ascending_ : true;
+    sortColumn_ = column;
+    const std::int32_t count = list_.GetItemCount();
+    std::vector<std::int32_t> order(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [this, column](std::int32_t x, std::int32_t y) {
+        const Favorite_t* a = RowFavorite(x);
+        const Favorite_t* b = RowFavorite(y);
+        if (a == nullptr || b == nullptr) return false;
+        return ascending_ ? Compare(*a, *b, column) < 0 : Compare(*b, *a, column) < 0;
+    });
+    ChangeRows([this, &order] { list_.ReorderItems(order); });
+    QHeaderView* header = list_.Tree()->header();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 bool FavoritesPage_t::PreTranslateKey(const pal::gui::KeyInput_t& key)

@@ -27,6 +27,10 @@
 #include <string>
 #include <vector>
 
+namespace afx {
+class OClipboard_t;
+}
+
 namespace mat {
 class UnitEntry_t;
 }
@@ -166,6 +170,15 @@ public:
     void ShowSelection();
     // Told when a change of the rows' selection changed the program's selection.
     std::function<void()> selectionChanged;
+    // The edit commands of the page. Copy puts the program's selection on the clipboard as user
+    // data in the current and the previous version, with the selected rows as text; false when
+    // nothing is selected. Cut copies, then the main window deletes what was copied. Paste merges
+    // the clipboard's user data into the document as one undo step, asking about every waypoint,
+    // route and track both hold with other contents (the routes through a clashing waypoint are
+    // calculated again); a cancelled calculation takes the whole paste back.
+    bool Copy();
+    void Cut();
+    void Paste();
 
     void OnViewActivated() override;
     void OnDocumentUpdate() override;
@@ -186,6 +199,10 @@ protected:
     void ShowContextMenu(pal::gui::Point_t screenPoint);
     virtual void AddMenuItems(std::vector<pal::MenuItem_t>& /*items*/) {}
     virtual bool OnMenuCommand(std::uint32_t /*command*/) { return false; }
+    // The page's own items of a copy, after the user data and the text.
+    virtual void AddClipboardData(afx::OClipboard_t& /*clipboard*/) {}
+    // Cut, copy and paste (with ui: their state); false for any other command.
+    bool OnEditCommand(std::uint32_t id, CmdUi_t* ui);
     bool PreTranslateKey(const pal::gui::KeyInput_t& key) override;
     // The item of a row (its row data) in the program's selection.
     virtual bool IsItemSelected(std::size_t item) const = 0;
@@ -233,10 +250,9 @@ protected:
     void RowsAdded() override;
     // A click on a column header sorts by it (again: the other way round).
     bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override;
-    // The rows refer to the database's records: once one went, a sort reads the database again.
-    void WaypointErased(const udb::WaypointId_t&) override { rowsStale_ = true; }
-    void WaypointsCleared() override { rowsStale_ = true; }
-    void WaypointKeyChanged(const udb::WaypointId_t&, const udb::WaypointId_t&) override { rowsStale_ = true; }
+    // A change of the waypoints is written into the rows the list has where it can (only the rows
+    // that changed), as a fill.
+    void TransactionComplete(const std::uint32_t& changeFlags) override;
 
 private:
     const udb::WaypointImages_t* UseCurrentImages();
@@ -244,8 +260,8 @@ private:
     void OnCategoryChosen();
     void ShowCategory(int category);
     std::vector<udb::WaypointId_t> keys_;
+    void FillRows();
     ListCtrlWaypoints_t rows_{true};
-    bool rowsStale_ = false;
     pal::gui::ComboBox_t category_;
     int categorySeen_;
     bool listening_ = false;
@@ -317,13 +333,25 @@ void WatchFavoritesMenu(ListPage_t& page, std::unique_ptr<QObject>& watcher, std
 // text; the defaults are added when the page first opens (once). A double click or Enter runs
 // the selected favourite around the matched position; the right click's menu runs, deletes
 // (asked first), edits and adds favourites.
+// Nothing on this page is user data: showing it, choosing rows and its menu clear the program's
+// selection, and cut, copy and paste are offered disabled. The rows keep the store's order until
+// a column header is clicked (the category columns sort by their numbers, not their names).
 class FavoritesPage_t : public ListPage_t {
 public:
     enum : std::int32_t { kTemplate = 796, kList = 8757 };
+    enum : std::uint32_t { kCmdRun = 33902, kCmdAdd = 33901 };
     FavoritesPage_t();
-    void Refresh() override { FillList(); }
+    void Refresh() override { FillFavorites(true); }
+    void OnViewActivated() override;
+    void OnDocumentUpdate() override { FillFavorites(false); }
+    // Delete, edit, add, run and select all of the favourites; cut, copy and paste disabled.
+    bool OnCmdMsg(std::uint32_t id, CmdUi_t* ui) override;
     // The favourite of a row (as the list shows them); none for a row out of range.
     const fnd::Favorite_t* RowFavorite(std::int32_t row) const;
+    // The order of two favourites by a column: names and search texts by the locale's collation,
+    // categories, sub-categories and distances by their numbers; -1, 0 or 1. Another column
+    // throws glo::Exception_t.
+    static int Compare(const fnd::Favorite_t& a, const fnd::Favorite_t& b, int column);
 
 protected:
     bool OnInitDialog() override;
@@ -332,12 +360,18 @@ protected:
     bool PreTranslateKey(const pal::gui::KeyInput_t& key) override;
 
 private:
+    // Reads the store again; the rows are made anew when forced or when the count differs.
+    void FillFavorites(bool forced);
+    void SortBy(int column);
     void RunSelected();
     std::vector<std::string> SelectedNames() const;
     void ShowContextMenu(pal::gui::Point_t screenPoint);
 
     std::vector<fnd::Favorite_t> rows_;
     std::unique_ptr<QObject> menuWatcher_;
+    int sortColumn_ = 0;
+    bool ascending_ = true;
+    bool shownBefore_ = false;
 };
 
 // The active route page and the trip computer (APP_GuidePages.h).

@@ -1,17 +1,22 @@
-// APP_UserDataPageMenu.cpp - the context menu of the user-data list pages, and the waypoints
-// page's own items in it.
+// APP_UserDataPageMenu.cpp - the edit commands (cut, copy, paste) and the context menu of the
+// user-data list pages, and the waypoints page's own items in it.
 
 #include "APP_FormView.h"
 
+#include "afx/AFX_Clipboard.h"
 #include "app/data/APP_WaypointDialog.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
+#include "app/views/APP_ClipboardBridge.h"
 #include "app/views/APP_ContextMenu.h"
 #include "app/views/APP_Favorites.h"
+#include "app/views/APP_MapPrompts.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_Selection.h"
+#include "app/views/APP_SelectionEdit.h"
 #include "pal/gui/PAL_Menu.h"
+#include "udb/UDB_WaypointPreferences.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -57,7 +62,61 @@ private:
     std::function<void(QPoint)> show_;
 };
 
+udb::Name_t PageNamePrefix() { return udb::Name_t(udb::WaypointPreferences().name.Get()); }
+
+// The merge of a paste asks the user (the generic query) and calculates the routes through a
+// clashing waypoint with the route settings along the main map's roads.
+MergeQuestions_t PageMergeQuestions()
+{
+    MergeQuestions_t questions;
+    questions.ask = [](const std::string& text, const std::string& caption) { return MapPrompts_t::Instance().query(text, caption); };
+    questions.recalculate = &RecalculateRouteCopy;
+    return questions;
+}
+
 } // namespace
+
+bool UserDataPage_t::OnEditCommand(std::uint32_t id, CmdUi_t* ui)
+{
+    if (id != kCmdEditCut && id != kCmdEditCopy && id != kCmdEditPaste) return false;
+    if (ui != nullptr) {
+        ui->enabled = Document_t::Exists() && (id == kCmdEditPaste ? ClipboardHasUserData() : Selection_t::Instance().Total() > 0);
+        return true;
+    }
+    if (!Document_t::Exists()) return true;
+    if (id == kCmdEditCut) Cut();
+    else if (id == kCmdEditCopy) Copy();
+    else Paste();
+    return true;
+}
+
+bool UserDataPage_t::Copy()
+{
+    const Selection_t& selection = Selection_t::Instance();
+    if (!Document_t::Exists() || selection.Total() == 0) return false;
+    // The one selected track also goes in its own formats, as the map window's copy puts it.
+    const std::vector<udb::ClipboardItem_t> items =
+        SelectionClipboardItems(Document_t::GetDatabase(), selection, PageNamePrefix(), udb::WaypointPreferences().NameLength());
+    std::string text;
+    AppendSelectionText(text);
+    afx::OClipboard_t out;
+    for (const udb::ClipboardItem_t& item : items) out.AddBinary(UserDataClipFormat(item.format), item.bytes);
+    out.AddText(text);
+    AddClipboardData(out);
+    return true;
+}
+
+void UserDataPage_t::Cut()
+{
+    if (!Copy()) return;
+    if (const auto& send = NavigationEntry_t::Instance().sendToMainWindow) send(kCmdDeleteSelection);
+}
+
+void UserDataPage_t::Paste()
+{
+    const MergeQuestions_t questions = PageMergeQuestions();
+    PasteIntoDocument(&questions);
+}
 
 void UserDataPage_t::WatchContextMenu()
 {
@@ -84,6 +143,8 @@ void UserDataPage_t::ShowContextMenu(pal::gui::Point_t screenPoint)
     items.push_back(Command(kCmdSelectionProperties, allUsers ? Text(9257) : Text(9068, {description}), n == 1 || allUsers));
     const std::uint32_t chosen = pal::gui::TrackPopupMenu(this, screenPoint, items);
     if (chosen == 0 || OnMenuCommand(chosen)) return;
+    // The edit commands are the page's own, whichever view is active.
+    if (OnCmdMsg(chosen, nullptr)) return;
     const std::uint32_t command = chosen == kMenuDelete ? kCmdDeleteSelection : chosen == kMenuZoomTo ? kCmdZoomToSelection : chosen;
     if (const auto& send = NavigationEntry_t::Instance().sendToMainWindow) send(command);
 }
@@ -97,26 +158,60 @@ void WatchFavoritesMenu(ListPage_t& page, std::unique_ptr<QObject>& watcher, std
 
 void FavoritesPage_t::ShowContextMenu(pal::gui::Point_t screenPoint)
 {
-    enum : std::uint32_t { kRun = 33902, kDelete = 9190, kEdit = 9200, kAdd = 33901 };
-    const std::vector<std::string> names = SelectedNames();
-    std::vector<pal::MenuItem_t> items = {Command(kRun, Text(7230), names.size() == 1), Command(kDelete, Text(7231), !names.empty()),
-                                          Separator(), Command(kEdit, Text(7232), names.size() == 1), Command(kAdd, Text(7233))};
+    Selection_t::Instance().Clear();
+    const std::size_t selected = SelectedNames().size();
+    const std::vector<pal::MenuItem_t> items = {Command(kCmdRun, Text(7230), selected == 1), Command(kCmdDeleteSelection, Text(7231), selected > 0),
+                                                Separator(), Command(kCmdSelectionProperties, Text(7232), selected == 1),
+                                                Command(kCmdAdd, Text(7233))};
     const std::uint32_t chosen = pal::gui::TrackPopupMenu(this, screenPoint, items);
-    bool changed = false;
-    switch (chosen) {
-    case kRun: RunSelected(); break;
-    case kDelete: changed = DeleteFavoritesAsked(names); break;
-    case kAdd: changed = AddFavoriteByDialog(nullptr); break;
-    case kEdit:
-        for (const Favorite_t& f : rows_)
-            if (names.size() == 1 && f.name == names.front()) {
-                changed = EditFavoriteByDialog(f, nullptr);
-                break;
-            }
-        break;
-    default: break;
+    if (chosen != 0) OnCmdMsg(chosen, nullptr);
+}
+
+bool FavoritesPage_t::OnCmdMsg(std::uint32_t id, CmdUi_t* ui)
+{
+    const std::vector<std::string> names = SelectedNames();
+    switch (id) {
+    case kCmdEditCut:
+    case kCmdEditCopy:
+    case kCmdEditPaste:
+        // Favourites are no user data: nothing to cut, copy or paste here.
+        if (ui != nullptr) ui->enabled = false;
+        return true;
+    case kCmdDeleteSelection:
+        if (ui != nullptr) ui->enabled = !names.empty();
+        else if (DeleteFavoritesAsked(names)) FillFavorites(false);
+        return true;
+    case kCmdSelectionProperties:
+        if (ui != nullptr) {
+            ui->enabled = names.size() == 1;
+        } else if (names.size() == 1) {
+            for (const Favorite_t& f : rows_)
+                if (f.name == names.front()) {
+                    // A copy: the refill replaces the rows.
+                    const Favorite_t old = f;
+                    if (EditFavoriteByDialog(old, nullptr)) FillFavorites(true);
+                    break;
+                }
+        }
+        return true;
+    case kCmdAdd:
+        if (ui == nullptr && AddFavoriteByDialog(nullptr)) FillFavorites(false);
+        return true;
+    case kCmdRun:
+        if (ui != nullptr) ui->enabled = names.size() == 1;
+        else if (names.size() == 1) RunSelected();
+        return true;
+    case kSelectAllCommand:
+        if (ui != nullptr) {
+            ui->enabled = list_.HasWindow() && list_.GetItemCount() > 0;
+        } else if (list_.HasWindow()) {
+            Selection_t::Instance().Clear();
+            for (std::int32_t row = 0; row < list_.GetItemCount(); ++row) list_.SetItemState(row, pal::gui::kLvisSelected, pal::gui::kLvisSelected);
+        }
+        return true;
+    default:
+        return false;
     }
-    if (changed) FillList();
 }
 
 void WaypointsPage_t::AddMenuItems(std::vector<pal::MenuItem_t>& items)

@@ -357,10 +357,11 @@ TEST_F(AppFormView, ACommandReachesTheShownPageOnlyWhileTheFormViewIsTheActiveVi
     EXPECT_EQ(1, redrawn);
     ASSERT_TRUE(form.OnCmdMsg(app::kSelectAllCommand, nullptr));
     EXPECT_EQ(1u, app::Selection_t::Instance().TrackCount());
-    // The favourites page is no user-data list: the command is nobody's there.
+    // The favourites page selects its own rows and clears the program's selection.
     form.OnSelectPage(33880);
-    EXPECT_FALSE(form.OnCmdMsg(app::kSelectAllCommand, &ui));
-    EXPECT_FALSE(form.OnCmdMsg(app::kSelectAllCommand, nullptr));
+    ASSERT_TRUE(form.OnCmdMsg(app::kSelectAllCommand, nullptr));
+    EXPECT_EQ(0u, app::Selection_t::Instance().Total());
+    EXPECT_EQ(ListOf(3)->topLevelItemCount(), ListOf(3)->selectedItems().size());
     // An empty list offers the command disabled.
     form.OnSelectPage(33878);
     ui = app::CmdUi_t();

@@ -36,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -615,6 +617,81 @@ TEST_F(AppListCtrlWaypoints, RowsSortByEveryColumnAndTiesFollowTheNames)
     // A rebuild keeps the column and direction.
     rows.Build(db, nullptr);
     EXPECT_EQ((std::vector<std::string>{"alps", "bravo", "charlie", "Alpha"}), RowNames(rows));
+    // An elevation that is no number (a damaged file) orders as a missing one: the sort needs a
+    // strict order.
+    db.InsertWaypoint(udb::WaypointId_t("echo"), At(47.5, 9.0, std::nan(""), {}));
+    db.EndTransaction();
+    rows.Build(db, nullptr);
+    rows.SortBy(4);
+    EXPECT_EQ((std::vector<std::string>{"charlie", "echo", "alps", "Alpha", "bravo"}), RowNames(rows));
+}
+
+// Every row of the list as cells 1 to 9 and the item data.
+std::vector<std::string> ListedRows(const pal::gui::ListView_t& list)
+{
+    std::vector<std::string> rows;
+    for (std::int32_t r = 0; r < list.GetItemCount(); ++r) {
+        std::string line = std::to_string(list.GetItemData(r));
+        for (int c = 1; c < app::ListCtrlWaypoints_t::kColumns; ++c) line += "|" + list.GetItemText(r, c);
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+TEST_F(AppListCtrlWaypoints, ARefillWritesOnlyTheRowsThatChangedAndShowsWhatAFreshFillShows)
+{
+    pal::gui::Window_t parent;
+    ASSERT_TRUE(parent.Create(nullptr, {0, 0, 400, 300}, pal::gui::kWsPopup));
+    pal::gui::ListView_t list, fresh;
+    ASSERT_TRUE(list.Create(parent, {0, 0, 400, 300}, 8754));
+    ASSERT_TRUE(fresh.Create(parent, {0, 0, 400, 300}, 8755));
+    app::InsertWaypointColumns(list);
+    app::InsertWaypointColumns(fresh);
+    app::ListCtrlWaypoints_t rows(false);
+    rows.Fill(list, db, nullptr);
+    const auto rename = [this](const char* from, const char* to) { db.ChangeWaypointKey(udb::WaypointId_t(from), udb::WaypointId_t(to)); };
+    const auto update = [this](const char* name, const std::function<void(udb::Waypoint_t&)>& change) {
+        udb::Waypoint_t w = db.GetWaypoints().at(udb::WaypointId_t(name));
+        change(w);
+        db.UpdateWaypoint(udb::WaypointId_t(name), w);
+    };
+    struct Case_t {
+        const char* what;
+        int sortColumn;  // clicked before the change (-1: none)
+        std::function<void()> change;
+        bool inPlace;  // the list keeps its rows
+    };
+    const Case_t cases[] = {
+        {"a comment", -1, [&] { update("bravo", [](udb::Waypoint_t& w) { w.comment = "new"; }); }, true},
+        {"sorted by elevation, a waypoint climbs", 4, [&] { update("charlie", [](udb::Waypoint_t& w) { w.position.SetElevation(900.0); }); }, true},
+        {"a renamed waypoint takes another place", -1, [&] { rename("alps", "zulu"); }, true},
+        {"a new waypoint", -1, [&] { db.InsertWaypoint(udb::WaypointId_t("delta"), At(47.5, 9.0, 1.0, {})); }, false},
+        {"the elevation in feet", -1, [&] { app::MapSettings().elevationUnits.Set(0); }, true},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.sortColumn >= 0) {
+            rows.SortBy(c.sortColumn);
+            rows.Reorder(list);
+        }
+        std::vector<QTreeWidgetItem*> before;
+        for (int r = 0; r < list.Tree()->topLevelItemCount(); ++r) before.push_back(list.Tree()->topLevelItem(r));
+        c.change();
+        db.EndTransaction();
+        rows.Fill(list, db, nullptr);
+        // What a list made from nothing, sorted the same way, shows.
+        app::ListCtrlWaypoints_t other(false);
+        if (rows.GetSortColumn() != app::ListCtrlWaypoints_t::kNameColumn) other.SortBy(rows.GetSortColumn());
+        if (!rows.IsAscending()) other.SortBy(rows.GetSortColumn());
+        fresh.DeleteAllItems();
+        other.Fill(fresh, db, nullptr);
+        EXPECT_EQ(ListedRows(fresh), ListedRows(list));
+        std::vector<QTreeWidgetItem*> after;
+        for (int r = 0; r < list.Tree()->topLevelItemCount(); ++r) after.push_back(list.Tree()->topLevelItem(r));
+        EXPECT_EQ(c.inPlace, before == after);
+    }
+    EXPECT_NE(std::string::npos, ListedRows(list).front().find(" ft"));
+    app::MapSettings().elevationUnits.Set(1);
 }
 
 TEST_F(AppListCtrlWaypoints, TheColumnsShowTheDisplayUnits)
@@ -656,12 +733,16 @@ TEST_F(AppListCtrlWaypoints, TypingAFirstLetterStepsThroughTheNamesAndAnInputMet
         ASSERT_EQ(4, copy.GetItemCount());
         EXPECT_EQ("alps", copy.GetItemText(1, 1));
         EXPECT_EQ(1, copy.GetItemData(1));
+        copy.SetItemState(1, pal::gui::kLvisSelected, pal::gui::kLvisSelected);  // alps
         rows.SortBy(4);
         rows.Reorder(copy);
         std::vector<std::string> shown;
         for (int r = 0; r < copy.GetItemCount(); ++r) shown.push_back(copy.GetItemText(r, 1));
         EXPECT_EQ(RowNames(rows), shown);
         EXPECT_EQ(3, copy.GetItemData(0));  // charlie, the last by name
+        // The selection goes with its row.
+        ASSERT_EQ(1, copy.GetSelectedCount());
+        EXPECT_EQ("alps", copy.GetItemText(copy.GetNextItem(-1, pal::gui::kLvniSelected), 1));
         EXPECT_FALSE(copy.ReorderItems({0, 0, 1, 2}));
         EXPECT_FALSE(copy.ReorderItems({0, 1}));
         rows.SortBy(1);

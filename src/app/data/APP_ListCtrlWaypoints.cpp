@@ -13,6 +13,8 @@
 #include "udb/gui/UDB_WaypointImages.h"
 
 #include <QEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -20,6 +22,8 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace app {
 
@@ -36,25 +40,67 @@ int ThreeWay(const T& a, const T& b)
     return a < b ? -1 : b < a ? 1 : 0;
 }
 
-// Absent values order before any present one.
-template <class T>
-int ThreeWayOptional(const glo::Optional_t<T>& a, const glo::Optional_t<T>& b)
+// A row's value in one column as its order needs it, kept close together for the sort: up to
+// three numbers, each there or not (a missing one, or one that is no number, orders first), or a
+// text (compared byte by byte); ties go to the names' rank.
+struct SortKey_t {
+    std::array<double, 3> numbers{};
+    std::uint8_t present = 0;  // bit i: numbers[i] is there
+    std::uint8_t count = 0;    // numbers used
+    const std::string* text = nullptr;
+    std::size_t index = 0;
+    std::uint32_t place = 0;   // of the row in the list before the sort
+    void Add(bool there, double value)
+    {
+        if (there && !std::isnan(value)) {
+            present = static_cast<std::uint8_t>(present | (1u << count));
+            numbers[count] = value;
+        }
+        ++count;
+    }
+    template <class T>
+    void Add(const glo::Optional_t<T>& value)
+    {
+        Add(value.IsSet(), value.IsSet() ? static_cast<double>(value.Get()) : 0.0);
+    }
+};
+
+SortKey_t KeyOf(const ListCtrlWaypoints_t::Row_t& r, int column)
 {
-    if (!a.IsSet() || !b.IsSet()) return ThreeWay(a.IsSet(), b.IsSet());
-    return ThreeWay(a.Get(), b.Get());
+    SortKey_t key;
+    key.index = r.index;
+    const udb::Waypoint_t& w = r.record;
+    switch (column) {
+    case 0: key.Add(true, r.image); break;
+    case 1: break;
+    case 2: key.text = &w.comment; break;
+    case 3:
+        key.Add(true, w.position.GetLatitude());
+        key.Add(true, w.position.GetLongitude());
+        key.Add(w.position.GetElevation());
+        break;
+    case 4: key.Add(w.position.GetElevation()); break;
+    case 5: key.Add(w.depth); break;
+    case 6: key.Add(w.proximity); break;
+    case 7: key.Add(w.temperature); break;
+    case 8: key.text = &r.texts[8]; break;
+    case 9: key.Add(w.time.IsSet(), w.time.IsSet() ? static_cast<double>(w.time.Get().GetSeconds()) : 0.0); break;
+    default: throw glo::OutOfRange_t("ListCtrlWaypoints", 531, "sort column");
+    }
+    return key;
 }
 
-int ComparePositions(const geo::Position_t& a, const geo::Position_t& b)
+int CompareKeys(const SortKey_t& a, const SortKey_t& b)
 {
-    if (const int c = ThreeWay(a.GetLatitude(), b.GetLatitude())) return c;
-    if (const int c = ThreeWay(a.GetLongitude(), b.GetLongitude())) return c;
-    return ThreeWayOptional(a.GetElevation(), b.GetElevation());
-}
-
-int CompareTimes(const glo::Optional_t<glo::Time_t>& a, const glo::Optional_t<glo::Time_t>& b)
-{
-    if (!a.IsSet() || !b.IsSet()) return ThreeWay(a.IsSet(), b.IsSet());
-    return ThreeWay(a.Get().GetSeconds(), b.Get().GetSeconds());
+    if (a.text != nullptr)
+        if (const int c = a.text->compare(*b.text)) return c < 0 ? -1 : 1;
+    for (std::uint8_t i = 0; i < a.count; ++i) {
+        const bool x = (a.present >> i) & 1u, y = (b.present >> i) & 1u;
+        if (x != y) return x ? 1 : -1;
+        if (x)
+            if (const int c = ThreeWay(a.numbers[i], b.numbers[i])) return c;
+    }
+    return ThreeWay(a.index, b.index);
 }
 
 } // namespace
@@ -144,14 +190,50 @@ void ListCtrlWaypoints_t::Detach()
     rows_.clear();
 }
 
+namespace {
+
+// The texts the present settings give a waypoint with every value set: the rows of two builds
+// can share their texts only when these are equal.
+std::string ListFormats()
+{
+    udb::Waypoint_t sample;
+    sample.position = geo::Position_t(geo::DegreesToSemicircles(47.5), geo::DegreesToSemicircles(9.5), 1234.5);
+    sample.depth = 12.5;
+    sample.proximity = 1500.0;
+    sample.temperature = 21.5;
+    sample.time.Assign(glo::Time_t::FromSeconds(1000000000));
+    std::string all;
+    for (const std::string& text : WaypointColumnTexts(udb::WaypointId_t("A"), sample)) all += text + '\n';
+    return all;
+}
+
+} // namespace
+
 void ListCtrlWaypoints_t::Build(const udb::Database_t& database, const udb::WaypointImages_t* images)
 {
+    std::vector<Row_t> previous = std::move(rows_);
+    std::string formats = ListFormats();
+    const bool reuse = formats == formats_ && images == images_;
+    formats_ = std::move(formats);
+    images_ = images;
+    // The places of the rows before, in the names' order (their index).
+    std::vector<std::size_t> byName(previous.size());
+    for (std::size_t p = 0; p < previous.size(); ++p)
+        if (previous[p].index < byName.size()) byName[previous[p].index] = p;
     rows_.clear();
     rows_.reserve(database.GetWaypoints().size());
+    keptFrom_.clear();
+    const auto less = database.GetWaypoints().key_comp();
+    std::size_t old = 0;
     for (const auto& [key, w] : database.GetWaypoints()) {
         if (key.type != udb::WaypointId_t::kUser) continue;
         if (categoryFilter_ && !InCurrentWaypointCategory(key, w)) continue;
-        rows_.push_back({key, &w, WaypointColumnTexts(key, w), images != nullptr ? images->ImageIndexOfSymbol(w.symbol) : -1, rows_.size()});
+        const std::int32_t image = images != nullptr ? images->ImageIndexOfSymbol(w.symbol) : -1;
+        while (reuse && old < byName.size() && less(previous[byName[old]].key, key)) ++old;
+        Row_t* before = reuse && old < byName.size() ? &previous[byName[old]] : nullptr;
+        if (before != nullptr && !(udb::IdenticalKeys(before->key, key) && before->record == w && before->image == image)) before = nullptr;
+        keptFrom_.push_back(before != nullptr && before->index == rows_.size() ? static_cast<std::int64_t>(byName[old]) : -1);
+        rows_.push_back({key, w, before != nullptr ? std::move(before->texts) : WaypointColumnTexts(key, w), image, rows_.size()});
     }
     // The table is in name order already.
     if (column_ != kNameColumn || !ascending_) Sort();
@@ -164,6 +246,22 @@ std::vector<pal::gui::ListView_t::Row_t> ListCtrlWaypoints_t::ListRows() const
     for (const Row_t& r : rows_)
         rows.push_back({std::vector<std::string>(r.texts.begin(), r.texts.end()), r.image, static_cast<std::intptr_t>(r.index)});
     return rows;
+}
+
+void ListCtrlWaypoints_t::Fill(pal::gui::ListView_t& list, const udb::Database_t& database, const udb::WaypointImages_t* images)
+{
+    const std::size_t shown = rows_.size();
+    Build(database, images);
+    if (static_cast<std::size_t>(list.GetItemCount()) != shown || shown != rows_.size()) {
+        list.DeleteAllItems();
+        list.AppendItems(ListRows());
+        return;
+    }
+    // A row kept whole at its place is as the list shows it (the list's row there is that row).
+    WriteRows(list, [this, &list](std::size_t p) {
+        return keptFrom_[rows_[p].index] == static_cast<std::int64_t>(p) &&
+               static_cast<std::size_t>(list.GetItemData(static_cast<std::int32_t>(p))) == rows_[p].index;
+    });
 }
 
 void ListCtrlWaypoints_t::Reorder(pal::gui::ListView_t& list) const
@@ -181,6 +279,32 @@ void ListCtrlWaypoints_t::Reorder(pal::gui::ListView_t& list) const
     list.ReorderItems(order);
 }
 
+void ListCtrlWaypoints_t::WriteRows(pal::gui::ListView_t& list, const std::function<bool(std::size_t)>& keep) const
+{
+    QTreeWidget* tree = list.Tree();
+    if (tree == nullptr) return;
+    // The model tells the view nothing cell by cell: the rows stay where they are, and the view
+    // draws what it shows anew once, below.
+    QAbstractItemModel* model = tree->model();
+    const bool wasBlocked = model->blockSignals(true);
+    std::map<std::int32_t, QIcon> icons;
+    for (std::size_t p = 0; p < rows_.size(); ++p) {
+        if (keep(p)) continue;
+        const Row_t& r = rows_[p];
+        QTreeWidgetItem* item = tree->topLevelItem(static_cast<int>(p));
+        for (int c = 0; c < kColumns; ++c) item->setText(c, QString::fromStdString(r.texts[static_cast<std::size_t>(c)]));
+        auto icon = icons.find(r.image);
+        if (icon == icons.end()) {
+            const QImage picture = images_ != nullptr && r.image >= 0 ? images_->Get(r.image) : QImage();
+            icon = icons.emplace(r.image, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture))).first;
+        }
+        item->setIcon(0, icon->second);
+        list.SetItemData(static_cast<std::int32_t>(p), static_cast<std::intptr_t>(r.index));
+    }
+    model->blockSignals(wasBlocked);
+    tree->viewport()->update();
+}
+
 void ListCtrlWaypoints_t::SortBy(int column)
 {
     if (column < 0 || column >= kColumns) return;
@@ -194,31 +318,37 @@ void ListCtrlWaypoints_t::Sort()
 {
     const int column = column_;
     const bool ascending = ascending_;
-    std::sort(rows_.begin(), rows_.end(), [column, ascending](const Row_t& a, const Row_t& b) {
-        return ascending ? Compare(a, b, column) < 0 : Compare(b, a, column) < 0;
+    // The rows' keys are sorted, and the rows moved once.
+    std::vector<SortKey_t> keys;
+    keys.reserve(rows_.size());
+    for (std::size_t p = 0; p < rows_.size(); ++p) {
+        keys.push_back(KeyOf(rows_[p], column));
+        keys.back().place = static_cast<std::uint32_t>(p);
+    }
+    std::sort(keys.begin(), keys.end(), [ascending](const SortKey_t& a, const SortKey_t& b) {
+        return ascending ? CompareKeys(a, b) < 0 : CompareKeys(b, a) < 0;
     });
+    std::vector<std::uint32_t> order(rows_.size());
+    for (std::size_t p = 0; p < keys.size(); ++p) order[p] = keys[p].place;
+    // Row p takes the row at order[p], cycle by cycle, in place.
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start) continue;
+        std::size_t p = start;
+        Row_t held = std::move(rows_[start]);
+        while (order[p] != start) {
+            const std::size_t next = order[p];
+            rows_[p] = std::move(rows_[next]);
+            order[p] = static_cast<std::uint32_t>(p);
+            p = next;
+        }
+        rows_[p] = std::move(held);
+        order[p] = static_cast<std::uint32_t>(p);
+    }
 }
 
 int ListCtrlWaypoints_t::Compare(const Row_t& a, const Row_t& b, int column)
 {
-    const udb::Waypoint_t& x = *a.waypoint;
-    const udb::Waypoint_t& y = *b.waypoint;
-    int c = 0;
-    switch (column) {
-    case 0: c = ThreeWay(a.image, b.image); break;
-    case 1: break;
-    case 2: c = x.comment.compare(y.comment); break;
-    case 3: c = ComparePositions(x.position, y.position); break;
-    case 4: c = ThreeWayOptional(x.position.GetElevation(), y.position.GetElevation()); break;
-    case 5: c = ThreeWayOptional(x.depth, y.depth); break;
-    case 6: c = ThreeWayOptional(x.proximity, y.proximity); break;
-    case 7: c = ThreeWayOptional(x.temperature, y.temperature); break;
-    case 8: c = a.texts[8].compare(b.texts[8]); break;
-    case 9: c = CompareTimes(x.time, y.time); break;
-    default: throw glo::OutOfRange_t("ListCtrlWaypoints", 531, "sort column");
-    }
-    // The rows were built in key order: their index is the names' rank.
-    return c != 0 ? (c < 0 ? -1 : 1) : ThreeWay(a.index, b.index);
+    return CompareKeys(KeyOf(a, column), KeyOf(b, column));
 }
 
 void ListCtrlWaypoints_t::ShowSortIndicator()

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ public:
     enum : int { kColumns = 10, kNameColumn = 1 };
     struct Row_t {
         udb::WaypointId_t key;
-        const udb::Waypoint_t* waypoint = nullptr;  // valid until the database changes
+        udb::Waypoint_t record;  // as the row shows it
         std::array<std::string, kColumns> texts;
         std::int32_t image = -1;
         std::size_t index = 0;  // in the build's order, the names' order (the rows' item data)
@@ -42,11 +43,16 @@ public:
     void Attach(pal::gui::ListView_t& list);
     void Detach();
 
-    // The rows of the database's user waypoints, sorted.
+    // The rows of the database's user waypoints, sorted. A waypoint the last build showed with the
+    // same record keeps its texts (unless the settings that shape them changed).
     void Build(const udb::Database_t& database, const udb::WaypointImages_t* images);
     const std::vector<Row_t>& Rows() const noexcept { return rows_; }
     // The rows as the list takes them, item data = Row_t::index.
     std::vector<pal::gui::ListView_t::Row_t> ListRows() const;
+    // Builds the rows and puts them into the list, which shows the rows of the last build or
+    // none: a list with as many rows gets only the rows that changed written into it, any other
+    // is emptied and filled anew.
+    void Fill(pal::gui::ListView_t& list, const udb::Database_t& database, const udb::WaypointImages_t* images);
     // Sorts by the column (again: the other way round) without reading the database.
     void SortBy(int column);
     // Puts the list's rows (made from ListRows) in the present order.
@@ -73,9 +79,17 @@ private:
     void Sort();
     void ShowSortIndicator();
 
+    // Writes the rows into the list's rows of the same place where keep is false.
+    void WriteRows(pal::gui::ListView_t& list, const std::function<bool(std::size_t)>& keep) const;
+
     bool categoryFilter_;
     pal::gui::ListView_t* list_ = nullptr;
+    const udb::WaypointImages_t* images_ = nullptr;
     std::vector<Row_t> rows_;
+    // Per row of the last build: the place in the build before it of the row whose texts it took
+    // (the whole row the same), or -1.
+    std::vector<std::int64_t> keptFrom_;
+    std::string formats_;  // how the settings wrote a sample row at the last build
     int column_ = kNameColumn;
     bool ascending_ = true;
     int topRow_ = 0;

@@ -170,6 +170,8 @@ MergeAnswers_t MergeDatabase(const udb::Database_t& source, udb::Database_t& dat
         ++answers.tracksReplaced;
     }
     database.InsertMaps(source);
+    for (const auto& [from, to] : remap)
+        if (to.IsSet() && from.name.GetText() != to.Get().name.GetText()) answers.renamed[from] = to.Get();
     return answers;
 }
 

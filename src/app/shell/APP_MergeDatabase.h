@@ -42,6 +42,8 @@ struct MergeQuestions_t {
 struct MergeAnswers_t {
     std::size_t asked = 0, waypointsReplaced = 0, routesReplaced = 0, tracksReplaced = 0;
     udb::RouteIdSet_t recalculated;
+    // The incoming waypoints stored under another name (the route points whose names were taken).
+    udb::WaypointIdConversions_t renamed;
 };
 MergeAnswers_t MergeDatabase(const udb::Database_t& source, udb::Database_t& database, const MergeQuestions_t& questions);
 

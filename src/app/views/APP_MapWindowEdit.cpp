@@ -10,6 +10,7 @@
 #include "APP_SelectionEdit.h"
 #include "afx/AFX_Clipboard.h"
 #include "afx/AFX_Dialog.h"
+#include "app/route/APP_AutoRouter.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
@@ -143,13 +144,20 @@ void MapWindow_t::OnEditCopy()
     MapEditCopy();
 }
 
-void MapWindow_t::OnEditPaste()
+void MapWindow_t::OnEditPaste() { PasteIntoDocument(nullptr); }
+
+void PasteIntoDocument(const MergeQuestions_t* questions)
 {
+    if (!Document_t::Exists()) return;
     const afx::IClipboard_t clipboard;
     const UserDataClipSource_t source(clipboard);
     PasteResult_t result;
     try {
-        result = PasteUserData(source, Document_t::GetDatabase(), MapEditNamePrefix(), MapEditNameLength());
+        result = PasteUserData(source, Document_t::GetDatabase(), MapEditNamePrefix(), MapEditNameLength(), questions);
+    } catch (const RouteAborted_t&) {
+        // The user stopped a route calculation: the document takes the unfinished merge back.
+        Document_t::Get().CommitChange();
+        return;
     } catch (const glo::Exception_t& e) {
         // A merge cut short: the document rolls back what it had taken in.
         Document_t::Get().CommitChange();

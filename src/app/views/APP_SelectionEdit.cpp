@@ -182,7 +182,7 @@ std::vector<udb::ClipboardItem_t> SelectionClipboardItems(const udb::Database_t&
 }
 
 PasteResult_t PasteUserData(const udb::ClipboardSource_t& source, udb::Database_t& database,
-                            const udb::Name_t& namePrefix, std::uint32_t nameLength)
+                            const udb::Name_t& namePrefix, std::uint32_t nameLength, const MergeQuestions_t* questions)
 {
     PasteResult_t result;
     udb::Database_t scratch(namePrefix, nameLength);
@@ -195,7 +195,7 @@ PasteResult_t PasteUserData(const udb::ClipboardSource_t& source, udb::Database_
         result.error = *e.what() != 0 ? std::string(e.what()) : std::string("unreadable user data");
         return result;
     }
-    result.renamed = MergeDatabase(scratch, database);
+    result.renamed = questions != nullptr ? MergeDatabase(scratch, database, *questions).renamed : MergeDatabase(scratch, database);
     database.EndTransaction();
     result.pasted = true;
     return result;

@@ -63,9 +63,18 @@ struct PasteResult_t {
 };
 // Reads the clipboard's user data into a temporary database and, only when all of it read,
 // merges it into the database and ends the transaction. Nothing on the clipboard, or data that
-// does not read, leaves the database unchanged with no transaction.
+// does not read, leaves the database unchanged with no transaction. With questions, the merge
+// asks about every item both hold with other contents (MergeDatabase with questions); without,
+// it renames.
 PasteResult_t PasteUserData(const udb::ClipboardSource_t& source, udb::Database_t& database,
-                            const udb::Name_t& namePrefix, std::uint32_t nameLength);
+                            const udb::Name_t& namePrefix, std::uint32_t nameLength,
+                            const MergeQuestions_t* questions = nullptr);
+
+// The paste of the main map and the user-data pages into the document's user data: what
+// PasteUserData does, then the user told of data that did not read or merge (the unfinished merge
+// taken back) and of waypoints stored under new names, and the views updated. A route calculation
+// the user stopped takes the paste back quietly.
+void PasteIntoDocument(const MergeQuestions_t* questions);
 
 // The box a zoom to the selection shows: the selected waypoints, and the selected routes and
 // tracks when they count. Empty when nothing gives a position.

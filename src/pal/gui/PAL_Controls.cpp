@@ -35,6 +35,22 @@ namespace {
 const char* const kControlsIdProperty = "palControlId";
 const int kItemDataRole = Qt::UserRole + 1;
 
+// A row of a report list. While the list puts its rows in another order (ReorderItems) they
+// order by their rank, so that the list's own sort moves them in one change of its layout; at any
+// other time as Qt's rows do.
+class ListItem_t : public QTreeWidgetItem {
+public:
+    enum : int { kType = QTreeWidgetItem::UserType + 1 };
+    ListItem_t() : QTreeWidgetItem(kType) {}
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        if (!byRank || other.type() != kType) return QTreeWidgetItem::operator<(other);
+        return rank < static_cast<const ListItem_t&>(other).rank;
+    }
+    std::int32_t rank = 0;
+    static inline bool byRank = false;  // user-interface thread only
+};
+
 void Place(QWidget* w, const Rect_t& rect, std::int32_t id)
 {
     w->setGeometry(ToQRect(rect));
@@ -679,6 +695,18 @@ bool ListView_t::ReorderItems(const std::vector<std::int32_t>& order)
         if (i < 0 || static_cast<std::size_t>(i) >= order.size() || seen[static_cast<std::size_t>(i)]) return false;
         seen[static_cast<std::size_t>(i)] = true;
     }
+    bool ranked = true;
+    for (std::size_t i = 0; i < order.size() && ranked; ++i) {
+        QTreeWidgetItem* item = t->topLevelItem(order[i]);
+        if (item->type() == ListItem_t::kType) static_cast<ListItem_t*>(item)->rank = static_cast<std::int32_t>(i);
+        else ranked = false;
+    }
+    if (ranked && !t->isSortingEnabled()) {
+        ListItem_t::byRank = true;
+        t->invisibleRootItem()->sortChildren(0, Qt::AscendingOrder);
+        ListItem_t::byRank = false;
+        return true;
+    }
     const QList<QTreeWidgetItem*> before = t->invisibleRootItem()->takeChildren();
     QList<QTreeWidgetItem*> after;
     after.reserve(before.size());
@@ -689,7 +717,7 @@ bool ListView_t::ReorderItems(const std::vector<std::int32_t>& order)
 
 QTreeWidgetItem* ListView_t::MakeItem(const std::string& text, std::int32_t image) const
 {
-    auto* item = new QTreeWidgetItem;
+    auto* item = new ListItem_t;
     item->setText(0, Q(text));
     for (int c = 0; c < GetColumnCount(); ++c) {
         Qt::Alignment align = Qt::AlignLeft;

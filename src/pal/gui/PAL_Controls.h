@@ -196,8 +196,8 @@ public:
         std::intptr_t data = 0;
     };
     void AppendItems(const std::vector<Row_t>& rows);
-    // Puts the rows in another order in one step: row i becomes the row at order[i] before. The
-    // rows lose their selection. False (and nothing changes) when order is no permutation.
+    // Puts the rows in another order in one step: row i becomes the row at order[i] before; the
+    // selected rows stay selected. False (and nothing changes) when order is no permutation.
     bool ReorderItems(const std::vector<std::int32_t>& order);
     // The next row after start (-1: from the beginning) with the flags (kLvni*); -1 when none.
     std::int32_t GetNextItem(std::int32_t start, std::uint32_t flags) const;

@@ -17,81 +17,18 @@ tarvik=${1:?the Tarvik program}
 demo=${2:?the velmor-demo program}
 starts=${3:-3}
 
-for tool in Xvfb openbox xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (Debian packages xvfb, openbox, xdotool)"
-        exit 77
-    fi
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tarvik-desktop.XXXXXX")
-xvfb_pid=
-wm_pid=
-tarvik_pid=
-
-stop() {
-    # Only what this script started, by its id.
-    [ -n "$tarvik_pid" ] && kill -9 "$tarvik_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap stop EXIT
-
-fail() {
-    echo "FAIL: $*"
-    if [ -s "$work/tarvik.log" ]; then
-        echo "--- Tarvik's output"
-        tail -n 30 "$work/tarvik.log"
-    fi
+. "$(dirname "$0")/desktop-session.sh"
+desktop_need Xvfb openbox xdotool
+failure_hook=failure_picture
+failure_picture() {
     if command -v import >/dev/null 2>&1; then
         import -window root "$work/../tarvik-desktop-failure.png" 2>/dev/null &&
             echo "the screen at the failure: ${TMPDIR:-/tmp}/tarvik-desktop-failure.png"
     fi
-    exit 1
 }
-
-# The X server picks a free display and writes its number on the descriptor given.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-sleep 1
+desktop_start
 
 "$demo" make "$work/demo" >/dev/null || fail "velmor-demo could not make the demo product"
-
-# A sanitized Tarvik on X: the desktop bus library keeps a buffer to the end, which is not ours.
-printf 'leak:libdbus-1.so\n' >"$work/leaks.supp"
-export LSAN_OPTIONS="suppressions=$work/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-# Whether Tarvik still runs (one that ended stays a zombie until it is waited for).
-running() {
-    [ -n "$tarvik_pid" ] && [ -r "/proc/$tarvik_pid/stat" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$tarvik_pid/stat"
-}
-
-# The visible window whose title is exactly $1, waited for up to $2 tenths of a second.
-window_named() {
-    local name=$1 tenths=${2:-300} id
-    for _ in $(seq "$tenths"); do
-        id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        running || return 1
-        sleep 0.1
-    done
-    return 1
-}
 
 # Whether the window $1 went within $2 tenths of a second.
 gone() {
