@@ -114,6 +114,36 @@ TEST(AppGpsFieldCtrl, CaptionAtTheTopLeftAndTheValueAlongTheBottom)
         under.Surface().save(QString::fromStdString(std::string(folder) + "/gps_field.png"));
 }
 
+TEST(AppGpsFieldCtrl, ACentredValueWiderThanTheFieldIsDrawnSmallerAndWhole)
+{
+    // The trip computer's distance in a narrow field: before, both ends were cut off.
+    Field_t field;
+    ASSERT_TRUE(field.Create(nullptr, {0, 0, 70, 44}, 0));
+    field.SetLabel("Distance");
+    field.SetText("730.36 m");
+    field.UpdateNow();
+    const QImage& image = *field.Surface();
+    int left = 1 << 20, right = -1;
+    for (int y = 24; y < image.height() - 2; ++y)  // below the caption
+        for (int x = 2; x < image.width() - 2; ++x)
+            if ((image.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, 0);
+    EXPECT_GT(left, 2);
+    EXPECT_LT(right, image.width() - 3);
+    // A left-aligned value (a long description) keeps its size and shows its start.
+    field.SetValueAlign(pal::gui::kTaBottom | pal::gui::kTaLeft);
+    field.SetText("Landstrasse towards Schaan and Vaduz");
+    field.UpdateNow();
+    int reach = -1;
+    for (int y = 24; y < field.Surface()->height() - 2; ++y)
+        for (int x = 2; x < field.Surface()->width() - 2; ++x)
+            if ((field.Surface()->pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu) reach = std::max(reach, x);
+    EXPECT_GE(reach, field.Surface()->width() - 8);  // runs on to the edge, cut off there
+}
+
 TEST(AppGpsFieldCtrl, NightColours)
 {
     ShownField_t shown;

@@ -6,6 +6,8 @@
 #include "glo/GLO_Exception.h"
 #include "pal/gui/PAL_Dialog.h"
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -18,6 +20,8 @@ void RegisterFieldClassOnce()
     const bool done = pal::gui::RegisterWindowClass(GpsFieldCtrl_t::kClassName, [](QWidget*) -> QWidget* { return nullptr; });
     glo::Assert(done || pal::gui::IsWindowClassRegistered(GpsFieldCtrl_t::kClassName), __FILE__, __LINE__);
 }
+
+constexpr std::int32_t kSmallestValueFont = 6;
 
 pal::gui::LogFont_t FieldFont(std::int32_t height, std::int32_t weight)
 {
@@ -104,9 +108,17 @@ void GpsFieldCtrl_t::OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t&)
         dc.TextOut({inner.left + 1, client.top}, caption_);
     }
     if (!value_.empty()) {
-        dc.SelectFont(pal::gui::Font_t(caption_.empty() ? fonts.large : fonts.value));
-        dc.SetTextAlign(align_);
         const bool bottomLeft = align_ == (pal::gui::kTaBottom | pal::gui::kTaLeft);
+        pal::gui::LogFont_t font = caption_.empty() ? fonts.large : fonts.value;
+        dc.SelectFont(pal::gui::Font_t(font));
+        // A centred value wider than the field is drawn smaller, so that none of it is cut off
+        // (a left-aligned one keeps its size and shows its start).
+        const std::int32_t wide = dc.GetTextExtent(value_).cx, room = inner.Width();
+        if (!bottomLeft && wide > room && room > 0) {
+            font.height = -std::max<std::int32_t>(kSmallestValueFont, static_cast<std::int32_t>(std::int64_t(-font.height) * room / wide));
+            dc.SelectFont(pal::gui::Font_t(font));
+        }
+        dc.SetTextAlign(align_);
         dc.TextOut({bottomLeft ? inner.left : (inner.left + inner.right) / 2, inner.bottom}, value_);
     }
     dc.Restore(saved);
