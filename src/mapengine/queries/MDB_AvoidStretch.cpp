@@ -9,6 +9,7 @@
 #include "mapengine/reading/MDB_Geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -46,6 +47,41 @@ bool avoidInBox(const MDB_box_type& box, const MDB_position_type& p)
     return in != 0;
 }
 
+
+// Semicircle units per metre along a meridian (2^32 units round the earth).
+constexpr double kAvoidUnitsPerMetre = 4294967296.0 / 40075016.68557844;
+
+// Whether the box lies within reach of p: at most reach_lat units north or south of it and
+// reach_lon units east or west (longitudes round the circle).
+bool avoidBoxWithinReach(const MDB_box_type& box, const MDB_position_type& p, std::uint32_t reach_lat,
+                         std::uint32_t reach_lon)
+{
+    const std::int64_t lat = p.lat;
+    const std::int64_t off_lat = lat > box.north ? lat - box.north : lat < box.south ? std::int64_t{box.south} - lat : 0;
+    if (off_lat > reach_lat) return false;
+    const std::uint32_t offset = static_cast<std::uint32_t>(p.lon) - static_cast<std::uint32_t>(box.west);
+    const std::uint32_t width = static_cast<std::uint32_t>(box.east) - static_cast<std::uint32_t>(box.west);
+    if (offset <= width) return true;
+    return std::min(offset - width, 0u - offset) <= reach_lon;
+}
+
+// The areas a link from p of length metres may touch: its target lies no farther away than its
+// length along the road. A tenth and 20 m more allow for lengths rounded or measured on another
+// model of the earth. False when no area lies within reach (the target need not be read).
+bool avoidAreasWithinReach(const MDB_rte_cfg_type& cfg, std::size_t areas, const MDB_position_type& p,
+                           std::uint32_t length)
+{
+    const double metres = (static_cast<double>(length) + 20.0) * 1.1;
+    const double reach_lat = metres * kAvoidUnitsPerMetre;
+    const double lat = (std::abs(static_cast<double>(p.lat)) + reach_lat) * 3.14159265358979323846 / 2147483648.0;
+    // Near the poles (or for a reach of a quarter circle) every area may be met.
+    if (reach_lat >= 1073741824.0 || lat >= 1.5) return true;
+    const double reach_lon = std::min(reach_lat / std::cos(lat), 4294967295.0);
+    const auto rl = static_cast<std::uint32_t>(reach_lat), ro = static_cast<std::uint32_t>(reach_lon);
+    for (std::size_t i = 0; i < areas; ++i)
+        if (avoidBoxWithinReach(cfg.avoided_areas[i], p, rl, ro)) return true;
+    return false;
+}
 
 constexpr int kAvoidStretchLinks = 64;
 constexpr std::uint32_t kAvoidStretchNone = 0xFFFFFFFFu;
@@ -231,7 +267,7 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
         }
     }
     const std::size_t areas = std::min<std::size_t>(cfg.avoided_area_count, cfg.avoided_areas.size());
-    if (areas != 0) {
+    if (areas != 0 && avoidAreasWithinReach(cfg, areas, *node_pos, link->length)) {
         // The exact position of the target, read once for every area.
         MDB_position_type target = *target_pos;
         MDB_node_type tn;
