@@ -89,6 +89,10 @@ packages=(
   # The data card's page CRC checked against crcmod (and its C extension in the benchmark).
   python3-crcmod
   # --- end
+  # --- route46c
+  # An avoided route's length checked against networkx's shortest path on the road graph.
+  python3-networkx
+  # --- end
 )
 
 missing=()
