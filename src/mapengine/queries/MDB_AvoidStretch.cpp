@@ -244,20 +244,19 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
         answer = r.penalty;
         return 1;
     };
-    if (cfg.avoided_link_index.size() == links && links != 0) {
+    const auto& keys = cfg.avoided_road_keys;
+    if (cfg.avoided_link_index.size() == links && links != 0 && cfg.avoided_road_begin.size() == keys.size() + 1) {
         // The road's stretches only, in their given order.
-        const auto& index = cfg.avoided_link_index;
-        const auto before = [&](std::uint32_t i, const std::pair<std::uint32_t, std::uint32_t>& key) {
-            const MDB_avoid_link_type& r = cfg.avoided_links[i];
-            return r.map_id != key.first ? r.map_id < key.first : r.road_id < key.second;
-        };
-        const std::pair<std::uint32_t, std::uint32_t> key{slot->map_id, link->road};
-        for (auto it = std::lower_bound(index.begin(), index.end(), key, before); it != index.end() && !hit; ++it) {
-            const MDB_avoid_link_type& r = cfg.avoided_links[*it];
-            if (r.map_id != key.first || r.road_id != key.second) break;
-            const int c = consider(r);
-            if (c < 0) return -1;
-            hit = c > 0;
+        const std::uint64_t key = (std::uint64_t{slot->map_id} << 32) | link->road;
+        const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+        if (at != keys.end() && *at == key) {
+            const std::size_t k = static_cast<std::size_t>(at - keys.begin());
+            const std::uint32_t end = std::min<std::uint32_t>(cfg.avoided_road_begin[k + 1], static_cast<std::uint32_t>(links));
+            for (std::uint32_t j = cfg.avoided_road_begin[k]; j < end && !hit; ++j) {
+                const int c = consider(cfg.avoided_links[cfg.avoided_link_index[j]]);
+                if (c < 0) return -1;
+                hit = c > 0;
+            }
         }
     } else {
         for (std::size_t i = 0; i < links && !hit; ++i) {
