@@ -259,18 +259,19 @@ namespace {
 // calculations one after another read the store once.
 template <class Item_t>
 struct AvoidKept_t {
+    using Set_t = std::shared_ptr<const std::vector<Item_t>>;
     std::mutex mutex;
     std::weak_ptr<pal::Registry_t> store;
     pal::RegKeyId_t key = 0;
     pal::Registry_t::Stamp_t stamp;
-    std::vector<Item_t> items;
+    Set_t items;
 
     static AvoidKept_t& Get()
     {
         static AvoidKept_t kept;
         return kept;
     }
-    void Keep(const win::RegKey_t& parent, const pal::Registry_t::Stamp_t& at, std::vector<Item_t> set)
+    void Keep(const win::RegKey_t& parent, const pal::Registry_t::Stamp_t& at, Set_t set)
     {
         const std::lock_guard<std::mutex> lock(mutex);
         store = parent.GetHandle().SharedStore();
@@ -278,40 +279,42 @@ struct AvoidKept_t {
         stamp = at;
         items = std::move(set);
     }
+    // The kept set when it was read below parent at that mark.
+    Set_t Find(const win::RegKey_t& parent, pal::Registry_t& from, const pal::Registry_t::Stamp_t& at)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (store.lock().get() == &from && key == parent.GetHandle().Id() && stamp == at) return items;
+        return nullptr;
+    }
 };
 
 // Every item below parent through read, the damaged ones left out: all of them from one read
-// of the store, an incomplete one through its key.
-template <class Read_t, class Item_t>
-void AvoidReadAll(const win::RegKey_t& parent, const Read_t& read, std::vector<Item_t>& out)
+// of the store, an incomplete one through its key. The set is shared with later readers while
+// the store does not change.
+template <class Item_t, class Read_t>
+std::shared_ptr<const std::vector<Item_t>> AvoidReadShared(const win::RegKey_t& parent, const Read_t& read)
 {
     AvoidKept_t<Item_t>& kept = AvoidKept_t<Item_t>::Get();
-    out.clear();
     pal::Registry_t& store = parent.GetHandle().Store();
     pal::RegTree_t tree;
     pal::Registry_t::Stamp_t stamp;
     try {
         stamp = store.ChangeStamp();
-        {
-            const std::lock_guard<std::mutex> lock(kept.mutex);
-            if (kept.store.lock().get() == &store && kept.key == parent.GetHandle().Id() && kept.stamp == stamp) {
-                out = kept.items;
-                return;
-            }
-        }
+        if (auto found = kept.Find(parent, store, stamp)) return found;
         tree = store.ReadTree(parent.GetHandle().Id());
     } catch (const pal::RegistryError_t& e) {
         throw win::RegError_t(__FILE__, __LINE__, parent.GetName(), e.Code());
     }
+    auto out = std::make_shared<std::vector<Item_t>>();
     const pal::RegTreeKey_t& top = tree.keys.front();
-    out.reserve(top.subKeys.size());
+    out->reserve(top.subKeys.size());
     for (const std::size_t i : top.subKeys) {
         const std::string& name = tree.keys[i].name;
         try {
             try {
-                out.push_back(read(AvoidNode_t{&tree, &tree.keys[i]}));
+                out->push_back(read(AvoidNode_t{&tree, &tree.keys[i]}));
             } catch (const AvoidIncomplete_t&) {
-                out.push_back(read(AvoidSub(parent, name)));
+                out->push_back(read(AvoidSub(parent, name)));
             }
         } catch (const glo::OutOfRange_t& e) {
             AvoidSkipped(parent, name, e);
@@ -319,11 +322,16 @@ void AvoidReadAll(const win::RegKey_t& parent, const Read_t& read, std::vector<I
     }
     // Kept only when nothing was written meanwhile (the gaps filled, another program's commit).
     try {
-        if (store.ChangeStamp() != stamp) return;
+        if (store.ChangeStamp() == stamp) kept.Keep(parent, stamp, out);
     } catch (const pal::RegistryError_t&) {
-        return;
     }
-    kept.Keep(parent, stamp, out);
+    return out;
+}
+
+template <class Item_t, class Read_t>
+void AvoidReadAll(const win::RegKey_t& parent, const Read_t& read, std::vector<Item_t>& out)
+{
+    out = *AvoidReadShared<Item_t>(parent, read);
 }
 
 } // namespace
@@ -413,6 +421,11 @@ void ReadRoadAvoidances(const win::RegKey_t& roads, std::vector<RoadAvoidance_t>
     AvoidReadAll(roads, [](const auto& item) { return AvoidReadRoad(item); }, out);
 }
 
+std::shared_ptr<const std::vector<RoadAvoidance_t>> ReadRoadAvoidancesShared(const win::RegKey_t& roads)
+{
+    return AvoidReadShared<RoadAvoidance_t>(roads, [](const auto& item) { return AvoidReadRoad(item); });
+}
+
 void WriteRoadAvoidance(const win::RegKey_t& roads, const RoadAvoidance_t& road,
                         const std::vector<geo::Position_t>& polyline, const std::vector<AvoidedLink_t>& links)
 {
@@ -468,8 +481,10 @@ void SaveRouteAvoidances(const win::RegKey_t& areas, const win::RegKey_t& roads,
     try {
         const pal::Registry_t::Stamp_t areasStamp = areas.GetHandle().Store().ChangeStamp();
         const pal::Registry_t::Stamp_t roadsStamp = roads.GetHandle().Store().ChangeStamp();
-        AvoidKept_t<AreaAvoidance_t>::Get().Keep(areas, areasStamp, AvoidAsRead(std::move(savedAreas)));
-        AvoidKept_t<RoadAvoidance_t>::Get().Keep(roads, roadsStamp, AvoidAsRead(std::move(savedRoads)));
+        AvoidKept_t<AreaAvoidance_t>::Get().Keep(areas, areasStamp,
+                                                 std::make_shared<const std::vector<AreaAvoidance_t>>(AvoidAsRead(std::move(savedAreas))));
+        AvoidKept_t<RoadAvoidance_t>::Get().Keep(roads, roadsStamp,
+                                                 std::make_shared<const std::vector<RoadAvoidance_t>>(AvoidAsRead(std::move(savedRoads))));
     } catch (const pal::RegistryError_t&) {
         // Nothing kept: the next read takes the set from the store.
     }

@@ -109,7 +109,9 @@ glo::Optional_t<MDB_rte_cfg_type> RoutePreferences_t::GetRouteConfig(std::uint32
 {
     if (useDefaults) return defaults_;
     if (!useAutoroute.Get()) return {};
-    MDB_rte_cfg_type cfg = defaults_;
+    // Made in its place: with many avoided links the configuration is large.
+    glo::Optional_t<MDB_rte_cfg_type> result(defaults_);
+    MDB_rte_cfg_type& cfg = result.Get();
     cfg.level_table = std::max<std::uint8_t>(cfg.level_table, 3);
     cfg.max_maps = std::max<std::uint16_t>(cfg.max_maps, 255);
     cfg.avoid_carpool = avoidCarpoolLanes.Get() ? 1 : 0;
@@ -145,9 +147,11 @@ glo::Optional_t<MDB_rte_cfg_type> RoutePreferences_t::GetRouteConfig(std::uint32
             cfg.search_speed[i] = cfg.travel_speed[i] = std::min(cap, cfg.search_speed[i]);
     }
 
-    std::vector<RoadAvoidance_t> roadSet;
-    ReadRoadAvoidances(roads, roadSet);
-    for (const RoadAvoidance_t& road : roadSet) {
+    const auto roadSet = ReadRoadAvoidancesShared(roads);
+    std::size_t linkCount = 0;
+    for (const RoadAvoidance_t& road : *roadSet) linkCount += road.productId == productId ? road.links.size() : 0;
+    cfg.avoided_links.reserve(linkCount);
+    for (const RoadAvoidance_t& road : *roadSet) {
         if (road.productId != productId) continue;
         for (const AvoidedLink_t& link : road.links) {
             if (link.startNodeId == 0xFFFFFFFFu || link.stopNodeId == 0xFFFFFFFFu) continue;
@@ -175,7 +179,7 @@ glo::Optional_t<MDB_rte_cfg_type> RoutePreferences_t::GetRouteConfig(std::uint32
         cfg.avoided_area_count = static_cast<std::uint16_t>(std::min<std::size_t>(cfg.avoided_areas.size(), 0xFFFF));
         cfg.avoided_areas.resize(cfg.avoided_area_count);
     }
-    return cfg;
+    return result;
 }
 
 } // namespace app
