@@ -161,27 +161,75 @@ std::vector<AvoidedLink_t> AvoidDecodeLinks(const pal::RegData_t& data)
     return links;
 }
 
+
+// A road's polyline as one binary value: per point its latitude and longitude, signed 32 bits
+// each, little-endian. A polyline of more points than one value holds keeps them as sub-keys of
+// "Polyline", one per point, as every road did before; the "Polyline" key is there either way.
+constexpr const char* kAvoidPointsValue = "PolylinePoints";
+constexpr std::size_t kAvoidPointBytes = 8;
+constexpr std::size_t kAvoidPointsInValue = pal::kMaxValueBytes / kAvoidPointBytes;
+
+// The points of the value; glo::OutOfRange_t (the item is left out) for a value of another type,
+// of a size that holds no whole number of points, or with a latitude beyond the poles.
+std::vector<geo::Position_t> AvoidDecodePoints(const pal::RegData_t& data)
+{
+    if (data.type != win::kRegBinary || data.bytes.size() % kAvoidPointBytes != 0)
+        throw glo::OutOfRange_t(__FILE__, __LINE__,
+                                std::string("the polyline's value holds ") + std::to_string(data.bytes.size()) + " bytes");
+    std::vector<geo::Position_t> points;
+    points.reserve(data.bytes.size() / kAvoidPointBytes);
+    for (std::size_t at = 0; at < data.bytes.size(); at += kAvoidPointBytes)
+        points.emplace_back(static_cast<std::int32_t>(AvoidWord(data.bytes, at)),
+                            static_cast<std::int32_t>(AvoidWord(data.bytes, at + 4)));
+    return points;
+}
+
+void AvoidAppendWord(std::string& bytes, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
 std::string AvoidEncodeLinks(const std::vector<AvoidedLink_t>& links)
 {
     std::string bytes;
     bytes.reserve(links.size() * kAvoidLinkBytes);
     for (const AvoidedLink_t& l : links)
-        for (const std::uint32_t v : {l.mapId, l.linkId, l.startNodeId, l.stopNodeId})
-            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        for (const std::uint32_t v : {l.mapId, l.linkId, l.startNodeId, l.stopNodeId}) AvoidAppendWord(bytes, v);
     return bytes;
 }
 
-// The links of the item's value, when it has one.
-std::optional<std::vector<AvoidedLink_t>> AvoidPackedLinks(const win::RegKey_t& key)
+std::string AvoidEncodePoints(const std::vector<geo::Position_t>& points)
 {
-    const std::optional<pal::RegData_t> data = key.TryQueryValue(kAvoidLinksValue);
-    if (!data) return std::nullopt;
-    return AvoidDecodeLinks(*data);
+    std::string bytes;
+    bytes.reserve(points.size() * kAvoidPointBytes);
+    for (const geo::Position_t& p : points) {
+        AvoidAppendWord(bytes, static_cast<std::uint32_t>(p.GetLatitude()));
+        AvoidAppendWord(bytes, static_cast<std::uint32_t>(p.GetLongitude()));
+    }
+    return bytes;
 }
-std::optional<std::vector<AvoidedLink_t>> AvoidPackedLinks(const AvoidNode_t& node)
+
+const pal::RegData_t* AvoidValueData(const AvoidNode_t& node, const char* name)
 {
-    const pal::RegData_t* data = pal::RegTree_t::Value(*node.key, kAvoidLinksValue);
-    if (data == nullptr) return std::nullopt;
+    return pal::RegTree_t::Value(*node.key, name);
+}
+std::optional<pal::RegData_t> AvoidValueData(const win::RegKey_t& key, const char* name) { return key.TryQueryValue(name); }
+
+// The points of the item's value, when it has one.
+template <class Node_t>
+std::optional<std::vector<geo::Position_t>> AvoidPackedPoints(const Node_t& item)
+{
+    const auto data = AvoidValueData(item, kAvoidPointsValue);
+    if (!data) return std::nullopt;
+    return AvoidDecodePoints(*data);
+}
+
+// The links of the item's value, when it has one.
+template <class Node_t>
+std::optional<std::vector<AvoidedLink_t>> AvoidPackedLinks(const Node_t& item)
+{
+    const auto data = AvoidValueData(item, kAvoidLinksValue);
+    if (!data) return std::nullopt;
     return AvoidDecodeLinks(*data);
 }
 
@@ -215,9 +263,13 @@ RoadAvoidance_t AvoidReadRoad(const Node_t& item)
     road.productId = head.productId;
     road.start = geo::Position_t(head.startLat, head.startLon);
     road.stop = geo::Position_t(head.stopLat, head.stopLon);
-    const std::uint32_t points = AvoidCount(polyline);
-    road.polyline.reserve(points);
-    for (std::uint32_t j = 0; j < points; ++j) road.polyline.push_back(AvoidPosition(AvoidSubAt(polyline, j), "Lat", "Lon"));
+    if (std::optional<std::vector<geo::Position_t>> packed = AvoidPackedPoints(item)) {
+        road.polyline = std::move(*packed);
+    } else {
+        const std::uint32_t points = AvoidCount(polyline);
+        road.polyline.reserve(points);
+        for (std::uint32_t j = 0; j < points; ++j) road.polyline.push_back(AvoidPosition(AvoidSubAt(polyline, j), "Lat", "Lon"));
+    }
     road.links = AvoidReadLinks(item);
     return road;
 }
@@ -366,8 +418,13 @@ std::string AvoidWriteRoad(const win::RegKey_t& roads, const RoadAvoidance_t& ro
     AvoidSet<std::uint32_t>(item, "ProductId", road.productId);
     AvoidWritePosition(item, "StartLat", "StartLon", road.start);
     AvoidWritePosition(item, "StopLat", "StopLon", road.stop);
-    for (std::size_t j = 0; j < polyline.size(); ++j)
-        AvoidWritePosition(AvoidSub(polylineKey, AvoidIndexName(j)), "Lat", "Lon", polyline[j]);
+    if (polyline.size() <= kAvoidPointsInValue) {
+        const std::string bytes = AvoidEncodePoints(polyline);
+        item.SetValue(kAvoidPointsValue, win::kRegBinary, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    } else {
+        for (std::size_t j = 0; j < polyline.size(); ++j)
+            AvoidWritePosition(AvoidSub(polylineKey, AvoidIndexName(j)), "Lat", "Lon", polyline[j]);
+    }
     if (links.size() <= kAvoidLinksInValue) {
         const std::string bytes = AvoidEncodeLinks(links);
         item.SetValue(kAvoidLinksValue, win::kRegBinary, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
