@@ -221,14 +221,18 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
     bool hit = false;
     const std::size_t links = std::min<std::size_t>(cfg.avoided_link_count, cfg.avoided_links.size());
     // 1 when the stretch covers the link (its penalty taken), -1 when it closes it, 0 otherwise.
-    const auto consider = [&](const MDB_avoid_link_type& r) -> int {
+    const auto consider = [&](std::uint32_t i) -> int {
+        const MDB_avoid_link_type& r = cfg.avoided_links[i];
         if (r.map_id != slot->map_id || r.road_id != link->road) return 0;
         const bool noA = r.node_a == 0xFFFFFFFFu, noB = r.node_b == 0xFFFFFFFFu;
         bool covers = false;
         // By the steps of the stretch and of the link on the road; a road without node data
-        // takes the nodes alone.
-        MDB_avoid_link_type located = r;
-        const int onStretch = noA && noB ? -1 : MDB_avoided_stretch_covers(slot, &located, node, link);
+        // takes the nodes alone. The stretch is located once a calculation.
+        int onStretch = -1;
+        if (!noA || !noB) {
+            MDB_avoid_link_type& located = ctx->avoided_located.try_emplace(i, r).first->second;
+            onStretch = MDB_avoided_stretch_covers(slot, &located, node, link);
+        }
         if (onStretch >= 0) {
             covers = onStretch == 1;
         } else if (noA && noB) {
@@ -253,14 +257,14 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
             const std::size_t k = static_cast<std::size_t>(at - keys.begin());
             const std::uint32_t end = std::min<std::uint32_t>(cfg.avoided_road_begin[k + 1], static_cast<std::uint32_t>(links));
             for (std::uint32_t j = cfg.avoided_road_begin[k]; j < end && !hit; ++j) {
-                const int c = consider(cfg.avoided_links[cfg.avoided_link_index[j]]);
+                const int c = consider(cfg.avoided_link_index[j]);
                 if (c < 0) return -1;
                 hit = c > 0;
             }
         }
     } else {
         for (std::size_t i = 0; i < links && !hit; ++i) {
-            const int c = consider(cfg.avoided_links[i]);
+            const int c = consider(static_cast<std::uint32_t>(i));
             if (c < 0) return -1;
             hit = c > 0;
         }
