@@ -51,14 +51,20 @@ bool avoidInBox(const MDB_box_type& box, const MDB_position_type& p)
 // Semicircle units per metre along a meridian (2^32 units round the earth).
 constexpr double kAvoidUnitsPerMetre = 4294967296.0 / 40075016.68557844;
 
+// Whether the box lies within reach_lat units north or south of p.
+bool avoidBoxWithinLatitudes(const MDB_box_type& box, const MDB_position_type& p, std::uint32_t reach_lat)
+{
+    const std::int64_t lat = p.lat;
+    const std::int64_t off_lat = lat > box.north ? lat - box.north : lat < box.south ? std::int64_t{box.south} - lat : 0;
+    return off_lat <= reach_lat;
+}
+
 // Whether the box lies within reach of p: at most reach_lat units north or south of it and
 // reach_lon units east or west (longitudes round the circle).
 bool avoidBoxWithinReach(const MDB_box_type& box, const MDB_position_type& p, std::uint32_t reach_lat,
                          std::uint32_t reach_lon)
 {
-    const std::int64_t lat = p.lat;
-    const std::int64_t off_lat = lat > box.north ? lat - box.north : lat < box.south ? std::int64_t{box.south} - lat : 0;
-    if (off_lat > reach_lat) return false;
+    if (!avoidBoxWithinLatitudes(box, p, reach_lat)) return false;
     const std::uint32_t offset = static_cast<std::uint32_t>(p.lon) - static_cast<std::uint32_t>(box.west);
     const std::uint32_t width = static_cast<std::uint32_t>(box.east) - static_cast<std::uint32_t>(box.west);
     if (offset <= width) return true;
@@ -73,6 +79,13 @@ bool avoidAreasWithinReach(const MDB_rte_cfg_type& cfg, std::size_t areas, const
 {
     const double metres = (static_cast<double>(length) + 20.0) * 1.1;
     const double reach_lat = metres * kAvoidUnitsPerMetre;
+    // The latitudes first: they need no cosine.
+    if (reach_lat < 1073741824.0) {
+        bool near = false;
+        for (std::size_t i = 0; i < areas && !near; ++i)
+            near = avoidBoxWithinLatitudes(cfg.avoided_areas[i], p, static_cast<std::uint32_t>(reach_lat));
+        if (!near) return false;
+    }
     const double lat = (std::abs(static_cast<double>(p.lat)) + reach_lat) * 3.14159265358979323846 / 2147483648.0;
     // Near the poles (or for a reach of a quarter circle) every area may be met.
     if (reach_lat >= 1073741824.0 || lat >= 1.5) return true;
