@@ -2,7 +2,6 @@
 // catalogue becomes the process's): while the dialog is open the map draws the route being
 // edited, also where the user's routes are hidden, and after Cancel the map is as it was.
 
-#include "DemoTown.h"
 #include "DemoView.h"
 
 #include "app/routeedit/APP_RouteDialog.h"
@@ -11,6 +10,7 @@
 #include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_Selection.h"
 #include "map/MAP_Registry.h"
+#include "support/SUP_DemoTownMap.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -18,21 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
-
-const std::string& DemoFolder()
-{
-    static support::TempDir_t folder;
-    static const std::string path = [] {
-        demo::MakeDemoProduct(folder.Path() + "/demo");
-        ::setenv("VELMOR_REGISTRY_DIR", demo::DemoLayout_t(folder.Path() + "/demo").registry.c_str(), 1);
-        return folder.Path() + "/demo";
-    }();
-    return path;
-}
 
 udb::WaypointId_t Id(const char* name) { return udb::WaypointId_t(udb::Name_t(name)); }
 
@@ -48,14 +36,11 @@ bool Painted(const app::MapWindow_t& window)
 
 TEST(AppRouteDialogOnTheMap, TheEditedRouteIsDrawnWhileTheDialogIsOpenAndCancelTakesItBack)
 {
-    DemoFolder();
+    support::DemoTownFolder();
     support::TempDir_t data;
     app::Document_t document(data.Path() + "/", "WPT", 10);
     app::MapWindow_t window;
-    window.Create(nullptr, 1);
-    window.showProductNotice = [](const tdb::Product_t&) {};
-    window.PreSubclassWindow();
-    demo::OpenFolderProduct(window, DemoFolder());
+    support::OpenDemoTownMap(window);
     window.SetCenter(geo::Position_t(2449008 * 256, 435742 * 256));
     window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
     window.SetFollowFlags({false, false});
