@@ -75,6 +75,10 @@ packages=(
   # area against GeographicLib's polygon area on the sphere.
   python3-matplotlib python3-geographiclib
   # --- end
+  # --- route46c
+  # An avoided route's length checked against networkx's shortest path on the road graph.
+  python3-networkx
+  # --- end
   # --- err48
   # HTTP requests and downloads (libcurl over OpenSSL), signatures of updates (libcrypto),
   # symbols of the error reporter's traces (libdw).

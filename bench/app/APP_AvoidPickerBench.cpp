@@ -3,7 +3,9 @@
 // ODbL), offscreen: the picker's second click until the road avoidance is stored in the dialog's
 // database (its route calculation behind the progress dialog, the road's ends named), and a route
 // from Vaduz to Schaan calculated with and without 50 stored road avoidances of 1,000 links (one
-// of them the picked stretch) and 20 areas, and with the picked stretch alone, in the same run. Each figure is the median of 7 runs.
+// of them the picked stretch) and 20 areas, with the picked stretch alone, and with only the
+// avoidances that lie off its way (what avoiding costs the search where the route does not have
+// to go round), in the same run. Each figure is the median of 7 runs.
 //
 // Goals: the picker's second click under 200 ms; the avoidances cost under 10 % of the route's
 // time.
@@ -56,10 +58,12 @@ struct Bench_t {
     }
 };
 
-// The other 49 roads and the 20 areas, on the product but away from the route.
-void StoreOthers(const app::RoadAvoidance_t& picked, std::uint32_t product)
+// The other 49 roads and the 20 areas, on the product but away from the route; with the picked
+// road or without it.
+void StoreOthers(const app::RoadAvoidance_t& picked, std::uint32_t product, bool withPicked)
 {
-    std::vector<app::RoadAvoidance_t> roads{picked};
+    std::vector<app::RoadAvoidance_t> roads;
+    if (withPicked) roads.push_back(picked);
     for (int r = 1; r < 50; ++r) {
         app::RoadAvoidance_t road;
         road.name = "Road " + std::to_string(r);
@@ -158,7 +162,22 @@ int main(int argc, char** argv)
         b.Route(ms);
         picker.push_back(ms);
     }
-    StoreOthers(picked, b.product->GetCode());
+    // The avoidances that the route does not meet: what they cost the search alone.
+    std::vector<double> others;
+    StoreOthers(picked, b.product->GetCode(), false);
+    for (int run = 0; run < kRuns; ++run) {
+        b.Route(ms);
+        others.push_back(ms);
+    }
+    StoreOthers(picked, b.product->GetCode(), true);
+    // The engine configuration with every avoidance, which each calculation makes.
+    std::vector<double> configs;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto t = Clock_t::now();
+        const auto cfg = b.prefs.GetRouteConfig(b.defaultMap.GetMapKey(), false);
+        configs.push_back(MsSince(t));
+        if (!cfg.IsSet()) return 1;
+    }
     udb::Route_t around;
     for (int run = 0; run < kRuns; ++run) {
         around = b.Route(ms);
@@ -171,6 +190,11 @@ int main(int argc, char** argv)
     std::printf("  route without avoidances: %.1f ms; with the picked road only: %.1f ms; with 50 roads of 1,000 links and 20 "
                 "areas: %.1f ms (%+.1f %%)\n",
                 bareMs, Median(picker), avoidMs, 100.0 * (avoidMs - bareMs) / bareMs);
+    const double othersMs = Median(others);
+    std::printf("  route with the 49 other roads and the 20 areas, none of them on its way (the bare route's length): %.1f ms "
+                "(%+.1f %%)\n",
+                othersMs, 100.0 * (othersMs - bareMs) / bareMs);
+    std::printf("  of a calculation: its configuration with 50,000 avoided links and 20 areas %.2f ms\n", Median(configs));
     std::printf("  goal: the picker's second click < 200 ms: %s\n", Verdict(click < 200));
     std::printf("  goal: avoidances cost < 10 %% of the route's time: %s\n", Verdict(avoidMs < 1.1 * bareMs));
     return 0;

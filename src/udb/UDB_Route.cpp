@@ -354,6 +354,9 @@ void Route_t::GetAvoidanceSegments(const Database_t& database, std::vector<Avoid
         return AvoidanceSegment_t{leg.mapId, static_cast<std::uint32_t>(leg.roadValue), start, end, 1800, 0, 0};
     };
     const auto kindOf = [](const Waypoint_t& w) { return w.maneuver.Get() & 0x1F; };
+    // A stretch runs between road nodes: a generated point's key carries its node (the
+    // waypoint's link value is a distance along the road, which no avoidance could match).
+    const auto nodeOf = [](const WaypointId_t& key) { return key.IsRouteNode() ? key.refValue2 : 0xFFFFFFFFu; };
     if (points.size() == 4) {
         for (const RouteWaypoint_t& p : points) {
             const auto found = waypoints.find(p.id);
@@ -371,8 +374,7 @@ void Route_t::GetAvoidanceSegments(const Database_t& database, std::vector<Avoid
         if (kind == 20 || kind == 23 || (kind == 21 && subCode != 0)) continue;
         const auto next = waypoints.find(points[i + 1].id);
         if (next == waypoints.end()) continue;
-        segments.push_back(segmentOf(points[i].leg, static_cast<std::uint32_t>(here->second.linkId),
-                                     static_cast<std::uint32_t>(next->second.linkId)));
+        segments.push_back(segmentOf(points[i].leg, nodeOf(points[i].id), nodeOf(points[i + 1].id)));
     }
     if (!segments.empty()) {
         segments.front()[2] = startOffset;

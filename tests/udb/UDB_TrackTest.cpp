@@ -411,8 +411,11 @@ TEST(UdbRoute, StepsAndAvoidanceSegments)
     std::vector<WaypointId_t> keys;
     const std::uint8_t maneuvers[] = {0, 22, 21 | 0x20, 3, 0};
     for (int i = 0; i < 5; ++i) {
+        // Generated points carry their road node (500 + i) in the key; the waypoint's link value
+        // (100 + i) is a distance along the road.
         keys.emplace_back(Name_t(std::string(1, static_cast<char>('A' + i))), i == 0 ? 0 : WaypointId_t::kMapLine,
-                          "", 0, 0, std::vector<std::uint8_t>{static_cast<std::uint8_t>(i == 0 ? 0xFF : 33), 0, 0, 0, 0, 0, 0, 0});
+                          "", 0, i == 0 ? 0xFFFFFFFFu : 500u + i,
+                          std::vector<std::uint8_t>{static_cast<std::uint8_t>(i == 0 ? 0xFF : 33), 0, 0, 0, 0, 0, 0, 0});
         Waypoint_t w(geo::Position_t(i * 1000, 0), 0, "road", maneuvers[i], 100 + i);
         if (i == 0) w.maneuver.Reset();
         db.InsertWaypoint(keys.back(), w);
@@ -436,11 +439,21 @@ TEST(UdbRoute, StepsAndAvoidanceSegments)
     cursor = {3, 1};
     EXPECT_FALSE(r.SkipShortSegments(cursor));  // the last leg ends the walk
     // Five points: legs of B (kind 22) and D (kind 3) count; C (kind 21 with a sub-code) does not.
+    // A segment runs between the nodes of a point and the next one.
     std::vector<Route_t::AvoidanceSegment_t> segments;
     r.GetAvoidanceSegments(db, segments);
     ASSERT_EQ(segments.size(), 2u);
-    EXPECT_EQ(segments[0], (Route_t::AvoidanceSegment_t{7, 1, 55, 102, 1800, 0, 0}));
-    EXPECT_EQ(segments[1], (Route_t::AvoidanceSegment_t{7, 3, 103, 66, 1800, 0, 0}));
+    EXPECT_EQ(segments[0], (Route_t::AvoidanceSegment_t{7, 1, 55, 502, 1800, 0, 0}));
+    EXPECT_EQ(segments[1], (Route_t::AvoidanceSegment_t{7, 3, 503, 66, 1800, 0, 0}));
+    // Six points: the middle segment keeps both of its nodes.
+    const WaypointId_t f(Name_t("F"), WaypointId_t::kMapLine, "", 0, 505u, std::vector<std::uint8_t>{33, 0, 0, 0, 0, 0, 0, 0});
+    db.InsertWaypoint(f, Waypoint_t(geo::Position_t(5000, 0), 0, "road", std::uint8_t{3}, 105));
+    Route_t six = r;
+    six.points.back().leg = six.points[3].leg;
+    six.AppendWaypoint(f, Path_t());
+    six.GetAvoidanceSegments(db, segments);
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_EQ(segments[1], (Route_t::AvoidanceSegment_t{7, 3, 503, 504, 1800, 0, 0}));
     // Four points: the leg of the first point of kind 22, with the route's offsets.
     r.points.pop_back();
     r.GetAvoidanceSegments(db, segments);

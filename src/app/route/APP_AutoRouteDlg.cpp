@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -67,6 +68,50 @@ private:
     std::string text_;
     std::int32_t position_ = -1;
     bool textDue_ = false, barDue_ = false;
+};
+
+// The avoided links and areas of a configuration, with their index.
+struct AutoRouteAvoidLists_t {
+    std::vector<MDB_avoid_link_type> links;
+    std::vector<MDB_avoid_area_type> areas;
+    std::vector<std::uint32_t> index;
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint32_t> begin;
+
+    void SwapWith(MDB_rte_cfg_type& cfg)
+    {
+        links.swap(cfg.avoided_links);
+        areas.swap(cfg.avoided_areas);
+        index.swap(cfg.avoided_link_index);
+        keys.swap(cfg.avoided_road_keys);
+        begin.swap(cfg.avoided_road_begin);
+    }
+};
+
+// One leg's configuration: a copy of the calculation's, which the engine may change, with the
+// avoided links and areas lent to it instead of copied (with many avoidances they are large, and
+// the engine only reads them); they go back to the calculation's when the leg is done.
+class AutoRouteLegConfig_t {
+public:
+    explicit AutoRouteLegConfig_t(MDB_rte_cfg_type& shared) : shared_(shared)
+    {
+        lent_.SwapWith(shared_);
+        cfg = shared_;
+        lent_.SwapWith(cfg);
+    }
+    ~AutoRouteLegConfig_t()
+    {
+        lent_.SwapWith(cfg);
+        lent_.SwapWith(shared_);
+    }
+    AutoRouteLegConfig_t(const AutoRouteLegConfig_t&) = delete;
+    AutoRouteLegConfig_t& operator=(const AutoRouteLegConfig_t&) = delete;
+
+    MDB_rte_cfg_type cfg;
+
+private:
+    MDB_rte_cfg_type& shared_;
+    AutoRouteAvoidLists_t lent_;
 };
 
 } // namespace
@@ -126,7 +171,8 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
             outcome.viaIndex = leg.viaIndex;
             if (leg.fromMap.IsSet() && leg.toMap.IsSet()) {
                 try {
-                    MDB_rte_cfg_type cfg = work.configuration;
+                    AutoRouteLegConfig_t legConfig(work.configuration);
+                    MDB_rte_cfg_type& cfg = legConfig.cfg;
                     const LegStart_t start = i == 0 ? work.start : LegStart_t();
                     const std::uint32_t base = percentBase;
                     const std::vector<LegNode_t> nodes =

@@ -21,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace app {
 
@@ -418,12 +419,13 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
     }
     if (!viaMaps.AnyRoutableLeg()) return StraightLegs(first, last);
 
-    const glo::Optional_t<MDB_rte_cfg_type> cfg =
+    glo::Optional_t<MDB_rte_cfg_type> cfg =
         request_.prefs.GetRouteConfig(defaultMap.IsOpen() ? defaultMap.GetMapKey() : 0, request_.forceRouting);
     glo::Assert(cfg.IsSet(), "AutoRouter", __LINE__);
 
     auto work = std::make_shared<AutoRouteWork_t>();
-    work->configuration = cfg.Get();
+    // Moved: with many avoided links the configuration is large.
+    work->configuration = std::move(cfg.Get());
     if (request_.startHeading.IsSet()) {
         // The first leg starts where the vehicle stands: how it moves and the road it is on.
         work->start.heading = HeadingByte(request_.startHeading.Get());

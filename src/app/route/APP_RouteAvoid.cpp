@@ -161,27 +161,75 @@ std::vector<AvoidedLink_t> AvoidDecodeLinks(const pal::RegData_t& data)
     return links;
 }
 
+
+// A road's polyline as one binary value: per point its latitude and longitude, signed 32 bits
+// each, little-endian. A polyline of more points than one value holds keeps them as sub-keys of
+// "Polyline", one per point, as every road did before; the "Polyline" key is there either way.
+constexpr const char* kAvoidPointsValue = "PolylinePoints";
+constexpr std::size_t kAvoidPointBytes = 8;
+constexpr std::size_t kAvoidPointsInValue = pal::kMaxValueBytes / kAvoidPointBytes;
+
+// The points of the value; glo::OutOfRange_t (the item is left out) for a value of another type,
+// of a size that holds no whole number of points, or with a latitude beyond the poles.
+std::vector<geo::Position_t> AvoidDecodePoints(const pal::RegData_t& data)
+{
+    if (data.type != win::kRegBinary || data.bytes.size() % kAvoidPointBytes != 0)
+        throw glo::OutOfRange_t(__FILE__, __LINE__,
+                                std::string("the polyline's value holds ") + std::to_string(data.bytes.size()) + " bytes");
+    std::vector<geo::Position_t> points;
+    points.reserve(data.bytes.size() / kAvoidPointBytes);
+    for (std::size_t at = 0; at < data.bytes.size(); at += kAvoidPointBytes)
+        points.emplace_back(static_cast<std::int32_t>(AvoidWord(data.bytes, at)),
+                            static_cast<std::int32_t>(AvoidWord(data.bytes, at + 4)));
+    return points;
+}
+
+void AvoidAppendWord(std::string& bytes, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
 std::string AvoidEncodeLinks(const std::vector<AvoidedLink_t>& links)
 {
     std::string bytes;
     bytes.reserve(links.size() * kAvoidLinkBytes);
     for (const AvoidedLink_t& l : links)
-        for (const std::uint32_t v : {l.mapId, l.linkId, l.startNodeId, l.stopNodeId})
-            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        for (const std::uint32_t v : {l.mapId, l.linkId, l.startNodeId, l.stopNodeId}) AvoidAppendWord(bytes, v);
     return bytes;
 }
 
-// The links of the item's value, when it has one.
-std::optional<std::vector<AvoidedLink_t>> AvoidPackedLinks(const win::RegKey_t& key)
+std::string AvoidEncodePoints(const std::vector<geo::Position_t>& points)
 {
-    const std::optional<pal::RegData_t> data = key.TryQueryValue(kAvoidLinksValue);
-    if (!data) return std::nullopt;
-    return AvoidDecodeLinks(*data);
+    std::string bytes;
+    bytes.reserve(points.size() * kAvoidPointBytes);
+    for (const geo::Position_t& p : points) {
+        AvoidAppendWord(bytes, static_cast<std::uint32_t>(p.GetLatitude()));
+        AvoidAppendWord(bytes, static_cast<std::uint32_t>(p.GetLongitude()));
+    }
+    return bytes;
 }
-std::optional<std::vector<AvoidedLink_t>> AvoidPackedLinks(const AvoidNode_t& node)
+
+const pal::RegData_t* AvoidValueData(const AvoidNode_t& node, const char* name)
 {
-    const pal::RegData_t* data = pal::RegTree_t::Value(*node.key, kAvoidLinksValue);
-    if (data == nullptr) return std::nullopt;
+    return pal::RegTree_t::Value(*node.key, name);
+}
+std::optional<pal::RegData_t> AvoidValueData(const win::RegKey_t& key, const char* name) { return key.TryQueryValue(name); }
+
+// The points of the item's value, when it has one.
+template <class Node_t>
+std::optional<std::vector<geo::Position_t>> AvoidPackedPoints(const Node_t& item)
+{
+    const auto data = AvoidValueData(item, kAvoidPointsValue);
+    if (!data) return std::nullopt;
+    return AvoidDecodePoints(*data);
+}
+
+// The links of the item's value, when it has one.
+template <class Node_t>
+std::optional<std::vector<AvoidedLink_t>> AvoidPackedLinks(const Node_t& item)
+{
+    const auto data = AvoidValueData(item, kAvoidLinksValue);
+    if (!data) return std::nullopt;
     return AvoidDecodeLinks(*data);
 }
 
@@ -215,9 +263,13 @@ RoadAvoidance_t AvoidReadRoad(const Node_t& item)
     road.productId = head.productId;
     road.start = geo::Position_t(head.startLat, head.startLon);
     road.stop = geo::Position_t(head.stopLat, head.stopLon);
-    const std::uint32_t points = AvoidCount(polyline);
-    road.polyline.reserve(points);
-    for (std::uint32_t j = 0; j < points; ++j) road.polyline.push_back(AvoidPosition(AvoidSubAt(polyline, j), "Lat", "Lon"));
+    if (std::optional<std::vector<geo::Position_t>> packed = AvoidPackedPoints(item)) {
+        road.polyline = std::move(*packed);
+    } else {
+        const std::uint32_t points = AvoidCount(polyline);
+        road.polyline.reserve(points);
+        for (std::uint32_t j = 0; j < points; ++j) road.polyline.push_back(AvoidPosition(AvoidSubAt(polyline, j), "Lat", "Lon"));
+    }
     road.links = AvoidReadLinks(item);
     return road;
 }
@@ -259,18 +311,19 @@ namespace {
 // calculations one after another read the store once.
 template <class Item_t>
 struct AvoidKept_t {
+    using Set_t = std::shared_ptr<const std::vector<Item_t>>;
     std::mutex mutex;
     std::weak_ptr<pal::Registry_t> store;
     pal::RegKeyId_t key = 0;
     pal::Registry_t::Stamp_t stamp;
-    std::vector<Item_t> items;
+    Set_t items;
 
     static AvoidKept_t& Get()
     {
         static AvoidKept_t kept;
         return kept;
     }
-    void Keep(const win::RegKey_t& parent, const pal::Registry_t::Stamp_t& at, std::vector<Item_t> set)
+    void Keep(const win::RegKey_t& parent, const pal::Registry_t::Stamp_t& at, Set_t set)
     {
         const std::lock_guard<std::mutex> lock(mutex);
         store = parent.GetHandle().SharedStore();
@@ -278,40 +331,42 @@ struct AvoidKept_t {
         stamp = at;
         items = std::move(set);
     }
+    // The kept set when it was read below parent at that mark.
+    Set_t Find(const win::RegKey_t& parent, pal::Registry_t& from, const pal::Registry_t::Stamp_t& at)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (store.lock().get() == &from && key == parent.GetHandle().Id() && stamp == at) return items;
+        return nullptr;
+    }
 };
 
 // Every item below parent through read, the damaged ones left out: all of them from one read
-// of the store, an incomplete one through its key.
-template <class Read_t, class Item_t>
-void AvoidReadAll(const win::RegKey_t& parent, const Read_t& read, std::vector<Item_t>& out)
+// of the store, an incomplete one through its key. The set is shared with later readers while
+// the store does not change.
+template <class Item_t, class Read_t>
+std::shared_ptr<const std::vector<Item_t>> AvoidReadShared(const win::RegKey_t& parent, const Read_t& read)
 {
     AvoidKept_t<Item_t>& kept = AvoidKept_t<Item_t>::Get();
-    out.clear();
     pal::Registry_t& store = parent.GetHandle().Store();
     pal::RegTree_t tree;
     pal::Registry_t::Stamp_t stamp;
     try {
         stamp = store.ChangeStamp();
-        {
-            const std::lock_guard<std::mutex> lock(kept.mutex);
-            if (kept.store.lock().get() == &store && kept.key == parent.GetHandle().Id() && kept.stamp == stamp) {
-                out = kept.items;
-                return;
-            }
-        }
+        if (auto found = kept.Find(parent, store, stamp)) return found;
         tree = store.ReadTree(parent.GetHandle().Id());
     } catch (const pal::RegistryError_t& e) {
         throw win::RegError_t(__FILE__, __LINE__, parent.GetName(), e.Code());
     }
+    auto out = std::make_shared<std::vector<Item_t>>();
     const pal::RegTreeKey_t& top = tree.keys.front();
-    out.reserve(top.subKeys.size());
+    out->reserve(top.subKeys.size());
     for (const std::size_t i : top.subKeys) {
         const std::string& name = tree.keys[i].name;
         try {
             try {
-                out.push_back(read(AvoidNode_t{&tree, &tree.keys[i]}));
+                out->push_back(read(AvoidNode_t{&tree, &tree.keys[i]}));
             } catch (const AvoidIncomplete_t&) {
-                out.push_back(read(AvoidSub(parent, name)));
+                out->push_back(read(AvoidSub(parent, name)));
             }
         } catch (const glo::OutOfRange_t& e) {
             AvoidSkipped(parent, name, e);
@@ -319,11 +374,16 @@ void AvoidReadAll(const win::RegKey_t& parent, const Read_t& read, std::vector<I
     }
     // Kept only when nothing was written meanwhile (the gaps filled, another program's commit).
     try {
-        if (store.ChangeStamp() != stamp) return;
+        if (store.ChangeStamp() == stamp) kept.Keep(parent, stamp, out);
     } catch (const pal::RegistryError_t&) {
-        return;
     }
-    kept.Keep(parent, stamp, out);
+    return out;
+}
+
+template <class Item_t, class Read_t>
+void AvoidReadAll(const win::RegKey_t& parent, const Read_t& read, std::vector<Item_t>& out)
+{
+    out = *AvoidReadShared<Item_t>(parent, read);
 }
 
 } // namespace
@@ -358,8 +418,13 @@ std::string AvoidWriteRoad(const win::RegKey_t& roads, const RoadAvoidance_t& ro
     AvoidSet<std::uint32_t>(item, "ProductId", road.productId);
     AvoidWritePosition(item, "StartLat", "StartLon", road.start);
     AvoidWritePosition(item, "StopLat", "StopLon", road.stop);
-    for (std::size_t j = 0; j < polyline.size(); ++j)
-        AvoidWritePosition(AvoidSub(polylineKey, AvoidIndexName(j)), "Lat", "Lon", polyline[j]);
+    if (polyline.size() <= kAvoidPointsInValue) {
+        const std::string bytes = AvoidEncodePoints(polyline);
+        item.SetValue(kAvoidPointsValue, win::kRegBinary, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    } else {
+        for (std::size_t j = 0; j < polyline.size(); ++j)
+            AvoidWritePosition(AvoidSub(polylineKey, AvoidIndexName(j)), "Lat", "Lon", polyline[j]);
+    }
     if (links.size() <= kAvoidLinksInValue) {
         const std::string bytes = AvoidEncodeLinks(links);
         item.SetValue(kAvoidLinksValue, win::kRegBinary, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
@@ -411,6 +476,11 @@ void WriteAreaAvoidance(const win::RegKey_t& areas, const std::string& name, con
 void ReadRoadAvoidances(const win::RegKey_t& roads, std::vector<RoadAvoidance_t>& out)
 {
     AvoidReadAll(roads, [](const auto& item) { return AvoidReadRoad(item); }, out);
+}
+
+std::shared_ptr<const std::vector<RoadAvoidance_t>> ReadRoadAvoidancesShared(const win::RegKey_t& roads)
+{
+    return AvoidReadShared<RoadAvoidance_t>(roads, [](const auto& item) { return AvoidReadRoad(item); });
 }
 
 void WriteRoadAvoidance(const win::RegKey_t& roads, const RoadAvoidance_t& road,
@@ -468,8 +538,10 @@ void SaveRouteAvoidances(const win::RegKey_t& areas, const win::RegKey_t& roads,
     try {
         const pal::Registry_t::Stamp_t areasStamp = areas.GetHandle().Store().ChangeStamp();
         const pal::Registry_t::Stamp_t roadsStamp = roads.GetHandle().Store().ChangeStamp();
-        AvoidKept_t<AreaAvoidance_t>::Get().Keep(areas, areasStamp, AvoidAsRead(std::move(savedAreas)));
-        AvoidKept_t<RoadAvoidance_t>::Get().Keep(roads, roadsStamp, AvoidAsRead(std::move(savedRoads)));
+        AvoidKept_t<AreaAvoidance_t>::Get().Keep(areas, areasStamp,
+                                                 std::make_shared<const std::vector<AreaAvoidance_t>>(AvoidAsRead(std::move(savedAreas))));
+        AvoidKept_t<RoadAvoidance_t>::Get().Keep(roads, roadsStamp,
+                                                 std::make_shared<const std::vector<RoadAvoidance_t>>(AvoidAsRead(std::move(savedRoads))));
     } catch (const pal::RegistryError_t&) {
         // Nothing kept: the next read takes the set from the store.
     }

@@ -20,6 +20,7 @@
 #include "win/WIN_RegKey.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ win::RegKey_t OpenRoadAvoidancesKey(const win::RegKey_t& routeAvoidances);
 void ReadAreaAvoidances(const win::RegKey_t& areas, std::vector<AreaAvoidance_t>& out);
 void WriteAreaAvoidance(const win::RegKey_t& areas, const std::string& name, const geo::Box_t& box);
 void ReadRoadAvoidances(const win::RegKey_t& roads, std::vector<RoadAvoidance_t>& out);
+// The same set without a copy: shared with the other readers while the store does not change.
+std::shared_ptr<const std::vector<RoadAvoidance_t>> ReadRoadAvoidancesShared(const win::RegKey_t& roads);
 // road's lists are not used: the polyline and the links are given on their own.
 void WriteRoadAvoidance(const win::RegKey_t& roads, const RoadAvoidance_t& road,
                         const std::vector<geo::Position_t>& polyline, const std::vector<AvoidedLink_t>& links);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 namespace app {
 
@@ -35,6 +37,56 @@ MDB_rte_cfg_type PrefsDefaults()
     MDB_rte_cfg_type cfg;
     MDB_rte_cfg_init(&cfg);
     return cfg;
+}
+
+// The engine's avoided links of one product's stored roads, with their index.
+void PrefsMakeAvoidedLinks(const std::vector<RoadAvoidance_t>& roads, std::uint32_t productId, MDB_rte_cfg_type& cfg)
+{
+    std::size_t linkCount = 0;
+    for (const RoadAvoidance_t& road : roads) linkCount += road.productId == productId ? road.links.size() : 0;
+    cfg.avoided_links.clear();
+    cfg.avoided_links.reserve(linkCount);
+    for (const RoadAvoidance_t& road : roads) {
+        if (road.productId != productId) continue;
+        for (const AvoidedLink_t& link : road.links) {
+            if (link.startNodeId == 0xFFFFFFFFu || link.stopNodeId == 0xFFFFFFFFu) continue;
+            MDB_avoid_link_type avoided;
+            avoided.map_id = link.mapId;
+            avoided.road_id = link.linkId;
+            avoided.node_a = link.startNodeId;
+            avoided.node_b = link.stopNodeId;
+            avoided.penalty = static_cast<std::int32_t>(link.penalty);
+            avoided.length = link.length;
+            // The engine locates the two ends itself; until then they are "not located".
+            cfg.avoided_links.push_back(avoided);
+        }
+    }
+    cfg.avoided_link_count = static_cast<std::uint16_t>(std::min<std::size_t>(cfg.avoided_links.size(), 0xFFFF));
+    cfg.avoided_links.resize(cfg.avoided_link_count);
+    MDB_rte_cfg_index_avoided_links(&cfg);
+}
+
+// The avoided links as last made, kept while the stored roads are the same set (the reader
+// shares one set until the store changes), so that calculations one after another make them
+// once.
+void PrefsTakeAvoidedLinks(const std::shared_ptr<const std::vector<RoadAvoidance_t>>& roads, std::uint32_t productId,
+                           MDB_rte_cfg_type& cfg)
+{
+    static std::mutex mutex;
+    static std::weak_ptr<const std::vector<RoadAvoidance_t>> keptFrom;
+    static std::uint32_t keptProduct = 0;
+    static MDB_rte_cfg_type kept;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (keptFrom.lock() != roads || keptProduct != productId) {
+        PrefsMakeAvoidedLinks(*roads, productId, kept);
+        keptFrom = roads;
+        keptProduct = productId;
+    }
+    cfg.avoided_links = kept.avoided_links;
+    cfg.avoided_link_count = kept.avoided_link_count;
+    cfg.avoided_link_index = kept.avoided_link_index;
+    cfg.avoided_road_keys = kept.avoided_road_keys;
+    cfg.avoided_road_begin = kept.avoided_road_begin;
 }
 
 } // namespace
@@ -109,7 +161,9 @@ glo::Optional_t<MDB_rte_cfg_type> RoutePreferences_t::GetRouteConfig(std::uint32
 {
     if (useDefaults) return defaults_;
     if (!useAutoroute.Get()) return {};
-    MDB_rte_cfg_type cfg = defaults_;
+    // Made in its place: with many avoided links the configuration is large.
+    glo::Optional_t<MDB_rte_cfg_type> result(defaults_);
+    MDB_rte_cfg_type& cfg = result.Get();
     cfg.level_table = std::max<std::uint8_t>(cfg.level_table, 3);
     cfg.max_maps = std::max<std::uint16_t>(cfg.max_maps, 255);
     cfg.avoid_carpool = avoidCarpoolLanes.Get() ? 1 : 0;
@@ -145,26 +199,7 @@ glo::Optional_t<MDB_rte_cfg_type> RoutePreferences_t::GetRouteConfig(std::uint32
             cfg.search_speed[i] = cfg.travel_speed[i] = std::min(cap, cfg.search_speed[i]);
     }
 
-    std::vector<RoadAvoidance_t> roadSet;
-    ReadRoadAvoidances(roads, roadSet);
-    for (const RoadAvoidance_t& road : roadSet) {
-        if (road.productId != productId) continue;
-        for (const AvoidedLink_t& link : road.links) {
-            if (link.startNodeId == 0xFFFFFFFFu || link.stopNodeId == 0xFFFFFFFFu) continue;
-            MDB_avoid_link_type avoided;
-            avoided.map_id = link.mapId;
-            avoided.road_id = link.linkId;
-            avoided.node_a = link.startNodeId;
-            avoided.node_b = link.stopNodeId;
-            avoided.penalty = static_cast<std::int32_t>(link.penalty);
-            avoided.length = link.length;
-            // The engine locates the two ends itself; until then they are "not located".
-            cfg.avoided_links.push_back(avoided);
-        }
-    }
-    cfg.avoided_link_count = static_cast<std::uint16_t>(std::min<std::size_t>(cfg.avoided_links.size(), 0xFFFF));
-    cfg.avoided_links.resize(cfg.avoided_link_count);
-    MDB_rte_cfg_index_avoided_links(&cfg);
+    PrefsTakeAvoidedLinks(ReadRoadAvoidancesShared(roads), productId, cfg);
 
     std::vector<AreaAvoidance_t> areaSet;
     ReadAreaAvoidances(areas, areaSet);
@@ -175,7 +210,7 @@ glo::Optional_t<MDB_rte_cfg_type> RoutePreferences_t::GetRouteConfig(std::uint32
         cfg.avoided_area_count = static_cast<std::uint16_t>(std::min<std::size_t>(cfg.avoided_areas.size(), 0xFFFF));
         cfg.avoided_areas.resize(cfg.avoided_area_count);
     }
-    return cfg;
+    return result;
 }
 
 } // namespace app

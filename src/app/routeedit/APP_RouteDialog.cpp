@@ -78,10 +78,14 @@ RouteDialog_t::RouteDialog_t(udb::Database_t& database, const udb::RouteId_t& ke
     setSizeGripEnabled(true);
     const bool routable = mainMap_ != nullptr && mainMap_->HasProduct() && mainMap_->GetProduct().GetRoutingFlag() != 0;
     BuildControls(routable);
-    edited_.changed = [this] { UpdateControls(); };
+    edited_.changed = [this] {
+        UpdateControls();
+        RepaintMap();
+    };
     OpenDialog() = this;
     ready_ = true;
     UpdateControls();
+    RepaintMap();
     if (fromSelection_) stopsPage_->AddSelectedWaypoints();
 }
 
@@ -244,7 +248,7 @@ bool RouteDialog_t::Finish()
         database_.UpdateRoute(key, edited_.route);
         database_.EndTransaction();
     }
-    if (mainMap_ != nullptr) mainMap_->InvalidateMaps();
+    RepaintMap();
     return true;
 }
 
@@ -271,6 +275,7 @@ void RouteDialog_t::reject()
     stopsPage_->CancelEdits();
     OpenDialog() = nullptr;
     if (mapMoved_) RestoreMap();
+    RepaintMap();
     QDialog::reject();
 }
 
@@ -279,6 +284,11 @@ void RouteDialog_t::RestoreMap()
     if (mainMap_ == nullptr) return;
     savedView_.Restore(mainMap_);
     mainMap_->InvalidateMaps();
+}
+
+void RouteDialog_t::RepaintMap()
+{
+    if (mainMap_ != nullptr) mainMap_->Redraw();
 }
 
 // --- the entry points
@@ -302,6 +312,9 @@ void ConnectRouteDialogs(MapWindow_t* mainMap)
     NavigationEntry_t& entry = NavigationEntry_t::Instance();
     entry.newRouteDialog = [mainMap](bool fromSelection) { return RunRouteDialog(mainMap, udb::RouteId_t(), fromSelection); };
     entry.routeDialog = [mainMap](const udb::RouteId_t& key) { RunRouteDialog(mainMap, key, false); };
+    entry.editedRoute = []() -> const udb::Route_t* {
+        return RouteDialog_t::IsAnyOpen() ? &RouteDialog_t::GetEditedRoute() : nullptr;
+    };
 }
 
 } // namespace app

@@ -137,6 +137,7 @@ private:
     void OnNavigate();
     bool Finish();
     void RestoreMap();
+    void RepaintMap();
 
     udb::Database_t& database_;
     MapWindow_t* mainMap_;

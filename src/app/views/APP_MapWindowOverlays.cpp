@@ -5,6 +5,7 @@
 
 #include "APP_MapWindow.h"
 
+#include "APP_NavigationEntry.h"
 #include "APP_NavigationLinks.h"
 #include "APP_OpenTrackView.h"
 #include "APP_Selection.h"
@@ -83,6 +84,37 @@ const udb::Route_t& MapWindowRouteOf(const udb::Database_t& database, const udb:
 bool MapWindowMeets(const geo::Box_t& a, const geo::Box_t& b)
 {
     return !a.IsEmpty() && !b.IsEmpty() && a.Intersects(b);
+}
+
+bool MapWindowSameKey(const udb::WaypointId_t& a, const udb::WaypointId_t& b)
+{
+    return !a.LessAllFields(b) && !b.LessAllFields(a);
+}
+
+bool MapWindowIsRouteEnd(const udb::Route_t& route, const udb::WaypointId_t& key)
+{
+    return !route.points.empty() &&
+           (MapWindowSameKey(route.points.front().id, key) || MapWindowSameKey(route.points.back().id, key));
+}
+
+// The route of an open route dialog when it has points.
+const udb::Route_t* MapWindowEditedRoute()
+{
+    const udb::Route_t* route = NavigationEntry_t::Instance().EditedRoute();
+    return route != nullptr && !route->points.empty() ? route : nullptr;
+}
+
+// The waypoints of the set that are points of the route, taken out of the set.
+udb::WaypointIdSet_t MapWindowTakeRoutePoints(udb::WaypointIdSet_t& set, const udb::Route_t& route)
+{
+    udb::WaypointIdSet_t taken;
+    for (const udb::RouteWaypoint_t& point : route.points) {
+        const auto it = set.find(point.id);
+        if (it == set.end()) continue;
+        taken.insert(*it);
+        set.erase(it);
+    }
+    return taken;
 }
 
 } // namespace
@@ -170,6 +202,10 @@ void MapWindow_t::DrawTracksAndRoutes(pal::gui::Dc_t& target, const geo::Box_t& 
                 }
             }
         }
+        // With every route shown, the edited route is among them as the selected one.
+        const udb::Route_t* edited = MapWindowEditedRoute();
+        if (edited != nullptr && routesSetting != MapWindowDisplay_t::All && MapWindowMeets(edited->GetBox(), box))
+            udb::DrawRoute(*edited, target, projector, 1, quick);
     } catch (...) {
         target.SelectClipRegion(hadClip ? &savedClip : nullptr);
         throw;
@@ -195,6 +231,7 @@ void MapWindow_t::DrawWaypoints(pal::gui::Dc_t& target, const geo::Box_t& box)
     const Selection_t& selection = Selection_t::Instance();
     const map::Projector_t& projector = GetProjector();
     const bool allRoutes = MapSettings().displayRoutes.Get() == MapWindowDisplay_t::All;
+    const udb::Route_t* edited = MapWindowEditedRoute();
 
     udb::WaypointIdSet_t all = user.WaypointsInBox(box);
     const udb::WaypointIdSet_t near = user.WaypointsNear(box);
@@ -205,10 +242,13 @@ void MapWindow_t::DrawWaypoints(pal::gui::Dc_t& target, const geo::Box_t& box)
         glo::Assert(it != user.GetWaypoints().end(), "MapWindow", __LINE__);
         if (InCurrentWaypointCategory(key, it->second)) shown.insert(key);
     }
+    // While the user's routes are hidden, the edited route's points are still drawn, first and
+    // whatever their kind; they are drawn only once.
+    const udb::WaypointIdSet_t editedPoints =
+        edited != nullptr && !allRoutes ? MapWindowTakeRoutePoints(shown, *edited) : udb::WaypointIdSet_t();
     const udb::WaypointIdSet_t v1 = MapWindowIntersection(shown, selection.GetWaypoints());
     const udb::WaypointIdSet_t v0 = MapWindowDifference(shown, v1);
-    const bool every = allRoutes;
-    const auto drawSet = [&](const udb::WaypointIdSet_t& keys) {
+    const auto drawSet = [&](const udb::WaypointIdSet_t& keys, bool every) {
         for (const auto& key : keys) {
             if (!key.refBytes.empty() && (key.refBytes[0] == 31 || key.refBytes[0] == 33)) continue;
             if (!every && key.type != udb::WaypointId_t::kUser) continue;
@@ -220,6 +260,10 @@ void MapWindow_t::DrawWaypoints(pal::gui::Dc_t& target, const geo::Box_t& box)
                 udb::DrawWaypoint(waypoint, target, projector, true, name);
                 continue;
             }
+            if (edited != nullptr && MapWindowIsRouteEnd(*edited, key)) {
+                udb::DrawWaypointAsRoutePoint(waypoint, target, projector, name, key, *edited);
+                continue;
+            }
             if (!allRoutes) {
                 udb::DrawWaypoint(waypoint, target, projector, false, name);
                 continue;
@@ -227,19 +271,18 @@ void MapWindow_t::DrawWaypoints(pal::gui::Dc_t& target, const geo::Box_t& box)
             const udb::Route_t* ending = nullptr;
             for (const auto& [routeKey, route] : user.GetRoutes()) {
                 (void)routeKey;
-                if (route.points.empty()) continue;
-                if (route.points.front().id.LessAllFields(key) || key.LessAllFields(route.points.front().id)) {
-                    if (route.points.back().id.LessAllFields(key) || key.LessAllFields(route.points.back().id)) continue;
+                if (MapWindowIsRouteEnd(route, key)) {
+                    ending = &route;
+                    break;
                 }
-                ending = &route;
-                break;
             }
             if (ending) udb::DrawWaypointAsRoutePoint(waypoint, target, projector, name, key, *ending);
             else udb::DrawWaypoint(waypoint, target, projector, false, name);
         }
     };
-    drawSet(v0);
-    drawSet(v1);
+    drawSet(editedPoints, true);
+    drawSet(v0, allRoutes);
+    drawSet(v1, allRoutes);
 }
 
 void MapWindow_t::DrawOverlaysUnderLabels(pal::gui::Dc_t& target)

@@ -24,6 +24,7 @@ class Map_t;
 }
 namespace udb {
 class Database_t;
+class Route_t;
 }
 namespace fnd {
 class Favorite_t;
@@ -48,6 +49,9 @@ public:
     // The properties dialogs of a stored route and of a track (the track dialog is given the
     // map position of the right click when there is one).
     std::function<void(const udb::RouteId_t&)> routeDialog;
+    // The route an open route dialog edits (its working copy), or null while none is open: the
+    // main map draws it and its end points while the dialog is open.
+    std::function<const udb::Route_t*()> editedRoute;
     std::function<void(const udb::TrackId_t&, const glo::Optional_t<geo::Position_t>&)> trackDialog;
     // The properties dialog of one or several user waypoints; true when it ended with OK.
     std::function<bool(const udb::WaypointIdSet_t&)> waypointDialog;
@@ -91,6 +95,7 @@ public:
     std::function<void(std::uint32_t startTemplate)> openPreferences;
 
     bool CanGoTo() const { return static_cast<bool>(goTo); }
+    const udb::Route_t* EditedRoute() const { return editedRoute ? editedRoute() : nullptr; }
     bool IsSimulatorRunning() const { return simulatorRunning && simulatorRunning(); }
 };
 

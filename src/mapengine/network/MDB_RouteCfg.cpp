@@ -75,6 +75,8 @@ void MDB_rte_cfg_init(MDB_rte_cfg_type* cfg)
     c.avoided_links.clear();
     c.avoided_link_count = 0;
     c.avoided_link_index.clear();
+    c.avoided_road_keys.clear();
+    c.avoided_road_begin.clear();
     c.avoided_area_penalty = MDB_CLOSED;
     c.avoided_areas.clear();
     c.avoided_area_count = 0;
@@ -87,12 +89,33 @@ void MDB_rte_cfg_init(MDB_rte_cfg_type* cfg)
 void MDB_rte_cfg_index_avoided_links(MDB_rte_cfg_type* cfg)
 {
     const std::size_t n = std::min<std::size_t>(cfg->avoided_link_count, cfg->avoided_links.size());
-    cfg->avoided_link_index.resize(n);
-    for (std::size_t i = 0; i < n; ++i) cfg->avoided_link_index[i] = static_cast<std::uint32_t>(i);
     const auto& links = cfg->avoided_links;
-    std::stable_sort(cfg->avoided_link_index.begin(), cfg->avoided_link_index.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return links[a].map_id != links[b].map_id ? links[a].map_id < links[b].map_id : links[a].road_id < links[b].road_id;
-    });
+    const auto keyOf = [&links](std::size_t i) { return (std::uint64_t{links[i].map_id} << 32) | links[i].road_id; };
+    // The links of one road come one after another: the runs of equal keys are ordered (in their
+    // order when equal), not the links one by one.
+    struct Run_t {
+        std::uint64_t key;
+        std::uint32_t first, end;
+    };
+    std::vector<Run_t> runs;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t key = keyOf(i);
+        if (runs.empty() || runs.back().key != key) runs.push_back({key, static_cast<std::uint32_t>(i), 0});
+        runs.back().end = static_cast<std::uint32_t>(i + 1);
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const Run_t& a, const Run_t& b) { return a.key < b.key; });
+    cfg->avoided_link_index.clear();
+    cfg->avoided_link_index.reserve(n);
+    cfg->avoided_road_keys.clear();
+    cfg->avoided_road_begin.clear();
+    for (const Run_t& run : runs) {
+        if (cfg->avoided_road_keys.empty() || cfg->avoided_road_keys.back() != run.key) {
+            cfg->avoided_road_keys.push_back(run.key);
+            cfg->avoided_road_begin.push_back(static_cast<std::uint32_t>(cfg->avoided_link_index.size()));
+        }
+        for (std::uint32_t i = run.first; i < run.end; ++i) cfg->avoided_link_index.push_back(i);
+    }
+    cfg->avoided_road_begin.push_back(static_cast<std::uint32_t>(cfg->avoided_link_index.size()));
 }
 
 const MDB_rte_cfg_type& MDB_rte_cfg_default()

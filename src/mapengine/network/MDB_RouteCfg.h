@@ -124,6 +124,10 @@ struct MDB_rte_cfg_type {
     // (MDB_rte_cfg_index_avoided_links). When it holds every counted link, a link's avoidance
     // looks up its road's stretches instead of scanning all of them.
     std::vector<std::uint32_t> avoided_link_index;
+    // The index's distinct keys (map id << 32 | road), ascending, and where each key's entries
+    // begin in it, with one entry more for the end; made with the index.
+    std::vector<std::uint64_t> avoided_road_keys;
+    std::vector<std::uint32_t> avoided_road_begin;
 
     MDB_rte_cfg_type();  // the defaults, as MDB_rte_cfg_init writes them
 };

@@ -10,6 +10,7 @@
 #include "mapengine/network/MDB_RouteCfg.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 // Link flag word bits.
 constexpr std::uint32_t MDB_LINK_ONEWAY_MASK = 0x3;       // bits 0 and 1
@@ -136,6 +137,9 @@ struct MDB_route_ctx_type {
     MDB_leg_delay_fn leg_delay = nullptr;           // asked for every link the search may take
     std::uintptr_t leg_delay_data = 0;
     const MDB_position_type* leg_end = nullptr;     // the route's end position, for leg_delay
+    // The avoided stretches this calculation has located on their roads so far, by their index
+    // in cfg's avoided links (MDB_link_avoid_cost); emptied by MDB_route_cost_setup.
+    mutable std::unordered_map<std::uint32_t, MDB_avoid_link_type> avoided_located;
 };
 
 constexpr std::uint16_t MDB_CLASS_RATIOS = 0x8000;

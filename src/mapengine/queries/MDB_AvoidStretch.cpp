@@ -9,6 +9,7 @@
 #include "mapengine/reading/MDB_Geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -46,6 +47,54 @@ bool avoidInBox(const MDB_box_type& box, const MDB_position_type& p)
     return in != 0;
 }
 
+
+// Semicircle units per metre along a meridian (2^32 units round the earth).
+constexpr double kAvoidUnitsPerMetre = 4294967296.0 / 40075016.68557844;
+
+// Whether the box lies within reach_lat units north or south of p.
+bool avoidBoxWithinLatitudes(const MDB_box_type& box, const MDB_position_type& p, std::uint32_t reach_lat)
+{
+    const std::int64_t lat = p.lat;
+    const std::int64_t off_lat = lat > box.north ? lat - box.north : lat < box.south ? std::int64_t{box.south} - lat : 0;
+    return off_lat <= reach_lat;
+}
+
+// Whether the box lies within reach of p: at most reach_lat units north or south of it and
+// reach_lon units east or west (longitudes round the circle).
+bool avoidBoxWithinReach(const MDB_box_type& box, const MDB_position_type& p, std::uint32_t reach_lat,
+                         std::uint32_t reach_lon)
+{
+    if (!avoidBoxWithinLatitudes(box, p, reach_lat)) return false;
+    const std::uint32_t offset = static_cast<std::uint32_t>(p.lon) - static_cast<std::uint32_t>(box.west);
+    const std::uint32_t width = static_cast<std::uint32_t>(box.east) - static_cast<std::uint32_t>(box.west);
+    if (offset <= width) return true;
+    return std::min(offset - width, 0u - offset) <= reach_lon;
+}
+
+// The areas a link from p of length metres may touch: its target lies no farther away than its
+// length along the road. A tenth and 20 m more allow for lengths rounded or measured on another
+// model of the earth. False when no area lies within reach (the target need not be read).
+bool avoidAreasWithinReach(const MDB_rte_cfg_type& cfg, std::size_t areas, const MDB_position_type& p,
+                           std::uint32_t length)
+{
+    const double metres = (static_cast<double>(length) + 20.0) * 1.1;
+    const double reach_lat = metres * kAvoidUnitsPerMetre;
+    // The latitudes first: they need no cosine.
+    if (reach_lat < 1073741824.0) {
+        bool near = false;
+        for (std::size_t i = 0; i < areas && !near; ++i)
+            near = avoidBoxWithinLatitudes(cfg.avoided_areas[i], p, static_cast<std::uint32_t>(reach_lat));
+        if (!near) return false;
+    }
+    const double lat = (std::abs(static_cast<double>(p.lat)) + reach_lat) * 3.14159265358979323846 / 2147483648.0;
+    // Near the poles (or for a reach of a quarter circle) every area may be met.
+    if (reach_lat >= 1073741824.0 || lat >= 1.5) return true;
+    const double reach_lon = std::min(reach_lat / std::cos(lat), 4294967295.0);
+    const auto rl = static_cast<std::uint32_t>(reach_lat), ro = static_cast<std::uint32_t>(reach_lon);
+    for (std::size_t i = 0; i < areas; ++i)
+        if (avoidBoxWithinReach(cfg.avoided_areas[i], p, rl, ro)) return true;
+    return false;
+}
 
 constexpr int kAvoidStretchLinks = 64;
 constexpr std::uint32_t kAvoidStretchNone = 0xFFFFFFFFu;
@@ -185,14 +234,18 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
     bool hit = false;
     const std::size_t links = std::min<std::size_t>(cfg.avoided_link_count, cfg.avoided_links.size());
     // 1 when the stretch covers the link (its penalty taken), -1 when it closes it, 0 otherwise.
-    const auto consider = [&](const MDB_avoid_link_type& r) -> int {
+    const auto consider = [&](std::uint32_t i) -> int {
+        const MDB_avoid_link_type& r = cfg.avoided_links[i];
         if (r.map_id != slot->map_id || r.road_id != link->road) return 0;
         const bool noA = r.node_a == 0xFFFFFFFFu, noB = r.node_b == 0xFFFFFFFFu;
         bool covers = false;
         // By the steps of the stretch and of the link on the road; a road without node data
-        // takes the nodes alone.
-        MDB_avoid_link_type located = r;
-        const int onStretch = noA && noB ? -1 : MDB_avoided_stretch_covers(slot, &located, node, link);
+        // takes the nodes alone. The stretch is located once a calculation.
+        int onStretch = -1;
+        if (!noA || !noB) {
+            MDB_avoid_link_type& located = ctx->avoided_located.try_emplace(i, r).first->second;
+            onStretch = MDB_avoided_stretch_covers(slot, &located, node, link);
+        }
         if (onStretch >= 0) {
             covers = onStretch == 1;
         } else if (noA && noB) {
@@ -208,30 +261,29 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
         answer = r.penalty;
         return 1;
     };
-    if (cfg.avoided_link_index.size() == links && links != 0) {
+    const auto& keys = cfg.avoided_road_keys;
+    if (cfg.avoided_link_index.size() == links && links != 0 && cfg.avoided_road_begin.size() == keys.size() + 1) {
         // The road's stretches only, in their given order.
-        const auto& index = cfg.avoided_link_index;
-        const auto before = [&](std::uint32_t i, const std::pair<std::uint32_t, std::uint32_t>& key) {
-            const MDB_avoid_link_type& r = cfg.avoided_links[i];
-            return r.map_id != key.first ? r.map_id < key.first : r.road_id < key.second;
-        };
-        const std::pair<std::uint32_t, std::uint32_t> key{slot->map_id, link->road};
-        for (auto it = std::lower_bound(index.begin(), index.end(), key, before); it != index.end() && !hit; ++it) {
-            const MDB_avoid_link_type& r = cfg.avoided_links[*it];
-            if (r.map_id != key.first || r.road_id != key.second) break;
-            const int c = consider(r);
-            if (c < 0) return -1;
-            hit = c > 0;
+        const std::uint64_t key = (std::uint64_t{slot->map_id} << 32) | link->road;
+        const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+        if (at != keys.end() && *at == key) {
+            const std::size_t k = static_cast<std::size_t>(at - keys.begin());
+            const std::uint32_t end = std::min<std::uint32_t>(cfg.avoided_road_begin[k + 1], static_cast<std::uint32_t>(links));
+            for (std::uint32_t j = cfg.avoided_road_begin[k]; j < end && !hit; ++j) {
+                const int c = consider(cfg.avoided_link_index[j]);
+                if (c < 0) return -1;
+                hit = c > 0;
+            }
         }
     } else {
         for (std::size_t i = 0; i < links && !hit; ++i) {
-            const int c = consider(cfg.avoided_links[i]);
+            const int c = consider(static_cast<std::uint32_t>(i));
             if (c < 0) return -1;
             hit = c > 0;
         }
     }
     const std::size_t areas = std::min<std::size_t>(cfg.avoided_area_count, cfg.avoided_areas.size());
-    if (areas != 0) {
+    if (areas != 0 && avoidAreasWithinReach(cfg, areas, *node_pos, link->length)) {
         // The exact position of the target, read once for every area.
         MDB_position_type target = *target_pos;
         MDB_node_type tn;

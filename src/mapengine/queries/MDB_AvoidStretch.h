@@ -39,9 +39,9 @@ bool MDB_segment_hits_box(const MDB_position_type* p, const MDB_position_type* q
 // The avoidance cost of taking link from node (at node_pos) in the slot: 0 or more, -1 when
 // closed. Avoided stretches: a record on the link's map and road covers the link when it names
 // neither node (the whole road), or when the link runs between its two nodes, or when it names
-// one node and the link touches it. Every avoided area is tested in full: the node, the exact
-// position of the link's target (read from the graph; target_pos when that fails) and the
-// segment between them. In distance mode a penalty is multiplied by estimate_speed.
+// one node and the link touches it. An avoided area within the link's reach (its length from
+// the node) is tested in full: the node, the exact position of the link's target (read from the
+// graph; target_pos when that fails) and the segment between them. In distance mode a penalty is multiplied by estimate_speed.
 std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_map_type* slot, std::int32_t node,
                                  const MDB_link_type* link, const MDB_position_type* node_pos,
                                  const MDB_position_type* target_pos, int side);

@@ -6,6 +6,7 @@
 
 #include "app/route/APP_AutoRouteDlg.h"
 #include "app/route/APP_AutoRouter.h"
+#include "app/route/APP_RouteAvoid.h"
 #include "app/route/APP_RoutePrefs.h"
 
 #include "dsk/DSK_Exceptions.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -52,6 +54,9 @@ struct FakeScript_t {
     // point's own position.
     std::mutex mutex;
     std::vector<std::pair<int, bool>> starts;
+    // The avoided links, their index entries, the avoided areas and the fastest flag each leg
+    // was given.
+    std::vector<std::array<std::size_t, 4>> avoidances;
 };
 
 // Presses Cancel of the modal dialog up now (from any thread).
@@ -71,14 +76,17 @@ class FakeEngine_t : public app::LegEngine_t {
 public:
     explicit FakeEngine_t(std::shared_ptr<FakeScript_t> script) : script_(std::move(script)) {}
 
-    std::vector<app::LegNode_t> Calculate(const app::LegQuery_t& leg, MDB_rte_cfg_type&, const app::LegStart_t& start,
+    std::vector<app::LegNode_t> Calculate(const app::LegQuery_t& leg, MDB_rte_cfg_type& cfg, const app::LegStart_t& start,
                                           const std::function<bool(int, int)>& progress) override
     {
         {
             const std::lock_guard<std::mutex> hold(script_->mutex);
             script_->starts.emplace_back(start.heading.IsSet() ? start.heading.Get() : -1,
                                          leg.routeFrom == leg.from && leg.routeTo == leg.to);
+            script_->avoidances.push_back(
+                {cfg.avoided_links.size(), cfg.avoided_link_index.size(), cfg.avoided_areas.size(), cfg.fastest});
         }
+        cfg.fastest = 7;  // the engine may change its copy: the next leg never sees it
         const int call = ++script_->calls;
         ++calls_;
         const auto found = script_->acts.find(call);
@@ -350,6 +358,23 @@ TEST_F(AppAutoRouter, TheStartHeadingGoesWithTheFirstLegOnly)
     const std::lock_guard<std::mutex> hold(script->mutex);
     const std::vector<std::pair<int, bool>> expected{{64, true}, {-1, true}, {-1, true}};
     EXPECT_EQ(script->starts, expected);
+}
+
+// Every leg is given the stored avoidances (lent to each leg in turn, never copied), and what
+// the engine changes in one leg's configuration is gone by the next.
+TEST_F(AppAutoRouter, EveryLegIsGivenTheStoredAvoidances)
+{
+    app::RoadAvoidance_t road;
+    road.name = "Bridge";
+    road.links = {{1, 2, 3, 4}, {1, 2, 4, 5}, {1, 9, 6, 7}};
+    const std::vector<app::AreaAvoidance_t> areas{{"Square", geo::Box_t(At(47.3, 9.9), At(47.2, 9.8))}};
+    app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(), app::OpenRoadAvoidancesKey(), areas, {road});
+    udb::Route_t route = Straight("ABCD");
+    app::AutoRouter_t(app::AutoRouteRequest_t{*prefs, route, defaultMap, *db, false, {}, 0, false}).CalcRoute();
+    app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(), app::OpenRoadAvoidancesKey(), {}, {});
+    const std::lock_guard<std::mutex> hold(script->mutex);
+    const std::vector<std::array<std::size_t, 4>> expected(3, {3, 3, 1, 1});
+    EXPECT_EQ(script->avoidances, expected);
 }
 
 // The busy cursor shows while the calculation runs (its dialog comes only after a delay) and

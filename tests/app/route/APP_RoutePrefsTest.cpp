@@ -234,8 +234,8 @@ TEST_F(AppRoutePrefs, StoreNamesItemsAndReadsThemBackInOrder)
     ASSERT_EQ(roads->CountSubKeys(), 2u);
     const win::RegKey_t first = win::RegKey_t::OpenSubKeyAt(*roads, 0);
     const win::RegKey_t points(first, "Polyline", kCreate);
-    EXPECT_EQ(points.GetSubKeyName(0), "000000000");
-    EXPECT_EQ(points.GetSubKeyName(11), "000000011");
+    EXPECT_EQ(points.CountSubKeys(), 0u) << "the points as one value";
+    EXPECT_TRUE(first.HasValue("PolylinePoints"));
 
     std::vector<app::RoadAvoidance_t> read;
     app::ReadRoadAvoidances(*roads, read);
@@ -264,13 +264,19 @@ TEST_F(AppRoutePrefs, StoreNamesItemsAndReadsThemBackInOrder)
     EXPECT_THROW(app::DeleteRoadAvoidance(*roads, "Bridge"), glo::Assert_t);
 }
 
-// Links stored one key each (as earlier versions stored them) are read as they were; a links
-// value of a size that holds no whole number of links leaves its item out.
+// Links and polyline points stored one key each (as earlier versions stored them) are read as
+// they were; a links or points value of a size that holds no whole number of them, or a point
+// beyond the poles, leaves its item out.
 TEST_F(AppRoutePrefs, LinksOfEitherLayoutAreReadAndADamagedValueLeavesItsItemOut)
 {
     const win::RegKey_t old(*roads, "0_0", kCreate);  // before any key of a time
     old.SetString("Name", "Old");
-    win::RegKey_t(old, "Polyline", kCreate);
+    const win::RegKey_t oldPoints(old, "Polyline", kCreate);
+    for (std::int32_t j = 0; j < 2; ++j) {
+        const win::RegKey_t point(oldPoints, "00000000" + std::to_string(j), kCreate);
+        win::detail::WriteValue<std::int32_t>(point, "Lat", 100 + j);
+        win::detail::WriteValue<std::int32_t>(point, "Lon", -100 - j);
+    }
     const win::RegKey_t links(old, "Avoidances", kCreate);
     for (std::uint32_t k = 0; k < 3; ++k) {
         const win::RegKey_t link(links, "00000000" + std::to_string(k), kCreate);
@@ -278,7 +284,8 @@ TEST_F(AppRoutePrefs, LinksOfEitherLayoutAreReadAndADamagedValueLeavesItsItemOut
     }
     app::RoadAvoidance_t road;
     road.name = "New";
-    app::WriteRoadAvoidance(*roads, road, {}, {{7, 0xFFFFFFFFu, 0x80000000u, 9}, {1, 2, 3, 4}});
+    app::WriteRoadAvoidance(*roads, road, {geo::Position_t(-5, 6), geo::Position_t(1 << 30, -(1 << 30))},
+                            {{7, 0xFFFFFFFFu, 0x80000000u, 9}, {1, 2, 3, 4}});
     std::vector<app::RoadAvoidance_t> read;
     app::ReadRoadAvoidances(*roads, read);
     ASSERT_EQ(read.size(), 2u);
@@ -289,15 +296,35 @@ TEST_F(AppRoutePrefs, LinksOfEitherLayoutAreReadAndADamagedValueLeavesItsItemOut
     ASSERT_EQ(read[1].links.size(), 2u);
     EXPECT_TRUE((read[1].links[0] == app::AvoidedLink_t{7, 0xFFFFFFFFu, 0x80000000u, 9}));
     EXPECT_TRUE((read[1].links[1] == app::AvoidedLink_t{1, 2, 3, 4}));
+    // Points: one key each in the old item, one value (signed, both poles' limits) in the new.
+    ASSERT_EQ(read[0].polyline.size(), 2u);
+    EXPECT_EQ(read[0].polyline[1].GetLatitude(), 101);
+    EXPECT_EQ(read[0].polyline[1].GetLongitude(), -101);
+    ASSERT_EQ(read[1].polyline.size(), 2u);
+    EXPECT_EQ(read[1].polyline[0].GetLatitude(), -5);
+    EXPECT_EQ(read[1].polyline[1].GetLatitude(), 1 << 30);
+    EXPECT_EQ(read[1].polyline[1].GetLongitude(), -(1 << 30));
 
-    const char damaged[15] = {};
-    old.SetValue("AvoidedLinks", win::kRegBinary, damaged, sizeof damaged);
-    ::testing::internal::CaptureStderr();
-    app::ReadRoadAvoidances(*roads, read);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    ASSERT_EQ(read.size(), 1u);
-    EXPECT_EQ(read[0].name, "New");
-    EXPECT_NE(said.find("15 bytes"), std::string::npos) << said;
+    const struct {
+        const char* value;
+        std::string bytes;
+        const char* said;
+    } damages[] = {
+        {"AvoidedLinks", std::string(15, '\0'), "15 bytes"},
+        {"PolylinePoints", std::string(12, '\0'), "12 bytes"},
+        {"PolylinePoints", std::string("\xff\xff\xff\x7f\0\0\0\0", 8), "0_0"},  // a latitude beyond the pole
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.said);
+        old.SetValue(d.value, win::kRegBinary, d.bytes.data(), static_cast<std::uint32_t>(d.bytes.size()));
+        ::testing::internal::CaptureStderr();
+        app::ReadRoadAvoidances(*roads, read);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].name, "New");
+        EXPECT_NE(said.find(d.said), std::string::npos) << said;
+        old.DeleteValue(d.value);
+    }
 }
 
 TEST_F(AppRoutePrefs, ReadingFillsGapsWritesNothingElseAndLeavesADamagedItemOut)

@@ -1,17 +1,21 @@
 // The avoidances dialog over the Liechtenstein product that velmor-mapgen makes from the shared
 // data (Map data © OpenStreetMap contributors, ODbL): a stretch of a route's road picked with two
 // clicks and an area drawn on the dialog's map, saved with the route preferences, are avoided by
-// the route calculated next, and the main map's overlay shows them. With VELMOR_SCREENSHOT_DIR
-// set, the dialog is written there (grabbed from the screen under an X server).
+// the route calculated next, and the main map's overlay shows them; the shortest route around an
+// avoided stretch is as long as networkx's shortest path (python3-networkx) over the product's
+// road graph without it. With VELMOR_SCREENSHOT_DIR set, the dialog is written there (grabbed
+// from the screen under an X server).
 
 #include "app/route/APP_AutoRouter.h"
 #include "app/route/APP_AvoidanceOverlay.h"
 #include "app/route/APP_RoutePrefs.h"
 #include "app/routeedit/APP_RouteAvoidDialog.h"
+#include "app/routeedit/APP_RouteAvoidDatabase.h"
 #include "app/routeedit/APP_RouteAvoider.h"
 
 #include "geo/GEO_Vector.h"
 #include "map/MAP_Projector.h"
+#include "mapengine/queries/MDB_RouteGraph.h"
 #include "mpl/MPL_Utilities.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
@@ -24,7 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 
 namespace {
@@ -323,6 +331,130 @@ TEST_F(AppRouteAvoidDialog, APickedRoadAndADrawnAreaAreAvoidedByTheNextRoute)
     EXPECT_FALSE(dialog.Run(nullptr, nullptr));
     // The window's place is kept for the next opening.
     EXPECT_TRUE(win::RegKey_t(app::GetRouteAvoidancesKey(), "Dialog", kCreate).TryQueryValue("Placement").has_value());
+}
+
+// The road graph of the route's map as its routing data gives it, from one node over every link
+// it reaches: "from to metres" per line, each link once per direction it lists, the avoided
+// links (by road and nodes, either way) left out.
+bool WriteRoadGraph(const mpl::Map_t& map, std::uint32_t from, const std::vector<app::AvoidedLink_t>& avoided,
+                    const std::string& path)
+{
+    MDB_rte_map_type slot;
+    if (MDB_open_route_map(const_cast<MDB_map_type*>(map.Record()), &slot, false, false) != MDB_OK) return false;
+    const auto isAvoided = [&](std::uint32_t a, const MDB_link_type& l) {
+        for (const app::AvoidedLink_t& x : avoided)
+            if (x.linkId == l.road && ((x.startNodeId == a && x.stopNodeId == l.target) ||
+                                       (x.startNodeId == l.target && x.stopNodeId == a)))
+                return true;
+        return false;
+    };
+    std::ofstream out(path);
+    std::set<std::uint32_t> seen{from};
+    std::deque<std::uint32_t> queue{from};
+    while (!queue.empty()) {
+        const std::uint32_t node = queue.front();
+        queue.pop_front();
+        MDB_link_type links[64];
+        int count = 0;
+        if (MDB_node_links_read(&slot, static_cast<std::int32_t>(node), links, 64, &count) != MDB_OK) continue;
+        for (int i = 0; i < count; ++i) {
+            const MDB_link_type& l = links[i];
+            if (l.target == 0xFFFFFFFFu || isAvoided(node, l)) continue;
+            out << node << ' ' << l.target << ' ' << l.length << '\n';
+            if (seen.insert(l.target).second) queue.push_back(l.target);
+        }
+    }
+    return static_cast<bool>(out);
+}
+
+// networkx's Dijkstra between two nodes of a graph file (the least sum of metres; of parallel
+// links the shortest); negative when python3 or networkx is missing or no path exists.
+double NetworkxShortest(const std::string& path, std::uint32_t from, std::uint32_t to)
+{
+    const std::string script =
+        "import sys, networkx as nx\n"
+        "g = nx.DiGraph()\n"
+        "for line in open(sys.argv[1]):\n"
+        "    a, b, w = map(int, line.split())\n"
+        "    if not g.has_edge(a, b) or g[a][b]['w'] > w: g.add_edge(a, b, w=w)\n"
+        "try: print(nx.dijkstra_path_length(g, int(sys.argv[2]), int(sys.argv[3]), weight='w'))\n"
+        "except Exception: print(-1)\n";
+    const std::string scriptPath = path + ".py";
+    std::ofstream(scriptPath) << script;
+    // Debian's interpreter, with its python3-networkx.
+    const std::string command = "/usr/bin/python3 " + scriptPath + " " + path + " " + std::to_string(from) + " " +
+                                std::to_string(to) + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    double metres = -1;
+    if (std::fscanf(pipe, "%lf", &metres) != 1) metres = -1;
+    ::pclose(pipe);
+    return metres;
+}
+
+// The metres of a calculated route from its first road node to its last, and those nodes.
+struct NodeSpan_t {
+    std::uint32_t first = 0, last = 0;
+    double metres = 0;
+};
+NodeSpan_t SpanOf(const udb::Route_t& route)
+{
+    NodeSpan_t span;
+    std::size_t a = route.points.size(), b = 0;
+    for (std::size_t i = 0; i < route.points.size(); ++i) {
+        const udb::WaypointId_t& id = route.points[i].id;
+        // Intersections carry their network node; points along a line do not.
+        if (!id.IsRouteNode() || id.refBytes[0] != 31) continue;
+        a = std::min(a, i);
+        b = i;
+    }
+    if (a >= b) return span;
+    span.first = route.points[a].id.refValue2;
+    span.last = route.points[b].id.refValue2;
+    for (std::size_t i = a; i < b; ++i) span.metres += route.points[i].leg.Distance();
+    return span;
+}
+
+// The shortest route with a stretch of its own road avoided is as long as networkx's shortest
+// path over the road graph without those links, and so is the bare route over the whole graph.
+TEST_F(AppRouteAvoidDialog, TheAvoidedShortestRouteIsAsLongAsNetworkxsPathWithoutTheAvoidedLinks)
+{
+    prefs->calcType.Set(app::RoutePreferences_t::CalcType_t::kShorter);
+    const win::RegKey_t& key = app::GetRouteAvoidancesKey();
+    app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(key), app::OpenRoadAvoidancesKey(key), {}, {});
+    const udb::Route_t bare = Route();
+    const NodeSpan_t bareSpan = SpanOf(bare);
+    ASSERT_GT(bareSpan.metres, 1000.0);
+    const std::vector<app::AvoidedLink_t> links = app::AvoidedLinksOf(bare);
+    ASSERT_GT(links.size(), 9u);
+    app::RoadAvoidance_t road;
+    road.name = "Middle";
+    road.productId = product->GetCode();
+    road.links.assign(links.begin() + static_cast<std::ptrdiff_t>(links.size() / 3),
+                      links.begin() + static_cast<std::ptrdiff_t>(links.size() * 2 / 3));
+    const std::vector<geo::Position_t> points = Generated(bare);
+    road.start = points[points.size() / 3];
+    road.stop = points[points.size() * 2 / 3];
+    road.polyline = {road.start, road.stop};
+    app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(key), app::OpenRoadAvoidancesKey(key), {}, {road});
+    const udb::Route_t around = Route();
+    app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(key), app::OpenRoadAvoidancesKey(key), {}, {});
+    const NodeSpan_t aroundSpan = SpanOf(around);
+    ASSERT_EQ(aroundSpan.first, bareSpan.first) << "the route leaves by the same first node";
+    ASSERT_EQ(aroundSpan.last, bareSpan.last);
+
+    const std::string whole = dir.Path() + "/whole.txt", reduced = dir.Path() + "/reduced.txt";
+    ASSERT_TRUE(WriteRoadGraph(defaultMap, bareSpan.first, {}, whole));
+    ASSERT_TRUE(WriteRoadGraph(defaultMap, bareSpan.first, road.links, reduced));
+    const double bareRef = NetworkxShortest(whole, bareSpan.first, bareSpan.last);
+    if (bareRef < 0) GTEST_SKIP() << "python3-networkx is not installed";
+    const double aroundRef = NetworkxShortest(reduced, bareSpan.first, bareSpan.last);
+    ASSERT_GT(aroundRef, bareRef) << "the avoided links lay on every shortest path";
+    // Link lengths are whole metres, leg lengths great circles along the shape points.
+    const auto tolerance = [](double metres) { return 0.002 * metres + 5.0; };
+    EXPECT_NEAR(bareSpan.metres, bareRef, tolerance(bareRef));
+    EXPECT_NEAR(aroundSpan.metres, aroundRef, tolerance(aroundRef));
+    EXPECT_GT(aroundSpan.metres, bareSpan.metres + 0.5 * (aroundRef - bareRef));
 }
 
 } // namespace

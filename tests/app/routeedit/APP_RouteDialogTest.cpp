@@ -3,6 +3,7 @@
 // tool bar, renaming (an empty or taken name refused) and Cancel giving the database back.
 
 #include "app/routeedit/APP_RouteDialog.h"
+#include "app/views/APP_NavigationEntry.h"
 
 #include "support/TestSupport.h"
 
@@ -103,6 +104,9 @@ TEST_F(AppRouteDialog, ANewRouteIsStoredByItsFirstStopAndUndoRedoFollowIt)
     EXPECT_TRUE(dialog.AutoName().isEnabled());
     EXPECT_EQ(page.List().count(), 3);
     EXPECT_EQ(app::StopsOf(app::RouteDialog_t::GetEditedRoute()).size(), 2u);
+    // The main map is given the route being edited while the dialog is open.
+    app::ConnectRouteDialogs(nullptr);
+    EXPECT_EQ(app::NavigationEntry_t::Instance().EditedRoute(), &app::RouteDialog_t::GetEditedRoute());
 
     EXPECT_TRUE(page.Run(app::RouteStopsPage_t::kCmdUndo));
     EXPECT_EQ(page.List().count(), 2);
@@ -118,7 +122,12 @@ TEST_F(AppRouteDialog, ANewRouteIsStoredByItsFirstStopAndUndoRedoFollowIt)
 
     dialog.reject();
     EXPECT_FALSE(app::RouteDialog_t::IsAnyOpen());
+    EXPECT_EQ(app::NavigationEntry_t::Instance().EditedRoute(), nullptr);
     EXPECT_TRUE(db.GetRoutes().empty());
+    app::NavigationEntry_t& entry = app::NavigationEntry_t::Instance();
+    entry.newRouteDialog = nullptr;
+    entry.routeDialog = nullptr;
+    entry.editedRoute = nullptr;
 }
 
 TEST_F(AppRouteDialog, RenamingRefusesEmptyAndTakenNamesAndCancelPutsEverythingBack)

@@ -14,6 +14,7 @@
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/views/APP_MapWindow.h"
+#include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_NavigationLinks.h"
 #include "app/views/APP_Selection.h"
 #include "app/views/APP_Vessel.h"
@@ -491,6 +492,60 @@ TEST(MapWindowOverlays, TheTrackLogFollowsDisplayTracks)
         const QImage image = w.RenderImage();
         EXPECT_EQ(c.drawn, image.pixel(300, 150) != none.pixel(300, 150)) << static_cast<int>(c.setting);
     }
+}
+
+// While a route dialog is open its working route is drawn even where the user's routes are
+// hidden, with its points whatever their kind (a map point among them); closed, it is not.
+TEST(MapWindowOverlays, TheOpenRouteDialogsRouteIsDrawnWhileTheUsersRoutesAreHidden)
+{
+    MwtScene_t scene(2);
+    app::MapWindow_t& w = *scene.window;
+    const map::Projector_t& projector = w.GetProjector();
+    udb::Database_t& db = app::Document_t::GetDatabase();
+    const udb::WaypointId_t c{udb::Name_t("C")}, d{udb::Name_t("D")}, m{udb::Name_t("M"), udb::WaypointId_t::kMapPoint};
+    const std::pair<udb::WaypointId_t, int> places[] = {{c, 120}, {m, 320}, {d, 520}};
+    for (const auto& [key, x] : places) {
+        udb::Waypoint_t waypoint;
+        waypoint.position = projector.ScreenToPosition({x, 300});
+        db.InsertWaypoint(key, waypoint);
+    }
+    db.EndTransaction();
+    // The dialog's copy, never stored: only the dialog can have it drawn.
+    udb::Route_t through, straight, empty;
+    through.AppendWaypoint(c, udb::Path_t());
+    through.AppendWaypoint(m, udb::Path_t(c, m, db));
+    through.AppendWaypoint(d, udb::Path_t(m, d, db));
+    straight.AppendWaypoint(c, udb::Path_t());
+    straight.AppendWaypoint(d, udb::Path_t(c, d, db));
+    const udb::Route_t* open = nullptr;
+    app::NavigationEntry_t::Instance().editedRoute = [&open] { return open; };
+    const auto render = [&](map::Registry_t::DisplayUserData_t setting, const udb::Route_t* route) {
+        app::MapSettings().displayRoutes.Set(setting);
+        open = route;
+        w.Redraw();
+        return w.RenderImage();
+    };
+    using D = map::Registry_t::DisplayUserData_t;
+    const QImage closed = render(D::None, nullptr);
+    struct Case_t {
+        const char* label;
+        D setting;
+        const udb::Route_t* route;
+        bool drawn;
+    };
+    const Case_t cases[] = {
+        {"routes hidden, dialog open", D::None, &straight, true},
+        {"active route only, dialog open", D::Active, &straight, true},
+        {"routes hidden, dialog open on a route without points", D::None, &empty, false},
+        {"every route shown, the copy not stored", D::All, &straight, false},
+        {"routes hidden, dialog closed", D::None, nullptr, false},
+    };
+    for (const Case_t& k : cases)
+        EXPECT_EQ(k.drawn, render(k.setting, k.route).pixel(220, 300) != closed.pixel(220, 300)) << k.label;
+    // The map point is drawn as one of the route's points, not as a waypoint of the user's.
+    const QImage withPoint = render(D::None, &through), withoutPoint = render(D::None, &straight);
+    EXPECT_NE(withPoint.copy(310, 290, 21, 21), withoutPoint.copy(310, 290, 21, 21));
+    app::NavigationEntry_t::Instance().editedRoute = nullptr;
 }
 
 // Track up shows the north arrow near the top left corner; north up never does.

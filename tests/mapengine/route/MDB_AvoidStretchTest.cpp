@@ -100,7 +100,8 @@ TEST(AvoidStretch, TheLinksAStretchCloses)
 
 // Many stretches over several roads, given in mixed order and two of them on the same links with
 // different penalties: looked up through the index by map and road, every link costs what the
-// scan over all of them gives (the first covering stretch of the given order wins).
+// scan over all of them gives (the first covering stretch of the given order wins), and what a
+// calculation that has located none of the stretches yet gives.
 TEST(AvoidStretch, TheIndexByRoadGivesWhatTheScanGives)
 {
     const RoadNetwork_t net = StretchRoad();
@@ -123,6 +124,7 @@ TEST(AvoidStretch, TheIndexByRoadGivesWhatTheScanGives)
         {slot->map_id, roads[5], kAvoidTestNone, node[4], 60, 0},
         {slot->map_id, roads[0], node[2], node[3], 99, 0},         // overlaps the one above: loses
         {slot->map_id, roads[1], node[0], node[6], MDB_CLOSED, 0},
+        {slot->map_id, roads[0], node[3], node[5], 45, 300},          // 300 m walked from its first node
     };
     cfg.avoided_link_count = static_cast<std::uint16_t>(cfg.avoided_links.size());
     MDB_rte_cfg_type indexed = cfg;
@@ -145,6 +147,11 @@ TEST(AvoidStretch, TheIndexByRoadGivesWhatTheScanGives)
             const std::int32_t a = MDB_link_avoid_cost(&scan, slot, static_cast<std::int32_t>(node[from]), &link, &n.pos, &n.pos, 0);
             const std::int32_t b = MDB_link_avoid_cost(&lookup, slot, static_cast<std::int32_t>(node[from]), &link, &n.pos, &n.pos, 0);
             EXPECT_EQ(a, b) << from << " to " << to;
+            // The stretches the two calculations located so far give what a fresh one gives.
+            MDB_route_ctx_type fresh;
+            ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&fresh, &indexed, 0x80000000u));
+            EXPECT_EQ(a, MDB_link_avoid_cost(&fresh, slot, static_cast<std::int32_t>(node[from]), &link, &n.pos, &n.pos, 0))
+                << from << " to " << to;
             ++links;
             covered += a != 0;
         }
