@@ -11,7 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,6 +37,73 @@ const MDB_rte_map_type* routeResultSlot(const MDB_rte_map_type* const* slots, in
 } // namespace
 
 // A map's part of the memo. Nodes and roads are found by their ids in the map.
+// Entries by a 32-bit key in one table of open addressing (a power of two long, at most half
+// full): a look-up reads one or two neighbouring slots instead of a chain of list nodes.
+// References to entries hold until the next insert.
+template <typename V>
+class MDB_finish_table_type {
+public:
+    std::size_t size() const { return used_; }
+
+    V* find(std::uint32_t key)
+    {
+        if (slots_.empty()) return nullptr;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = mix(key) & mask;; i = (i + 1) & mask) {
+            Slot_t& s = slots_[i];
+            if (!s.used) return nullptr;
+            if (s.key == key) return &s.value;
+        }
+    }
+
+    // The entry of key, made (value-initialised) when missing.
+    V& insert(std::uint32_t key)
+    {
+        if (V* v = find(key)) return *v;
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = mix(key) & mask;
+        while (slots_[i].used) i = (i + 1) & mask;
+        slots_[i] = Slot_t{key, true, V{}};
+        ++used_;
+        return slots_[i].value;
+    }
+
+    void clear()
+    {
+        std::vector<Slot_t>().swap(slots_);
+        used_ = 0;
+    }
+
+private:
+    struct Slot_t {
+        std::uint32_t key = 0;
+        bool used = false;
+        V value{};
+    };
+    static std::size_t mix(std::uint32_t key)
+    {
+        const std::uint32_t h = key * 0x9E3779B1u;
+        return h ^ (h >> 16);
+    }
+    // (A failed allocation leaves the table as it was.)
+    void grow()
+    {
+        std::vector<Slot_t> old(std::max<std::size_t>(slots_.size() * 2, 64));
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (Slot_t& e : old) {
+            if (!e.used) continue;
+            std::size_t i = mix(e.key) & mask;
+            while (slots_[i].used) i = (i + 1) & mask;
+            slots_[i] = std::move(e);
+        }
+    }
+
+    std::vector<Slot_t> slots_;
+    std::size_t used_ = 0;
+};
+
 struct MDB_finish_memo_map_type {
     struct Road_t {
         int kind_status = -1;  // -1: not read yet
@@ -57,15 +123,15 @@ struct MDB_finish_memo_map_type {
     const MDB_map_type* map = nullptr;
     std::uint32_t map_id = 0;
     std::uint8_t resolution = 0;  // the slot's, which node positions are rounded to
-    std::unordered_map<std::uint32_t, Node_t> nodes;
+    MDB_finish_table_type<Node_t> nodes;
     std::vector<MDB_link_type> links;
-    std::unordered_map<std::uint32_t, Road_t> roads;
+    MDB_finish_table_type<Road_t> roads;
 
     void clear()
     {
-        std::unordered_map<std::uint32_t, Node_t>().swap(nodes);
+        nodes.clear();
         std::vector<MDB_link_type>().swap(links);
-        std::unordered_map<std::uint32_t, Road_t>().swap(roads);
+        roads.clear();
     }
 };
 
@@ -161,15 +227,14 @@ struct RouteResultRoads_t {
     // (A reference stays valid until the next call: making room may drop what is kept.)
     Road_t& at(std::uint32_t road)
     {
-        auto it = part->roads.find(road);
-        if (it != part->roads.end()) return it->second;
+        if (Road_t* known = part->roads.find(road)) return *known;
         constexpr std::size_t more = sizeof(Road_t) + MDB_finish_memo_type::kEntryBytes;
         if (!memo->room(more)) {
             spare = Road_t{};  // no room at all: read, not kept
             return spare;
         }
         try {
-            Road_t& r = part->roads[road];
+            Road_t& r = part->roads.insert(road);
             memo->bytes += more;
             return r;
         } catch (const std::bad_alloc&) {
@@ -182,9 +247,8 @@ struct RouteResultRoads_t {
     // The node as MDB_describe_node_read reads it, its links into scratch.
     int describeRead(std::int32_t node, MDB_desc_node_type* read, MDB_desc_scratch_type* scratch)
     {
-        const auto it = part->nodes.find(static_cast<std::uint32_t>(node));
-        if (it != part->nodes.end()) {
-            const Node_t& n = it->second;
+        if (const Node_t* known = part->nodes.find(static_cast<std::uint32_t>(node))) {
+            const Node_t& n = *known;
             *read = MDB_desc_node_type{};
             read->id = node;
             read->header_read = true;
@@ -210,7 +274,7 @@ struct RouteResultRoads_t {
             n.restr_pos = read->restr_pos;
             n.link_at = static_cast<std::uint32_t>(part->links.size());
             part->links.insert(part->links.end(), scratch->links, scratch->links + scratch->count);
-            part->nodes.emplace(static_cast<std::uint32_t>(node), n);
+            part->nodes.insert(static_cast<std::uint32_t>(node)) = n;
             memo->bytes += more;
         } catch (const std::bad_alloc&) {
             // Short of memory: the node is read again next time.

@@ -328,6 +328,7 @@ bool searchConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info,
         turn = MDB_crossing_cost(&ctx->cost, info.links, info.own, in, lb.heading, MDB_link_class(la), MDB_link_road_level(la),
                                  false, nullptr);
     c += turn;
+    if (c == 0) return true;
     // Within the soft costs' share of the link the route goes on by.
     const std::uint64_t base = cfg.fastest ? MDB_link_time(&ctx->cost, lb.length, MDB_link_class(lb), lb.class_byte & MDB_CLASS_SPEED_MASK,
                                                            (lb.class_byte & MDB_CLASS_MILES) != 0)
@@ -452,13 +453,22 @@ MDB_search_node_type searchHeapPop(MDB_search_side_type& s)
     const MDB_open_key_type last = s.heap[--s.heap_count];
     std::uint32_t i = 0;
     const std::uint32_t n = s.heap_count;
+    // The hole goes down along the smaller children to a leaf, then the last entry rises from
+    // there past every entry on that path whose key is not below its own: the place where a
+    // sift from the top would have stopped (keys grow along the path), with one comparison a
+    // level on the way down.
     for (;;) {
         std::uint32_t c = 2 * i + 1;
         if (c >= n) break;
         if (c + 1 < n && s.heap[c + 1].key < s.heap[c].key) ++c;
-        if (!(s.heap[c].key < last.key)) break;
         s.heap[i] = s.heap[c];
         i = c;
+    }
+    while (i > 0) {
+        const std::uint32_t p = (i - 1) / 2;
+        if (s.heap[p].key < last.key) break;
+        s.heap[i] = s.heap[p];
+        i = p;
     }
     if (n > 0) s.heap[i] = last;
     MDB_open_rec_type& r = s.recs[top.rec];
