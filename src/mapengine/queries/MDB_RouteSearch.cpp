@@ -457,12 +457,15 @@ MDB_search_node_type searchHeapPop(MDB_search_side_type& s)
     // there past every entry on that path whose key is not below its own: the place where a
     // sift from the top would have stopped (keys grow along the path), with one comparison a
     // level on the way down.
-    for (;;) {
-        std::uint32_t c = 2 * i + 1;
-        if (c >= n) break;
-        if (c + 1 < n && s.heap[c + 1].key < s.heap[c].key) ++c;
+    // (Where both children exist the choice is made without a branch: it goes either way.)
+    for (std::uint32_t c = 1; c + 1 < n; c = 2 * i + 1) {
+        c += s.heap[c + 1].key < s.heap[c].key ? 1u : 0u;
         s.heap[i] = s.heap[c];
         i = c;
+    }
+    if (2 * i + 1 < n) {
+        s.heap[i] = s.heap[2 * i + 1];
+        i = 2 * i + 1;
     }
     while (i > 0) {
         const std::uint32_t p = (i - 1) / 2;
@@ -1067,7 +1070,7 @@ public:
     bool maybe(int s, std::uint32_t node) const { return (bits_[s][at(node) >> 6] >> (at(node) & 63)) & 1; }
 
 private:
-    static constexpr int kBits = 16;
+    static constexpr int kBits = 15;
     static std::uint32_t at(std::uint32_t node) { return (node * 0x9E3779B1u) >> (32 - kBits); }
     std::uint64_t bits_[2][(1u << kBits) / 64] = {};
 };
