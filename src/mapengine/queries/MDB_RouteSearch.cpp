@@ -362,7 +362,7 @@ std::uint32_t searchClosedFind(const MDB_search_ctx_type* ctx, const MDB_search_
 // The buckets a side starts with; they double whenever the side holds half as many records,
 // up to the room reserved for them: most look-ups are of nodes the side has not settled, and
 // an empty bucket answers them without touching a record.
-constexpr std::uint32_t kSearchFirstBuckets = 16384;
+constexpr std::uint32_t kSearchFirstBuckets = 4096;
 
 void searchHashStart(MDB_search_side_type& s)
 {
