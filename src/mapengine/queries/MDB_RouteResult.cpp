@@ -213,6 +213,9 @@ struct RouteResultRoads_t {
 
     MDB_finish_memo_type own;
     MDB_finish_memo_type* memo;
+    // The links of the node being looked at, for one step at a time (made once: a node's links
+    // fill at most count of them, and nothing reads beyond).
+    MDB_desc_scratch_type scratch;
     const MDB_rte_map_type* slot = nullptr;  // the map the kinds are asked for next
     MDB_finish_memo_map_type* part = nullptr;
     Road_t spare;
@@ -382,7 +385,8 @@ int routeResultInsertPassedNode(MDB_route_result_type* result, std::size_t size,
     if (!slot || !slot->map || road == MDB_ROUTE_NO_ROAD || recs[i + 1].map_id != r.map_id) return MDB_OK;
     known->use(slot);
     const bool direction = (r.rec_flags & 0x40) != 0;
-    MDB_desc_scratch_type scratch;
+    MDB_desc_scratch_type& scratch = known->scratch;
+    scratch.count = 0;
     MDB_desc_node_type read;
     MDB_link_type link;
     if (!routeResultLinkOn(known, MDB_route_rec_node(r), road, direction, &scratch, &read, &link)) return MDB_BAD_DATA;
@@ -450,7 +454,8 @@ int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot,
     const std::uint8_t turn = static_cast<std::uint8_t>((r.rec_flags & 0x3F) * 4);
     const MDB_desc_road_type arriving{inRoad, (p.rec_flags >> 6) & 1, routeResultKind(known, inRoad)};
     const MDB_desc_road_type leaving{outRoad, (r.rec_flags >> 6) & 1, routeResultKind(known, outRoad)};
-    MDB_desc_scratch_type scratch;
+    MDB_desc_scratch_type& scratch = known->scratch;
+    scratch.count = 0;
     MDB_node_desc_type d;
     MDB_desc_node_type read;
     if (known->describeRead(static_cast<std::int32_t>(MDB_route_rec_node(r)), &read, &scratch) != MDB_OK ||
@@ -530,7 +535,8 @@ void routeResultCountExits(RouteResultRoads_t* known, const MDB_rte_map_type* sl
         *exits = RouteResultExits_t{};  // (a roundabout the route did not leave counts for no other)
         return;
     }
-    MDB_desc_scratch_type scratch;
+    MDB_desc_scratch_type& scratch = known->scratch;
+    scratch.count = 0;
     MDB_desc_node_type read;
     if (known->describeRead(static_cast<std::int32_t>(MDB_route_rec_node(recs[i + 1])), &read, &scratch) != MDB_OK) return;
     const bool direction = ((r.rec_flags >> 6) & 1) != 0;
