@@ -418,6 +418,28 @@ std::uint8_t RouteMaps_t::Resolution()
 
 namespace {
 
+// The engine asks for its progress at every step of its search. The caller hears of a new
+// percentage at once, and of the others every kProgressEvery steps (enough to notice a Cancel
+// within a fraction of a millisecond): a caller's check of its stop flag or a lock per step
+// took as long as the search itself.
+constexpr std::uint32_t kProgressEvery = 64;
+
+struct ProgressGate_t {
+    RouteProgress_t caller;
+    int percent = -1;
+    std::uint32_t quiet = 0;  // steps since the caller last heard
+};
+
+bool ProgressGateFn(int kind, const MDB_step_report_type* node, const MDB_step_report_type* entry, int percent,
+                    std::uintptr_t data)
+{
+    auto& gate = *reinterpret_cast<ProgressGate_t*>(data);
+    if (kind == MDB_ROUTE_EVENT_PROGRESS && percent == gate.percent && ++gate.quiet < kProgressEvery) return true;
+    if (kind == MDB_ROUTE_EVENT_PROGRESS) gate.percent = percent;
+    gate.quiet = 0;
+    return gate.caller.fn(kind, node, entry, percent, gate.caller.data);
+}
+
 // A leg over the route maps; with hasOwn, ownId is the own map of the calculation.
 RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
                                  MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer, bool hasOwn,
@@ -426,6 +448,7 @@ RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& sta
 {
     cfg.id_bits = maps.Resolution();
     RouteMapsSupply_t supply{&maps, hasOwn, ownId, false, maps.Maps().begin()};
+    ProgressGate_t gate{progress};
     const RouteEngineRun_t engine = [&](std::uint8_t* buffer, std::size_t size, RoadLocation_t& from,
                                         RoadLocation_t& to) {
         MDB_route_req_type req;
@@ -437,8 +460,8 @@ RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& sta
         req.cfg = &cfg;
         req.map_supply = &RouteMapsSupplyFn;
         req.user_data = reinterpret_cast<std::uintptr_t>(&supply);
-        req.progress = progress.fn;
-        req.progress_data = progress.data;
+        req.progress = progress.fn ? &ProgressGateFn : nullptr;
+        req.progress_data = reinterpret_cast<std::uintptr_t>(&gate);
         req.context = maps.RouteContext();  // null when out of memory: the maps are opened per call
         if (candidate != nullptr && maps.HasMap(candidate->mapId)) {
             req.start_candidate = &candidate->match;

@@ -509,7 +509,7 @@ int MDB_link_cost(const MDB_route_ctx_type* ctx, const MDB_link_cost_in_type* in
     }
 
     // 8. Crossings.
-    if (fastest && c.crossing_unit != 0 && !in_bridge && turn == 0) {
+    if (fastest && c.crossing_unit != 0 && !in_bridge && turn == 0 && in->node_links != nullptr && in->node_link_count > 0) {
         turn = MDB_crossing_cost(ctx, in->node_links, in->node_link_count, in->arriving_heading, link.heading,
                                  in->arriving_class, in->arriving_level, in->reverse, nullptr);
     }

@@ -30,6 +30,7 @@ void MDB_route_cache_forget(MDB_route_cache_type* cache, const MDB_map_type* map
     std::size_t bytes = 0;
     for (const auto& s : v) bytes += s->bytes();
     cache->bytes = bytes;
+    ++cache->epoch;
     MDB_finish_memo_forget(cache->finish.get(), map);
 }
 

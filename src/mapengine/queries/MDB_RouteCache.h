@@ -20,18 +20,26 @@ constexpr std::uint32_t kSearchNoHead = 0xFFFFFFFFu;
 constexpr std::uint32_t kSearchNoId = 0xFFFFFFFFu;
 // Without a caller's cache each search keeps its own, bounded thus.
 constexpr std::size_t kSearchLocalCacheBytes = MDB_ROUTE_OWN_CACHE_BYTES;
-// The first table of a map's nodes (it doubles from there), and the nodes and links its first
+// The first table of a map's nodes (it doubles from there), and the bytes its first node
 // records take without growing: most searches stay within them.
 constexpr std::size_t kSearchFirstSlots = 64;
-constexpr std::size_t kSearchFirstHeads = 32;
-constexpr std::size_t kSearchFirstLinks = 128;
+constexpr std::size_t kSearchFirstArenaBytes = 16384;
 
+// A decoded node's record in its map's arena: this head, then its own links, then what the
+// searches learnt of each link's target (SearchTarget_t), then its restriction records, all in
+// one run of memory, so that an expansion touches a few neighbouring cache lines, which can be
+// asked for ahead.
 struct SearchStoreHead_t {
     MDB_node_type node;
-    std::uint32_t link_at;
-    std::uint32_t ban_at;
     std::uint8_t count;
     std::uint8_t ban_count;
+};
+
+// A link's target as the searches found it: its position (latitude kSearchUnknownLat until
+// looked up) and its record in the arena (kSearchNoHead until it is decoded).
+struct SearchTarget_t {
+    MDB_position_type pos;
+    std::uint32_t head;
 };
 
 // A node of the table: its position (its header was read) and its decoded record, if any.
@@ -48,10 +56,7 @@ struct SearchStore_t {
     std::uint8_t alt = 0;  // the alternative class set the links were read with
     std::vector<SearchStoreSlot_t> table;  // open addressing, a power of two long (or empty)
     std::uint32_t used = 0;
-    std::vector<SearchStoreHead_t> heads;
-    std::vector<MDB_link_type> links;
-    std::vector<MDB_position_type> link_pos;  // beside links: each target's position
-    std::vector<MDB_restr_type> bans;
+    std::vector<unsigned char> arena;  // the decoded nodes' records, by byte offset (a multiple of 8)
 
     // Node ids are offsets in the node section: neighbours differ in their low bits by small
     // steps, often by multiples of a power of two. Every bit of the id is mixed into the low
@@ -76,6 +81,34 @@ struct SearchStore_t {
             if (e.id == id) return &e;
             if (e.id == kSearchNoId) return nullptr;
         }
+    }
+
+    // A record's parts: head, links, targets and restriction records in this order.
+    static constexpr std::size_t kHeadBytes = (sizeof(SearchStoreHead_t) + 7) & ~std::size_t{7};
+    static std::size_t recordBytes(int count, int ban_count)
+    {
+        const std::size_t n = static_cast<std::size_t>(count);
+        return (kHeadBytes + n * (sizeof(MDB_link_type) + sizeof(SearchTarget_t)) +
+                static_cast<std::size_t>(ban_count) * sizeof(MDB_restr_type) + 7) & ~std::size_t{7};
+    }
+    SearchStoreHead_t* head(std::uint32_t at) { return reinterpret_cast<SearchStoreHead_t*>(arena.data() + at); }
+    MDB_link_type* links(std::uint32_t at) { return reinterpret_cast<MDB_link_type*>(arena.data() + at + kHeadBytes); }
+    SearchTarget_t* targets(std::uint32_t at, int count)
+    {
+        return reinterpret_cast<SearchTarget_t*>(arena.data() + at + kHeadBytes + static_cast<std::size_t>(count) * sizeof(MDB_link_type));
+    }
+    MDB_restr_type* bans(std::uint32_t at, int count)
+    {
+        return reinterpret_cast<MDB_restr_type*>(arena.data() + at + kHeadBytes +
+                                                 static_cast<std::size_t>(count) * (sizeof(MDB_link_type) + sizeof(SearchTarget_t)));
+    }
+    // The record of node id at a byte offset a search was given for it (null when it is not
+    // that node's: an offset from before the arena was emptied).
+    SearchStoreHead_t* recordAt(std::uint32_t at, std::uint32_t id)
+    {
+        if (at == kSearchNoHead || std::size_t{at} + kHeadBytes > arena.size()) return nullptr;
+        SearchStoreHead_t* h = head(at);
+        return static_cast<std::uint32_t>(h->node.id) == id ? h : nullptr;
     }
 
     // The bytes a new node adds to the table (it doubles when half full).
@@ -115,16 +148,12 @@ struct SearchStore_t {
     {
         std::vector<SearchStoreSlot_t>().swap(table);
         used = 0;
-        std::vector<SearchStoreHead_t>().swap(heads);
-        std::vector<MDB_link_type>().swap(links);
-        std::vector<MDB_position_type>().swap(link_pos);
-        std::vector<MDB_restr_type>().swap(bans);
+        std::vector<unsigned char>().swap(arena);
     }
 
     std::size_t bytes() const
     {
-        return table.size() * sizeof(SearchStoreSlot_t) + heads.size() * sizeof(SearchStoreHead_t) +
-               links.size() * (sizeof(MDB_link_type) + sizeof(MDB_position_type)) + bans.size() * sizeof(MDB_restr_type);
+        return table.size() * sizeof(SearchStoreSlot_t) + arena.size();
     }
 };
 
@@ -133,6 +162,7 @@ struct SearchStore_t {
 struct MDB_route_cache_type {
     std::size_t budget = 0;  // decoded nodes (seven eighths) and the finishing memo (an eighth)
     std::size_t bytes = 0;   // of the decoded nodes
+    std::uint32_t epoch = 0; // counts the times everything kept was dropped
     std::vector<std::unique_ptr<mdb_search_store::SearchStore_t>> stores;
     // The finishing passes' memo, made at the first pass.
     std::unique_ptr<MDB_finish_memo_type, void (*)(MDB_finish_memo_type*)> finish{nullptr, &MDB_finish_memo_free};
@@ -165,6 +195,7 @@ struct MDB_route_cache_type {
         if (bytes + more <= nodeBudget()) return true;
         for (auto& s : stores) s->clear();
         bytes = 0;
+        ++epoch;
         return more <= nodeBudget();
     }
 };

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,6 +37,73 @@ const MDB_rte_map_type* routeResultSlot(const MDB_rte_map_type* const* slots, in
 } // namespace
 
 // A map's part of the memo. Nodes and roads are found by their ids in the map.
+// Entries by a 32-bit key in one table of open addressing (a power of two long, at most half
+// full): a look-up reads one or two neighbouring slots instead of a chain of list nodes.
+// References to entries hold until the next insert.
+template <typename V>
+class MDB_finish_table_type {
+public:
+    std::size_t size() const { return used_; }
+
+    V* find(std::uint32_t key)
+    {
+        if (slots_.empty()) return nullptr;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = mix(key) & mask;; i = (i + 1) & mask) {
+            Slot_t& s = slots_[i];
+            if (!s.used) return nullptr;
+            if (s.key == key) return &s.value;
+        }
+    }
+
+    // The entry of key, made (value-initialised) when missing.
+    V& insert(std::uint32_t key)
+    {
+        if (V* v = find(key)) return *v;
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = mix(key) & mask;
+        while (slots_[i].used) i = (i + 1) & mask;
+        slots_[i] = Slot_t{key, true, V{}};
+        ++used_;
+        return slots_[i].value;
+    }
+
+    void clear()
+    {
+        std::vector<Slot_t>().swap(slots_);
+        used_ = 0;
+    }
+
+private:
+    struct Slot_t {
+        std::uint32_t key = 0;
+        bool used = false;
+        V value{};
+    };
+    static std::size_t mix(std::uint32_t key)
+    {
+        const std::uint32_t h = key * 0x9E3779B1u;
+        return h ^ (h >> 16);
+    }
+    // (A failed allocation leaves the table as it was.)
+    void grow()
+    {
+        std::vector<Slot_t> old(std::max<std::size_t>(slots_.size() * 2, 64));
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (Slot_t& e : old) {
+            if (!e.used) continue;
+            std::size_t i = mix(e.key) & mask;
+            while (slots_[i].used) i = (i + 1) & mask;
+            slots_[i] = std::move(e);
+        }
+    }
+
+    std::vector<Slot_t> slots_;
+    std::size_t used_ = 0;
+};
+
 struct MDB_finish_memo_map_type {
     struct Road_t {
         int kind_status = -1;  // -1: not read yet
@@ -57,15 +123,15 @@ struct MDB_finish_memo_map_type {
     const MDB_map_type* map = nullptr;
     std::uint32_t map_id = 0;
     std::uint8_t resolution = 0;  // the slot's, which node positions are rounded to
-    std::unordered_map<std::uint32_t, Node_t> nodes;
+    MDB_finish_table_type<Node_t> nodes;
     std::vector<MDB_link_type> links;
-    std::unordered_map<std::uint32_t, Road_t> roads;
+    MDB_finish_table_type<Road_t> roads;
 
     void clear()
     {
-        std::unordered_map<std::uint32_t, Node_t>().swap(nodes);
+        nodes.clear();
         std::vector<MDB_link_type>().swap(links);
-        std::unordered_map<std::uint32_t, Road_t>().swap(roads);
+        roads.clear();
     }
 };
 
@@ -147,6 +213,9 @@ struct RouteResultRoads_t {
 
     MDB_finish_memo_type own;
     MDB_finish_memo_type* memo;
+    // The links of the node being looked at, for one step at a time (made once: a node's links
+    // fill at most count of them, and nothing reads beyond).
+    MDB_desc_scratch_type scratch;
     const MDB_rte_map_type* slot = nullptr;  // the map the kinds are asked for next
     MDB_finish_memo_map_type* part = nullptr;
     Road_t spare;
@@ -161,15 +230,14 @@ struct RouteResultRoads_t {
     // (A reference stays valid until the next call: making room may drop what is kept.)
     Road_t& at(std::uint32_t road)
     {
-        auto it = part->roads.find(road);
-        if (it != part->roads.end()) return it->second;
+        if (Road_t* known = part->roads.find(road)) return *known;
         constexpr std::size_t more = sizeof(Road_t) + MDB_finish_memo_type::kEntryBytes;
         if (!memo->room(more)) {
             spare = Road_t{};  // no room at all: read, not kept
             return spare;
         }
         try {
-            Road_t& r = part->roads[road];
+            Road_t& r = part->roads.insert(road);
             memo->bytes += more;
             return r;
         } catch (const std::bad_alloc&) {
@@ -182,9 +250,8 @@ struct RouteResultRoads_t {
     // The node as MDB_describe_node_read reads it, its links into scratch.
     int describeRead(std::int32_t node, MDB_desc_node_type* read, MDB_desc_scratch_type* scratch)
     {
-        const auto it = part->nodes.find(static_cast<std::uint32_t>(node));
-        if (it != part->nodes.end()) {
-            const Node_t& n = it->second;
+        if (const Node_t* known = part->nodes.find(static_cast<std::uint32_t>(node))) {
+            const Node_t& n = *known;
             *read = MDB_desc_node_type{};
             read->id = node;
             read->header_read = true;
@@ -210,7 +277,7 @@ struct RouteResultRoads_t {
             n.restr_pos = read->restr_pos;
             n.link_at = static_cast<std::uint32_t>(part->links.size());
             part->links.insert(part->links.end(), scratch->links, scratch->links + scratch->count);
-            part->nodes.emplace(static_cast<std::uint32_t>(node), n);
+            part->nodes.insert(static_cast<std::uint32_t>(node)) = n;
             memo->bytes += more;
         } catch (const std::bad_alloc&) {
             // Short of memory: the node is read again next time.
@@ -318,7 +385,8 @@ int routeResultInsertPassedNode(MDB_route_result_type* result, std::size_t size,
     if (!slot || !slot->map || road == MDB_ROUTE_NO_ROAD || recs[i + 1].map_id != r.map_id) return MDB_OK;
     known->use(slot);
     const bool direction = (r.rec_flags & 0x40) != 0;
-    MDB_desc_scratch_type scratch;
+    MDB_desc_scratch_type& scratch = known->scratch;
+    scratch.count = 0;
     MDB_desc_node_type read;
     MDB_link_type link;
     if (!routeResultLinkOn(known, MDB_route_rec_node(r), road, direction, &scratch, &read, &link)) return MDB_BAD_DATA;
@@ -386,7 +454,8 @@ int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot,
     const std::uint8_t turn = static_cast<std::uint8_t>((r.rec_flags & 0x3F) * 4);
     const MDB_desc_road_type arriving{inRoad, (p.rec_flags >> 6) & 1, routeResultKind(known, inRoad)};
     const MDB_desc_road_type leaving{outRoad, (r.rec_flags >> 6) & 1, routeResultKind(known, outRoad)};
-    MDB_desc_scratch_type scratch;
+    MDB_desc_scratch_type& scratch = known->scratch;
+    scratch.count = 0;
     MDB_node_desc_type d;
     MDB_desc_node_type read;
     if (known->describeRead(static_cast<std::int32_t>(MDB_route_rec_node(r)), &read, &scratch) != MDB_OK ||
@@ -466,7 +535,8 @@ void routeResultCountExits(RouteResultRoads_t* known, const MDB_rte_map_type* sl
         *exits = RouteResultExits_t{};  // (a roundabout the route did not leave counts for no other)
         return;
     }
-    MDB_desc_scratch_type scratch;
+    MDB_desc_scratch_type& scratch = known->scratch;
+    scratch.count = 0;
     MDB_desc_node_type read;
     if (known->describeRead(static_cast<std::int32_t>(MDB_route_rec_node(recs[i + 1])), &read, &scratch) != MDB_OK) return;
     const bool direction = ((r.rec_flags >> 6) & 1) != 0;

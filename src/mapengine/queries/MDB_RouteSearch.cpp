@@ -45,10 +45,10 @@ struct SearchNodeInfo_t {
     MDB_node_type node;
     MDB_node_query_type q;
     const MDB_link_type* links = link_buf;
-    // The positions of the own links' targets when the node cache holds them beside the links
-    // (null: ask the cache per target); a target that cannot be read has latitude
-    // kSearchUnreadLat, one not looked up yet kSearchUnknownLat.
-    MDB_position_type* target_pos = nullptr;
+    // The own links' targets when the node cache holds them beside the links (null: ask the
+    // cache per target): a target that cannot be read has latitude kSearchUnreadLat, one not
+    // looked up yet kSearchUnknownLat.
+    mdb_search_store::SearchTarget_t* targets = nullptr;
     std::uint16_t link_map[kSearchLinks];  // from own on
     int count = 0;
     int own = 0;  // links of the node itself; the rest were appended
@@ -328,6 +328,7 @@ bool searchConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info,
         turn = MDB_crossing_cost(&ctx->cost, info.links, info.own, in, lb.heading, MDB_link_class(la), MDB_link_road_level(la),
                                  false, nullptr);
     c += turn;
+    if (c == 0) return true;
     // Within the soft costs' share of the link the route goes on by.
     const std::uint64_t base = cfg.fastest ? MDB_link_time(&ctx->cost, lb.length, MDB_link_class(lb), lb.class_byte & MDB_CLASS_SPEED_MASK,
                                                            (lb.class_byte & MDB_CLASS_MILES) != 0)
@@ -361,7 +362,7 @@ std::uint32_t searchClosedFind(const MDB_search_ctx_type* ctx, const MDB_search_
 // The buckets a side starts with; they double whenever the side holds half as many records,
 // up to the room reserved for them: most look-ups are of nodes the side has not settled, and
 // an empty bucket answers them without touching a record.
-constexpr std::uint32_t kSearchFirstBuckets = 16384;
+constexpr std::uint32_t kSearchFirstBuckets = 4096;
 
 void searchHashStart(MDB_search_side_type& s)
 {
@@ -424,7 +425,7 @@ double searchKey(const MDB_search_ctx_type* ctx, int s, std::uint32_t cost, cons
 }
 
 // Heap of open states.
-bool searchHeapPush(MDB_search_side_type& s, const MDB_search_node_type& n)
+bool searchHeapPush(MDB_search_side_type& s, const MDB_search_node_type& n, std::uint32_t hint)
 {
     if (s.heap_count >= s.heap_room) return false;
     std::uint32_t r = s.free_rec;
@@ -442,7 +443,7 @@ bool searchHeapPush(MDB_search_side_type& s, const MDB_search_node_type& n)
         s.heap[i] = s.heap[p];
         i = p;
     }
-    s.heap[i] = MDB_open_key_type{n.key, r, 0};
+    s.heap[i] = MDB_open_key_type{n.key, r, hint};
     return true;
 }
 
@@ -452,13 +453,25 @@ MDB_search_node_type searchHeapPop(MDB_search_side_type& s)
     const MDB_open_key_type last = s.heap[--s.heap_count];
     std::uint32_t i = 0;
     const std::uint32_t n = s.heap_count;
-    for (;;) {
-        std::uint32_t c = 2 * i + 1;
-        if (c >= n) break;
-        if (c + 1 < n && s.heap[c + 1].key < s.heap[c].key) ++c;
-        if (!(s.heap[c].key < last.key)) break;
+    // The hole goes down along the smaller children to a leaf, then the last entry rises from
+    // there past every entry on that path whose key is not below its own: the place where a
+    // sift from the top would have stopped (keys grow along the path), with one comparison a
+    // level on the way down.
+    // (Where both children exist the choice is made without a branch: it goes either way.)
+    for (std::uint32_t c = 1; c + 1 < n; c = 2 * i + 1) {
+        c += s.heap[c + 1].key < s.heap[c].key ? 1u : 0u;
         s.heap[i] = s.heap[c];
         i = c;
+    }
+    if (2 * i + 1 < n) {
+        s.heap[i] = s.heap[2 * i + 1];
+        i = 2 * i + 1;
+    }
+    while (i > 0) {
+        const std::uint32_t p = (i - 1) / 2;
+        if (s.heap[p].key < last.key) break;
+        s.heap[i] = s.heap[p];
+        i = p;
     }
     if (n > 0) s.heap[i] = last;
     MDB_open_rec_type& r = s.recs[top.rec];
@@ -717,12 +730,13 @@ void MDB_climb_level(MDB_search_ctx_type* ctx, int s)
 namespace {
 
 // Puts a state into side s's open states, giving up another one when they are full; reports it.
-int searchOpenPush(MDB_search_ctx_type* ctx, int s, const MDB_search_node_type& n)
+int searchOpenPush(MDB_search_ctx_type* ctx, int s, const MDB_search_node_type& n,
+                   std::uint32_t hint = mdb_search_store::kSearchNoHead)
 {
     MDB_search_side_type& side = ctx->side[s];
-    if (!searchHeapPush(side, n)) {
+    if (!searchHeapPush(side, n, hint)) {
         if (int st = MDB_evict_open_leaf(ctx, s)) return st;
-        if (!searchHeapPush(side, n)) return MDB_NO_ROOM;
+        if (!searchHeapPush(side, n, hint)) return MDB_NO_ROOM;
     }
     return searchEvent(ctx, MDB_ROUTE_EVENT_OPENED, n.node, n.prev);
 }
@@ -822,8 +836,7 @@ using mdb_search_store::SearchStoreSlot_t;
 using mdb_search_store::SearchStoreHead_t;
 using mdb_search_store::kSearchNoHead;
 using mdb_search_store::kSearchLocalCacheBytes;
-using mdb_search_store::kSearchFirstHeads;
-using mdb_search_store::kSearchFirstLinks;
+using mdb_search_store::kSearchFirstArenaBytes;
 
 namespace {
 
@@ -837,30 +850,35 @@ public:
     // Fills info from the cache or by reading the node (and, with keep, keeps it: the links and
     // records of nodes read before may move then). With side 0 or 1, a boundary node reached
     // from its own map (prev there or none) gets the links across the map edge for that side
-    // (not in the bridge map). Returns the read's status.
+    // (not in the bridge map). hint: where the node's record was (from its target entry).
+    // Returns the read's status.
     int read(MDB_search_ctx_type* ctx, std::uint32_t ref, SearchNodeInfo_t* info, bool keepIt = true, int side = -1,
-             int state_level = 0, std::uint32_t prev = MDB_NO_NODE)
+             int state_level = 0, std::uint32_t prev = MDB_NO_NODE, std::uint32_t hint = kSearchNoHead)
     {
         const std::uint32_t map_no = searchRefMap(ctx, ref);
         const std::uint32_t id = searchRefId(ctx, ref);
         SearchStore_t* store = storeOf(ctx, map_no);
         if (!store) return MDB_BAD_DATA;
-        const SearchStoreSlot_t* e = store->find(id);
-        const std::uint32_t at = e ? e->head : kSearchNoHead;
-        if (at != kSearchNoHead) {
-            const SearchStoreHead_t& h = store->heads[at];
+        SearchStoreHead_t* h = hintsValid() ? store->recordAt(hint, id) : nullptr;
+        std::uint32_t at = hint;
+        if (!h) {
+            const SearchStoreSlot_t* e = store->find(id);
+            at = e ? e->head : kSearchNoHead;
+            h = at != kSearchNoHead ? store->head(at) : nullptr;
+        }
+        if (h) {
             info->slot = MDB_route_map_get(ctx, map_no);
             info->map_no = static_cast<std::uint16_t>(map_no);
-            info->node = h.node;
+            info->node = h->node;
             info->q = MDB_node_query_type{};
-            info->q.id = h.node.id;
-            info->own = info->count = h.count;
-            info->ban_count = h.ban_count;
-            info->links = store->links.data() + h.link_at;
-            info->target_pos = store->link_pos.data() + h.link_at;
-            info->bans = store->bans.data() + h.ban_at;
+            info->q.id = h->node.id;
+            info->own = info->count = h->count;
+            info->ban_count = h->ban_count;
+            info->links = store->links(at);
+            info->targets = store->targets(at, h->count);
+            info->bans = store->bans(at, h->count);
         } else {
-            info->target_pos = nullptr;
+            info->targets = nullptr;
             if (int st = searchReadNode(ctx, ref, 0, info, false)) return st;
             if (keepIt) keep(store, id, info);
         }
@@ -869,25 +887,37 @@ public:
         return edgeLinks(ctx, ref, info, side, state_level);
     }
 
-    // Asks for the cache line of a node's table entry ahead of its read (the node about to be
-    // expanded next): the expansion in between hides the wait for memory.
-    void prefetch(const MDB_search_ctx_type* ctx, std::uint32_t ref) const
+    // Asks for a node's record (or, without a hint and with table, its table entry) ahead of
+    // its read: the work in between hides the wait for memory.
+    void prefetch(const MDB_search_ctx_type* ctx, std::uint32_t ref, std::uint32_t hint, bool table = true) const
     {
         const std::uint32_t map_no = searchRefMap(ctx, ref);
-        if (map_no >= stores_.size() || !stores_[map_no] || stores_[map_no]->table.empty()) return;
+        if (map_no >= stores_.size() || !stores_[map_no]) return;
         const SearchStore_t& store = *stores_[map_no];
+        if (hint != kSearchNoHead && hintsValid() && std::size_t{hint} < store.arena.size()) {
+            // The head, the links and the targets of a node of up to three links.
+            const unsigned char* at = store.arena.data() + hint;
+            __builtin_prefetch(at);
+            __builtin_prefetch(at + 64);
+            __builtin_prefetch(at + 128);
+            return;
+        }
+        if (!table || store.table.empty()) return;
         const std::uint32_t mask = static_cast<std::uint32_t>(store.table.size() - 1);
         __builtin_prefetch(store.table.data() + (SearchStore_t::hash(searchRefId(ctx, ref)) & mask));
     }
 
-    // The position of a node's header (for the keys of the states that reach it).
-    int position(MDB_search_ctx_type* ctx, std::uint32_t map_no, std::uint32_t id, MDB_position_type* pos)
+    // The position of a node's header (for the keys of the states that reach it) and where its
+    // record is (kSearchNoHead when it was not decoded).
+    int position(MDB_search_ctx_type* ctx, std::uint32_t map_no, std::uint32_t id, MDB_position_type* pos, std::uint32_t* head)
     {
+        *head = kSearchNoHead;
         SearchStore_t* store = storeOf(ctx, map_no);
         MDB_rte_map_type* slot = MDB_route_map_get(ctx, map_no);
         if (!store || !slot) return MDB_BAD_DATA;
         if (const SearchStoreSlot_t* e = store->find(id)) {
             *pos = e->pos;
+            *head = e->head;
             return MDB_OK;
         }
         MDB_node_type n;
@@ -907,6 +937,15 @@ public:
         return MDB_OK;
     }
 
+    // Where the record of the target of an own link with a known position is, from the table
+    // (kSearchNoHead when it was not decoded).
+    std::uint32_t recordOf(MDB_search_ctx_type* ctx, std::uint32_t map_no, std::uint32_t id)
+    {
+        SearchStore_t* store = storeOf(ctx, map_no);
+        const SearchStoreSlot_t* e = store ? store->find(id) : nullptr;
+        return e ? e->head : kSearchNoHead;
+    }
+
 private:
     SearchStore_t* storeOf(MDB_search_ctx_type* ctx, std::uint32_t map_no)
     {
@@ -920,6 +959,7 @@ private:
                 if (!local_) return nullptr;
                 cache_ = local_;
             }
+            epoch_ = cache_->epoch;
         }
         const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
         // The links' classes depend on the alternative class set only where the map has them.
@@ -929,46 +969,41 @@ private:
         return stores_[map_no];
     }
 
-    // Keeps the node with its own links and room for the positions of their targets (filled in
-    // as searches look them up), so that the keys of the states a kept node leads to need no
-    // look-up of their own when it is expanded again; info's target positions then point into
-    // the store.
+    // Record offsets handed out during this search hold while nothing kept was dropped.
+    bool hintsValid() const { return cache_ && cache_->epoch == epoch_; }
+
+    // Keeps the node with its own links and room for what searches learn of their targets, so
+    // that the keys of the states a kept node leads to need no look-up of their own when it is
+    // expanded again; info's links, targets and records then point into the store.
     void keep(SearchStore_t* store, std::uint32_t id, SearchNodeInfo_t* infoOut)
     {
         const SearchNodeInfo_t& info = *infoOut;
-        // (Not looked up here: on a first read the expansion asks for each target it costs
-        // anyway, and a look-up of every target would be a second one.)
-        MDB_position_type at[kSearchLinks];
-        std::fill_n(at, info.own, MDB_position_type{kSearchUnknownLat, 0});
-        const std::size_t more = sizeof(SearchStoreHead_t) +
-                                 static_cast<std::size_t>(info.own) * (sizeof(MDB_link_type) + sizeof(MDB_position_type)) +
-                                 static_cast<std::size_t>(info.ban_count) * sizeof(MDB_restr_type);
-        if (!cache_->room(more + store->growth())) return;
+        // (Targets are not looked up here: on a first read the expansion asks for each target
+        // it costs anyway, and a look-up of every target would be a second one.)
+        const std::size_t record = SearchStore_t::recordBytes(info.own, info.ban_count);
+        const std::size_t more = record + store->growth();
+        if (store->arena.size() + record > 0xFFFFFFF0u || !cache_->room(more)) return;
         try {
-            if (store->heads.capacity() == 0) {
-                store->heads.reserve(kSearchFirstHeads);
-                store->links.reserve(kSearchFirstLinks);
-                store->link_pos.reserve(kSearchFirstLinks);
-            }
+            if (store->arena.capacity() == 0) store->arena.reserve(kSearchFirstArenaBytes);
             SearchStoreSlot_t& e = store->insert(id, &cache_->bytes);
-            SearchStoreHead_t h;
-            h.node = info.node;
-            h.link_at = static_cast<std::uint32_t>(store->links.size());
-            h.ban_at = static_cast<std::uint32_t>(store->bans.size());
-            h.count = static_cast<std::uint8_t>(info.own);
-            h.ban_count = static_cast<std::uint8_t>(info.ban_count);
-            store->links.insert(store->links.end(), info.links, info.links + info.own);
-            store->link_pos.insert(store->link_pos.end(), at, at + info.own);
-            store->bans.insert(store->bans.end(), info.bans, info.bans + info.ban_count);
-            store->heads.push_back(h);
-            e.head = static_cast<std::uint32_t>(store->heads.size() - 1);
+            const std::uint32_t at = static_cast<std::uint32_t>(store->arena.size());
+            store->arena.resize(store->arena.size() + record);
+            SearchStoreHead_t* h = new (store->head(at)) SearchStoreHead_t{info.node, static_cast<std::uint8_t>(info.own),
+                                                                           static_cast<std::uint8_t>(info.ban_count)};
+            std::uninitialized_copy_n(info.links, info.own, store->links(at));
+            std::uninitialized_fill_n(store->targets(at, h->count), info.own,
+                                      mdb_search_store::SearchTarget_t{{kSearchUnknownLat, 0}, kSearchNoHead});
+            std::uninitialized_copy_n(info.bans, info.ban_count, store->bans(at, h->count));
+            e.head = at;
             e.pos = info.node.pos;
-            cache_->bytes += more;
-            infoOut->target_pos = store->link_pos.data() + h.link_at;
+            cache_->bytes += record;
+            infoOut->links = store->links(at);
+            infoOut->targets = store->targets(at, h->count);
+            infoOut->bans = store->bans(at, h->count);
         } catch (const std::bad_alloc&) {
             // Short of memory: what is kept goes, reads decode again.
             cache_->room(cache_->nodeBudget() + 1);
-            infoOut->target_pos = nullptr;
+            infoOut->targets = nullptr;
         }
     }
 
@@ -1013,10 +1048,31 @@ private:
 
     MDB_route_cache_type* cache_ = nullptr;
     MDB_route_cache_type* local_ = nullptr;
+    std::uint32_t epoch_ = 0;  // the cache's when this search began to use it
     std::vector<SearchStore_t*> stores_;  // by map number
     std::unordered_map<std::uint64_t, std::pair<std::uint32_t, int>> edges_;
     std::vector<MDB_link_type> edge_links_;
     std::vector<std::uint16_t> edge_maps_;
+};
+
+// The nodes each side has settled, as one bit per hash of the node: most look-ups of settled
+// states are of nodes the side has not settled, and a clear bit answers them without the
+// buckets and records (a set bit may be another node's: the records tell).
+class SearchSettledBits_t {
+public:
+    // Every settled record so far counts for both sides (a record does not say whose it is).
+    explicit SearchSettledBits_t(const MDB_search_ctx_type* ctx)
+    {
+        for (std::uint32_t i = 0; i < ctx->closed_count; ++i)
+            for (int s = 0; s < 2; ++s) mark(s, ctx->closed[i].node);
+    }
+    void mark(int s, std::uint32_t node) { bits_[s][at(node) >> 6] |= std::uint64_t{1} << (at(node) & 63); }
+    bool maybe(int s, std::uint32_t node) const { return (bits_[s][at(node) >> 6] >> (at(node) & 63)) & 1; }
+
+private:
+    static constexpr int kBits = 15;
+    static std::uint32_t at(std::uint32_t node) { return (node * 0x9E3779B1u) >> (32 - kBits); }
+    std::uint64_t bits_[2][(1u << kBits) / 64] = {};
 };
 
 struct SearchRun_t {
@@ -1025,6 +1081,13 @@ struct SearchRun_t {
     SearchNodeInfo_t here;   // the node being expanded
     SearchNodeInfo_t there;  // a meeting node
     SearchNodeCache_t nodes;
+    SearchSettledBits_t settled;
+
+    // The record of side s settled at node from prev by road (MDB_NO_INDEX when none).
+    std::uint32_t settledAt(int s, std::uint32_t node, std::uint32_t prev, std::uint32_t road) const
+    {
+        return settled.maybe(s, node) ? searchClosedFind(ctx, ctx->side[s], node, prev, road) : MDB_NO_INDEX;
+    }
 
     // Looks for meetings at node between side s's state (cost, prev, road; its link back a at
     // node when known) and the other side's settled states there. Reads the node when the
@@ -1035,7 +1098,7 @@ struct SearchRun_t {
     {
         const int o = 1 - s;
         MDB_search_side_type& other = ctx->side[o];
-        if (!searchClosedAny(ctx, other, node)) return MDB_OK;
+        if (!settled.maybe(o, node) || !searchClosedAny(ctx, other, node)) return MDB_OK;
         // Meetings in the bridge map: when as many as max_meetings less one were recorded
         // there, the bridge map is closed (unless a side starts in it).
         const bool inBridge = ctx->bridge != 0xFFFF && searchRefMap(ctx, node) == ctx->bridge;
@@ -1097,18 +1160,19 @@ struct SearchRun_t {
     }
 
     // Settles state n of side s and expands it.
-    int expand(int s, const MDB_search_node_type& n)
+    // hint: where the node cache holds the node's record (kSearchNoHead: not known).
+    int expand(int s, const MDB_search_node_type& n, std::uint32_t hint)
     {
         MDB_search_side_type& side = ctx->side[s];
         const MDB_search_side_type& other = ctx->side[1 - s];
         const std::uint8_t climbTop = std::min<std::uint8_t>(cfg.top_level, ctx->level_cap);
-        if (searchClosedFind(ctx, side, n.node, n.prev, n.road) != MDB_NO_INDEX) return MDB_OK;
+        if (settledAt(s, n.node, n.prev, n.road) != MDB_NO_INDEX) return MDB_OK;
         if (ctx->closed_count >= ctx->closed_room) return MDB_NO_ROOM;
         ctx->pinned_map = searchRefMap(ctx, n.node);
-        if (int st = nodes.read(ctx, n.node, &here, true, s, n.flags & 7, n.prev)) return st;
-        // The targets' positions are wanted once the links are costed: asked for now, they
-        // arrive while the links are looked at.
-        if (here.target_pos) __builtin_prefetch(here.target_pos);
+        if (int st = nodes.read(ctx, n.node, &here, true, s, n.flags & 7, n.prev, hint)) return st;
+        // The targets are wanted once the links are costed: asked for now, they arrive while
+        // the links are looked at.
+        if (here.targets) __builtin_prefetch(here.targets);
         const int arr = searchArrival(ctx, here, n.prev, n.road);
         const std::uint32_t ci = ctx->closed_count++;
         MDB_closed_node_type& c = ctx->closed[ci];
@@ -1133,6 +1197,7 @@ struct SearchRun_t {
         const std::uint32_t bucket = searchBucket(n.node, side.hash_mask);
         c.next = side.hash[bucket];
         side.hash[bucket] = ci;
+        settled.mark(s, n.node);
         if (++side.hash_records > (side.hash_mask + 1) / 2) {
             try {
                 searchHashGrow(ctx, side);
@@ -1193,7 +1258,7 @@ struct SearchRun_t {
             const std::uint32_t target = searchRef(ctx, here.mapOf(k), l.target);
             if (appended && target == n.prev) continue;  // back across the edge it came over
             // A state the side has settled already: nothing to cost.
-            if (searchClosedFind(ctx, side, target, n.node, l.road) != MDB_NO_INDEX) continue;
+            if (settledAt(s, target, n.node, l.road) != MDB_NO_INDEX) continue;
             std::uint64_t cost = n.cost;
             std::int64_t penalty = 0;
             if (!appended) {
@@ -1257,16 +1322,18 @@ struct SearchRun_t {
             const std::uint32_t newCost = searchAdd(cost, 0);
             // The target's position for its key (its header only).
             MDB_position_type at = here.node.pos;
+            // The node's own targets are kept beside its links (position and record); a target
+            // across a map edge is looked up in its own map.
+            mdb_search_store::SearchTarget_t* kept = !appended && here.targets ? here.targets + k : nullptr;
+            std::uint32_t record = kept ? kept->head : kSearchNoHead;
             if (ctx->cost_per_unit > 0 && (!appended || l.length != 0)) {
-                // Positions of the node's own targets are kept beside its links; a target
-                // across a map edge is looked up in its own map.
-                MDB_position_type* kept = !appended && here.target_pos ? here.target_pos + k : nullptr;
-                if (kept && kept->lat != kSearchUnknownLat) {
-                    at = *kept;
-                } else if (nodes.position(ctx, here.mapOf(k), l.target, &at) != MDB_OK) {
+                if (kept && kept->pos.lat != kSearchUnknownLat) {
+                    at = kept->pos;
+                    if (record == kSearchNoHead && at.lat != kSearchUnreadLat) record = nodes.recordOf(ctx, here.map_no, l.target);
+                } else if (nodes.position(ctx, here.mapOf(k), l.target, &at, &record) != MDB_OK) {
                     at.lat = kSearchUnreadLat;
                 }
-                if (kept) *kept = at;
+                if (kept) *kept = mdb_search_store::SearchTarget_t{at, record};
                 if (at.lat == kSearchUnreadLat) continue;  // an unreadable target leads nowhere
             }
             MDB_search_node_type m;
@@ -1285,9 +1352,13 @@ struct SearchRun_t {
             m.flags = static_cast<std::uint16_t>(((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) | (s == kSearchForward ? 8 : 0) |
                                                  ((l.flags & MDB_LINK_DIRECTION) ? 0x100 : 0));
             m.key = searchKey(ctx, s, newCost, at);
+            if (appended) record = kSearchNoHead;
+            // Most states are expanded soon after they were opened: their records are asked
+            // for now.
+            nodes.prefetch(ctx, target, record, false);
             if (appended && !side.flushed && side.pending_room > 0) {
                 if (int st = MDB_add_pending(ctx, s, m)) return st;
-            } else if (int st = searchOpenPush(ctx, s, m)) {
+            } else if (int st = searchOpenPush(ctx, s, m, record)) {
                 return st;
             }
             if (side.level < other.level && side.below_other < 0xFFFF) ++side.below_other;
@@ -1371,7 +1442,7 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
 {
     if (!ctx || !ctx->side[0].origin || !ctx->side[1].origin) return MDB_BAD_DATA;
     // Owned here: a map read that throws (a medium gone) takes the run's node buffers with it.
-    const std::unique_ptr<SearchRun_t> run(new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}, {}});
+    const std::unique_ptr<SearchRun_t> run(new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}, {}, SearchSettledBits_t(ctx)});
     if (!run) return MDB_NO_ROOM;
     int st = MDB_OK;
     for (int s = 0; s < 2 && st == MDB_OK; ++s) st = searchSeed(ctx, s);
@@ -1449,10 +1520,14 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
             continue;
         }
         const int s = cur;
+        const std::uint32_t hint = ctx->side[s].heap[0].hint;
         const MDB_search_node_type n = searchHeapPop(ctx->side[s]);
-        if (ctx->side[s].heap_count) run->nodes.prefetch(ctx, ctx->side[s].recs[ctx->side[s].heap[0].rec].node);
+        if (ctx->side[s].heap_count) {
+            const MDB_open_key_type& top = ctx->side[s].heap[0];
+            run->nodes.prefetch(ctx, ctx->side[s].recs[top.rec].node, top.hint);
+        }
         if (n.prev == MDB_NO_NODE && ctx->side[s].seeds_open) --ctx->side[s].seeds_open;
-        st = run->expand(s, n);
+        st = run->expand(s, n, hint);
         if (st == MDB_OK) st = searchPendingRules(ctx, s);
         ++ctx->steps;
     }
@@ -1606,7 +1681,8 @@ struct SearchLegs_t {
             l.time = last ? MDB_road_pos_leg_time(&ctx->cost, end_pos, l.length)
                           : searchLegTime(ctx, l.length, nodes[i].flags, nodes[i].class_byte);
             MDB_position_type at;
-            if (slot && legNodes.position(ctx, searchRefMap(ctx, nodes[i].ref), l.node, &at) == MDB_OK) l.pos = at;
+            std::uint32_t record = kSearchNoHead;
+            if (slot && legNodes.position(ctx, searchRefMap(ctx, nodes[i].ref), l.node, &at, &record) == MDB_OK) l.pos = at;
         }
     }
 

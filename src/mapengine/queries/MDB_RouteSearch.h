@@ -72,7 +72,7 @@ struct MDB_closed_node_type {
 struct MDB_open_key_type {
     double key = 0;
     std::uint32_t rec = 0;
-    std::uint32_t pad = 0;
+    std::uint32_t hint = 0xFFFFFFFFu;  // where the node cache holds the node's record (when known)
 };
 // (A record leaves out what the others give: a state's prev_road_ix is its parent's road_ix,
 // its estimate is not used.)
