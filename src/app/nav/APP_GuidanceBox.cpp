@@ -111,6 +111,19 @@ map::GenericMapBox_t TrackUpBox(const map::Projector_t& view, const map::UnitsZo
     return copy->RectToMapBox(map::ScrnRect_t(screen.x1, screen.y1, screen.x2, screen.y2).Round());
 }
 
+// From finest towards the coarse end, the first level at which the maps still have detail to
+// show: map coordinates carry 24 bits, so a level drawing more than one bit beyond them is
+// "zoomed in beyond the map detail" on every product.
+unsigned FinestLevelWithDetail(map::Projector_t& probe, const map::UnitsZoomScaleIntf_t& table, unsigned finest)
+{
+    unsigned level = finest;
+    for (; level + 1 < table.GetLevelCount(); ++level) {
+        probe.SetScale(table.GetMapScale(level));
+        if (probe.GetAdjustedDetailBits() <= kGuidanceMapBits + 1) break;
+    }
+    return level;
+}
+
 } // namespace
 
 map::GenericMapBox_t ComputeGuidanceBox(const map::Projector_t& view, const map::UnitsZoomScaleIntf_t& table,
@@ -134,7 +147,7 @@ unsigned GuidanceFitLevel(const map::Projector_t& view, const map::UnitsZoomScal
     const map::IntRect_t window = probe->GetScreenRect();
     const double width = double(window.right) - window.left, height = double(window.bottom) - window.top;
     const Corners_t corners = CornersOf(box);
-    unsigned level = std::min(finest, count - 1);
+    unsigned level = FinestLevelWithDetail(*probe, table, std::min(finest, count - 1));
     for (; level + 1 < count; ++level) {
         probe->SetScale(table.GetMapScale(level));
         const ScreenExtent_t e = ProjectCorners(*probe, corners, false);

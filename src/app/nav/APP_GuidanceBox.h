@@ -25,9 +25,14 @@ constexpr double kGuidanceScreenHigh = 8191;
 map::GenericMapBox_t ComputeGuidanceBox(const map::Projector_t& view, const map::UnitsZoomScaleIntf_t& table,
                                         const std::vector<geo::Position_t>& path, bool trackUp);
 
+// The resolution of map coordinates.
+constexpr int kGuidanceMapBits = 24;
+
 // The most detailed level (the table's index, 0 the most detailed) at which the box is strictly
-// smaller than the view's window both ways, but not more detailed than finest; the coarsest
-// level when it fits nowhere.
+// smaller than the view's window both ways, but not more detailed than finest nor than the maps
+// can show (the view's detail bits at most one beyond the map coordinates' 24: finer levels of
+// the metric tables would only say "Zoomed in beyond the map detail"); the coarsest level when
+// it fits nowhere.
 unsigned GuidanceFitLevel(const map::Projector_t& view, const map::UnitsZoomScaleIntf_t& table,
                           const map::GenericMapBox_t& box, unsigned finest);
 

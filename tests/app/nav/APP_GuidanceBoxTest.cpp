@@ -125,7 +125,8 @@ TEST(GuidanceBox, TrackUpHoldsAStretchLongerThanTheScreenLimitsAtFineLevels)
 }
 
 // The turn 5 km ahead and the vehicle nearing it; each fix the map takes the level the box fits
-// at (as the follow step does): the zoom steps in, never to the two most detailed levels. The
+// at (as the follow step does): the zoom steps in, never to the two most detailed levels (nor
+// here to the third, see below). The
 // fit is checked against the projector's own pixel extent of the box's spans.
 TEST(GuidanceBox, TheZoomStepsInAsTheTurnNearsButNeverPastTheThirdMostDetailedLevel)
 {
@@ -145,14 +146,51 @@ TEST(GuidanceBox, TheZoomStepsInAsTheTurnNearsButNeverPastTheThirdMostDetailedLe
         view.SetCenter(app::GuidanceBoxCentre(box));
         view.SetScale(Metric().GetMapScale(level));
         EXPECT_LT(view.ExtentToPixelSize(latSpan, lonSpan).height, 480);
-        if (level > 2) {
+        if (level > 3) {
             view.SetScale(Metric().GetMapScale(level - 1));
             EXPECT_GE(view.ExtentToPixelSize(latSpan, lonSpan).height, 479);
             view.SetScale(Metric().GetMapScale(level));
         }
         previous = level;
     }
-    EXPECT_EQ(previous, 2u);
+    EXPECT_EQ(previous, 3u);  // the metric table's finest level with map detail
+}
+
+// The vehicle 5 m from the turn: the box is tiny and fits everywhere. The statute and nautical
+// tables' third most detailed level (2 ft, 0.61 m a pixel) still shows map detail; the metric
+// tables' (0.5 m a pixel) is finer than 24-bit map coordinates can show, so the auto zoom stops
+// one level out (0.7 m). Checked against the map window's own "beyond the map detail" test.
+TEST(GuidanceBox, TheZoomNeverGoesBeyondTheMapDetail)
+{
+    struct Case_t {
+        const char* label;
+        mat::DistUnitsTypes_t units;
+        unsigned level;
+    };
+    const Case_t cases[] = {
+        {"statute", mat::DistUnitsTypes_t::Statute, 2},
+        {"nautical", mat::DistUnitsTypes_t::Nautical, 2},
+        {"metric", mat::DistUnitsTypes_t::Metric, 3},
+        {"nautical with metres", mat::DistUnitsTypes_t::NauticalMetric, 3},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.label);
+        const map::DistanceZoomScale_t& table = map::GetUnitsZoomScales(c.units);
+        FakeSelection_t sel;
+        map::CosProjector_t view(sel, table.GetMapScale(10), kVaduz, kWindow, 0);
+        view.SetScale(table.GetMapScale(10));
+        // The margins are a share of the view: fix after fix the zoom steps in until it settles.
+        unsigned level = 10;
+        for (int fix = 0; fix < 10; ++fix) {
+            const map::GenericMapBox_t box =
+                app::ComputeGuidanceBox(view, table, {kVaduz, Deg(47.14 + 5 / 111195.0, 9.52)}, false);
+            level = app::GuidanceFitLevel(view, table, box, 2);
+            view.SetScale(table.GetMapScale(level));
+        }
+        EXPECT_EQ(c.level, level);
+        view.SetScale(table.GetMapScale(level));
+        EXPECT_LE(view.GetAdjustedDetailBits(), 25);
+    }
 }
 
 TEST(GuidanceBox, InViewWhenTheViewHoldsItOrItIsLargerThanTheWindow)
