@@ -3,22 +3,16 @@
 // the turn (never one of the two most detailed), and the in-view test.
 
 #include "app/nav/APP_GuidanceBox.h"
+#include "support/SUP_FakeSelection.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 #include <vector>
 
 namespace {
 
-class FakeSelection_t : public map::ProductSelection_t {
-public:
-    bool HasProduct() const override { return true; }
-    void AddListener(map::ProductSelectionListener_t* l) override { listeners.insert(l); }
-    void RemoveListener(map::ProductSelectionListener_t* l) override { listeners.erase(l); }
-    std::set<map::ProductSelectionListener_t*> listeners;
-};
+using support::FakeSelection_t;
 
 geo::Position_t Deg(double lat, double lon)
 {
