@@ -1,9 +1,10 @@
 #ifndef BENCH_NAV_NAV_BENCHCOMMON_H
 #define BENCH_NAV_NAV_BENCHCOMMON_H
-// NAV_BenchCommon.h - what the guidance benchmarks share: the Liechtenstein product made at run
-// time with velmor-mapgen's library (a grid of 2 x 2 maps, registered for this process), its
-// maps and base map, and the figures printed.
+// NAV_BenchCommon.h - what the guidance benchmarks share: the Liechtenstein product or the
+// generated country made at run time with velmor-mapgen's library (registered for this
+// process), its maps and base map, and the figures printed.
 
+#include "MapgenCountry.h"
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
 #include "mpl/MPL_ImageLocation.h"
@@ -29,16 +30,12 @@ struct Product_t {
     mpl::Map_t base;
 };
 
-// Null when the shared extract is missing.
-inline std::unique_ptr<Product_t> MakeLiechtenstein(const std::string& folder)
+// The product of an extract made in folder and registered for this process (one product a
+// process: the product directory is read once).
+inline std::unique_ptr<Product_t> OpenMadeProduct(mapgen::Extract_t extract, mapgen::Options_t options)
 {
-    const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
-    if (!std::filesystem::exists(pbf)) return nullptr;
     auto p = std::make_unique<Product_t>();
-    p->extract = mapgen::ReadOsm(pbf);
-    mapgen::Options_t options;
-    options.folder = folder + "/liechtenstein";
-    options.columns = options.rows = 2;
+    p->extract = std::move(extract);
     const mapgen::Summary_t made = mapgen::MakeProduct(p->extract, options);
     ::setenv("VELMOR_REGISTRY_DIR", made.registry.c_str(), 1);
     p->code = options.productCode;
@@ -49,6 +46,30 @@ inline std::unique_ptr<Product_t> MakeLiechtenstein(const std::string& folder)
     p->image = std::make_unique<mpl::ImageLocation_t>(product.GetBaseMapImage(), true, "", nullptr);
     p->base.Open(p->code, *p->image, p->image->MapNames().front());
     return p;
+}
+
+// Null when the shared extract is missing.
+inline std::unique_ptr<Product_t> MakeLiechtenstein(const std::string& folder)
+{
+    const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
+    if (!std::filesystem::exists(pbf)) return nullptr;
+    mapgen::Options_t options;
+    options.folder = folder + "/liechtenstein";
+    options.columns = options.rows = 2;
+    return OpenMadeProduct(mapgen::ReadOsm(pbf), options);
+}
+
+// velmor-mapgen's generated country of 32 x 32 towns of 32 x 32 streets (about a million
+// junctions) in 4 x 4 maps, as the route calculation's benchmark takes it.
+inline std::unique_ptr<Product_t> MakeCountry(const std::string& folder)
+{
+    support::CountryOptions_t country;
+    mapgen::ParseCountry("32x32x32", country);
+    mapgen::Options_t options;
+    options.folder = folder + "/country";
+    options.productName = "Generated Country";
+    options.columns = options.rows = 4;
+    return OpenMadeProduct(mapgen::CountryExtract(country), options);
 }
 
 inline double Percentile(std::vector<double> v, double p)

@@ -1,5 +1,6 @@
-// bench_nav_guide: guidance on the Liechtenstein product (velmor-mapgen from the shared
-// OpenStreetMap extract, a grid of 2 x 2 maps; Map data (c) OpenStreetMap contributors, ODbL).
+// bench_nav_guide [country]: guidance on the Liechtenstein product (velmor-mapgen from the shared
+// OpenStreetMap extract, a grid of 2 x 2 maps; Map data (c) OpenStreetMap contributors, ODbL), or
+// with "country" on velmor-mapgen's generated country (about a million junctions, 4 x 4 maps).
 // For routes between junctions 1.5 to 6 km apart the navigator calculates the route from the
 // start (AutoRouter_t on the product), the vehicle drives it at 50 km/h with 5 m of receiver
 // noise, every fix through the map matcher, the navigator and its listeners, then turns off the
@@ -39,11 +40,15 @@ const win::RegKey_t::KeyCreator_t kCreate;
 int main(int argc, char** argv)
 {
     support::TempDir_t scratch;
-    const std::unique_ptr<navbench::Product_t> li = navbench::MakeLiechtenstein(scratch.Path());
+    const bool country = argc > 1 && std::string(argv[1]) == "country";
+    const std::unique_ptr<navbench::Product_t> li =
+        country ? navbench::MakeCountry(scratch.Path()) : navbench::MakeLiechtenstein(scratch.Path());
     if (!li) {
         std::printf("bench_nav_guide: no Liechtenstein extract in the shared data: nothing measured\n");
         return 0;
     }
+    const char* const productName = country ? "generated country" : "Liechtenstein product";
+    const double recalcGoal = country ? 300 : 100;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     pal::gui::Application_t application(argc, argv);
     const std::uint32_t code = li->code;
@@ -56,7 +61,7 @@ int main(int argc, char** argv)
     navtest::RouteDrives_t drives(li->maps, routePrefs.GetRouteConfig(code, false).Get());
     const char* wanted = std::getenv("NAV_BENCH_ROUTES");
     const std::size_t count = wanted ? std::clamp<std::size_t>(std::strtoul(wanted, nullptr, 10), 1, kRoutes) : kRoutes;
-    const std::vector<std::vector<geo::Position_t>> routes = drives.Routes(li->extract.network, count, 7);
+    const std::vector<std::vector<geo::Position_t>> routes = drives.Routes(li->extract.network, count, 7, country ? 20000 : 0);
 
     std::vector<double> perFix, recalc, calcOnly;
     std::size_t arrivals = 0, recalcs = 0;
@@ -88,8 +93,8 @@ int main(int argc, char** argv)
         calcOnly.push_back(navtest::GuideMsSince(c));
     }
 
-    std::printf("bench_nav_guide: Liechtenstein product, %zu maps; %zu routes, %zu recalculated, %zu arrived, %zu fixes\n\n",
-                li->mapCount, routes.size(), recalcs, arrivals, perFix.size());
+    std::printf("bench_nav_guide: %s, %zu maps; %zu routes, %zu recalculated, %zu arrived, %zu fixes\n\n",
+                productName, li->mapCount, routes.size(), recalcs, arrivals, perFix.size());
     const double fix99 = Percentile(perFix, 0.99), recalc99 = Percentile(recalc, 0.99);
     std::printf("one fix through matcher, navigator and two listeners: median %.3f ms, p99 %.3f ms\n", Percentile(perFix, 0.5),
                 fix99);
@@ -99,8 +104,8 @@ int main(int argc, char** argv)
                 Percentile(calcOnly, 0.5), Percentile(calcOnly, 0.99));
     std::printf("\ngoal: one fix through matcher, navigator and listeners under 2 ms p99 ... %s (%.3f ms)\n",
                 Verdict(fix99 < 2), fix99);
-    std::printf("goal: off-route decision to new route and first prompt under 100 ms .... %s (p99 %.1f ms)\n",
-                Verdict(recalc99 < 100), recalc99);
-    std::printf("not measured here: the generated country; the guidance displays (their own issue) as listeners\n");
+    std::printf("goal: off-route decision to new route and first prompt under %.0f ms .... %s (p99 %.1f ms)\n",
+                recalcGoal, Verdict(recalc99 < recalcGoal), recalc99);
+    std::printf("not measured here: the guidance displays (their own issue) as listeners\n");
     return 0;
 }

@@ -25,7 +25,8 @@ bool IsGuidanceActive();
 bool IsActiveRouteShown();
 // The navigator's follow step after each fix, vessel update and view change. With auto zoom
 // during guidance: following, the map zooms to fit the road from the vehicle to the next turn
-// (never to the two most detailed levels) and centres on it after an announcement or when it
+// (never to the two most detailed levels, nor beyond the map detail; in track up with the
+// vehicle on the vertical centre line) and centres on it after an announcement or when it
 // leaves the view; not following, it centres on the next turn when that changes. Otherwise,
 // while following, the keep-in-view step.
 void NavigatorFollowOnMap(MapWindow_t& window);

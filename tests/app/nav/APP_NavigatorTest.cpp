@@ -462,6 +462,44 @@ TEST_F(AppNavigator, ADriveAnnouncesAtTheStretchDistancesAndArrives)
     EXPECT_TRUE(active.GetRoutes().empty());
 }
 
+// Restart (the command, or the simulator at its trip's end) after an arrival: "Navigating"
+// follows the state the restart ends in, at the destination as back at the start.
+TEST_F(AppNavigator, RestartAfterArrivalWritesNavigatingByTheStateItEndsIn)
+{
+    struct Case_t {
+        const char* label;
+        double x, y;  // where the vehicle is when the restart comes
+        Navigator_t::State_t state;
+    };
+    const Case_t cases[] = {
+        {"still at the destination", 1000, -800, Navigator_t::FixNoRoute},
+        {"back at the start", 0, 0, Navigator_t::FollowingRoute},
+        {"30 m short of the destination", 1000, -770, Navigator_t::FollowingRoute},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.label);
+        Fix(At(0, 0), 90, roadSpeed);
+        nav->GoTo(AddUserWaypoint(c.label, At(1000, -800)));
+        nav->OnRecalcTimer();
+        Drive(0, 0, 1000, 0);
+        Drive(1000, -roadSpeed, 1000, -800);
+        ASSERT_EQ(Navigator_t::Arrived, nav->GetState());
+        Fix(At(c.x, c.y), 90, roadSpeed);
+        nav->RestartInitialRoute();
+        if (nav->GetState() == Navigator_t::WaitingForFix) nav->OnRecalcTimer();
+        EXPECT_EQ(c.state, nav->GetState());
+        EXPECT_EQ(c.state == Navigator_t::FollowingRoute, navigating);
+        ASSERT_FALSE(awake.empty());
+        EXPECT_EQ(c.state == Navigator_t::FollowingRoute, awake.back());
+        if (c.state != Navigator_t::FollowingRoute) continue;
+        if (c.y == 0) Drive(0, 0, 1000, 0);
+        Drive(1000, c.y == 0 ? -roadSpeed : c.y, 1000, -800);
+        EXPECT_EQ(Navigator_t::Arrived, nav->GetState());
+        EXPECT_FALSE(navigating);
+        EXPECT_FALSE(awake.back());
+    }
+}
+
 TEST_F(AppNavigator, ApproachDistancesFollowTheStretchLengthAndSpeed)
 {
     struct Row_t {

@@ -10,6 +10,7 @@
 #include "mpl/MPL_RouteMaps.h"
 #include "support/SUP_RoadNetwork.h"
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <vector>
@@ -57,8 +58,12 @@ public:
         return line;
     }
 
-    // count routes between junctions of the network 1.5 to 6 km apart, the same for a seed.
-    std::vector<std::vector<geo::Position_t>> Routes(const support::RoadNetwork_t& net, std::size_t count, std::uint32_t seed)
+    // count routes between junctions of the network 1.5 to 6 km apart, the same for a seed. With
+    // a window, the second junction is one of the window junctions that follow the first in the
+    // network's order (a large network's junctions lie near those next to them; a pair drawn from
+    // all of them is rarely close enough).
+    std::vector<std::vector<geo::Position_t>> Routes(const support::RoadNetwork_t& net, std::size_t count, std::uint32_t seed,
+                                                     std::size_t window = 0)
     {
         std::vector<std::uint32_t> onRoad;
         std::vector<bool> seen(net.junctions.size(), false);
@@ -72,8 +77,10 @@ public:
         std::uniform_int_distribution<std::size_t> pick(0, onRoad.size() - 1);
         std::vector<std::vector<geo::Position_t>> routes;
         for (int attempt = 0; routes.size() < count && attempt < int(count) * 20; ++attempt) {
-            const support::RnPos_t& a = net.junctions[onRoad[pick(random)]];
-            const support::RnPos_t& b = net.junctions[onRoad[pick(random)]];
+            const std::size_t first = pick(random);
+            const std::size_t second = window == 0 ? pick(random) : std::min(onRoad.size() - 1, first + pick(random) % window);
+            const support::RnPos_t& a = net.junctions[onRoad[first]];
+            const support::RnPos_t& b = net.junctions[onRoad[second]];
             const geo::Position_t from(a.lat * 256, a.lon * 256), to(b.lat * 256, b.lon * 256);
             const double metres = geo::ArcDistance(from, to) / 107.17318796639714;
             if (metres < 1500 || metres > 6000) continue;
