@@ -31,7 +31,6 @@ namespace app {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kIdRole = Qt::UserRole;
 
@@ -109,14 +108,13 @@ bool MapsPage_t::isComplete() const
     int products = 0;
     for (int p = 0; p < tree_->topLevelItemCount(); ++p)
         if (tree_->topLevelItem(p)->checkState(0) != Qt::Unchecked) ++products;
-    return products == 1 && !ChosenIds().empty();
+    return products <= 1;  // none: user data alone
 }
 
-DevicePage_t::DevicePage_t(DeviceSources_t sources, const MapsPage_t& maps, QWidget* parent)
-    : QWizardPage(parent), sources_(std::move(sources)), maps_(maps)
+DevicePage_t::DevicePage_t(DeviceSources_t sources, const MapsPage_t& maps, const UserDataPage_t& data, QWidget* parent)
+    : QWizardPage(parent), sources_(std::move(sources)), maps_(maps), data_(data)
 {
     setTitle(Q(Text(20120)));
-    setSubTitle(Q(Text(20121)));
     auto* layout = new QVBoxLayout(this);
     list_ = new QListWidget(this);
     note_ = new QLabel(this);
@@ -142,7 +140,9 @@ DevicePage_t::DevicePage_t(DeviceSources_t sources, const MapsPage_t& maps, QWid
     connect(search, &QPushButton::clicked, this, [this] { Search(); });
     connect(folder, &QPushButton::clicked, this, [this] {
         const QString chosen = QFileDialog::getExistingDirectory(this, Q(Text(20122)));
-        if (!chosen.isEmpty()) AddFolder(chosen.toStdString());
+        if (chosen.isEmpty()) return;
+        sources_.extraFolders.push_back(chosen.toStdString());  // offered again after a new search
+        AddFolder(chosen.toStdString());
     });
     connect(palm, &QPushButton::clicked, this, [this] {
         const QString chosen = QFileDialog::getExistingDirectory(this, Q(Text(20146)));
@@ -156,11 +156,13 @@ DevicePage_t::DevicePage_t(DeviceSources_t sources, const MapsPage_t& maps, QWid
 
 void DevicePage_t::initializePage()
 {
-    if (list_->count() == 0) Search();
+    setSubTitle(Q(Text(data_.Sending() ? 20121 : 20126)));
+    Search();  // the devices that can do what was chosen
 }
 
 void DevicePage_t::AddDevice(std::unique_ptr<vdx::Device_t> device, const std::string& text)
 {
+    if (!vdx::Meets(device->Operations(), data_.Operations())) return;
     devices_.push_back(std::move(device));
     new QListWidgetItem(Q(text), list_);
 }
@@ -228,7 +230,7 @@ void DevicePage_t::ShowSettingsOfChosen()
 {
     for (QWidget* child : settingsArea_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->hide();
     vdx::Device_t* device = ChosenDevice();
-    const vdx::OperationSet_t operations{vdx::kSendMaps};
+    const vdx::OperationSet_t operations = data_.Operations();
     if (!device || !device->HasSettings(operations)) return;
     try {
         pal::gui::Dialog_t* settings = device->CreateSettingsWindow(operations, *settingsHost_);
@@ -265,7 +267,7 @@ void DevicePage_t::Search()
     }
     AddPocketPc();
     for (const std::string& folder : sources_.extraFolders) AddFolder(folder);
-    if (list_->count() == 0) note_->setText(Q(Text(20123)));
+    if (list_->count() == 0) note_->setText(Q(Text(data_.Operations().count(vdx::kSendMaps) ? 20123 : 20127)));
     else if (!list_->currentItem()) list_->setCurrentRow(0);
     ShowSettingsOfChosen();
     emit completeChanged();
@@ -303,91 +305,6 @@ bool DevicePage_t::validatePage()
     QMessageBox::warning(this, "Moravel",
                          Q(vdx::FormatSpaceShortage(vdx::ClampToUint32(needed), vdx::ClampToUint32(available))));
     return false;
-}
-
-TransferPage_t::TransferPage_t(const MapsPage_t& maps, const DevicePage_t& device, QWidget* parent)
-    : QWizardPage(parent), maps_(maps), device_(device)
-{
-    setTitle(Q(Text(20130)));
-    setSubTitle(Q(Text(20131)));
-    setFinalPage(true);
-    auto* layout = new QVBoxLayout(this);
-    result_ = new QLabel(this);
-    result_->setWordWrap(true);
-    progress_ = new QProgressBar(this);
-    progress_->setRange(0, 1000);
-    progress_->setValue(0);
-    send_ = new QPushButton(Q(Text(20136)), this);
-    auto* row = new QHBoxLayout;
-    row->addWidget(send_);
-    row->addStretch();
-    layout->addWidget(result_);
-    layout->addWidget(progress_);
-    layout->addLayout(row);
-    layout->addStretch();
-    connect(send_, &QPushButton::clicked, this, [this] { Send(); });
-}
-
-void TransferPage_t::initializePage()
-{
-    done_ = false;
-    progress_->setValue(0);
-    send_->setEnabled(true);
-    const vdx::Device_t* device = device_.ChosenDevice();
-    const std::string where = device_.ChosenFolder().empty() && device ? device->Name() : device_.ChosenFolder();
-    result_->setText(Q(Text(20132, {std::to_string(maps_.ChosenIds().size()), where})));
-}
-
-namespace {
-
-// What the send did, in the user's words.
-std::string SendResultText(vdx::Device_t& device, bool sent)
-{
-    if (auto* pocket = dynamic_cast<vdx::PocketPC_t*>(&device)) {
-        const std::string text = pocket->LastResultText();
-        if (sent) return text;
-        return text.empty() ? Text(20135) : Text(20134, {text});
-    }
-    if (auto* palm = dynamic_cast<vdx::Palm_t*>(&device)) {
-        const std::string text = palm->LastResultText();
-        if (sent) return text;
-        return text.empty() ? Text(20135) : Text(20134, {text});
-    }
-    auto& media = dynamic_cast<vdx::RemovableMedia_t&>(device);
-    CardWork_t* work = media.LastWork();
-    std::lock_guard<std::mutex> hold(work->mutex);
-    if (sent) return Text(20133, {std::to_string(work->result->maps), win::FormatByteCount(work->result->bytes), work->result->image});
-    return work->failure.empty() ? Text(20135) : Text(20134, {work->failure});
-}
-
-} // namespace
-
-bool TransferPage_t::Send()
-{
-    const ProductMaps_t* product = maps_.ChosenProduct();
-    vdx::Device_t* device = device_.ChosenDevice();
-    if (!product || !device) return false;
-    // What goes to the device: the chosen maps in the map set of a database of their own.
-    udb::Database_t database("", 3);
-    for (std::uint32_t id : maps_.ChosenIds())
-        for (const MapEntry_t& map : product->maps)
-            if (map.id == id) database.InsertMap(udb::Map_t(product->code, id, map.name));
-    send_->setEnabled(false);
-    bool sent = false;
-    std::string failure;
-    try {
-        device->Send(database, vdx::ItemsOf({vdx::kSendMaps}, false));
-        sent = true;
-    } catch (const vdx::IncompleteTransfer_t&) {
-    } catch (const glo::Exception_t& e) {
-        failure = Text(20134, {e.what()});  // the Palm desktop went away since the search
-    }
-    progress_->setValue(sent ? 1000 : 0);
-    result_->setText(Q(failure.empty() ? SendResultText(*device, sent) : failure));
-    send_->setEnabled(!sent);
-    done_ = sent;
-    emit completeChanged();
-    return done_;
 }
 
 } // namespace app

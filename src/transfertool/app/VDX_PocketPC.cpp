@@ -91,13 +91,6 @@ std::uint32_t PpcThreadProc(dio::ThreadParams_t* params)
         "PpcThread");
 }
 
-void Tell(const std::string& text)
-{
-    std::fprintf(stderr, "Moravel: %s\n", text.c_str());
-    if (std::getenv("MORAVEL_QUIET_MESSAGES")) return;
-    QMessageBox::information(nullptr, "Moravel", QString::fromStdString(text));
-}
-
 } // namespace
 
 PpcXferDialog_t::PpcXferDialog_t(std::shared_ptr<PpcRequest_t> request, std::shared_ptr<PpcOutcome_t> outcome)
@@ -179,7 +172,7 @@ void PocketPC_t::RunTransfer(int direction, const ItemSet_t& items, udb::Databas
     if (settings_ && request->kinds.count(kItemMaps)) {
         request->location = settings_->GetChosenLocation();
         if (!request->location) {
-            Tell(app::Text(8409, {name_}));
+            app::Tell(app::Text(8409, {name_}));
             throw IncompleteTransfer_t(__FILE__, __LINE__);
         }
         lastLocation_ = ppc::ToUtf8(request->location->name);

@@ -200,8 +200,7 @@ TEST_F(PalmTarget, TheWizardOffersEachHotSyncUserWithTheInstallLocations)
     frame.show();
     QTreeWidgetItem* top = frame.Maps().Tree()->topLevelItem(0);
     for (int i = 0; i < top->childCount(); ++i) top->child(i)->setCheckState(0, i < 2 ? Qt::Checked : Qt::Unchecked);
-    frame.Sheet().next();
-    frame.Sheet().next();
+    for (int page = 0; page < 3; ++page) frame.Sheet().next();  // maps, user data, device
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Device());
     ASSERT_EQ(frame.Device().List()->count(), 2) << frame.Device().Note()->text().toStdString();
     EXPECT_EQ(frame.Device().List()->item(0)->text(), "Palm handheld (Anna)");

@@ -279,8 +279,7 @@ TEST_F(PocketPcTransfer, TheWizardOffersTheHandheldWithItsStorageLocations)
     frame.show();
     QTreeWidgetItem* top = frame.Maps().Tree()->topLevelItem(0);
     for (int i = 0; i < top->childCount(); ++i) top->child(i)->setCheckState(0, i < 3 ? Qt::Checked : Qt::Unchecked);
-    frame.Sheet().next();
-    frame.Sheet().next();
+    for (int page = 0; page < 3; ++page) frame.Sheet().next();  // maps, user data, device
     ASSERT_EQ(frame.Device().List()->count(), 1) << frame.Device().Note()->text().toStdString();
     EXPECT_EQ(frame.Device().List()->item(0)->text(), "Pelto Navigator");
     auto* locations = frame.Device().findChild<QTreeWidget*>("8252");
