@@ -7,6 +7,7 @@
 #include "APP_RemovableMedia.h"
 #include "udb/UDB_Database.h"
 #include "pal/gui/PAL_Window.h"
+#include "VDX_DeviceDialog.h"
 #include "vdx/VDX_RemovableDrives.h"
 
 #include <QDialog>
@@ -18,6 +19,7 @@
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -31,14 +33,9 @@ namespace app {
 // A text of ours as the toolkit shows it.
 inline QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// Where the wizard finds removable drives, and folders offered as drives besides them (a folder
-// standing for a memory card).
-struct DeviceSources_t {
-    vdx::DriveSources_t drives;
-    std::vector<std::string> extraFolders;
-    // The Palm folder whose HotSync users are offered; unset: the one of Moravel's settings.
-    std::optional<std::string> palmFolder;
-};
+// Where the wizard finds removable drives, the folders offered as drives besides them and the
+// Palm folder.
+using DeviceSources_t = vdx::SearchSources_t;
 
 class AboutDialog_t : public QDialog {
     Q_OBJECT
@@ -119,37 +116,34 @@ private:
     std::shared_ptr<const udb::Database_t> loaded_;
 };
 
-class DevicePage_t : public QWizardPage {
+class DevicePage_t : public QWizardPage, public vdx::DeviceDialogListener_t {
     Q_OBJECT
 public:
     DevicePage_t(DeviceSources_t sources, const MapsPage_t& maps, const UserDataPage_t& data, QWidget* parent = nullptr);
+    // Starts the search for devices that can do what was chosen.
     void initializePage() override;
     bool isComplete() const override;
     bool validatePage() override;
+    // Says why nothing is offered once a search has found nothing suitable.
+    void OnDeviceChanged() override;
     // The chosen device (none while the list is empty).
-    vdx::Device_t* ChosenDevice() const;
+    vdx::Device_t* ChosenDevice() const { return dialog_->GetSelectedDevice(); }
     // The folder of a chosen drive or folder ("" for any other device).
     std::string ChosenFolder() const;
-    QListWidget* List() const { return list_; }
+    vdx::DeviceDialog_t& Dialog() const { return *dialog_; }
+    QComboBox* List() const { return dialog_->Combo(); }
     QLabel* Note() const { return note_; }
+    // Offers the folder as a drive from now on, and searches again.
     void AddFolder(const std::string& folder);
     // Offers the HotSync users of a Palm folder from now on (kept in the settings).
     void SetPalmFolder(const std::string& folder);
-    void Search();
 
 private:
-    void AddDevice(std::unique_ptr<vdx::Device_t> device, const std::string& text);
-    void AddPalmUsers();
-    void AddPocketPc();
-    void ShowSettingsOfChosen();
     DeviceSources_t sources_;
-    std::vector<std::unique_ptr<vdx::Device_t>> devices_;  // by list row
     const MapsPage_t& maps_;
     const UserDataPage_t& data_;
-    QListWidget* list_;
+    vdx::DeviceDialog_t* dialog_;
     QLabel* note_;
-    QWidget* settingsArea_;
-    std::unique_ptr<pal::gui::Window_t> settingsHost_;
 };
 
 class TransferPage_t : public QWizardPage {

@@ -2,24 +2,18 @@
 #include "APP_WizardFrame.h"
 
 #include "APP_Text.h"
-#include "APP_CardTransferDlg.h"
-#include "VDX_Palm.h"
-#include "VDX_PocketPC.h"
-#include "transfertool/plm/PLM_Libraries.h"
 #include "udb/UDB_Database.h"
 #include "glo/GLO_Exception.h"
 #include "vdx/VDX_CardImage.h"
 #include "vdx/VDX_Settings.h"
 #include "win/WIN_Environment.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
+#include <QComboBox>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -116,67 +110,42 @@ DevicePage_t::DevicePage_t(DeviceSources_t sources, const MapsPage_t& maps, cons
 {
     setTitle(Q(Text(20120)));
     auto* layout = new QVBoxLayout(this);
-    list_ = new QListWidget(this);
+    dialog_ = new vdx::DeviceDialog_t({}, [this] { return vdx::StandardSearchSteps(sources_); }, this);
+    dialog_->AddListener(this);
     note_ = new QLabel(this);
     note_->setWordWrap(true);
-    settingsArea_ = new QWidget(this);
-    auto* settingsLayout = new QVBoxLayout(settingsArea_);
-    settingsLayout->setContentsMargins(0, 0, 0, 0);
-    settingsHost_ = std::make_unique<pal::gui::Window_t>();
-    settingsHost_->Attach(settingsArea_);
     auto* row = new QHBoxLayout;
-    auto* search = new QPushButton(Q(Text(20125)), this);
     auto* folder = new QPushButton(Q(Text(20122)), this);
     auto* palm = new QPushButton(Q(Text(20146)), this);
     palm->setToolTip(Q(Text(20148)));
-    row->addWidget(search);
     row->addWidget(folder);
     row->addWidget(palm);
     row->addStretch();
-    layout->addWidget(list_);
-    layout->addWidget(settingsArea_);
+    layout->addWidget(dialog_);
     layout->addWidget(note_);
+    layout->addStretch();
     layout->addLayout(row);
-    connect(search, &QPushButton::clicked, this, [this] { Search(); });
     connect(folder, &QPushButton::clicked, this, [this] {
         const QString chosen = QFileDialog::getExistingDirectory(this, Q(Text(20122)));
-        if (chosen.isEmpty()) return;
-        sources_.extraFolders.push_back(chosen.toStdString());  // offered again after a new search
-        AddFolder(chosen.toStdString());
+        if (!chosen.isEmpty()) AddFolder(chosen.toStdString());
     });
     connect(palm, &QPushButton::clicked, this, [this] {
         const QString chosen = QFileDialog::getExistingDirectory(this, Q(Text(20146)));
         if (!chosen.isEmpty()) SetPalmFolder(chosen.toStdString());
-    });
-    connect(list_, &QListWidget::currentRowChanged, this, [this] {
-        ShowSettingsOfChosen();
-        emit completeChanged();
     });
 }
 
 void DevicePage_t::initializePage()
 {
     setSubTitle(Q(Text(data_.Sending() ? 20121 : 20126)));
-    Search();  // the devices that can do what was chosen
-}
-
-void DevicePage_t::AddDevice(std::unique_ptr<vdx::Device_t> device, const std::string& text)
-{
-    if (!vdx::Meets(device->Operations(), data_.Operations())) return;
-    devices_.push_back(std::move(device));
-    new QListWidgetItem(Q(text), list_);
+    note_->clear();
+    dialog_->Start(data_.Operations());
 }
 
 void DevicePage_t::AddFolder(const std::string& folder)
 {
-    std::string text = folder;
-    try {
-        text = Text(20124, {win::FormatByteCount(vdx::FreeSpace(folder)), folder});
-    } catch (const std::exception&) {
-    }
-    AddDevice(std::make_unique<vdx::RemovableMedia_t>(folder, folder), text);
-    list_->setCurrentRow(list_->count() - 1);
-    note_->clear();
+    sources_.extraFolders.push_back(folder);
+    dialog_->OnRescan();
 }
 
 void DevicePage_t::SetPalmFolder(const std::string& folder)
@@ -187,96 +156,16 @@ void DevicePage_t::SetPalmFolder(const std::string& folder)
     } catch (const std::exception& e) {
         note_->setText(Q(e.what()));  // offered for this run all the same
     }
-    Search();
+    dialog_->OnRescan();
 }
 
-// One Palm handheld for each HotSync user of the Palm folder.
-void DevicePage_t::AddPalmUsers()
+void DevicePage_t::OnDeviceChanged()
 {
-    std::string folder;
-    if (sources_.palmFolder) folder = *sources_.palmFolder;
-    else {
-        try {
-            folder = vdx::Settings().palmFolder.Get();
-        } catch (const std::exception&) {
-        }
-    }
-    plm::SetPalmFolder(folder);
-    if (folder.empty() || !plm::LibrariesAvailable()) return;
-    plm::UserMap_t users;
-    {
-        plm::Libraries_t libraries;
-        users = plm::ListHotSyncUsers();
-    }
-    for (const auto& [user, id] : users) {
-        auto palm = std::make_unique<vdx::Palm_t>(user);
-        const std::string name = palm->Name();
-        AddDevice(std::move(palm), name);
-    }
-}
-
-// The Pocket PC attached now, named after its unit.
-void DevicePage_t::AddPocketPc()
-{
-    try {
-        const std::unique_ptr<ppc::Device_t> device = ppc::Connect();
-        AddDevice(std::make_unique<vdx::PocketPC_t>(device->Name()), device->Name());
-    } catch (const ppc::Exception_t&) {
-        // none attached, or one this program cannot speak to: not offered
-    }
-}
-
-void DevicePage_t::ShowSettingsOfChosen()
-{
-    for (QWidget* child : settingsArea_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->hide();
-    vdx::Device_t* device = ChosenDevice();
-    const vdx::OperationSet_t operations = data_.Operations();
-    if (!device || !device->HasSettings(operations)) return;
-    try {
-        pal::gui::Dialog_t* settings = device->CreateSettingsWindow(operations, *settingsHost_);
-        if (QWidget* widget = settings ? settings->GetWidget() : nullptr) {
-            if (settingsArea_->layout()->indexOf(widget) < 0) {
-                widget->setMinimumSize(widget->size());  // its controls are placed by the template
-                settingsArea_->layout()->addWidget(widget);
-            }
-            widget->show();
-        }
-        device->UpdateSettingsWindow(operations, *settingsHost_);
-    } catch (const std::exception& e) {
-        note_->setText(Q(e.what()));
-    }
-}
-
-void DevicePage_t::Search()
-{
-    list_->clear();
-    devices_.clear();
     note_->clear();
-    std::vector<vdx::RemovableDrive_t> drives;
-    try {
-        drives = vdx::FindRemovableDrives(sources_.drives);
-    } catch (const std::exception& e) {
-        note_->setText(Q(e.what()));  // the folders below are still offered
-    }
-    for (const vdx::RemovableDrive_t& drive : drives)
-        AddDevice(std::make_unique<vdx::RemovableMedia_t>(drive.DisplayName(), drive.mountPoint), drive.DisplayName());
-    try {
-        AddPalmUsers();
-    } catch (const std::exception& e) {
-        note_->setText(Q(e.what()));
-    }
-    AddPocketPc();
-    for (const std::string& folder : sources_.extraFolders) AddFolder(folder);
-    if (list_->count() == 0) note_->setText(Q(Text(data_.Operations().count(vdx::kSendMaps) ? 20123 : 20127)));
-    else if (!list_->currentItem()) list_->setCurrentRow(0);
-    ShowSettingsOfChosen();
+    // A search error is shown by the dialog.
+    if (dialog_->SearchError().empty() && dialog_->Combo()->count() == 0)
+        note_->setText(Q(Text(data_.Operations().count(vdx::kSendMaps) ? 20123 : 20127)));
     emit completeChanged();
-}
-
-vdx::Device_t* DevicePage_t::ChosenDevice() const
-{
-    const int row = list_->currentRow();
-    return row >= 0 && static_cast<std::size_t>(row) < devices_.size() ? devices_[static_cast<std::size_t>(row)].get() : nullptr;
 }
 
 std::string DevicePage_t::ChosenFolder() const
@@ -289,6 +178,7 @@ bool DevicePage_t::isComplete() const { return ChosenDevice() != nullptr; }
 
 bool DevicePage_t::validatePage()
 {
+    dialog_->SaveLastDevice();
     // The old image is given back before the new one goes on, so it counts as free space.
     const std::string folder = ChosenFolder();
     if (folder.empty()) return true;  // the device checks its own space

@@ -4,6 +4,7 @@
 // The maps are the Liechtenstein product velmor-mapgen makes from the shared extract (Map data ©
 // OpenStreetMap contributors, ODbL).
 #include "APP_WizardFrame.h"
+#include "APP_WizardTestSupport.h"
 #include "VDX_Palm.h"
 
 #include "APP_MoravelTestProduct.h"
@@ -200,11 +201,11 @@ TEST_F(PalmTarget, TheWizardOffersEachHotSyncUserWithTheInstallLocations)
     frame.show();
     QTreeWidgetItem* top = frame.Maps().Tree()->topLevelItem(0);
     for (int i = 0; i < top->childCount(); ++i) top->child(i)->setCheckState(0, i < 2 ? Qt::Checked : Qt::Unchecked);
-    for (int page = 0; page < 3; ++page) frame.Sheet().next();  // maps, user data, device
+    moraveltest::Next(frame, 3);  // maps, user data, device
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Device());
     ASSERT_EQ(frame.Device().List()->count(), 2) << frame.Device().Note()->text().toStdString();
-    EXPECT_EQ(frame.Device().List()->item(0)->text(), "Palm handheld (Anna)");
-    EXPECT_EQ(frame.Device().List()->item(1)->text(), "Palm handheld (Ben)");
+    EXPECT_EQ(frame.Device().List()->itemText(0), "Palm handheld (Anna)");
+    EXPECT_EQ(frame.Device().List()->itemText(1), "Palm handheld (Ben)");
     EXPECT_EQ(frame.Device().ChosenDevice()->Operations(), vdx::OperationSet_t{vdx::kSendMaps});
     auto* locations = frame.Device().findChild<QListWidget*>("8412");
     ASSERT_NE(locations, nullptr) << frame.Device().Note()->text().toStdString();
@@ -212,7 +213,7 @@ TEST_F(PalmTarget, TheWizardOffersEachHotSyncUserWithTheInstallLocations)
     EXPECT_EQ(locations->item(0)->text(), "Handheld memory");
     EXPECT_EQ(locations->currentItem()->text(), "Card");
     locations->setCurrentRow(0);
-    frame.Sheet().next();
+    moraveltest::Next(frame);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     // The progress dialog is closed by the user once the maps are queued.
     QTimer timer;

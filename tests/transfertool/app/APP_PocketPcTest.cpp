@@ -7,6 +7,7 @@
 #include "APP_MapChoice.h"
 #include "PPCSIM_Handheld.h"
 #include "APP_WizardFrame.h"
+#include "APP_WizardTestSupport.h"
 #include "VDX_PocketPC.h"
 #include "VDX_PpcXferThread.h"
 #include "vdx/VDX_Settings.h"
@@ -279,16 +280,16 @@ TEST_F(PocketPcTransfer, TheWizardOffersTheHandheldWithItsStorageLocations)
     frame.show();
     QTreeWidgetItem* top = frame.Maps().Tree()->topLevelItem(0);
     for (int i = 0; i < top->childCount(); ++i) top->child(i)->setCheckState(0, i < 3 ? Qt::Checked : Qt::Unchecked);
-    for (int page = 0; page < 3; ++page) frame.Sheet().next();  // maps, user data, device
+    moraveltest::Next(frame, 3);  // maps, user data, device
     ASSERT_EQ(frame.Device().List()->count(), 1) << frame.Device().Note()->text().toStdString();
-    EXPECT_EQ(frame.Device().List()->item(0)->text(), "Pelto Navigator");
+    EXPECT_EQ(frame.Device().List()->itemText(0), "Pelto Navigator");
     auto* locations = frame.Device().findChild<QTreeWidget*>("8252");
     ASSERT_NE(locations, nullptr);
     ASSERT_EQ(locations->topLevelItemCount(), 2);
     EXPECT_EQ(locations->topLevelItem(0)->text(0), "Storage Card");
     EXPECT_EQ(locations->topLevelItem(0)->text(1), "50.0 MB");
     EXPECT_EQ(locations->currentItem()->text(0), "Main Memory");  // the one chosen last
-    frame.Sheet().next();
+    moraveltest::Next(frame);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     QTimer timer;
     timer.setInterval(20);

@@ -4,6 +4,7 @@
 // (read back by gpxpy) or .udb.
 #include "APP_UserData.h"
 #include "APP_WizardFrame.h"
+#include "APP_WizardTestSupport.h"
 #include "PPCSIM_Handheld.h"
 
 #include "geo/GEO_Position.h"
@@ -213,16 +214,16 @@ protected:
     static void ToDevicePage(app::WizardFrame_t& frame, bool send, std::vector<vdx::Operation_t> kinds)
     {
         (send ? frame.Action().SendButton() : frame.Action().ReceiveButton())->setChecked(true);
-        frame.Sheet().next();
-        if (send) frame.Sheet().next();  // no maps
+        moraveltest::Next(frame);
+        if (send) moraveltest::Next(frame);  // no maps
         ASSERT_EQ(frame.Sheet().currentPage(), &frame.UserData());
         for (vdx::Operation_t kind : kinds) frame.UserData().Box(kind)->setChecked(true);
-        frame.Sheet().next();
+        moraveltest::Next(frame);
     }
     static std::vector<std::string> Listed(app::WizardFrame_t& frame)
     {
         std::vector<std::string> names;
-        for (int i = 0; i < frame.Device().List()->count(); ++i) names.push_back(frame.Device().List()->item(i)->text().toStdString());
+        for (int i = 0; i < frame.Device().List()->count(); ++i) names.push_back(frame.Device().List()->itemText(i).toStdString());
         return names;
     }
     std::shared_ptr<ppcsim::Handheld_t> AttachPocketPc()
@@ -294,8 +295,8 @@ TEST_F(MoravelUserDataWizard, TheUserDataPageStaysWithTheReasonOfAFileItCannotUs
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note);
         auto frame = Frame();
-        frame->Sheet().next();
-        frame->Sheet().next();
+        moraveltest::Next(*frame);
+        moraveltest::Next(*frame);
         ASSERT_EQ(frame->Sheet().currentPage(), &frame->UserData());
         EXPECT_FALSE(frame->UserData().isComplete());  // no maps, no user data: nothing to send
         EXPECT_FALSE(frame->UserData().Box(vdx::kReceiveMapList)->isVisible());
@@ -333,14 +334,14 @@ TEST_F(MoravelUserDataWizard, AGpxFileGoesToThePocketPcAndComesBackAsGpx)
     support::WriteFile(root_ / "walk.gpx", kGpx);
     {
         auto frame = Frame();
-        frame->Sheet().next();
-        frame->Sheet().next();
+        moraveltest::Next(*frame);
+        moraveltest::Next(*frame);
         frame->UserData().Box(vdx::kSendWaypoints)->setChecked(true);
         frame->UserData().Box(vdx::kSendTracks)->setChecked(true);
         frame->UserData().UseFile(root_ / "walk.gpx");
-        frame->Sheet().next();
+        moraveltest::Next(*frame);
         ASSERT_EQ(Listed(*frame), std::vector<std::string>{"Pelto Navigator"}) << frame->UserData().Note()->text().toStdString();
-        frame->Sheet().next();
+        moraveltest::Next(*frame);
         ASSERT_EQ(frame->Sheet().currentPage(), &frame->Transfer());
         EXPECT_EQ(frame->Transfer().Result()->text(), "2 waypoints, 1 track are ready to go to Pelto Navigator.");
         EXPECT_FALSE(frame->Transfer().SaveButton()->isVisible());
@@ -356,8 +357,8 @@ TEST_F(MoravelUserDataWizard, AGpxFileGoesToThePocketPcAndComesBackAsGpx)
     ToDevicePage(*frame, false, {vdx::kReceiveWaypoints, vdx::kReceiveTracks});
     // The Palm handheld gives tracks, so it is offered too.
     ASSERT_EQ(Listed(*frame), (std::vector<std::string>{"Palm handheld (Anna)", "Pelto Navigator"}));
-    frame->Device().List()->setCurrentRow(1);
-    frame->Sheet().next();
+    frame->Device().List()->setCurrentIndex(1);
+    moraveltest::Next(*frame);
     EXPECT_EQ(frame->Transfer().Result()->text(), "Press Receive to take waypoints and tracks from Pelto Navigator.");
     EXPECT_FALSE(frame->Transfer().SaveButton()->isEnabled());
     {
@@ -377,7 +378,7 @@ TEST_F(MoravelUserDataWizard, ThePalmHandheldsTracksAreReceivedAndSaved)
     auto frame = Frame();
     ToDevicePage(*frame, false, {vdx::kReceiveTracks});
     ASSERT_EQ(Listed(*frame), std::vector<std::string>{"Palm handheld (Anna)"});
-    frame->Sheet().next();
+    moraveltest::Next(*frame);
     ASSERT_EQ(frame->Sheet().currentPage(), &frame->Transfer());
     ASSERT_TRUE(frame->Transfer().Receive()) << frame->Transfer().Result()->text().toStdString();
     EXPECT_EQ(frame->Transfer().Result()->text(), "Received from Palm handheld (Anna): 1 track.");

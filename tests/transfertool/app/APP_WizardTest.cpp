@@ -3,6 +3,7 @@
 // standing for a memory card, the send, and the image read back.
 #include "APP_Application.h"
 #include "APP_WizardFrame.h"
+#include "APP_WizardTestSupport.h"
 
 #include "APP_MoravelTestProduct.h"
 #include "DemoImage.h"
@@ -131,17 +132,17 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     frame.show();
     Shot(frame, "1-what-to-do");
     Tick(frame, {1, 3, 5});
-    frame.Sheet().next();
+    moraveltest::Next(frame);
     Shot(frame, "2-maps");
-    frame.Sheet().next();
+    moraveltest::Next(frame);
     Shot(frame, "3-user-data");
-    frame.Sheet().next();
+    moraveltest::Next(frame);
     Shot(frame, "4-device");
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Device());
     ASSERT_EQ(frame.Device().List()->count(), 1);
     EXPECT_EQ(frame.Device().ChosenFolder(), card.Path());
     EXPECT_EQ(frame.Device().ChosenDevice()->Operations(), vdx::OperationSet_t{vdx::kSendMaps});
-    frame.Sheet().next();
+    moraveltest::Next(frame);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     EXPECT_FALSE(frame.Transfer().isComplete());
     {
@@ -177,7 +178,7 @@ TEST_F(MoravelWizard, AFailedSendIsReportedAndCanBeTriedAgain)
     app::WizardFrame_t frame(products_, app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {scratch / "card"}, std::nullopt});
     frame.show();
     Tick(frame, {0});
-    for (int page = 0; page < 4; ++page) frame.Sheet().next();
+    moraveltest::Next(frame, 4);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     {
         DialogWatch_t watch(false);
@@ -198,7 +199,7 @@ TEST_F(MoravelWizard, ACancelledSendLeavesTheOldImageOrTheWholeNewOne)
     app::WizardFrame_t frame(products_, app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {card.Path()}, std::nullopt});
     frame.show();
     Tick(frame, {0, 1, 2, 3, 4, 5});
-    for (int page = 0; page < 4; ++page) frame.Sheet().next();
+    moraveltest::Next(frame, 4);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     bool sent = false;
     {
