@@ -166,6 +166,9 @@ void DeviceDialog_t::OnSelChangeDevice()
             note_->setText(QString::fromStdString(e.what()));
         }
     }
+    // The dialog grows or shrinks to fit the settings window shown.
+    settingsArea_->layout()->activate();
+    layout()->activate();
     adjustSize();
     for (DeviceDialogListener_t* listener : listeners_) listener->OnDeviceChanged();
 }
