@@ -8,6 +8,7 @@
 #include "VDX_Palm.h"
 #include "VDX_PocketPC.h"
 #include "glo/GLO_Exception.h"
+#include "pal/PAL_Folders.h"
 #include "win/WIN_Environment.h"
 
 #include <QFileDialog>
@@ -192,7 +193,9 @@ bool TransferPage_t::Receive()
 void TransferPage_t::AskAndSave()
 {
     QString filter;
-    const QString chosen = QFileDialog::getSaveFileName(this, Q(StripAccelerator(Text(20184))), QString(), Q(Text(20185)), &filter);
+    // In the documents folder, the extension from the chosen type unless one is typed.
+    const QString start = Q(pal::UserDocumentsFolder() + "Received");
+    const QString chosen = QFileDialog::getSaveFileName(this, Q(StripAccelerator(Text(20184))), start, Q(Text(20185)), &filter);
     if (chosen.isEmpty()) return;
     std::string path = chosen.toStdString();
     // The filter's extension when the name has none.

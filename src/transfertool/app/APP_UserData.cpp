@@ -114,10 +114,10 @@ std::string DescribeCounts(const UserDataCounts_t& counts)
         if (!text.empty()) text += ", ";
         text += std::to_string(n) + " " + (n == 1 ? one : many);
     };
+    add(counts.maps, "map", "maps");
     add(counts.waypoints, "waypoint", "waypoints");
     add(counts.routes, "route", "routes");
     add(counts.tracks, "track", "tracks");
-    add(counts.maps, "map", "maps");
     return text;
 }
 

@@ -29,7 +29,7 @@ struct UserDataCounts_t {
     std::size_t waypoints = 0, routes = 0, tracks = 0, maps = 0;
 };
 UserDataCounts_t CountUserData(const udb::Database_t& database);
-// "12 waypoints, 1 route, 3 tracks, 2 maps" (the kinds held only).
+// "2 maps, 12 waypoints, 1 route, 3 tracks" (the kinds held only).
 std::string DescribeCounts(const UserDataCounts_t& counts);
 
 } // namespace app

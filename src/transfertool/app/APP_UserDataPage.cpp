@@ -5,6 +5,8 @@
 #include "APP_Text.h"
 #include "APP_UserData.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -40,7 +42,7 @@ UserDataPage_t::UserDataPage_t(const ActionPage_t& action, const MapsPage_t& map
         layout->addWidget(kinds_[row]);
         connect(kinds_[row], &QCheckBox::toggled, this, [this] {
             note_->clear();
-            emit completeChanged();
+            TellComplete();
         });
     }
     source_ = new QWidget(this);
@@ -64,10 +66,14 @@ UserDataPage_t::UserDataPage_t(const ActionPage_t& action, const MapsPage_t& map
     layout->addStretch();
     connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
     connect(file_, &QLineEdit::textEdited, this, [this] {
+        // The sheet gives its Next button the focus when it updates its buttons: the field typed
+        // in keeps it.
+        const QPointer<QWidget> typing = QApplication::focusWidget();
         other_->setChecked(true);
-        emit completeChanged();
+        TellComplete();
+        if (typing && QApplication::focusWidget() != typing) typing->setFocus();
     });
-    connect(other_, &QRadioButton::toggled, this, [this] { emit completeChanged(); });
+    connect(other_, &QRadioButton::toggled, this, [this] { TellComplete(); });
 }
 
 bool UserDataPage_t::Sending() const { return action_.Sending(); }
@@ -83,6 +89,7 @@ void UserDataPage_t::initializePage()
     source_->setVisible(sending);
     note_->clear();
     loaded_.reset();
+    toldComplete_ = isComplete();  // what the sheet asks as it shows the page
 }
 
 void UserDataPage_t::Browse()
@@ -91,11 +98,20 @@ void UserDataPage_t::Browse()
     if (!chosen.isEmpty()) UseFile(chosen.toStdString());
 }
 
+// Only a change of completeness is told.
+void UserDataPage_t::TellComplete()
+{
+    const bool complete = isComplete();
+    if (complete == toldComplete_) return;
+    toldComplete_ = complete;
+    emit completeChanged();
+}
+
 void UserDataPage_t::UseFile(const std::string& path)
 {
     file_->setText(Q(path));
     other_->setChecked(true);
-    emit completeChanged();
+    TellComplete();
 }
 
 std::string UserDataPage_t::SourceFile() const

@@ -104,6 +104,7 @@ public:
 
 private:
     void Browse();
+    void TellComplete();
     std::string SourceFile() const;
     const ActionPage_t& action_;
     const MapsPage_t& maps_;
@@ -114,6 +115,7 @@ private:
     QLineEdit* file_;
     QLabel* note_;
     std::shared_ptr<const udb::Database_t> loaded_;
+    bool toldComplete_ = false;
 };
 
 class DevicePage_t : public QWizardPage, public vdx::DeviceDialogListener_t {

@@ -2,6 +2,7 @@
 
 #include "APP_RemovableMedia.h"
 #include "APP_Text.h"
+#include "APP_UserData.h"
 #include "err/ERR_FatalDialog.h"
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_WorkerLadder.h"
@@ -210,6 +211,12 @@ std::string PocketPC_t::LastResultText() const
     std::string text = outcome_->maps ? app::Text(20150, {std::to_string(outcome_->maps), win::FormatByteCount(outcome_->imageBytes),
                                                           name_, lastLocation_})
                                       : app::Text(20152, {name_});
+    if (outcome_->waypointsSent || outcome_->tracksSent) {
+        app::UserDataCounts_t sent;
+        sent.waypoints = outcome_->waypointsSent;
+        sent.tracks = outcome_->tracksSent;
+        text += " " + app::Text(20195, {app::DescribeCounts(sent)});
+    }
     if (outcome_->refused) text += " " + app::Text(20151, {std::to_string(outcome_->refused)});
     return text;
 }

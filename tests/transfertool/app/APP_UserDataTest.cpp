@@ -347,7 +347,7 @@ TEST_F(MoravelUserDataWizard, AGpxFileGoesToThePocketPcAndComesBackAsGpx)
         EXPECT_FALSE(frame->Transfer().SaveButton()->isVisible());
         CloseWhenDone_t close;
         ASSERT_TRUE(frame->Transfer().Send()) << frame->Transfer().Result()->text().toStdString();
-        EXPECT_EQ(frame->Transfer().Result()->text(), "The data were sent to Pelto Navigator.");
+        EXPECT_EQ(frame->Transfer().Result()->text(), "The data were sent to Pelto Navigator. User data sent: 2 waypoints, 1 track.");
     }
     ASSERT_EQ(handheld->waypoints.size(), 2u);
     ASSERT_EQ(handheld->tracks.size(), 1u);
