@@ -251,16 +251,7 @@ TEST_F(PalmTarget, TracksComeFromTheTrackConduitsFile)
     udb::SaveDatabaseFile(file, db, udb::FileHeader());
     EXPECT_THROW(palm.Receive({vdx::kItemTracks}), vdx::IncompleteTransfer_t);
     // A track of the handheld.
-    std::vector<udb::Trackpoint_t> points;
-    for (int i = 0; i < 20; ++i) {
-        geo::Position_t p;
-        p.SetLatitudeDegrees(47.14 + i * 1e-4);
-        p.SetLongitudeDegrees(9.52 + i * 1e-4);
-        points.emplace_back(p, glo::Time_t::FromSeconds(1700000000 + i));
-    }
-    udb::Track_t track;
-    track.AssignPoints(std::move(points));
-    db.InsertTrack(udb::TrackId_t("Walk"), track);
+    db.InsertTrack(udb::TrackId_t("Walk"), moraveltest::TrackOf(20, 47.14, 9.52, 1e-4));
     db.EndTransaction();
     udb::SaveDatabaseFile(file, db, udb::FileHeader());
     const udb::Database_t& received = palm.Receive({vdx::kItemTracks});

@@ -36,19 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-udb::Track_t TrackOf(int points)
-{
-    std::vector<udb::Trackpoint_t> list;
-    for (int i = 0; i < points; ++i) {
-        geo::Position_t p;
-        p.SetLatitudeDegrees(47.1 + i * 1e-5);
-        p.SetLongitudeDegrees(9.5 + i * 1e-5);
-        list.emplace_back(p, glo::Time_t::FromSeconds(1700000000 + i));
-    }
-    udb::Track_t t;
-    t.AssignPoints(std::move(list));
-    return t;
-}
+using moraveltest::TrackOf;
 
 class PocketPcTransfer : public testing::Test {
 protected:

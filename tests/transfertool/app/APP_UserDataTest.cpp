@@ -57,20 +57,6 @@ const char kLoc[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </loc>
 )";
 
-udb::Track_t WalkOf(int points)
-{
-    std::vector<udb::Trackpoint_t> list;
-    for (int i = 0; i < points; ++i) {
-        geo::Position_t p;
-        p.SetLatitudeDegrees(47.14 + i * 1e-4);
-        p.SetLongitudeDegrees(9.52 + i * 1e-4);
-        list.emplace_back(p, glo::Time_t::FromSeconds(1700000000 + i));
-    }
-    udb::Track_t track;
-    track.AssignPoints(std::move(list));
-    return track;
-}
-
 // A user-data file of Tarvik's format with the given waypoints and a track of 20 points.
 void WriteUdb(const std::string& path, std::vector<const char*> waypoints, bool track)
 {
@@ -81,7 +67,7 @@ void WriteUdb(const std::string& path, std::vector<const char*> waypoints, bool 
         w.position.SetLongitudeDegrees(9.53);
         db.InsertWaypoint(udb::WaypointId_t(name), w);
     }
-    if (track) db.InsertTrack(udb::TrackId_t("Walk"), WalkOf(20));
+    if (track) db.InsertTrack(udb::TrackId_t("Walk"), moraveltest::TrackOf(20, 47.14, 9.52, 1e-4));
     db.EndTransaction();
     udb::SaveDatabaseFile(path, db, udb::FileHeader());
 }

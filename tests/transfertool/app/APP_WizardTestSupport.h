@@ -1,9 +1,12 @@
 #ifndef TESTS_TRANSFERTOOL_APP_WIZARDTESTSUPPORT_H
 #define TESTS_TRANSFERTOOL_APP_WIZARDTESTSUPPORT_H
-// Moving through Moravel's wizard as a user does: the device page's search runs shortly after the
-// page is up, and the user waits for its list.
+// Moving through Moravel's wizard as a user does (the device page's search runs shortly after the
+// page is up, and the user waits for its list), and the tracks a handheld records.
 
 #include "APP_WizardFrame.h"
+#include "geo/GEO_Position.h"
+#include "glo/GLO_Time.h"
+#include "udb/UDB_Track.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +30,21 @@ inline void Next(app::WizardFrame_t& frame, int pages = 1)
         frame.Sheet().next();
         if (frame.Sheet().currentPage() == &frame.Device()) WaitForDevices(frame.Device().Dialog());
     }
+}
+
+// A track of points, one a second, each step degrees north-east of the one before.
+inline udb::Track_t TrackOf(int points, double lat = 47.1, double lon = 9.5, double step = 1e-5)
+{
+    std::vector<udb::Trackpoint_t> list;
+    for (int i = 0; i < points; ++i) {
+        geo::Position_t p;
+        p.SetLatitudeDegrees(lat + i * step);
+        p.SetLongitudeDegrees(lon + i * step);
+        list.emplace_back(p, glo::Time_t::FromSeconds(1700000000 + i));
+    }
+    udb::Track_t track;
+    track.AssignPoints(std::move(list));
+    return track;
 }
 
 } // namespace moraveltest
