@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 
 namespace app {
@@ -58,9 +59,10 @@ std::string TarvikUserDataFile() { return pal::UserDataFolder() + "VELMOR/Tarvik
 
 std::unique_ptr<udb::Database_t> LoadUserData(const std::string& path)
 {
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) Fail(path, "the file cannot be opened");
-    probe.close();
+    // Anything but a plain file (a folder, a pipe that would be waited on) is refused unopened.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) Fail(path, error || !std::filesystem::exists(path, error) ? "there is no such file" : "not a regular file");
+    if (!std::ifstream(path, std::ios::binary)) Fail(path, "the file cannot be opened");
     try {
         if (!LooksLikeXml(path)) return udb::LoadDatabaseFile(path, udb::Name_t(""), 3);
         auto database = std::make_unique<udb::Database_t>(udb::Name_t(""), 3);

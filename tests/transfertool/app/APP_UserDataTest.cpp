@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -113,6 +114,8 @@ TEST(MoravelUserData, FilesOfEachKindAreReadAndBadOnesNamed)
     doc::Info_t newer = udb::FileHeader();
     newer.dataVersion = static_cast<std::uint16_t>(newer.dataVersion + 1);
     udb::SaveDatabaseFile(dir / "newer.udb", empty, newer);
+    ASSERT_EQ(::mkfifo((dir / "pipe.gpx").c_str(), 0600), 0);  // never waited on
+    fs::create_directory(dir / "folder.udb");
     struct Case {
         const char* file;
         const char* counts;  // waypoints routes tracks; null: refused
@@ -120,7 +123,7 @@ TEST(MoravelUserData, FilesOfEachKindAreReadAndBadOnesNamed)
     const Case cases[] = {
         {"mine.udb", "2 0 1"}, {"walk.gpx", "2 0 1"}, {"walk-gpx.xml", "2 0 1"}, {"caches.loc", "2 0 0"},
         {"garbage.udb", nullptr}, {"cut.gpx", nullptr}, {"other-root.gpx", nullptr}, {"newer.udb", nullptr},
-        {"missing.udb", nullptr},
+        {"missing.udb", nullptr}, {"pipe.gpx", nullptr}, {"folder.udb", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
