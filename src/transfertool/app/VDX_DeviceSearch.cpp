@@ -10,6 +10,8 @@
 #include "vdx/VDX_CardImage.h"
 #include "vdx/VDX_Settings.h"
 
+#include <exception>
+
 namespace vdx {
 
 namespace {
@@ -55,11 +57,18 @@ public:
 class DriveStep_t : public SearchStep_t {
 public:
     DriveStep_t(DriveSources_t drives, std::vector<std::string> folders) : drives_(std::move(drives)), folders_(std::move(folders)) {}
+    // The folders are offered even when the drives cannot be listed; that error then passes on.
     void Collect(DeviceList_t& list, bool) override
     {
-        for (const RemovableDrive_t& drive : FindRemovableDrives(drives_))
-            list.push_back(std::make_unique<RemovableMedia_t>(drive.DisplayName(), drive.mountPoint));
+        std::exception_ptr failure;
+        try {
+            for (const RemovableDrive_t& drive : FindRemovableDrives(drives_))
+                list.push_back(std::make_unique<RemovableMedia_t>(drive.DisplayName(), drive.mountPoint));
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+        }
         for (const std::string& folder : folders_) list.push_back(std::make_unique<RemovableMedia_t>(FolderName(folder), folder));
+        if (failure) std::rethrow_exception(failure);
     }
 
 private:
