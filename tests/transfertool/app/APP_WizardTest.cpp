@@ -225,7 +225,7 @@ TEST(MoravelFrame, AboutBoxShowsTheVersionOfTheProgram)
     EXPECT_EQ(frame.Sheet().objectName(), "1034");
     app::AboutDialog_t about(&frame);
     about.show();
-    Shot(about, "6-about");
+    Shot(about, "7-about");
     const auto* version = about.findChild<QLabel*>("1015");
     const auto* build = about.findChild<QLabel*>("1017");
     ASSERT_NE(version, nullptr);
