@@ -216,14 +216,7 @@ TEST_F(PalmTarget, TheWizardOffersEachHotSyncUserWithTheInstallLocations)
     moraveltest::Next(frame);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     // The progress dialog is closed by the user once the maps are queued.
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
-                if (b->text() == "Close" && b->isEnabled()) b->click();
-    });
-    timer.start();
+    const moraveltest::CloseWhenDone_t close;
     ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
     EXPECT_TRUE(fs::exists(palm_ + "/Users/Anna/Install/VMAPSUPP.PDB"));
     EXPECT_EQ(frame.Transfer().Result()->text().toStdString().rfind("2 maps (", 0), 0u);

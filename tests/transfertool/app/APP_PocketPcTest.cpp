@@ -279,14 +279,7 @@ TEST_F(PocketPcTransfer, TheWizardOffersTheHandheldWithItsStorageLocations)
     EXPECT_EQ(locations->currentItem()->text(0), "Main Memory");  // the one chosen last
     moraveltest::Next(frame);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
-                if (b->text() == "Close" && b->isEnabled()) b->click();
-    });
-    timer.start();
+    const moraveltest::CloseWhenDone_t close;
     ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
     EXPECT_TRUE(handheld_->released);
     EXPECT_EQ(ppc::Get32(handheld_->openRequest.data()), handheld_->written.size());

@@ -299,24 +299,6 @@ TEST_F(MoravelUserDataWizard, TheUserDataPageStaysWithTheReasonOfAFileItCannotUs
     }
 }
 
-// Closes the transfer's progress dialog once the work is done, as the user does.
-class CloseWhenDone_t {
-public:
-    CloseWhenDone_t()
-    {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
-                    if (b->text() == "Close" && b->isEnabled()) b->click();
-        });
-        timer_.start();
-    }
-
-private:
-    QTimer timer_;
-};
-
 TEST_F(MoravelUserDataWizard, AGpxFileGoesToThePocketPcAndComesBackAsGpx)
 {
     auto handheld = AttachPocketPc();
@@ -334,7 +316,7 @@ TEST_F(MoravelUserDataWizard, AGpxFileGoesToThePocketPcAndComesBackAsGpx)
         ASSERT_EQ(frame->Sheet().currentPage(), &frame->Transfer());
         EXPECT_EQ(frame->Transfer().Result()->text(), "2 waypoints, 1 track are ready to go to Pelto Navigator.");
         EXPECT_FALSE(frame->Transfer().SaveButton()->isVisible());
-        CloseWhenDone_t close;
+        const moraveltest::CloseWhenDone_t close;
         ASSERT_TRUE(frame->Transfer().Send()) << frame->Transfer().Result()->text().toStdString();
         EXPECT_EQ(frame->Transfer().Result()->text(), "The data were sent to Pelto Navigator. User data sent: 2 waypoints, 1 track.");
     }
@@ -351,7 +333,7 @@ TEST_F(MoravelUserDataWizard, AGpxFileGoesToThePocketPcAndComesBackAsGpx)
     EXPECT_EQ(frame->Transfer().Result()->text(), "Press Receive to take waypoints and tracks from Pelto Navigator.");
     EXPECT_FALSE(frame->Transfer().SaveButton()->isEnabled());
     {
-        CloseWhenDone_t close;
+        const moraveltest::CloseWhenDone_t close;
         ASSERT_TRUE(frame->Transfer().Receive()) << frame->Transfer().Result()->text().toStdString();
     }
     EXPECT_EQ(frame->Transfer().Result()->text(), "Received from Pelto Navigator: 2 waypoints, 1 track.");

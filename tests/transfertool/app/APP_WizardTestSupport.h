@@ -8,8 +8,10 @@
 #include "glo/GLO_Time.h"
 #include "udb/UDB_Track.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QWizard>
 
 namespace moraveltest {
@@ -31,6 +33,24 @@ inline void Next(app::WizardFrame_t& frame, int pages = 1)
         if (frame.Sheet().currentPage() == &frame.Device()) WaitForDevices(frame.Device().Dialog());
     }
 }
+
+// Closes the transfer's progress dialog once the work is done, as the user does.
+class CloseWhenDone_t {
+public:
+    CloseWhenDone_t()
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+                    if (b->text() == "Close" && b->isEnabled()) b->click();
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
 
 // A track of points, one a second, each step degrees north-east of the one before.
 inline udb::Track_t TrackOf(int points, double lat = 47.1, double lon = 9.5, double step = 1e-5)
