@@ -7,7 +7,6 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QTreeWidget>
 
 #include <algorithm>

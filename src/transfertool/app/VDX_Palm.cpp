@@ -13,13 +13,10 @@
 #include "win/WIN_SmartTempFile.h"
 
 #include <QListWidget>
-#include <QMessageBox>
 
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cstdlib>
 
 namespace vdx {
 

@@ -11,10 +11,7 @@
 #include "win/WIN_Environment.h"
 #include "win/WIN_SmartTempFile.h"
 
-#include <QMessageBox>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace vdx {
 
