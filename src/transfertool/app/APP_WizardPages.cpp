@@ -25,7 +25,6 @@ namespace app {
 
 namespace {
 
-
 constexpr int kIdRole = Qt::UserRole;
 
 } // namespace
