@@ -13,7 +13,9 @@
 # TREE/moravel-demo/palm, holds the HotSync user "Demo User": maps sent to "Palm handheld (Demo
 # User)" land in TREE/moravel-demo/palm/Users/Demo User/Install/VMAPSUPP.PDB, and
 #   perl -MPalm::PDB -MPalm::Raw -e '$p = Palm::PDB->new; $p->Load(shift); print "$p->{name} ", scalar @{$p->{records}}, " records\n"' FILE
-# reads it back.
+# reads it back. The handheld's track conduit is installed there too: its track file,
+# TREE/moravel-demo/palm/Users/Demo User/tracks.udb, holds the tracks of a shared GPX file, which
+# "Receive user data" with "Tracks" takes from "Palm handheld (Demo User)" and saves as .gpx or .udb.
 set -u
 tree=$(cd "$1" && pwd) || exit 1
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,6 +36,16 @@ else
     # The demo town, made as make run makes it.
     product=$tree/demo
     bash "$here/scripts/run-demo.sh" "$tree" --refresh-only || exit 1
+fi
+# The track conduit and the file it left at the last HotSync.
+user_dir="$demo_dir/palm/Users/Demo User"
+gpx=$here/../shared/data/gpx/tracks_tracks.gpx
+mkdir -p "$demo_dir/palm/Conduits"
+: >"$demo_dir/palm/Conduits/PTRK"
+printf '[TrackConduit]\nFileName=%s\n' "$user_dir/tracks.udb" >"$user_dir/user.conf"
+if [ -f "$gpx" ] && { [ ! -f "$user_dir/tracks.udb" ] || [ "$gpx" -nt "$user_dir/tracks.udb" ]; }; then
+    "$tree/bin/velmor-demo" gpx "$gpx" --udb "$user_dir/tracks.udb" >/dev/null ||
+        echo "The demo track file was not made; the Palm handheld has no tracks to receive."
 fi
 [ "${2:-}" = "--refresh-only" ] && exit 0
 

@@ -2,6 +2,11 @@
 
 #include "win/WIN_Resource.h"
 
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace app {
 
 std::string Text(std::uint32_t id, const std::vector<std::string>& args)
@@ -14,6 +19,16 @@ std::string OptionalText(std::uint32_t id)
 {
     auto text = win::GetResourceModule().GetFile().FindString(id);
     return text ? std::string(*text) : std::string();
+}
+
+void Tell(const std::string& text, Severity_t severity)
+{
+    std::fprintf(stderr, "Moravel: %s\n", text.c_str());
+    if (std::getenv("MORAVEL_QUIET_MESSAGES")) return;
+    const QString shown = QString::fromStdString(text);
+    if (severity == Severity_t::kError) QMessageBox::critical(nullptr, "Moravel", shown);
+    else if (severity == Severity_t::kWarning) QMessageBox::warning(nullptr, "Moravel", shown);
+    else QMessageBox::information(nullptr, "Moravel", shown);
 }
 
 std::string StripAccelerator(const std::string& text)

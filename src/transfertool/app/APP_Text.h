@@ -12,6 +12,11 @@ namespace app {
 std::string Text(std::uint32_t id, const std::vector<std::string>& args = {});
 // Empty when the language file has no such string (or an empty one).
 std::string OptionalText(std::uint32_t id);
+// How a message is shown.
+enum class Severity_t { kInformation, kWarning, kError };
+// Tells the user in a message box, and always on standard error; with MORAVEL_QUIET_MESSAGES set
+// (tests, runs without a display) on standard error only.
+void Tell(const std::string& text, Severity_t severity = Severity_t::kInformation);
 // "&About..." shown as a title: "About...".
 std::string StripAccelerator(const std::string& text);
 

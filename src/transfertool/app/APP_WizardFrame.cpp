@@ -49,12 +49,15 @@ ActionPage_t::ActionPage_t(QWidget* parent) : QWizardPage(parent)
     auto* layout = new QVBoxLayout(this);
     send_ = new QRadioButton(QString::fromStdString(Text(20102)), this);
     send_->setChecked(true);
-    auto* receive = new QRadioButton(QString::fromStdString(Text(20103)), this);
-    receive->setEnabled(false);
+    receive_ = new QRadioButton(QString::fromStdString(Text(20103)), this);
     layout->addWidget(send_);
-    layout->addWidget(receive);
+    layout->addWidget(receive_);
     layout->addStretch();
 }
+
+bool ActionPage_t::Sending() const { return send_->isChecked(); }
+
+int ActionPage_t::nextId() const { return Sending() ? kMapsPage : kUserDataPage; }
 
 WizardFrame_t::WizardFrame_t(std::vector<ProductMaps_t> products, DeviceSources_t sources, QWidget* parent)
     : QDialog(parent)
@@ -67,13 +70,16 @@ WizardFrame_t::WizardFrame_t(std::vector<ProductMaps_t> products, DeviceSources_
     sheet_->setWindowFlags(Qt::Widget);
     sheet_->setWizardStyle(QWizard::ClassicStyle);
     sheet_->setOption(QWizard::NoBackButtonOnLastPage, true);
-    sheet_->addPage(new ActionPage_t(sheet_));
+    action_ = new ActionPage_t(sheet_);
+    sheet_->setPage(kActionPage, action_);
     maps_ = new MapsPage_t(std::move(products), sheet_);
-    sheet_->addPage(maps_);
-    device_ = new DevicePage_t(std::move(sources), *maps_, sheet_);
-    sheet_->addPage(device_);
-    transfer_ = new TransferPage_t(*maps_, *device_, sheet_);
-    sheet_->addPage(transfer_);
+    sheet_->setPage(kMapsPage, maps_);
+    data_ = new UserDataPage_t(*action_, *maps_, sheet_);
+    sheet_->setPage(kUserDataPage, data_);
+    device_ = new DevicePage_t(std::move(sources), *maps_, *data_, sheet_);
+    sheet_->setPage(kDevicePage, device_);
+    transfer_ = new TransferPage_t(*maps_, *data_, *device_, sheet_);
+    sheet_->setPage(kTransferPage, transfer_);
     layout->addWidget(sheet_);
     connect(sheet_, &QWizard::finished, this, [this](int result) { done(result); });
     auto* row = new QHBoxLayout;

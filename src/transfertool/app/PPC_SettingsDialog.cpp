@@ -7,7 +7,6 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -26,13 +25,6 @@ pal::DialogTemplate_t Template()
 {
     afx::InstallToolkit();
     return afx::LoadDialogTemplate(kTemplate);
-}
-
-void ShowError(const std::string& text)
-{
-    std::fprintf(stderr, "Moravel: %s\n", text.c_str());
-    if (std::getenv("MORAVEL_QUIET_MESSAGES")) return;
-    QMessageBox::critical(nullptr, "Moravel", QString::fromStdString(text));
 }
 
 } // namespace
@@ -122,7 +114,7 @@ void SettingsDialog_t::Enable(bool enable)
     }
     if (locations_.empty()) {
         const std::string failure = LoadLocations(locations_);
-        if (!failure.empty()) ShowError(failure);
+        if (!failure.empty()) app::Tell(failure, app::Severity_t::kError);
     }
     Fill();
 }

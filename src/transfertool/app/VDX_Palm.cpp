@@ -13,13 +13,10 @@
 #include "win/WIN_SmartTempFile.h"
 
 #include <QListWidget>
-#include <QMessageBox>
 
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cstdlib>
 
 namespace vdx {
 
@@ -27,13 +24,6 @@ namespace {
 
 constexpr std::int32_t kSettingsTemplate = 8411;
 constexpr std::int32_t kLocationList = 8412;
-
-void Warn(const std::string& text)
-{
-    std::fprintf(stderr, "Moravel: %s\n", text.c_str());
-    if (std::getenv("MORAVEL_QUIET_MESSAGES")) return;
-    QMessageBox::warning(nullptr, "Moravel", QString::fromStdString(text));
-}
 
 QListWidget* LocationList(const pal::gui::Dialog_t& dialog)
 {
@@ -176,13 +166,13 @@ const udb::Database_t& Palm_t::Receive(const ItemSet_t&)
         if (path.IsSet()) {
             const Signature_t signature = ReadSignature(path.Get());
             if (signature == Signature_t::kOther) {
-                Warn(app::Text(8408, {"Moravel"}));
+                app::Tell(app::Text(8408, {"Moravel"}), app::Severity_t::kWarning);
                 throw IncompleteTransfer_t(__FILE__, __LINE__);
             }
             if (signature == Signature_t::kOurs) try {
                     received_ = udb::LoadDatabaseFile(path.Get(), "", 3);
                 } catch (const udb::NewerVersion_t&) {
-                    Warn(app::Text(8408, {"Moravel"}));
+                    app::Tell(app::Text(8408, {"Moravel"}), app::Severity_t::kWarning);
                     throw IncompleteTransfer_t(__FILE__, __LINE__);
                 } catch (const glo::FileError_t&) {
                     // A damaged file of ours reads as nothing.
@@ -193,7 +183,7 @@ const udb::Database_t& Palm_t::Receive(const ItemSet_t&)
     }
     const udb::Database_t& db = *received_;
     if (db.GetWaypoints().empty() && db.GetRoutes().empty() && db.GetTracks().empty() && db.GetMaps().empty()) {
-        Warn(app::Text(5762, {app::Text(5769)}));
+        app::Tell(app::Text(5762, {app::Text(5769)}), app::Severity_t::kWarning);
         throw IncompleteTransfer_t(__FILE__, __LINE__);
     }
     return db;

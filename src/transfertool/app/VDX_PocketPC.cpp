@@ -2,6 +2,7 @@
 
 #include "APP_RemovableMedia.h"
 #include "APP_Text.h"
+#include "APP_UserData.h"
 #include "err/ERR_FatalDialog.h"
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_WorkerLadder.h"
@@ -10,10 +11,7 @@
 #include "win/WIN_Environment.h"
 #include "win/WIN_SmartTempFile.h"
 
-#include <QMessageBox>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace vdx {
 
@@ -89,13 +87,6 @@ std::uint32_t PpcThreadProc(dio::ThreadParams_t* params)
             dialog.HideBar();
         },
         "PpcThread");
-}
-
-void Tell(const std::string& text)
-{
-    std::fprintf(stderr, "Moravel: %s\n", text.c_str());
-    if (std::getenv("MORAVEL_QUIET_MESSAGES")) return;
-    QMessageBox::information(nullptr, "Moravel", QString::fromStdString(text));
 }
 
 } // namespace
@@ -179,7 +170,7 @@ void PocketPC_t::RunTransfer(int direction, const ItemSet_t& items, udb::Databas
     if (settings_ && request->kinds.count(kItemMaps)) {
         request->location = settings_->GetChosenLocation();
         if (!request->location) {
-            Tell(app::Text(8409, {name_}));
+            app::Tell(app::Text(8409, {name_}));
             throw IncompleteTransfer_t(__FILE__, __LINE__);
         }
         lastLocation_ = ppc::ToUtf8(request->location->name);
@@ -217,6 +208,12 @@ std::string PocketPC_t::LastResultText() const
     std::string text = outcome_->maps ? app::Text(20150, {std::to_string(outcome_->maps), win::FormatByteCount(outcome_->imageBytes),
                                                           name_, lastLocation_})
                                       : app::Text(20152, {name_});
+    if (outcome_->waypointsSent || outcome_->tracksSent) {
+        app::UserDataCounts_t sent;
+        sent.waypoints = outcome_->waypointsSent;
+        sent.tracks = outcome_->tracksSent;
+        text += " " + app::Text(20195, {app::DescribeCounts(sent)});
+    }
     if (outcome_->refused) text += " " + app::Text(20151, {std::to_string(outcome_->refused)});
     return text;
 }

@@ -4,6 +4,7 @@
 // The maps are the Liechtenstein product velmor-mapgen makes from the shared extract (Map data ©
 // OpenStreetMap contributors, ODbL).
 #include "APP_WizardFrame.h"
+#include "APP_WizardTestSupport.h"
 #include "VDX_Palm.h"
 
 #include "APP_MoravelTestProduct.h"
@@ -200,12 +201,11 @@ TEST_F(PalmTarget, TheWizardOffersEachHotSyncUserWithTheInstallLocations)
     frame.show();
     QTreeWidgetItem* top = frame.Maps().Tree()->topLevelItem(0);
     for (int i = 0; i < top->childCount(); ++i) top->child(i)->setCheckState(0, i < 2 ? Qt::Checked : Qt::Unchecked);
-    frame.Sheet().next();
-    frame.Sheet().next();
+    moraveltest::Next(frame, 3);  // maps, user data, device
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Device());
     ASSERT_EQ(frame.Device().List()->count(), 2) << frame.Device().Note()->text().toStdString();
-    EXPECT_EQ(frame.Device().List()->item(0)->text(), "Palm handheld (Anna)");
-    EXPECT_EQ(frame.Device().List()->item(1)->text(), "Palm handheld (Ben)");
+    EXPECT_EQ(frame.Device().List()->itemText(0), "Palm handheld (Anna)");
+    EXPECT_EQ(frame.Device().List()->itemText(1), "Palm handheld (Ben)");
     EXPECT_EQ(frame.Device().ChosenDevice()->Operations(), vdx::OperationSet_t{vdx::kSendMaps});
     auto* locations = frame.Device().findChild<QListWidget*>("8412");
     ASSERT_NE(locations, nullptr) << frame.Device().Note()->text().toStdString();
@@ -213,17 +213,10 @@ TEST_F(PalmTarget, TheWizardOffersEachHotSyncUserWithTheInstallLocations)
     EXPECT_EQ(locations->item(0)->text(), "Handheld memory");
     EXPECT_EQ(locations->currentItem()->text(), "Card");
     locations->setCurrentRow(0);
-    frame.Sheet().next();
+    moraveltest::Next(frame);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     // The progress dialog is closed by the user once the maps are queued.
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
-                if (b->text() == "Close" && b->isEnabled()) b->click();
-    });
-    timer.start();
+    const moraveltest::CloseWhenDone_t close;
     ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
     EXPECT_TRUE(fs::exists(palm_ + "/Users/Anna/Install/VMAPSUPP.PDB"));
     EXPECT_EQ(frame.Transfer().Result()->text().toStdString().rfind("2 maps (", 0), 0u);
@@ -251,16 +244,7 @@ TEST_F(PalmTarget, TracksComeFromTheTrackConduitsFile)
     udb::SaveDatabaseFile(file, db, udb::FileHeader());
     EXPECT_THROW(palm.Receive({vdx::kItemTracks}), vdx::IncompleteTransfer_t);
     // A track of the handheld.
-    std::vector<udb::Trackpoint_t> points;
-    for (int i = 0; i < 20; ++i) {
-        geo::Position_t p;
-        p.SetLatitudeDegrees(47.14 + i * 1e-4);
-        p.SetLongitudeDegrees(9.52 + i * 1e-4);
-        points.emplace_back(p, glo::Time_t::FromSeconds(1700000000 + i));
-    }
-    udb::Track_t track;
-    track.AssignPoints(std::move(points));
-    db.InsertTrack(udb::TrackId_t("Walk"), track);
+    db.InsertTrack(udb::TrackId_t("Walk"), moraveltest::TrackOf(20, 47.14, 9.52, 1e-4));
     db.EndTransaction();
     udb::SaveDatabaseFile(file, db, udb::FileHeader());
     const udb::Database_t& received = palm.Receive({vdx::kItemTracks});

@@ -7,6 +7,7 @@
 #include "APP_MapChoice.h"
 #include "PPCSIM_Handheld.h"
 #include "APP_WizardFrame.h"
+#include "APP_WizardTestSupport.h"
 #include "VDX_PocketPC.h"
 #include "VDX_PpcXferThread.h"
 #include "vdx/VDX_Settings.h"
@@ -35,19 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-udb::Track_t TrackOf(int points)
-{
-    std::vector<udb::Trackpoint_t> list;
-    for (int i = 0; i < points; ++i) {
-        geo::Position_t p;
-        p.SetLatitudeDegrees(47.1 + i * 1e-5);
-        p.SetLongitudeDegrees(9.5 + i * 1e-5);
-        list.emplace_back(p, glo::Time_t::FromSeconds(1700000000 + i));
-    }
-    udb::Track_t t;
-    t.AssignPoints(std::move(list));
-    return t;
-}
+using moraveltest::TrackOf;
 
 class PocketPcTransfer : public testing::Test {
 protected:
@@ -279,26 +268,18 @@ TEST_F(PocketPcTransfer, TheWizardOffersTheHandheldWithItsStorageLocations)
     frame.show();
     QTreeWidgetItem* top = frame.Maps().Tree()->topLevelItem(0);
     for (int i = 0; i < top->childCount(); ++i) top->child(i)->setCheckState(0, i < 3 ? Qt::Checked : Qt::Unchecked);
-    frame.Sheet().next();
-    frame.Sheet().next();
+    moraveltest::Next(frame, 3);  // maps, user data, device
     ASSERT_EQ(frame.Device().List()->count(), 1) << frame.Device().Note()->text().toStdString();
-    EXPECT_EQ(frame.Device().List()->item(0)->text(), "Pelto Navigator");
+    EXPECT_EQ(frame.Device().List()->itemText(0), "Pelto Navigator");
     auto* locations = frame.Device().findChild<QTreeWidget*>("8252");
     ASSERT_NE(locations, nullptr);
     ASSERT_EQ(locations->topLevelItemCount(), 2);
     EXPECT_EQ(locations->topLevelItem(0)->text(0), "Storage Card");
     EXPECT_EQ(locations->topLevelItem(0)->text(1), "50.0 MB");
     EXPECT_EQ(locations->currentItem()->text(0), "Main Memory");  // the one chosen last
-    frame.Sheet().next();
+    moraveltest::Next(frame);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
-                if (b->text() == "Close" && b->isEnabled()) b->click();
-    });
-    timer.start();
+    const moraveltest::CloseWhenDone_t close;
     ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
     EXPECT_TRUE(handheld_->released);
     EXPECT_EQ(ppc::Get32(handheld_->openRequest.data()), handheld_->written.size());

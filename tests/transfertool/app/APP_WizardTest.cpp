@@ -3,6 +3,7 @@
 // standing for a memory card, the send, and the image read back.
 #include "APP_Application.h"
 #include "APP_WizardFrame.h"
+#include "APP_WizardTestSupport.h"
 
 #include "APP_MoravelTestProduct.h"
 #include "DemoImage.h"
@@ -63,7 +64,7 @@ public:
                     return;
                 }
                 if (!pressCancel && b->text() == close && b->isEnabled()) {
-                    Shot(*modal, "4-progress-done");
+                    Shot(*modal, "5-progress-done");
                     b->click();
                     return;
                 }
@@ -112,14 +113,13 @@ TEST_F(MoravelWizard, MapsOfTheCatalogueWithTheSizesOfTheirFiles)
         EXPECT_FALSE(map.name.empty());
     }
     app::WizardFrame_t frame(products_);
-    EXPECT_FALSE(frame.Maps().isComplete());
+    EXPECT_TRUE(frame.Maps().isComplete());  // no maps: user data alone may go
     Tick(frame, {0, 2, 4});
     EXPECT_TRUE(frame.Maps().isComplete());
     EXPECT_EQ(frame.Maps().ChosenIds(), (std::vector<std::uint32_t>{product.maps[0].id, product.maps[2].id, product.maps[4].id}));
     EXPECT_EQ(frame.Maps().ChosenBytes(), product.maps[0].bytes + product.maps[2].bytes + product.maps[4].bytes);
     EXPECT_EQ(frame.Maps().TotalLabel()->text().left(14), "3 maps chosen,");
     Tick(frame, {});
-    EXPECT_FALSE(frame.Maps().isComplete());
     EXPECT_EQ(frame.Maps().TotalLabel()->text().left(14), "0 maps chosen,");
 }
 
@@ -132,15 +132,17 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     frame.show();
     Shot(frame, "1-what-to-do");
     Tick(frame, {1, 3, 5});
-    frame.Sheet().next();
+    moraveltest::Next(frame);
     Shot(frame, "2-maps");
-    frame.Sheet().next();
-    Shot(frame, "3-device");
+    moraveltest::Next(frame);
+    Shot(frame, "3-user-data");
+    moraveltest::Next(frame);
+    Shot(frame, "4-device");
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Device());
     ASSERT_EQ(frame.Device().List()->count(), 1);
     EXPECT_EQ(frame.Device().ChosenFolder(), card.Path());
     EXPECT_EQ(frame.Device().ChosenDevice()->Operations(), vdx::OperationSet_t{vdx::kSendMaps});
-    frame.Sheet().next();
+    moraveltest::Next(frame);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     EXPECT_FALSE(frame.Transfer().isComplete());
     {
@@ -148,7 +150,7 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
         ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
     }
     EXPECT_TRUE(frame.Transfer().isComplete());
-    Shot(frame, "5-transfer-done");
+    Shot(frame, "6-transfer-done");
     EXPECT_EQ(frame.Transfer().Progress()->value(), 1000);
     EXPECT_EQ(frame.Transfer().Result()->text().left(22), "3 maps (181 KB) were s");
     const std::string image = card / "VELMOR/vmapsupp.img";
@@ -176,9 +178,7 @@ TEST_F(MoravelWizard, AFailedSendIsReportedAndCanBeTriedAgain)
     app::WizardFrame_t frame(products_, app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {scratch / "card"}, std::nullopt});
     frame.show();
     Tick(frame, {0});
-    frame.Sheet().next();
-    frame.Sheet().next();
-    frame.Sheet().next();
+    moraveltest::Next(frame, 4);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     {
         DialogWatch_t watch(false);
@@ -199,9 +199,7 @@ TEST_F(MoravelWizard, ACancelledSendLeavesTheOldImageOrTheWholeNewOne)
     app::WizardFrame_t frame(products_, app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {card.Path()}, std::nullopt});
     frame.show();
     Tick(frame, {0, 1, 2, 3, 4, 5});
-    frame.Sheet().next();
-    frame.Sheet().next();
-    frame.Sheet().next();
+    moraveltest::Next(frame, 4);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     bool sent = false;
     {
@@ -227,7 +225,7 @@ TEST(MoravelFrame, AboutBoxShowsTheVersionOfTheProgram)
     EXPECT_EQ(frame.Sheet().objectName(), "1034");
     app::AboutDialog_t about(&frame);
     about.show();
-    Shot(about, "6-about");
+    Shot(about, "7-about");
     const auto* version = about.findChild<QLabel*>("1015");
     const auto* build = about.findChild<QLabel*>("1017");
     ASSERT_NE(version, nullptr);
