@@ -3,6 +3,8 @@
 
 #include "APP_Text.h"
 #include "APP_CardTransferDlg.h"
+#include "APP_GpsUnits.h"
+#include "VDX_Gps.h"
 #include "VDX_Palm.h"
 #include "VDX_PocketPC.h"
 #include "transfertool/plm/PLM_Libraries.h"
@@ -264,6 +266,7 @@ void DevicePage_t::Search()
         note_->setText(Q(e.what()));
     }
     AddPocketPc();
+    AddGpsUnits([this](std::unique_ptr<vdx::Device_t> device, const std::string& text) { AddDevice(std::move(device), text); });
     for (const std::string& folder : sources_.extraFolders) AddFolder(folder);
     if (list_->count() == 0) note_->setText(Q(Text(20123)));
     else if (!list_->currentItem()) list_->setCurrentRow(0);
@@ -345,6 +348,11 @@ std::string SendResultText(vdx::Device_t& device, bool sent)
 {
     if (auto* pocket = dynamic_cast<vdx::PocketPC_t*>(&device)) {
         const std::string text = pocket->LastResultText();
+        if (sent) return text;
+        return text.empty() ? Text(20135) : Text(20134, {text});
+    }
+    if (auto* gps = dynamic_cast<vdx::Gps_t*>(&device)) {
+        const std::string text = gps->LastResultText();
         if (sent) return text;
         return text.empty() ? Text(20135) : Text(20134, {text});
     }
