@@ -284,9 +284,10 @@ std::int32_t SpeedWindow_t::TakeBaudRate()
 
 // --- The targets
 
-Gps_t::Gps_t(std::string name, const ioa::Protocols_t& protocols, const ioa::ProductData_t& product)
+Gps_t::Gps_t(std::string name, const ioa::Protocols_t& protocols, const ioa::ProductData_t& product, bool serial)
     : name_(std::move(name)), operations_(GpsOperations(protocols, product))
 {
+    if (serial) operations_.erase(kSetUnitName);
 }
 
 void Gps_t::RunTransfer(int direction, const ItemSet_t& items, udb::Database_t& database)
@@ -360,7 +361,7 @@ std::string Gps_t::LastResultText() const
 }
 
 UsbGps_t::UsbGps_t(std::string name, std::string path, const ioa::Protocols_t& protocols, const ioa::ProductData_t& product)
-    : Gps_t(std::move(name), protocols, product), path_(std::move(path))
+    : Gps_t(std::move(name), protocols, product, false), path_(std::move(path))
 {
 }
 
@@ -370,7 +371,7 @@ std::unique_ptr<iol::Link_t> UsbGps_t::OpenLink(const thr::Event_t& terminate) c
 }
 
 SerialGps_t::SerialGps_t(std::string name, const ioa::Protocols_t& protocols, const ioa::ProductData_t& product, std::string port)
-    : Gps_t(std::move(name), protocols, product), port_(std::move(port))
+    : Gps_t(std::move(name), protocols, product, true), port_(std::move(port))
 {
 }
 

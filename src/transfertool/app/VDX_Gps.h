@@ -71,7 +71,8 @@ protected:
 
 class Gps_t : public Device_t {
 public:
-    Gps_t(std::string name, const ioa::Protocols_t& protocols, const ioa::ProductData_t& product);
+    // serial: the unit's name cannot be set (a serial block carries no packet id above 255).
+    Gps_t(std::string name, const ioa::Protocols_t& protocols, const ioa::ProductData_t& product, bool serial);
     const std::string& Name() const override { return name_; }
     const OperationSet_t& Operations() const override { return operations_; }
     void Send(const udb::Database_t& database, const ItemSet_t& items) override;

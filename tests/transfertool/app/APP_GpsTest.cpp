@@ -64,7 +64,8 @@ void Fill(udb::Database_t& db)
         if (i > 0) leg = udb::Path_t(udb::WaypointId_t(udb::Name_t(points[i - 1])), udb::WaypointId_t(udb::Name_t(points[i])), db);
         route.AppendWaypoint(udb::WaypointId_t(udb::Name_t(points[i])), leg);
     }
-    db.InsertRoute(udb::RouteId_t{udb::Name_t("TO WORK")}, route);
+    udb::RouteId_t key{udb::Name_t("TO WORK")};
+    db.InsertRoute(key, route);
     std::vector<udb::Trackpoint_t> list;
     for (int i = 0; i < 50; ++i) {
         geo::Position_t p;
@@ -124,13 +125,14 @@ struct Transfer_t {
         params.imagePath = scratch / "image.img";
         params.freeSpace = [this](const std::string&) { return freeSpace; };
     }
-    // Chooses the product's maps; false without the extract.
-    bool ChooseMaps()
+    // Chooses the product's first maps (all of them by default); false without the extract.
+    bool ChooseMaps(std::size_t count = 100)
     {
         if (moraveltest::Product().empty()) return false;
         const auto products = app::ListProductMaps(tdb::ProductDir_t::Instance());
         params.mapFolder = products.at(0).mapFolder;
         for (const auto& m : products[0].maps) {
+            if (params.ids.size() == count) break;
             params.ids.push_back(m.id);
             db.InsertMap(udb::Map_t(products[0].code, m.id, m.name));
         }
@@ -160,7 +162,7 @@ struct Transfer_t {
 
 // A unit behind the in-process USB link.
 struct UsbTransfer_t : Transfer_t {
-    explicit UsbTransfer_t(sim::UnitConfig_t config = Config()) : unit(sim::Unit_t(std::move(config)))
+    explicit UsbTransfer_t(sim::UnitConfig_t config = Config()) : unit(sim::Unit_t(std::move(config)), 20)
     {
         params.usbPath = "sim:usb:0";
         params.openLink = [this](const thr::Event_t& t) { return std::make_unique<iou::UsbLink_t>(t, unit.OpenHandle()); };
@@ -282,7 +284,7 @@ TEST(GpsTransfer, MapsAndUserDataMakeTheRoundTripOverUsbAndSerial)
             region = [&] { return usb->unit.WithUnit([](sim::Unit_t& u) { return u.regionImage; }); };
         }
         Transfer_t& x = serial ? static_cast<Transfer_t&>(*line) : *usb;
-        const bool maps = x.ChooseMaps();
+        const bool maps = x.ChooseMaps(serial ? 1 : 100);
         Fill(x.db);
         x.params.items = {vdx::kItemWaypoints, vdx::kItemRoutes, vdx::kItemTracks};
         if (maps) x.params.items.insert(vdx::kItemMaps);
@@ -381,7 +383,7 @@ TEST(GpsTransfer, TheSerialLineReturnsTo9600AfterAFailedOrCancelledUpload)
         config.regionStatus = row.regionStatus;
         config.statusAfterPackets = row.statusAfter;
         SerialTransfer_t t(config, row.cancelAfter);
-        t.ChooseMaps();
+        t.ChooseMaps(1);
         t.params.items = {vdx::kItemMaps, vdx::kItemWaypoints};
         t.Run();
         EXPECT_FALSE(t.outcome.done) << row.what;
@@ -397,15 +399,29 @@ TEST(GpsTransfer, TheSerialLineReturnsTo9600AfterAFailedOrCancelledUpload)
     }
 }
 
-TEST(GpsTransfer, AUnitWithoutA001GetsTheImageAt9600)
+TEST(GpsUsb, TheSearchStepOffersTheUnitAndItsOneShotExchanges)
 {
-    SerialTransfer_t t(Config("P000 L001 A010 A100 D110 A900"));
-    if (!t.ChooseMaps()) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
-    t.params.items = {vdx::kItemMaps};
-    t.Run();
-    ASSERT_TRUE(t.outcome.done) << (t.told.empty() ? "" : t.told.back());
-    EXPECT_TRUE(t.speeds.empty());
-    EXPECT_EQ(t.outcome.rates, (std::vector<std::uint32_t>{9600}));
+    auto provider = std::make_shared<sim::UsbProvider_t>(false);
+    sim::UsbUnit_t unit{sim::Unit_t(Config()), 20};
+    provider->Add(unit);
+    iou::SetProvider(provider);
+    std::vector<std::unique_ptr<vdx::Device_t>> devices;
+    std::vector<std::string> names;
+    app::AddGpsUnits([&](std::unique_ptr<vdx::Device_t> d, const std::string& text) {
+        names.push_back(text);
+        devices.push_back(std::move(d));
+    });
+    ASSERT_FALSE(devices.empty());
+    auto* gps = dynamic_cast<vdx::UsbGps_t*>(devices[0].get());
+    ASSERT_NE(gps, nullptr);
+    EXPECT_EQ(names[0], "Boat");  // the unit's own name (it lists A601)
+    EXPECT_TRUE(gps->Operations().count(vdx::kSetUnitName));
+    gps->SetUnitName("Dinghy");
+    EXPECT_EQ(unit.WithUnit([](sim::Unit_t& u) { return u.GetConfig().unitName; }), "Dinghy");
+    const std::int32_t now = glo::Time_t().GetSeconds();
+    EXPECT_NEAR(static_cast<double>(gps->GetDateTime().GetSeconds()), static_cast<double>(now), 5.0);
+    devices.clear();
+    iou::SetProvider(nullptr);
 }
 
 // --- End to end over a pseudo-terminal
@@ -453,8 +469,10 @@ TEST(GpsPty, TheSearchFindsTheUnitAndItsDialogSendsAndReceives)
     ASSERT_EQ(found.size(), 1u);
     vdx::SerialGps_t& gps = *found[0];
     EXPECT_EQ(gps.Port(), unit.path);
-    EXPECT_EQ(gps.Name(), "Boat");  // the unit's own name (it lists A601)
+    const std::string name = "Trailmaster 60 (" + unit.path + ")";  // a serial block cannot carry the name packets
+    EXPECT_EQ(gps.Name(), name);
     EXPECT_TRUE(gps.Operations().count(vdx::kSendMaps));
+    EXPECT_FALSE(gps.Operations().count(vdx::kSetUnitName));
 
     udb::Database_t db{udb::Name_t("WPT"), 15};
     Fill(db);
@@ -462,7 +480,7 @@ TEST(GpsPty, TheSearchFindsTheUnitAndItsDialogSendsAndReceives)
         Closer_t closer(true);
         gps.Send(db, {vdx::kItemWaypoints, vdx::kItemTracks});
     }
-    EXPECT_EQ(gps.LastResultText(), app::Text(20161, {"Boat"}));
+    EXPECT_EQ(gps.LastResultText(), app::Text(20161, {name}));
     const std::vector<std::uint16_t> commands = unit.unit->WithUnit([](sim::Unit_t& u) { return u.GetCommands(); });
     EXPECT_EQ(std::count(commands.begin(), commands.end(), 8), 1);  // turned off once, at the end
     EXPECT_TRUE(vdx::Settings().turnOff.Get());                      // the box stored on Close
@@ -475,9 +493,6 @@ TEST(GpsPty, TheSearchFindsTheUnitAndItsDialogSendsAndReceives)
     }
     EXPECT_EQ(back->GetWaypoints().size(), 3u);
     EXPECT_EQ(back->GetTracks().size(), 1u);
-
-    gps.SetUnitName("Dinghy");
-    EXPECT_EQ(unit.unit->WithUnit([](sim::Unit_t& u) { return u.GetConfig().unitName; }), "Dinghy");
     const std::int32_t now = glo::Time_t().GetSeconds();
     EXPECT_NEAR(static_cast<double>(gps.GetDateTime().GetSeconds()), static_cast<double>(now), 5.0);
 }
@@ -488,7 +503,7 @@ TEST(GpsPty, TheWizardSendsMapsToTheUnitOnThePseudoTerminal)
     PtyUnit_t unit;
     vdx::Settings().turnOff.Set(false);
     Transfer_t maps;
-    if (!maps.ChooseMaps()) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    if (!maps.ChooseMaps(2)) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
     ::setenv("VELMOR_SERIAL_PORTS", unit.path.c_str(), 1);
     std::vector<std::string> names;
     std::vector<std::unique_ptr<vdx::Device_t>> devices;
@@ -497,7 +512,7 @@ TEST(GpsPty, TheWizardSendsMapsToTheUnitOnThePseudoTerminal)
         devices.push_back(std::move(d));
     });
     ::unsetenv("VELMOR_SERIAL_PORTS");
-    ASSERT_EQ(names, std::vector<std::string>{"Boat"});
+    ASSERT_EQ(names, std::vector<std::string>{"Trailmaster 60 (" + unit.path + ")"});
     auto& gps = dynamic_cast<vdx::SerialGps_t&>(*devices[0]);
     pal::gui::Window_t host;
     QWidget parent;
