@@ -25,6 +25,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -171,7 +172,6 @@ void Conversions()
     std::vector<iol::Frame_t> pointFrames(points.size());
     const double trackToUnit = BestMs([&] {
         iov::D301TrkPt_t record;
-        record.SetProtocol({'A', 301});
         for (std::size_t i = 0; i < points.size(); ++i) {
             record.FromUdb(points[i], i == 0);
             pointFrames[i] = record.Write();
@@ -179,7 +179,6 @@ void Conversions()
     });
     const double trackBack = BestMs([&] {
         iov::D301TrkPt_t record;
-        record.SetProtocol({'A', 301});
         udb::Trackpoint_t point;
         bool newTrack = false;
         for (const iol::Frame_t& frame : pointFrames) {
