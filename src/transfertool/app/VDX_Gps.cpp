@@ -365,6 +365,24 @@ UsbGps_t::UsbGps_t(std::string name, std::string path, const ioa::Protocols_t& p
 {
 }
 
+std::vector<bio::ImageEntry_t> UsbGps_t::GetImageList()
+{
+    const thr::Event_t terminate(true);
+    const std::unique_ptr<iol::Link_t> link = OpenLink(terminate);
+    bio::Channel_t channel(*link);
+    return channel.GetImageList();
+}
+
+bio::Bitmap_t UsbGps_t::ReceiveImage(const bio::ImageEntry_t& image)
+{
+    const pal::gui::WaitCursor_t wait;
+    const thr::Event_t terminate(true);
+    const std::unique_ptr<iol::Link_t> link = OpenLink(terminate);
+    bio::Channel_t channel(*link);
+    thr::Progress_t progress;
+    return channel.ReceiveImage(image.id, progress);
+}
+
 std::unique_ptr<iol::Link_t> UsbGps_t::OpenLink(const thr::Event_t& terminate) const
 {
     return std::make_unique<iou::UsbLink_t>(terminate, iou::GetProvider().Open(path_));

@@ -13,6 +13,7 @@
 #include "tui/TUI_ProgressDlg.h"
 #include "vdx/VDX_Device.h"
 #include "glo/GLO_Time.h"
+#include "transfertool/bio/BIO_Images.h"
 #include "transfertool/bio/BIO_Screen.h"
 
 #include <memory>
@@ -105,6 +106,9 @@ class UsbGps_t : public Gps_t {
 public:
     UsbGps_t(std::string name, std::string path, const ioa::Protocols_t& protocols, const ioa::ProductData_t& product);
     const std::string& Path() const noexcept { return path_; }
+    // The images the unit stores, and one of them as a bitmap (one-shot exchanges).
+    std::vector<bio::ImageEntry_t> GetImageList();
+    bio::Bitmap_t ReceiveImage(const bio::ImageEntry_t& image);
 
 protected:
     std::unique_ptr<iol::Link_t> OpenLink(const thr::Event_t& terminate) const override;

@@ -402,7 +402,16 @@ TEST(GpsTransfer, TheSerialLineReturnsTo9600AfterAFailedOrCancelledUpload)
 TEST(GpsUsb, TheSearchStepOffersTheUnitAndItsOneShotExchanges)
 {
     auto provider = std::make_shared<sim::UsbProvider_t>(false);
-    sim::UsbUnit_t unit{sim::Unit_t(Config()), 20};
+    sim::UnitConfig_t config = Config();
+    config.imageGroups[0] = {"Top", {{10, 0}}};
+    sim::UnitImage_t& image = config.images[10];
+    image.name = "Flag";
+    image.rows = 2;
+    image.columns = 3;
+    image.bytesPerRow = 4;
+    for (int c = 0; c < 256; ++c) image.colours.push_back({static_cast<std::uint8_t>(c), 0, 0, 0});
+    image.pixels = {1, 2, 3, 0, 4, 5, 6, 0};
+    sim::UsbUnit_t unit{sim::Unit_t(config), 20};
     provider->Add(unit);
     iou::SetProvider(provider);
     std::vector<std::unique_ptr<vdx::Device_t>> devices;
@@ -420,6 +429,11 @@ TEST(GpsUsb, TheSearchStepOffersTheUnitAndItsOneShotExchanges)
     EXPECT_EQ(unit.WithUnit([](sim::Unit_t& u) { return u.GetConfig().unitName; }), "Dinghy");
     const std::int32_t now = glo::Time_t().GetSeconds();
     EXPECT_NEAR(static_cast<double>(gps->GetDateTime().GetSeconds()), static_cast<double>(now), 5.0);
+    const std::vector<bio::ImageEntry_t> list = gps->GetImageList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, "Flag");
+    const bio::Bitmap_t bitmap = gps->ReceiveImage(list[0]);
+    EXPECT_EQ(bitmap.pixels.size(), 8u);  // two rows of three 8-bit pixels, padded to 4 bytes
     devices.clear();
     iou::SetProvider(nullptr);
 }
