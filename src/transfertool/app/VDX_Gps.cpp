@@ -18,8 +18,10 @@
 #include <QAbstractButton>
 #include <QComboBox>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace vdx {
 
@@ -68,41 +70,63 @@ std::string RemainingText(std::uint32_t ms)
     return text;
 }
 
-// The progress that shows the step, the bar and the per cent with the time left as they change.
-class GpsProgress_t : public ioa::Progress_t {
-public:
-    GpsProgress_t(tui::ProxyProgressDlg_t& dialog, int direction)
-        : ioa::Progress_t(0, ioa::Phase_t::kStart), dialog_(dialog), direction_(direction)
-    {
-    }
-
-protected:
-    void OnChange() override
-    {
-        const ioa::Phase_t phase = GetPhase();
-        if (phase != shownPhase_) {
-            shownPhase_ = phase;
-            if (const std::uint32_t text = StepText(phase, direction_)) dialog_.SetItemText(tui::kProgressText1, app::Text(text));
-            shownPercent_ = -1;
-        }
-        const std::uint32_t total = GetTotal();
-        const auto percent = static_cast<std::int32_t>(total ? (std::uint64_t(GetDone()) * 100 + total / 2) / total : 0);
-        if (percent == shownPercent_ || phase == ioa::Phase_t::kDone) return;
-        shownPercent_ = percent;
-        dialog_.SetPos(percent);
-        if (phase == ioa::Phase_t::kWaitingForUnit) return dialog_.SetItemText(tui::kProgressText2, app::Text(5730));
-        if (percent <= 0) return dialog_.SetItemText(tui::kProgressText2, app::Text(5728, {std::to_string(percent)}));
-        const std::uint64_t elapsed = GetElapsedMilliseconds();
-        const auto left = static_cast<std::uint32_t>(elapsed * (100 - std::min(percent, 100)) / static_cast<std::uint32_t>(percent));
-        dialog_.SetItemText(tui::kProgressText2, app::Text(5729, {std::to_string(percent), RemainingText(left)}));
-    }
-
-private:
-    tui::ProxyProgressDlg_t& dialog_;
-    int direction_;
-    ioa::Phase_t shownPhase_ = ioa::Phase_t::kDone;
-    std::int32_t shownPercent_ = -1;
+// What the display thread of a transfer reads: the transfer's progress (shared, so that a
+// display thread left to end on its own never reads freed memory), the direction and whether the
+// transfer turns the unit off itself.
+struct DisplayWork_t {
+    std::shared_ptr<ioa::Progress_t> progress;
+    int direction = 0;
+    bool turnsOff = false;
 };
+
+void ShowStep(tui::ProxyProgressDlg_t& dialog, const ioa::Progress_t& progress, int direction)
+{
+    if (const std::uint32_t text = StepText(progress.GetPhase(), direction)) dialog.SetItemText(tui::kProgressText1, app::Text(text));
+}
+
+void ShowPercent(tui::ProxyProgressDlg_t& dialog, const ioa::Progress_t& progress)
+{
+    const std::uint32_t total = progress.GetTotal();
+    const auto percent = static_cast<std::int32_t>(total ? (std::uint64_t(progress.GetDone()) * 100 + total / 2) / total : 0);
+    dialog.SetPos(percent);
+    if (progress.GetPhase() == ioa::Phase_t::kWaitingForUnit) return dialog.SetItemText(tui::kProgressText2, app::Text(5730));
+    if (percent <= 0) return dialog.SetItemText(tui::kProgressText2, app::Text(5728, {std::to_string(percent)}));
+    const std::uint64_t elapsed = progress.GetElapsedMilliseconds();
+    const auto left = static_cast<std::uint32_t>(elapsed * static_cast<std::uint32_t>(100 - std::min(percent, 100)) /
+                                                 static_cast<std::uint32_t>(percent));
+    dialog.SetItemText(tui::kProgressText2, app::Text(5729, {std::to_string(percent), RemainingText(left)}));
+}
+
+// The display: the step at every change of phase, the per cent and the time left at least once a
+// second, and the closing texts once the transfer has finished.
+void RunDisplay(const DisplayWork_t& work, dio::UIAccessPoint_t& access)
+{
+    dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
+    tui::ProxyProgressDlg_t dialog(progressRef);
+    const ioa::Progress_t& progress = *work.progress;
+    ShowStep(dialog, progress, work.direction);
+    ShowPercent(dialog, progress);
+    while (progress.GetPhase() != ioa::Phase_t::kDone) {
+        const int woken = thr::WaitForAny({&access.GetTerminateEvent(), &progress.GetChangeEvent()}, 1000);
+        if (woken == 0) throw glo::Terminate_t(__FILE__, __LINE__);
+        if (woken == 1) ShowStep(dialog, progress, work.direction);
+        if (progress.GetPhase() != ioa::Phase_t::kDone) ShowPercent(dialog, progress);
+    }
+    dialog.SetItemText(tui::kProgressText1, "");
+    dialog.SetTitle(app::Text(5711));
+    dialog.SetItemText(tui::kProgressText2, app::Text(work.direction == 0 ? 5712 : 5713));
+    dialog.SetItemText(tui::kProgressText3, work.turnsOff ? app::Text(5796) : std::string());
+    dialog.SetPos(100);
+    dialog.SetDone();
+    dialog.HideBar();
+}
+
+std::uint32_t GpsDisplayThreadProc(dio::ThreadParams_t* params)
+{
+    const std::shared_ptr<DisplayWork_t> work = params->GetUserDataAs<DisplayWork_t>();
+    return tui::RunProgressWorker(
+        params, [&](dio::UIAccessPoint_t& access) { RunDisplay(*work, access); }, "GpsProgressThread");
+}
 
 std::uint32_t GpsThreadProc(dio::ThreadParams_t* params)
 {
@@ -153,6 +177,7 @@ bool GpsXferDialog_t::OnInitDialog()
     } catch (const glo::Exception_t&) {
         // an unreadable setting leaves the box as the template has it
     }
+    work_->dialog = Id();
     thread_ = std::make_unique<dio::Thread_t>(&GpsThreadProc, tui::MakeChannelPost(Id()), work_, false);
     return result;
 }
@@ -223,19 +248,21 @@ void GpsXferDialog_t::RunWork(GpsWork_t& work, dio::UIAccessPoint_t& access)
     };
     ui.setTitle = [&](const std::string& text) { dialog.SetTitle(text); };
     ui.setNote = [&](const std::string& text) { dialog.SetItemText(tui::kProgressText3, text); };
-    GpsProgress_t progress(dialog, work.params.direction);
-    RunGpsTransfer(work.params, ui, access.GetTerminateEvent(), progress, work.outcome);
+    auto display = std::make_shared<DisplayWork_t>();
+    display->progress = std::make_shared<ioa::Progress_t>(0, ioa::Phase_t::kStart);
+    display->direction = work.params.direction;
+    display->turnsOff = work.params.turnOffWhenDone;
+    auto displayThread = std::make_unique<dio::Thread_t>(&GpsDisplayThreadProc, tui::MakeChannelPost(work.dialog), display, false);
+    RunGpsTransfer(work.params, ui, access.GetTerminateEvent(), *display->progress, work.outcome);
     {
         std::lock_guard<std::mutex> hold(work.outcome.mutex);
-        if (!work.outcome.done) return dialog.End();
+        if (!work.outcome.done) {
+            displayThread.reset();  // stops it quietly
+            return dialog.End();
+        }
     }
-    dialog.SetItemText(tui::kProgressText1, "");
-    dialog.SetTitle(app::Text(5711));
-    dialog.SetItemText(tui::kProgressText2, app::Text(work.params.direction == 0 ? 5712 : 5713));
-    dialog.SetItemText(tui::kProgressText3, work.params.turnOffWhenDone ? app::Text(5796) : std::string());
-    dialog.SetPos(100);
-    dialog.SetDone();
-    dialog.HideBar();
+    // Finished: the display shows the closing texts and ends; a cancel meanwhile stops it.
+    while (!displayThread->HasEnded() && !access.IsTerminated()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 // --- The speed window

@@ -29,6 +29,7 @@ OperationSet_t GpsOperations(const ioa::Protocols_t& protocols, const ioa::Produ
 struct GpsWork_t {
     GpsXferParams_t params;
     GpsOutcome_t outcome;
+    pal::gui::WindowId_t dialog = pal::gui::kNoWindow;  // the transfer dialog, for the display thread
 };
 
 class GpsXferDialog_t : public tui::ProgressDlg_t {
