@@ -545,3 +545,38 @@ TEST(GpsPty, TheWizardSendsMapsToTheUnitOnThePseudoTerminal)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GpsPty, CancelInTheDialogEndsTheTransferAndTheUnitStillAnswers)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    PtyUnit_t unit;
+    Transfer_t maps;
+    if (!maps.ChooseMaps(2)) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    ioa::Protocols_t protocols;
+    protocols.entries = ioa::ParseProtocolText(kMapUnit);
+    vdx::SerialGps_t gps("Unit", protocols, {}, unit.path);
+    QTimer timer;
+    timer.setInterval(5);
+    bool cancelled = false;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || cancelled) return;
+        for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+            if (b->text() == "Cancel" && b->isEnabled()) {
+                cancelled = true;
+                b->click();
+            }
+    });
+    timer.start();
+    EXPECT_THROW(gps.Send(*maps.params.database, {vdx::kItemMaps, vdx::kItemWaypoints}), vdx::IncompleteTransfer_t);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(gps.LastResultText(), "");  // a cancel tells nothing
+    EXPECT_FALSE(unit.unit->WithUnit([](sim::Unit_t& u) { return u.regionComplete; }));
+    // The next exchange finds the unit at 9600.
+    const std::int32_t now = glo::Time_t().GetSeconds();
+    EXPECT_NEAR(static_cast<double>(gps.GetDateTime().GetSeconds()), static_cast<double>(now), 5.0);
+}
+
+} // namespace
