@@ -580,3 +580,20 @@ TEST(GpsPty, CancelInTheDialogEndsTheTransferAndTheUnitStillAnswers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GpsPty, AQuickSearchMissesASlowUnitThatAFullSearchFinds)
+{
+    PtyUnit_t slow;
+    slow.unit->SetFaults(sim::Faults_t{0, 0, false, 800});  // every block 800 ms late
+    for (const bool quick : {true, false}) {
+        vdx::SerialSearch_t search(quick);
+        search.Start({slow.path});
+        std::vector<std::unique_ptr<vdx::SerialGps_t>> found;
+        search.Collect(found);
+        EXPECT_EQ(found.size(), quick ? 0u : 1u) << quick;
+    }
+}
+
+} // namespace
