@@ -169,7 +169,7 @@ GpsXferDialog_t::~GpsXferDialog_t() { thread_.reset(); }
 bool GpsXferDialog_t::OnInitDialog()
 {
     const bool result = tui::ProgressDlg_t::OnInitDialog();
-    SetTitle(app::Text(work_->params.direction == 0 ? 5731 : 5732));
+    SetTitle(app::Text(work_->params.direction == 0 ? 5781 : 5782, {work_->unitName}));
     SetItemText(tui::kProgressText3, "");
     SetPos(0);
     try {
@@ -330,6 +330,7 @@ void Gps_t::RunTransfer(int direction, const ItemSet_t& items, udb::Database_t& 
     p.openLink = [this](const thr::Event_t& terminate) { return OpenLink(terminate); };
     p.freeSpace = &vdx::FreeSpace;
     Describe(p);
+    work->unitName = name_;
     last_ = work;
     GpsXferDialog_t dialog(work);
     dialog.DoModal();

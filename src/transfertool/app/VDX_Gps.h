@@ -30,6 +30,7 @@ struct GpsWork_t {
     GpsXferParams_t params;
     GpsOutcome_t outcome;
     pal::gui::WindowId_t dialog = pal::gui::kNoWindow;  // the transfer dialog, for the display thread
+    std::string unitName;                                // for the title until the unit has answered
 };
 
 class GpsXferDialog_t : public tui::ProgressDlg_t {
