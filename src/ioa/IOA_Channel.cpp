@@ -89,6 +89,11 @@ std::uint32_t Channel_t::GetUnitId()
     return answer.unitId;
 }
 
+void Channel_t::SendUnitName(const std::string& name)
+{
+    link_->SendPacket(UnitNamePacket_t(name), link_->timeout);
+}
+
 std::string Channel_t::GetUnitName()
 {
     link_->SendPacket(iol::Packet_t(kPidUnitNameRequest), link_->timeout);

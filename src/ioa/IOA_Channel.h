@@ -44,6 +44,8 @@ public:
     void GetRegionInfo(iol::Packet_t& packet);
     std::uint32_t GetUnitId();
     std::string GetUnitName();
+    // Gives the unit a new name (packet 525) within the link's time-out.
+    void SendUnitName(const std::string& name);
     // The unit's name when it offers one, else its model name with " (extra)" when extra is set.
     std::string GetUnitDescription(const std::string& extra);
     // Makes the link usable again after its abort event was set, and tells the unit to stop.

@@ -27,10 +27,13 @@ int UnitUsage()
 {
     std::cerr << "usage: velmor-demo unit --pty [--gpx FILE] [--period MS] [--corrupt N] [--drop N]\n"
                  "                          [--split] [--delay MS] [--away SECONDS] [--no-protocols]\n"
+                 "                          [--protocols TEXT] [--map-memory MB]\n"
                  "  Prints the port to give the program (settings: serial port), then reports a fix\n"
                  "  every period from the GPX file's track (or a small circle) until Ctrl-C.\n"
                  "  --corrupt/--drop N damage every N-th block, --split writes blocks in pieces,\n"
-                 "  --delay pauses before blocks, --away makes the unit vanish and return every SECONDS.\n";
+                 "  --delay pauses before blocks, --away makes the unit vanish and return every SECONDS.\n"
+                 "  --protocols gives the unit's protocol list (\"A010 A100 D110 ...\"); --map-memory makes it\n"
+                 "  a unit that takes maps (of at most MB megabytes) and routes and tracks.\n";
     return 2;
 }
 
@@ -69,6 +72,14 @@ int RunUnit(int argc, char** argv)
             faults.split = true;
         } else if (word == "--no-protocols") {
             config.protocols.clear();
+        } else if (word == "--protocols" && hasValue) {
+            config.protocols = argv[++i];
+        } else if (word == "--map-memory" && hasValue && ReadNumber(argv[++i], number) && number > 0 && number <= 4000) {
+            config.protocols = "P000 L001 A001 A010 A100 D110 A101 D120 A201 D202 D110 D210 A301 D312 D301 A500 D501 "
+                               "A600 D600 A700 D700 A800 D800 A900";
+            config.regionInfoStatus = 0;
+            config.regionMemory = static_cast<std::uint32_t>(number) << 20;
+            config.regionMaximumMaps = 2048;
         } else {
             return UnitUsage();
         }

@@ -74,6 +74,9 @@ std::vector<iol::Frame_t> Unit_t::Handle(const iol::Frame_t& frame)
     }
     case ioa::kPidUnitNameRequest:
         return {ioa::UnitNamePacket_t(config_.unitName).Write()};
+    case ioa::kPidUnitName:  // the host names the unit
+        config_.unitName = ioa::UnitNamePacket_t(frame).name;
+        return {};
     case ioa::kPidRecords:
         incoming_.emplace();
         return {};
@@ -146,8 +149,10 @@ std::vector<iol::Frame_t> Unit_t::Command(std::uint16_t code)
         return {ioa::UnitIdPacket_t(config_.unitId).Write()};
     case ioa::kCmdRegionInfo: {
         ioa::VmapRgnInfo_t region;
-        region.first = 1;
-        region.kind = 2;
+        region.first = config_.regionNumber;
+        region.second = config_.regionMaximumMaps;
+        region.third = config_.regionMemory;
+        region.kind = config_.regionInfoStatus;
         return {region.Write()};
     }
     case ioa::kCmdStartPvt:

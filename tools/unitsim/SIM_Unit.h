@@ -60,6 +60,12 @@ struct UnitConfig_t {
     // The rate the unit answers to a speed request (none: the rate asked for); it moves its own
     // line there once the host has the answer, and back to 9600 after half a second of silence.
     std::optional<std::uint32_t> acceptedRate;
+    // The map region information it answers (command 63): region number, most maps, map memory
+    // in bytes and status (2: the unit has no map region to offer).
+    std::uint16_t regionNumber = 1;
+    std::uint16_t regionMaximumMaps = 0;
+    std::uint32_t regionMemory = 0;
+    std::uint8_t regionInfoStatus = 2;
     // The screen packets the unit sends when asked for its screen (command 32).
     std::vector<iol::Frame_t> screenPackets;
     // The unit's images by id and its image groups by id (0 the top).

@@ -5,6 +5,7 @@
 #include "APP_CardTransferDlg.h"
 #include "APP_Text.h"
 #include "APP_UserData.h"
+#include "VDX_Gps.h"
 #include "VDX_Palm.h"
 #include "VDX_PocketPC.h"
 #include "glo/GLO_Exception.h"
@@ -38,6 +39,11 @@ std::string SendResultText(vdx::Device_t& device, bool sent)
 {
     if (dynamic_cast<vdx::PocketPC_t*>(&device) || dynamic_cast<vdx::Palm_t*>(&device)) {
         const std::string text = HandheldResult(device);
+        if (sent) return text;
+        return text.empty() ? Text(20135) : Text(20134, {text});
+    }
+    if (auto* gps = dynamic_cast<vdx::Gps_t*>(&device)) {
+        const std::string text = gps->LastResultText();
         if (sent) return text;
         return text.empty() ? Text(20135) : Text(20134, {text});
     }

@@ -1,5 +1,7 @@
 #include "VDX_DeviceSearch.h"
 
+#include "APP_GpsUnits.h"
+
 #include "APP_RemovableMedia.h"
 #include "APP_Text.h"
 #include "VDX_Palm.h"
@@ -86,11 +88,25 @@ private:
 
 } // namespace
 
+namespace {
+
+// GPS units on USB and on every serial port (the serial ports are asked while the USB units are
+// listed), each under its own name.
+class GpsStep_t : public SearchStep_t {
+public:
+    void Collect(DeviceList_t& list, bool quick) override
+    {
+        app::AddGpsUnits([&list](std::unique_ptr<Device_t> device, const std::string&) { list.push_back(std::move(device)); }, quick);
+    }
+};
+
+} // namespace
+
 SearchSteps_t StandardSearchSteps(const SearchSources_t& sources)
 {
     SearchSteps_t steps;
-    // GPS units on USB and on serial ports go first: their serial threads start with the search
-    // and are collected after the handhelds.
+    // GPS units on USB and on serial ports go first.
+    steps.push_back(std::make_unique<GpsStep_t>());
     steps.push_back(std::make_unique<PalmStep_t>(sources.palmFolder));
     steps.push_back(std::make_unique<PocketPcStep_t>());
     steps.push_back(std::make_unique<DriveStep_t>(sources.drives, sources.extraFolders));

@@ -228,6 +228,8 @@ void Channel_t::SendComplete(std::uint16_t code, std::uint32_t timeout)
     GetLink().SendPacket(ioa::TransferCompletePacket_t(code), timeout);
 }
 
+void Channel_t::TurnOff() { SendCommand(8); }
+
 void Channel_t::Pause()
 {
     thr::Delay(200, GetLink().abortEvent);

@@ -51,6 +51,9 @@ public:
     void ReceiveRoutes(udb::Database_t& database, ioa::Progress_t& progress);
     void ReceiveTracks(udb::Database_t& database, ioa::Progress_t& progress);
 
+    // Switches the unit off (command 8).
+    void TurnOff();
+
     // 200 ms between two transfers; glo::Terminate_t on a cancel.
     void Pause();
 

@@ -1,0 +1,211 @@
+// GPS units. A map image sent as a region to the simulated unit over the in-process USB link
+// and over a pseudo-terminal, beside the same bytes written straight to the simulated device
+// (USB) or the pseudo-terminal (serial) in the same run: the peers are the carriers alone.
+// Goals: 200 MB/s through the USB path, 5 MB/s over the pseudo-terminal. And the conversions of
+// 10,000 waypoints (D110) and a 100,000-point track (D301) from the database's records to the
+// unit's frames and back, best of five. Goal: each under 20 ms.
+//
+//   bench_gps [USB-MEGABYTES [PTY-MEGABYTES]]   (100 and 16 when not given)
+
+#include "SIM_Pty.h"
+#include "SIM_SerialUnit.h"
+#include "SIM_UsbUnit.h"
+#include "ioa/IOA_FileSender.h"
+#include "ios/IOS_SerialLink.h"
+#include "iou/IOU_UsbLink.h"
+#include "transfertool/iov/IOV_RouteTrack.h"
+#include "transfertool/iov/IOV_Waypoint.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock_t = std::chrono::steady_clock;
+
+double Seconds(Clock_t::time_point a, Clock_t::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// An image without 0xFF runs (nothing is left out of the upload).
+std::string Image(std::size_t bytes)
+{
+    std::string image(bytes, '\0');
+    std::mt19937 random(7);
+    for (char& c : image) c = static_cast<char>(random() % 255);
+    return image;
+}
+
+sim::UnitConfig_t MapUnit()
+{
+    sim::UnitConfig_t config;
+    config.protocols = "P000 L001 A001 A010 A100 D110 A900";
+    return config;
+}
+
+double UploadSeconds(iol::Link_t& link, const std::string& image)
+{
+    ioa::Channel_t channel(link);
+    std::istringstream file(image);
+    ioa::Progress_t progress(0, ioa::Phase_t::kStart);
+    const auto start = Clock_t::now();
+    ioa::SendRegionFile(channel, 1, file, progress);
+    return Seconds(start, Clock_t::now());
+}
+
+void Usb(std::size_t megabytes)
+{
+    const std::string image = Image(megabytes << 20);
+    sim::UsbUnit_t unit(sim::Unit_t(MapUnit()), 1000);
+    const thr::Event_t terminate(true, false);
+    double ours = 1e9, peer = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        {
+            iou::UsbLink_t link(terminate, unit.OpenHandle());
+            ours = std::min(ours, UploadSeconds(link, image));
+        }
+        // The carrier alone: the same bytes in 4 KiB bulk writes to the simulated device, as
+        // packets it does not answer.
+        auto device = unit.OpenHandle();
+        const std::size_t chunk = 4096;
+        std::vector<std::uint8_t> packet = iou::EncodePacket(20, 36, nullptr, 0);
+        const auto start = Clock_t::now();
+        for (std::size_t at = 0; at < image.size(); at += chunk) {
+            const std::size_t n = std::min(chunk, image.size() - at);
+            packet = iou::EncodePacket(20, 999, reinterpret_cast<const std::uint8_t*>(image.data() + at), n);
+            device->WriteBulk(packet.data(), packet.size(), 3000, terminate);
+        }
+        peer = std::min(peer, Seconds(start, Clock_t::now()));
+    }
+    const double mb = double(megabytes);
+    std::printf("region upload over USB, %zu MB: %.0f MB/s (goal 200 MB/s: %s); the simulated device's bulk writes alone %.0f MB/s\n",
+                megabytes, mb / ours, mb / ours >= 200 ? "met" : "NOT met", mb / peer);
+}
+
+void Pty(std::size_t megabytes)
+{
+    const std::string image = Image(megabytes << 20);
+    double ours = 0, peer = 0;
+    {
+        auto pty = std::make_unique<sim::PtyPort_t>();
+        const std::string path = pty->GetSlavePath();
+        sim::SerialUnit_t unit(sim::Unit_t(MapUnit()), std::move(pty), 1000);
+        const thr::Event_t terminate(true, false);
+        ios::SerialLink_t link(terminate, path, 9600);
+        ours = UploadSeconds(link, image);
+    }
+    {
+        // The carrier alone: the bytes written to the pseudo-terminal and read at its other end.
+        sim::PtyPort_t pty;
+        const int fd = ::open(pty.GetSlavePath().c_str(), O_RDWR | O_NOCTTY);
+        const thr::Event_t terminate(true, false);
+        std::thread reader([&] {
+            std::size_t got = 0;
+            while (got < image.size()) {
+                const std::uint8_t* bytes = nullptr;
+                got += pty.Read(bytes, 3000, terminate);
+            }
+        });
+        const auto start = Clock_t::now();
+        for (std::size_t at = 0; at < image.size();) {
+            const ssize_t n = ::write(fd, image.data() + at, std::min<std::size_t>(4096, image.size() - at));
+            if (n > 0) at += static_cast<std::size_t>(n);
+        }
+        reader.join();
+        peer = Seconds(start, Clock_t::now());
+        ::close(fd);
+    }
+    const double mb = double(megabytes);
+    std::printf("region upload over a pseudo-terminal, %zu MB: %.2f MB/s (goal 5 MB/s: %s); the pseudo-terminal alone %.0f MB/s\n",
+                megabytes, mb / ours, mb / ours >= 5 ? "met" : "NOT met", mb / peer);
+}
+
+template <class Body_t>
+double BestMs(Body_t body)
+{
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        const auto start = Clock_t::now();
+        body();
+        best = std::min(best, Seconds(start, Clock_t::now()) * 1000);
+    }
+    return best;
+}
+
+void Conversions()
+{
+    std::vector<std::pair<udb::WaypointId_t, udb::Waypoint_t>> waypoints;
+    for (int i = 0; i < 10000; ++i) {
+        udb::Waypoint_t w;
+        w.position = geo::Position_t(564082631 + i * 1000, 113715720 - i * 500);
+        waypoints.emplace_back(udb::WaypointId_t{udb::Name_t("WPT" + std::to_string(i))}, w);
+    }
+    std::vector<iol::Frame_t> frames(waypoints.size());
+    const double toUnit = BestMs([&] {
+        iov::D110Wpt_t record;
+        record.SetProtocol({'A', 100});
+        for (std::size_t i = 0; i < waypoints.size(); ++i) {
+            record.FromUdb(waypoints[i].first, waypoints[i].second);
+            frames[i] = record.Write();
+        }
+    });
+    const double back = BestMs([&] {
+        iov::D110Wpt_t record;
+        record.SetProtocol({'A', 100});
+        udb::WaypointId_t key;
+        udb::Waypoint_t w;
+        for (const iol::Frame_t& frame : frames) {
+            record.Read(frame);
+            record.ToUdb(key, w);
+        }
+    });
+    std::vector<udb::Trackpoint_t> points;
+    for (int i = 0; i < 100000; ++i)
+        points.emplace_back(geo::Position_t(564000000 + i * 100, 113700000), glo::Time_t::FromSeconds(1300000000 + i));
+    std::vector<iol::Frame_t> pointFrames(points.size());
+    const double trackToUnit = BestMs([&] {
+        iov::D301TrkPt_t record;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            record.FromUdb(points[i], i == 0);
+            pointFrames[i] = record.Write();
+        }
+    });
+    const double trackBack = BestMs([&] {
+        iov::D301TrkPt_t record;
+        udb::Trackpoint_t point;
+        bool newTrack = false;
+        for (const iol::Frame_t& frame : pointFrames) {
+            record.Read(frame);
+            record.ToUdb(point, newTrack);
+        }
+    });
+    const auto verdict = [](double ms) { return ms < 20 ? "met" : "NOT met"; };
+    std::printf("10,000 waypoints to D110 frames %.1f ms (%s), back %.1f ms (%s); goal 20 ms each\n", toUnit, verdict(toUnit), back,
+                verdict(back));
+    std::printf("100,000 track points to D301 frames %.1f ms (%s), back %.1f ms (%s); goal 20 ms each\n", trackToUnit,
+                verdict(trackToUnit), trackBack, verdict(trackBack));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::size_t usb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
+    const std::size_t pty = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 16;
+    try {
+        Conversions();
+        Usb(usb);
+        Pty(pty);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_gps: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,22 @@
+#ifndef APP_GPSUNITS_H
+#define APP_GPSUNITS_H
+// APP_GpsUnits.h - the device search's GPS step: the units on USB and on every serial port,
+// each offered as a transfer target under its name.
+
+#include "vdx/VDX_Device.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace app {
+
+using AddDevice_t = std::function<void(std::unique_ptr<vdx::Device_t> device, const std::string& text)>;
+
+// The serial ports are asked while the USB units are listed; a unit whose protocol list cannot
+// tell what it takes is left out. A quick search gives every serial unit 667 ms to answer.
+void AddGpsUnits(const AddDevice_t& add, bool quick = true);
+
+} // namespace app
+
+#endif

@@ -1,0 +1,457 @@
+#include "VDX_Gps.h"
+
+#include "APP_RemovableMedia.h"
+#include "APP_Text.h"
+#include "afx/AFX_InitControlMember.h"
+#include "afx/AFX_Resources.h"
+#include "err/ERR_FatalDialog.h"
+#include "ios/IOS_SerialLink.h"
+#include "iou/IOU_UsbLink.h"
+#include "pal/gui/PAL_WaitCursor.h"
+#include "tui/TUI_Channel.h"
+#include "tui/TUI_WorkerLadder.h"
+#include "vdx/VDX_CardImage.h"
+#include "vdx/VDX_Settings.h"
+#include "win/WIN_Environment.h"
+#include "win/WIN_SmartTempFile.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace vdx {
+
+namespace {
+
+constexpr std::uint32_t kTransferTemplate = 5850;
+constexpr std::int32_t kTurnOffBox = 5851;
+constexpr std::uint32_t kSpeedTemplate = 8409;
+constexpr std::int32_t kSpeedCombo = 8410;
+const char* const kSpeeds[] = {"115200", "57600", "38400", "19200", "9600"};
+
+bool Quiet() { return std::getenv("MORAVEL_QUIET_MESSAGES") != nullptr; }
+
+pal::DialogTemplate_t Template(std::uint32_t id)
+{
+    afx::InstallToolkit();
+    return afx::LoadDialogTemplate(id);
+}
+
+// The step text of a phase (send, receive); 0 for none.
+std::uint32_t StepText(ioa::Phase_t phase, int direction)
+{
+    const bool send = direction == 0;
+    switch (phase) {
+    case ioa::Phase_t::kStart: return 5714;
+    case ioa::Phase_t::kImageBuild: return 5717;
+    case ioa::Phase_t::kIndexBuild: return 5716;
+    case ioa::Phase_t::kWaitingForUnit: return 5715;
+    case ioa::Phase_t::kCategories: return send ? 5778 : 5779;
+    case ioa::Phase_t::kProximityWaypoints: return send ? 5726 : 5727;
+    case ioa::Phase_t::kWaypoints: return send ? 5724 : 5725;
+    case ioa::Phase_t::kRoutes: return send ? 5720 : 5721;
+    case ioa::Phase_t::kTracks: return send ? 5722 : 5723;
+    case ioa::Phase_t::kMapStep: return send ? 5718 : 5719;
+    default: return 0;
+    }
+}
+
+std::string RemainingText(std::uint32_t ms)
+{
+    const std::uint32_t s = ms / 1000;
+    char text[32];
+    if (s >= 3600) std::snprintf(text, sizeof text, "%u:%02u:%02u", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%u:%02u", s / 60, s % 60);
+    return text;
+}
+
+// What the display thread of a transfer reads: the transfer's progress (shared, so that a
+// display thread left to end on its own never reads freed memory), the direction and whether the
+// transfer turns the unit off itself.
+struct DisplayWork_t {
+    std::shared_ptr<ioa::Progress_t> progress;
+    int direction = 0;
+    bool turnsOff = false;
+};
+
+void ShowStep(tui::ProxyProgressDlg_t& dialog, const ioa::Progress_t& progress, int direction)
+{
+    if (const std::uint32_t text = StepText(progress.GetPhase(), direction)) dialog.SetItemText(tui::kProgressText1, app::Text(text));
+}
+
+void ShowPercent(tui::ProxyProgressDlg_t& dialog, const ioa::Progress_t& progress)
+{
+    const std::uint32_t total = progress.GetTotal();
+    const auto percent = static_cast<std::int32_t>(total ? (std::uint64_t(progress.GetDone()) * 100 + total / 2) / total : 0);
+    dialog.SetPos(percent);
+    if (progress.GetPhase() == ioa::Phase_t::kWaitingForUnit) return dialog.SetItemText(tui::kProgressText2, app::Text(5730));
+    if (percent <= 0) return dialog.SetItemText(tui::kProgressText2, app::Text(5728, {std::to_string(percent)}));
+    const std::uint64_t elapsed = progress.GetElapsedMilliseconds();
+    const auto left = static_cast<std::uint32_t>(elapsed * static_cast<std::uint32_t>(100 - std::min(percent, 100)) /
+                                                 static_cast<std::uint32_t>(percent));
+    dialog.SetItemText(tui::kProgressText2, app::Text(5729, {std::to_string(percent), RemainingText(left)}));
+}
+
+// The display: the step at every change of phase, the per cent and the time left at least once a
+// second, and the closing texts once the transfer has finished.
+void RunDisplay(const DisplayWork_t& work, dio::UIAccessPoint_t& access)
+{
+    dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
+    tui::ProxyProgressDlg_t dialog(progressRef);
+    const ioa::Progress_t& progress = *work.progress;
+    ShowStep(dialog, progress, work.direction);
+    ShowPercent(dialog, progress);
+    while (progress.GetPhase() != ioa::Phase_t::kDone) {
+        const int woken = thr::WaitForAny({&access.GetTerminateEvent(), &progress.GetChangeEvent()}, 1000);
+        if (woken == 0) throw glo::Terminate_t(__FILE__, __LINE__);
+        if (woken == 1) ShowStep(dialog, progress, work.direction);
+        if (progress.GetPhase() != ioa::Phase_t::kDone) ShowPercent(dialog, progress);
+    }
+    dialog.SetItemText(tui::kProgressText1, "");
+    dialog.SetTitle(app::Text(5711));
+    dialog.SetItemText(tui::kProgressText2, app::Text(work.direction == 0 ? 5712 : 5713));
+    dialog.SetItemText(tui::kProgressText3, work.turnsOff ? app::Text(5796) : std::string());
+    dialog.SetPos(100);
+    dialog.SetDone();
+    dialog.HideBar();
+}
+
+std::uint32_t GpsDisplayThreadProc(dio::ThreadParams_t* params)
+{
+    const std::shared_ptr<DisplayWork_t> work = params->GetUserDataAs<DisplayWork_t>();
+    return tui::RunProgressWorker(
+        params, [&](dio::UIAccessPoint_t& access) { RunDisplay(*work, access); }, "GpsProgressThread");
+}
+
+std::uint32_t GpsThreadProc(dio::ThreadParams_t* params)
+{
+    const std::shared_ptr<GpsWork_t> work = params->GetUserDataAs<GpsWork_t>();
+    return tui::RunProgressWorker(
+        params, [&](dio::UIAccessPoint_t& access) { GpsXferDialog_t::RunWork(*work, access); }, "GpsXferThread");
+}
+
+} // namespace
+
+OperationSet_t GpsOperations(const ioa::Protocols_t& protocols, const ioa::ProductData_t& product)
+{
+    static const std::set<std::uint16_t> waypoint{100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 150, 151, 152, 154, 155, 400, 403};
+    static const std::set<std::uint16_t> header{200, 201, 202}, link{210}, point{300, 301, 302}, trackHeader{310, 311, 312};
+    const auto a = [&](std::uint16_t number, const std::vector<std::set<std::uint16_t>>& types = {}) {
+        return protocols.Supports({'A', number}, types);
+    };
+    OperationSet_t operations;
+    const auto add = [&](std::initializer_list<Operation_t> list) { operations.insert(list); };
+    if (a(900)) add({kSendMaps, kReceiveMapList});
+    if (a(100, {waypoint}) || a(400, {waypoint})) add({kSendWaypoints, kReceiveWaypoints});
+    if (a(200, {header, waypoint}) || a(201, {header, waypoint, link})) add({kSendRoutes, kReceiveRoutes});
+    if (a(300, {point}) || a(301, {trackHeader, point}) || a(302, {trackHeader, point})) add({kSendTracks, kReceiveTracks});
+    if (a(600)) add({kGetDateTime});
+    if (a(601)) add({kSetUnitName});
+    if (bio::ScreenModels().count(product.productId)) add({kCaptureScreen});
+    return operations;
+}
+
+// --- The transfer dialog
+
+GpsXferDialog_t::GpsXferDialog_t(std::shared_ptr<GpsWork_t> work)
+    : tui::ProgressDlg_t(nullptr, 0, tui::kBarDeterminate, kTransferTemplate, std::make_unique<err::FatalDialog_t>()),
+      work_(std::move(work))
+{
+}
+
+GpsXferDialog_t::~GpsXferDialog_t() { thread_.reset(); }
+
+bool GpsXferDialog_t::OnInitDialog()
+{
+    const bool result = tui::ProgressDlg_t::OnInitDialog();
+    SetTitle(app::Text(work_->params.direction == 0 ? 5781 : 5782, {work_->unitName}));
+    SetItemText(tui::kProgressText3, "");
+    SetPos(0);
+    try {
+        SetTurnOffChecked(Settings().turnOff.Get());
+    } catch (const glo::Exception_t&) {
+        // an unreadable setting leaves the box as the template has it
+    }
+    work_->dialog = Id();
+    thread_ = std::make_unique<dio::Thread_t>(&GpsThreadProc, tui::MakeChannelPost(Id()), work_, false);
+    return result;
+}
+
+static QAbstractButton* TurnOffBox(const pal::gui::Window_t& dialog)
+{
+    return qobject_cast<QAbstractButton*>(afx::GetDlgItem(dialog, kTurnOffBox).GetWidget());
+}
+
+void GpsXferDialog_t::SetTurnOffChecked(bool checked)
+{
+    if (QAbstractButton* box = TurnOffBox(*this)) box->setChecked(checked);
+}
+
+bool GpsXferDialog_t::TurnOffChecked() const
+{
+    const QAbstractButton* box = TurnOffBox(*this);
+    return box && box->isChecked();
+}
+
+void GpsXferDialog_t::SetDone()
+{
+    tui::ProgressDlg_t::SetDone();
+    if (TurnOffChecked() && !turnedOff_) TurnOff();
+}
+
+void GpsXferDialog_t::OnCancel()
+{
+    if (IsDone()) {
+        try {
+            Settings().turnOff.Set(TurnOffChecked());
+        } catch (const glo::Exception_t&) {
+            // the box still does its work for this transfer
+        }
+        if (!turnedOff_ && TurnOffChecked()) TurnOff();
+    }
+    tui::ProgressDlg_t::OnCancel();
+}
+
+void GpsXferDialog_t::TurnOff()
+{
+    turnedOff_ = true;
+    try {
+        const thr::Event_t terminate(true);
+        const std::unique_ptr<iol::Link_t> link = work_->params.openLink(terminate);
+        iov::Channel_t(*link).TurnOff();
+    } catch (const glo::CommunicationsError_t&) {
+        // a unit that went away meanwhile is off or cannot be reached: nothing to tell
+    }
+}
+
+void GpsXferDialog_t::StopWorker() { thread_.reset(); }
+
+void GpsXferDialog_t::RunWork(GpsWork_t& work, dio::UIAccessPoint_t& access)
+{
+    dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
+    dio::RemoteReference_t boxRef(dio::kMessageBoxInterface, access);
+    tui::ProxyProgressDlg_t dialog(progressRef);
+    tui::ProxyMessageBox_t box(boxRef);
+    GpsUi_t ui;
+    ui.tell = [&](const std::string& text) {
+        std::fprintf(stderr, "Moravel: %s\n", text.c_str());
+        if (!Quiet()) box.Show(text, 0x30, 0);
+    };
+    ui.askYesNo = [&](const std::string& text) {
+        std::fprintf(stderr, "Moravel: %s\n", text.c_str());
+        return !Quiet() && box.Show(text, 0x134, 0) == 6;
+    };
+    ui.setTitle = [&](const std::string& text) { dialog.SetTitle(text); };
+    ui.setNote = [&](const std::string& text) { dialog.SetItemText(tui::kProgressText3, text); };
+    auto display = std::make_shared<DisplayWork_t>();
+    display->progress = std::make_shared<ioa::Progress_t>(0, ioa::Phase_t::kStart);
+    display->direction = work.params.direction;
+    display->turnsOff = work.params.turnOffWhenDone;
+    auto displayThread = std::make_unique<dio::Thread_t>(&GpsDisplayThreadProc, tui::MakeChannelPost(work.dialog), display, false);
+    RunGpsTransfer(work.params, ui, access.GetTerminateEvent(), *display->progress, work.outcome);
+    {
+        std::lock_guard<std::mutex> hold(work.outcome.mutex);
+        if (!work.outcome.done) {
+            displayThread.reset();  // stops it quietly
+            return dialog.End();
+        }
+    }
+    // Finished: the display shows the closing texts and ends; a cancel meanwhile stops it.
+    while (!displayThread->HasEnded() && !access.IsTerminated()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// --- The speed window
+
+SpeedWindow_t::SpeedWindow_t() : pal::gui::Dialog_t(kSpeedTemplate, Template(kSpeedTemplate)) {}
+
+static QComboBox* SpeedCombo(const pal::gui::Window_t& window)
+{
+    auto* combo = qobject_cast<QComboBox*>(afx::GetDlgItem(window, kSpeedCombo).GetWidget());
+    glo::Assert(combo != nullptr, __FILE__, __LINE__);
+    return combo;
+}
+
+bool SpeedWindow_t::OnInitDialog()
+{
+    QComboBox* combo = SpeedCombo(*this);
+    combo->clear();
+    for (const char* speed : kSpeeds) combo->addItem(speed);
+    std::string stored;
+    try {
+        stored = Settings().serialBaudRate.Get();
+    } catch (const glo::Exception_t&) {
+    }
+    const int index = combo->findText(QString::fromStdString(stored));
+    combo->setCurrentIndex(index >= 0 ? index : 0);
+    return pal::gui::Dialog_t::OnInitDialog();
+}
+
+void SpeedWindow_t::Choose(const std::string& text) { SpeedCombo(*this)->setCurrentText(QString::fromStdString(text)); }
+
+std::int32_t SpeedWindow_t::TakeBaudRate()
+{
+    const QComboBox* combo = SpeedCombo(*this);
+    if (combo->currentIndex() < 0) return 115200;
+    const std::string text = combo->currentText().toStdString();
+    char* end = nullptr;
+    const long speed = std::strtol(text.c_str(), &end, 10);
+    glo::Assert(end != text.c_str() && *end == 0 && speed > 0 && speed <= 921600, "VDX_SerialGps", 118);
+    try {
+        Settings().serialBaudRate.Set(text);
+    } catch (const glo::Exception_t&) {
+        // the speed holds for this transfer all the same
+    }
+    return static_cast<std::int32_t>(speed);
+}
+
+// --- The targets
+
+Gps_t::Gps_t(std::string name, const ioa::Protocols_t& protocols, const ioa::ProductData_t& product, bool serial)
+    : name_(std::move(name)), operations_(GpsOperations(protocols, product))
+{
+    if (serial) operations_.erase(kSetUnitName);
+}
+
+void Gps_t::RunTransfer(int direction, const ItemSet_t& items, udb::Database_t& database)
+{
+    const win::SmartTempFile_t image(win::GetTempFolder(), "tmp");
+    auto work = std::make_shared<GpsWork_t>();
+    GpsXferParams_t& p = work->params;
+    p.items = items;
+    p.database = &database;
+    p.direction = direction;
+    p.imagePath = image.GetName();
+    if (direction == 0 && items.count(kItemMaps)) MapsToSend(database, items, p.mapFolder, p.ids);
+    p.openLink = [this](const thr::Event_t& terminate) { return OpenLink(terminate); };
+    p.freeSpace = &vdx::FreeSpace;
+    Describe(p);
+    work->unitName = name_;
+    last_ = work;
+    GpsXferDialog_t dialog(work);
+    dialog.DoModal();
+    std::lock_guard<std::mutex> hold(work->outcome.mutex);
+    if (!work->outcome.done) throw IncompleteTransfer_t(__FILE__, __LINE__);
+}
+
+void Gps_t::Send(const udb::Database_t& database, const ItemSet_t& items)
+{
+    // A send only reads the database.
+    RunTransfer(0, items, const_cast<udb::Database_t&>(database));
+}
+
+const udb::Database_t& Gps_t::Receive(const ItemSet_t& items)
+{
+    received_ = std::make_unique<udb::Database_t>("", 3);
+    RunTransfer(1, items, *received_);
+    received_->EndTransaction();
+    return *received_;
+}
+
+glo::Time_t Gps_t::GetDateTime()
+{
+    const thr::Event_t terminate(true);
+    const std::unique_ptr<iol::Link_t> link = OpenLink(terminate);
+    ioa::Channel_t channel(*link);
+    return channel.GetDateTime().ToTime();
+}
+
+void Gps_t::SetUnitName(const std::string& name)
+{
+    const thr::Event_t terminate(true);
+    const std::unique_ptr<iol::Link_t> link = OpenLink(terminate);
+    ioa::Channel_t channel(*link);
+    channel.SendUnitName(name);
+}
+
+bio::Bitmap_t Gps_t::CaptureScreen()
+{
+    const pal::gui::WaitCursor_t wait;
+    const thr::Event_t terminate(true);
+    const std::unique_ptr<iol::Link_t> link = OpenLink(terminate);
+    ioa::Channel_t channel(*link);
+    thr::Progress_t progress;
+    return bio::CaptureScreen(channel, progress);
+}
+
+std::string Gps_t::LastResultText() const
+{
+    if (!last_) return {};
+    std::lock_guard<std::mutex> hold(last_->outcome.mutex);
+    if (!last_->outcome.done) return last_->outcome.message;
+    if (last_->outcome.maps)
+        return app::Text(20160, {std::to_string(last_->outcome.maps), win::FormatByteCount(last_->outcome.imageBytes), name_});
+    return app::Text(20161, {name_});
+}
+
+UsbGps_t::UsbGps_t(std::string name, std::string path, const ioa::Protocols_t& protocols, const ioa::ProductData_t& product)
+    : Gps_t(std::move(name), protocols, product, false), path_(std::move(path))
+{
+}
+
+std::vector<bio::ImageEntry_t> UsbGps_t::GetImageList()
+{
+    const thr::Event_t terminate(true);
+    const std::unique_ptr<iol::Link_t> link = OpenLink(terminate);
+    bio::Channel_t channel(*link);
+    return channel.GetImageList();
+}
+
+bio::Bitmap_t UsbGps_t::ReceiveImage(const bio::ImageEntry_t& image)
+{
+    const pal::gui::WaitCursor_t wait;
+    const thr::Event_t terminate(true);
+    const std::unique_ptr<iol::Link_t> link = OpenLink(terminate);
+    bio::Channel_t channel(*link);
+    thr::Progress_t progress;
+    return channel.ReceiveImage(image.id, progress);
+}
+
+std::unique_ptr<iol::Link_t> UsbGps_t::OpenLink(const thr::Event_t& terminate) const
+{
+    return std::make_unique<iou::UsbLink_t>(terminate, iou::GetProvider().Open(path_));
+}
+
+SerialGps_t::SerialGps_t(std::string name, const ioa::Protocols_t& protocols, const ioa::ProductData_t& product, std::string port)
+    : Gps_t(std::move(name), protocols, product, true), port_(std::move(port))
+{
+}
+
+SerialGps_t::~SerialGps_t() { speed_.reset(); }
+
+bool SerialGps_t::HasSettings(const OperationSet_t& operations) const
+{
+    return operations.count(kSendMaps) != 0 || operations.count(kCaptureScreen) != 0;
+}
+
+bool SerialGps_t::HasSettingsFor(Operation_t operation) const { return operation == kSendMaps || operation == kCaptureScreen; }
+
+pal::gui::Dialog_t* SerialGps_t::CreateSettingsWindow(const OperationSet_t& operations, pal::gui::Window_t& parent)
+{
+    glo::Assert(HasSettings(operations), "VDX_SerialGps", 33);
+    if (!speed_) {
+        auto window = std::make_unique<SpeedWindow_t>();
+        glo::Assert(window->CreateModeless(&parent), __FILE__, __LINE__);
+        speed_ = std::move(window);
+    }
+    return speed_.get();
+}
+
+std::int32_t SerialGps_t::GetBaudRate() { return speed_ ? speed_->TakeBaudRate() : 115200; }
+
+std::unique_ptr<iol::Link_t> SerialGps_t::OpenLink(const thr::Event_t& terminate) const
+{
+    return std::make_unique<ios::SerialLink_t>(terminate, port_, 9600);
+}
+
+void SerialGps_t::Describe(GpsXferParams_t& params)
+{
+    params.serialPort = port_;
+    params.serialSpeed = GetBaudRate();
+}
+
+} // namespace vdx

@@ -1,0 +1,599 @@
+// GPS units as Moravel's targets, over the simulated unit: what a unit offers by its protocol
+// list, items it cannot take, the region and user data sent over the in-process USB link and
+// the in-memory serial line and received back, the region information's refusals, the speed
+// change around the upload and the line back at 9600 after success, a refused region and a
+// cancel; end to end over a pseudo-terminal through the transfer dialog, the serial search and
+// the one-shot exchanges. The maps are the Liechtenstein product velmor-mapgen makes from the
+// shared extract (Map data © OpenStreetMap contributors, ODbL).
+#include "APP_MoravelTestProduct.h"
+#include "APP_GpsUnits.h"
+#include "APP_MapChoice.h"
+#include "APP_Text.h"
+#include "VDX_Gps.h"
+#include "VDX_SerialSearch.h"
+#include "vdx/VDX_Settings.h"
+
+#include "SIM_MemoryPort.h"
+#include "SIM_Pty.h"
+#include "SIM_SerialUnit.h"
+#include "SIM_UsbUnit.h"
+#include "geo/GEO_Position.h"
+#include "iou/IOU_UsbLink.h"
+#include "tdb/TDB_ProductDir.h"
+#include "udb/UDB_Track.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+const char* const kMapUnit = "P000 L001 A001 A010 A100 D110 A201 D202 D110 D210 A301 D312 D301 A600 D600 A601 A900";
+
+sim::UnitConfig_t Config(const std::string& protocols = kMapUnit)
+{
+    sim::UnitConfig_t config;
+    config.protocols = protocols;
+    config.regionInfoStatus = 0;
+    config.regionMemory = 64u << 20;
+    config.regionMaximumMaps = 100;
+    return config;
+}
+
+void Fill(udb::Database_t& db)
+{
+    for (const auto& [name, lat] : {std::pair{"HOME", 47.14}, {"WORK", 47.16}, {"CAFE", 47.18}}) {
+        udb::Waypoint_t w;
+        geo::Position_t p;
+        p.SetLatitudeDegrees(lat);
+        p.SetLongitudeDegrees(9.52);
+        w.position = p;
+        db.InsertWaypoint(udb::WaypointId_t{udb::Name_t(name)}, w);
+    }
+    udb::Route_t route;
+    const char* points[] = {"HOME", "CAFE", "WORK"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        udb::Path_t leg;
+        if (i > 0) leg = udb::Path_t(udb::WaypointId_t(udb::Name_t(points[i - 1])), udb::WaypointId_t(udb::Name_t(points[i])), db);
+        route.AppendWaypoint(udb::WaypointId_t(udb::Name_t(points[i])), leg);
+    }
+    udb::RouteId_t key{udb::Name_t("TO WORK")};
+    db.InsertRoute(key, route);
+    std::vector<udb::Trackpoint_t> list;
+    for (int i = 0; i < 50; ++i) {
+        geo::Position_t p;
+        p.SetLatitudeDegrees(47.1 + i * 1e-4);
+        p.SetLongitudeDegrees(9.5);
+        list.emplace_back(p, glo::Time_t::FromSeconds(1700000000 + i));
+    }
+    udb::Track_t track;
+    track.AssignPoints(std::move(list));
+    db.InsertTrack(udb::TrackId_t("MORNING"), track);
+}
+
+// The host's end of the in-memory line: every speed it is set to, and a cancel once a number of
+// bytes went at a speed above 9600.
+class HostPort_t : public spo::PortIntf_t {
+public:
+    HostPort_t(std::unique_ptr<sim::MemoryPort_t> inner, std::vector<std::uint32_t>& speeds, thr::Event_t* cancel,
+               std::size_t cancelAfter)
+        : inner_(std::move(inner)), speeds_(speeds), cancel_(cancel), cancelAfter_(cancelAfter)
+    {
+    }
+    void Write(const std::uint8_t* bytes, std::size_t count, std::uint32_t timeout, const thr::Event_t& abort) override
+    {
+        if (cancel_ && inner_->GetSpeed() > 9600 && (fast_ += count) > cancelAfter_) cancel_->Set();
+        inner_->Write(bytes, count, timeout, abort);
+    }
+    std::size_t Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort) override
+    {
+        return inner_->Read(bytes, timeout, abort);
+    }
+    void SetSpeed(std::uint32_t bitsPerSecond) override
+    {
+        speeds_.push_back(bitsPerSecond);
+        inner_->SetSpeed(bitsPerSecond);
+    }
+
+private:
+    std::unique_ptr<sim::MemoryPort_t> inner_;
+    std::vector<std::uint32_t>& speeds_;
+    thr::Event_t* cancel_;
+    std::size_t cancelAfter_;
+    std::size_t fast_ = 0;
+};
+
+struct Transfer_t {
+    Transfer_t()
+    {
+        ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+        ui.tell = [this](const std::string& text) { told.push_back(text); };
+        ui.askYesNo = [this](const std::string& text) {
+            told.push_back(text);
+            return yes;
+        };
+        ui.setTitle = [](const std::string&) {};
+        ui.setNote = [](const std::string&) {};
+        params.database = &db;
+        params.imagePath = scratch / "image.img";
+        params.freeSpace = [this](const std::string&) { return freeSpace; };
+    }
+    // Chooses the product's first maps (all of them by default); false without the extract.
+    bool ChooseMaps(std::size_t count = 100)
+    {
+        if (moraveltest::Product().empty()) return false;
+        const auto products = app::ListProductMaps(tdb::ProductDir_t::Instance());
+        params.mapFolder = products.at(0).mapFolder;
+        for (const auto& m : products[0].maps) {
+            if (params.ids.size() == count) break;
+            params.ids.push_back(m.id);
+            db.InsertMap(udb::Map_t(products[0].code, m.id, m.name));
+        }
+        return true;
+    }
+    void Run()
+    {
+        ioa::Progress_t progress(0, ioa::Phase_t::kStart);
+        vdx::RunGpsTransfer(params, ui, terminate, progress, outcome);
+    }
+    std::vector<std::uint8_t> Image() const
+    {
+        std::ifstream in(params.imagePath, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    support::TempDir_t scratch;
+    udb::Database_t db{udb::Name_t("WPT"), 15};
+    vdx::GpsXferParams_t params;
+    vdx::GpsOutcome_t outcome;
+    vdx::GpsUi_t ui;
+    std::vector<std::string> told;
+    bool yes = true;
+    std::uint64_t freeSpace = std::uint64_t(1) << 40;
+    thr::Event_t terminate{true, false};
+};
+
+// A unit behind the in-process USB link.
+struct UsbTransfer_t : Transfer_t {
+    explicit UsbTransfer_t(sim::UnitConfig_t config = Config()) : unit(sim::Unit_t(std::move(config)), 20)
+    {
+        params.usbPath = "sim:usb:0";
+        params.openLink = [this](const thr::Event_t& t) { return std::make_unique<iou::UsbLink_t>(t, unit.OpenHandle()); };
+    }
+    sim::UsbUnit_t unit;
+};
+
+// A unit at the far end of the in-memory serial line.
+struct SerialTransfer_t : Transfer_t {
+    explicit SerialTransfer_t(sim::UnitConfig_t config = Config(), std::size_t cancelAfter = 0)
+    {
+        auto [host, far] = sim::MemoryPort_t::MakePair();
+        unit = std::make_unique<sim::SerialUnit_t>(sim::Unit_t(std::move(config)), std::move(far));
+        hostPort = std::make_unique<HostPort_t>(std::move(host), speeds, cancelAfter ? &terminate : nullptr, cancelAfter);
+        params.serialPort = "memory";
+        params.serialSpeed = 115200;
+        params.openLink = [this](const thr::Event_t& t) -> std::unique_ptr<iol::Link_t> {
+            if (!hostPort) throw glo::CommunicationsError_t(__FILE__, __LINE__, "opened twice");
+            return std::make_unique<ios::SerialLink_t>(t, std::move(hostPort), "memory");
+        };
+    }
+    template <class F>
+    auto WithUnit(F f)
+    {
+        return unit->WithUnit(f);
+    }
+    std::vector<std::uint32_t> speeds;
+    std::unique_ptr<HostPort_t> hostPort;
+    std::unique_ptr<sim::SerialUnit_t> unit;
+};
+
+// The unit's memory holds the image: what was written equals it, the rest reads as 0xFF.
+void ExpectRegionHoldsImage(const std::vector<std::uint8_t>& region, const std::vector<std::uint8_t>& image)
+{
+    ASSERT_FALSE(image.empty());
+    ASSERT_LE(region.size(), image.size());
+    EXPECT_TRUE(std::equal(region.begin(), region.end(), image.begin()));
+    EXPECT_TRUE(std::all_of(image.begin() + static_cast<std::ptrdiff_t>(region.size()), image.end(),
+                            [](std::uint8_t b) { return b == 0xFF; }));
+}
+
+void ExpectUserDataBack(const udb::Database_t& back)
+{
+    EXPECT_EQ(back.GetWaypoints().size(), 3u);
+    ASSERT_EQ(back.GetRoutes().size(), 1u);
+    EXPECT_EQ(back.GetRoutes().begin()->second.points.size(), 3u);
+    ASSERT_EQ(back.GetTracks().size(), 1u);
+    EXPECT_EQ(back.GetTracks().begin()->second.PointCount(), 50u);
+}
+
+TEST(GpsTarget, OperationsFollowTheProtocolListAndTheModel)
+{
+    using vdx::Operation_t;
+    struct Row_t {
+        const char* protocols;
+        std::uint16_t product;
+        std::set<Operation_t> expected;
+    } rows[] = {
+        {"A100 D108", 60, {vdx::kSendWaypoints, vdx::kReceiveWaypoints}},
+        {"A100 D153", 60, {}},
+        {"A400 D403", 60, {vdx::kSendWaypoints, vdx::kReceiveWaypoints}},
+        {"A200 D201 D108", 60, {vdx::kSendRoutes, vdx::kReceiveRoutes}},
+        {"A302 D312 D301", 60, {vdx::kSendTracks, vdx::kReceiveTracks}},
+        {"A300 D310", 60, {}},
+        {"A900 A600 A601", 60, {vdx::kSendMaps, vdx::kReceiveMapList, vdx::kGetDateTime, vdx::kSetUnitName}},
+        {"A010", 62, {vdx::kCaptureScreen}},
+    };
+    for (const Row_t& row : rows) {
+        ioa::Protocols_t protocols;
+        protocols.entries = ioa::ParseProtocolText(row.protocols);
+        ioa::ProductData_t product;
+        product.productId = row.product;
+        EXPECT_EQ(vdx::GpsOperations(protocols, product), row.expected) << row.protocols;
+    }
+    ioa::Protocols_t shortList;
+    shortList.entries = ioa::ParseProtocolText("A201 D202 D108");  // no link type behind it
+    EXPECT_THROW(vdx::GpsOperations(shortList, {}), ioa::Exception_t);
+    EXPECT_EQ(vdx::SupportedItems(shortList), vdx::ItemSet_t{});  // for a transfer: routes left out
+}
+
+TEST(GpsTransfer, ItemsTheUnitCannotTakeAreNamedAndTheRestGoes)
+{
+    UsbTransfer_t t(Config("P000 L001 A010 A100 D110"));
+    Fill(t.db);
+    t.params.items = {vdx::kItemMaps, vdx::kItemWaypoints, vdx::kItemRoutes};
+    t.Run();
+    EXPECT_TRUE(t.outcome.done);
+    ASSERT_EQ(t.told.size(), 1u);
+    EXPECT_EQ(t.told[0], app::Text(5733) + "1" + app::Text(5734) + "2" + app::Text(5737) + app::Text(5739, {"Moravel"}));
+    EXPECT_EQ(t.unit.WithUnit([](sim::Unit_t& u) { return u.userData[iov::kCodeWaypoints].size(); }), 3u);
+
+    UsbTransfer_t none(Config("P000 L001 A010 A100 D110"));
+    none.params.items = {vdx::kItemTracks};
+    none.Run();
+    EXPECT_FALSE(none.outcome.done);
+    EXPECT_EQ(none.told.size(), 1u);
+
+    // Proximity waypoints are never received: asking for them names nothing.
+    UsbTransfer_t receive(Config("P000 L001 A010 A100 D110"));
+    receive.params.direction = 1;
+    receive.params.items = {vdx::kItemWaypoints, vdx::kItemProximityWaypoints};
+    receive.Run();
+    ASSERT_EQ(receive.told.size(), 1u);
+    EXPECT_EQ(receive.told[0], app::Text(5762, {app::Text(5767)}));  // nothing came back
+}
+
+TEST(GpsTransfer, MapsAndUserDataMakeTheRoundTripOverUsbAndSerial)
+{
+    for (const bool serial : {false, true}) {
+        std::unique_ptr<Transfer_t> t;
+        std::function<std::vector<std::uint8_t>()> region;
+        std::unique_ptr<UsbTransfer_t> usb;
+        std::unique_ptr<SerialTransfer_t> line;
+        if (serial) {
+            line = std::make_unique<SerialTransfer_t>();
+            region = [&] { return line->WithUnit([](sim::Unit_t& u) { return u.regionImage; }); };
+        } else {
+            usb = std::make_unique<UsbTransfer_t>();
+            region = [&] { return usb->unit.WithUnit([](sim::Unit_t& u) { return u.regionImage; }); };
+        }
+        Transfer_t& x = serial ? static_cast<Transfer_t&>(*line) : *usb;
+        const bool maps = x.ChooseMaps(serial ? 1 : 100);
+        Fill(x.db);
+        x.params.items = {vdx::kItemWaypoints, vdx::kItemRoutes, vdx::kItemTracks};
+        if (maps) x.params.items.insert(vdx::kItemMaps);
+        x.Run();
+        ASSERT_TRUE(x.outcome.done) << serial << " " << (x.told.empty() ? "" : x.told.back());
+        if (maps) ExpectRegionHoldsImage(region(), x.Image());
+        if (serial) {
+            ASSERT_FALSE(line->speeds.empty());
+            EXPECT_EQ(line->speeds.back(), 9600u);
+            if (maps) EXPECT_EQ(x.outcome.rates, (std::vector<std::uint32_t>{9600, 115200, 9600}));
+        }
+        // Back from the same unit into an empty database.
+        udb::Database_t back(udb::Name_t("WPT"), 15);
+        Transfer_t& y = serial ? static_cast<Transfer_t&>(*line) : *usb;
+        y.params.direction = 1;
+        y.params.database = &back;
+        y.params.items = {vdx::kItemWaypoints, vdx::kItemRoutes, vdx::kItemTracks};
+        y.outcome.done = false;
+        if (serial) {
+            auto [host, far] = sim::MemoryPort_t::MakePair();
+            auto held = line->WithUnit([](sim::Unit_t& u) { return u; });
+            line->unit.reset();
+            line->unit = std::make_unique<sim::SerialUnit_t>(std::move(held), std::move(far));
+            line->hostPort = std::make_unique<HostPort_t>(std::move(host), line->speeds, nullptr, 0);
+        }
+        y.Run();
+        ASSERT_TRUE(y.outcome.done) << serial << " " << (y.told.empty() ? "" : y.told.back());
+        ExpectUserDataBack(back);
+    }
+}
+
+TEST(GpsTransfer, RegionInformationAndSpaceStopTheSend)
+{
+    UsbTransfer_t probe;
+    if (!probe.ChooseMaps()) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    struct Row_t {
+        const char* what;
+        std::uint8_t status;
+        std::uint16_t maximumMaps;
+        std::uint32_t memory;
+        bool yes;
+        std::uint64_t freeSpace;
+        std::string message;
+    } rows[] = {
+        {"no region", 2, 100, 64u << 20, true, 1ull << 40, app::Text(5743)},
+        {"locked", 3, 100, 64u << 20, true, 1ull << 40, app::Text(5744)},
+        {"replace: no", 4, 100, 64u << 20, false, 1ull << 40, app::Text(5742)},
+        {"one map too many", 0, static_cast<std::uint16_t>(probe.params.ids.size() - 1), 64u << 20, true, 1ull << 40,
+         app::Text(5780, {"1"})},
+        {"no room to build", 0, 100, 64u << 20, true, 1000, ""},
+        {"unit memory too small", 0, 100, 1000, true, 1ull << 40, ""},
+    };
+    for (const Row_t& row : rows) {
+        sim::UnitConfig_t config = Config();
+        config.regionInfoStatus = row.status;
+        config.regionMaximumMaps = row.maximumMaps;
+        config.regionMemory = row.memory;
+        UsbTransfer_t t(config);
+        t.ChooseMaps();
+        t.yes = row.yes;
+        t.freeSpace = row.freeSpace;
+        t.params.items = {vdx::kItemMaps};
+        t.Run();
+        EXPECT_FALSE(t.outcome.done) << row.what;
+        ASSERT_FALSE(t.told.empty()) << row.what;
+        if (!row.message.empty()) EXPECT_EQ(t.told.back(), row.message) << row.what;
+        EXPECT_FALSE(t.unit.WithUnit([](sim::Unit_t& u) { return u.region.has_value(); })) << row.what;
+    }
+    // Status 4 answered Yes goes on.
+    sim::UnitConfig_t config = Config();
+    config.regionInfoStatus = 4;
+    UsbTransfer_t t(config);
+    t.ChooseMaps();
+    t.params.items = {vdx::kItemMaps};
+    t.Run();
+    EXPECT_TRUE(t.outcome.done);
+}
+
+TEST(GpsTransfer, TheSerialLineReturnsTo9600AfterAFailedOrCancelledUpload)
+{
+    SerialTransfer_t probe;
+    if (!probe.ChooseMaps()) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    struct Row_t {
+        const char* what;
+        std::int16_t regionStatus;
+        std::size_t statusAfter;
+        std::size_t cancelAfter;
+        std::string message;
+    } rows[] = {
+        {"region refused", 1, 0, 0, app::Text(5789)},
+        {"unit stops in the middle", 0, 20, 0, app::Text(5788)},
+        {"cancel during the data", 0, 0, 20000, ""},
+    };
+    for (const Row_t& row : rows) {
+        sim::UnitConfig_t config = Config();
+        config.regionStatus = row.regionStatus;
+        config.statusAfterPackets = row.statusAfter;
+        SerialTransfer_t t(config, row.cancelAfter);
+        t.ChooseMaps(1);
+        t.params.items = {vdx::kItemMaps, vdx::kItemWaypoints};
+        t.Run();
+        EXPECT_FALSE(t.outcome.done) << row.what;
+        ASSERT_GE(t.speeds.size(), 2u) << row.what;
+        EXPECT_EQ(t.speeds[0], 115200u) << row.what;  // the upload went fast
+        EXPECT_EQ(t.speeds.back(), 9600u) << row.what;
+        if (row.message.empty()) EXPECT_TRUE(t.told.empty()) << row.what;
+        else {
+            ASSERT_EQ(t.told.size(), 1u) << row.what;
+            EXPECT_EQ(t.told[0], row.message) << row.what;
+        }
+        EXPECT_TRUE(t.WithUnit([](sim::Unit_t& u) { return u.userData[iov::kCodeWaypoints].empty(); })) << row.what;
+    }
+}
+
+TEST(GpsUsb, TheSearchStepOffersTheUnitAndItsOneShotExchanges)
+{
+    auto provider = std::make_shared<sim::UsbProvider_t>(false);
+    sim::UnitConfig_t config = Config();
+    config.imageGroups[0] = {"Top", {{10, 0}}};
+    sim::UnitImage_t& image = config.images[10];
+    image.name = "Flag";
+    image.rows = 2;
+    image.columns = 3;
+    image.bytesPerRow = 4;
+    for (int c = 0; c < 256; ++c) image.colours.push_back({static_cast<std::uint8_t>(c), 0, 0, 0});
+    image.pixels = {1, 2, 3, 0, 4, 5, 6, 0};
+    sim::UsbUnit_t unit{sim::Unit_t(config), 20};
+    provider->Add(unit);
+    iou::SetProvider(provider);
+    std::vector<std::unique_ptr<vdx::Device_t>> devices;
+    std::vector<std::string> names;
+    app::AddGpsUnits([&](std::unique_ptr<vdx::Device_t> d, const std::string& text) {
+        names.push_back(text);
+        devices.push_back(std::move(d));
+    });
+    ASSERT_FALSE(devices.empty());
+    auto* gps = dynamic_cast<vdx::UsbGps_t*>(devices[0].get());
+    ASSERT_NE(gps, nullptr);
+    EXPECT_EQ(names[0], "Boat");  // the unit's own name (it lists A601)
+    EXPECT_TRUE(gps->Operations().count(vdx::kSetUnitName));
+    gps->SetUnitName("Dinghy");
+    EXPECT_EQ(unit.WithUnit([](sim::Unit_t& u) { return u.GetConfig().unitName; }), "Dinghy");
+    const std::int32_t now = glo::Time_t().GetSeconds();
+    EXPECT_NEAR(static_cast<double>(gps->GetDateTime().GetSeconds()), static_cast<double>(now), 5.0);
+    const std::vector<bio::ImageEntry_t> list = gps->GetImageList();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, "Flag");
+    const bio::Bitmap_t bitmap = gps->ReceiveImage(list[0]);
+    EXPECT_EQ(bitmap.pixels.size(), 8u);  // two rows of three 8-bit pixels, padded to 4 bytes
+    devices.clear();
+    iou::SetProvider(nullptr);
+}
+
+// --- End to end over a pseudo-terminal
+
+struct PtyUnit_t {
+    explicit PtyUnit_t(sim::UnitConfig_t config = Config())
+    {
+        auto pty = std::make_unique<sim::PtyPort_t>();
+        path = pty->GetSlavePath();
+        unit = std::make_unique<sim::SerialUnit_t>(sim::Unit_t(std::move(config)), std::move(pty), 1000);
+    }
+    std::string path;
+    std::unique_ptr<sim::SerialUnit_t> unit;
+};
+
+// Presses the transfer dialog's Close once the work is done, ticking the turn-off box first
+// when asked.
+struct Closer_t {
+    explicit Closer_t(bool tick)
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [tick] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            if (tick)
+                for (QCheckBox* box : modal->findChildren<QCheckBox*>()) box->setChecked(true);
+            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+                if (b->text() == "Close" && b->isEnabled()) b->click();
+        });
+        timer.start();
+    }
+    QTimer timer;
+};
+
+TEST(GpsPty, TheSearchFindsTheUnitAndItsDialogSendsAndReceives)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    vdx::Settings().turnOff.Set(false);
+    PtyUnit_t unit, silent;
+    silent.unit->SetPresent(false);
+    vdx::SerialSearch_t search(true);
+    search.Start({silent.path, unit.path, "/nonexistent/tty"});
+    std::vector<std::unique_ptr<vdx::SerialGps_t>> found;
+    search.Collect(found);
+    ASSERT_EQ(found.size(), 1u);
+    vdx::SerialGps_t& gps = *found[0];
+    EXPECT_EQ(gps.Port(), unit.path);
+    const std::string name = "Trailmaster 60 (" + unit.path + ")";  // a serial block cannot carry the name packets
+    EXPECT_EQ(gps.Name(), name);
+    EXPECT_TRUE(gps.Operations().count(vdx::kSendMaps));
+    EXPECT_FALSE(gps.Operations().count(vdx::kSetUnitName));
+
+    udb::Database_t db{udb::Name_t("WPT"), 15};
+    Fill(db);
+    {
+        Closer_t closer(true);
+        gps.Send(db, {vdx::kItemWaypoints, vdx::kItemTracks});
+    }
+    EXPECT_EQ(gps.LastResultText(), app::Text(20161, {name}));
+    const std::vector<std::uint16_t> commands = unit.unit->WithUnit([](sim::Unit_t& u) { return u.GetCommands(); });
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 8), 1);  // turned off once, at the end
+    EXPECT_TRUE(vdx::Settings().turnOff.Get());                      // the box stored on Close
+    vdx::Settings().turnOff.Set(false);
+
+    const udb::Database_t* back = nullptr;
+    {
+        Closer_t closer(false);
+        back = &gps.Receive({vdx::kItemWaypoints, vdx::kItemTracks});
+    }
+    EXPECT_EQ(back->GetWaypoints().size(), 3u);
+    EXPECT_EQ(back->GetTracks().size(), 1u);
+    const std::int32_t now = glo::Time_t().GetSeconds();
+    EXPECT_NEAR(static_cast<double>(gps.GetDateTime().GetSeconds()), static_cast<double>(now), 5.0);
+}
+
+TEST(GpsPty, TheWizardSendsMapsToTheUnitOnThePseudoTerminal)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    PtyUnit_t unit;
+    vdx::Settings().turnOff.Set(false);
+    Transfer_t maps;
+    if (!maps.ChooseMaps(2)) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    ::setenv("VELMOR_SERIAL_PORTS", unit.path.c_str(), 1);
+    std::vector<std::string> names;
+    std::vector<std::unique_ptr<vdx::Device_t>> devices;
+    app::AddGpsUnits([&](std::unique_ptr<vdx::Device_t> d, const std::string& text) {
+        names.push_back(text);
+        devices.push_back(std::move(d));
+    });
+    ::unsetenv("VELMOR_SERIAL_PORTS");
+    ASSERT_EQ(names, std::vector<std::string>{"Trailmaster 60 (" + unit.path + ")"});
+    auto& gps = dynamic_cast<vdx::SerialGps_t&>(*devices[0]);
+    pal::gui::Window_t host;
+    QWidget parent;
+    host.Attach(&parent);
+    ASSERT_NE(gps.CreateSettingsWindow({vdx::kSendMaps}, host), nullptr);
+    gps.SettingsWindow()->Choose("57600");
+    {
+        Closer_t closer(false);
+        gps.Send(*maps.params.database, {vdx::kItemMaps});
+    }
+    EXPECT_EQ(vdx::Settings().serialBaudRate.Get(), "57600");
+    const auto region = unit.unit->WithUnit([](sim::Unit_t& u) { return u.regionImage; });
+    EXPECT_TRUE(unit.unit->WithUnit([](sim::Unit_t& u) { return u.regionComplete; }));
+    EXPECT_EQ(gps.LastResultText().rfind(std::to_string(maps.params.ids.size()) + " maps (", 0), 0u) << gps.LastResultText();
+    EXPECT_FALSE(region.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(GpsPty, CancelInTheDialogEndsTheTransferAndTheUnitStillAnswers)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    PtyUnit_t unit;
+    Transfer_t maps;
+    if (!maps.ChooseMaps(2)) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    ioa::Protocols_t protocols;
+    protocols.entries = ioa::ParseProtocolText(kMapUnit);
+    vdx::SerialGps_t gps("Unit", protocols, {}, unit.path);
+    QTimer timer;
+    timer.setInterval(5);
+    bool cancelled = false;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || cancelled) return;
+        for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+            if (b->text() == "Cancel" && b->isEnabled()) {
+                cancelled = true;
+                b->click();
+            }
+    });
+    timer.start();
+    EXPECT_THROW(gps.Send(*maps.params.database, {vdx::kItemMaps, vdx::kItemWaypoints}), vdx::IncompleteTransfer_t);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(gps.LastResultText(), "");  // a cancel tells nothing
+    EXPECT_FALSE(unit.unit->WithUnit([](sim::Unit_t& u) { return u.regionComplete; }));
+    // The next exchange finds the unit at 9600.
+    const std::int32_t now = glo::Time_t().GetSeconds();
+    EXPECT_NEAR(static_cast<double>(gps.GetDateTime().GetSeconds()), static_cast<double>(now), 5.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GpsPty, AQuickSearchMissesASlowUnitThatAFullSearchFinds)
+{
+    PtyUnit_t slow;
+    slow.unit->SetFaults(sim::Faults_t{0, 0, false, 800});  // every block 800 ms late
+    for (const bool quick : {true, false}) {
+        vdx::SerialSearch_t search(quick);
+        search.Start({slow.path});
+        std::vector<std::unique_ptr<vdx::SerialGps_t>> found;
+        search.Collect(found);
+        EXPECT_EQ(found.size(), quick ? 0u : 1u) << quick;
+    }
+}
+
+} // namespace
