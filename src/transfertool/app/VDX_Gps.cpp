@@ -384,8 +384,8 @@ std::string Gps_t::LastResultText() const
     std::lock_guard<std::mutex> hold(last_->outcome.mutex);
     if (!last_->outcome.done) return last_->outcome.message;
     if (last_->outcome.maps)
-        return app::Text(20160, {std::to_string(last_->outcome.maps), win::FormatByteCount(last_->outcome.imageBytes), name_});
-    return app::Text(20161, {name_});
+        return app::Text(20210, {std::to_string(last_->outcome.maps), win::FormatByteCount(last_->outcome.imageBytes), name_});
+    return app::Text(20211, {name_});
 }
 
 UsbGps_t::UsbGps_t(std::string name, std::string path, const ioa::Protocols_t& protocols, const ioa::ProductData_t& product)

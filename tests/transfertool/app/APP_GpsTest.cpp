@@ -494,7 +494,7 @@ TEST(GpsPty, TheSearchFindsTheUnitAndItsDialogSendsAndReceives)
         Closer_t closer(true);
         gps.Send(db, {vdx::kItemWaypoints, vdx::kItemTracks});
     }
-    EXPECT_EQ(gps.LastResultText(), app::Text(20161, {name}));
+    EXPECT_EQ(gps.LastResultText(), app::Text(20211, {name}));
     const std::vector<std::uint16_t> commands = unit.unit->WithUnit([](sim::Unit_t& u) { return u.GetCommands(); });
     EXPECT_EQ(std::count(commands.begin(), commands.end(), 8), 1);  // turned off once, at the end
     EXPECT_TRUE(vdx::Settings().turnOff.Get());                      // the box stored on Close
