@@ -150,6 +150,12 @@ void Programmer_t::SetFaults(const Faults_t& faults)
     writes_ = 0;
 }
 
+void Programmer_t::SetRequestHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    hook_ = std::move(hook);
+}
+
 void Programmer_t::SetLatency(std::uint32_t milliseconds)
 {
     std::lock_guard<std::mutex> hold(lock_);
@@ -321,6 +327,12 @@ bool Programmer_t::StartErase(const std::uint8_t* payload, std::size_t size, std
 bool Programmer_t::VendorRequest(const usb::ControlRequest_t& request, std::uint8_t* buffer, std::size_t size,
                                  std::size_t& transferred, std::uint32_t& error)
 {
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        hook = hook_;
+    }
+    if (hook) hook();
     std::lock_guard<std::mutex> hold(lock_);
     transferred = 0;
     if (request.type != 2 || request.recipient != 0) {

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -63,6 +64,8 @@ public:
     bool Save(const std::string& path, std::string& message) const;
 
     void SetFaults(const Faults_t& faults);
+    // Called at the start of every vendor request (a test's way to cancel at any point).
+    void SetRequestHook(std::function<void()> hook);
     // Each bulk transfer takes this long unless a pipe abort ends it first.
     void SetLatency(std::uint32_t milliseconds);
 
@@ -99,6 +102,7 @@ private:
     std::uint64_t abortCount_ = 0;
     std::uint32_t latency_ = 0;
     std::size_t identityLength_ = 4;
+    std::function<void()> hook_;
     std::uint8_t identity_[4] = {0, 0, 0, 0};
     usb::DevGeo_t geometry_;
     std::uint32_t data_ = 0;
