@@ -399,18 +399,16 @@ TEST_F(UsbCard, VerifyFindsADifferenceAndAnImageWithBytesInTheTableSector)
     }
 }
 
-TEST_F(UsbCard, AnAbortFromAnotherOpenEndsABlockedTransfer)
+TEST_F(UsbCard, AnAbortFromAnotherThreadEndsABlockedTransfer)
 {
     programmer_->InsertNewCard(0x75, 1, {});
     auto card = Open();
     const std::uint32_t b = card->BlockSize();
     programmer_->SetLatency(2000);
     std::thread canceller([this] {
-        thr::Event_t own;
-        usb::DataCardDevice_t device(own, cardsim::DevicePath(0));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         terminate_.Set();
-        device.AbortPipes();
+        usb::AbortTransfers(cardsim::DevicePath(0));  // the card's own handle, not a second open
     });
     Bytes_t back(b);
     const auto start = std::chrono::steady_clock::now();

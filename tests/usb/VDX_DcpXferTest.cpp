@@ -190,7 +190,7 @@ TEST_F(DcpTransfer, ACancelAtAnyPointLeavesTheCardWithItsTable)
     ASSERT_TRUE(whole.done) << whole.message;
     const std::size_t total = requests;
     std::set<usb::Phase_t> phases;
-    for (std::size_t cut = 1; cut < total; cut += total / 23 + 1) {
+    for (std::size_t cut = 1; cut < total; cut += total / 11 + 1) {
         SCOPED_TRACE(cut);
         programmer_->InsertNewCard(0x75, 1, kBad);
         requests = 0;

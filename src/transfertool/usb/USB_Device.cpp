@@ -5,6 +5,8 @@
 #include "thr/THR_Event.h"
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace usb {
@@ -42,7 +44,31 @@ std::array<std::uint8_t, 10> PagePayload(std::uint8_t chip, std::uint8_t address
     return payload;
 }
 
+// The handles open now, by path, for aborts from another thread.
+std::mutex& OpenLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::multimap<std::string, Driver_t*>& OpenDrivers()
+{
+    static std::multimap<std::string, Driver_t*> drivers;
+    return drivers;
+}
+
 } // namespace
+
+void AbortTransfers(const std::string& path)
+{
+    std::lock_guard<std::mutex> hold(OpenLock());
+    const auto range = OpenDrivers().equal_range(path);
+    for (auto open = range.first; open != range.second; ++open) {
+        std::uint32_t error = 0;
+        open->second->AbortPipe(0, error);
+        open->second->AbortPipe(1, error);
+    }
+}
 
 std::string VendorRequestReport(const std::string& name, bool valid, std::uint8_t request, const std::uint8_t* buffer,
                                 std::size_t size, std::uint16_t value, std::uint16_t index)
@@ -65,9 +91,20 @@ EzUsbDevice_t::EzUsbDevice_t(const thr::Event_t& terminate, std::string name)
     std::uint32_t error = 0;
     driver_ = OpenDriver(name_, error);
     if (!driver_) throw EzUsbDeviceError_t(kDeviceSource, __LINE__, error);
+    std::lock_guard<std::mutex> hold(OpenLock());
+    OpenDrivers().emplace(name_, driver_.get());
 }
 
-EzUsbDevice_t::~EzUsbDevice_t() = default;
+EzUsbDevice_t::~EzUsbDevice_t()
+{
+    std::lock_guard<std::mutex> hold(OpenLock());
+    const auto range = OpenDrivers().equal_range(name_);
+    for (auto open = range.first; open != range.second; ++open)
+        if (open->second == driver_.get()) {
+            OpenDrivers().erase(open);
+            break;
+        }
+}
 
 void EzUsbDevice_t::Finish(bool ok, std::uint32_t error, const std::string& report) const
 {

@@ -94,6 +94,10 @@ public:
     void AbortPipes();
 };
 
+// Aborts the pending transfers of every open handle of the path (from any thread): a blocked
+// request fails, and its terminate event, when set, turns that into the cancel.
+void AbortTransfers(const std::string& path);
+
 // The report a failed device-to-host vendor request appends to its message.
 std::string VendorRequestReport(const std::string& name, bool valid, std::uint8_t request, const std::uint8_t* buffer,
                                 std::size_t size, std::uint16_t value, std::uint16_t index);
