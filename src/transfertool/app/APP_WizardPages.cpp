@@ -3,6 +3,7 @@
 
 #include "APP_Text.h"
 #include "APP_CardTransferDlg.h"
+#include "VDX_DataCard.h"
 #include "VDX_Palm.h"
 #include "VDX_PocketPC.h"
 #include "transfertool/plm/PLM_Libraries.h"
@@ -264,6 +265,7 @@ void DevicePage_t::Search()
         note_->setText(Q(e.what()));
     }
     AddPocketPc();
+    for (auto& programmer : vdx::FindDataCardProgrammers()) AddDevice(std::move(programmer), Text(8404));
     for (const std::string& folder : sources_.extraFolders) AddFolder(folder);
     if (list_->count() == 0) note_->setText(Q(Text(20123)));
     else if (!list_->currentItem()) list_->setCurrentRow(0);
@@ -345,6 +347,11 @@ std::string SendResultText(vdx::Device_t& device, bool sent)
 {
     if (auto* pocket = dynamic_cast<vdx::PocketPC_t*>(&device)) {
         const std::string text = pocket->LastResultText();
+        if (sent) return text;
+        return text.empty() ? Text(20135) : Text(20134, {text});
+    }
+    if (auto* programmer = dynamic_cast<vdx::DataCardProgrammer_t*>(&device)) {
+        const std::string text = programmer->LastResultText();
         if (sent) return text;
         return text.empty() ? Text(20135) : Text(20134, {text});
     }

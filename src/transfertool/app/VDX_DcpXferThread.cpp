@@ -360,8 +360,10 @@ void RunDcpTransfer(const DcpRequest_t& request, usb::Progress_t& progress, DcpO
     } catch (const glo::Terminate_t&) {
         cancelled = true;
     } catch (const usb::EzUsbDeviceError_t& e) {
-        cancelled = terminate.Wait(0) || e.GetCode() == ECANCELED;
-        message = e.what();
+        // Aborted from outside this program (the programmer or its driver): told, not taken for
+        // the user's cancel.
+        cancelled = terminate.Wait(0);
+        message = e.GetCode() == ECANCELED ? ui.text(5779, {}) : std::string(e.what());
     } catch (const std::exception& e) {
         message = e.what();
     }
