@@ -118,24 +118,32 @@ std::uint32_t DataCard_t::WritePages(std::uint64_t address, const std::uint8_t* 
     return taken;
 }
 
-void DataCard_t::ReadBytes(std::uint32_t address, std::uint8_t* destination, std::uint32_t length)
+template <class Move>
+void DataCard_t::WalkGood(std::uint32_t address, std::uint32_t length, std::uint64_t chunk, Move move)
 {
-    if (length == 0) return;
-    glo::Assert(std::uint64_t{address} + length <= Capacity(), kCardSource, __LINE__);
-    const std::uint32_t chunk = Buffer_t::kMaxCapacity / stride_ * data_;
     std::set<std::uint16_t>::const_iterator next;
     std::uint64_t p = Physical(address, next);
-    while (length > 0) {
+    std::uint32_t done = 0;
+    while (done < length) {
         while (next != table_->GetBadBlocks().end() && std::uint64_t{*next} * block_ <= p) {
             p += block_;
             ++next;
         }
-        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>({length, RunFrom(p, next), chunk}));
-        ReadPages(p, destination, n);
-        p += n;
-        destination += n;
-        length -= n;
+        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>({length - done, RunFrom(p, next), chunk}));
+        const std::uint32_t moved = move(p, done, n);
+        p += moved;
+        done += moved;
     }
+}
+
+void DataCard_t::ReadBytes(std::uint32_t address, std::uint8_t* destination, std::uint32_t length)
+{
+    if (length == 0) return;
+    glo::Assert(std::uint64_t{address} + length <= Capacity(), kCardSource, __LINE__);
+    WalkGood(address, length, Buffer_t::kMaxCapacity / stride_ * data_, [&](std::uint64_t p, std::uint32_t done, std::uint32_t n) {
+        ReadPages(p, destination + done, n);
+        return n;
+    });
 }
 
 void DataCard_t::WriteBytes(std::uint32_t address, const std::uint8_t* source, std::uint32_t length)
@@ -152,19 +160,9 @@ void DataCard_t::WriteBytes(std::uint32_t address, const std::uint8_t* source, s
         source += block_;
         length -= block_;
     }
-    std::set<std::uint16_t>::const_iterator next;
-    std::uint64_t p = Physical(address, next);
-    while (length > 0) {
-        while (next != table_->GetBadBlocks().end() && std::uint64_t{*next} * block_ <= p) {
-            p += block_;
-            ++next;
-        }
-        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, RunFrom(p, next)));
-        const std::uint32_t taken = WritePages(p, source, n);
-        p += taken;
-        source += taken;
-        length -= taken;
-    }
+    WalkGood(address, length, ~std::uint64_t{0}, [&](std::uint64_t p, std::uint32_t done, std::uint32_t n) {
+        return WritePages(p, source + done, n);
+    });
 }
 
 void DataCard_t::EraseRun(std::uint32_t firstBlock, std::uint32_t count)

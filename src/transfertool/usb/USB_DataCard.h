@@ -70,6 +70,10 @@ private:
     std::uint64_t Physical(std::uint64_t logical, std::set<std::uint16_t>::const_iterator& next) const;
     // The bytes from the physical address to the next bad block or the end of its chip.
     std::uint64_t RunFrom(std::uint64_t physical, std::set<std::uint16_t>::const_iterator next) const;
+    // Calls move(physical address, bytes done, n) over the good runs of a logical range, each
+    // cut to the chunk; move returns the bytes it took.
+    template <class Move>
+    void WalkGood(std::uint32_t address, std::uint32_t length, std::uint64_t chunk, Move move);
     void EraseRun(std::uint32_t firstBlock, std::uint32_t count);
     std::uint64_t WriteChip(std::istream& in, std::uint32_t chip, std::uint64_t p, Buffer_t& buffer,
                             std::set<std::uint16_t>::const_iterator& bad, Progress_t& progress, bool& done);

@@ -118,14 +118,19 @@ void RawCard_t::Locate(std::uint32_t address, std::uint8_t& chip, std::uint32_t&
     within = static_cast<std::uint32_t>(address % chipSize);
 }
 
-void RawCard_t::ReadPage(std::uint32_t address)
+void RawCard_t::Prepare(std::uint32_t address, std::uint8_t& chip, std::uint32_t& within)
 {
     glo::Assert(address % data_ == 0, kRawSource, __LINE__);
     buffer_.Clear();
     buffer_.GetPage().SetCounter(address / data_);
+    Locate(address, chip, within);
+}
+
+void RawCard_t::ReadPage(std::uint32_t address)
+{
     std::uint8_t chip = 0;
     std::uint32_t within = 0;
-    Locate(address, chip, within);
+    Prepare(address, chip, within);
     device_.StartRead(chip, within, geometry_.pageAddressBytes, data_, readFlag_);
     buffer_.Receive(device_, transferSize_);
     const std::uint32_t copied = buffer_.DrainToMemory(readPage_.data(), data_, 0);
@@ -136,12 +141,9 @@ void RawCard_t::ReadPage(std::uint32_t address)
 
 void RawCard_t::WritePage(std::uint32_t address)
 {
-    glo::Assert(address % data_ == 0, kRawSource, __LINE__);
-    buffer_.Clear();
-    buffer_.GetPage().SetCounter(address / data_);
     std::uint8_t chip = 0;
     std::uint32_t within = 0;
-    Locate(address, chip, within);
+    Prepare(address, chip, within);
     device_.StartProgram(chip, within, geometry_.pageAddressBytes, data_);
     const std::uint32_t taken = buffer_.FillFromMemory(writePage_.data(), data_, 0);
     glo::Assert(taken == data_, kRawSource, __LINE__);
@@ -151,32 +153,34 @@ void RawCard_t::WritePage(std::uint32_t address)
     if (readPage_ != writePage_) throw CardCorrupted_t(kRawSource, __LINE__);
 }
 
-std::uint32_t RawCard_t::ReadBytes(std::uint32_t address, std::uint8_t* destination, std::uint32_t length)
+template <class Visit>
+void RawCard_t::ForEachPage(std::uint32_t address, std::uint32_t length, Visit visit)
 {
-    std::uint32_t done = 0;
-    while (done < length) {
+    for (std::uint32_t done = 0; done < length;) {
         const std::uint32_t at = address + done;
         const std::uint32_t offset = at % data_;
         const std::uint32_t count = std::min(length - done, data_ - offset);
-        ReadPage(at - offset);
-        std::memcpy(destination + done, readPage_.data() + offset, count);
+        visit(at - offset, offset, done, count);
         done += count;
     }
+}
+
+std::uint32_t RawCard_t::ReadBytes(std::uint32_t address, std::uint8_t* destination, std::uint32_t length)
+{
+    ForEachPage(address, length, [&](std::uint32_t page, std::uint32_t offset, std::uint32_t done, std::uint32_t count) {
+        ReadPage(page);
+        std::memcpy(destination + done, readPage_.data() + offset, count);
+    });
     return length;
 }
 
 std::uint32_t RawCard_t::WriteBytes(std::uint32_t address, const std::uint8_t* source, std::uint32_t length)
 {
-    std::uint32_t done = 0;
-    while (done < length) {
-        const std::uint32_t at = address + done;
-        const std::uint32_t offset = at % data_;
-        const std::uint32_t count = std::min(length - done, data_ - offset);
+    ForEachPage(address, length, [&](std::uint32_t page, std::uint32_t offset, std::uint32_t done, std::uint32_t count) {
         std::fill(writePage_.begin(), writePage_.end(), std::uint8_t{0xFF});
         std::memcpy(writePage_.data() + offset, source + done, count);
-        WritePage(at - offset);
-        done += count;
-    }
+        WritePage(page);
+    });
     return length;
 }
 

@@ -66,6 +66,11 @@ public:
 
 private:
     void Locate(std::uint32_t address, std::uint8_t& chip, std::uint32_t& within) const;
+    // Calls visit(page address, offset in it, bytes done, bytes of this page) per page touched.
+    template <class Visit>
+    void ForEachPage(std::uint32_t address, std::uint32_t length, Visit visit);
+    // An empty buffer counting from the page of the address, and where the address lies.
+    void Prepare(std::uint32_t address, std::uint8_t& chip, std::uint32_t& within);
 
     DataCardDevice_t& device_;
     const DevGeo_t& geometry_;
