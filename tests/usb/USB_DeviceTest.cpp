@@ -4,12 +4,14 @@
 #include "transfertool/usb/USB_Device.h"
 #include "transfertool/usb/USB_Driver.h"
 #include "transfertool/usb/USB_Exceptions.h"
+#include "transfertool/usb/USB_LibUsb.h"
 
 #include "thr/THR_Event.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -214,6 +216,23 @@ TEST_F(UsbDevice, TheCardIdentityNeedsItsFourBytes)
     EXPECT_THROW(device.GetCardId(), usb::Exception_t);
     device.AbortPipes();
     EXPECT_EQ(log_.aborted, (std::vector<std::uint32_t>{0, 1}));
+}
+
+// Through libusb only the devices named in VELMOR_USB_PROGRAMMERS are programmers: none here.
+TEST(UsbLibUsb, OnlyNamedDevicesArePathsOfProgrammers)
+{
+    usb::UseLibUsbProgrammers();
+    thr::Event_t terminate;
+    ::unsetenv("VELMOR_USB_PROGRAMMERS");
+    EXPECT_THROW(usb::DataCardDevice_t(terminate, "vlmr1200-0"), usb::EzUsbDeviceError_t);
+    ::setenv("VELMOR_USB_PROGRAMMERS", "f00d:0001,zzzz", 1);
+    for (const char* path : {"vlmr1200-0", "vlmr1200-31", "vlmr1200-", "/dev/bus/usb/001/001"}) {
+        std::uint32_t error = 0;
+        EXPECT_EQ(usb::OpenLibUsbProgrammer(path, error), nullptr) << path;
+        EXPECT_NE(error, 0u) << path;
+    }
+    ::unsetenv("VELMOR_USB_PROGRAMMERS");
+    usb::SetDriverFactory({});
 }
 
 } // namespace

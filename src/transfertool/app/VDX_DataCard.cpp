@@ -6,6 +6,7 @@
 #include "err/ERR_FatalDialog.h"
 #include "thr/THR_Event.h"
 #include "transfertool/usb/USB_Exceptions.h"
+#include "transfertool/usb/USB_LibUsb.h"
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_MessageBox.h"
 #include "tui/TUI_WorkerLadder.h"
@@ -128,7 +129,10 @@ SimulatedProgrammer_t& Simulated()
     static SimulatedProgrammer_t simulated = [] {
         SimulatedProgrammer_t s;
         const char* file = std::getenv("MORAVEL_SIMULATED_PROGRAMMER");
-        if (!file || !*file) return s;
+        if (!file || !*file) {
+            if (std::getenv("VELMOR_USB_PROGRAMMERS")) usb::UseLibUsbProgrammers();
+            return s;
+        }
         auto programmer = std::make_shared<cardsim::Programmer_t>();
         std::string message;
         if (!programmer->Load(file, message)) {

@@ -3,10 +3,10 @@
 // VDX_DataCard.h - the data-card programmer as Moravel's transfer target: maps and user data
 // written to the card in it, the map list and user data read back, behind the transfer dialog.
 //
-// The device search tries the paths "vlmr1200-0" to "vlmr1200-31". No kernel driver for the
-// programmer exists on Linux: with MORAVEL_SIMULATED_PROGRAMMER naming a card file (made with
-// velmor-demo programmer --card FILE) a simulated programmer holding that card answers at the
-// first path, and the card file is saved after every transfer.
+// The device search tries the paths "vlmr1200-0" to "vlmr1200-31": the programmers named in
+// VELMOR_USB_PROGRAMMERS, through libusb. With MORAVEL_SIMULATED_PROGRAMMER naming a card file
+// (made with velmor-demo programmer --card FILE) a simulated programmer holding that card
+// answers at the first path instead, and the card file is saved after every transfer.
 #include "VDX_DcpXferThread.h"
 #include "dio/DIO_Thread.h"
 #include "tui/TUI_ProgressDlg.h"
