@@ -235,4 +235,24 @@ TEST(UsbLibUsb, OnlyNamedDevicesArePathsOfProgrammers)
     usb::SetDriverFactory({});
 }
 
+// Under umockdev-run with programmer.umockdev (a described EZ-USB device and a mouse), the
+// real libusb backend lists the named programmer with its bulk endpoints, and nothing else.
+TEST(UsbLibUsbMock, TheDescribedProgrammerIsListedWithItsPipes)
+{
+    if (!std::getenv("UMOCKDEV_DIR")) GTEST_SKIP() << "runs under umockdev-run (the UsbLibUsbUnderUmockdev test)";
+    ::setenv("VELMOR_USB_PROGRAMMERS", "04b4:8613", 1);
+    const std::vector<usb::LibUsbProgrammer_t> found = usb::ListLibUsbProgrammers();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].path, "vlmr1200-0");
+    EXPECT_EQ(found[0].vendor, 0x04b4);
+    EXPECT_EQ(found[0].product, 0x8613);
+    EXPECT_EQ(found[0].bulkIn, 0x82);
+    EXPECT_EQ(found[0].bulkOut, 0x02);
+    ::setenv("VELMOR_USB_PROGRAMMERS", "046d:c52b", 1);  // a mouse: no bulk pipes, no programmer to open
+    std::uint32_t error = 0;
+    EXPECT_EQ(usb::OpenLibUsbProgrammer("vlmr1200-0", error), nullptr);
+    EXPECT_EQ(error, static_cast<std::uint32_t>(ENODEV));
+    ::unsetenv("VELMOR_USB_PROGRAMMERS");
+}
+
 } // namespace

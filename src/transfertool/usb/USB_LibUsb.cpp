@@ -145,8 +145,8 @@ private:
 bool BulkEndpoints(libusb_device* device, std::uint8_t& in, std::uint8_t& out)
 {
     libusb_config_descriptor* config = nullptr;
-    if (libusb_get_active_config_descriptor(device, &config) != 0) return false;
     in = out = 0;
+    if (libusb_get_config_descriptor(device, 0, &config) != 0) return false;
     if (config->bNumInterfaces > 0 && config->interface[0].num_altsetting > 0) {
         const libusb_interface_descriptor& setting = config->interface[0].altsetting[0];
         for (int e = 0; e < setting.bNumEndpoints; ++e) {
@@ -181,30 +181,57 @@ std::unique_ptr<Driver_t> OpenDevice(libusb_context* context, libusb_device* dev
     return std::make_unique<LibUsbDriver_t>(context, handle, in, out);
 }
 
+// Calls visit(number, device, descriptor) for each allowed device until it returns true.
+template <class Visit>
+void ForEachProgrammer(libusb_context* context, Visit visit)
+{
+    const auto allowed = AllowedProgrammers();
+    libusb_device** list = nullptr;
+    const ssize_t count = allowed.empty() ? 0 : libusb_get_device_list(context, &list);
+    unsigned long number = 0;
+    for (ssize_t i = 0; i < count; ++i) {
+        libusb_device_descriptor descriptor{};
+        if (libusb_get_device_descriptor(list[i], &descriptor) != 0) continue;
+        if (!allowed.count({descriptor.idVendor, descriptor.idProduct})) continue;
+        if (visit(number++, list[i], descriptor)) break;
+    }
+    if (list) libusb_free_device_list(list, 1);
+}
+
 } // namespace
+
+std::vector<LibUsbProgrammer_t> ListLibUsbProgrammers()
+{
+    std::vector<LibUsbProgrammer_t> found;
+    libusb_context* context = nullptr;
+    if (libusb_init(&context) != 0) return found;
+    ForEachProgrammer(context, [&](unsigned long number, libusb_device* device, const libusb_device_descriptor& d) {
+        LibUsbProgrammer_t programmer;
+        programmer.path = kPathPrefix + std::to_string(number);
+        programmer.vendor = d.idVendor;
+        programmer.product = d.idProduct;
+        BulkEndpoints(device, programmer.bulkIn, programmer.bulkOut);
+        found.push_back(programmer);
+        return false;
+    });
+    libusb_exit(context);
+    return found;
+}
 
 std::unique_ptr<Driver_t> OpenLibUsbProgrammer(const std::string& path, std::uint32_t& error)
 {
     error = ENOENT;
     const std::size_t prefix = sizeof kPathPrefix - 1;
     if (path.compare(0, prefix, kPathPrefix) != 0 || path.size() == prefix) return nullptr;
-    const unsigned long number = std::strtoul(path.c_str() + prefix, nullptr, 10);
-    const auto allowed = AllowedProgrammers();
-    if (allowed.empty()) return nullptr;
+    const unsigned long wanted = std::strtoul(path.c_str() + prefix, nullptr, 10);
     libusb_context* context = nullptr;
     if (libusb_init(&context) != 0) return nullptr;
-    libusb_device** list = nullptr;
-    const ssize_t count = libusb_get_device_list(context, &list);
     std::unique_ptr<Driver_t> driver;
-    unsigned long index = 0;
-    for (ssize_t i = 0; i < count && !driver; ++i) {
-        libusb_device_descriptor descriptor{};
-        if (libusb_get_device_descriptor(list[i], &descriptor) != 0) continue;
-        if (!allowed.count({descriptor.idVendor, descriptor.idProduct}) || index++ != number) continue;
-        driver = OpenDevice(context, list[i], error);
-        break;
-    }
-    if (list) libusb_free_device_list(list, 1);
+    ForEachProgrammer(context, [&](unsigned long number, libusb_device* device, const libusb_device_descriptor&) {
+        if (number != wanted) return false;
+        driver = OpenDevice(context, device, error);
+        return true;
+    });
     if (!driver) libusb_exit(context);  // an opened driver keeps the context and ends it
     return driver;
 }

@@ -8,7 +8,22 @@
 // Nothing here loads the programmer's firmware.
 #include "USB_Driver.h"
 
+#include <string>
+#include <vector>
+
 namespace usb {
+
+// A programmer libusb sees, with the bulk endpoints its pipes use (0 when missing).
+struct LibUsbProgrammer_t {
+    std::string path;  // "vlmr1200-N"
+    std::uint16_t vendor = 0;
+    std::uint16_t product = 0;
+    std::uint8_t bulkIn = 0;
+    std::uint8_t bulkOut = 0;
+};
+
+// The devices named in VELMOR_USB_PROGRAMMERS, in the order their paths number them.
+std::vector<LibUsbProgrammer_t> ListLibUsbProgrammers();
 
 // Installs the libusb driver factory (see SetDriverFactory); without VELMOR_USB_PROGRAMMERS it
 // finds no programmer.
