@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 const std::set<std::uint16_t> kBad = {2, 77, 1500};
@@ -158,6 +160,16 @@ TEST_F(DcpTransfer, UserDataGoesOntoACardWithoutAnImage)
     Run(Request(back, 1, {1, 3, 4}), received);
     ASSERT_TRUE(received.done) << received.message;
     EXPECT_EQ(back.GetWaypoints().size(), 30u);
+    if (const char* seed = std::getenv("VELMOR_CARD_FUZZ_SEED")) {
+        // The card's first logical bytes as the receive fuzz target takes them (a 0xEA card).
+        programmer_->InsertBlankCard(0xEA, 1, {});
+        Run(Request(db, 0, {1, 3}), sent);
+        thr::Event_t own;
+        usb::DataCard_t card(own, cardsim::DevicePath(0), true, usb::CardAccess_t::kRead);
+        std::string bytes(9 * 4096, '\0');
+        card.ReadBytes(0, reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+        support::WriteFile(seed, std::string(1, '\0') + bytes);
+    }
     EXPECT_TRUE(back.GetRoutes().empty());
     EXPECT_EQ(back.GetTracks().size(), 1u);
 }
