@@ -120,6 +120,12 @@ TEST_F(DcpTransfer, MapsAndUserDataMakeTheRoundTrip)
     EXPECT_EQ(lastPhase_, usb::Phase_t::kDone);
     EXPECT_EQ(sent.maps, 3u);
     EXPECT_TRUE(asked_.empty()) << asked_.front();
+    // The card's image as made from the maps: bytes 512 to 1023, where the card keeps its
+    // table, are zero (the verify compares them as zeros).
+    const std::string image = support::ReadFile(send.imagePath);
+    ASSERT_GT(image.size(), 1024u);
+    EXPECT_EQ(image.substr(512, 512), std::string(512, '\0'));
+    EXPECT_EQ(sent.imageBytes, image.size());
 
     udb::Database_t back("", 3);
     vdx::DcpOutcome_t received;
