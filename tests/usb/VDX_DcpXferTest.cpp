@@ -232,4 +232,22 @@ TEST_F(DcpTransfer, ACancelAtAnyPointLeavesTheCardWithItsTable)
     EXPECT_GE(phases.size(), 4u) << "cancels in the erase, write, verify and user-data phases";
 }
 
+TEST(DcpProgress, TimeLeftAtTheSpeedSoFar)
+{
+    struct Case_t {
+        std::uint32_t elapsed, percent;
+        const char* text;
+    };
+    const std::vector<Case_t> cases = {
+        {270000, 50, "4:30"},     // as long again
+        {1500000, 25, "1:15:00"}, // three times as long: past an hour
+        {95000, 95, "0:05"},
+        {3599000, 50, "59:59"},
+        {3600000, 50, "1:00:00"},
+        {65000, 50, "1:05"},
+        {1000, 100, "0:00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vdx::FormatTimeRemaining(c.elapsed, c.percent), c.text) << c.elapsed << " " << c.percent;
+}
+
 } // namespace

@@ -43,14 +43,18 @@ protected:
     void OnChange() override
     {
         const usb::Phase_t phase = GetPhase();
-        const auto percent = static_cast<std::int32_t>(GetTotal() ? std::uint64_t(GetDone()) * 100 / GetTotal() : 0);
+        const std::uint32_t total = GetTotal();
+        const auto percent = static_cast<std::uint32_t>(total ? (std::uint64_t(GetDone()) * 200 / total + 1) / 2 : 0);
         if (phase != shownPhase_) {
             shownPhase_ = phase;
             if (const std::uint32_t text = PhaseText(phase)) dialog_.SetItemText(tui::kProgressText1, app::Text(text));
         }
-        if (percent != shownPercent_) {
-            shownPercent_ = percent;
-            dialog_.SetPos(percent);
+        if (static_cast<std::int32_t>(percent) != shownPercent_) {
+            shownPercent_ = static_cast<std::int32_t>(percent);
+            dialog_.SetPos(static_cast<std::int32_t>(percent));
+            const std::string p = std::to_string(percent);
+            dialog_.SetItemText(tui::kProgressText2, percent == 0 ? app::Text(5728, {p})
+                                                                  : app::Text(5729, {p, FormatTimeRemaining(GetElapsedMilliseconds(), percent)}));
         }
     }
 
@@ -59,15 +63,16 @@ private:
     {
         const bool send = direction_ == 0;
         switch (phase) {
-        case usb::Phase_t::kIndexBuild: return 20141;
-        case usb::Phase_t::kImageBuild: return 20142;
-        case usb::Phase_t::kErase: return 20170;
-        case usb::Phase_t::kWriteImage: return 20171;
-        case usb::Phase_t::kVerify: return 20172;
-        case usb::Phase_t::kProximityWaypoints:
-        case usb::Phase_t::kWaypoints: return send ? 20153 : 20154;
-        case usb::Phase_t::kRoutes: return send ? 20173 : 20174;
-        case usb::Phase_t::kTracks: return send ? 20155 : 20156;
+        case usb::Phase_t::kStart: return 5714;
+        case usb::Phase_t::kImageBuild: return 5717;
+        case usb::Phase_t::kIndexBuild: return 5716;
+        case usb::Phase_t::kErase: return 5760;
+        case usb::Phase_t::kProximityWaypoints: return send ? 5726 : 5727;
+        case usb::Phase_t::kWaypoints: return send ? 5724 : 5725;
+        case usb::Phase_t::kRoutes: return send ? 5720 : 5721;
+        case usb::Phase_t::kTracks: return send ? 5722 : 5723;
+        case usb::Phase_t::kWriteImage: return 5748;
+        case usb::Phase_t::kVerify: return 5749;
         default: return 0;
         }
     }

@@ -363,13 +363,26 @@ void RunDcpTransfer(const DcpRequest_t& request, usb::Progress_t& progress, DcpO
         // Aborted from outside this program (the programmer or its driver): told, not taken for
         // the user's cancel.
         cancelled = terminate.Wait(0);
-        message = e.GetCode() == ECANCELED ? ui.text(5779, {}) : std::string(e.what());
+        message = e.GetCode() == ECANCELED ? ui.text(20179, {}) : std::string(e.what());
     } catch (const std::exception& e) {
         message = e.what();
     }
     std::lock_guard<std::mutex> hold(outcome.mutex);
     outcome.cancelled = cancelled;
     outcome.message = cancelled ? std::string() : message;
+}
+
+std::string FormatTimeRemaining(std::uint32_t elapsedMs, std::uint32_t percent)
+{
+    const double e = elapsedMs;
+    const auto r = static_cast<std::uint32_t>(percent ? e / (percent * 0.01) - e : 0.0);
+    const std::uint32_t hours = r / 3600000, seconds = r / 1000 % 3600;
+    char text[32];
+    if (hours > 0)
+        std::snprintf(text, sizeof text, "%u:%02u:%02u", hours, seconds / 60, seconds % 60);
+    else
+        std::snprintf(text, sizeof text, "%u:%02u", seconds / 60, seconds % 60);
+    return text;
 }
 
 } // namespace vdx

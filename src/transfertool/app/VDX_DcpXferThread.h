@@ -63,6 +63,10 @@ void RunDcpTransfer(const DcpRequest_t& request, usb::Progress_t& progress, DcpO
 // has that size.
 std::uint64_t ComposeCardImage(const std::string& builtImage, std::uint32_t capacity, const std::string& cardImage);
 
+// The time left of a phase that took elapsedMs for percent per cent at the same speed:
+// "4:30", "1:15:00", "0:05".
+std::string FormatTimeRemaining(std::uint32_t elapsedMs, std::uint32_t percent);
+
 } // namespace vdx
 
 #endif
