@@ -93,6 +93,10 @@ packages=(
   # The data card's page CRC checked against crcmod (and its C extension in the benchmark).
   python3-crcmod
   # --- end
+  # --- adm51b
+  # umockdev: a described USB programmer that the real libusb backend enumerates in a test.
+  umockdev
+  # --- end
   # --- palm52
   # Palm::PDB, an independent reader of the Palm databases Moravel queues for a handheld.
   libpalm-pdb-perl

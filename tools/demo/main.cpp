@@ -1,5 +1,6 @@
 // velmor-demo: makes the demo product in a folder, and shows what the program finds there.
 
+#include "CARDSIM_Demo.h"
 #include "DemoFind.h"
 #include "DemoGpx.h"
 #include "DemoRoute.h"
@@ -41,7 +42,8 @@ int Usage()
                  "       velmor-demo update-server DIR [--version V] [--no-update] [--tamper]  a signed update on loopback\n"
                  "       velmor-demo send-maps DIR CARD [MAP...]  maps of a velmor-mapgen product (all, or map numbers\n"
                  "                              1, 2, ...) with their trimmed index as CARD/velmor/vmapsupp.img\n"
-                 "       velmor-demo show-image IMAGE [TEXT]  the maps of a device image and its streets for TEXT\n";
+                 "       velmor-demo show-image IMAGE [TEXT]  the maps of a device image and its streets for TEXT\n"
+                 "       velmor-demo programmer --card FILE | --show FILE  a simulated data-card programmer's card\n";
     return 2;
 }
 
@@ -58,6 +60,7 @@ int main(int argc, char** argv)
     // --- end
     if (argc >= 2 && std::string(argv[1]) == "route") return demo::RunRoute(argc - 2, argv + 2);
     // --- moravel49
+    if (argc >= 2 && std::string(argv[1]) == "programmer") return cardsim::RunProgrammer(argc - 2, argv + 2, std::cout, std::cerr);
     if (argc >= 2 && std::string(argv[1]) == "send-maps") return demo::RunSendMaps(argc - 2, argv + 2, std::cout, std::cerr);
     if (argc >= 2 && std::string(argv[1]) == "show-image") return demo::RunShowImage(argc - 2, argv + 2, std::cout, std::cerr);
     // --- end

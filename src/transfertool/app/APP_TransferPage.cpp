@@ -5,6 +5,7 @@
 #include "APP_CardTransferDlg.h"
 #include "APP_Text.h"
 #include "APP_UserData.h"
+#include "VDX_DataCard.h"
 #include "VDX_Gps.h"
 #include "VDX_Palm.h"
 #include "VDX_PocketPC.h"
@@ -39,6 +40,11 @@ std::string SendResultText(vdx::Device_t& device, bool sent)
 {
     if (dynamic_cast<vdx::PocketPC_t*>(&device) || dynamic_cast<vdx::Palm_t*>(&device)) {
         const std::string text = HandheldResult(device);
+        if (sent) return text;
+        return text.empty() ? Text(20135) : Text(20134, {text});
+    }
+    if (auto* programmer = dynamic_cast<vdx::DataCardProgrammer_t*>(&device)) {
+        const std::string text = programmer->LastResultText();
         if (sent) return text;
         return text.empty() ? Text(20135) : Text(20134, {text});
     }

@@ -4,6 +4,7 @@
 
 #include "APP_RemovableMedia.h"
 #include "APP_Text.h"
+#include "VDX_DataCard.h"
 #include "VDX_Palm.h"
 #include "VDX_PocketPC.h"
 #include "pal/gui/PAL_WaitCursor.h"
@@ -100,6 +101,15 @@ public:
     }
 };
 
+// The data-card programmers that answer now.
+class DataCardStep_t : public SearchStep_t {
+public:
+    void Collect(DeviceList_t& list, bool) override
+    {
+        for (auto& programmer : FindDataCardProgrammers()) list.push_back(std::move(programmer));
+    }
+};
+
 } // namespace
 
 SearchSteps_t StandardSearchSteps(const SearchSources_t& sources)
@@ -109,6 +119,7 @@ SearchSteps_t StandardSearchSteps(const SearchSources_t& sources)
     steps.push_back(std::make_unique<GpsStep_t>());
     steps.push_back(std::make_unique<PalmStep_t>(sources.palmFolder));
     steps.push_back(std::make_unique<PocketPcStep_t>());
+    steps.push_back(std::make_unique<DataCardStep_t>());
     steps.push_back(std::make_unique<DriveStep_t>(sources.drives, sources.extraFolders));
     return steps;
 }

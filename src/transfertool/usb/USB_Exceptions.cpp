@@ -9,6 +9,31 @@ Exception_t::Exception_t(const char* sourceFile, unsigned line, std::string mess
 {
 }
 
+EzUsbDeviceError_t::EzUsbDeviceError_t(const char* sourceFile, unsigned line, std::uint32_t code,
+                                       const std::string& report)
+    : win::Error_t(sourceFile, line, code, win::FormatErrorMessage(code) + report)
+{
+}
+
+DataCardMissing_t::DataCardMissing_t(const char* sourceFile, unsigned line)
+    : Exception_t(sourceFile, line, "Data card is missing")
+{
+}
+
+namespace {
+std::string UnknownText(const std::array<std::uint8_t, 4>& identity)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Unknown data card (Mfr=0x%X Dev=0x%X)", identity[0], identity[1]);
+    return text;
+}
+} // namespace
+
+DataCardUnknown_t::DataCardUnknown_t(const char* sourceFile, unsigned line, const std::array<std::uint8_t, 4>& identity)
+    : Exception_t(sourceFile, line, UnknownText(identity)), identity_(identity)
+{
+}
+
 CardCorrupted_t::CardCorrupted_t(const char* sourceFile, unsigned line, std::string message)
     : Exception_t(sourceFile, line, std::move(message))
 {

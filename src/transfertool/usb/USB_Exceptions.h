@@ -2,6 +2,9 @@
 #define USB_EXCEPTIONS_H
 // USB_Exceptions.h - failures of the data-card programmer and of the card's contents.
 #include "glo/GLO_Exception.h"
+#include "win/WIN_Exception.h"
+
+#include <array>
 
 #include <cstdint>
 #include <string>
@@ -11,6 +14,28 @@ namespace usb {
 class Exception_t : public glo::CommunicationsError_t {
 public:
     Exception_t(const char* sourceFile, unsigned line, std::string message = {});
+};
+
+// A failed driver request or open; the message is the system's text for the error code, and
+// for a failed device-to-host vendor request a report of the call follows.
+class EzUsbDeviceError_t : public win::Error_t {
+public:
+    EzUsbDeviceError_t(const char* sourceFile, unsigned line, std::uint32_t code, const std::string& report = {});
+};
+
+class DataCardMissing_t : public Exception_t {
+public:
+    DataCardMissing_t(const char* sourceFile, unsigned line);
+};
+
+// A card whose device code is not one of the known card types; keeps its identity.
+class DataCardUnknown_t : public Exception_t {
+public:
+    DataCardUnknown_t(const char* sourceFile, unsigned line, const std::array<std::uint8_t, 4>& identity);
+    const std::array<std::uint8_t, 4>& GetIdentity() const noexcept { return identity_; }
+
+private:
+    std::array<std::uint8_t, 4> identity_;
 };
 
 class CardCorrupted_t : public Exception_t {

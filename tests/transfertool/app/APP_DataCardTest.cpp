@@ -1,0 +1,73 @@
+// The data-card programmer in Moravel's wizard, offscreen, over the simulated programmer: the
+// device search offers it, and the chosen maps of the Liechtenstein product velmor-mapgen makes
+// from the shared extract (Map data © OpenStreetMap contributors, ODbL) go onto its card.
+#include "APP_MoravelTestProduct.h"
+#include "APP_MapChoice.h"
+#include "APP_WizardFrame.h"
+#include "CARDSIM_Programmer.h"
+#include "VDX_DataCard.h"
+#include "VDX_DcpMedia.h"
+
+#include "dsk/DSK_Directory.h"
+#include "dsk/DSK_Disk.h"
+#include "dsk/DSK_File.h"
+#include "tdb/TDB_ProductDir.h"
+#include "thr/THR_Event.h"
+#include "transfertool/ppc/PPC_Remote.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWizard>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DataCardTarget, TheWizardSendsTheChosenMapsToTheCard)
+{
+    if (moraveltest::Product().empty()) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    ppc::SetRemoteFactory({});
+    auto programmer = std::make_shared<cardsim::Programmer_t>();
+    programmer->InsertNewCard(0x75, 1, {5, 600});
+    cardsim::Attach(programmer);
+    app::WizardFrame_t frame(app::ListProductMaps(tdb::ProductDir_t::Instance()),
+                             app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {}, std::string()});
+    frame.show();
+    QTreeWidgetItem* top = frame.Maps().Tree()->topLevelItem(0);
+    for (int i = 0; i < top->childCount(); ++i) top->child(i)->setCheckState(0, i < 2 ? Qt::Checked : Qt::Unchecked);
+    frame.Sheet().next();
+    frame.Sheet().next();
+    ASSERT_EQ(frame.Device().List()->count(), 1) << frame.Device().Note()->text().toStdString();
+    EXPECT_EQ(frame.Device().List()->item(0)->text(), "Data-card programmer");
+    frame.Sheet().next();
+    ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+                if (b->text() == "Close" && b->isEnabled()) b->click();
+    });
+    timer.start();
+    ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
+    const std::string result = frame.Transfer().Result()->text().toStdString();
+    EXPECT_EQ(result.rfind("2 maps (", 0), 0u) << result;
+    EXPECT_NE(result.find("Data-card programmer"), std::string::npos) << result;
+
+    thr::Event_t never;
+    vdx::DcpMedia_t media(cardsim::DevicePath(0), never, true);
+    EXPECT_EQ(media.GetCard().GetTable().GetBadBlocks(), (std::set<std::uint16_t>{5, 600}));
+    dsk::Disk_t disk(media, 8);
+    std::size_t maps = 0;
+    dsk::Directory_t& root = disk.GetPartition(0).GetRootDirectory();
+    for (auto entry = root.Begin(); entry != root.End(); ++entry)
+        if (entry->GetName().find(".TRE") != std::string::npos) ++maps;
+    EXPECT_EQ(maps, 2u);
+    cardsim::Detach();
+}
+
+} // namespace
