@@ -108,7 +108,7 @@ void RunDcpWorker(DcpWork_t& work, dio::UIAccessPoint_t& access)
         if (!message.empty()) box.Show(message, kDcpMessageStyle, 0);
         return dialog.End();
     }
-    dialog.SetItemText(tui::kProgressText1, app::Text(20175));
+    dialog.SetItemText(tui::kProgressText1, app::Text(20221));
     dialog.SetItemText(tui::kProgressText2, "");
     dialog.SetItemText(tui::kProgressText3, "");
     dialog.SetPos(100);

@@ -106,7 +106,7 @@ private:
         capacity_ = media.GetSize();
         try {
             dsk::Disk_t disk(media, 8);
-            if (disk.IsImageFlagClear() && (!ui_.ask(Text(5742)) || !ui_.ask(Text(5741))))
+            if (disk.IsImageFlagClear() && (!ui_.ask(Text(20220)) || !ui_.ask(Text(5741))))
                 throw Stop_t{};
             // Formatting the user-data partition, or a new image, takes the user's files along.
             const std::vector<std::string> lost = UserFilesLost(disk);

@@ -2,6 +2,7 @@
 // device search offers it, and the chosen maps of the Liechtenstein product velmor-mapgen makes
 // from the shared extract (Map data © OpenStreetMap contributors, ODbL) go onto its card.
 #include "APP_MoravelTestProduct.h"
+#include "APP_WizardTestSupport.h"
 #include "APP_MapChoice.h"
 #include "APP_WizardFrame.h"
 #include "CARDSIM_Programmer.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>
@@ -39,11 +41,10 @@ TEST(DataCardTarget, TheWizardSendsTheChosenMapsToTheCard)
     frame.show();
     QTreeWidgetItem* top = frame.Maps().Tree()->topLevelItem(0);
     for (int i = 0; i < top->childCount(); ++i) top->child(i)->setCheckState(0, i < 2 ? Qt::Checked : Qt::Unchecked);
-    frame.Sheet().next();
-    frame.Sheet().next();
+    moraveltest::Next(frame, 3);  // maps, user data, device
     ASSERT_EQ(frame.Device().List()->count(), 1) << frame.Device().Note()->text().toStdString();
-    EXPECT_EQ(frame.Device().List()->item(0)->text(), "Data-card programmer");
-    frame.Sheet().next();
+    EXPECT_EQ(frame.Device().List()->itemText(0), "Data-card programmer");
+    moraveltest::Next(frame, 1);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     QTimer timer;
     timer.setInterval(20);
