@@ -76,6 +76,8 @@ TEST_F(FndAppFind, AnAddressFoundByNameIsCentredAndListedAmongTheRecentFinds)
     std::string found;
     geo::Position_t at;
     fnd::FindNameDialog_t::Runner() = [&](fnd::FindNameDialog_t& d) {
+        // A first find opens on the points of interest: the address is on its own page.
+        d.Pages()->setCurrentIndex(fnd::FindNameDialog_t::kAddressPage);
         d.HouseNumber()->setText("43");
         d.Street(0)->setText("St\xC3\xA4" "dtle");
         d.City()->setText("Vaduz");

@@ -22,6 +22,7 @@
 #include "fnd/FND_Registry.h"
 #include "fnd/FND_WaypointSearch.h"
 #include "udb/UDB_WaypointPreferences.h"
+#include "fnd/dlg/FND_FeaturePage.h"
 #include "fnd/dlg/FND_FindNameDialog.h"
 #include "map/MAP_NrstFeature.h"
 #include "mpl/MPL_MapDirectory.h"
@@ -145,13 +146,16 @@ std::optional<fnd::FindResult_t> MapFindChooseByName(MapWindow_t& window, std::u
     fnd::FindNameDialog_t dialog(*directory, view, fnd::Registry_t::Instance(), shown, window.GetWidget(), waypoints,
                                  window.GetProduct().GetCode());
     if (Document_t::Exists()) dialog.SetWaypointAction([&dialog](fnd::FindResult_t& result) { MapFindWaypoint(result, &dialog); });
+    // The points of interest of the product's index, and its cities when it holds them as points.
+    const fnd::FeaturePagesAdded_t indexPages =
+        fnd::AddFeaturePages(dialog, *directory, fnd::Registry_t::Instance(), window.GetProduct().GetCode(), page);
     // The cities of the map under the window's centre, from its own place tables, and its
     // Japanese addresses when it has them.
     try {
         std::vector<map::OpenedMap_t> here = window.OpenMapsInBox(geo::Circle_t(window.GetProjector().GetCenter(), 0), nullptr);
         if (!here.empty()) {
             auto map = std::make_shared<mpl::Map_t>(here.front().map);
-            dialog.AddMapCityPage(map, page == kMapFindCityPage);
+            if (indexPages.cities == nullptr) dialog.AddMapCityPage(map, page == kMapFindCityPage);
             dialog.AddJpnAddressPage(map, false);
         }
     } catch (const glo::Exception_t&) {

@@ -6,6 +6,7 @@
 #include "fnd/FND_RecentResults.h"
 #include "fnd/FND_ResultComparison.h"
 #include "fnd/FND_WaypointSearch.h"
+#include "fnd/dlg/FND_FeaturePage.h"
 #include "fnd/dlg/FND_JpnAddressPage.h"
 #include "fnd/dlg/FND_NameProgressDialog.h"
 #include "fnd/dlg/FND_SpellFindDialog.h"
@@ -346,6 +347,12 @@ void FindNameDialog_t::FocusFirstField()
     // The place a street is in means nothing to the city and Japanese address pages.
     QWidget* const current = pages_->currentWidget();
     placeBox_->setVisible(current != cityPage_ && current != jpnPage_);
+    if (auto* page = qobject_cast<NamePage_t*>(current)) {
+        placeBox_->setVisible(page->UsesPlace());
+        page->Activated();
+        page->FirstField()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (jpnPage_ != nullptr && current == jpnPage_) {
         jpnPage_->Prefecture()->setFocus(Qt::OtherFocusReason);
         return;
@@ -494,6 +501,7 @@ void FindNameDialog_t::AddJpnAddressPage(std::shared_ptr<mpl::Map_t> map, bool s
 QString FindNameDialog_t::Find()
 {
     for (SuggestEdit_t* edit : {streets_[0], streets_[1], streets_[2], city_, state_, country_}) edit->Flush();
+    if (auto* page = qobject_cast<NamePage_t*>(pages_->currentWidget())) return RunNamePage(*page);
     if (jpnPage_ != nullptr && pages_->currentWidget() == jpnPage_) {
         // The map's own tables, searched here; the search stops at the result limit.
         settings_.nameType.Set(kJpnAddressType);

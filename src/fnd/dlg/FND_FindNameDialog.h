@@ -29,6 +29,7 @@ class QTreeWidget;
 namespace fnd {
 
 class JpnAddressPage_t;
+class NamePage_t;
 class SuggestEdit_t;
 
 // What the find dialogs do on the map window.
@@ -151,6 +152,10 @@ public:
     void AddJpnAddressPage(std::shared_ptr<mpl::Map_t> map, bool show);
     JpnAddressPage_t* JpnAddressPage() const noexcept { return jpnPage_; }
 
+    // A page that runs its own search (points of interest, cities: FND_FeaturePage.h), shown
+    // first when asked.
+    void AddNamePage(NamePage_t* page, const QString& title, bool show);
+
     // Runs the search of the current page (the Find button); the message shown when it could not
     // start (empty when it ran).
     QString Find();
@@ -169,6 +174,7 @@ private:
     QWidget* WithSpellButton(SuggestEdit_t* street, int id);
     void StoreSettings(int page);
     QString RunSearch(int page);
+    QString RunNamePage(NamePage_t& page);
 
     mpl::MapDirectory_t& directory_;
     QTabWidget* pages_ = nullptr;
