@@ -39,8 +39,7 @@ std::size_t FeatureCharCount(const std::string& text)
     return n;
 }
 
-// The index's city, region and country of a point, and the map's only region or country in
-// place of those the index does not give.
+// The index's city, region and country of a point.
 std::string FeatureLocation(const mpl::FoundFeature_t& hit, mpl::MapDirectory_t& directory, mpl::Map_t* map)
 {
     std::uint32_t city = 0, region = 0, country = 0;
@@ -52,11 +51,9 @@ std::string FeatureLocation(const mpl::FoundFeature_t& hit, mpl::MapDirectory_t&
     };
     const std::string cityText = label(city, kFeaturePlaceFlags), regionText = label(region, kFeatureRegionFlags),
                       countryText = label(country, kFeatureRegionFlags);
-    if (regionText.empty() && countryText.empty() && map != nullptr) {
-        const std::string fallback = MapPlaceLocation(*map, -1, 0, 0);
-        if (cityText.empty()) return fallback;
-        return fallback.empty() ? JoinLocation(cityText, std::string(), std::string()) : cityText + ", " + fallback;
-    }
+    // A point of no place of the index: the map's only region and country, if it has them.
+    if (cityText.empty() && regionText.empty() && countryText.empty() && map != nullptr)
+        return MapPlaceLocation(*map, -1, 0, 0);
     return JoinLocation(cityText, regionText, countryText);
 }
 
