@@ -49,8 +49,10 @@ std::string FeatureLocation(const mpl::FoundFeature_t& hit, mpl::MapDirectory_t&
     const auto label = [&directory](std::uint32_t ref, std::uint32_t flags) {
         return ref == 0 || ref == 0xFFFFFFFFu ? std::string() : directory.GetLabel(ref, flags);
     };
-    const std::string cityText = label(city, kFeaturePlaceFlags), regionText = label(region, kFeatureRegionFlags),
-                      countryText = label(country, kFeatureRegionFlags);
+    std::string cityText = label(city, kFeaturePlaceFlags);
+    const std::string regionText = label(region, kFeatureRegionFlags), countryText = label(country, kFeatureRegionFlags);
+    // A city lies in its own place: its name is not said twice.
+    if (hit.type == 1 && directory.SameName(cityText, hit.name)) cityText.clear();
     // A point of no place of the index: the map's only region and country, if it has them.
     if (cityText.empty() && regionText.empty() && countryText.empty() && map != nullptr)
         return MapPlaceLocation(*map, -1, 0, 0);

@@ -210,6 +210,9 @@ TEST_F(FndFeaturePages, EveryTownIsFoundOnTheCityPageAtItsNode)
         ASSERT_NE(hit, dialog->Results().end()) << name << " is not placed on its node";
         EXPECT_EQ(hit->name, name);
         EXPECT_EQ(hit->searchType, fnd::FindResult_t::City);
+        // In its region and country, its own name not said twice.
+        EXPECT_NE(hit->locationName.find("Liechtenstein"), std::string::npos) << name;
+        EXPECT_EQ(hit->locationName.find(name), std::string::npos) << name << ": " << hit->locationName;
     }
     EXPECT_EQ(settings.nameType.Get(), 202);
     EXPECT_EQ(settings.featureCityName.Get(), extract_->towns.rbegin()->first);
