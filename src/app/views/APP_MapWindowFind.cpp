@@ -147,8 +147,13 @@ std::optional<fnd::FindResult_t> MapFindChooseByName(MapWindow_t& window, std::u
                                  window.GetProduct().GetCode());
     if (Document_t::Exists()) dialog.SetWaypointAction([&dialog](fnd::FindResult_t& result) { MapFindWaypoint(result, &dialog); });
     // The points of interest of the product's index, and its cities when it holds them as points.
-    const fnd::FeaturePagesAdded_t indexPages =
-        fnd::AddFeaturePages(dialog, *directory, fnd::Registry_t::Instance(), window.GetProduct().GetCode(), page);
+    fnd::FeaturePagesAdded_t indexPages;
+    try {
+        indexPages = fnd::AddFeaturePages(dialog, *directory, fnd::Registry_t::Instance(), window.GetProduct().GetCode(), page);
+    } catch (const glo::Exception_t& e) {
+        // A damaged index: what it says, and the dialog without its point pages.
+        MapFindMessage(e.what());
+    }
     // The cities of the map under the window's centre, from its own place tables, and its
     // Japanese addresses when it has them.
     try {

@@ -35,6 +35,8 @@ constexpr std::uint32_t kPageFindTitle = 7218;
 constexpr std::uint32_t kPagePoiSearchText = 7236, kPageCitySearchText = 7237;
 constexpr std::uint32_t kPageClearText = 7238, kPageCategoryLabel = 7239, kPageSubcategoryLabel = 7240, kPageNameLabel = 7241;
 constexpr std::uint32_t kPagePlaceNotFound = 7215, kPageNoMapInstalled = 7350;
+constexpr std::uint32_t kPagePoiTitle = 7242, kPageCityTitle = 7243;
+constexpr std::uint32_t kPoiTemplate = 6207, kCityTemplate = 6208;
 
 QString PageText(std::uint32_t id)
 {
@@ -398,11 +400,14 @@ FeaturePagesAdded_t AddFeaturePages(FindNameDialog_t& dialog, mpl::MapDirectory_
     FeaturePageContext_t context{&directory, &settings, InstalledMapNumbers(directory), productCode};
     const std::int32_t last = settings.nameType.Get();
     const bool lastPoi = last == FeaturePage_t::kAllPoi || (last >= 220 && last <= 234);
-    added.features = new FeaturePage_t(context);
-    dialog.AddNamePage(added.features, PageText(7242), page == 6207 || (page == 0 && lastPoi));
+    // A page that cannot read what it starts with (a damaged index) throws before the dialog owns it.
+    auto poiPage = std::make_unique<FeaturePage_t>(context);
+    added.features = poiPage.get();
+    dialog.AddNamePage(poiPage.release(), PageText(kPagePoiTitle), page == kPoiTemplate || (page == 0 && lastPoi));
     if (cities) {
-        added.cities = new CityPage_t(context);
-        dialog.AddNamePage(added.cities, PageText(7243), page == 6208 || (page == 0 && last == CityPage_t::kCityType));
+        auto cityPage = std::make_unique<CityPage_t>(context);
+        added.cities = cityPage.get();
+        dialog.AddNamePage(cityPage.release(), PageText(kPageCityTitle), page == kCityTemplate || (page == 0 && last == CityPage_t::kCityType));
     }
     return added;
 }
