@@ -167,7 +167,9 @@ TEST_F(FndFeatureSearch, ThePlaceAndTheLimitAreKeptAndACancelEndsTheRun)
     fnd::RunFeatureSearch(work, never);
     ASSERT_FALSE(work.results.empty());
     EXPECT_LT(work.results.size(), everywhere);
-    for (const fnd::FindResult_t& r : work.results) EXPECT_NE(r.locationName.find("Vaduz"), std::string::npos) << r.name << ": " << r.locationName;
+    // (Vaduz itself, a point of the city category, is not named again in its location.)
+    for (const fnd::FindResult_t& r : work.results)
+        EXPECT_TRUE(r.name == "Vaduz" || r.locationName.find("Vaduz") != std::string::npos) << r.name << ": " << r.locationName;
     // The limit.
     work.results.clear();
     work.candidates = mpl::CscFilter_t();
