@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace fnd {
@@ -253,13 +254,23 @@ bool FeaturePage_t::eventFilter(QObject* watched, QEvent* event)
     return NamePage_t::eventFilter(watched, event);
 }
 
+namespace {
+
+// The code of a combo's selected entry; none without a selection.
+std::optional<std::int32_t> SelectedCode(const QComboBox* combo)
+{
+    const int index = combo->currentIndex();
+    if (index < 0) return std::nullopt;
+    return static_cast<std::int32_t>(combo->itemData(index).toLongLong());
+}
+
+} // namespace
+
 void FeaturePage_t::OnTypeChanged()
 {
-    const int index = category_->currentIndex();
-    if (index < 0) return;
-    const auto chosen = static_cast<std::int32_t>(category_->itemData(index).toLongLong());
-    if (chosen == type_) return;
-    type_ = chosen;
+    const std::optional<std::int32_t> chosen = SelectedCode(category_);
+    if (!chosen || *chosen == type_) return;
+    type_ = *chosen;
     FillSubcategoryCombo(subcategory_, type_, parameters_, *filter_, std::locale());
     subtype_ = static_cast<std::int32_t>(parameters_.DefaultSubItem(static_cast<mpl::Items_t>(type_)));
     SelectComboCode(subcategory_, subtype_);
@@ -268,11 +279,9 @@ void FeaturePage_t::OnTypeChanged()
 
 void FeaturePage_t::OnSubtypeChanged()
 {
-    const int index = subcategory_->currentIndex();
-    if (index < 0) return;
-    const auto chosen = static_cast<std::int32_t>(subcategory_->itemData(index).toLongLong());
-    if (chosen == subtype_) return;
-    subtype_ = chosen;
+    const std::optional<std::int32_t> chosen = SelectedCode(subcategory_);
+    if (!chosen || *chosen == subtype_) return;
+    subtype_ = *chosen;
     dirty_ = true;
 }
 
