@@ -118,7 +118,7 @@ FindResult_t MakeFeatureResult(const mpl::FoundFeature_t& hit, std::uint32_t kin
     result.subtype = hit.subtype;
     result.searchType = kind == kFeatureKindCity ? FindResult_t::City : FindResult_t::PointOfInterest;
     result.productId = directory.GetProductCode();
-    result.mapId = directory.GetMapId(hit.poi.map);
+    result.mapId = map && map->IsOpen() ? map->GetMapId() : directory.GetMapId(hit.poi.map);
     bool area = false;
     result.type = FeatureKindType(hit.type, &area);
     result.physicalType = area ? FindResult_t::Area : FindResult_t::Point;

@@ -406,6 +406,19 @@ TEST_F(FndAppFind, ARestaurantFoundByNameFromTheMenuIsCentred)
     EXPECT_NE(at.GetLatitude(), 0);
     EXPECT_LT(geo::Distance(window->GetProjector().GetCenter(), at), 5.0) << "the map is centred on the restaurant";
     EXPECT_TRUE(window->HasPopupRequest());
+    // Remembered: Recent Finds lists it first and goes there again, its map opened anew.
+    window->SetCenter(geo::Position_t(at.GetLatitude() + 100000, at.GetLongitude()));
+    std::string recent;
+    fnd::RecentDialog_t::Runner() = [&](fnd::RecentDialog_t& d) {
+        if (d.Results().empty()) return static_cast<int>(QDialog::Rejected);
+        recent = d.Results().front().name;
+        d.Select(0);
+        d.accept();
+        return d.result();
+    };
+    ASSERT_TRUE(app::NavigationEntry_t::Instance().findRecent(std::string()));
+    EXPECT_EQ(recent, "Restaurant R\xC3\xB6ssle");
+    EXPECT_LT(geo::Distance(window->GetProjector().GetCenter(), at), 5.0);
     fnd::FindNameDialog_t::Runner() = answer("Vaduz");
     window->OnFindPage(33891);
     EXPECT_EQ(page, "6208");
