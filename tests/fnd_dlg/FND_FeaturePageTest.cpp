@@ -347,6 +347,48 @@ TEST_F(FndFeaturePages, ThePointPageStartsFromTheSettingsItCanUse)
     EXPECT_TRUE(dialog->Results().empty());
 }
 
+// What the city page takes of the settings when it first shows; what the user typed stays when
+// the user goes to another page and back.
+TEST_F(FndFeaturePages, TheCityPageStartsFromTheSettingsAndKeepsWhatIsTyped)
+{
+    struct Case_t {
+        const char* what;
+        std::string city, state;
+        std::string wantCity, wantState, storedCity, storedState;
+    };
+    const Case_t cases[] = {
+        {"a city and its region", "Vaduz", "Wahlkreis Oberland", "Vaduz", "Wahlkreis Oberland", "Vaduz", "Wahlkreis Oberland"},
+        {"a city typed in part", "Vad", "", "Vad", "", "Vad", ""},
+        {"a city and a region of another product", "Atlantis", "Qqq", "", "", "", ""},
+        {"a region typed in part is no region", "", "Wahlkreis", "", "", "", ""},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.featureCityName.Set(c.city);
+        settings.stateEditName.Set(c.state);
+        fnd::FeaturePagesAdded_t added;
+        auto dialog = Dialog(6208, added);
+        ASSERT_NE(added.cities, nullptr);
+        EXPECT_EQ(added.cities->City()->text().toStdString(), c.wantCity);
+        EXPECT_EQ(added.cities->State()->text().toStdString(), c.wantState);
+        EXPECT_EQ(settings.featureCityName.Get(), c.storedCity);
+        EXPECT_EQ(settings.stateEditName.Get(), c.storedState);
+    }
+    fnd::FeaturePagesAdded_t added;
+    auto dialog = Dialog(6208, added);
+    added.cities->City()->setText("Schaan");
+    dialog->Pages()->setCurrentWidget(added.features);
+    dialog->Pages()->setCurrentWidget(added.cities);
+    EXPECT_EQ(added.cities->City()->text().toStdString(), "Schaan");
+    // Find with nothing typed still searches the cities, and stores the city page's kind.
+    for (fnd::SuggestEdit_t* edit : {added.cities->City(), added.cities->State(), added.cities->Country()}) edit->clear();
+    EXPECT_EQ(dialog->Find().toStdString(), "");
+    EXPECT_GT(dialog->Results().size(), 5u);
+    for (const fnd::FindResult_t& r : dialog->Results()) EXPECT_EQ(r.searchType, fnd::FindResult_t::City) << r.name;
+    EXPECT_EQ(settings.nameType.Get(), 202);
+    EXPECT_EQ(settings.nameSubtype.Get(), 0);
+}
+
 } // namespace
 
 #endif

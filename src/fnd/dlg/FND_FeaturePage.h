@@ -113,7 +113,13 @@ public:
     std::int32_t SearchSubtype() const override { return 0; }
     QWidget* FirstField() const override;
     bool UsesPlace() const override { return false; }
-    void Activated() override { LoadEditTexts(); }
+    // The first time the page shows, its edits come from the settings; later what the user
+    // typed stays.
+    void Activated() override
+    {
+        if (!loaded_) LoadEditTexts();
+        loaded_ = true;
+    }
     QString Find(const NamePlace_t& place, std::vector<FindResult_t>& results) override;
 
     SuggestEdit_t* City() const noexcept { return edits_[0]; }
@@ -132,6 +138,7 @@ private:
     mpl::FeatureCriteria_t criteria_;
     SuggestEdit_t* edits_[3] = {};
     QPushButton* clear_ = nullptr;
+    bool loaded_ = false;
 };
 
 class FindNameDialog_t;
