@@ -61,22 +61,6 @@ FeatureHit_t FeatureIndexHit(const mpl::FoundFeature_t& hit, mpl::MapDirectory_t
     return place;
 }
 
-// The maps of the hits, each opened once and shared by the results that lie in it.
-class FeatureMaps_t {
-public:
-    explicit FeatureMaps_t(mpl::MapDirectory_t& directory) : directory_(directory) {}
-    std::shared_ptr<mpl::Map_t> Get(std::uint32_t mapNumber)
-    {
-        std::shared_ptr<mpl::Map_t>& map = maps_[mapNumber];
-        if (!map) map = std::make_shared<mpl::Map_t>(directory_.OpenMap(mapNumber));
-        return map;
-    }
-
-private:
-    mpl::MapDirectory_t& directory_;
-    std::map<std::uint32_t, std::shared_ptr<mpl::Map_t>> maps_;
-};
-
 // The criteria's place and maps of one candidate.
 void SetCandidate(mpl::FeatureCriteria_t& criteria, const mpl::CscFilterInfo_t& candidate)
 {
@@ -117,7 +101,7 @@ void RunFeatureSearch(FeatureSearchWork_t& work, NameSearchControl_t& control)
     FeatureProgress_t progress{&control};
     const SmartMdrProgressCallback_t installed(directory, &OnFeatureSearchProgress, &progress);
     const CancelCheck_t cancelled = [&control] { return control.Cancelled(); };
-    FeatureMaps_t maps(directory);
+    HitMaps_t maps(directory);
     for (const mpl::CscFilterInfo_t& candidate : work.candidates) {
         if (work.results.size() >= work.limit) break;
         CheckCancel(cancelled, __FILE__, __LINE__);

@@ -88,8 +88,7 @@ protected:
     void SetUp() override
     {
         if (!fndtest::MakeLiechtensteinProduct()) GTEST_SKIP() << "no Liechtenstein extract, or velmor-mapgen failed";
-        for (const auto& [code, product] : tdb::ProductDir_t::Instance())
-            if (code != 0) productCode = code;
+        productCode = fndtest::LiechtensteinProductCode();
         directory = mpl::OpenMapDirectoryForProduct(productCode);
         ASSERT_NE(directory, nullptr);
         work.directory = directory;

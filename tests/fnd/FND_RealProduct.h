@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -39,6 +40,15 @@ inline const std::string& LiechtensteinProductFolder()
 }
 
 inline bool MakeLiechtensteinProduct() { return !LiechtensteinProductFolder().empty(); }
+
+// The code of the installed product (the last of the catalogue); 0 without one.
+inline std::uint32_t LiechtensteinProductCode()
+{
+    std::uint32_t productCode = 0;
+    for (const auto& [code, product] : tdb::ProductDir_t::Instance())
+        if (code != 0) productCode = code;
+    return productCode;
+}
 
 // Every detailed map of the installed products; none without the product.
 inline std::vector<std::shared_ptr<mpl::Map_t>> OpenLiechtensteinMaps()

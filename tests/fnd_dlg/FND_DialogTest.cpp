@@ -57,8 +57,7 @@ protected:
     void SetUp() override
     {
         if (!fndtest::MakeLiechtensteinProduct()) GTEST_SKIP() << "no Liechtenstein extract, or velmor-mapgen failed";
-        for (const auto& [code, product] : tdb::ProductDir_t::Instance())
-            if (code != 0) productCode = code;
+        productCode = fndtest::LiechtensteinProductCode();
         directory = mpl::OpenMapDirectoryForProduct(productCode);
         ASSERT_NE(directory, nullptr);
         fnd::FindNameDialog_t::Message() = [this](QWidget*, const QString& text) { messages.push_back(text.toStdString()); };

@@ -5,6 +5,7 @@
 #include "err/ERR_FatalDialog.h"
 #include "fnd/FND_NearestSearch.h"
 #include "fnd/dlg/FND_FindNameDialog.h"
+#include "fnd/dlg/FND_NameProgressDialog.h"
 #include "fnd/dlg/FND_NearestDialog.h"
 #include "fnd/dlg/FND_PageLocation.h"
 #include "fnd/dlg/FND_SuggestEdit.h"
@@ -24,9 +25,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <optional>
-#include <thread>
 
 namespace fnd {
 
@@ -94,14 +93,7 @@ public:
         }
     }
 
-    // The worker uses the map directory, which the caller may close once the dialog returns:
-    // it is waited for until it has ended (the engine polls the cancel at every step).
-    void StopWorker() override
-    {
-        if (!thread_) return;
-        while (!thread_->Stop(1000)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        thread_.reset();
-    }
+    void StopWorker() override { WaitForWorker(thread_); }
 
 protected:
     bool OnInitDialog() override
