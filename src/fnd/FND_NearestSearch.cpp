@@ -192,8 +192,8 @@ std::vector<NearestHit_t> SearchArea(const std::shared_ptr<mpl::Map_t>& map, con
 // The map searched in growing circles from kNearestFirstRing: a circle is enough once it holds
 // the wanted number of hits (every point nearer than its radius lies in its box, so no point
 // outside can come before them) or its box holds the whole map; else the next is as wide as the
-// hits found so far say the wanted number needs (at least twice, at most 16 times), up to the
-// radius.
+// hits found so far say the wanted number needs (at least twice, at most 16 times), the whole
+// radius once that is more than half of it.
 void SearchOneMap(const std::shared_ptr<mpl::Map_t>& map, const NearestQuery_t& query,
                   const std::function<bool()>& cancelled, std::vector<NearestHit_t>& hits)
 {
@@ -215,7 +215,10 @@ void SearchOneMap(const std::shared_ptr<mpl::Map_t>& map, const NearestQuery_t& 
         }
         PollCancel(cancelled);
         const double wanted = 1.5 * std::sqrt(double(query.maxCount) / double(std::max<std::ptrdiff_t>(inside, 1)));
-        ring = std::min(ring * std::clamp(wanted, 2.0, 16.0), query.radius);
+        ring = ring * std::clamp(wanted, 2.0, 16.0);
+        // Past half the radius the whole circle costs little more than the next one, which
+        // would often be followed by it.
+        if (ring * 2 >= query.radius) ring = query.radius;
     }
 }
 
