@@ -83,21 +83,17 @@ struct Never_t : fnd::NameSearchControl_t {
     void SetPos(std::int32_t) override {}
 };
 
-class FndFeatureSearch : public ::testing::Test {
+class FndFeatureSearch : public fndtest::ProductTest_t {
 protected:
     void SetUp() override
     {
-        if (!fndtest::MakeLiechtensteinProduct()) GTEST_SKIP() << "no Liechtenstein extract, or velmor-mapgen failed";
-        productCode = fndtest::LiechtensteinProductCode();
-        directory = mpl::OpenMapDirectoryForProduct(productCode);
-        ASSERT_NE(directory, nullptr);
+        ProductTest_t::SetUp();
+        if (Stopped()) return;
         work.directory = directory;
         work.candidates.SelectAll(*directory);
         work.limit = 2000;
     }
     void TearDown() override { mpl::CloseMapDirectory(); }
-    std::uint32_t productCode = 0;
-    mpl::MapDirectory_t* directory = nullptr;
     fnd::FeatureSearchWork_t work;
     const mpl::MdrSearchParameters_t parameters;
 };

@@ -108,7 +108,7 @@ struct PoiView_t : fnd::FindMapView_t {
     void Show(fnd::FindResult_t& result) override { shown.push_back(result.GetPosition()); }
 };
 
-class FndFeaturePages : public ::testing::Test {
+class FndFeaturePages : public fndtest::ProductTest_t {
 protected:
     static void SetUpTestSuite()
     {
@@ -129,10 +129,9 @@ protected:
     }
     void SetUp() override
     {
-        if (extract_ == nullptr) GTEST_SKIP() << "no Liechtenstein extract, or velmor-mapgen failed";
-        productCode = fndtest::LiechtensteinProductCode();
-        directory = mpl::OpenMapDirectoryForProduct(productCode);
-        ASSERT_NE(directory, nullptr);
+        ProductTest_t::SetUp();
+        if (Stopped()) return;
+        ASSERT_NE(extract_, nullptr);
         fnd::FindNameDialog_t::Message() = [this](QWidget*, const QString& text) { messages.push_back(text.toStdString()); };
         settings.maxResults.Set(2000);
     }
@@ -145,12 +144,6 @@ protected:
     }
 
     static PoiExtract_t* extract_;
-    support::TempDir_t dir;
-    std::shared_ptr<pal::Registry_t> store = std::make_shared<pal::Registry_t>(dir / "user.db");
-    win::RegKey_t root{win::RegKey_t(store, "HKEY_CURRENT_USER"), "Settings", win::RegKey_t::KeyCreator_t()};
-    fnd::Registry_t settings{root};
-    std::uint32_t productCode = 0;
-    mpl::MapDirectory_t* directory = nullptr;
     PoiView_t view;
     std::vector<std::string> messages;
 };
