@@ -26,22 +26,6 @@ std::uint8_t OnNameSearchProgress(int kind, int percent, void* user)
     return 1;
 }
 
-// The maps of the hits, each opened once and shared by the results that lie in it.
-class ResultMaps_t {
-public:
-    explicit ResultMaps_t(mpl::MapDirectory_t& directory) : directory_(directory) {}
-    std::shared_ptr<mpl::Map_t> Get(std::uint32_t mapNumber)
-    {
-        std::shared_ptr<mpl::Map_t>& map = maps_[mapNumber];
-        if (!map) map = std::make_shared<mpl::Map_t>(directory_.OpenMap(mapNumber));
-        return map;
-    }
-
-private:
-    mpl::MapDirectory_t& directory_;
-    std::map<std::uint32_t, std::shared_ptr<mpl::Map_t>> maps_;
-};
-
 template <class Hit, class Search, class Convert>
 void RunNameSearch(NameSearchWork_t& work, NameSearchControl_t& control, Search search, Convert convert)
 {
@@ -61,7 +45,7 @@ void RunNameSearch(NameSearchWork_t& work, NameSearchControl_t& control, Search 
     CheckCancel(cancelled, __FILE__, __LINE__);
     if (work.candidates.Size() > 1)
         std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.hit.score < b.hit.score; });
-    ResultMaps_t maps(directory);
+    HitMaps_t maps(directory);
     for (const Hit& hit : hits) {
         if (work.results.size() >= work.limit) break;
         CheckCancel(cancelled, __FILE__, __LINE__);

@@ -117,7 +117,17 @@ std::vector<MDB_near_point_type> NearestCandidates(mpl::Map_t& map, const geo::P
     return found;
 }
 
+// The name, type and subtype of a hit, from its point record.
+void ReadHitPoint(mpl::Map_t& map, NearestHit_t& hit)
+{
+    const mpl::Point_t point = map.GetPoint(hit.objectId);
+    hit.name = map.GetPointLabel(point.point, kNearestNameFlags);
+    hit.type = point.point.type;
+    hit.subtype = point.point.subtype;
+}
+
 // The hits among candidates (inside the radius, the name holding the text); how many were taken.
+// Without a text the points are not read yet (ReadKeptHits reads those that can be kept).
 std::size_t TakeHits(const std::shared_ptr<mpl::Map_t>& map, const std::vector<MDB_near_point_type>& found,
                      const NearestQuery_t& query, const std::function<bool()>& cancelled, std::vector<NearestHit_t>& hits)
 {
@@ -128,17 +138,37 @@ std::size_t TakeHits(const std::shared_ptr<mpl::Map_t>& map, const std::vector<M
         hit.position = geo::Position_t(f.lat, f.lon);
         hit.distance = SphereDistance(query.centre, hit.position);
         if (!(hit.distance < query.radius)) continue;
-        const mpl::Point_t point = map->GetPoint(f.id);
-        hit.name = map->GetPointLabel(point.point, kNearestNameFlags);
-        if (!ContainsNoCase(hit.name, query.text)) continue;
         hit.objectId = f.id;
-        hit.type = point.point.type;
-        hit.subtype = point.point.subtype;
+        if (!query.text.empty()) {
+            ReadHitPoint(*map, hit);
+            if (!ContainsNoCase(hit.name, query.text)) continue;
+        }
         hit.map = map;
         hits.push_back(std::move(hit));
         ++taken;
     }
     return taken;
+}
+
+// Of a map's hits whose points were not read, those that can be among the nearest maxCount of
+// all maps: no farther than the maxCount-th nearest of this map (its equals kept, as the name
+// orders them); their points read.
+void ReadKeptHits(mpl::Map_t& map, std::vector<NearestHit_t>& mine, std::size_t maxCount,
+                  const std::function<bool()>& cancelled)
+{
+    if (mine.size() > maxCount) {
+        std::vector<double> distances;
+        distances.reserve(mine.size());
+        for (const NearestHit_t& h : mine) distances.push_back(h.distance);
+        std::nth_element(distances.begin(), distances.begin() + std::ptrdiff_t(maxCount - 1), distances.end());
+        const double farthest = distances[maxCount - 1];
+        mine.erase(std::remove_if(mine.begin(), mine.end(), [farthest](const NearestHit_t& h) { return h.distance > farthest; }),
+                   mine.end());
+    }
+    for (NearestHit_t& hit : mine) {
+        PollCancel(cancelled);
+        ReadHitPoint(map, hit);
+    }
 }
 
 // The hits among the nearest candidates of the map's query area: with a text, names that do not
@@ -162,8 +192,8 @@ std::vector<NearestHit_t> SearchArea(const std::shared_ptr<mpl::Map_t>& map, con
 // The map searched in growing circles from kNearestFirstRing: a circle is enough once it holds
 // the wanted number of hits (every point nearer than its radius lies in its box, so no point
 // outside can come before them) or its box holds the whole map; else the next is as wide as the
-// hits found so far say the wanted number needs (at least twice, at most 16 times), up to the
-// radius.
+// hits found so far say the wanted number needs (at least twice, at most 16 times), the whole
+// radius once that is more than half of it.
 void SearchOneMap(const std::shared_ptr<mpl::Map_t>& map, const NearestQuery_t& query,
                   const std::function<bool()>& cancelled, std::vector<NearestHit_t>& hits)
 {
@@ -179,12 +209,16 @@ void SearchOneMap(const std::shared_ptr<mpl::Map_t>& map, const NearestQuery_t& 
         std::vector<NearestHit_t> mine = SearchArea(map, query, std::min(ring, query.radius), cancelled);
         const auto inside = std::count_if(mine.begin(), mine.end(), [ring](const NearestHit_t& h) { return h.distance <= ring; });
         if (ring >= query.radius || std::size_t(inside) >= query.maxCount || NearestBoxHolds(area, whole)) {
+            if (query.text.empty()) ReadKeptHits(*map, mine, query.maxCount, cancelled);
             hits.insert(hits.end(), std::make_move_iterator(mine.begin()), std::make_move_iterator(mine.end()));
             return;
         }
         PollCancel(cancelled);
         const double wanted = 1.5 * std::sqrt(double(query.maxCount) / double(std::max<std::ptrdiff_t>(inside, 1)));
-        ring = std::min(ring * std::clamp(wanted, 2.0, 16.0), query.radius);
+        ring = ring * std::clamp(wanted, 2.0, 16.0);
+        // Past half the radius the whole circle costs little more than the next one, which
+        // would often be followed by it.
+        if (ring * 2 >= query.radius) ring = query.radius;
     }
 }
 

@@ -19,22 +19,6 @@ std::vector<std::uint32_t> CandidateMaps(const mpl::CscFilterInfo_t& candidate)
     return std::vector<std::uint32_t>(candidate.maps.begin(), candidate.maps.end());
 }
 
-// The maps of the hits, each opened once for the run of one strategy.
-class HitMaps_t {
-public:
-    explicit HitMaps_t(mpl::MapDirectory_t& directory) : directory_(directory) {}
-    mpl::Map_t& Get(std::uint32_t mapNumber)
-    {
-        auto found = maps_.find(mapNumber);
-        if (found == maps_.end()) found = maps_.emplace(mapNumber, directory_.OpenMap(mapNumber)).first;
-        return found->second;
-    }
-
-private:
-    mpl::MapDirectory_t& directory_;
-    std::map<std::uint32_t, mpl::Map_t> maps_;
-};
-
 } // namespace
 
 // Every hit of the search (cancelling while the engine runs goes through its progress poll).
@@ -53,7 +37,7 @@ void KeepPlaceHits(const PlaceAddressStrategy_t& keep, mpl::MapDirectory_t& dire
     HitMaps_t maps(directory);
     for (const Hit& hit : search) {
         CheckCancel(cancelled, __FILE__, __LINE__);
-        const HitPlace_t place = HitPlaceNames(maps.Get(hit.map), hit.hit.city, hit.hit.region, hit.hit.country);
+        const HitPlace_t place = HitPlaceNames(*maps.Get(hit.map), hit.hit.city, hit.hit.region, hit.hit.country);
         if (keep.Keeps(directory, place)) hits.push_back(hit);
     }
 }

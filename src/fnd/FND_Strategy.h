@@ -8,11 +8,29 @@
 #include "mpl/MPL_MapDirectory.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace fnd {
+
+// The maps of a search's hits by their map numbers in the directory, each opened once and
+// shared by the results that lie in it.
+class HitMaps_t {
+public:
+    explicit HitMaps_t(mpl::MapDirectory_t& directory) : directory_(directory) {}
+    std::shared_ptr<mpl::Map_t> Get(std::uint32_t mapNumber)
+    {
+        std::shared_ptr<mpl::Map_t>& map = maps_[mapNumber];
+        if (!map) map = std::make_shared<mpl::Map_t>(directory_.OpenMap(mapNumber));
+        return map;
+    }
+
+private:
+    mpl::MapDirectory_t& directory_;
+    std::map<std::uint32_t, std::shared_ptr<mpl::Map_t>> maps_;
+};
 
 // Polled between hits; true stops the search with glo::Terminate_t.
 using CancelCheck_t = std::function<bool()>;

@@ -218,6 +218,30 @@ struct IntersectionCriteria_t {
     std::vector<std::uint32_t> maps;
 };
 
+// A point search of the index: points whose names begin with the text (mode 3) or from the
+// first name not below it on (mode 0), of the category codes given (each with its subtype bits,
+// all bits for every subtype; none: every point), in the maps given (none: all), in the place
+// given (level and ids of a place filter's group: 0 anywhere, 1 a city record, 3 a state's
+// region and country references, 4 a country's reference).
+struct FeatureCriteria_t {
+    std::string name;  // UTF-8
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> types;
+    std::uint32_t restriction[4] = {};
+    std::vector<std::uint32_t> maps;
+    std::uint32_t mode = 3;
+    std::uint8_t level = 0;
+    std::uint32_t placeId = 0, countryId = 0;
+};
+// A point the search found: its record (1-based) and the record as the index keeps it, its
+// name (UTF-8), and the category code and subtype of the type entry that matched (0 and 0 for a
+// search without type entries).
+struct FoundFeature_t {
+    std::uint32_t record = 0;
+    MDB_mdr_poi_type poi;
+    std::string name;
+    std::uint8_t type = 0, subtype = 0;
+};
+
 // A country or state of the index's name lists: its name (UTF-8), the index's reference of its
 // label, its entry (0 in indexes without entries) and whether the name is the alternate one.
 struct FoundCountry_t {
@@ -264,6 +288,20 @@ struct CitySearch_t {
     CitySearch_t& operator=(const CitySearch_t& other);
     void Rebind();
 };
+struct FeatureSearch_t {
+    char name[256] = {};
+    MDB_mdr_search_type ws;
+    std::vector<std::uint32_t> maps;
+    std::vector<MDB_mdr_type_filter_type> types;
+    std::vector<std::uint16_t> codes;  // the category code of each type filter
+    FeatureSearch_t() = default;
+    FeatureSearch_t(const FeatureSearch_t& other) : ws(other.ws), maps(other.maps), types(other.types), codes(other.codes)
+    {
+        Rebind();
+    }
+    FeatureSearch_t& operator=(const FeatureSearch_t& other);
+    void Rebind();
+};
 // The address and intersection searches find everything at once: at most kSlots hits, handed
 // out one by one.
 constexpr std::uint16_t kDirectorySlots = 150;
@@ -285,6 +323,9 @@ using StreetRange_t = glo::SearchRange_t<FoundStreet_t, StreetSearch_t, StreetCr
 using CityRange_t = glo::SearchRange_t<FoundCity_t, CitySearch_t, CityCriteria_t,
                                        glo::GetFirst_t<MapDirectory_t, FoundCity_t, CitySearch_t, CityCriteria_t>,
                                        glo::GetNext_t<MapDirectory_t, FoundCity_t, CitySearch_t>>;
+using FeatureRange_t = glo::SearchRange_t<FoundFeature_t, FeatureSearch_t, FeatureCriteria_t,
+                                          glo::GetFirst_t<MapDirectory_t, FoundFeature_t, FeatureSearch_t, FeatureCriteria_t>,
+                                          glo::GetNext_t<MapDirectory_t, FoundFeature_t, FeatureSearch_t>>;
 using AddressRange_t =
     glo::SearchRange_t<MDB_mdr_ainfo_type, AddressSearch_t, AddressCriteria_t,
                        glo::GetFirst_t<MapDirectory_t, MDB_mdr_ainfo_type, AddressSearch_t, AddressCriteria_t>,
@@ -362,6 +403,7 @@ public:
     std::vector<FoundCountry_t> SearchCountries(const CountryCriteria_t& criteria);
     std::vector<FoundState_t> SearchStates(const StateCriteria_t& criteria);
     CityRange_t SearchCities(const CityCriteria_t& criteria);
+    FeatureRange_t SearchFeatures(const FeatureCriteria_t& criteria);
     AddressRange_t SearchAddresses(const AddressCriteria_t& criteria);
     IntersectionRange_t SearchIntersections(const IntersectionCriteria_t& criteria);
 
@@ -369,6 +411,12 @@ public:
     void GetNextStreet(FoundStreet_t*& current, StreetSearch_t& ws);
     FoundCity_t* GetFirstCity(CitySearch_t& ws, const CityCriteria_t& criteria);
     void GetNextCity(FoundCity_t*& current, CitySearch_t& ws);
+    FoundFeature_t* GetFirstFeature(FeatureSearch_t& ws, const FeatureCriteria_t& criteria);
+    void GetNextFeature(FoundFeature_t*& current, FeatureSearch_t& ws);
+    // The index holds points of interest; it holds the cities as points of category 1 too (its
+    // first point category is 1), so that cities are found by the point search.
+    bool HasFeatures();
+    bool HasCityFeatures();
     MDB_mdr_ainfo_type* GetFirstAddress(AddressSearch_t& ws, const AddressCriteria_t& criteria);
     void GetNextAddress(MDB_mdr_ainfo_type*& current, AddressSearch_t& ws);
     MDB_mdr_iinfo_type* GetFirstIntersection(IntersectionSearch_t& ws, const IntersectionCriteria_t& criteria);

@@ -15,8 +15,11 @@
 #include <locale>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace mpl {
+
+struct FeatureCriteria_t;
 
 // Whether a dialog offers an item.
 class ItemFilterFunctorIntf_t {
@@ -103,6 +106,10 @@ public:
     // 15 and 64 to 67, and its own code 0, each with every subtype) - the category part of a
     // map-directory point search.
     SubtypeMap_t BuildCategoryMap(Items_t item, Items_t subItem) const;
+    // The criteria of a map-directory point search for a name (UTF-8) in the category of a
+    // choice, over the maps (none: all) with the engine's match mode (MPL_MapDirectory.h).
+    FeatureCriteria_t BuildFeatureCriteria(const std::string& name, Items_t item, Items_t subItem,
+                                           const std::vector<std::uint32_t>& maps, std::uint32_t mode) const;
 };
 
 } // namespace mpl

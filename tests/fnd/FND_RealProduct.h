@@ -5,9 +5,14 @@
 // product catalogue reads. Made once per test program.
 
 #include "fnd/FND_NearestSearch.h"
+#include "fnd/FND_Registry.h"
+#include "mpl/MPL_MapDirectory.h"
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -40,6 +45,15 @@ inline const std::string& LiechtensteinProductFolder()
 
 inline bool MakeLiechtensteinProduct() { return !LiechtensteinProductFolder().empty(); }
 
+// The code of the installed product (the last of the catalogue); 0 without one.
+inline std::uint32_t LiechtensteinProductCode()
+{
+    std::uint32_t productCode = 0;
+    for (const auto& [code, product] : tdb::ProductDir_t::Instance())
+        if (code != 0) productCode = code;
+    return productCode;
+}
+
 // Every detailed map of the installed products; none without the product.
 inline std::vector<std::shared_ptr<mpl::Map_t>> OpenLiechtensteinMaps()
 {
@@ -60,6 +74,27 @@ inline geo::Position_t Degrees(double lat, double lon)
     return p;
 }
 inline geo::Position_t VaduzCentre() { return Degrees(47.1410, 9.5215); }
+
+// A test over the product's map directory (skipped without the product), with find settings
+// of a scratch store of its own. A derived SetUp runs this one first and stops when it skipped.
+class ProductTest_t : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!MakeLiechtensteinProduct()) GTEST_SKIP() << "no Liechtenstein extract, or velmor-mapgen failed";
+        productCode = LiechtensteinProductCode();
+        directory = mpl::OpenMapDirectoryForProduct(productCode);
+        ASSERT_NE(directory, nullptr);
+    }
+    bool Stopped() const { return IsSkipped() || HasFatalFailure(); }
+
+    support::TempDir_t dir;
+    std::shared_ptr<pal::Registry_t> store = std::make_shared<pal::Registry_t>(dir / "user.db");
+    win::RegKey_t root{win::RegKey_t(store, "HKEY_CURRENT_USER"), "Settings", win::RegKey_t::KeyCreator_t()};
+    fnd::Registry_t settings{root};
+    std::uint32_t productCode = 0;
+    mpl::MapDirectory_t* directory = nullptr;
+};
 
 } // namespace fndtest
 

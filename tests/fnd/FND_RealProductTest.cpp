@@ -86,8 +86,7 @@ protected:
     void SetUp() override
     {
         if (!made_) GTEST_SKIP() << "no Liechtenstein extract in the shared data folder, or velmor-mapgen failed";
-        for (const auto& [code, product] : tdb::ProductDir_t::Instance())
-            if (code != 0) productCode = code;
+        productCode = fndtest::LiechtensteinProductCode();
         directory = mpl::OpenMapDirectoryForProduct(productCode);
         ASSERT_NE(directory, nullptr);
     }

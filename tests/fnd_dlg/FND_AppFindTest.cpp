@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 #ifdef VELMOR_MAPGEN_PROGRAM
 
@@ -68,6 +69,8 @@ TEST_F(FndAppFind, AnAddressFoundByNameIsCentredAndListedAmongTheRecentFinds)
     std::string found;
     geo::Position_t at;
     fnd::FindNameDialog_t::Runner() = [&](fnd::FindNameDialog_t& d) {
+        // A first find opens on the points of interest: the address is on its own page.
+        d.Pages()->setCurrentIndex(fnd::FindNameDialog_t::kAddressPage);
         d.HouseNumber()->setText("43");
         d.Street(0)->setText("St\xC3\xA4" "dtle");
         d.City()->setText("Vaduz");
@@ -360,6 +363,68 @@ TEST_F(FndAppFind, FavouritesAreAddedEditedAndDeletedThroughTheirDialog)
     EXPECT_TRUE(favorites.IsMissing("Bank"));
     app::MapPrompts_t::Instance().message = nullptr;
 }
+
+// --- poi43b
+// Edit > Find By > Point of Interest: the dialog opens on the point page; a restaurant typed
+// by its name is found, and OK centres the map on it. Find By > City: Vaduz, at the town.
+TEST_F(FndAppFind, ARestaurantFoundByNameFromTheMenuIsCentred)
+{
+    app::CmdUi_t ui;
+    window->OnUpdateFindPage(ui);
+    EXPECT_TRUE(ui.enabled) << "Find By is enabled on a product that routes";
+    geo::Position_t at;
+    std::string page;
+    const auto answer = [&](const char* name) {
+        return [&, name](fnd::FindNameDialog_t& d) {
+            page = d.Pages()->currentWidget()->objectName().toStdString();
+            auto* edit = d.Pages()->currentWidget()->findChild<fnd::SuggestEdit_t*>(page == "6207" ? "6270" : "6291");
+            EXPECT_NE(edit, nullptr) << page;
+            if (edit == nullptr) return static_cast<int>(QDialog::Rejected);
+            edit->setText(name);
+            // The place of the last address search (Vaduz) is not where this restaurant is.
+            d.City()->clear();
+            EXPECT_EQ(d.Find().toStdString(), "");
+            EXPECT_FALSE(d.Results().empty()) << name;
+            if (d.Results().empty()) return static_cast<int>(QDialog::Rejected);
+            d.Select(0);
+            at = d.Results().front().GetPosition();
+            d.accept();
+            return d.result();
+        };
+    };
+    fnd::FindNameDialog_t::Runner() = answer("Restaurant R\xC3\xB6ssle");
+    window->OnFindPage(33887);
+    EXPECT_EQ(page, "6207");
+    EXPECT_NE(at.GetLatitude(), 0);
+    EXPECT_LT(geo::Distance(window->GetProjector().GetCenter(), at), 5.0) << "the map is centred on the restaurant";
+    EXPECT_TRUE(window->HasPopupRequest());
+    // Remembered: Recent Finds lists it first and goes there again, its map opened anew.
+    window->SetCenter(geo::Position_t(at.GetLatitude() + 100000, at.GetLongitude()));
+    std::string recent;
+    fnd::RecentDialog_t::Runner() = [&](fnd::RecentDialog_t& d) {
+        if (d.Results().empty()) return static_cast<int>(QDialog::Rejected);
+        recent = d.Results().front().name;
+        d.Select(0);
+        d.accept();
+        return d.result();
+    };
+    ASSERT_TRUE(app::NavigationEntry_t::Instance().findRecent(std::string()));
+    EXPECT_EQ(recent, "Restaurant R\xC3\xB6ssle");
+    EXPECT_LT(geo::Distance(window->GetProjector().GetCenter(), at), 5.0);
+    fnd::FindNameDialog_t::Runner() = answer("Vaduz");
+    window->OnFindPage(33891);
+    EXPECT_EQ(page, "6208");
+    EXPECT_LT(geo::Distance(window->GetProjector().GetCenter(), fndtest::VaduzCentre()), 1500.0);
+    // Find without a page opens on the kind searched last: the city page.
+    page.clear();
+    fnd::FindNameDialog_t::Runner() = [&](fnd::FindNameDialog_t& d) {
+        page = d.Pages()->currentWidget()->objectName().toStdString();
+        return static_cast<int>(QDialog::Rejected);
+    };
+    window->OnFind();
+    EXPECT_EQ(page, "6208");
+}
+// --- end
 
 } // namespace
 

@@ -42,8 +42,7 @@ protected:
     void SetUp() override
     {
         if (!fndtest::MakeLiechtensteinProduct()) GTEST_SKIP() << "no Liechtenstein extract, or velmor-mapgen failed";
-        for (const auto& [code, product] : tdb::ProductDir_t::Instance())
-            if (code != 0) productCode = code;
+        productCode = fndtest::LiechtensteinProductCode();
         // Two remembered places: the newer first in the list.
         const char* names[] = {"Rathaus", "Schloss"};
         for (int i = 0; i < 2; ++i) {

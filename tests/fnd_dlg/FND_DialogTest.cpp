@@ -52,23 +52,14 @@ void Picture(QWidget& widget, const char* name)
     widget.grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
 }
 
-class FndDialogs : public ::testing::Test {
+class FndDialogs : public fndtest::ProductTest_t {
 protected:
     void SetUp() override
     {
-        if (!fndtest::MakeLiechtensteinProduct()) GTEST_SKIP() << "no Liechtenstein extract, or velmor-mapgen failed";
-        for (const auto& [code, product] : tdb::ProductDir_t::Instance())
-            if (code != 0) productCode = code;
-        directory = mpl::OpenMapDirectoryForProduct(productCode);
-        ASSERT_NE(directory, nullptr);
+        ProductTest_t::SetUp();
+        if (Stopped()) return;
         fnd::FindNameDialog_t::Message() = [this](QWidget*, const QString& text) { messages.push_back(text.toStdString()); };
     }
-    support::TempDir_t dir;
-    std::shared_ptr<pal::Registry_t> store = std::make_shared<pal::Registry_t>(dir / "user.db");
-    win::RegKey_t root{win::RegKey_t(store, "HKEY_CURRENT_USER"), "Settings", win::RegKey_t::KeyCreator_t()};
-    fnd::Registry_t settings{root};
-    std::uint32_t productCode = 0;
-    mpl::MapDirectory_t* directory = nullptr;
     FakeView_t view;
     std::vector<std::string> messages;
 };

@@ -171,7 +171,10 @@ void FindEveryName(const std::string& file)
     };
     for (const auto& s : content.streets) kinds[0].indexed.insert(s.name);
     for (const auto& c : content.cities) kinds[1].indexed.insert(c.name);
-    for (const auto& p : content.pois) kinds[2].indexed.insert(p.name);
+    // The places are points of category 1 as well, so that the point search finds cities.
+    std::set<std::string> placePoints;
+    for (const auto& p : content.pois) (p.group == 1 ? placePoints : kinds[2].indexed).insert(p.name);
+    EXPECT_EQ(placePoints, kinds[1].indexed) << file << ": the places are not all points of category 1";
 
     for (Kind_t& k : kinds) {
         // The index holds each name of the extract, and no other.

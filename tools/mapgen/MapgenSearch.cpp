@@ -553,11 +553,12 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
     // --- end
     // --- s16c
     // Each point names its object: in the map of its cell, else in the first map that holds it.
-    for (const SearchPoi_t& p : data.pois) {
-        std::uint32_t map = mapOf(p.pos), object = 0;
+    const auto addPoint = [&](const std::string& name, const support::RnPos_t& pos, std::uint8_t group, std::uint8_t subtype,
+                              std::int32_t city) {
+        std::uint32_t map = mapOf(pos), object = 0;
         if (maps) {
-            const auto key = std::make_tuple(p.name, p.pos.lat, p.pos.lon);
-            const std::size_t home = MsMapOf(plans, p.pos);
+            const auto key = std::make_tuple(name, pos.lat, pos.lon);
+            const std::size_t home = MsMapOf(plans, pos);
             for (std::size_t k = 0; k <= maps->size() && !object; ++k) {
                 const std::size_t i = k == 0 ? home : k - 1;
                 if (i >= maps->size() || !(*maps)[i]) continue;
@@ -568,9 +569,19 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
             }
         }
         const auto at = std::find(mapNumber.begin(), mapNumber.end(), map);
-        const std::uint32_t label = at == mapNumber.end() ? 0 : MsLabelIn(labels, static_cast<std::size_t>(at - mapNumber.begin()), p.name);
-        indexContent.pois.push_back({MsLatin(p.name), map, p.group, p.subtype, nearest(p.pos), object, label});
+        const std::uint32_t label = at == mapNumber.end() ? 0 : MsLabelIn(labels, static_cast<std::size_t>(at - mapNumber.begin()), name);
+        indexContent.pois.push_back({MsLatin(name), map, group, subtype, city, object, label});
+    };
+    // --- poi43b
+    // Points in the categories the find dialogs offer; the places as points of category 1, so
+    // that the city search of the find dialog finds them by name like any point.
+    for (const SearchPoi_t& p : data.pois) {
+        const auto [group, subtype] = PoiIndexCategory(p.group, p.subtype);
+        addPoint(p.name, p.pos, group, subtype, nearest(p.pos));
     }
+    for (std::size_t i = 0; i < data.places.size(); ++i)
+        addPoint(data.places[i].name, data.places[i].pos, 1, PlaceIndexSubtype(data.places[i].place), ownRecord[i]);
+    // --- end
     // --- end
     for (std::uint32_t m = 0; m < plans.size(); ++m)
         for (std::size_t k = 0; k < numbering.postals[m].size(); ++k) {
@@ -610,31 +621,51 @@ SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& prod
     return s;
 }
 
+// --- poi43b
+std::pair<std::uint8_t, std::uint8_t> PoiMapType(std::uint8_t group, std::uint8_t index)
+{
+    // The map point type and subtype of each category (group, index in the group), as the
+    // drawn points of those kinds have: the map display's symbol of a point follows from them.
+    static const std::map<std::pair<int, int>, std::pair<std::uint8_t, std::uint8_t>> kinds = {
+        {{2, 0}, {0x2A, 0}},  {{2, 1}, {0x2A, 14}}, {{2, 2}, {0x2A, 7}},  {{2, 3}, {0x2D, 2}},  {{2, 4}, {0x2D, 2}},
+        {{4, 0}, {0x2B, 1}},  {{4, 1}, {0x2B, 2}},  {{4, 2}, {0x2B, 2}},  {{4, 3}, {0x2B, 3}},  {{5, 0}, {0x2C, 2}},
+        {{5, 1}, {0x2C, 4}},  {{5, 2}, {0x2C, 4}},  {{5, 3}, {0x2C, 2}},  {{6, 0}, {0x2F, 6}},  {{6, 1}, {0x2F, 5}},
+        {{6, 2}, {0x30, 1}},  {{6, 3}, {0x30, 3}},  {{6, 4}, {0x2C, 11}}, {{7, 0}, {0x2F, 1}},  {{7, 1}, {0x2F, 11}},
+        {{7, 2}, {0x2F, 8}},  {{7, 3}, {0x2F, 8}},  {{7, 4}, {0x2F, 8}},  {{8, 0}, {0x2E, 5}},  {{8, 1}, {0x30, 2}},
+        {{8, 2}, {0x30, 2}},  {{9, 0}, {0x2C, 5}},  {{9, 1}, {0x2C, 5}},  {{9, 2}, {0x2C, 5}},
+    };
+    if (const auto it = kinds.find({group, index}); it != kinds.end()) return it->second;
+    // Shops, and the other points of a group: its type with the subtype of no kind of its own.
+    switch (group) {
+    case 3: return {0x2E, 0};
+    case 5: return {0x2C, 0};
+    default: return {0x2F, 0};
+    }
+}
+
+std::pair<std::uint8_t, std::uint8_t> PoiIndexCategory(std::uint8_t group, std::uint8_t index)
+{
+    // The index's categories are the point types 0x2A to 0x30 less 0x28, with the point's subtype.
+    const auto [type, subtype] = PoiMapType(group, index);
+    return {static_cast<std::uint8_t>(type - 0x28), subtype};
+}
+
+std::uint8_t PlaceIndexSubtype(const std::string& place)
+{
+    // The place's kind as the maps draw it (cities, towns, villages, the rest).
+    if (place == "city") return 0x05;
+    if (place == "town") return 0x08;
+    if (place == "village") return 0x0B;
+    return 0x0E;
+}
+// --- end
+
 // --- s16c
 void AddSearchPoints(const SearchData_t& data, Extract_t* extract)
 {
     std::set<std::tuple<std::string, std::int32_t, std::int32_t>> drawn;
     for (const Feature_t& f : extract->points)
         if (!f.points.empty()) drawn.insert({f.name, f.points[0].lat, f.points[0].lon});
-    // The map point type and subtype of each category (group, index in the group), as the
-    // drawn points of those kinds have: the map display's symbol of a point follows from them.
-    const auto typeOf = [](std::uint8_t group, std::uint8_t index) -> std::pair<std::uint8_t, std::uint8_t> {
-        static const std::map<std::pair<int, int>, std::pair<std::uint8_t, std::uint8_t>> kinds = {
-            {{2, 0}, {0x2A, 0}},  {{2, 1}, {0x2A, 14}}, {{2, 2}, {0x2A, 7}},  {{2, 3}, {0x2D, 2}},  {{2, 4}, {0x2D, 2}},
-            {{4, 0}, {0x2B, 1}},  {{4, 1}, {0x2B, 2}},  {{4, 2}, {0x2B, 2}},  {{4, 3}, {0x2B, 3}},  {{5, 0}, {0x2C, 2}},
-            {{5, 1}, {0x2C, 4}},  {{5, 2}, {0x2C, 4}},  {{5, 3}, {0x2C, 2}},  {{6, 0}, {0x2F, 6}},  {{6, 1}, {0x2F, 5}},
-            {{6, 2}, {0x30, 1}},  {{6, 3}, {0x30, 3}},  {{6, 4}, {0x2C, 11}}, {{7, 0}, {0x2F, 1}},  {{7, 1}, {0x2F, 11}},
-            {{7, 2}, {0x2F, 8}},  {{7, 3}, {0x2F, 8}},  {{7, 4}, {0x2F, 8}},  {{8, 0}, {0x2E, 5}},  {{8, 1}, {0x30, 2}},
-            {{8, 2}, {0x30, 2}},  {{9, 0}, {0x2C, 5}},  {{9, 1}, {0x2C, 5}},  {{9, 2}, {0x2C, 5}},
-        };
-        if (const auto it = kinds.find({group, index}); it != kinds.end()) return it->second;
-        // Shops, and the other points of a group: its type with the subtype of no kind of its own.
-        switch (group) {
-        case 3: return {0x2E, 0};
-        case 5: return {0x2C, 0};
-        default: return {0x2F, 0};
-        }
-    };
     for (const SearchPlace_t& p : data.places) {
         if (!drawn.insert({p.name, p.pos.lat, p.pos.lon}).second) continue;
         Feature_t f;
@@ -648,7 +679,7 @@ void AddSearchPoints(const SearchData_t& data, Extract_t* extract)
     for (const SearchPoi_t& p : data.pois) {
         if (!drawn.insert({p.name, p.pos.lat, p.pos.lon}).second) continue;
         Feature_t f;
-        const auto [type, subtype] = typeOf(p.group, p.subtype);
+        const auto [type, subtype] = PoiMapType(p.group, p.subtype);
         f.type = type;
         f.subtype = subtype;
         f.name = p.name;

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace mapgen {
@@ -54,7 +55,8 @@ struct SearchData_t {
     std::vector<SearchAddress_t> addresses;
 };
 
-// Point categories: group numbers of the index's type groups.
+// Point categories of the extract's tags: a group and an index in it (PoiMapType and
+// PoiIndexCategory give the maps' and the index's codes of them).
 struct PoiCategory_t {
     const char* key;
     const char* value;
@@ -76,6 +78,16 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
                                       const std::string& fallbackCountry,
                                       const std::vector<std::map<std::string, std::uint32_t>>* labels = nullptr,
                                       const std::vector<const MapSummary_t*>* maps = nullptr);
+
+// --- poi43b
+// The map point type and subtype of a point of a category (group, index in the group), and the
+// index's category code and subtype of it (the find dialogs' categories: food 2, lodging 3,
+// attractions 4, entertainment 5, shopping 6, services and transport 7, community 8); the
+// index's subtype of a place (category 1) by its place=* value.
+std::pair<std::uint8_t, std::uint8_t> PoiMapType(std::uint8_t group, std::uint8_t index);
+std::pair<std::uint8_t, std::uint8_t> PoiIndexCategory(std::uint8_t group, std::uint8_t index);
+std::uint8_t PlaceIndexSubtype(const std::string& place);
+// --- end
 
 // --- s16c
 // The places and points of interest of the search content that the extract's drawn points do

@@ -24,6 +24,7 @@
 #include "fnd/FND_Registry.h"
 #include "fnd/FND_WaypointSearch.h"
 #include "udb/UDB_WaypointPreferences.h"
+#include "fnd/dlg/FND_FeaturePage.h"
 #include "fnd/dlg/FND_FindNameDialog.h"
 #include "fnd/dlg/FND_ResultOnMap.h"
 #include "map/MAP_NrstFeature.h"
@@ -122,13 +123,21 @@ std::optional<fnd::FindResult_t> MapFindChooseByName(MapWindow_t& window, std::u
     udb::Database_t* waypoints = Document_t::Exists() ? &Document_t::GetDatabase() : nullptr;
     FindNameDialog_t dialog(*directory, view, shown, window, waypoints, mode);
     if (mode == FindMode_t::kMapWindow) MapFindOfferGo(dialog, window, okText, go);
+    // The points of interest of the product's index, and its cities when it holds them as points.
+    fnd::FeaturePagesAdded_t indexPages;
+    try {
+        indexPages = fnd::AddFeaturePages(dialog, *directory, fnd::Registry_t::Instance(), window.GetProduct().GetCode(), page);
+    } catch (const glo::Exception_t& e) {
+        // A damaged index: what it says, and the dialog without its point pages.
+        MapFindMessage(e.what());
+    }
     // The cities of the map under the window's centre, from its own place tables, and its
     // Japanese addresses when it has them.
     try {
         std::vector<map::OpenedMap_t> here = window.OpenMapsInBox(geo::Circle_t(window.GetProjector().GetCenter(), 0), nullptr);
         if (!here.empty()) {
             auto map = std::make_shared<mpl::Map_t>(here.front().map);
-            dialog.AddMapCityPage(map, page == kMapFindCityPage);
+            if (indexPages.cities == nullptr) dialog.AddMapCityPage(map, page == kMapFindCityPage);
             dialog.AddJpnAddressPage(map, false);
         }
     } catch (const glo::Exception_t&) {

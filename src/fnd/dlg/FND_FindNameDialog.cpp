@@ -6,6 +6,7 @@
 #include "fnd/FND_RecentResults.h"
 #include "fnd/FND_ResultComparison.h"
 #include "fnd/FND_WaypointSearch.h"
+#include "fnd/dlg/FND_FeaturePage.h"
 #include "fnd/dlg/FND_JpnAddressPage.h"
 #include "fnd/dlg/FND_NameProgressDialog.h"
 #include "fnd/dlg/FND_PageLocation.h"
@@ -125,6 +126,16 @@ void FindNameDialog_t::FocusFirstField()
     // The place a street is in means nothing to the city and Japanese address pages.
     QWidget* const current = pages_->currentWidget();
     placeBox_->setVisible(current != cityPage_ && current != jpnPage_);
+    auto* namePage = qobject_cast<NamePage_t*>(current);
+    // A point is searched in a city, state and country, not by postal code.
+    placeForm_->setRowVisible(postal_, namePage == nullptr);
+    clear_->setEnabled(namePage == nullptr || namePage->CanClear());
+    if (auto* page = namePage) {
+        placeBox_->setVisible(page->UsesPlace());
+        page->Activated();
+        page->FirstField()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (jpnPage_ != nullptr && current == jpnPage_) {
         jpnPage_->Prefecture()->setFocus(Qt::OtherFocusReason);
         return;
@@ -202,6 +213,7 @@ QWidget* FindNameDialog_t::MakePlaceBox()
 {
     auto* box = new QGroupBox(tr("Place"));
     auto* form = new QFormLayout(box);
+    placeForm_ = form;
     const std::size_t max = settings_.maxAutoComplete.Get();
     location_ = new PageLocation_t(directory_, settings_, max, this);
     city_ = location_->Edit(PageLocation_t::kCity);
@@ -220,6 +232,10 @@ QWidget* FindNameDialog_t::MakePlaceBox()
 
 void FindNameDialog_t::ClearPage()
 {
+    if (auto* namePage = qobject_cast<NamePage_t*>(pages_->currentWidget())) {
+        ClearNamePage(*namePage);
+        return;
+    }
     const int page = pages_->currentIndex();
     if (page == kAddressPage) {
         number_->clear();
@@ -279,6 +295,7 @@ QString FindNameDialog_t::Find()
 {
     for (SuggestEdit_t* edit : {streets_[0], streets_[1], streets_[2]}) edit->Flush();
     location_->Leave();
+    if (auto* page = qobject_cast<NamePage_t*>(pages_->currentWidget())) return RunNamePage(*page);
     if (jpnPage_ != nullptr && pages_->currentWidget() == jpnPage_) {
         // The map's own tables, searched here; the search stops at the result limit.
         settings_.nameType.Set(kJpnAddressType);

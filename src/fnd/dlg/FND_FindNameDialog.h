@@ -19,6 +19,7 @@
 #include <vector>
 
 class QDialogButtonBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +30,7 @@ namespace fnd {
 
 class JpnAddressPage_t;
 class PageLocation_t;
+class NamePage_t;
 class SuggestEdit_t;
 
 class FindNameDialog_t : public FindDialogBase_t {
@@ -52,7 +54,8 @@ public:
     QLineEdit* WaypointName() const noexcept { return waypointName_; }
     QTabWidget* Pages() const noexcept { return pages_; }
     QPushButton* FindButton() const noexcept { return find_; }
-    // Empties the current address or intersection page with its place (nothing is written).
+    // Empties the current address, intersection, point or city page with its place (nothing is
+    // written).
     QPushButton* ClearButton() const noexcept { return clear_; }
     PageLocation_t* Location() const noexcept { return location_; }
 
@@ -67,6 +70,10 @@ public:
 
     // Told when a search of the waypoint page found waypoints.
     void SetWaypointsFound(std::function<void()> found) { waypointsFound_ = std::move(found); }
+
+    // A page that runs its own search (points of interest, cities: FND_FeaturePage.h), shown
+    // first when asked.
+    void AddNamePage(NamePage_t* page, const QString& title, bool show);
 
     // Runs the search of the current page (the Find button); the message shown when it could not
     // start (empty when it ran).
@@ -87,6 +94,8 @@ private:
     void StoreSettings(int page);
     void ClearPage();
     QString RunSearch(int page);
+    QString RunNamePage(NamePage_t& page);
+    void ClearNamePage(NamePage_t& page);
 
     mpl::MapDirectory_t& directory_;
     QTabWidget* pages_ = nullptr;
@@ -103,6 +112,7 @@ private:
     QPushButton* clear_ = nullptr;
     PageLocation_t* location_ = nullptr;
     QWidget* placeBox_ = nullptr;
+    QFormLayout* placeForm_ = nullptr;
     QWidget* cityPage_ = nullptr;
     SuggestEdit_t* mapCity_ = nullptr;
     std::shared_ptr<mpl::Map_t> cityMap_;

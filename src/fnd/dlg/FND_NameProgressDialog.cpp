@@ -92,13 +92,16 @@ bool NameProgressDialog_t::OnInitDialog()
     return result;
 }
 
+void WaitForWorker(std::unique_ptr<dio::Thread_t>& thread)
+{
+    if (!thread) return;
+    while (!thread->Stop(1000)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread.reset();
+}
+
 void NameProgressDialog_t::StopWorker()
 {
-    if (!thread_) return;
-    // The worker uses the map directory, which the caller may close once the dialog returns:
-    // it is waited for until it has ended (the engine polls the cancel at every step).
-    while (!thread_->Stop(1000)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    thread_.reset();
+    WaitForWorker(thread_);
 }
 
 bool NameProgressDialog_t::Run(pal::gui::Window_t* parent, Kind_t kind, const std::shared_ptr<NameSearchWork_t>& work)

@@ -15,6 +15,11 @@
 
 namespace fnd {
 
+// A search dialog's StopWorker: the worker reads what the caller may close once the dialog
+// returns (the map directory, the maps), so it is waited for until it has ended (it polls the
+// cancel at every step), then dropped. Nothing happens without a worker.
+void WaitForWorker(std::unique_ptr<dio::Thread_t>& thread);
+
 class NameProgressDialog_t : public tui::ProgressDlg_t {
 public:
     enum class Kind_t { kAddress, kIntersection };

@@ -5,6 +5,7 @@
 #include "dio/DIO_Thread.h"
 #include "err/ERR_FatalDialog.h"
 #include "fnd/FND_ResultComparison.h"
+#include "fnd/dlg/FND_NameProgressDialog.h"
 #include "glo/GLO_Exception.h"
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_ProgressDlg.h"
@@ -25,9 +26,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace fnd {
 
@@ -80,14 +79,9 @@ public:
     NearestProgressDialog_t(const NearestProgressDialog_t&) = delete;
     NearestProgressDialog_t& operator=(const NearestProgressDialog_t&) = delete;
 
-    void StopWorker() override
-    {
-        if (!thread_) return;
-        // The worker reads the maps and writes the hits: it is waited for until it has ended (it
-        // polls the cancel between maps and points and inside each map's scan).
-        while (!thread_->Stop(1000)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        thread_.reset();
-    }
+    // The worker reads the maps and writes the hits (it polls the cancel between maps and
+    // points and inside each map's scan).
+    void StopWorker() override { WaitForWorker(thread_); }
 
 protected:
     bool OnInitDialog() override

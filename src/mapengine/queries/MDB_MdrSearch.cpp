@@ -1299,6 +1299,8 @@ int mdrsTypeRec(MDB_mdr_type* mdr, const MDB_mdr_type_filter_type& f, std::uint3
     } else {
         if (int st = MDB_mdr_get_subtype_point(mdr, n, &ref)) return st;
         width = (mdr->sec[19].flags & 3) + 1;
+        // The subtype index lists the points of one subtype: the filter's one bit.
+        while (*subtype < 31 && !(f.subtypes >> *subtype & 1)) ++*subtype;
     }
     if (width == 0 || width > 4) return MDB_fail("MDR point reference: width", mdr->sec[f.section].offset);
     *point = ref & ((1u << (8 * width - 1)) - 1);
@@ -1380,6 +1382,7 @@ int mdrsFilterSeek(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, MDB_mdr_type_filt
         if (t) return t;
         f.position = n;
         f.point = point;
+        f.subtype = subtype;
         f.exhausted = 0;
         return MDB_OK;
     }

@@ -135,6 +135,7 @@ struct MDB_mdr_type_filter_type {
     // working state
     std::uint32_t section = 0;  // 10 or 19
     std::uint32_t run_first = 0, run_end = 0, position = 0, point = 0;
+    std::uint8_t subtype = 0;  // of the current record
     std::uint8_t exhausted = 1;
 };
 
