@@ -339,7 +339,7 @@ TEST(MapgenTide, PhasesAtTheStationsClock)
         {350, 15, 120, 60, 57},      // 365 degrees
         {-10, 28.9841042, 0, 0, 4096 - 114},
     };
-    for (const Case_t& c : cases) EXPECT_EQ(mapgen::TidePhase(c.degrees, c.speed, c.zone, c.meridian), c.phase) << c.degrees;
+    for (const Case_t& c : cases) EXPECT_EQ(support::TidePhase(c.degrees, c.speed, c.zone, c.meridian), c.phase) << c.degrees;
     EXPECT_EQ(mapgen::StandardOffsetMinutes(":America/New_York"), -300);
     EXPECT_EQ(mapgen::StandardOffsetMinutes("Australia/Sydney"), 600);
     EXPECT_EQ(mapgen::StandardOffsetMinutes("Asia/Kolkata"), 330);

@@ -2,6 +2,7 @@
 
 #include "support/SUP_MapBytes.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace support {
@@ -108,6 +109,13 @@ std::string TidePointBlock(std::uint32_t station, std::uint32_t tableLength, con
     } while (length != 0 || values != 0);
     head.back() = static_cast<char>(head.back() | 0x80);
     return head + data;
+}
+
+std::uint16_t TidePhase(double degrees, double speed, int zoneMinutes, int meridianMinutes)
+{
+    const double local = degrees + speed * (zoneMinutes - meridianMinutes) / 60.0;
+    const long steps = std::lround(local / 360.0 * 4096);
+    return static_cast<std::uint16_t>(((steps % 4096) + 4096) % 4096);
 }
 
 std::string TidePointProps(std::uint32_t nameLabel, const std::string& block)

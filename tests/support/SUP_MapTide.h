@@ -61,6 +61,10 @@ std::string TidePointBlock(std::uint32_t station, std::uint32_t tableLength,
 std::string TidePointProps(std::uint32_t nameLabel, const std::string& block);
 constexpr std::uint32_t kTidePointPropsWord = 0x40;
 
+// The phase of a constant at a station whose clock is `zoneMinutes` ahead of UTC, from its phase
+// at a clock `meridianMinutes` ahead of UTC (degrees, speed in degrees an hour), in 12 bits.
+std::uint16_t TidePhase(double degrees, double speed, int zoneMinutes, int meridianMinutes);
+
 } // namespace support
 
 #endif

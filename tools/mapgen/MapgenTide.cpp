@@ -103,7 +103,7 @@ std::optional<support::TideStationRecord_t> StationRecord(const TIDE_RECORD& r, 
         const auto amplitude = static_cast<std::uint16_t>(std::lround(a));
         if (amplitude == 0) continue;
         s.constants.push_back({static_cast<std::uint8_t>(numbers[c]), amplitude,
-                               TidePhase(r.epoch[c], get_speed(static_cast<NV_INT32>(c)), s.minutes, meridian)});
+                               support::TidePhase(r.epoch[c], get_speed(static_cast<NV_INT32>(c)), s.minutes, meridian)});
     }
     if (s.constants.empty() || std::abs(s.minutes) > 15 * 60 + 59) return std::nullopt;
     return s;
@@ -172,13 +172,6 @@ void AddTidePoints(const TideData_t& tides, Extract_t* extract)
         f.tide = static_cast<std::int32_t>(i);
         extract->points.push_back(std::move(f));
     }
-}
-
-std::uint16_t TidePhase(double degrees, double speed, int zoneMinutes, int meridianMinutes)
-{
-    const double local = degrees + speed * (zoneMinutes - meridianMinutes) / 60.0;
-    const long steps = std::lround(local / 360.0 * 4096);
-    return static_cast<std::uint16_t>(((steps % 4096) + 4096) % 4096);
 }
 
 double TideThousandths(double value, bool metres) { return (metres ? value / kFoot : value) * 1000; }

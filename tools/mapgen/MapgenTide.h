@@ -40,9 +40,6 @@ TideData_t ReadTides(const std::string& path, std::int32_t north, std::int32_t e
 // for each site.
 void AddTidePoints(const TideData_t& tides, Extract_t* extract);
 
-// The phase of a constant at a station whose clock is `zoneMinutes` ahead of UTC, from its phase
-// at a clock `meridianMinutes` ahead of UTC (degrees, speed in degrees an hour), in 12 bits.
-std::uint16_t TidePhase(double degrees, double speed, int zoneMinutes, int meridianMinutes);
 // Metres or feet as thousandths of a foot (the foot of the prediction: 0.3048037 m).
 double TideThousandths(double value, bool metres);
 
