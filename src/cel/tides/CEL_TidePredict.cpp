@@ -36,6 +36,31 @@ bool Slope(const Day_t& d, double t, std::int32_t& out)
     return true;
 }
 
+// The walk ends near the turn, where it ends depending on where it began: two days that meet
+// near a turn could each place it in the other's half and lose it. Halving the six minutes
+// about the walk's end, where the slope changes sign once, places the turn to a fraction of a
+// second, the same from either side.
+bool Sharpen(const Day_t& d, double& t)
+{
+    double lo = t - 0.1, hi = t + 0.1;
+    std::int32_t a = 0, b = 0;
+    if (!Slope(d, lo, a) || !Slope(d, hi, b)) return false;
+    if ((a > 0) == (b > 0)) return true;
+    for (int i = 0; i < 14; ++i) {
+        const double mid = (lo + hi) / 2;
+        std::int32_t m = 0;
+        if (!Slope(d, mid, m)) return false;
+        if ((m > 0) == (a > 0)) {
+            lo = mid;
+            a = m;
+        } else {
+            hi = mid;
+        }
+    }
+    t = (lo + hi) / 2;
+    return true;
+}
+
 // One high or low water from hour t, walking with step x (+-0.5 hour) and halving it after the
 // slope first changes sign. `found` is the uncorrected time of the event.
 bool FindExtremum(const Day_t& d, double t, double x, tide_event& event, double& found)
@@ -62,6 +87,7 @@ bool FindExtremum(const Day_t& d, double t, double x, tide_event& event, double&
         }
         c = e;
     }
+    if (!Sharpen(d, t)) return false;
     found = t;
     event.time = static_cast<float>(t);
     return tide_value(d.ws, *d.station, t, false, event.height);
@@ -130,9 +156,7 @@ void SelectEvents(const Day_t& d, std::int32_t offset, tide_out_event* out, int 
         else taken[i] = true;
     }
     const int m = candidates < capacity ? candidates : capacity;
-    int slot = 0;
-    for (int pick = 0; pick < m; ++pick) {
-        const bool high = pick % 2 == 0;
+    const auto extreme = [&](bool high) {
         int best = -1;
         for (int i = 0; i < d.count; ++i) {
             if (taken[i] || (d.events[i].type == kTideHigh) != high) continue;
@@ -140,7 +164,16 @@ void SelectEvents(const Day_t& d, std::int32_t offset, tide_out_event* out, int 
                                   : d.events[i].height < d.events[best].height))
                 best = i;
         }
-        if (best < 0) continue;
+        return best;
+    };
+    int slot = 0;
+    // Once one kind has run out the rest are of the other: a day of three turns, low, high,
+    // low, keeps both lows (a pick that added nothing would lose the last one).
+    for (int pick = 0; slot < m; ++pick) {
+        const bool high = pick % 2 == 0;
+        int best = extreme(high);
+        if (best < 0) best = extreme(!high);
+        if (best < 0) break;
         taken[best] = true;
         const tide_event& e = d.events[best];
         out[slot].type = e.type;
