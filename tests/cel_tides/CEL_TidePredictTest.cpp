@@ -260,6 +260,22 @@ TEST(TidePredict, EveryTurnOfConsecutiveDays)
     }
 }
 
+// A start after midnight: the high water at the next midnight, where the day's two passes meet,
+// is kept once.
+TEST(TidePredict, TheTurnAtMidnightAfterALateStart)
+{
+    for (int hour : {1, 5, 11}) {
+        const Station_t s(kTideKindHarmonic, 3000, {Rec(1, 1000, 0)});
+        const std::vector<tide_out_event> e = Events(s, At(2015, 6, 10, hour));
+        std::vector<int> hours;
+        for (const tide_out_event& x : e) hours.push_back(static_cast<int>(std::lround((x.time - At(2015, 6, 10)) / 3600.0)));
+        std::vector<int> want;
+        for (int h = 6; h <= 24 + hour; h += 6)
+            if (h > hour) want.push_back(h);
+        EXPECT_EQ(hours, want) << "from " << hour << ":00";
+    }
+}
+
 TEST(TidePredict, EventsContinuousAndAlternating)
 {
     ExpectConsistentEvents(Mixed(kTideKindHarmonic), 2016, 12, 31);

@@ -142,6 +142,10 @@ bool FindEvents(Day_t& d)
     if (d.startHour == b) return true;
     --d.count;
     if (!FindCorrected(d, b + 24, -0.5, e, found)) return false;
+    // A turn at midnight that the first pass found just after it (and dropped) is what the
+    // backward search from midnight finds when it starts on a flat slope: it is the second
+    // pass's to keep.
+    if (e.time >= b + 24) Keep(d, e, found);
     return SearchForward(d, found, d.startHour + 24, b + 24);
 }
 
