@@ -37,27 +37,33 @@ bool Slope(const Day_t& d, double t, std::int32_t& out)
 }
 
 // The walk ends near the turn, where it ends depending on where it began: two days that meet
-// near a turn could each place it in the other's half and lose it. Halving the six minutes
-// about the walk's end, where the slope changes sign once, places the turn to a fraction of a
-// second, the same from either side.
+// near a turn could each place it in the other's half and lose it. Near a turn the slope is
+// nearly a straight line in time: its zero within three minutes about the walk's end, by two
+// steps of false position, places the turn to a fraction of a second, the same from either side.
 bool Sharpen(const Day_t& d, double& t)
 {
-    double lo = t - 0.1, hi = t + 0.1;
+    double lo = t - 0.05, hi = t + 0.05;
     std::int32_t a = 0, b = 0;
     if (!Slope(d, lo, a) || !Slope(d, hi, b)) return false;
-    if ((a > 0) == (b > 0)) return true;
-    for (int i = 0; i < 14; ++i) {
-        const double mid = (lo + hi) / 2;
+    if ((a > 0) == (b > 0) || a == b) return true;
+    const auto zero = [&] { return lo + (hi - lo) * (static_cast<double>(a) / (static_cast<double>(a) - b)); };
+    for (int i = 0; i < 2; ++i) {
+        const double mid = zero();
         std::int32_t m = 0;
         if (!Slope(d, mid, m)) return false;
+        if (m == 0) {
+            t = mid;
+            return true;
+        }
         if ((m > 0) == (a > 0)) {
             lo = mid;
             a = m;
         } else {
             hi = mid;
+            b = m;
         }
     }
-    t = (lo + hi) / 2;
+    t = zero();
     return true;
 }
 
