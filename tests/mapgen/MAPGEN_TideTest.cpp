@@ -444,9 +444,7 @@ TEST_F(MapgenTides, PredictionsAgreeWithAnIndependentPredictor)
             if (hour < theirs.size()) worst = std::max(worst, std::fabs(s.height - theirs[hour]));
         }
         EXPECT_LT(worst, 0.03) << "heights differ by up to " << worst << " m";
-        // Their turns against ours. Ours come from a search in half-hour steps that passes over a
-        // stand of two turns less than an hour apart (the mixed tide); such turns, and a turn the
-        // day prediction loses just after the station's midnight, count as unmatched.
+        // Their turns against ours: every one of theirs has one of ours within half an hour.
         const std::vector<double> times = Field(reply, "time");
         ASSERT_GT(times.size(), 20u);
         double worstMinutes = 0;
@@ -465,7 +463,7 @@ TEST_F(MapgenTides, PredictionsAgreeWithAnIndependentPredictor)
         }
         std::printf("%s: heights within %.1f mm, %zu of %zu turns matched, within %.2f min\n", p.name.c_str(), worst * 1000,
                     times.size() - unmatched, times.size(), worstMinutes);
-        EXPECT_LE(unmatched, 3u);
+        EXPECT_EQ(unmatched, 0u);
         // The quay's small mixed tide turns flat: its node factors (yearly here, hourly in the
         // peer) move the turns more, as in the module's own comparison.
         EXPECT_LT(worstMinutes, p.name == "Corner Harbour" ? 4.0 : 8.0);
