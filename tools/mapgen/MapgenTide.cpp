@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -127,6 +128,29 @@ std::optional<support::TideCorrection_t> Correction(const TIDE_RECORD& r)
     return c;
 }
 
+// The text header every TCD file starts with: "[VERSION] = ...", a header size within the file
+// and the header's end mark before it.
+bool HasTcdHeader(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    if (head.compare(0, 12, "[VERSION] = ") != 0) return false;
+    const std::string mark = "\n[HEADER SIZE] = ";
+    const std::size_t at = head.find(mark);
+    if (at == std::string::npos) return false;
+    const long size = std::strtol(head.c_str() + at + mark.size(), nullptr, 10);
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    if (ec || size <= 0 || static_cast<std::uintmax_t>(size) > bytes) return false;
+    std::string header(static_cast<std::size_t>(size), '\0');
+    in.clear();
+    in.seekg(0);
+    in.read(header.data(), size);
+    return in.gcount() == size && header.find("[END OF ASCII HEADER DATA]") != std::string::npos;
+}
+
 // libtcd stops the program on some damaged files (an assertion) and trusts the sizes a file
 // gives: a child process reads the whole file first, and only a file it read to its end is
 // opened here.
@@ -205,7 +229,7 @@ TideData_t ReadTides(const std::string& path, std::int32_t north, std::int32_t e
 {
     if (!std::filesystem::is_regular_file(path)) throw std::runtime_error("cannot read the tide file " + path);
     std::string name = path;
-    if (!ReadsWhole(path) || !open_tide_db(name.data())) throw std::runtime_error(path + " is not a tide constituent database (TCD) file, or it is damaged");
+    if (!HasTcdHeader(path) || !ReadsWhole(path) || !open_tide_db(name.data())) throw std::runtime_error(path + " is not a tide constituent database (TCD) file, or it is damaged");
     const Closer_t closer;
     const DB_HEADER_PUBLIC header = get_tide_db_header();
     TideData_t out;
