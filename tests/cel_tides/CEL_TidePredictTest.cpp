@@ -75,13 +75,16 @@ TEST(TidePredict, S2OnlyStationTurnsAtFixedHours)
         const Station_t s(c.kind, 3000, {Rec(1, 1000, 0)});
         const std::uint32_t start = At(c.year, c.month, c.day);
         const std::vector<tide_out_event> e = Events(s, start);
+        // Lows at 06:00 and 18:00, highs at 12:00 and at midnight: the one at the start or the
+        // one at the end of the day, whichever lies within it (the IOS corrections move S2's
+        // turns by seconds).
         ASSERT_EQ(e.size(), 4u) << c.year << "-" << c.month << "-" << c.day;
-        const int hours[] = {6, 12, 18, 24};
+        const int first = e[0].time - static_cast<std::int64_t>(start) < 3 * 3600 ? 0 : 6;
         for (std::size_t i = 0; i < 4; ++i) {
-            const bool high = i % 2 == 1;
+            const int hour = first + 6 * static_cast<int>(i);
+            const bool high = hour % 12 == 0;
             EXPECT_EQ(e[i].type, high ? kTideHigh : kTideLow);
-            // The search ends within its last step (1/32 hour) of the turn.
-            EXPECT_NEAR(e[i].time - static_cast<double>(start), hours[i] * 3600.0, 120.0)
+            EXPECT_NEAR(e[i].time - static_cast<double>(start), hour * 3600.0, 120.0)
                 << c.year << "-" << c.month << "-" << c.day << " event " << i;
             EXPECT_NEAR(e[i].height, (high ? 4.0 : 2.0) * kFoot, 0.002);
         }
@@ -232,6 +235,44 @@ void ExpectConsistentEvents(const Station_t& s, int year, int month, int day)
     for (std::size_t i = 1; i < merged.size(); ++i) {
         EXPECT_NE(merged[i].type, merged[i - 1].type) << i;
         if (merged[i].type == kTideHigh) EXPECT_GT(merged[i].height, merged[i - 1].height);
+    }
+}
+
+// Day after day from midnight, every turn of an M2-only tide once, half an M2 period after the
+// one before: a day of three turns (low, high, low) keeps both lows, and a turn a minute from
+// midnight belongs to one of the two days that meet there.
+TEST(TidePredict, EveryTurnOfConsecutiveDays)
+{
+    const Station_t s(kTideKindHarmonic, 5000, {Rec(0, 3000, 40)});
+    std::vector<tide_out_event> all;
+    int threes = 0;
+    for (int day = 1; day <= 28; ++day) {
+        const std::vector<tide_out_event> e = Events(s, At(2021, 2, day));
+        threes += e.size() == 3;
+        all.insert(all.end(), e.begin(), e.end());
+    }
+    EXPECT_GT(threes, 0) << "some days have three turns";
+    ASSERT_GT(all.size(), 100u);
+    const double half = 12.4206012 / 2 * 3600;
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        EXPECT_NE(all[i].type, all[i - 1].type) << i;
+        EXPECT_NEAR(all[i].time - all[i - 1].time, half, 10) << i;
+    }
+}
+
+// A start after midnight: the high water at the next midnight, where the day's two passes meet,
+// is kept once.
+TEST(TidePredict, TheTurnAtMidnightAfterALateStart)
+{
+    for (int hour : {1, 5, 11}) {
+        const Station_t s(kTideKindHarmonic, 3000, {Rec(1, 1000, 0)});
+        const std::vector<tide_out_event> e = Events(s, At(2015, 6, 10, hour));
+        std::vector<int> hours;
+        for (const tide_out_event& x : e) hours.push_back(static_cast<int>(std::lround((x.time - At(2015, 6, 10)) / 3600.0)));
+        std::vector<int> want;
+        for (int h = 6; h <= 24 + hour; h += 6)
+            if (h > hour) want.push_back(h);
+        EXPECT_EQ(hours, want) << "from " << hour << ":00";
     }
 }
 

@@ -226,7 +226,7 @@ TEST(DemoProgram, MakeShowAndAFailureExitNonZeroWithAMessage)
     ASSERT_EQ(0, RunProgram("make '" + folder + "'", out)) << support::ReadFile(out);
     ASSERT_EQ(0, RunProgram("show '" + folder + "'", out)) << support::ReadFile(out);
     const std::string shown = support::ReadFile(out);
-    for (const char* text : {"Velmor Demo Map", "Demo County > Demo Town", "Level 0 (24 bits): 9 points", "Linden Park"})
+    for (const char* text : {"Velmor Demo Map", "Demo County > Demo Town", "Level 0 (24 bits): 10 points", "Linden Park"})
         EXPECT_NE(std::string::npos, shown.find(text)) << text << " in\n" << shown;
 
     Cut(demo::DemoLayout_t(folder).image, 700);

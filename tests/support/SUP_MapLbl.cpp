@@ -225,6 +225,11 @@ std::string LblBuilder_t::Build() const
         out[0x5F] = static_cast<char>(pointPropsShift);
         PutLe32(out, 0x60, pointProps.word);
     }
+    if (fits(0xD0) && !tides.bytes.empty()) {
+        PutLe32(out, 0xC4, place(tides));
+        PutLe32(out, 0xC8, static_cast<std::uint32_t>(tides.bytes.size()));
+        PutLe32(out, 0xCC, tides.word);
+    }
     if (fits(0xC0)) {
         PutLe16(out, 0xAA, codePage);
         PutLe16(out, 0xAC, sortId);

@@ -41,6 +41,8 @@ struct LblBuilder_t {
         highwayData, multilingual, wordTable, numberPrefixes, numberSuffixes;
     // Marine charts and Japanese address tables, written only when they hold something.
     LblSection_t marine, textEntities, prefectures, jpCities, housingAreas;
+    // The tide table (SUP_MapTide.h), written only when it holds something.
+    LblSection_t tides;
     std::uint8_t textEntityShift = 0;  // offset shift of the text entity table
     std::uint8_t textEntityTable = 0;  // default Huffman table of its parts
 

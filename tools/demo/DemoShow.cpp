@@ -58,6 +58,7 @@ const TypeKey_t kTypeNames[] = {
     {'P', 0x2A, 14, "Caf\xC3\xA9"},
     {'P', 0x2F, 5, "Post office"},
     {'P', 0x2C, 3, "Library"},
+    {'P', 0x1D, 0, "Tide station"},
     {'L', 0x04, 0, "Main road"},
     {'L', 0x05, 0, "Collector road"},
     {'L', 0x06, 0, "Residential street"},

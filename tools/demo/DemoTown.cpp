@@ -5,6 +5,7 @@
 
 #include "support/SUP_ImageBuilder.h"
 #include "support/SUP_MapBuilder.h"
+#include "DemoHarbour.h"
 #include "support/SUP_MapLbl.h"
 #include "support/SUP_MapSrt.h"
 #include "support/SUP_ProductFile.h"
@@ -173,7 +174,8 @@ struct Cell_t {
 };
 
 // Fills a subdivision with the objects of the town that appear on its level and meet its cell.
-support::MapSubdiv_t MakeSubdiv(const Cell_t& cell, std::map<std::string, std::uint32_t>& labels, support::LblBuilder_t& lbl)
+support::MapSubdiv_t MakeSubdiv(const Cell_t& cell, std::map<std::string, std::uint32_t>& labels, support::LblBuilder_t& lbl,
+                                std::uint32_t harbourProps)
 {
     const unsigned shift = 24u - kLevels[cell.depth].bits;
     const std::uint8_t bit = static_cast<std::uint8_t>(4 >> cell.depth);  // overview 4, middle 2, detailed 1
@@ -203,6 +205,11 @@ support::MapSubdiv_t MakeSubdiv(const Cell_t& cell, std::map<std::string, std::u
         mp.dlon = static_cast<std::int16_t>(ToLevel(p.at.x - cx, shift));
         mp.dlat = static_cast<std::int16_t>(ToLevel(p.at.y - cy, shift));
         mp.label = label(p.name);
+        // The harbour's tide point names its properties record, which names its station.
+        if (p.type == 0x1D) {
+            mp.info = true;
+            mp.label = harbourProps;
+        }
         (p.subtype < 0 ? s.indexed : s.points).push_back(mp);
     }
     auto shape = [&](const TownShape_t& t, const std::vector<TownXY_t>& pts, std::size_t minimum) {
@@ -253,6 +260,7 @@ const std::vector<TownPoint_t>& TownPoints()
         {"Caf\xC3\xA9 Lumi\xC3\xA8re", 0x2A, 14, {60, 15}, kDetailed},
         {"Post Office", 0x2F, 5, {-60, 110}, kDetailed},
         {"Public Library", 0x2C, 3, {-300, -60}, kDetailed},
+        {kHarbourName, 0x1D, 0, {200, -281}, kTwo},
     };
     return points;
 }
@@ -315,15 +323,17 @@ std::vector<DemoFile_t> BuildMapFiles()
     desc.day = 1;
     for (const LevelDef_t& l : kLevels) desc.levels.push_back({l.number, l.bits});
     const Rect_t town{-double(kHalfX), -double(kHalfY), double(kHalfX), double(kHalfY)};
-    support::MapSubdiv_t top = MakeSubdiv({town, 0}, labels, lbl);
+    labels[kHarbourName] = lbl.AddLabel(Latin(kHarbourName));
+    const std::uint32_t harbour = AddHarbourTide(lbl, labels[kHarbourName]);
+    support::MapSubdiv_t top = MakeSubdiv({town, 0}, labels, lbl, harbour);
     for (int column = 0; column < 2; ++column) {
         const Rect_t half = column == 0 ? Rect_t{town.x0, town.y0, double(kSplitX), town.y1}
                                         : Rect_t{double(kSplitX), town.y0, town.x1, town.y1};
-        support::MapSubdiv_t middle = MakeSubdiv({half, 1}, labels, lbl);
+        support::MapSubdiv_t middle = MakeSubdiv({half, 1}, labels, lbl, harbour);
         for (int row = 0; row < 2; ++row) {
             const Rect_t quarter = row == 0 ? Rect_t{half.x0, double(kSplitY), half.x1, half.y1}
                                             : Rect_t{half.x0, half.y0, half.x1, double(kSplitY)};
-            middle.children.push_back(MakeSubdiv({quarter, 2}, labels, lbl));
+            middle.children.push_back(MakeSubdiv({quarter, 2}, labels, lbl, harbour));
         }
         top.children.push_back(middle);
     }

@@ -26,6 +26,7 @@ struct Feature_t {
     std::vector<support::RnPos_t> points;
     std::uint8_t levels = kDetailed;
     bool oneWay = false;  // lines: drawn with a direction
+    std::int32_t tide = -1;  // points: the tide station (Options_t::tides' site), -1 none
 };
 
 struct Extract_t {

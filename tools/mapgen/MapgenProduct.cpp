@@ -165,6 +165,7 @@ struct MgMapBuild_t {
     std::vector<std::unique_ptr<MgLeaf_t>> leaves;
     std::vector<std::vector<std::uint32_t>> pieceLines;  // per network piece: its line ids
     std::map<std::uint16_t, support::MapSubdiv_t*> subdivOf;  // by subdivision number
+    std::map<std::int32_t, std::uint32_t> tideProps;  // point-properties record of each tide site
     MapSummary_t summary;
 
     std::uint32_t Label(const std::string& utf8)
@@ -211,6 +212,11 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
             p.dlon = rel(o.pts[0].first - cx);
             p.dlat = rel(o.pts[0].second - cy);
             p.label = b.Label(f.name);
+            // A tide point names its properties record, which names the point and its station.
+            if (const auto tide = b.tideProps.find(f.tide); tide != b.tideProps.end()) {
+                p.info = true;
+                p.label = tide->second;
+            }
             (f.subtype < 0 ? s.indexed : s.points).push_back(p);
             ++b.summary.points;
             // --- s16c
@@ -339,6 +345,34 @@ void MgPostalSuffixes(MgMapBuild_t& b, const std::vector<std::string>& codes)
 }
 // --- end
 
+// --- tides47c
+// The map's tide table with the stations of its tide points (and the reference stations of its
+// subordinate ones), and a properties record per point that names its station.
+void MgTideTable(MgMapBuild_t& b, const std::vector<const Feature_t*>& features, const TideData_t& tides)
+{
+    std::vector<std::int32_t> sites;
+    std::map<std::uint32_t, std::uint32_t> offsetOf;  // station -> its offset in the table
+    support::TideTableBuilder_t table;
+    for (const Feature_t* f : features) {
+        if (f->tide < 0) continue;
+        sites.push_back(f->tide);
+        const std::uint32_t station = tides.sites.at(static_cast<std::size_t>(f->tide)).station;
+        if (!offsetOf.count(station)) offsetOf[station] = table.AddStation(tides.stations.at(station));
+    }
+    if (sites.empty()) return;
+    const auto length = static_cast<std::uint32_t>(table.Bytes().size());
+    b.lbl.tides.bytes = table.Bytes();
+    b.lbl.pointProps.word = support::kTidePointPropsWord;
+    for (std::int32_t i : sites) {
+        const TideSite_t& site = tides.sites[static_cast<std::size_t>(i)];
+        const std::string block = support::TidePointBlock(offsetOf[site.station], length, site.correction);
+        b.tideProps[i] = b.lbl.AddPointProps(support::TidePointProps(b.Label(site.name), block));
+    }
+    b.summary.tidePoints = static_cast<std::uint32_t>(sites.size());
+    b.summary.tideBytes = length;
+}
+// --- end
+
 // The map of one grid cell: its features, road pieces and routing data as subfiles.
 std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_t& m, const std::vector<const Feature_t*>& features,
                                                 const Options_t& options, const DemRaster_t* dem, MapSummary_t* summary,
@@ -409,6 +443,7 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     };
     for (const Feature_t* f : features) widen(*f);
     for (const Feature_t& f : roadLines) widen(f);
+    if (options.tides) MgTideTable(b, features, *options.tides);
 
     b.desc.name = m.name;
     b.desc.mapId = m.number;

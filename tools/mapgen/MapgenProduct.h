@@ -7,6 +7,7 @@
 
 #include "MapgenHouse.h"
 #include "MapgenOsm.h"
+#include "MapgenTide.h"
 
 #include <cstdint>
 #include <map>
@@ -44,6 +45,10 @@ struct Options_t {
     // The country of the places (the maps' LBL country table), "" none.
     std::string country;
     // --- end
+    // --- tides47c
+    // Tide stations whose points (features with a tide site) the maps carry, or none.
+    const TideData_t* tides = nullptr;
+    // --- end
 };
 
 struct MapSummary_t {
@@ -58,6 +63,7 @@ struct MapSummary_t {
     std::map<std::string, std::uint32_t> labels;  // label offset of each text (UTF-8)
     std::uint32_t houses = 0;                      // house numbers written
     // --- end
+    std::uint32_t tidePoints = 0, tideBytes = 0;  // tide stations and the bytes of their table
     // --- s16c
     // Object id (subdivision << 16 | index) of each point of the detailed level by its name
     // (UTF-8) and position (map units): the search index names the points and cities by them.

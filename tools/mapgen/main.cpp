@@ -37,6 +37,8 @@ int Usage()
                  "  --grid COLSxROWS   the grid of maps (default: about 12000 junctions a map)\n"
                  "  --compact          compact link lists in the routing data\n"
                  "  --dem RASTER       elevations from a raster in longitude and latitude (GeoTIFF)\n"
+                 "  --tides FILE.tcd   a tide station for each station of a harmonics file inside\n"
+                 "                     the extract (public-domain stations; no currents)\n"
                  "  --country SIZE     a generated country instead of an extract: towns of street\n"
                  "                     grids joined by main roads and motorways (16x16x63: about\n"
                  "                     a million junctions)\n";
@@ -143,6 +145,7 @@ int main(int argc, char** argv)
     bool country = false;
     support::CountryOptions_t countryOptions;
     Register_t registration = Register_t::None;
+    std::string tideFile;
     std::optional<demo::InstallHive_t> hive;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -158,6 +161,8 @@ int main(int argc, char** argv)
             if (!ParseGrid(argv[++i], options)) return Usage();
         } else if (a == "--dem" && i + 1 < argc) {
             options.demRaster = argv[++i];
+        } else if (a == "--tides" && i + 1 < argc) {
+            tideFile = argv[++i];
         } else if (a == "--country" && i + 1 < argc) {
             if (!mapgen::ParseCountry(argv[++i], countryOptions)) return Usage();
             country = true;
@@ -220,6 +225,14 @@ int main(int argc, char** argv)
             // --- end
         }
         // --- end
+        // --- tides47c
+        mapgen::TideData_t tides;
+        if (!tideFile.empty()) {
+            tides = mapgen::ReadTides(tideFile, extract.north, extract.east, extract.south, extract.west);
+            mapgen::AddTidePoints(tides, &extract);
+            options.tides = &tides;
+        }
+        // --- end
         const mapgen::Summary_t s = mapgen::MakeProduct(extract, options);
         const auto done = std::chrono::steady_clock::now();
         const auto ms = [](auto a, auto b) { return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count(); };
@@ -238,6 +251,19 @@ int main(int argc, char** argv)
                   << "  routing  " << nodes << " nodes (" << boundary << " on map edges), " << links << " links\n"
                   << "  drawn    " << extract.points.size() << " points, " << extract.lines.size() << " lines, "
                   << extract.areas.size() << " areas besides the roads\n";
+        // --- tides47c
+        if (!tideFile.empty()) {
+            std::uint32_t subordinate = 0;
+            for (const mapgen::TideSite_t& t : tides.sites) subordinate += t.correction ? 1 : 0;
+            std::cout << "  tides    " << tides.sites.size() << " tide stations (" << subordinate << " of them subordinate) of "
+                      << tides.records << " in " << tideFile << "; left out: " << tides.outside << " outside the extract, "
+                      << tides.restricted << " whose restriction does not allow their use, " << tides.currents
+                      << " current stations, " << tides.unfit << " the map cannot carry";
+            if (tides.unknownConstituents)
+                std::cout << "; " << tides.unknownConstituents << " of the file's constituents are not predicted";
+            std::cout << "\n";
+        }
+        // --- end
         for (const mapgen::MapSummary_t& m : s.maps)
             std::cout << "  map " << m.name << "  " << m.imageBytes << " bytes, " << m.subdivisions << " subdivisions, "
                       << m.nodes << " nodes, " << m.links << " links, " << m.records << " routing records, " << m.points

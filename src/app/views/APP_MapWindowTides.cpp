@@ -8,6 +8,7 @@
 #include "mpl/MPL_Exception.h"
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_String.h"
+#include "map/draw/MAP_MplProperties.h"
 #include "mpl/MPL_Map.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 
@@ -26,19 +27,33 @@ void TideMessage(pal::gui::Window_t* parent, const std::string& text)
 
 } // namespace
 
-void ShowTideDialog(mpl::Map_t& map, std::uint32_t pointId, const std::string& title, pal::gui::Window_t* parent)
+namespace {
+
+// The station of the map's tide point; null when its map cannot give it or the prediction cannot
+// use it (the user is told which).
+std::unique_ptr<mpl::TideStation_t> TideStationOf(mpl::Map_t& map, std::uint32_t pointId, const std::string& title,
+                                                  pal::gui::Window_t* parent)
 {
     std::unique_ptr<mpl::TideStation_t> station;
     try {
         station = map.MakeTideStation(pointId);
     } catch (const mpl::MdbException_t& e) {
         TideMessage(parent, e.what());
-        return;
+        return nullptr;
     }
     if (!cel::TideDialog_t::CanPredict(*station)) {
         TideMessage(parent, glo::StringReplace(glo::LoadString(kTideStationUnusable), {title}, __FILE__, __LINE__));
-        return;
+        return nullptr;
     }
+    return station;
+}
+
+} // namespace
+
+void ShowTideDialog(mpl::Map_t& map, std::uint32_t pointId, const std::string& title, pal::gui::Window_t* parent)
+{
+    const std::unique_ptr<mpl::TideStation_t> station = TideStationOf(map, pointId, title, parent);
+    if (!station) return;
     cel::TideDialog_t dialog(*station, glo::Time_t(), 1, title, &map, parent);
     cel::TideDialog_t::Runner()(dialog);
 }
@@ -47,6 +62,13 @@ void ConnectTideEntry(pal::gui::Window_t* mapWindow)
 {
     NavigationEntry_t::Instance().tideDialog = [mapWindow](mpl::Map_t& map, std::uint32_t pointId, const std::string& title) {
         ShowTideDialog(map, pointId, title, mapWindow);
+    };
+    // The map display's properties of a tide point are its tide dialog.
+    map::TideDialogMaker() = [mapWindow](mpl::Map_t& map, std::uint32_t pointId,
+                                         const std::string& title) -> std::unique_ptr<pal::gui::Dialog_t> {
+        std::unique_ptr<mpl::TideStation_t> station = TideStationOf(map, pointId, title, mapWindow);
+        if (!station) return nullptr;
+        return cel::TideDialog_t::Owning(std::move(station), glo::Time_t(), 1, title, &map, mapWindow);
     };
 }
 

@@ -35,6 +35,31 @@ glo::TimeSpan_t TideUserUtcOffset_t::OffsetAtLocal(const std::tm& local) const
     return win::GetTimeSettings().userUtcOffset.Get();
 }
 
+namespace {
+
+struct TideStationOwner_t {
+    std::unique_ptr<mpl::TideStation_t> station;
+};
+
+// The owner is a base before the dialog, so the station is made first and goes last.
+class OwningTideDialog_t : private TideStationOwner_t, public TideDialog_t {
+public:
+    OwningTideDialog_t(std::unique_ptr<mpl::TideStation_t> s, glo::Time_t start, int days, std::string title, mpl::Map_t* map,
+                       pal::gui::Window_t* parent)
+        : TideStationOwner_t{std::move(s)}, TideDialog_t(*station, start, days, std::move(title), map, parent)
+    {
+    }
+};
+
+} // namespace
+
+std::unique_ptr<TideDialog_t> TideDialog_t::Owning(std::unique_ptr<mpl::TideStation_t> station, glo::Time_t start, int days,
+                                                   std::string title, mpl::Map_t* map, pal::gui::Window_t* parent)
+{
+    glo::Assert(station != nullptr, __FILE__, __LINE__);
+    return std::make_unique<OwningTideDialog_t>(std::move(station), start, days, std::move(title), map, parent);
+}
+
 TideDialog_t::TideDialog_t(const mpl::TideStation_t& station, glo::Time_t start, int days, std::string title,
                            mpl::Map_t* map, pal::gui::Window_t* parent)
     : afx::Dialog_t(kTemplate, win::AppSettingsKey(), "TideDialog", parent), station_(&station), start_(start),

@@ -12,6 +12,7 @@
 #include "pal/gui/PAL_Controls.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace mpl {
@@ -50,6 +51,9 @@ public:
     TideDialog_t(const mpl::TideStation_t& station, glo::Time_t start, int days, std::string title, mpl::Map_t* map,
                  pal::gui::Window_t* parent = nullptr);
     ~TideDialog_t() override;
+    // The same dialog owning its station (the properties of a map's tide point).
+    static std::unique_ptr<TideDialog_t> Owning(std::unique_ptr<mpl::TideStation_t> station, glo::Time_t start, int days,
+                                                std::string title, mpl::Map_t* map, pal::gui::Window_t* parent = nullptr);
 
     // The earliest and latest start for a station and a number of days.
     static glo::Time_t EarliestStart(const mpl::TideStation_t& station);

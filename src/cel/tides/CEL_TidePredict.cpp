@@ -36,6 +36,37 @@ bool Slope(const Day_t& d, double t, std::int32_t& out)
     return true;
 }
 
+// The walk ends near the turn, where it ends depending on where it began: two days that meet
+// near a turn could each place it in the other's half and lose it. Near a turn the slope is
+// nearly a straight line in time: its zero within three minutes about the walk's end, by two
+// steps of false position, places the turn to a fraction of a second, the same from either side.
+bool Sharpen(const Day_t& d, double& t)
+{
+    double lo = t - 0.05, hi = t + 0.05;
+    std::int32_t a = 0, b = 0;
+    if (!Slope(d, lo, a) || !Slope(d, hi, b)) return false;
+    if ((a > 0) == (b > 0) || a == b) return true;
+    const auto zero = [&] { return lo + (hi - lo) * (static_cast<double>(a) / (static_cast<double>(a) - b)); };
+    for (int i = 0; i < 2; ++i) {
+        const double mid = zero();
+        std::int32_t m = 0;
+        if (!Slope(d, mid, m)) return false;
+        if (m == 0) {
+            t = mid;
+            return true;
+        }
+        if ((m > 0) == (a > 0)) {
+            lo = mid;
+            a = m;
+        } else {
+            hi = mid;
+            b = m;
+        }
+    }
+    t = zero();
+    return true;
+}
+
 // One high or low water from hour t, walking with step x (+-0.5 hour) and halving it after the
 // slope first changes sign. `found` is the uncorrected time of the event.
 bool FindExtremum(const Day_t& d, double t, double x, tide_event& event, double& found)
@@ -62,6 +93,7 @@ bool FindExtremum(const Day_t& d, double t, double x, tide_event& event, double&
         }
         c = e;
     }
+    if (!Sharpen(d, t)) return false;
     found = t;
     event.time = static_cast<float>(t);
     return tide_value(d.ws, *d.station, t, false, event.height);
@@ -116,6 +148,10 @@ bool FindEvents(Day_t& d)
     if (d.startHour == b) return true;
     --d.count;
     if (!FindCorrected(d, b + 24, -0.5, e, found)) return false;
+    // A turn at midnight that the first pass found just after it (and dropped) is what the
+    // backward search from midnight finds when it starts on a flat slope: it is the second
+    // pass's to keep.
+    if (e.time >= b + 24) Keep(d, e, found);
     return SearchForward(d, found, d.startHour + 24, b + 24);
 }
 
@@ -130,9 +166,7 @@ void SelectEvents(const Day_t& d, std::int32_t offset, tide_out_event* out, int 
         else taken[i] = true;
     }
     const int m = candidates < capacity ? candidates : capacity;
-    int slot = 0;
-    for (int pick = 0; pick < m; ++pick) {
-        const bool high = pick % 2 == 0;
+    const auto extreme = [&](bool high) {
         int best = -1;
         for (int i = 0; i < d.count; ++i) {
             if (taken[i] || (d.events[i].type == kTideHigh) != high) continue;
@@ -140,7 +174,16 @@ void SelectEvents(const Day_t& d, std::int32_t offset, tide_out_event* out, int 
                                   : d.events[i].height < d.events[best].height))
                 best = i;
         }
-        if (best < 0) continue;
+        return best;
+    };
+    int slot = 0;
+    // Once one kind has run out the rest are of the other: a day of three turns, low, high,
+    // low, keeps both lows (a pick that added nothing would lose the last one).
+    for (int pick = 0; slot < m; ++pick) {
+        const bool high = pick % 2 == 0;
+        int best = extreme(high);
+        if (best < 0) best = extreme(!high);
+        if (best < 0) break;
         taken[best] = true;
         const tide_event& e = d.events[best];
         out[slot].type = e.type;

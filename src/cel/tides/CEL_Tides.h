@@ -139,6 +139,10 @@ const std::uint8_t* tide_base_coding(int index);
 // The IOS satellite terms of a constituent number: a count and the terms' bytes (null: none).
 const std::uint8_t* tide_ios_satellites(int number, int& count);
 
+// The number of a constituent by its name (the standard set: M2, S2, N2, K1 ...) or else by its
+// speed in degrees an hour, when exactly one other constituent has that speed; -1 otherwise.
+int tide_number_of(const char* name, double speed);
+
 // Module time of 00:00 on a calendar date (false outside the time base).
 bool tide_date_seconds(std::uint32_t& seconds, int year, int month, int day);
 // The same with 0 outside the time base, and the days of a month.

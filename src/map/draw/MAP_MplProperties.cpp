@@ -203,6 +203,12 @@ std::unique_ptr<MarineChartPropertiesDialog_t> MakeMarineChartDialog(mpl::Map_t&
                                                            ReadTextEntities(map, chart->textEntity));
 }
 
+TideDialogMaker_t& TideDialogMaker()
+{
+    static TideDialogMaker_t maker;
+    return maker;
+}
+
 NrstFeature_t::ObjectDetails_t ReadObjectDetails(const NrstFeature_t& f)
 {
     NrstFeature_t::ObjectDetails_t d;
@@ -269,6 +275,7 @@ std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& f,
         return std::make_unique<NameValuePropertiesDialog_t>(std::move(rows));
     }
     case D::kMarineChart: return MakeMarineChartDialog(*map, info.number, units, grid);
+    case D::kTide: return TideDialogMaker() ? TideDialogMaker()(*map, f.objectId, name) : nullptr;
     case D::kAddress: {
         // The address text is the street line; the city, its region and the postal code come
         // from the side of the road the address lies on.

@@ -12,8 +12,11 @@
 #include "map/draw/MAP_MplNearestMap.h"
 #include "pal/gui/PAL_Dialog.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace map {
@@ -34,9 +37,17 @@ std::unique_ptr<MarineChartPropertiesDialog_t> MakeMarineChartDialog(mpl::Map_t&
 // maps or kinds.
 NrstFeature_t::ObjectDetails_t ReadObjectDetails(const NrstFeature_t& feature);
 
+// The tide dialog of a map's tide point (its object id and name), made by the tide displays,
+// which build on this library and set it when the program starts; a maker that cannot make one
+// tells the user why and gives null. Without a maker tide points have no properties dialog.
+using TideDialogMaker_t = std::function<std::unique_ptr<pal::gui::Dialog_t>(mpl::Map_t& map, std::uint32_t pointId,
+                                                                              const std::string& name)>;
+TideDialogMaker_t& TideDialogMaker();
+
 // The dialog of the feature's properties with its contents gathered, or null when it has none
-// (or the dialog is one this build does not have: the tide dialog). A map that fails to give a
-// text raises mpl::MdbException_t. Positions are written in the grid (the map window's).
+// (or the dialog is one this build does not have: the tide dialog without its maker). A map
+// that fails to give a text raises mpl::MdbException_t. Positions are written in the grid (the
+// map window's).
 std::unique_ptr<pal::gui::Dialog_t> MakePropertiesDialog(const NrstFeature_t& feature, const MarineUnits_t& units = {},
                                                          const geo::Grid_t* grid = nullptr);
 

@@ -13,8 +13,12 @@
 #include "app/link/APP_Simulator.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
+#include "app/views/APP_ContextMenu.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_NavigationEntry.h"
+#include "app/views/APP_MapWindowTides.h"
+#include "cel/gui/CEL_TideDialog.h"
+#include "map/draw/MAP_MplProperties.h"
 #include "app/views/APP_NavigationLinks.h"
 #include "app/views/APP_Selection.h"
 #include "app/views/APP_Vessel.h"
@@ -640,6 +644,64 @@ TEST(MapWindowTools, ARightClickWithTheZoomToolZoomsOutWithoutAMenu)
     EXPECT_EQ(level + 1, scene.window->GetScale().GetLevel());
     EXPECT_EQ(0, menus);
     pal::gui::SetPopupMenuHandler(std::move(previous));
+}
+
+// A right click on the harbour's tide point and "Tide..." open the tide dialog of its station
+// (the demo's public-domain constants): the list of the day's high and low waters under the
+// harbour's name. The map display's properties of the point are the same dialog.
+TEST(MapWindowTides, TheHarbourOpensItsTideDialogFromTheContextMenu)
+{
+    MwtScene_t scene(2);
+    app::MapWindow_t& w = *scene.window;
+    w.SetCenter(geo::Position_t((2449008 - 281) * 256, (435742 + 200) * 256));
+    w.RenderImage();
+    app::ConnectTideEntry(&w);
+    w.RunCommand(app::MapWindow_t::kCmdPointerTool);
+    std::vector<std::string> menu;
+    auto previousMenu = pal::gui::SetPopupMenuHandler([&](pal::gui::Point_t, const std::vector<pal::MenuItem_t>& items) {
+        std::uint32_t chosen = 0;
+        for (const pal::MenuItem_t& i : items) {
+            menu.push_back(i.text);
+            if (i.id == app::kCmdTideItem) chosen = i.id;
+        }
+        return chosen;
+    });
+    std::string title;
+    std::vector<std::string> kinds;
+    auto previousRunner = cel::TideDialog_t::Runner();
+    cel::TideDialog_t::Runner() = [&](cel::TideDialog_t& d) {
+        EXPECT_TRUE(d.CreateModeless());
+        title = d.Item(cel::TideDialog_t::kTitle)->GetText();
+        for (int row = 0; row < d.List().GetItemCount(); ++row) kinds.push_back(d.List().GetItemText(row, 2));
+        if (const char* dir = std::getenv("VELMOR_SCREENSHOT_DIR"); dir && *dir) {
+            d.Graph().UpdateNow();
+            d.Grab().save(QString(dir) + "/tide_dialog_harbour.png");
+        }
+        d.Destroy();
+        return 1;
+    };
+    const map::IntPoint_t c = w.GetProjector().GetCenterPoint();
+    QWidget* widget = w.GetWidget();
+    MwtMouse(widget, QEvent::MouseButtonPress, {c.x, c.y}, Qt::RightButton, Qt::RightButton);
+    MwtMouse(widget, QEvent::MouseButtonRelease, {c.x, c.y}, Qt::RightButton, Qt::NoButton);
+    pal::gui::SetPopupMenuHandler(std::move(previousMenu));
+    cel::TideDialog_t::Runner() = previousRunner;
+    EXPECT_EQ(title, "Demo Town Harbour") << ::testing::PrintToString(menu);
+    ASSERT_GE(kinds.size(), 3u);
+    for (std::size_t i = 1; i < kinds.size(); ++i) EXPECT_NE(kinds[i], kinds[i - 1]) << "high and low waters alternate";
+    for (const std::string& k : kinds) EXPECT_TRUE(k == "High" || k == "Low") << k;
+
+    const std::vector<map::NrstFeature_t> found = w.map::Window_t::FindFeaturesAt({c.x, c.y}, false);
+    const auto harbour = std::find_if(found.begin(), found.end(), [](const map::NrstFeature_t& f) { return f.type == 29; });
+    ASSERT_NE(harbour, found.end());
+    std::unique_ptr<pal::gui::Dialog_t> properties = map::MakePropertiesDialog(*harbour);
+    auto* tide = dynamic_cast<cel::TideDialog_t*>(properties.get());
+    ASSERT_NE(tide, nullptr) << "the properties of a tide point are its tide dialog";
+    ASSERT_TRUE(tide->CreateModeless());
+    EXPECT_EQ(tide->Item(cel::TideDialog_t::kTitle)->GetText(), "Demo Town Harbour");
+    EXPECT_GE(tide->List().GetItemCount(), 3);
+    tide->Destroy();
+    map::TideDialogMaker() = nullptr;
 }
 
 // Update handlers: zoom commands at both ends of the table; auto zoom disabled outside guidance

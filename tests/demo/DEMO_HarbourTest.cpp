@@ -1,0 +1,72 @@
+// The tide station of Demo Town's harbour, read back from the demo map by the engine's tide
+// reader into the program's station object, and predicted: the constants of the public-domain
+// station it carries, at the town's time, and tides about its mean level.
+
+#include "DemoHarbour.h"
+#include "DemoImage.h"
+#include "DemoTown.h"
+
+#include "mapengine/network/MDB_Search.h"
+#include "mapengine/queries/MDB_AddrPoint.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "mpl/MPL_TideStation.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+TEST(DemoHarbour, TheHarbourPointCarriesItsStation)
+{
+    support::TempDir_t dir;
+    demo::MakeDemoProduct(dir.Path());
+    MDB_map_type map;
+    MDB_map_location location;
+    location.image = std::make_shared<demo::ImageFiles_t>(demo::DemoLayout_t(dir.Path()).image);
+    ASSERT_EQ(MDB_open_map(&map, demo::kMapName, demo::kMapName, location), MDB_OK);
+    int found = 0;
+    // Every point of the map's subdivisions: the harbour on the two detailed levels.
+    for (std::uint16_t sub = 1; sub <= 7; ++sub)
+        for (std::uint16_t i = 1; i < 32; ++i) {
+            MDB_point_type point;
+            MDB_obj_info_type info;
+            point.subdivision = sub;
+            point.index = i;
+            if (MDB_point_get(&map, &point, &info) != MDB_OK || point.type != 0x1D) continue;
+            ++found;
+            MDB_ext_point_info_type x;
+            ASSERT_EQ(MDB_get_ext_point_info(&map, &x, &point, 0x804), MDB_OK);
+            const mpl::HarmonicTideStation_t station(&map, point, x, false);
+            const support::TideStationRecord_t want = demo::HarbourStation();
+            EXPECT_EQ(station.GetUtcOffset(), 3600);
+            EXPECT_EQ(station.Station().value, want.meanLevel);
+            ASSERT_EQ(station.Constituents().size(), want.constants.size());
+            for (std::size_t k = 0; k < want.constants.size(); ++k) {
+                EXPECT_EQ(station.Constituents()[k].number, want.constants[k].number);
+                EXPECT_EQ(station.Constituents()[k].phase, want.constants[k].amplitude);
+                EXPECT_EQ(station.Constituents()[k].amplitude, std::uint32_t(want.constants[k].phase) << 20);
+            }
+            // A semidiurnal tide of about 3 m about a mean level of 1.59 m: four turns a day.
+            std::vector<mpl::TideEvent_t> events;
+            std::vector<mpl::TideSample_t> samples;
+            station.Predict(glo::Time_t::FromFieldsUtc(2027, 6, 1, 0, 0, 0), 2, 4, events, samples);
+            EXPECT_GE(events.size(), 7u);
+            EXPECT_LE(events.size(), 8u);
+            double sum = 0, low = 1e9, high = -1e9;
+            for (const mpl::TideSample_t& s : samples) {
+                sum += s.height;
+                low = std::min(low, s.height);
+                high = std::max(high, s.height);
+            }
+            EXPECT_NEAR(sum / samples.size(), 5.21 * 0.3048, 0.1);
+            EXPECT_GT(high - low, 2.0);
+            EXPECT_LT(high - low, 4.5);
+        }
+    EXPECT_EQ(found, 2) << "the harbour on the middle and the detailed level";
+    MDB_close_map(&map);
+}
+
+} // namespace
