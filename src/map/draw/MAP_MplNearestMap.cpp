@@ -40,7 +40,7 @@ NearestAux_t MplAuxOf(const MDB_obj_info_type& info)
 
 } // namespace
 
-MplNearestMap_t::MplNearestMap_t(mpl::Map_t& map) : map_(map) {}
+MplNearestMap_t::MplNearestMap_t(mpl::Map_t& map, MDB_line_cache_type* junctions) : map_(map), junctions_(junctions) {}
 MplNearestMap_t::~MplNearestMap_t() = default;
 
 std::string MplNearestMap_t::Name() const { return std::to_string(map_.GetMapKey()); }
@@ -220,7 +220,9 @@ std::optional<NearestJunctionRecord_t> MplNearestMap_t::FindLinesNear(const geo:
     MDB_line_type line, other;
     MDB_junction_type j;
     const int status =
-        MDB_find_lines_near(map_.Record(), &p, &line, &other, mpl::Map_t::kFullDetail, &j, MDB_JUNCTION_ENTRIES, false);
+        junctions_ ? MDB_find_lines_near_kept(map_.Record(), &p, junctions_, mpl::Map_t::kFullDetail, &j, MDB_JUNCTION_ENTRIES)
+                   : MDB_find_lines_near(map_.Record(), &p, &line, &other, mpl::Map_t::kFullDetail, &j, MDB_JUNCTION_ENTRIES,
+                                         false);
     if (status != 0 || j.count < 2) return std::nullopt;
     NearestJunctionRecord_t r;
     r.position = geo::Position_t(j.point.lat, j.point.lon);

@@ -6,6 +6,7 @@
 // numbers on both its sides at the hit, else it is named by its label.
 
 #include "map/MAP_Nearest.h"
+#include "mapengine/queries/MDB_Nearest.h"
 #include "mpl/MPL_Map.h"
 
 #include <memory>
@@ -15,8 +16,10 @@ namespace map {
 
 class MplNearestMap_t : public NearestMap_t {
 public:
-    // The map must stay alive and open while the search uses it.
-    explicit MplNearestMap_t(mpl::Map_t& map);
+    // The map must stay alive and open while the search uses it. With junctions, the cross-road
+    // search reads the map's lines through that cache, which the caller keeps (and empties before
+    // the map closes) so that later searches on the same map read no line again.
+    explicit MplNearestMap_t(mpl::Map_t& map, MDB_line_cache_type* junctions = nullptr);
     ~MplNearestMap_t() override;
 
     mpl::Map_t& Map() noexcept { return map_; }
@@ -55,6 +58,7 @@ public:
 
 private:
     mpl::Map_t& map_;
+    MDB_line_cache_type* junctions_;
     std::vector<std::unique_ptr<mpl::MapStateSaver_t>> saved_;
     geo::Box_t query_;
 };
