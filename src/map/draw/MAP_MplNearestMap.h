@@ -10,6 +10,7 @@
 #include "mpl/MPL_Map.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace map {
@@ -59,6 +60,8 @@ public:
 private:
     mpl::Map_t& map_;
     MDB_line_cache_type* junctions_;
+    // The line ids and label ids of the last junction's roads.
+    std::vector<std::pair<std::int32_t, std::int32_t>> junctionLabels_;
     std::vector<std::unique_ptr<mpl::MapStateSaver_t>> saved_;
     geo::Box_t query_;
 };
