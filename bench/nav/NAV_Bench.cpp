@@ -42,6 +42,19 @@ struct Side_t {
     std::vector<double> us;
 };
 
+void DumpDescription(std::FILE* out, const app::MmpData_t& data)
+{
+    if (data.IsUnmatched()) {
+        std::fputs("-\n", out);
+        return;
+    }
+    const app::RoadDescription_t& d = data.GetRoadDescription();
+    std::fprintf(out, "%u:%u %c", data.GetMatchedLine().mapId, data.GetMatchedLine().lineId,
+                 !d.described ? '?' : *d.described ? 'y' : 'n');
+    for (const std::string& text : d.texts) std::fprintf(out, " [%s]", text.c_str());
+    std::fputc('\n', out);
+}
+
 } // namespace
 
 int main()
@@ -67,6 +80,10 @@ int main()
     std::printf("bench_nav: Liechtenstein product, %zu maps; %zu routes driven at 50 km/h, %zu fixes each run\n\n",
                 li->mapCount, routes.size(), samples);
 
+    // NAV_BENCH_DUMP=FILE writes the road description of every matched fix, one a line, to
+    // compare what two builds of the matcher tell the driver.
+    const char* dumpPath = std::getenv("NAV_BENCH_DUMP");
+    std::FILE* dump = dumpPath ? std::fopen(dumpPath, "w") : nullptr;
     std::vector<double> oursAll, peerAll;
     std::printf("%-11s | %-28s | %-28s\n", "", "matcher: on road / matched", "HMM peer: on road / matched");
     double ours10 = 1, peer10 = 0;
@@ -82,6 +99,7 @@ int main()
                 const Clock_t::time_point t = Clock_t::now();
                 const app::MmpData_t data = matcher.Match(fix, heading);
                 ours.us.push_back(UsSince(t));
+                if (dump) DumpDescription(dump, data);
                 return data.IsUnmatched() ? std::nullopt : std::optional<geo::Position_t>(data.position);
             });
             navbench::HmmMatcher_t hmm(baseMap);
@@ -128,6 +146,7 @@ int main()
     std::printf("goal: as accurate as the HMM up to sigma 10 m ..................... %s\n", Verdict(accurate));
     std::printf("goal: 10 times faster than the HMM (median, sigma 10 m) ........... %s (%.1f times)\n",
                 Verdict(peer10 >= 10 * ours10), ours10 > 0 ? peer10 / ours10 : 0.0);
+    if (dump) std::fclose(dump);
     std::printf("not measured here: the generated country; the navigator and its listeners: bench_nav_guide\n");
     return 0;
 }

@@ -350,29 +350,41 @@ struct Crossing_t {
     ~Crossing_t() { MDB_close_map(&map); }
 };
 
+// Both searches, the one that decodes the lines and the one over kept lines, a second time
+// over the lines kept by the first.
 TEST(CrossStreets, JunctionOfTwoRoadsAndABend)
 {
-    Crossing_t m(7);
-    MDB_line_type line, other;
-    MDB_junction_type j;
-    const MDB_position_type pos = MapPos(2, 95);
-    const MDB_box_type kept = m.map.query.box;
-    ASSERT_EQ(MDB_OK, MDB_find_lines_near(&m.map, &pos, &line, &other, 2, &j, 4, false));
-    EXPECT_EQ(MapPos(0, 100).lat, j.point.lat);
-    EXPECT_EQ(MapPos(0, 100).lon, j.point.lon);
-    ASSERT_EQ(2, j.count);
-    EXPECT_EQ(5, j.entries[0].net_road);
-    EXPECT_EQ(1, j.entries[0].seg_index);
-    EXPECT_EQ(static_cast<std::int32_t>(0xBFFFFFFFu), j.entries[0].seg_end.lat) << "the junction ends the line";
-    EXPECT_EQ(4, j.entries[0].compass) << "arriving eastwards";
-    EXPECT_EQ(7, j.entries[1].net_road);
-    EXPECT_EQ(2, j.entries[1].compass) << "passing northwards";
-    EXPECT_EQ(kept.north, m.map.query.box.north);
-    EXPECT_EQ(MDB_NOT_FOUND, MDB_find_lines_near(&m.map, &pos, &line, &other, 2, &j, 1, false));
+    for (const int kept : {0, 1}) {
+        SCOPED_TRACE(kept ? "kept lines" : "decoding");
+        Crossing_t m(7);
+        MDB_line_cache_type cache;
+        MDB_line_type line, other;
+        MDB_junction_type j;
+        const MDB_position_type pos = MapPos(2, 95);
+        const auto find = [&](MDB_map_type& map, int n) {
+            return kept ? MDB_find_lines_near_kept(&map, &pos, &cache, 2, &j, n)
+                        : MDB_find_lines_near(&map, &pos, &line, &other, 2, &j, n, false);
+        };
+        const MDB_box_type box = m.map.query.box;
+        for (int pass = 0; pass < (kept ? 2 : 1); ++pass) {
+            ASSERT_EQ(MDB_OK, find(m.map, 4));
+            EXPECT_EQ(MapPos(0, 100).lat, j.point.lat);
+            EXPECT_EQ(MapPos(0, 100).lon, j.point.lon);
+            ASSERT_EQ(2, j.count);
+            EXPECT_EQ(5, j.entries[0].net_road);
+            EXPECT_EQ(1, j.entries[0].seg_index);
+            EXPECT_EQ(static_cast<std::int32_t>(0xBFFFFFFFu), j.entries[0].seg_end.lat) << "the junction ends the line";
+            EXPECT_EQ(4, j.entries[0].compass) << "arriving eastwards";
+            EXPECT_EQ(7, j.entries[1].net_road);
+            EXPECT_EQ(2, j.entries[1].compass) << "passing northwards";
+            EXPECT_EQ(box.north, m.map.query.box.north);
+        }
+        EXPECT_EQ(MDB_NOT_FOUND, find(m.map, 1));
 
-    Crossing_t bend(5);
-    EXPECT_EQ(MDB_NOT_FOUND, MDB_find_lines_near(&bend.map, &pos, &line, &other, 2, &j, 4, false))
-        << "two lines of one road meet at a bend, not a junction";
+        Crossing_t bend(5);
+        MDB_line_cache_clear(&cache);
+        EXPECT_EQ(MDB_NOT_FOUND, find(bend.map, 4)) << "two lines of one road meet at a bend, not a junction";
+    }
 }
 
 TEST(LineSource, StateNeedsNoPreparation)

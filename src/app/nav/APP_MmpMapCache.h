@@ -25,12 +25,18 @@ public:
         std::uint32_t mapId = 0;
         std::uint32_t sequence = 0;
         std::unique_ptr<mpl::Map_t> map;
-        // The map's road lines as the nearest-road search reads them (emptied before the map
-        // closes), and its background areas once read.
+        // The map's road lines as the nearest-road search reads them, its lines as the search
+        // for the cross road ahead reads them (both emptied before the map closes), and its
+        // background areas once read.
         MDB_line_cache_type lines;
+        MDB_line_cache_type junctions;
         bool backgroundRead = false;
         std::vector<MDB_area_type> background;
-        ~Entry_t() { MDB_line_cache_clear(&lines); }
+        ~Entry_t()
+        {
+            MDB_line_cache_clear(&lines);
+            MDB_line_cache_clear(&junctions);
+        }
     };
 
     explicit OpenMapCache_t(std::size_t capacity);

@@ -75,11 +75,17 @@ glo::Optional_t<MmpData_t> MmpMapMatcher_t::GetInitialData() const
     return Result();
 }
 
+void MmpMapMatcher_t::ClearBaseLines()
+{
+    MDB_line_cache_clear(&baseLines_);
+    MDB_line_cache_clear(&baseJunctions_);
+}
+
 void MmpMapMatcher_t::Reset()
 {
     described_.Reset();
     cache_.Reset();
-    MDB_line_cache_clear(&baseLines_);
+    ClearBaseLines();
     unmatched_ = true;
     scores_.clear();
     history_.clear();
@@ -177,7 +183,7 @@ void MmpMapMatcher_t::SearchAndPlace(const ioa::PvtData_t& fix, std::uint32_t sp
     }
     // Another product or base map in the window: the match starts afresh.
     if (cache_.SyncBaseMap()) {
-        MDB_line_cache_clear(&baseLines_);
+        ClearBaseLines();
         history_.clear();
         scores_.clear();
         unmatched_ = true;
@@ -187,7 +193,7 @@ void MmpMapMatcher_t::SearchAndPlace(const ioa::PvtData_t& fix, std::uint32_t sp
     // The base map's roads where no detailed map covers the vehicle.
     if (mpl::Map_t* base = cache_.GetBaseMap(); base != nullptr && (outside || maps.empty())) {
         const bool cached = std::any_of(maps.begin(), maps.end(), [base](const MmpSearchMap_t& m) { return m.mapId == base->GetMapId(); });
-        if (!cached) maps.push_back({base, &baseLines_, base->GetMapId()});
+        if (!cached) maps.push_back({base, &baseLines_, base->GetMapId(), &baseJunctions_});
     }
     if (maps.empty()) {
         unmatched_ = true;
@@ -331,7 +337,7 @@ void MmpMapMatcher_t::DescribeRoad(const std::vector<MmpSearchMap_t>& maps)
     }
     map::Nearest_t nearest;
     for (const MmpSearchMap_t& entry : maps)
-        nearest.maps.push_back({std::make_shared<map::MplNearestMap_t>(*entry.map), false, true, false});
+        nearest.maps.push_back({std::make_shared<map::MplNearestMap_t>(*entry.map, entry.junctions), false, true, false});
     if (nearest.maps.empty() && map != nullptr)
         nearest.maps.push_back({std::make_shared<map::MplNearestMap_t>(*map), false, true, false});
     nearest.centre = searchCircle_.GetCentre();
@@ -348,7 +354,8 @@ void MmpMapMatcher_t::DescribeRoad(const std::vector<MmpSearchMap_t>& maps)
 std::vector<MmpSearchMap_t> MmpSearchMaps(MmpMapCache_t& cache, const geo::Position_t& position, std::uint32_t radius)
 {
     std::vector<MmpSearchMap_t> maps;
-    for (OpenMapCache_t::Entry_t* entry : cache.Refresh(position, radius)) maps.push_back({entry->map.get(), &entry->lines, entry->mapId});
+    for (OpenMapCache_t::Entry_t* entry : cache.Refresh(position, radius))
+        maps.push_back({entry->map.get(), &entry->lines, entry->mapId, &entry->junctions});
     return maps;
 }
 

@@ -30,11 +30,13 @@ namespace app {
 
 class NavPreferences_t;
 
-// A map the road lines are searched on, with its kept road lines.
+// A map the road lines are searched on, with its kept road lines and the lines kept for the
+// cross road ahead (null: that search reads the map).
 struct MmpSearchMap_t {
     mpl::Map_t* map = nullptr;
     MDB_line_cache_type* lines = nullptr;
     std::uint32_t mapId = 0;
+    MDB_line_cache_type* junctions = nullptr;
 };
 // The road lines within the circle on the maps, nearest first (at most 25 in all), with their
 // nearest segments.
@@ -82,7 +84,7 @@ public:
 
     // Starts at the stored last position when there is one, heading as given.
     MmpMapMatcher_t(double heading = 0.0, NavPreferences_t* preferences = nullptr);
-    virtual ~MmpMapMatcher_t() { MDB_line_cache_clear(&baseLines_); }
+    virtual ~MmpMapMatcher_t() { ClearBaseLines(); }
     MmpMapMatcher_t(const MmpMapMatcher_t&) = delete;
     MmpMapMatcher_t& operator=(const MmpMapMatcher_t&) = delete;
 
@@ -142,6 +144,7 @@ private:
     void TakeBest(const std::vector<MatchedLine_t>& candidates, const MatchedLine_t& best, bool unambiguous,
                   const ioa::PvtData_t& fix, const std::vector<MmpSearchMap_t>& maps, geo::Position_t& O);
     void DescribeRoad(const std::vector<MmpSearchMap_t>& maps);
+    void ClearBaseLines();
 
     // Scoring.
     void RateCandidates(std::vector<MatchedLine_t>& candidates, std::uint32_t v, std::int32_t heading,
@@ -156,7 +159,9 @@ private:
 
     DebugServer_t log_{"MMP_debug.txt"};
     MmpMapCache_t cache_;
+    // The base map's kept lines, for the road search and the cross road ahead.
     MDB_line_cache_type baseLines_;
+    MDB_line_cache_type baseJunctions_;
     glo::Optional_t<ioa::PvtData_t> lastFix_;
     MatchedLine_t matchedLine_;
     geo::Position_t matchedPosition_;

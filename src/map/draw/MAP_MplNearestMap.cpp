@@ -40,7 +40,7 @@ NearestAux_t MplAuxOf(const MDB_obj_info_type& info)
 
 } // namespace
 
-MplNearestMap_t::MplNearestMap_t(mpl::Map_t& map) : map_(map) {}
+MplNearestMap_t::MplNearestMap_t(mpl::Map_t& map, MDB_line_cache_type* junctions) : map_(map), junctions_(junctions) {}
 MplNearestMap_t::~MplNearestMap_t() = default;
 
 std::string MplNearestMap_t::Name() const { return std::to_string(map_.GetMapKey()); }
@@ -196,9 +196,12 @@ NearestLineDetails_t MplNearestMap_t::LineDetails(const NearestLineCandidate_t& 
 
 std::string MplNearestMap_t::GetLineLabel(std::int32_t lineId, std::uint32_t options)
 {
-    const mpl::Line_t l = map_.GetLine(std::uint32_t(lineId));
-    if (l.line.shape.label <= 0) return {};
-    return map_.GetLabel(std::uint32_t(l.line.shape.label), options);
+    // The roads of the last junction carry their labels: no need to read those lines again.
+    const auto known = std::find_if(junctionLabels_.begin(), junctionLabels_.end(),
+                                    [lineId](const std::pair<std::int32_t, std::int32_t>& e) { return e.first == lineId; });
+    const std::int32_t label = known != junctionLabels_.end() ? known->second : map_.GetLine(std::uint32_t(lineId)).line.shape.label;
+    if (label <= 0) return {};
+    return map_.GetLabel(std::uint32_t(label), options);
 }
 
 std::string MplNearestMap_t::GetLabel(std::int32_t labelId, std::uint32_t options)
@@ -220,7 +223,10 @@ std::optional<NearestJunctionRecord_t> MplNearestMap_t::FindLinesNear(const geo:
     MDB_line_type line, other;
     MDB_junction_type j;
     const int status =
-        MDB_find_lines_near(map_.Record(), &p, &line, &other, mpl::Map_t::kFullDetail, &j, MDB_JUNCTION_ENTRIES, false);
+        junctions_ ? MDB_find_lines_near_kept(map_.Record(), &p, junctions_, mpl::Map_t::kFullDetail, &j, MDB_JUNCTION_ENTRIES)
+                   : MDB_find_lines_near(map_.Record(), &p, &line, &other, mpl::Map_t::kFullDetail, &j, MDB_JUNCTION_ENTRIES,
+                                         false);
+    junctionLabels_.clear();
     if (status != 0 || j.count < 2) return std::nullopt;
     NearestJunctionRecord_t r;
     r.position = geo::Position_t(j.point.lat, j.point.lon);
@@ -234,6 +240,7 @@ std::optional<NearestJunctionRecord_t> MplNearestMap_t::FindLinesNear(const geo:
         road.ends[0] = {e.seg_start.lat, e.seg_start.lon};
         road.ends[1] = {e.seg_end.lat, e.seg_end.lon};
         r.roads.push_back(road);
+        junctionLabels_.emplace_back(road.lineId, e.label);
     }
     return r;
 }

@@ -6,17 +6,21 @@
 // numbers on both its sides at the hit, else it is named by its label.
 
 #include "map/MAP_Nearest.h"
+#include "mapengine/queries/MDB_Nearest.h"
 #include "mpl/MPL_Map.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace map {
 
 class MplNearestMap_t : public NearestMap_t {
 public:
-    // The map must stay alive and open while the search uses it.
-    explicit MplNearestMap_t(mpl::Map_t& map);
+    // The map must stay alive and open while the search uses it. With junctions, the cross-road
+    // search reads the map's lines through that cache, which the caller keeps (and empties before
+    // the map closes) so that later searches on the same map read no line again.
+    explicit MplNearestMap_t(mpl::Map_t& map, MDB_line_cache_type* junctions = nullptr);
     ~MplNearestMap_t() override;
 
     mpl::Map_t& Map() noexcept { return map_; }
@@ -55,6 +59,9 @@ public:
 
 private:
     mpl::Map_t& map_;
+    MDB_line_cache_type* junctions_;
+    // The line ids and label ids of the last junction's roads.
+    std::vector<std::pair<std::int32_t, std::int32_t>> junctionLabels_;
     std::vector<std::unique_ptr<mpl::MapStateSaver_t>> saved_;
     geo::Box_t query_;
 };

@@ -466,18 +466,13 @@ int readSubdivision(MDB_map_type* map, MDB_line_cache_type* cache, std::uint16_t
     return MDB_OK;
 }
 
-// The nearest-line search of MDB_find_near_lines over the kept lines; kNotKept when a
-// subdivision could not be read.
-int nearLinesKept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
-                  std::uint32_t detail, MDB_line_match_type* matches, int n)
+// Walks the kept lines as the line search delivers them over the query rectangle (which the
+// visit may narrow), each subdivision read into the cache the first time the walk meets it.
+// kNotKept when a subdivision could not be read.
+template <typename Visit>
+int walkKept(MDB_map_type* map, MDB_line_cache_type* cache, std::uint32_t detail, Visit visit)
 {
     MDB_query_type& q = map->query;
-    KeepBox_t keep(q.box);
-    if (!inBox(keep.kept, *position)) return MDB_NOT_FOUND;
-    // Lines are kept as read over the earth's latitudes; a rectangle reaching beyond them might
-    // meet a line lying there.
-    if (keep.kept.north > kEarthBox.north || keep.kept.south < kEarthBox.south) return kNotKept;
-    const std::int32_t c = cosFactor(position->lat);
     // The start of the line search.
     MDB_tre_info_type& tre = map->tre;
     MDB_criteria_type* criteria = &q.kind_criteria[MDB_KIND_LINES];
@@ -493,19 +488,41 @@ int nearLinesKept(MDB_map_type* map, const MDB_position_type* position, MDB_line
         if (number >= cache->subdivisions.size()) return kNotKept;
         if (!cache->subdivisions[number].read && readSubdivision(map, cache, number) != MDB_OK) return kNotKept;
         for (const MDB_line_type& line : cache->subdivisions[number].lines) {
+            // Most lines miss the rectangle in latitude: the first test of the overlap, made here.
+            if (line.shape.south > q.box.north || line.shape.north < q.box.south) continue;
             const MDB_box_type box{line.shape.north, line.shape.east, line.shape.south, line.shape.west};
             std::uint8_t in = 0;
             MDB_box_overlap(&box, &q.box, &in);
-            MDB_line_match_type m;
-            if (!in || !nearestSegment(position, c, &q.box, &line, &m, true)) continue;
-            int at = 0;
-            while (at < n && matches[at].distance <= m.distance && matches[at].distance != kNone) ++at;
-            if (at >= n) continue;
-            for (int i = n - 1; i > at; --i) matches[i] = matches[i - 1];
-            matches[at] = m;
-            if (matches[n - 1].distance != kNone) MDB_narrow_query_box(&q.box, position, c, matches[n - 1].distance);
+            if (in) visit(line);
         }
     }
+    return st;
+}
+
+// The nearest-line search of MDB_find_near_lines over the kept lines; kNotKept when a
+// subdivision could not be read. nearest (when given) receives a copy of the first match's line
+// (the walk may drop kept lines as it reads others).
+int nearLinesKept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
+                  std::uint32_t detail, MDB_line_match_type* matches, int n, MDB_line_type* nearest = nullptr)
+{
+    MDB_query_type& q = map->query;
+    KeepBox_t keep(q.box);
+    if (!inBox(keep.kept, *position)) return MDB_NOT_FOUND;
+    // Lines are kept as read over the earth's latitudes; a rectangle reaching beyond them might
+    // meet a line lying there.
+    if (keep.kept.north > kEarthBox.north || keep.kept.south < kEarthBox.south) return kNotKept;
+    const std::int32_t c = cosFactor(position->lat);
+    const int st = walkKept(map, cache, detail, [&](const MDB_line_type& line) {
+        MDB_line_match_type m;
+        if (!nearestSegment(position, c, &q.box, &line, &m, true)) return;
+        int at = 0;
+        while (at < n && matches[at].distance <= m.distance && matches[at].distance != kNone) ++at;
+        if (at >= n) return;
+        for (int i = n - 1; i > at; --i) matches[i] = matches[i - 1];
+        matches[at] = m;
+        if (at == 0 && nearest) *nearest = line;
+        if (matches[n - 1].distance != kNone) MDB_narrow_query_box(&q.box, position, c, matches[n - 1].distance);
+    });
     if (st != MDB_NOT_FOUND) return st;
     return matches[0].distance == kNone ? MDB_NOT_FOUND : MDB_OK;
 }
@@ -824,20 +841,71 @@ bool roadAllowed(const std::vector<std::int32_t>& roads, std::int32_t road)
     return false;
 }
 
+// Clears the line criteria for the junction search (every line meets the reference line) and
+// gives them back on leaving.
+struct AllLines_t {
+    MDB_criteria_type& criteria;
+    MDB_criteria_type saved;
+    explicit AllLines_t(MDB_query_type& q) : criteria(q.kind_criteria[MDB_KIND_LINES]), saved(std::move(criteria))
+    {
+        criteria = MDB_criteria_type{};
+    }
+    ~AllLines_t() { criteria = std::move(saved); }
+    AllLines_t(const AllLines_t&) = delete;
+    AllLines_t& operator=(const AllLines_t&) = delete;
+};
+
+// The junction nearest to the position on the reference line, built up from the other lines as
+// the walk delivers them; every junction found narrows the query rectangle.
+struct JunctionScan_t {
+    const MDB_line_type& reference;
+    const MDB_position_type& position;
+    MDB_box_type& box;
+    MDB_junction_type* j;
+    int n;
+    std::int32_t c;
+    std::size_t junctionVertex = 0;
+
+    void Take(const MDB_line_type& other)
+    {
+        const auto& rp = reference.shape.points;
+        const auto& op = other.shape.points;
+        for (std::size_t k = 0; k < rp.size(); ++k) {
+            if (!inBox(box, rp[k])) continue;
+            std::size_t m = 0;
+            while (m < op.size() && (op[m].lat != rp[k].lat || op[m].lon != rp[k].lon)) ++m;
+            if (m == op.size()) continue;
+            const std::uint32_t d = MDB_dist_semicircles(MDB_wrap_sub(rp[k].lon, position.lon), MDB_wrap_sub(rp[k].lat, position.lat), c);
+            if (j->distance == kNone || d < j->distance) {
+                j->point = rp[k];
+                j->distance = d;
+                junctionEntry(reference, k, &j->entries[0]);
+                j->entries[0].side = MDB_orient(&rp[k > 0 ? k - 1 : k], &rp[k + 1 < rp.size() ? k + 1 : k], &position) ? 1 : 0;
+                junctionEntry(other, m, &j->entries[1]);
+                j->count = 2;
+                junctionVertex = k;
+                MDB_narrow_query_box(&box, &position, c, d + 2);
+            } else if (d == j->distance && k == junctionVertex && j->count < n) {
+                junctionEntry(other, m, &j->entries[j->count++]);
+            }
+            break;
+        }
+    }
+};
+
+// The query rectangle for the other lines: the search's, cut to the reference line's box.
+void cutToReference(MDB_query_type& q, const MDB_box_type& kept, const MDB_line_type& reference)
+{
+    const MDB_box_type refBox{reference.shape.north, reference.shape.east, reference.shape.south, reference.shape.west};
+    MDB_box_intersect(&kept, &refBox, &q.box);
+}
+
 int junctionRun(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line, MDB_line_type* other,
                 std::uint32_t detail, MDB_junction_type* j, int n, const std::vector<std::int32_t>& roads)
 {
     MDB_query_type& q = map->query;
     KeepBox_t keep(q.box);
-    MDB_criteria_type& criteria = q.kind_criteria[MDB_KIND_LINES];
-    MDB_criteria_type saved = std::move(criteria);
-    criteria = MDB_criteria_type{};
-    struct Restore_t {
-        MDB_criteria_type& c;
-        MDB_criteria_type& s;
-        ~Restore_t() { c = std::move(s); }
-    } restore{criteria, saved};
-
+    AllLines_t all(q);
     *j = MDB_junction_type{};
     MDB_line_match_type nearest;
     MDB_line_cond_type cond;
@@ -845,36 +913,31 @@ int junctionRun(MDB_map_type* map, const MDB_position_type* position, MDB_line_t
     cond.value = roads.empty() ? -1 : roads.front();
     if (int st = MDB_find_near_lines(map, position, line, detail, &nearest, 1, roads.empty() ? nullptr : &cond)) return st;
     const MDB_line_type reference = *line;
-    const MDB_box_type refBox{reference.shape.north, reference.shape.east, reference.shape.south, reference.shape.west};
-    MDB_box_intersect(&keep.kept, &refBox, &q.box);
-    const std::int32_t c = cosFactor(position->lat);
-    const auto& rp = reference.shape.points;
-    std::size_t junctionVertex = 0;
+    cutToReference(q, keep.kept, reference);
+    JunctionScan_t scan{reference, *position, q.box, j, n, cosFactor(position->lat)};
     int st = MDB_line_first(map, other, detail, nullptr);
-    for (; st == MDB_OK; st = MDB_line_next(map, other, detail, nullptr)) {
-        if (lineId(*other) == lineId(reference) || !roadAllowed(roads, other->net_road)) continue;
-        const auto& op = other->shape.points;
-        for (std::size_t k = 0; k < rp.size(); ++k) {
-            if (!inBox(q.box, rp[k])) continue;
-            std::size_t m = 0;
-            while (m < op.size() && (op[m].lat != rp[k].lat || op[m].lon != rp[k].lon)) ++m;
-            if (m == op.size()) continue;
-            const std::uint32_t d = MDB_dist_semicircles(MDB_wrap_sub(rp[k].lon, position->lon), MDB_wrap_sub(rp[k].lat, position->lat), c);
-            if (j->distance == kNone || d < j->distance) {
-                j->point = rp[k];
-                j->distance = d;
-                junctionEntry(reference, k, &j->entries[0]);
-                j->entries[0].side = MDB_orient(&rp[k > 0 ? k - 1 : k], &rp[k + 1 < rp.size() ? k + 1 : k], position) ? 1 : 0;
-                junctionEntry(*other, m, &j->entries[1]);
-                j->count = 2;
-                junctionVertex = k;
-                MDB_narrow_query_box(&q.box, position, c, d + 2);
-            } else if (d == j->distance && k == junctionVertex && j->count < n) {
-                junctionEntry(*other, m, &j->entries[j->count++]);
-            }
-            break;
-        }
-    }
+    for (; st == MDB_OK; st = MDB_line_next(map, other, detail, nullptr))
+        if (lineId(*other) != lineId(reference) && roadAllowed(roads, other->net_road)) scan.Take(*other);
+    if (st != MDB_NOT_FOUND) return st;
+    return j->count >= 2 ? MDB_OK : MDB_NOT_FOUND;
+}
+
+// junctionRun without roads over the kept lines; kNotKept when a subdivision could not be read.
+int junctionRunKept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
+                    std::uint32_t detail, MDB_junction_type* j, int n)
+{
+    MDB_query_type& q = map->query;
+    KeepBox_t keep(q.box);
+    AllLines_t all(q);
+    *j = MDB_junction_type{};
+    MDB_line_match_type nearest;
+    MDB_line_type reference;
+    if (int st = nearLinesKept(map, position, cache, detail, &nearest, 1, &reference)) return st;
+    cutToReference(q, keep.kept, reference);
+    JunctionScan_t scan{reference, *position, q.box, j, n, cosFactor(position->lat)};
+    const int st = walkKept(map, cache, detail, [&](const MDB_line_type& other) {
+        if (lineId(other) != lineId(reference)) scan.Take(other);
+    });
     if (st != MDB_NOT_FOUND) return st;
     return j->count >= 2 ? MDB_OK : MDB_NOT_FOUND;
 }
@@ -887,6 +950,29 @@ bool realJunction(const MDB_junction_type& j)
     for (int i = 1; i < j.count; ++i)
         if (j.entries[i].net_road != j.entries[0].net_road) return true;
     return false;
+}
+
+// A junction of two different roads with its entries' directions; the entries of a search
+// repeated on the finest level (second) sorted by type and id, without labels.
+int finishJunction(MDB_junction_type* junction, bool second)
+{
+    if (!realJunction(*junction)) return MDB_NOT_FOUND;
+    if (second) {
+        for (int i = 0; i < junction->count; ++i) junction->entries[i].label = -1;
+        std::sort(junction->entries, junction->entries + junction->count,
+                  [](const MDB_line_match_type& a, const MDB_line_match_type& b) {
+                      return a.type != b.type ? a.type < b.type : a.id < b.id;
+                  });
+    }
+    for (int i = 0; i < junction->count; ++i) {
+        MDB_line_match_type& e = junction->entries[i];
+        if (e.compass != 1) continue;
+        if (e.seg_start.lat != kNoVertex)
+            e.compass = static_cast<std::uint8_t>(MDB_compass_dir(&e.seg_start, &junction->point));
+        else if (e.seg_end.lat != kNoVertex)
+            e.compass = static_cast<std::uint8_t>(MDB_compass_dir(&junction->point, &e.seg_end));
+    }
+    return MDB_OK;
 }
 
 } // namespace
@@ -915,23 +1001,22 @@ int MDB_find_lines_near(MDB_map_type* map, const MDB_position_type* position, MD
         }
     }
     if (st != MDB_OK) return st;
-    if (!realJunction(*junction)) return MDB_NOT_FOUND;
-    if (second) {
-        for (int i = 0; i < junction->count; ++i) junction->entries[i].label = -1;
-        std::sort(junction->entries, junction->entries + junction->count,
-                  [](const MDB_line_match_type& a, const MDB_line_match_type& b) {
-                      return a.type != b.type ? a.type < b.type : a.id < b.id;
-                  });
+    return finishJunction(junction, second);
+}
+
+int MDB_find_lines_near_kept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
+                             std::uint32_t detail, MDB_junction_type* junction, int n)
+{
+    if (!map || !position || !cache || !junction) return MDB_BAD_DATA;
+    if (n < 2) return MDB_NOT_FOUND;
+    n = std::min(n, MDB_JUNCTION_ENTRIES);
+    const int st = junctionRunKept(map, position, cache, detail, junction, n);
+    if (st == kNotKept) {
+        MDB_line_type line, other;
+        return MDB_find_lines_near(map, position, &line, &other, detail, junction, n, false);
     }
-    for (int i = 0; i < junction->count; ++i) {
-        MDB_line_match_type& e = junction->entries[i];
-        if (e.compass != 1) continue;
-        if (e.seg_start.lat != kNoVertex)
-            e.compass = static_cast<std::uint8_t>(MDB_compass_dir(&e.seg_start, &junction->point));
-        else if (e.seg_end.lat != kNoVertex)
-            e.compass = static_cast<std::uint8_t>(MDB_compass_dir(&junction->point, &e.seg_end));
-    }
-    return MDB_OK;
+    if (st != MDB_OK) return st;
+    return finishJunction(junction, false);
 }
 
 int MDB_nearest_line_info(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail,

@@ -204,6 +204,15 @@ struct MDB_junction_type {
 int MDB_find_lines_near(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
                         MDB_line_type* other, std::uint32_t detail, MDB_junction_type* junction, int n, bool finest);
 
+// MDB_find_lines_near (without the repeat on the finest level) over the lines kept in the cache,
+// as MDB_find_near_lines_kept does for the nearest lines: the same junction and status, with
+// no line read again after the first search that meets its subdivision. The cache is keyed as
+// there, by the criteria the junction search uses (none), so it cannot be shared with a
+// nearest-road search under line criteria. The query rectangle and line criteria are restored.
+// A subdivision that cannot be read whole sends the search to MDB_find_lines_near.
+int MDB_find_lines_near_kept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
+                             std::uint32_t detail, MDB_junction_type* junction, int n);
+
 // The position matched to the routable pieces of the road whose NET offset match->net_road
 // holds, on the most detailed level: the nearest segment over all of them, match->id the number
 // of the piece (from 0, in the road's stored order). The query state's level is restored.

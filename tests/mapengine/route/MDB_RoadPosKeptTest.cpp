@@ -261,6 +261,53 @@ void CompareSearches(Product_t& p, std::size_t positions, std::uint32_t seed)
             }
 }
 
+// The cross-street search over kept lines against the decoding one, over rectangles of the
+// sizes the look-ahead uses and larger, with line criteria set before (the search ignores them
+// and gives them back): the same status, junction point and distance, and the same entries. A
+// small cache limit makes the kept search drop and read subdivisions again as it goes.
+void CompareJunctions(Product_t& p, std::size_t positions, std::uint32_t seed, std::size_t limit = 0)
+{
+    std::mt19937 random(seed);
+    const std::vector<MDB_position_type> at = Positions(p, random, positions);
+    std::vector<MDB_line_cache_type> caches(p.maps.size());
+    std::uniform_int_distribution<int> pick(0, 255);
+    static constexpr std::int32_t kHalf[4] = {4300, 21434, 107173, 428000};
+    unsigned found = 0;
+    for (std::size_t i = 0; i < at.size(); ++i)
+        for (std::size_t m = 0; m < p.maps.size(); ++m) {
+            MDB_map_type& map = p.maps[m]->map;
+            MDB_criteria_type& criteria = map.query.kind_criteria[MDB_KIND_LINES];
+            criteria = MDB_criteria_type{};
+            criteria.mode = 1;
+            criteria.types[6] = 1;
+            MDB_select_level(&map, 24, 0);
+            const std::int32_t c = MDB_fx_cos(at[i].lat);
+            MDB_box_around(&at[i], kHalf[pick(random) % 4], c == 0 ? 1 : c, &map.query.box);
+            const MDB_box_type box = map.query.box;
+            SCOPED_TRACE(testing::Message() << "position " << i << " map " << m << " box " << box.north - box.south);
+            MDB_line_type line, other;
+            MDB_junction_type a, b;
+            const int sa = MDB_find_lines_near(&map, &at[i], &line, &other, 2, &a, MDB_JUNCTION_ENTRIES, false);
+            if (limit) caches[m].limit = limit;
+            const int sb = MDB_find_lines_near_kept(&map, &at[i], &caches[m], 2, &b, MDB_JUNCTION_ENTRIES);
+            EXPECT_EQ(box.north, map.query.box.north);
+            EXPECT_EQ(box.west, map.query.box.west);
+            EXPECT_EQ(1u, criteria.mode);
+            EXPECT_EQ(1u, criteria.types[6]);
+            ASSERT_EQ(sa, sb);
+            criteria = MDB_criteria_type{};
+            if (sa != MDB_OK) continue;
+            ++found;
+            EXPECT_EQ(a.point.lat, b.point.lat);
+            EXPECT_EQ(a.point.lon, b.point.lon);
+            EXPECT_EQ(a.distance, b.distance);
+            ASSERT_EQ(a.count, b.count);
+            for (int k = 0; k < a.count; ++k) ExpectSameMatch(a.entries[k], b.entries[k]);
+            if (testing::Test::HasFailure()) return;
+        }
+    EXPECT_GT(found, positions / 4) << "too few junctions to compare";
+}
+
 // The nearest-line search over kept lines against the decoding one, for positions near lines
 // close to the pole and across the 180-degree meridian, where longitudes wrap and a degree of
 // longitude is short: the searches agree on every match.
@@ -332,6 +379,7 @@ TEST(RoadPosKept, LiechtensteinSameAsDecoding)
     EXPECT_GT(counts.found, 1500u);  // its farm tracks closed to cars are no roads
     EXPECT_GT(counts.none, 500u);
     CompareSearches(*p, 300, 22);
+    CompareJunctions(*p, 300, 23);
 }
 
 TEST(RoadPosKept, GeneratedCountrySameAsDecoding)
@@ -347,6 +395,7 @@ TEST(RoadPosKept, GeneratedCountrySameAsDecoding)
     EXPECT_GT(counts.found, 1000u);
     EXPECT_GT(counts.none, 200u);
     CompareSearches(*p, 300, 32);
+    CompareJunctions(*p, 300, 33);
 }
 
 // One work record for 9 maps, more than it keeps the lines of, with the kept lines of each
@@ -361,6 +410,7 @@ TEST(RoadPosKept, SmallCacheSameAsDecoding)
     Counts_t counts;
     CompareFinders(*p, 300, 41, &counts, true);
     EXPECT_GT(counts.found, 300u);
+    CompareJunctions(*p, 150, 42, 64 * 1024);
 }
 
 // Damaged maps: bytes of a map image overwritten at random (the image's own directory left
