@@ -196,6 +196,12 @@ private:
     std::int32_t trackCounter_ = 1;
     Name_t waypointNamePrefix_;
     std::uint32_t waypointNameLength_;
+    // The prefix of generated names as last cut to a length (MakeUniqueWaypointName).
+    struct NamePrefixCut_t {
+        std::string source;
+        std::uint32_t length = 0;
+        std::string cut;
+    } namePrefixCut_;
     mutable std::vector<IndexEntry_t> waypointIndex_;
     mutable bool waypointIndexValid_ = false;
     mutable std::map<std::pair<std::string, std::uint32_t>, std::uint64_t> uniqueNameCounters_;
