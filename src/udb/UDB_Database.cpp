@@ -100,6 +100,11 @@ void Database_t::ClearJournalAfterBulkChange()
 
 WaypointTable_t::const_iterator Database_t::InsertWaypoint(const WaypointId_t& key, const Waypoint_t& waypoint)
 {
+    return InsertWaypointRecord(key, Waypoint_t(waypoint));
+}
+
+WaypointTable_t::const_iterator Database_t::InsertWaypointRecord(const WaypointId_t& key, Waypoint_t&& waypoint)
+{
     InvalidateWaypointIndex();
     // One search of the table: its place is both the check and the hint of the insert.
     const auto place = waypoints_.lower_bound(key);
@@ -108,16 +113,16 @@ WaypointTable_t::const_iterator Database_t::InsertWaypoint(const WaypointId_t& k
     Raise(kWaypointsChanged);
     Journal(WptInsert_t(*this, key));
     const std::size_t before = waypoints_.size();
-    const auto inserted = waypoints_.emplace_hint(place, key, waypoint);
+    const auto inserted = waypoints_.emplace_hint(place, key, std::move(waypoint));
     glo::Assert(waypoints_.size() == before + 1, "UDB_Database", __LINE__);
-    broadcaster_.Send([&](Observer_t& o) { o.WaypointInserted(key, waypoint); });
+    broadcaster_.Send([&](Observer_t& o) { o.WaypointInserted(key, inserted->second); });
     return inserted;
 }
 
 WaypointTable_t::const_iterator Database_t::InsertNewWaypoint(const WaypointId_t& key, Waypoint_t waypoint)
 {
     waypoint.time.Assign(glo::Time_t());
-    return InsertWaypoint(key, waypoint);
+    return InsertWaypointRecord(key, std::move(waypoint));
 }
 
 WaypointTable_t::const_iterator Database_t::UpdateWaypoint(const WaypointId_t& key, const Waypoint_t& waypoint)

@@ -161,6 +161,8 @@ private:
     {
         if (GetJournal() != nullptr) GetJournal()->Append(action);
     }
+    // Inserts the record, taken over, under a key that must be new.
+    WaypointTable_t::const_iterator InsertWaypointRecord(const WaypointId_t& key, Waypoint_t&& waypoint);
     void AddRoute(RouteId_t& key, const Route_t& route);
     void CheckNewRoute(const RouteId_t& key, const Route_t& route) const;
     void CheckActiveRoute();
