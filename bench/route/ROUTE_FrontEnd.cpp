@@ -142,6 +142,71 @@ std::vector<geo::Position_t> ViaChain(const support::RoadNetwork_t& net, std::ui
 
 std::string ViaName(std::size_t i) { return "VIA" + std::to_string(i); }
 
+// A digest (FNV-1a) of a stored route: every point's key, its waypoint's position, text, leg
+// time, manoeuvre and link, and its leg with the leg's points and box. Two builds that store the
+// same route give the same digest.
+class RouteDigest_t {
+public:
+    void Add(const void* data, std::size_t size)
+    {
+        for (std::size_t i = 0; i < size; ++i) value_ = (value_ ^ static_cast<const std::uint8_t*>(data)[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Add(const T& v)
+    {
+        Add(&v, sizeof v);
+    }
+    void Add(const std::string& text)
+    {
+        Add(text.data(), text.size());
+        Add(text.size());
+    }
+    void Add(const geo::Position_t& p)
+    {
+        Add(p.GetLatitude());
+        Add(p.GetLongitude());
+    }
+    void Add(const geo::Box_t& box)
+    {
+        Add(box.IsEmpty());
+        if (box.IsEmpty()) return;
+        Add(box.North());
+        Add(box.South());
+        Add(box.East());
+        Add(box.West());
+    }
+    std::uint64_t Value() const noexcept { return value_; }
+
+private:
+    std::uint64_t value_ = 14695981039346656037ull;
+};
+
+std::uint64_t DigestOfRoute(const udb::Route_t& route, const udb::Database_t& db)
+{
+    RouteDigest_t d;
+    for (const udb::RouteWaypoint_t& p : route.points) {
+        d.Add(p.id.name.GetText());
+        d.Add(p.id.type);
+        d.Add(p.id.refValue1);
+        d.Add(p.id.refValue2);
+        const udb::Waypoint_t& w = db.GetWaypoints().find(p.id)->second;
+        d.Add(w.position);
+        d.Add(w.ete);
+        d.Add(w.roadName);
+        d.Add(w.maneuver.IsSet() ? int(w.maneuver.Get()) : -1);
+        d.Add(w.linkId);
+        d.Add(p.leg.type);
+        d.Add(p.leg.name);
+        d.Add(p.leg.mapId);
+        d.Add(p.leg.direction);
+        for (const geo::Position_t& q : p.leg.points) d.Add(q);
+        d.Add(p.leg.points.size());
+        d.Add(p.leg.box);
+    }
+    d.Add(route.box);
+    return d.Value();
+}
+
 // The bytes of a store's files: a write grows them, a read does not.
 std::uintmax_t StoreBytes(const std::string& file)
 {
@@ -195,6 +260,7 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
     // The bare engine, leg by leg over all the maps.
     double bareTime = 0;
     std::size_t bareFound = 0;
+    std::vector<double> bareLegTimes(legCount);  // seconds of driving per leg; 0 for a leg not found
     const auto bareChain = [&] {
         bareTime = 0;
         bareFound = 0;
@@ -205,14 +271,19 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
                 mpl::CalculateRoute(all, MDB_position_type{chain[i].GetLatitude(), chain[i].GetLongitude()},
                                     MDB_position_type{chain[i + 1].GetLatitude(), chain[i + 1].GetLongitude()}, cfg, 500);
             if (answer.route.nodes.size() > 1) ++bareFound;
-            for (std::size_t k = 0; k < answer.route.nodes.size(); ++k) bareTime += answer.route.nodes[k].GetTime();
+            bareLegTimes[i] = 0;
+            for (std::size_t k = 0; k < answer.route.nodes.size() && answer.route.nodes.size() > 1; ++k)
+                bareLegTimes[i] += answer.route.nodes[k].GetTime();
+            bareTime += bareLegTimes[i];
         }
         return MsSince(t);
     };
 
     // AutoRouter_t over a straight route of the via chain, in a database of its own each time.
-    std::size_t frontPoints = 0, frontCalls = 0, insertCalls = 0;
+    std::size_t frontPoints = 0, frontCalls = 0, insertCalls = 0, frontFound = 0;
     double frontTime = 0, insertMs = 0;
+    std::vector<double> frontLegTimes;
+    std::set<std::uint64_t> digests;  // of the route each run stored (one: every run stored the same)
     const auto frontChain = [&](bool insert) {
         udb::Database_t db{udb::Name_t("WAYPOINT"), 10};
         udb::Route_t route;
@@ -228,11 +299,20 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
         frontCalls = app::LastRouteCalcStats().engineCalls;
         frontPoints = 0;
         frontTime = 0;
+        frontLegTimes.clear();
         for (const udb::RouteWaypoint_t& p : route.points) {
-            if (!p.id.IsRouteNode()) continue;
+            if (!p.id.IsRouteNode()) {
+                frontLegTimes.push_back(0);
+                continue;
+            }
             ++frontPoints;
-            frontTime += db.GetWaypoints().find(p.id)->second.ete;
+            const double ete = db.GetWaypoints().find(p.id)->second.ete;
+            frontTime += ete;
+            frontLegTimes.back() += ete;
         }
+        if (!frontLegTimes.empty()) frontLegTimes.pop_back();  // the last via point has no leg
+        frontFound = static_cast<std::size_t>(std::count_if(frontLegTimes.begin(), frontLegTimes.end(), [](double t) { return t > 0; }));
+        digests.insert(DigestOfRoute(route, db));
         if (insert) {
             // A via point halfway along the fifth leg.
             const geo::Position_t a = chain[4], b = chain[5];
@@ -266,8 +346,16 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
     const double bareMs = Median(bare), frontMs = Median(front);
     std::printf("  bare engine legs:   %8.1f ms (median of %d), %zu of %zu legs found, %.0f s of driving\n", bareMs, kRuns,
                 bareFound, legCount, bareTime);
-    std::printf("  AutoRouter_t:       %8.1f ms (median of %d), %zu engine calls, %zu route points, %.0f s of driving\n",
-                frontMs, kRuns, frontCalls, frontPoints, frontTime);
+    std::printf("  AutoRouter_t:       %8.1f ms (median of %d), %zu engine calls, %zu of %zu legs along roads, %zu route points, %.0f s of driving\n",
+                frontMs, kRuns, frontCalls, frontFound, legCount, frontPoints, frontTime);
+    // The same work on both sides: every leg the engine found is one the front end routed along
+    // roads, with the same driving time, and no other.
+    bool sameLegs = frontLegTimes.size() == bareLegTimes.size();
+    for (std::size_t i = 0; sameLegs && i < legCount; ++i) sameLegs = std::fabs(frontLegTimes[i] - bareLegTimes[i]) < 0.5;
+    std::printf("  the same legs on both sides (found or not, and their driving times): %s\n", sameLegs ? "yes" : "NO");
+    std::printf("  stored route (10 via points, before the insert): digest %016llx%s\n",
+                static_cast<unsigned long long>(digests.empty() ? 0 : *digests.begin()),
+                digests.size() == 1 ? ", the same in every run" : ", DIFFERENT between runs");
 
     double routinoMs = -1;
     if (!d.osm.empty()) {

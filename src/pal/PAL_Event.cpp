@@ -1,6 +1,7 @@
 #include "pal/PAL_Event.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -35,8 +36,8 @@ struct Event_t::State_t {
     // while the event is signalled.
     void Mark(bool now)
     {
-        if (now == signalled) return;
-        signalled = now;
+        if (now == signalled.load(std::memory_order_relaxed)) return;
+        signalled.store(now, std::memory_order_release);
         if (pollFd < 0) return;
         if (now) {
             const std::uint64_t one = 1;
@@ -48,7 +49,9 @@ struct Event_t::State_t {
     }
 
     bool manualReset;
-    bool signalled;
+    // Written only under the lock; read without it by a zero-time wait, which the workers' stop
+    // checks make many times a second.
+    std::atomic<bool> signalled;
     int pollFd = -1;
     std::vector<std::condition_variable*> waiters;
 };
@@ -69,11 +72,10 @@ bool TakeFirst(const std::vector<Event_t::State_t*>& states, int& index)
     return false;
 }
 
-int WaitStates(const std::vector<Event_t::State_t*>& states, std::uint32_t milliseconds)
+// The wait itself, with the lock held and no event signalled yet.
+int WaitLocked(const std::vector<Event_t::State_t*>& states, std::uint32_t milliseconds, std::unique_lock<std::mutex>& lock)
 {
-    std::unique_lock<std::mutex> lock(EventLock());
     int index = -1;
-    if (TakeFirst(states, index) || milliseconds == 0 || states.empty()) return index;
     std::condition_variable wake;
     for (auto* state : states) state->waiters.push_back(&wake);
     const auto deadline = Clock_t::now() + std::chrono::milliseconds(milliseconds);
@@ -91,6 +93,26 @@ int WaitStates(const std::vector<Event_t::State_t*>& states, std::uint32_t milli
         w.erase(std::find(w.begin(), w.end(), &wake));
     }
     return index;
+}
+
+int WaitStates(const std::vector<Event_t::State_t*>& states, std::uint32_t milliseconds)
+{
+    std::unique_lock<std::mutex> lock(EventLock());
+    int index = -1;
+    if (TakeFirst(states, index) || milliseconds == 0 || states.empty()) return index;
+    return WaitLocked(states, milliseconds, lock);
+}
+
+// The zero-time wait for one event: an event that is not signalled is seen so without the
+// lock (a Set racing with it counts as coming after the wait); one that is, is taken under it.
+bool PollState(Event_t::State_t& state)
+{
+    if (!state.signalled.load(std::memory_order_acquire)) return false;
+    if (state.manualReset) return true;
+    const std::lock_guard<std::mutex> lock(EventLock());
+    if (!state.signalled.load(std::memory_order_relaxed)) return false;
+    state.Mark(false);
+    return true;
 }
 
 } // namespace
@@ -116,6 +138,7 @@ void Event_t::Reset()
 
 bool Event_t::Wait(std::uint32_t milliseconds) const
 {
+    if (milliseconds == 0) return PollState(*state_);
     return WaitStates({state_.get()}, milliseconds) == 0;
 }
 

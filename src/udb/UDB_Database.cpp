@@ -100,21 +100,29 @@ void Database_t::ClearJournalAfterBulkChange()
 
 WaypointTable_t::const_iterator Database_t::InsertWaypoint(const WaypointId_t& key, const Waypoint_t& waypoint)
 {
+    return InsertWaypointRecord(key, Waypoint_t(waypoint));
+}
+
+WaypointTable_t::const_iterator Database_t::InsertWaypointRecord(const WaypointId_t& key, Waypoint_t&& waypoint)
+{
     InvalidateWaypointIndex();
-    if (waypoints_.count(key) != 0) throw KeyExists_t(key, "UDB_Database", __LINE__);
+    // One search of the table: its place is both the check and the hint of the insert.
+    const auto place = waypoints_.lower_bound(key);
+    if (place != waypoints_.end() && !(key < place->first)) throw KeyExists_t(key, "UDB_Database", __LINE__);
     BeginChange();
     Raise(kWaypointsChanged);
     Journal(WptInsert_t(*this, key));
-    const auto inserted = waypoints_.emplace(key, waypoint);
-    glo::Assert(inserted.second, "UDB_Database", __LINE__);
-    broadcaster_.Send([&](Observer_t& o) { o.WaypointInserted(key, waypoint); });
-    return inserted.first;
+    const std::size_t before = waypoints_.size();
+    const auto inserted = waypoints_.emplace_hint(place, key, std::move(waypoint));
+    glo::Assert(waypoints_.size() == before + 1, "UDB_Database", __LINE__);
+    broadcaster_.Send([&](Observer_t& o) { o.WaypointInserted(key, inserted->second); });
+    return inserted;
 }
 
 WaypointTable_t::const_iterator Database_t::InsertNewWaypoint(const WaypointId_t& key, Waypoint_t waypoint)
 {
     waypoint.time.Assign(glo::Time_t());
-    return InsertWaypoint(key, waypoint);
+    return InsertWaypointRecord(key, std::move(waypoint));
 }
 
 WaypointTable_t::const_iterator Database_t::UpdateWaypoint(const WaypointId_t& key, const Waypoint_t& waypoint)
@@ -609,9 +617,16 @@ void Database_t::ClearActiveRoute()
 
 void Database_t::MakeUniqueWaypointName(WaypointId_t& key)
 {
-    std::string prefix;
-    if (!waypointNamePrefix_.IsEmpty())
-        prefix = glo::MbSubstringNoBlanks(waypointNamePrefix_.GetText(), 0, waypointNameLength_ - 3, std::locale());
+    // The prefix cut to its length is kept while prefix and length stay (a route calculation
+    // names hundreds of points in a row).
+    if (namePrefixCut_.source != waypointNamePrefix_.GetText() || namePrefixCut_.length != waypointNameLength_) {
+        namePrefixCut_.source = waypointNamePrefix_.GetText();
+        namePrefixCut_.length = waypointNameLength_;
+        namePrefixCut_.cut = waypointNamePrefix_.IsEmpty() ? std::string()
+                                                           : glo::MbSubstringNoBlanks(namePrefixCut_.source, 0,
+                                                                                      waypointNameLength_ - 3, std::locale());
+    }
+    const std::string& prefix = namePrefixCut_.cut;
     do {
         key.name = Name_t(Numbered(prefix, waypointCounter_, 3));
         ++waypointCounter_;

@@ -161,6 +161,8 @@ private:
     {
         if (GetJournal() != nullptr) GetJournal()->Append(action);
     }
+    // Inserts the record, taken over, under a key that must be new.
+    WaypointTable_t::const_iterator InsertWaypointRecord(const WaypointId_t& key, Waypoint_t&& waypoint);
     void AddRoute(RouteId_t& key, const Route_t& route);
     void CheckNewRoute(const RouteId_t& key, const Route_t& route) const;
     void CheckActiveRoute();
@@ -196,6 +198,12 @@ private:
     std::int32_t trackCounter_ = 1;
     Name_t waypointNamePrefix_;
     std::uint32_t waypointNameLength_;
+    // The prefix of generated names as last cut to a length (MakeUniqueWaypointName).
+    struct NamePrefixCut_t {
+        std::string source;
+        std::uint32_t length = 0;
+        std::string cut;
+    } namePrefixCut_;
     mutable std::vector<IndexEntry_t> waypointIndex_;
     mutable bool waypointIndexValid_ = false;
     mutable std::map<std::pair<std::string, std::uint32_t>, std::uint64_t> uniqueNameCounters_;

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace udb {
@@ -63,6 +64,7 @@ class RouteWaypoint_t final {
 public:
     RouteWaypoint_t() = default;
     RouteWaypoint_t(const WaypointId_t& key, const Path_t& path) : id(key), leg(path) {}
+    RouteWaypoint_t(const WaypointId_t& key, Path_t&& path) : id(key), leg(std::move(path)) {}
     virtual void Write(basic_ostream& out) const;
     virtual void Read(basic_istream& in);
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 
@@ -91,6 +92,42 @@ TEST(PalEvent, AutoResetHandsEachSetToOneWaiter)
     }
     for (auto& t : waiters) t.join();
     EXPECT_FALSE(event.IsSignalled());
+}
+
+// Zero-time polls see an unset event without the lock; a set automatic event must still go to
+// exactly one of several threads polling it at once, and a manual one to all of them.
+TEST(PalEvent, ZeroTimePollsRacingForOneSet)
+{
+    for (const bool manual : {false, true}) {
+        SCOPED_TRACE(manual ? "manual reset" : "automatic reset");
+        pal::Event_t event(manual, false);
+        constexpr int kSets = 300, kPollers = 3;
+        std::atomic<int> taken{0}, round{0};
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> pollers;
+        for (int i = 0; i < kPollers; ++i)
+            pollers.emplace_back([&] {
+                int seen = -1;  // a manual event counts once per poller and round
+                while (!stop) {
+                    const int r = round.load();
+                    if (r != seen && event.Wait(0)) {
+                        ++taken;
+                        seen = r;
+                    }
+                }
+            });
+        for (int k = 0; k < kSets; ++k) {
+            event.Set();
+            const auto deadline = std::chrono::steady_clock::now() + 2s;
+            const int want = manual ? (k + 1) * kPollers : k + 1;
+            while (taken < want && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            if (manual) event.Reset();
+            ++round;
+        }
+        stop = true;
+        for (auto& t : pollers) t.join();
+        EXPECT_EQ(taken.load(), manual ? kSets * kPollers : kSets);
+    }
 }
 
 } // namespace

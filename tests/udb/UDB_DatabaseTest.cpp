@@ -180,6 +180,33 @@ TEST_F(UdbDatabase, RoutesNameThemselvesAndTakeTheirGeneratedWaypointsAlong)
     EXPECT_EQ(recorder.seen.back(), "wk A>Start");
 }
 
+// Generated names follow the prefix and length as they stand at each call, also when they
+// change between names (the prefix cut to a length is kept from one name to the next).
+TEST_F(UdbDatabase, GeneratedNamesFollowPrefixAndLengthChanges)
+{
+    struct Step_t {
+        const char* prefix;  // null: the defaults stay; otherwise set with length
+        std::uint32_t length;
+        std::uint32_t ofLength;  // 0: MakeUniqueWaypointName, else ...OfLength(ofLength)
+        const char* name;
+    } steps[] = {
+        {nullptr, 0, 0, "WPT001"}, {nullptr, 0, 6, "WPT002"}, {nullptr, 0, 4, "W003"},   {nullptr, 0, 0, "WPT004"},
+        {"ROUTE", 7, 0, "ROUT005"}, {nullptr, 0, 6, "ROU006"}, {"ROUTE", 4, 0, "R007"},   {"", 6, 0, "008"},
+        {"AB", 8, 0, "AB009"},      {nullptr, 0, 3, "010"},     {nullptr, 0, 0, "AB011"},
+    };
+    for (const Step_t& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.prefix != nullptr) db.SetWaypointNameDefaults(Name_t(step.prefix), step.length);
+        WaypointId_t w;
+        if (step.ofLength == 0)
+            db.MakeUniqueWaypointName(w);
+        else
+            db.MakeUniqueWaypointNameOfLength(step.ofLength, w);
+        EXPECT_EQ(w.name.GetText(), step.name);
+        db.InsertWaypoint(w, Waypoint_t());
+    }
+}
+
 TEST_F(UdbDatabase, GeneratedNames)
 {
     RouteId_t r(Name_t("Trip"));

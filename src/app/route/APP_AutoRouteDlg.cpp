@@ -29,15 +29,23 @@ std::uint32_t AutoRouteThreadProc(dio::ThreadParams_t* params)
         params, [&](dio::UIAccessPoint_t& access) { AutoRouteDlg_t::RunWork(*work, access); }, "AutoRouteThread");
 }
 
+// The first leg's line, which the dialog shows from the start.
+std::string AutoRouteLegLine(const LegQuery_t& leg) { return Text(kAutoRouteLegText, {leg.fromName, leg.toName}); }
+
 // The leg's line and the bar, sent at most every 50 milliseconds and only when they changed: a
 // report reaches the dialog through a call that waits for the user-interface thread, the engine
-// reports at every step, and faster changes are not seen. A calculation shorter than that makes
-// one such call (the first leg's line, which also waits until the dialog is there) before its end.
+// reports at every step, and faster changes are not seen. The dialog starts with the first leg's
+// line, so the first report waits those 50 milliseconds too: a calculation shorter than that
+// makes no call before its end and never waits for the dialog to appear.
 class AutoRouteReport_t {
 public:
-    explicit AutoRouteReport_t(tui::ProgressDlgIntf_t& progress) : progress_(progress) {}
+    AutoRouteReport_t(tui::ProgressDlgIntf_t& progress, std::string shown)
+        : progress_(progress), sent_(Clock_t::now()), text_(std::move(shown))
+    {
+    }
     void Text(std::string text)
     {
+        if (text == text_) return;
         text_ = std::move(text);
         textDue_ = true;
         Send();
@@ -64,7 +72,7 @@ private:
     }
 
     tui::ProgressDlgIntf_t& progress_;
-    Clock_t::time_point sent_{};  // the epoch: the first change goes at once
+    Clock_t::time_point sent_;
     std::string text_;
     std::int32_t position_ = -1;
     bool textDue_ = false, barDue_ = false;
@@ -147,17 +155,29 @@ bool AutoRouteDlg_t::OnInitDialog()
 {
     const bool result = tui::ProgressDlg_t::OnInitDialog();
     SetTitle(Text(kAutoRouteTitle));
+    if (!work_->legs.empty()) SetItemText(tui::kProgressText3, AutoRouteLegLine(work_->legs.front()));
     thread_ = std::make_unique<dio::Thread_t>(&AutoRouteThreadProc, tui::MakeChannelPost(Id()), work_, false);
     return result;
 }
 
 void AutoRouteDlg_t::StopWorker() { thread_.reset(); }
 
+void AutoRouteDlg_t::End()
+{
+    bool finished = false;
+    {
+        const std::lock_guard<std::mutex> hold(work_->mutex);
+        finished = work_->finished;
+    }
+    if (finished && !IsDone()) SetDone();
+    tui::ProgressDlg_t::End();
+}
+
 void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access)
 {
     dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
     tui::ProxyProgressDlg_t progress(progressRef);
-    AutoRouteReport_t report(progress);
+    AutoRouteReport_t report(progress, work.legs.empty() ? std::string() : AutoRouteLegLine(work.legs.front()));
     const auto legCount = static_cast<std::uint32_t>(work.legs.size());
     std::uint32_t percentBase = 0;
     std::uint32_t legsDone = 0;
@@ -166,7 +186,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
         for (std::size_t i = 0; i < work.legs.size(); ++i) {
             if (stopped()) return;
             const LegQuery_t& leg = work.legs[i];
-            report.Text(Text(kAutoRouteLegText, {leg.fromName, leg.toName}));
+            report.Text(AutoRouteLegLine(leg));
             LegOutcome_t outcome;
             outcome.viaIndex = leg.viaIndex;
             if (leg.fromMap.IsSet() && leg.toMap.IsSet()) {
@@ -217,7 +237,10 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
         throw;
     }
     if (stopped()) return;
-    progress.SetDone();
+    {
+        const std::lock_guard<std::mutex> hold(work.mutex);
+        work.finished = true;
+    }
     progress.End();
 }
 

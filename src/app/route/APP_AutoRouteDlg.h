@@ -31,6 +31,7 @@ struct AutoRouteWork_t {
     std::mutex mutex;                   // guards what follows
     std::vector<LegOutcome_t> outcomes;  // the legs finished, in the order they were done
     std::size_t engineCalls = 0;
+    bool finished = false;  // every leg done: the dialog's End marks the work done first
 };
 
 class AutoRouteDlg_t : public tui::ProgressDlg_t {
@@ -40,6 +41,10 @@ public:
 
     // The worker's own procedure (the thread entry's body), for tests that run it directly.
     static void RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access);
+
+    // Ends the dialog; as done (IDOK) when the worker finished every leg, so that the worker
+    // ends with this one call and waits for the user-interface thread once.
+    void End() override;
 
 protected:
     bool OnInitDialog() override;
