@@ -470,11 +470,12 @@ bool TrackDialog_t::ApplyFilter(const udb::TrackFilterIntf_t& filter, bool selec
     const pal::gui::WaitCursor_t wait;
     if (!run) ClearSelection();
     const std::size_t before = track_.PointCount();
-    ApplyTrackFilter(track_, run ? run->first : 0, run ? run->second : before - 1, filter);
+    const std::pair<std::size_t, std::size_t> span = run.value_or(std::pair<std::size_t, std::size_t>{0, before - 1});
+    ApplyTrackFilter(track_, span.first, span.second, filter);
     if (track_.PointCount() == before) return false;
     Commit();
     // The selection shrinks by the points dropped.
-    if (run) SelectRows(run->first, run->second - (before - track_.PointCount()));
+    if (run.has_value()) SelectRows(span.first, span.second - (before - track_.PointCount()));
     return true;
 }
 
