@@ -6,6 +6,8 @@
 
 #include "iou/IOU_Device.h"
 
+#include "glo/GLO_UsbIds.h"
+
 #include <libusb.h>
 
 #include <atomic>
@@ -24,19 +26,7 @@ namespace {
 
 constexpr unsigned kSliceMs = 50;
 
-std::set<std::pair<std::uint16_t, std::uint16_t>> AllowedUnits()
-{
-    std::set<std::pair<std::uint16_t, std::uint16_t>> allowed;
-    const char* text = std::getenv("VELMOR_USB_UNITS");
-    while (text && *text) {
-        unsigned vendor = 0, product = 0;
-        if (std::sscanf(text, "%4x:%4x", &vendor, &product) == 2)
-            allowed.insert({static_cast<std::uint16_t>(vendor), static_cast<std::uint16_t>(product)});
-        text = std::strchr(text, ',');
-        if (text) ++text;
-    }
-    return allowed;
-}
+glo::UsbIds_t AllowedUnits() { return glo::ParseUsbIdList(std::getenv("VELMOR_USB_UNITS")); }
 
 std::string PathOf(libusb_device* device)
 {

@@ -1,5 +1,7 @@
 #include "USB_LibUsb.h"
 
+#include "glo/GLO_UsbIds.h"
+
 #include <libusb.h>
 
 #include <cerrno>
@@ -18,19 +20,7 @@ constexpr unsigned kControlTimeoutMs = 5000;
 constexpr unsigned kBulkTimeoutMs = 20000;
 const char kPathPrefix[] = "vlmr1200-";
 
-std::set<std::pair<std::uint16_t, std::uint16_t>> AllowedProgrammers()
-{
-    std::set<std::pair<std::uint16_t, std::uint16_t>> allowed;
-    const char* text = std::getenv("VELMOR_USB_PROGRAMMERS");
-    while (text && *text) {
-        unsigned vendor = 0, product = 0;
-        if (std::sscanf(text, "%4x:%4x", &vendor, &product) == 2)
-            allowed.insert({static_cast<std::uint16_t>(vendor), static_cast<std::uint16_t>(product)});
-        text = std::strchr(text, ',');
-        if (text) ++text;
-    }
-    return allowed;
-}
+glo::UsbIds_t AllowedProgrammers() { return glo::ParseUsbIdList(std::getenv("VELMOR_USB_PROGRAMMERS")); }
 
 std::uint32_t ErrnoOf(int code)
 {
