@@ -645,6 +645,7 @@ int MDB_nearest_points(MDB_map_type* map, const MDB_position_type* position, MDB
     MDB_query_type& q = map->query;
     KeepBox_t keep(q.box);
     if (!inBox(keep.kept, *position)) return MDB_NOT_FOUND;
+    int filled = 0;  // results[0, filled) hold points, the rest are empty
     int st = MDB_point_first(map, point, nullptr);
     while (st == MDB_OK) {
         const std::int32_t c = cosFactor(halfTowardZero(point->latitude) + halfTowardZero(position->lat));
@@ -665,9 +666,11 @@ int MDB_nearest_points(MDB_map_type* map, const MDB_position_type* position, MDB
         if (pass && cond && cond->mode == 3) pass = alongRoute(*cond, point, c, &key);
         if (pass) {
             int at = 0;
-            while (at < n && results[at].id != 0 && results[at].key <= key) ++at;
+            while (at < filled && results[at].key <= key) ++at;
             if (at < n) {
-                for (int i = n - 1; i > at; --i) results[i] = results[i - 1];
+                // Only the filled slots move: the empty ones after them stay empty.
+                for (int i = std::min(filled, n - 1); i > at; --i) results[i] = results[i - 1];
+                filled = std::min(filled + 1, n);
                 results[at] = {static_cast<std::uint32_t>(point->subdivision) << 16 | point->index, key, point->latitude,
                                point->longitude, 0};
                 // Along a route the keys are no distances from the position.
