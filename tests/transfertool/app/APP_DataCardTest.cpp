@@ -46,14 +46,7 @@ TEST(DataCardTarget, TheWizardSendsTheChosenMapsToTheCard)
     EXPECT_EQ(frame.Device().List()->itemText(0), "Data-card programmer");
     moraveltest::Next(frame, 1);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
-                if (b->text() == "Close" && b->isEnabled()) b->click();
-    });
-    timer.start();
+    const moraveltest::CloseWhenDone_t closer;
     ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
     const std::string result = frame.Transfer().Result()->text().toStdString();
     EXPECT_EQ(result.rfind("2 maps (", 0), 0u) << result;
