@@ -1,5 +1,6 @@
 #include "VDX_DcpXferThread.h"
 #include "VDX_DcpMedia.h"
+#include "VDX_ReceivedData.h"
 
 #include "DemoCardImage.h"
 #include "dsk/DSK_Directory.h"
@@ -227,11 +228,8 @@ private:
     void EmptyDatabase()
     {
         udb::Database_t& db = *r_.database;
-        db.EraseAllRoutes();
-        db.EraseAllWaypoints();
-        db.EraseAllTracks();
+        EmptyForReceive(db, false);
         db.EraseActiveRoute();
-        db.EraseAllMaps();
     }
 
     void Receive()

@@ -1,6 +1,7 @@
 #include "VDX_GpsXferThread.h"
 
 #include "APP_Text.h"
+#include "VDX_ReceivedData.h"
 #include "DemoCardImage.h"
 #include "dio/DIO_Exception.h"
 #include "ioa/IOA_FileSender.h"
@@ -236,11 +237,7 @@ void GpsXferThread_t::Receive(iov::Channel_t& channel, ioa::Progress_t& progress
 {
     ui_.setTitle(app::Text(5782, {outcome_.unitDescription}));
     udb::Database_t& db = *params_.database;
-    db.EraseAllWaypoints();
-    db.EraseAllRoutes();
-    db.EraseAllTracks();
-    db.EraseAllMaps();
-    if (journal::Journal_t* undo = db.GetJournal()) undo->Clear();
+    EmptyForReceive(db, true);
     bool received = false;
     for (const TransferItem_t item : {kItemMaps, kItemWaypoints, kItemRoutes, kItemTracks}) {
         if (!toDo_.count(item)) continue;

@@ -1,6 +1,7 @@
 #include "VDX_PpcXferThread.h"
 
 #include "APP_Text.h"
+#include "VDX_ReceivedData.h"
 #include "DemoCardImage.h"
 #include "bin/BIN_Stream.h"
 #include "transfertool/iov/IOV_Channel.h"
@@ -170,11 +171,7 @@ private:
     void Receive()
     {
         udb::Database_t& db = *r_.database;
-        db.EraseAllWaypoints();
-        db.EraseAllRoutes();
-        db.EraseAllTracks();
-        db.EraseAllMaps();
-        if (journal::Journal_t* undo = db.GetJournal()) undo->Clear();
+        EmptyForReceive(db, true);
         if (r_.kinds.count(0)) ReceiveMapList();
         if (r_.kinds.count(1)) ReceiveWaypoints();
         if (r_.kinds.count(4)) ReceiveTracks();
