@@ -109,6 +109,21 @@ WaypointTable_t::const_iterator Database_t::InsertWaypointRecord(const WaypointI
     // One search of the table: its place is both the check and the hint of the insert.
     const auto place = waypoints_.lower_bound(key);
     if (place != waypoints_.end() && !(key < place->first)) throw KeyExists_t(key, "UDB_Database", __LINE__);
+    return EmplaceWaypoint(place, key, std::move(waypoint));
+}
+
+bool Database_t::InsertWaypointIfAbsent(const WaypointId_t& key, Waypoint_t&& waypoint)
+{
+    const auto place = waypoints_.lower_bound(key);
+    if (place != waypoints_.end() && !(key < place->first)) return false;
+    InvalidateWaypointIndex();
+    EmplaceWaypoint(place, key, std::move(waypoint));
+    return true;
+}
+
+WaypointTable_t::const_iterator Database_t::EmplaceWaypoint(WaypointTable_t::const_iterator place,
+                                                            const WaypointId_t& key, Waypoint_t&& waypoint)
+{
     BeginChange();
     Raise(kWaypointsChanged);
     Journal(WptInsert_t(*this, key));

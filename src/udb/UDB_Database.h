@@ -86,6 +86,8 @@ public:
 
     WaypointTable_t::const_iterator InsertWaypoint(const WaypointId_t& key, const Waypoint_t& waypoint);
     WaypointTable_t::const_iterator InsertNewWaypoint(const WaypointId_t& key, Waypoint_t waypoint);
+    // Inserts the waypoint unless its key is stored already (then nothing changes): one search.
+    bool InsertWaypointIfAbsent(const WaypointId_t& key, Waypoint_t&& waypoint);
     WaypointTable_t::const_iterator UpdateWaypoint(const WaypointId_t& key, const Waypoint_t& waypoint);
     std::size_t EraseWaypoint(const WaypointId_t& key);
     void ChangeWaypointKey(const WaypointId_t& oldKey, const WaypointId_t& newKey);
@@ -163,6 +165,8 @@ private:
     }
     // Inserts the record, taken over, under a key that must be new.
     WaypointTable_t::const_iterator InsertWaypointRecord(const WaypointId_t& key, Waypoint_t&& waypoint);
+    WaypointTable_t::const_iterator EmplaceWaypoint(WaypointTable_t::const_iterator place, const WaypointId_t& key,
+                                                    Waypoint_t&& waypoint);
     void AddRoute(RouteId_t& key, const Route_t& route);
     void CheckNewRoute(const RouteId_t& key, const Route_t& route) const;
     void CheckActiveRoute();

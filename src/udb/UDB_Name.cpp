@@ -32,12 +32,24 @@ struct GlobalCollation_t {
     }
 };
 
+thread_local GlobalCollation_t collation;
+thread_local unsigned holds = 0;
+
 } // namespace
+
+CollationHold_t::CollationHold_t()
+{
+    if (holds++ == 0) collation.Follow();
+}
+
+CollationHold_t::~CollationHold_t()
+{
+    --holds;
+}
 
 bool CollateLess(const std::string& a, const std::string& b)
 {
-    thread_local GlobalCollation_t collation;
-    collation.Follow();
+    if (holds == 0) collation.Follow();
     if (collation.bytes) return a < b;
     return collation.facet->compare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size()) < 0;
 }

@@ -40,6 +40,17 @@ std::string TrimTrailingBlanks(const std::string& text);
 // Collation order of the program's global locale (std::locale()).
 bool CollateLess(const std::string& a, const std::string& b);
 
+// While one is alive, CollateLess on this thread keeps the collation of the global locale as it
+// was when the first was made, instead of looking the global locale up on every comparison: for
+// a run of many comparisons (a bulk insert) during which nobody changes the global locale.
+class CollationHold_t {
+public:
+    CollationHold_t();
+    ~CollationHold_t();
+    CollationHold_t(const CollationHold_t&) = delete;
+    CollationHold_t& operator=(const CollationHold_t&) = delete;
+};
+
 } // namespace udb
 
 #endif

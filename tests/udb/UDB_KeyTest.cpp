@@ -95,6 +95,27 @@ TEST_F(UdbNames, CollationFollowsTheGlobalLocale)
     }
 }
 
+// A hold keeps the collation of its start for the thread that made it (nested holds too); the
+// global locale is followed again once the last hold ends, and other threads never stop following.
+TEST_F(UdbNames, CollationHoldKeepsTheOrderOfItsStart)
+{
+    const std::locale icu = std::locale();
+    {
+        const CollationHold_t hold;
+        std::locale::global(std::locale::classic());
+        {
+            const CollationHold_t inner;
+            EXPECT_TRUE(CollateLess("apple", "Banana"));
+        }
+        EXPECT_TRUE(CollateLess("apple", "Banana"));
+        std::thread other([] { EXPECT_FALSE(CollateLess("apple", "Banana")); });
+        other.join();
+    }
+    EXPECT_FALSE(CollateLess("apple", "Banana"));
+    std::locale::global(icu);
+    EXPECT_TRUE(CollateLess("apple", "Banana"));
+}
+
 TEST(UdbKeys, DisplayTables)
 {
     // Worked values of the country table.

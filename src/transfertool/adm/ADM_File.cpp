@@ -148,10 +148,11 @@ void ReadWaypointList(udb::Database_t& db, dsk::FileIntf_t& file, std::uint32_t 
     file.SeekAbsolute(first);
     CheckCountFits(file, count, RecordSize(table), "ADM_WptListHeaderRecord", __LINE__);
     Waypoint_t record;
+    const udb::CollationHold_t collation;
     for (std::uint32_t i = 0; i < count; ++i) {
         record.Read(file, table);
-        const auto [key, waypoint] = record.ToUdb();
-        if (db.GetWaypoints().count(key) == 0) db.InsertWaypoint(key, waypoint);
+        auto [key, waypoint] = record.ToUdb();
+        db.InsertWaypointIfAbsent(key, std::move(waypoint));
         progress.Step();
     }
 }
