@@ -17,9 +17,14 @@ namespace {
 
 constexpr std::uint32_t kData = 256;  // a 0xEA card: 256-byte pages, 4 KiB blocks, 2 MiB
 
+// One programmer for every input, its stream reset and a new card inserted each time: a new
+// programmer's 2 MiB of cells would come from fresh pages on every input (the sanitizer's
+// quarantine keeps freed ones), which cost more than the receive itself.
 std::shared_ptr<cardsim::Programmer_t> Card(const std::uint8_t* data, std::size_t size)
 {
-    auto programmer = std::make_shared<cardsim::Programmer_t>();
+    static const auto programmer = std::make_shared<cardsim::Programmer_t>();
+    std::uint32_t error = 0;
+    programmer->Reset(error);
     programmer->InsertNewCard(0xEA, 1, {9});
     usb::Page_t format(kData, 8);
     const std::size_t limit = std::min<std::size_t>(size, 9 * 4096);
