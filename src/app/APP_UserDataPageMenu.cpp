@@ -64,16 +64,6 @@ private:
 
 udb::Name_t PageNamePrefix() { return udb::Name_t(udb::WaypointPreferences().name.Get()); }
 
-// The merge of a paste asks the user (the generic query) and calculates the routes through a
-// clashing waypoint with the route settings along the main map's roads.
-MergeQuestions_t PageMergeQuestions()
-{
-    MergeQuestions_t questions;
-    questions.ask = [](const std::string& text, const std::string& caption) { return MapPrompts_t::Instance().query(text, caption); };
-    questions.recalculate = &RecalculateRouteCopy;
-    return questions;
-}
-
 } // namespace
 
 bool UserDataPage_t::OnEditCommand(std::uint32_t id, CmdUi_t* ui)
@@ -114,7 +104,7 @@ void UserDataPage_t::Cut()
 
 void UserDataPage_t::Paste()
 {
-    const MergeQuestions_t questions = PageMergeQuestions();
+    const MergeQuestions_t questions = PasteMergeQuestions();
     PasteIntoDocument(&questions);
 }
 

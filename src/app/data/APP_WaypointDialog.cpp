@@ -12,6 +12,7 @@
 #include "app/shell/APP_Text.h"
 #include "app/shell/APP_UserTimeStr.h"
 #include "app/views/APP_NavigationEntry.h"
+#include "app/views/APP_SelectionEdit.h"
 #include "app/views/APP_Selection.h"
 #include "geo/GEO_Settings.h"
 #include "glo/GLO_Exception.h"
@@ -493,15 +494,6 @@ bool WaypointDialog_t::CommitPosition()
         UpdateData(false);
     }
     return true;
-}
-
-void RecalculateRouteCopy(udb::Route_t& route, udb::Database_t& database)
-{
-    const mpl::Map_t closed;
-    const NavigationEntry_t& entry = NavigationEntry_t::Instance();
-    const mpl::Map_t* map = entry.routeMap ? entry.routeMap() : nullptr;
-    AutoRouter_t router(AutoRouteRequest_t{RoutePreferences_t::Instance(), route, map != nullptr ? *map : closed, database, false, {}, 0, false});
-    router.CalcRoute();
 }
 
 void WaypointDialog_t::RecalculateRoutes(const udb::WaypointId_t& key)

@@ -163,10 +163,6 @@ private:
     std::unique_ptr<pal::gui::Button_t> goTo_;
 };
 
-// Recalculates a route (a copy) whole with the route settings on the main map's product (straight
-// legs without one); the router's cancellation passes to the caller.
-void RecalculateRouteCopy(udb::Route_t& route, udb::Database_t& database);
-
 // Opens the dialog of the waypoints on the document's database (one waypoint from the map data:
 // its read-only dialog); true when it ended with OK.
 bool RunWaypointDialog(const udb::WaypointIdSet_t& keys);

@@ -11,6 +11,7 @@
 #include "afx/AFX_Clipboard.h"
 #include "afx/AFX_Dialog.h"
 #include "app/route/APP_AutoRouter.h"
+#include "app/route/APP_RoutePrefs.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
@@ -144,7 +145,28 @@ void MapWindow_t::OnEditCopy()
     MapEditCopy();
 }
 
-void MapWindow_t::OnEditPaste() { PasteIntoDocument(nullptr); }
+void MapWindow_t::OnEditPaste()
+{
+    const MergeQuestions_t questions = PasteMergeQuestions();
+    PasteIntoDocument(&questions);
+}
+
+void RecalculateRouteCopy(udb::Route_t& route, udb::Database_t& database)
+{
+    const mpl::Map_t closed;
+    const NavigationEntry_t& entry = NavigationEntry_t::Instance();
+    const mpl::Map_t* map = entry.routeMap ? entry.routeMap() : nullptr;
+    AutoRouter_t router(AutoRouteRequest_t{RoutePreferences_t::Instance(), route, map != nullptr ? *map : closed, database, false, {}, 0, false});
+    router.CalcRoute();
+}
+
+MergeQuestions_t PasteMergeQuestions()
+{
+    MergeQuestions_t questions;
+    questions.ask = [](const std::string& text, const std::string& caption) { return MapPrompts_t::Instance().query(text, caption); };
+    questions.recalculate = &RecalculateRouteCopy;
+    return questions;
+}
 
 void PasteIntoDocument(const MergeQuestions_t* questions)
 {

@@ -76,6 +76,14 @@ PasteResult_t PasteUserData(const udb::ClipboardSource_t& source, udb::Database_
 // the user stopped takes the paste back quietly.
 void PasteIntoDocument(const MergeQuestions_t* questions);
 
+// Recalculates a route (a copy) whole with the route settings on the main map's product (straight
+// legs without one); the router's cancellation passes to the caller.
+void RecalculateRouteCopy(udb::Route_t& route, udb::Database_t& database);
+
+// The questions of a paste into the document: the generic query asks the user, and the routes
+// through a clashing waypoint are calculated with the route settings along the main map's roads.
+MergeQuestions_t PasteMergeQuestions();
+
 // The box a zoom to the selection shows: the selected waypoints, and the selected routes and
 // tracks when they count. Empty when nothing gives a position.
 geo::Box_t SelectionBox(const udb::Database_t& database, const Selection_t& selection, bool routesCount,

@@ -14,6 +14,7 @@
 #include "app/views/APP_Favorites.h"
 #include "app/views/APP_ContextMenu.h"
 #include "app/views/APP_MapObjects.h"
+#include "app/shell/APP_MergeDatabase.h"
 #include "app/views/APP_MapPrompts.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_NavigationEntry.h"
@@ -301,6 +302,43 @@ TEST(MapWindowCommands, CopyAndPasteOfASelectionThroughTheClipboard)
     // Everything is back as it was: the same waypoints (the route's own were not doubled), the
     // route through them.
     EXPECT_EQ(s.Snapshot(), before);
+}
+
+// A paste onto the main map merges as the pages' paste does: a waypoint the document holds with
+// other contents is offered to the user, kept on No and replaced on Yes; nothing is renamed.
+TEST(MapWindowCommands, PasteAsksAboutAWaypointHeldWithOtherContents)
+{
+    struct Row_t {
+        const char* label;
+        int answer;
+        bool replaced;
+    } rows[] = {{"no", 7, false}, {"yes", app::MergeQuestions_t::kYes, true}, {"no to all", app::MergeQuestions_t::kNoToAll, false}};
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(row.label);
+        MwcScene_t s;
+        const pal::gui::Point_t c = s.Centre();
+        s.Waypoint(s.User(), "Tower", c);
+        app::Selection_t::Instance().AddWaypoint(udb::WaypointId_t("Tower"));
+        s.window->OnEditCopy();
+        const geo::Position_t copied = s.User().GetWaypoints().begin()->second.position;
+        // The stored waypoint moves away after the copy.
+        udb::Waypoint_t moved = s.User().GetWaypoints().begin()->second;
+        moved.position = s.At({c.x + 40, c.y + 40});
+        s.User().UpdateWaypoint(udb::WaypointId_t("Tower"), moved);
+        s.User().EndTransaction();
+        std::vector<std::string> asked;
+        app::MapPrompts_t::Instance().query = [&asked, &row](const std::string& text, const std::string&) {
+            asked.push_back(text);
+            return row.answer;
+        };
+        s.window->OnEditPaste();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked.front().find("Tower"), std::string::npos);
+        ASSERT_EQ(s.User().GetWaypoints().size(), 1u);
+        const geo::Position_t now = s.User().GetWaypoints().begin()->second.position;
+        EXPECT_EQ(now.GetLatitude() == copied.GetLatitude() && now.GetLongitude() == copied.GetLongitude(), row.replaced);
+        EXPECT_TRUE(s.messages.empty());
+    }
 }
 
 TEST(MapWindowCommands, ADamagedClipboardPayloadIsRefusedAndNothingChanges)
