@@ -165,7 +165,15 @@ void MainFrame_t::OnSaveActiveRoute()
 void MainFrame_t::ConnectGuidance()
 {
     Navigator_t& navigator = Navigator_t::Instance();
-    navigator.SetVoice(MakePlayerVoice([]() -> vpm::VoicePlayer_t& { return GuidanceVoice(); }));
+    // The voice player is built by the first prompt; a warning of its voice choice (no voice
+    // installed, no alert sound) is shown once, after the prompt's work, since a message box
+    // runs events. The navigator keeps its voice past the frame: the warning needs nothing of it.
+    const vpm::VoicePlayer_t::Warn_t warn = [](std::uint32_t id, const std::string& folder) {
+        QTimer::singleShot(0, [text = VoiceWarningText(id, folder)] {
+            ShellMessageBox(text, pal::gui::kMbOk | pal::gui::kMbIconWarning);
+        });
+    };
+    navigator.SetVoice(MakePlayerVoice([warn]() -> vpm::VoicePlayer_t& { return GuidanceVoice(warn); }));
     auto* recalc = new QTimer(this);
     recalc->setObjectName("RecalcTimer");
     recalc->setSingleShot(true);

@@ -331,8 +331,7 @@ void NavPreferencesPage_t::AddTestVoiceButton(QFormLayout* form)
         trial.voiceMode = static_cast<std::uint8_t>(std::max(0, mode_->currentIndex()));
         trial.promptAlert = alert_->currentIndex() != 1;
         SpeakTestPrompt(trial, [this](std::uint32_t id, const std::string& folder) {
-            const std::string product = win::GetAppMetaData().GetProductName();
-            ShowPreferenceRefusal(this, id == vpm::kNoVoiceMessage ? Text(id, {folder, product}) : Text(id, {product}));
+            ShowPreferenceRefusal(this, VoiceWarningText(id, folder));
         });
     });
 }

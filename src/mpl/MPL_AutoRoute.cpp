@@ -287,11 +287,12 @@ void AutoRoute_t::MakeInstructionTexts(RouteMapsIntf_t& maps)
         switch (kind) {
         case 1: text = formatManeuver(node, name, {6538, 6537, 6536}); break;
         case 2: case 3: text = formatManeuver(node, name, {6541, 6540, 6539}); break;
-        case 4: text = formatManeuver(node, name, {6547, 6546, 6545}); break;
+        // The route records' codes: 4 turns back, 13 leaves a ferry, 14 enters a roundabout (its
+        // exit, 15 to 19, says which way to leave it), as the voice and the turn pictures read them.
+        case 4: text = formatManeuver(node, name, {6562, 6561, 6560}); break;
         case 5: case 6: text = formatManeuver(node, name, {6544, 6543, 6542}); break;
         case 7: text = formatManeuver(node, name, {6550, 6549, 6548}); break;
         case 8: text = formatManeuver(node, name, {6535, 6534, 6533}); break;
-        case 13: text = formatManeuver(node, name, {6562, 6561, 6560}); break;
         case 24: text = formatManeuver(node, name, {6567, 6566, 6565}); break;
         case 25: text = formatManeuver(node, name, {6570, 6569, 6568}); break;
         case 15: case 16: {
@@ -316,10 +317,10 @@ void AutoRoute_t::MakeInstructionTexts(RouteMapsIntf_t& maps)
             break;
         }
         case 12: text = AutoRouteFormat(6559, name, __LINE__); break;
-        case 14: text = AutoRouteFormat(6571, name, __LINE__); break;
+        case 13: text = AutoRouteFormat(6571, name, __LINE__); break;
         case 22: text = AutoRouteFormat(6563, name, __LINE__); break;
         case 23: text = AutoRouteFormat(6564, name, __LINE__); break;
-        default: break;  // 9, 11 and unknown kinds have no text
+        default: break;  // 9, 11, 14 and unknown kinds have no text
         }
         if (!text.empty()) node.text = text;
     }

@@ -19,6 +19,8 @@
 #include "app/link/APP_FrameServer.h"
 #include "app/link/APP_PvtServer.h"
 #include "app/link/APP_Simulator.h"
+#include "app/nav/APP_Navigator.h"
+#include "pal/PAL_Registry.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
@@ -1696,6 +1698,28 @@ TEST_F(AppFrame, AResumeAfterACriticalSuspendIsTold)
     frame->OnResume();
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string told = app::Text(446, {"Tarvik"});
+    const std::size_t first = err.find(told);
+    EXPECT_NE(std::string::npos, first) << err;
+    EXPECT_EQ(std::string::npos, err.find(told, first + told.size())) << err;
+}
+
+// Without usable voice files the first prompt builds the voice player, which warns once (10200,
+// naming the voice folder looked in) after the prompt; later prompts are silent and say nothing.
+TEST_F(AppFrame, TheNoVoiceWarningIsShownOnceWhenThePlayerIsBuilt)
+{
+    support::TempDir_t install;
+    std::filesystem::create_directories(install / "VOICE/AMERICAN ENG");  // a voice folder without its files
+    const win::RegKey_t machine(pal::Registry_t::ForHive(pal::Hive_t::Machine), "HKEY_LOCAL_MACHINE");
+    win::RegKey_t(machine, "Software\\Velmor\\Tarvik", win::RegKey_t::KeyCreator_t()).SetString("InstallDir", install.Path());
+    frame->ConnectGuidance();
+    testing::internal::CaptureStderr();
+    app::Navigator_t::Instance().AnnounceOnRequest();
+    app::Navigator_t::Instance().AnnounceOnRequest();
+    pal::gui::Application_t::ProcessEvents(50);
+    app::Navigator_t::Instance().AnnounceOnRequest();
+    pal::gui::Application_t::ProcessEvents(50);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string told = app::Text(10200, {install / "VOICE", win::GetAppMetaData().GetProductName()});
     const std::size_t first = err.find(told);
     EXPECT_NE(std::string::npos, first) << err;
     EXPECT_EQ(std::string::npos, err.find(told, first + told.size())) << err;

@@ -11,6 +11,7 @@
 #include "APP_Preferences.h"
 #include "app/nav/APP_NavPreferences.h"
 #include "app/voice/APP_Voice.h"
+#include "pal/PAL_Folders.h"
 #include "pal/PAL_Registry.h"
 #include "unt/vpm/VPM_WaveFile.h"
 #include "vpm/VPM_TestWaves.h"
@@ -1059,6 +1060,38 @@ TEST_F(AppPreferencesSheet, TestVoiceSpeaksWithTheChoicesOfThePage)
     test->click();
     EXPECT_EQ(8u, wordsWritten());
     EXPECT_EQ(2, app::VoiceSettings_t({}, win::AppSettingsKey()).voiceMode.Get()) << "nothing was stored";
+}
+
+// Where the voice files are looked for: the machine's InstallDir when it holds a VOICE folder,
+// else the first of the other folders that does (the program's own, the data folders); with
+// none, the folder the warning names.
+TEST(AppVoice, TheVoiceFolderIsTheFirstThatHoldsVoiceFiles)
+{
+    support::TempDir_t root;
+    const std::string install = root / "install", program = root / "bin", user = root / "user", none = root / "none";
+    for (const std::string& folder : {program, user}) std::filesystem::create_directories(folder + "/VOICE");
+    std::filesystem::create_directories(install);
+    struct Case_t {
+        std::string installDir;
+        std::vector<std::string> others;
+        std::string chosen;
+    } cases[] = {
+        {install, {program, user}, program},  // InstallDir without voice: the program's folder
+        {"", {none, user}, user},             // no InstallDir: the first with a VOICE folder
+        {program, {user}, program},           // InstallDir with voice comes first
+        {install, {none}, install},           // nothing anywhere: InstallDir is named
+        {"", {none, user + "x"}, none},       // nothing and no InstallDir: the first looked in
+        {"", {}, ""},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(c.chosen, app::VoiceInstallFolder(c.installDir, c.others)) << c.installDir;
+
+    support::ScopedEnv_t dirs("XDG_DATA_DIRS", "/opt/share/:relative:/usr/share");
+    support::ScopedEnv_t home("XDG_DATA_HOME", root / "data");
+    const std::vector<std::string> folders = app::VoiceSearchFolders();
+    std::string own = pal::FolderOf(pal::ProgramPath());
+    own.pop_back();
+    const std::vector<std::string> expected{own, (root / "data") + "/velmor", "/opt/share/velmor", "/usr/share/velmor"};
+    EXPECT_EQ(expected, folders);
 }
 
 // The GPS power page in its tab: the kept states shown, and on Apply the commands queued for

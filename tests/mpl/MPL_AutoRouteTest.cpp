@@ -406,6 +406,25 @@ TEST(MplAutoRoute, StartHeadingAndManeuverTexts)
     EXPECT_EQ(route.nodes[7].text, "");
 }
 
+// The manoeuvres the route records name by code and the voice speaks by the same codes: onto a
+// ferry (12), off it (13), into a roundabout (14: no text, its exit names the way) and back (4).
+TEST(MplAutoRoute, FerryRoundaboutAndTurnBackTexts)
+{
+    ArFakeMaps_t maps;
+    maps.roads[51] = {51, 5, {{2, 0, 510, {{0, 0}, {10, 0}}}}, "Elm"};
+    const std::string bytes = ArResultBytes({}, {{1, 7, 2, 12, 10, 1},
+                                               {1, 51, 12, 13, 10, 1},
+                                               {1, 51, 13, 14, 10, 1},
+                                               {1, 51, 14, 15, 10, 1},
+                                               {1, 51, 4, 16, 10, 1}});
+    mpl::AutoRoute_t route(ArResult(bytes), ArLocation(kArStart), maps, ArLocation(kArEnd));
+    ASSERT_EQ(route.nodes.size(), 7u);
+    EXPECT_EQ(route.nodes[2].text, ArText(6559, "Elm")) << "onto the ferry";
+    EXPECT_EQ(route.nodes[3].text, ArText(6571, "Elm")) << "off the ferry";
+    EXPECT_EQ(route.nodes[4].text, "") << "entering a roundabout is no ferry";
+    EXPECT_EQ(route.nodes[5].text, ArText(6562, "Elm")) << "turning back";
+}
+
 TEST(MplAutoRoute, SignTexts)
 {
     // A chain of nodes 12..19 on road 7; link positions are the node ids. The sign link found

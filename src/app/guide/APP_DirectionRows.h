@@ -39,7 +39,11 @@ using DirectionRows_t = std::vector<DirectionRow_t>;
 // Columns 1 text, 2 distance from the start, 3 distance since the previous row, 4 time since it
 // (empty for a via point reached after no driving time), 5 heading of the arriving leg. Every
 // route point must have its record in the database (an internal error otherwise).
+// A long route's rows are made by a few threads at once.
 DirectionRows_t BuildDirectionRows(const udb::Route_t& route, const udb::Database_t& database, const mat::UnitEntry_t& units);
+// The same rows made by at most workers threads (1: on the calling thread alone).
+DirectionRows_t BuildDirectionRows(const udb::Route_t& route, const udb::Database_t& database, const mat::UnitEntry_t& units,
+                                   unsigned workers);
 
 // Columns 0 text, 1 distance since the previous row, 2 time since it; a via point's text is
 // viaPrefix (the destination: destinationPrefix) followed by its name.

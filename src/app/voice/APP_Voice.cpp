@@ -2,7 +2,9 @@
 
 #include "app/APP_PreferencePages.h"
 #include "app/nav/APP_NavPreferences.h"
+#include "app/shell/APP_Text.h"
 #include "map/MAP_Registry.h"
+#include "pal/PAL_Folders.h"
 #include "unt/vpm/VPM_Outputs.h"
 #include "win/WIN_AppMetaData.h"
 #include "win/WIN_Exception.h"
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <utility>
 
@@ -31,16 +34,59 @@ std::string InstallDir()
     }
 }
 
+bool HasVoiceFolder(const std::string& folder)
+{
+    std::error_code ec;
+    return !folder.empty() && std::filesystem::is_directory(std::filesystem::path(folder) / "VOICE", ec);
+}
+
+std::string WithoutSlash(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
 // Set while a test prompt is queued: its choices replace the stored ones.
 std::mutex trialMutex;
 std::optional<VoiceTrial_t> trial;
 
 } // namespace
 
+std::string VoiceInstallFolder(const std::string& installDir, const std::vector<std::string>& others)
+{
+    if (HasVoiceFolder(installDir)) return installDir;
+    for (const std::string& folder : others)
+        if (HasVoiceFolder(folder)) return folder;
+    if (!installDir.empty() || others.empty()) return installDir;
+    return others.front();
+}
+
+std::vector<std::string> VoiceSearchFolders()
+{
+    std::vector<std::string> folders{WithoutSlash(pal::FolderOf(pal::ProgramPath())),
+                                     WithoutSlash(pal::UserDataFolder()) + "/velmor"};
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    const std::string list = dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share:/usr/share";
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        const std::string dir = list.substr(start, end - start);
+        if (!dir.empty() && dir.front() == '/') folders.push_back(WithoutSlash(dir) + "/velmor");
+        start = end + 1;
+    }
+    return folders;
+}
+
+std::string VoiceWarningText(std::uint32_t id, const std::string& folder)
+{
+    const std::string product = win::GetAppMetaData().GetProductName();
+    return id == vpm::kNoVoiceMessage ? Text(id, {folder, product}) : Text(id, {product});
+}
+
 vpm::VoiceSnapshot_t CurrentVoiceSettings()
 {
-    // The installation folder stays for the program's run; it is read once.
-    static const std::string installDir = InstallDir();
+    // The installation folder stays for the program's run; it is chosen once.
+    static const std::string installDir = VoiceInstallFolder(InstallDir(), VoiceSearchFolders());
     vpm::VoiceSnapshot_t s;
     s.installDir = installDir;
     auto& voice = VoiceSettings_t::Instance();

@@ -8,13 +8,28 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
-// The settings a prompt is spoken with, as they stand now: "InstallDir" of the program's machine
-// key (empty when missing), the voice values of the "Navigation" key, the map display's
+// The settings a prompt is spoken with, as they stand now: the installation folder of the voice
+// (VoiceInstallFolder), the voice values of the "Navigation" key, the map display's
 // "DistanceUnitsType".
 vpm::VoiceSnapshot_t CurrentVoiceSettings();
+
+// The folder whose "VOICE" folder holds the voice files: the first of installDir ("InstallDir" of
+// the program's machine key, empty when missing) and the others (the program's own folder, then
+// the velmor folders of the user's and the system's data folders) that has a "VOICE" folder;
+// when none has, installDir, else the first of the others, so that the warning names the place
+// the voice was looked for.
+std::string VoiceInstallFolder(const std::string& installDir, const std::vector<std::string>& others);
+
+// The folders looked in after "InstallDir": the program's own folder, $XDG_DATA_HOME/velmor and
+// velmor in each of $XDG_DATA_DIRS (/usr/local/share:/usr/share when unset), without trailing "/".
+std::vector<std::string> VoiceSearchFolders();
+
+// The text of a warning of the voice choice (10200: no voice below folder; 10201: no alert sound).
+std::string VoiceWarningText(std::uint32_t id, const std::string& folder);
 
 // The output named by $VELMOR_VOICE_OUTPUT ("null", "wav:PATH", "alsa:DEVICE"), else ALSA's
 // "default" device.

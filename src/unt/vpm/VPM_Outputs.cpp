@@ -1,6 +1,8 @@
 #include "unt/vpm/VPM_Outputs.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <mutex>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -114,9 +116,18 @@ OutputFactory_t MakeOutputFactory(const std::string& choice)
         const std::string device = choice.substr(5);
         return [device] { return std::make_unique<AlsaOutput_t>(device); };
     }
-    // A machine without sound: the voice plays nothing rather than trying the device per word.
+    // A machine without sound: the voice plays nothing rather than trying the device per word,
+    // and the user is told once why nothing is heard.
     return []() -> std::unique_ptr<WaveOutput_t> {
-        if (!AlsaOutput_t::CanOpen("default")) return std::make_unique<NullOutput_t>();
+        if (!AlsaOutput_t::CanOpen("default")) {
+            static std::once_flag told;
+            std::call_once(told, [] {
+                std::fputs("No sound: ALSA's \"default\" device cannot be opened, the voice prompts are not heard "
+                           "(VELMOR_VOICE_OUTPUT=wav:FILE writes them to a file)\n",
+                           stderr);
+            });
+            return std::make_unique<NullOutput_t>();
+        }
         return std::make_unique<AlsaOutput_t>("default");
     };
 }

@@ -108,6 +108,37 @@ TEST(GuideRows, ShortAndLongRoutesFindEachPointsRecord)
     }
 }
 
+// A long route's rows are shared among threads: slices of any count give the rows of one
+// thread, field by field, also where an untitled generated point's leg reaches over the end of
+// a slice into the next row.
+TEST(GuideRows, RowsMadeByThreadsEqualTheRowsOfOne)
+{
+    std::vector<guidetest::Point_t> points;
+    for (std::size_t i = 0; i < 5003; ++i) {
+        const bool generated = i > 0 && i + 1 < 5003 && i % 10 != 0;
+        points.push_back({"P" + std::to_string(i), generated, i % 7 == 3 ? "" : "Road " + std::to_string(i), double(i % 13)});
+        points.back().straight = i % 97 == 5;
+    }
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    const udb::Route_t route = guidetest::MakeRoute(db, points, 10.0);
+    const app::DirectionRows_t one = app::BuildDirectionRows(route, db, Metric(), 1);
+    ASSERT_LT(one.size(), points.size());
+    for (const unsigned workers : {2u, 3u, 4u, 64u, 0u}) {
+        SCOPED_TRACE(workers);
+        const app::DirectionRows_t rows = workers ? app::BuildDirectionRows(route, db, Metric(), workers)
+                                                  : app::BuildDirectionRows(route, db, Metric());
+        ASSERT_EQ(rows.size(), one.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i].columns, one[i].columns) << "row " << i;
+            ASSERT_TRUE(udb::IdenticalKeys(rows[i].key, one[i].key)) << "row " << i;
+        }
+    }
+    // The legs of the untitled points are in the next row: the last row is the destination, the
+    // distances add up to the route's length.
+    EXPECT_EQ(one.back().columns.at(1), "P5002");
+    EXPECT_EQ(one.back().columns.at(2), Metric().FormatWithUnit(route.GetLength(), true));
+}
+
 TEST(GuideRows, RowsKeepTheirKeysWhenTheRouteGoesAndLegsWithoutDirectionPointNorth)
 {
     udb::Database_t db(udb::Name_t("WPT"), 10);
