@@ -387,6 +387,13 @@ bool tide_prepare_constituents(const tide_station_data& station, tide_workspace&
             base[i] = ws.arg(set)[i] - c.phase * (360.0 / 4294967296.0);
         }
     }
+    ws.half_hour.assign(static_cast<std::size_t>(3) * ws.n, 0.0);
+    for (int i = 0; i < ws.n; ++i) {
+        const std::int32_t step = Semicircle(ws.speed(0)[i] * 0.5);
+        ws.half_hour[i] = ws.terms[i] * ws.speed(0)[i];
+        ws.half_hour[ws.n + i] = utl::CosSemicircle(step) * kQ31;
+        ws.half_hour[2 * ws.n + i] = utl::SinSemicircle(step) * kQ31;
+    }
     return true;
 }
 
@@ -466,6 +473,51 @@ bool tide_value(const tide_workspace& ws, const tide_station_data& station, doub
     }
     value = slope ? v * 65536.0f : v;
     return true;
+}
+
+int tide_slope_walk(const tide_workspace& ws, const tide_station_data& station, double& t, double dt, bool positive,
+                    int limit, bool& turned)
+{
+    turned = false;
+    const auto plain = [&ws](double h) { return !InBlend(ws, h) && !UsesAdjacent(ws, h); };
+    const std::size_t n = ws.n;
+    if (station.kind == kTideKindSimplified || std::fabs(dt) != 0.5 || ws.half_hour.size() != 3 * n ||
+        ws.terms.size() < 2 * n || limit <= 0 || !plain(t + dt))
+        return 0;
+    const float* speed = ws.speed(0);
+    const double* base = ws.terms.data() + n;
+    const double* weight = ws.half_hour.data();
+    const double* cs = weight + n;
+    const double* sn = cs + n;
+    const double sign = dt > 0 ? 1.0 : -1.0;
+    std::vector<double> xy(2 * n);
+    double* x = xy.data();
+    double* y = x + n;
+    const double tau = t - ws.set_offset[0];
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t angle = Semicircle(base[i] + speed[i] * tau);
+        x[i] = utl::CosSemicircle(angle) * kQ31;
+        y[i] = utl::SinSemicircle(angle) * kQ31;
+    }
+    int steps = 0;
+    while (steps < limit && plain(t + dt)) {
+        t += dt;
+        ++steps;
+        double sum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double nx = x[i] * cs[i] - y[i] * sign * sn[i];
+            y[i] = x[i] * sign * sn[i] + y[i] * cs[i];
+            x[i] = nx;
+            sum -= weight[i] * y[i];
+        }
+        const float s = static_cast<float>(sum) * 65536.0f;
+        if (!std::isfinite(s) || std::fabs(s) > 2.0e9f) return -1;
+        if ((static_cast<std::int32_t>(s) > 0) != positive) {
+            turned = true;
+            break;
+        }
+    }
+    return steps;
 }
 
 namespace {
