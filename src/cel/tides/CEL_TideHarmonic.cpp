@@ -523,28 +523,37 @@ int tide_slope_walk(const tide_workspace& ws, const tide_station_data& station, 
 namespace {
 
 // Heights of one set at hours t0 + k dt: each constituent's angle is turned by its step from
-// one sample to the next instead of being evaluated afresh.
+// one sample to the next instead of being evaluated afresh. Four constituents go side by side,
+// so that their turns do not wait on one another.
 void HarmonicSeries(int set, const tide_workspace& ws, const tide_station_data& station, double t0, double dt,
                     int count, std::vector<double>& out)
 {
+    constexpr int kLanes = 4;
     out.assign(static_cast<std::size_t>(count), station.z0 * 0.001);
     const double tau0 = t0 - ws.set_offset[set];
     const float* speed = ws.speed(set);
     const double* amplitude = ws.terms.data() + 2 * set * ws.n;
     const double* base = amplitude + ws.n;
-    for (int i = 0; i < ws.n; ++i) {
-        const double a = amplitude[i];
-        if (a == 0) continue;
-        const std::int32_t start = Semicircle(base[i] + speed[i] * tau0);
-        const std::int32_t step = Semicircle(speed[i] * dt);
-        double x = utl::CosSemicircle(start) * kQ31, y = utl::SinSemicircle(start) * kQ31;
-        const double cs = utl::CosSemicircle(step) * kQ31, sn = utl::SinSemicircle(step) * kQ31;
+    for (int first = 0; first < ws.n; first += kLanes) {
+        double a[kLanes] = {}, x[kLanes] = {}, y[kLanes] = {}, cs[kLanes] = {1, 1, 1, 1}, sn[kLanes] = {};
+        for (int lane = 0; lane < kLanes && first + lane < ws.n; ++lane) {
+            const int i = first + lane;
+            a[lane] = amplitude[i];
+            const std::int32_t start = Semicircle(base[i] + speed[i] * tau0);
+            const std::int32_t step = Semicircle(speed[i] * dt);
+            x[lane] = utl::CosSemicircle(start) * kQ31;
+            y[lane] = utl::SinSemicircle(start) * kQ31;
+            cs[lane] = utl::CosSemicircle(step) * kQ31;
+            sn[lane] = utl::SinSemicircle(step) * kQ31;
+        }
         double* o = out.data();
         for (int k = 0; k < count; ++k) {
-            o[k] += a * x;
-            const double nx = x * cs - y * sn;
-            y = x * sn + y * cs;
-            x = nx;
+            o[k] += a[0] * x[0] + a[1] * x[1] + a[2] * x[2] + a[3] * x[3];
+            for (int lane = 0; lane < kLanes; ++lane) {
+                const double nx = x[lane] * cs[lane] - y[lane] * sn[lane];
+                y[lane] = x[lane] * sn[lane] + y[lane] * cs[lane];
+                x[lane] = nx;
+            }
         }
     }
 }
