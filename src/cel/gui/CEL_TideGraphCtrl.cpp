@@ -260,6 +260,16 @@ void TideGraphCtrl_t::ComputePlot()
 void TideGraphCtrl_t::SetData(const mpl::TideStation_t& station, glo::Time_t start, glo::Time_t earliest,
                               glo::Time_t latest, int days, glo::TimeSpan_t utcOffset, bool useGivenOffset)
 {
+    const win::UserTimeFormat_t format = win::GetUserTimeFormat();
+    twelveHour_ = format.is12Hour;
+    timeSeparator_ = format.separator.empty() ? ":" : format.separator;
+    shortDatePattern_ = win::GetLocaleInfoString(win::LOCALE_USER_DEFAULT, win::LOCALE_SSHORTDATE);
+    Load(station, start, earliest, latest, days, utcOffset, useGivenOffset);
+}
+
+void TideGraphCtrl_t::Load(const mpl::TideStation_t& station, glo::Time_t start, glo::Time_t earliest,
+                           glo::Time_t latest, int days, glo::TimeSpan_t utcOffset, bool useGivenOffset)
+{
     weekView_ = days == 7;
     selectionText_.clear();
     hours_ = days * 24;
@@ -287,7 +297,7 @@ const mpl::TideStats_t& TideGraphCtrl_t::GetStats() const
 void TideGraphCtrl_t::SetStart(glo::Time_t start)
 {
     glo::Assert(earliest_.has_value() && latest_.has_value() && stats_.has_value(), __FILE__, __LINE__);
-    SetData(stats_->Station(), start, *earliest_, *latest_, hours_ / 24, utcOffset_, useGivenOffset_);
+    Load(stats_->Station(), start, *earliest_, *latest_, hours_ / 24, utcOffset_, useGivenOffset_);
 }
 
 void TideGraphCtrl_t::ShiftStart(double seconds)
@@ -361,10 +371,9 @@ void TideGraphCtrl_t::Layout(pal::gui::Dc_t& dc)
     in.weekView = weekView_;
     in.days = hours_ / 24;
     in.zone = DisplayZone();
-    const win::UserTimeFormat_t format = win::GetUserTimeFormat();
-    in.twelveHour = format.is12Hour;
-    in.timeSeparator = format.separator.empty() ? ":" : format.separator;
-    in.shortDatePattern = win::GetLocaleInfoString(win::LOCALE_USER_DEFAULT, win::LOCALE_SSHORTDATE);
+    in.twelveHour = twelveHour_;
+    in.timeSeparator = timeSeparator_;
+    in.shortDatePattern = shortDatePattern_;
     layout_ = TideGraphLayout_t::Make(*stats_, in);
     needsLayout_ = false;
 }
