@@ -247,6 +247,7 @@ void TideGraphCtrl_t::SetUp()
     pal::gui::LogFont_t f = map::LabelMapFont();
     f.height = plot_.left / 4;
     font_ = pal::gui::Font_t(f);
+    labelExtents_.clear();
     f.escapement = f.orientation = 900;
     verticalFont_ = pal::gui::Font_t(f);
 }
@@ -409,6 +410,13 @@ void TideGraphCtrl_t::OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t&)
     dc.SelectPen(oldPen);
 }
 
+pal::gui::Size_t TideGraphCtrl_t::LabelExtent(pal::gui::Dc_t& dc, const std::string& label) const
+{
+    if (const auto kept = labelExtents_.find(label); kept != labelExtents_.end()) return kept->second;
+    if (labelExtents_.size() >= 512) labelExtents_.clear();
+    return labelExtents_[label] = dc.GetTextExtent(label);
+}
+
 void TideGraphCtrl_t::DrawHeightAxis(pal::gui::Dc_t& dc, int lfHeight) const
 {
     const TideGraphLayout_t& g = layout_;
@@ -417,7 +425,7 @@ void TideGraphCtrl_t::DrawHeightAxis(pal::gui::Dc_t& dc, int lfHeight) const
         const int y = TideRound(g.pixelsPerUnit * g.axisMax - g.pixelsPerUnit * value + plot_.top);
         TideAxisLine(dc, {plot_.left - 10, y}, {plot_.right, y}, kTideAxis);
         const std::string label = TideFixed(value, 1);
-        const pal::gui::Size_t size = dc.GetTextExtent(label);
+        const pal::gui::Size_t size = LabelExtent(dc, label);
         dc.TextOut({plot_.left - 10 - lfHeight / 4 - size.cx, y - size.cy / 2}, label);
         v = value - g.labelStep;
     }
@@ -446,7 +454,7 @@ int TideGraphCtrl_t::DrawTimeAxis(pal::gui::Dc_t& dc, int lfHeight) const
         const bool label = !t.label.empty();
         TideAxisLine(dc, {t.x, plot_.bottom}, {t.x, plot_.bottom + (label ? 14 : 7)}, kTideAxis);
         if (!label) continue;
-        const pal::gui::Size_t size = dc.GetTextExtent(t.label);
+        const pal::gui::Size_t size = LabelExtent(dc, t.label);
         dc.TextOut({t.x - size.cx / 2, plot_.bottom + 14 + lfHeight / 3}, t.label);
         lastHeight = size.cy;
     }

@@ -14,6 +14,7 @@
 #include "pal/gui/PAL_Dc.h"
 
 #include <ctime>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -163,6 +164,9 @@ private:
     int DrawTimeAxis(pal::gui::Dc_t& dc, int lfHeight) const;
     void DrawBars(pal::gui::Dc_t& dc) const;
     void DrawTitles(pal::gui::Dc_t& dc, int lfHeight, int lastLabelHeight) const;
+    // The extent of an axis label in the label font, kept from one repaint to the next: the
+    // labels mostly come again as the graph scrolls, and measuring one lays its text out.
+    pal::gui::Size_t LabelExtent(pal::gui::Dc_t& dc, const std::string& label) const;
     void Load(const mpl::TideStation_t& station, glo::Time_t start, glo::Time_t earliest, glo::Time_t latest, int days,
               glo::TimeSpan_t utcOffset, bool useGivenOffset);
 
@@ -179,6 +183,7 @@ private:
     TideGraphLayout_t layout_;
     pal::gui::Font_t font_;
     pal::gui::Font_t verticalFont_;
+    mutable std::map<std::string, pal::gui::Size_t> labelExtents_;
     // The user's formats as SetData read them (each reading opens the locale's formatters).
     bool twelveHour_ = false;
     std::string timeSeparator_ = ":", shortDatePattern_;
