@@ -13,7 +13,6 @@
 #include "win/WIN_Resource.h"
 
 #include <QCoreApplication>
-#include <QImage>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -58,12 +57,7 @@ void StartGui()
     if (const std::string problem = win::CheckResourceModule(); !problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
 }
 
-class BenchGraph_t : public cel::TideGraphCtrl_t {
-public:
-    using cel::TideGraphCtrl_t::OnPaint;
-};
-
-// One wheel notch (prediction, layout) and the graph's drawing into an image of its client size;
+// One wheel notch (prediction, layout) and the graph's drawing into the window's picture;
 // paintOnly: the drawing alone. The window stays hidden, so that the window system's own copy of
 // the picture to the screen, which depends on the display, is not counted.
 void ScrollSteps(benchmark::State& state, int days, bool paintOnly = false)
@@ -72,22 +66,22 @@ void ScrollSteps(benchmark::State& state, int days, bool paintOnly = false)
     const BenchStation_t station(static_cast<int>(state.range(0)));
     pal::gui::Window_t parent;
     parent.Create(nullptr, {0, 0, 960, 360}, pal::gui::kWsPopup);
-    BenchGraph_t graph;
+    cel::TideGraphCtrl_t graph;
     graph.Create(&parent, {0, 0, 900, 300}, pal::gui::kWsChild, 10325);
     graph.SetUp();
     const glo::Time_t earliest = glo::Time_t::FromFieldsUtc(1990, 1, 2, 0, 0, 0);
     const glo::Time_t latest = glo::Time_t::FromFieldsUtc(2037, 12, 1, 0, 0, 0);
     graph.SetData(station, glo::Time_t::FromFieldsUtc(2026, 3, 10, 15, 0, 0), earliest, latest, days, glo::TimeSpan_t(3600),
                   true);
-    const pal::gui::Rect_t client = graph.GetClientRect();
-    QImage image(client.Width(), client.Height(), QImage::Format_RGB32);
     int step = 0;
     for (auto _ : state) {
-        // A line of the scroll bar, forth and back.
-        if (!paintOnly) graph.ScrollBy(step++ % 2 == 0 ? graph.GetLineWidth() : -graph.GetLineWidth(), 0, {});
-        pal::gui::Dc_t dc(&image);
-        graph.OnPaint(dc, client);
-        dc.End();
+        // A line of the scroll bar, forth and back, and the repaint it asks for (once: the
+        // window's own paint into its picture).
+        if (paintOnly)
+            graph.Invalidate(false);
+        else
+            graph.ScrollBy(step++ % 2 == 0 ? graph.GetLineWidth() : -graph.GetLineWidth(), 0, {});
+        graph.UpdateNow();
         QCoreApplication::processEvents();
     }
     state.counters["samples/h"] = graph.GetStats().SamplesPerHour();

@@ -13,6 +13,9 @@ constexpr double kSemicircleToRadian = 1.4629180792671582e-9;
 constexpr double kRadianToSemicircle = 683565275.5764323;
 constexpr float kSemicircleToRadianFloat = 1.4629181e-9f;
 constexpr float kRadianToSemicircleFloat = 683565248.0f;
+constexpr double kSolarSecondsPerRadian = 13750.987083139773;
+// The sun's centre when its upper limb rises or sets: 34' of refraction and 16' of radius below.
+constexpr double kSunEventAltitude = -50.0 / 60.0 * 0.017453292519943295;
 
 constexpr std::int64_t kMaxTimeOfDay = 32767LL * 3600 + 59 * 60 + 59;
 constexpr std::int64_t kMinTimeOfDay = -32768LL * 3600;
@@ -51,34 +54,42 @@ std::int32_t ToSemicircles(double product)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole)));
 }
 
-// The sun's place for a day number n (days since J2000.0 plus the longitude in days).
+// The sun's place for n days since J2000.0 (with the day fraction), by the low-precision
+// series of the astronomical almanac: about 0.01 degrees from 1950 to 2050.
 struct SunPlace_t {
-    float meanLongitude;
-    float eclipticLongitude;
-    float sinObliquity;
-    float rightAscension;
+    double meanLongitude;
+    double eclipticLongitude;
+    double sinObliquity;
+    double rightAscension;
+    double declination;
 };
 
-SunPlace_t ComputeSunPlace(float n)
+SunPlace_t ComputeSunPlace(double n)
 {
-    float g = n * 0.017201971f - 0.04314454f;
-    utl_wrap_angle_pi_float(g);
-    float l = n * 0.017202793f - 1.3882349f;
-    utl_wrap_angle_pi_float(l);
-    const float lambda = l + (0.0006981317f * std::cos(g) + 0.033423055f) * std::sin(g);
-    const float h = n * -6.981317e-9f;
+    double g = n * 0.017201971 - 0.04314454;
+    utl_wrap_angle_pi(g);
+    double l = n * 0.017202793 - 1.3882349;
+    utl_wrap_angle_pi(l);
+    const double lambda = l + (0.0006981317 * std::cos(g) + 0.033423055) * std::sin(g);
+    const double h = n * -6.981317e-9;
     SunPlace_t place;
     place.meanLongitude = l;
     place.eclipticLongitude = lambda;
-    place.sinObliquity = 0.3977725f + 0.9174841f * h;
-    const float y = (0.9174841f - 0.3977725f * h) * std::sin(lambda);
-    place.rightAscension = utl_atan2_float(y, std::cos(lambda));
+    place.sinObliquity = 0.3977725 + 0.9174841 * h;
+    const double y = (0.9174841 - 0.3977725 * h) * std::sin(lambda);
+    place.rightAscension = utl_atan2(y, std::cos(lambda));
+    place.declination = std::asin(place.sinObliquity * std::sin(lambda));
     return place;
 }
 
-float ClampUnit(float x)
+double SunDaysSinceJ2000(double stamp)
 {
-    return x > 1.0f ? 1.0f : (x < -1.0f ? -1.0f : x);
+    return stamp / kSecondsPerDay - 3653.5;
+}
+
+double ClampUnit(double x)
+{
+    return x > 1.0 ? 1.0 : (x < -1.0 ? -1.0 : x);
 }
 
 std::int32_t SecondOfDay(double seconds)
@@ -87,6 +98,64 @@ std::int32_t SecondOfDay(double seconds)
     s %= kSecondsPerDay;
     if (s < 0) s += kSecondsPerDay;
     return static_cast<std::int32_t>(s);
+}
+
+// Local sidereal time in seconds at an instant, east longitude in radians.
+double LocalSiderealSeconds(double stamp, double lambda)
+{
+    const double days = std::floor(stamp / kSecondsPerDay);
+    const double d = days - 3653.5;
+    const double s = stamp - days * kSecondsPerDay;
+    return d * 2.7378508e-5 * 8640185.0 + lambda * 0.1591549430918955 * 86400.0 + 24110.5 + s * 1.0027379;
+}
+
+// The sun's hour angle at an instant, radians in (-pi, pi].
+double SunHourAngle(double stamp, double lambda, const SunPlace_t& sun)
+{
+    double h = (LocalSiderealSeconds(stamp, lambda) - sun.rightAscension * kSolarSecondsPerRadian) / kSolarSecondsPerRadian;
+    return utl_wrap_angle_pi(h);
+}
+
+// The cosine of the hour angle at which the sun's upper limb stands on the horizon, seen through
+// the standard refraction; beyond +-1 it does not reach the horizon that day.
+double CosEventHourAngle(double phi, double declination)
+{
+    return (std::sin(kSunEventAltitude) - std::sin(phi) * std::sin(declination)) / (std::cos(phi) * std::cos(declination));
+}
+
+// Moves t (a time stamp) to the sun's rising (sign -1) or setting (1) nearest it, taking the
+// sun's place at each new estimate. False when the sun does not reach the horizon there.
+bool RefineSunEvent(double& t, double phi, double lambda, int sign)
+{
+    for (int pass = 0; pass < 8; ++pass) {
+        const SunPlace_t sun = ComputeSunPlace(SunDaysSinceJ2000(t));
+        const double c = CosEventHourAngle(phi, sun.declination);
+        if (!(c >= -1.0 && c <= 1.0)) return false;
+        double delta = sign * std::acos(c) - SunHourAngle(t, lambda, sun);
+        const double step = utl_wrap_angle_pi(delta) * kSolarSecondsPerRadian;
+        t += step;
+        if (std::abs(step) < 0.5) break;
+    }
+    return true;
+}
+
+// The event of the UTC day from dayStart nearest the estimate (seconds from dayStart, any
+// value), as seconds of that day. An event that the refinement carries into a neighbouring day
+// is looked for once more a day the other way; failing that, its second of the day is taken.
+bool SunEventOfDay(std::uint32_t dayStart, double estimate, double phi, double lambda, int sign, std::int32_t& second)
+{
+    double t = dayStart + static_cast<double>(SecondOfDay(estimate));
+    if (!RefineSunEvent(t, phi, lambda, sign)) return false;
+    double shift = 0.0;
+    if (t < dayStart) shift = kSecondsPerDay;
+    if (t >= dayStart + static_cast<double>(kSecondsPerDay)) shift = -static_cast<double>(kSecondsPerDay);
+    if (shift != 0.0) {
+        double other = t + shift;
+        if (RefineSunEvent(other, phi, lambda, sign) && other >= dayStart && other < dayStart + static_cast<double>(kSecondsPerDay))
+            t = other;
+    }
+    second = SecondOfDay(std::round(t - dayStart));
+    return true;
 }
 
 } // namespace
@@ -244,31 +313,17 @@ void utl_sun_az_el(const utl_semi_position_type& position, std::uint32_t time, f
     elevation = 1e25f;
     utl_radian_position_type radians;
     utl_convert_position(radians, position, 0, 1);
-    const auto phi = static_cast<float>(radians.lat);
-    const auto lambda = static_cast<float>(radians.lon);
+    const double phi = radians.lat;
+    const SunPlace_t sun = ComputeSunPlace(SunDaysSinceJ2000(time));
+    const double hourAngle = SunHourAngle(time, radians.lon, sun);
 
-    const float d = static_cast<float>(time / kSecondsPerDay) - 3653.5f;
-    const std::uint32_t s = time % kSecondsPerDay;
-    const auto e = static_cast<float>(lambda * 0.1591549430918955);
-    // Local sidereal time in seconds.
-    const float lst = d * 2.7378508e-5f * 8640185.0f + e * 86400.0f + 24110.5f + static_cast<float>(s) * 1.0027379f;
-
-    // The sun's place is taken for the local day number, not for the exact time.
-    const SunPlace_t sun = ComputeSunPlace(d + e);
-    const float declination = std::asin(sun.sinObliquity * std::sin(sun.eclipticLongitude));
-
-    const double hourSeconds = static_cast<double>(lst) - sun.rightAscension * 13750.987083139773;
-    const auto hourAngleSeconds = static_cast<std::int64_t>(hourSeconds) % kSecondsPerDay;
-    const float hourAngle = static_cast<float>(hourAngleSeconds) * 1.1574074e-5f * kUtlTwoPiFloat;
-
-    const float sinH = std::sin(hourAngle);
-    const float cosH = std::cos(hourAngle);
-    const double y = sinH;
-    const double x = std::sin(phi) * cosH - std::tan(declination) * std::cos(phi);
-    azimuth = static_cast<float>(utl_atan2(y, x) + kUtlPi);
+    const double sinH = std::sin(hourAngle);
+    const double cosH = std::cos(hourAngle);
+    const double x = std::sin(phi) * cosH - std::tan(sun.declination) * std::cos(phi);
+    azimuth = static_cast<float>(utl_atan2(sinH, x) + kUtlPi);
     // Rounding may carry the sine a hair past 1 with the sun at the zenith.
-    const float sinAltitude =
-        ClampUnit(std::cos(declination) * std::cos(phi) * cosH + std::sin(declination) * std::sin(phi));
+    const double sinAltitude =
+        ClampUnit(std::cos(sun.declination) * std::cos(phi) * cosH + std::sin(sun.declination) * std::sin(phi));
     double altitude = std::asin(sinAltitude);
     elevation = static_cast<float>(utl_wrap_angle_half_pi(altitude));
 }
@@ -277,29 +332,31 @@ void utl_sun_rise_set(const utl_semi_position_type* position, std::uint32_t time
                       std::int32_t& set)
 {
     glo::Assert(position != nullptr, __FILE__, __LINE__);
+    rise = kUtlNoSunEvent;
+    set = kUtlNoSunEvent;
     utl_radian_position_type radians;
     utl_convert_position(radians, *position, 0, 1);
-    const auto phi = static_cast<float>(radians.lat);
-    const auto lambda = static_cast<float>(radians.lon);
+    const double phi = radians.lat;
+    const double lambda = radians.lon;
+    const std::uint32_t dayStart = time - time % kSecondsPerDay;
 
-    const float n = static_cast<float>(time / kSecondsPerDay) + lambda * 0.15915494f - 3653.5f;
-    const SunPlace_t sun = ComputeSunPlace(n);
-    const float sinDec = sun.sinObliquity * std::sin(sun.eclipticLongitude);
-    const float cosDec = std::sqrt(1.0f - sinDec * sinDec);
-    const float a = cosDec * std::cos(phi) - sinDec * std::sin(phi);  // cos(phi + dec)
-    const float b = cosDec * std::cos(phi) + sinDec * std::sin(phi);  // cos(phi - dec)
-    if (a <= 3.9196398e-6f || b <= 3.9196398e-6f) {
-        rise = kUtlNoSunEvent;
-        set = kUtlNoSunEvent;
+    // First estimates from the sun's place at the local noon of the day.
+    const double noon = dayStart + 43200.0 - lambda * kSolarSecondsPerRadian;
+    const SunPlace_t sun = ComputeSunPlace(SunDaysSinceJ2000(noon));
+    const double c = CosEventHourAngle(phi, sun.declination);
+    if (!(c >= -1.0 && c <= 1.0)) return;  // polar day or night
+    // The transit offset is the longitude and the equation of time; where the right ascension and
+    // the mean longitude lie on either side of +-pi it is almost a day off, which the reduction
+    // into the day takes away.
+    const double transit = 43200.0 + (sun.rightAscension - sun.meanLongitude - lambda) * kSolarSecondsPerRadian;
+    const double halfArc = std::acos(c) * kSolarSecondsPerRadian;
+    std::int32_t r = 0;
+    std::int32_t s = 0;
+    if (!SunEventOfDay(dayStart, transit - halfArc, phi, lambda, -1, r) ||
+        !SunEventOfDay(dayStart, transit + halfArc, phi, lambda, 1, s))
         return;
-    }
-    const float transit = (sun.rightAscension - sun.meanLongitude - lambda) * 13750.987f;
-    // Half the day arc; the second term widens it by refraction and the sun's radius.
-    const float halfArc = (1.0f - std::atan(std::sqrt(a / b)) * 0.63661975f) * 43200.0f + 204.0f / std::sqrt(a * b);
-    // Where the right ascension and the mean longitude lie on either side of +-pi the transit
-    // offset is almost a day off; the full reduction keeps the result inside the day.
-    rise = SecondOfDay(std::trunc(43200.0f + transit - halfArc));
-    set = SecondOfDay(std::trunc(43200.0f + transit + halfArc));
+    rise = r;
+    set = s;
 }
 
 int utl_sun_day_night(const utl_semi_position_type& position, std::uint32_t time)

@@ -75,12 +75,15 @@ bool utl_convert_angle_float(float& dst, std::int32_t src, int dstKind, int srcK
 // Reduces x to [0, 2pi]; false, with x set to 0, when x is beyond 2^31 turns or not a number.
 bool utl_reduce_angle_2pi(double& x);
 
-// The sun's azimuth (from north, clockwise) and elevation in radians. The sun's place is taken
-// for the local day number rather than the exact time, which may put it a degree or so off.
+// The sun's azimuth (from north, clockwise) and elevation in radians, its geocentric place at
+// the instant without refraction (within about 0.02 degrees).
 void utl_sun_az_el(const utl_semi_position_type& position, std::uint32_t time, float& azimuth, float& elevation);
 
 // Sunrise and sunset of the UTC day of time, as seconds of that day (0 to 86399), or
-// kUtlNoSunEvent in both. A null position is an assertion failure.
+// kUtlNoSunEvent in both: the instants the sun's upper limb meets the horizon through the
+// standard refraction (its centre 50' below), with the sun's place taken at each instant. No
+// event that day (polar day or night) gives kUtlNoSunEvent. A null position is an assertion
+// failure.
 void utl_sun_rise_set(const utl_semi_position_type* position, std::uint32_t time, std::int32_t& rise,
                       std::int32_t& set);
 

@@ -64,6 +64,13 @@ const CelCase_t kCelCases[] = {
     {"Quito", -0.18, -78.47, 2030, 1, 15, 17},          {"Reykjavik, equinox", 64.15, -21.94, 2024, 3, 20, 14},
     {"Longyearbyen, midsummer", 78.22, 15.65, 2016, 6, 21, 0}, {"Longyearbyen, midwinter", 78.22, 15.65, 2016, 12, 21, 12},
     {"Honolulu", 21.31, -157.86, 2035, 7, 4, 6},        {"Cape Town", -33.92, 18.42, 2001, 11, 25, 20},
+    // 64 to 70 degrees north, where the sun and the moon cross the horizon at a shallow angle: the
+    // sunset after midnight UTC, midwinter, an equinox far west, a day of 84 minutes before the
+    // polar night, and the first day of the midnight sun (the refraction keeps it up).
+    {"Reykjavik, midsummer", 64.15, -21.94, 2019, 6, 21, 23}, {"Reykjavik, midwinter", 64.15, -21.94, 2020, 12, 21, 13},
+    {"Fairbanks, autumn equinox", 64.84, -147.72, 2022, 9, 22, 20},
+    {"Tromso, before the polar night", 69.65, 18.96, 2023, 11, 26, 10},
+    {"Longyearbyen, first day of the midnight sun", 78.22, 15.65, 2016, 4, 18, 23},
 };
 
 struct CelReference_t {
@@ -118,22 +125,20 @@ TEST(CelCelestial, SunAndMoonAgreeWithEphem)
             worst = std::max(worst, d);
             EXPECT_LE(d, tolerance) << what;
         };
-        // The goals are 2 minutes (sun) and 5 (moon); the low-precision astronomy misses them at
-        // 64 degrees north at the equinox, where the sun and the moon cross the horizon at a
-        // shallow angle (about 3 and 5.6 minutes). Polar day and night have no sun events.
-        compare(e.sunrise, r.sunrise, 180, worstSun, "sunrise");
-        compare(e.sunset, r.sunset, 180, worstSun, "sunset");
-        compare(e.moonrise, r.moonrise, 360, worstMoon, "moonrise");
-        compare(e.moonset, r.moonset, 360, worstMoon, "moonset");
-        // Sky places: the moon's within half a degree; the sun's is taken for the day rather than
-        // the hour and is up to about 1.1 degrees off (the goal of 0.5 is not met for the sun).
+        // Within 2 minutes (sun) and 5 (moon). Polar day and night have no sun events.
+        compare(e.sunrise, r.sunrise, 120, worstSun, "sunrise");
+        compare(e.sunset, r.sunset, 120, worstSun, "sunset");
+        compare(e.moonrise, r.moonrise, 300, worstMoon, "moonrise");
+        compare(e.moonset, r.moonset, 300, worstMoon, "moonset");
+        // Sky places within half a degree.
         const glo::Time_t when = CelUtc(c.year, c.month, c.day, c.hour);
         const cel::SkyPlace_t sun = cel::SunPlace(at, when), moon = cel::MoonPlace(at, when);
-        for (const auto& [ours, az, el, tolerance, what] :
-             {std::tuple{sun, r.sunAz, r.sunEl, 1.2, "sun"}, std::tuple{moon, r.moonAz, r.moonEl, 0.5, "moon"}}) {
+        for (const auto& [ours, az, el, worst, what] :
+             {std::tuple{sun, r.sunAz, r.sunEl, &worstSunPlace, "sun"}, std::tuple{moon, r.moonAz, r.moonEl, &worstMoonPlace, "moon"}}) {
+            constexpr double tolerance = 0.5;
             const double dEl = std::abs(ours.elevation / kCelDeg - el);
             const double dAz = CelAngleDiff(ours.azimuth / kCelDeg, az) * std::cos(el * kCelDeg);
-            double& worstPlace = tolerance > 1 ? worstSunPlace : worstMoonPlace;
+            double& worstPlace = *worst;
             worstPlace = std::max({worstPlace, dEl, dAz});
             EXPECT_LE(dEl, tolerance) << what << " elevation";
             EXPECT_LE(dAz, tolerance) << what << " azimuth (on the sky)";

@@ -1,5 +1,5 @@
-// The sky plot: where a satellite lies on the disc, which satellites are kept, and the drawn
-// control read back pixel by pixel.
+// The satellites in the sky plot: which records are drawn, their icons and labels, where they
+// stand, and the drawn control read back in the day and night colours.
 
 #include "cel/gui/CEL_SatelliteViewCtrl.h"
 
@@ -17,14 +17,15 @@ namespace {
 
 using Sky_t = cel::SatelliteViewCtrl_t;
 
-ioa::SatEntry_t SkySat(std::uint8_t number, std::uint16_t azimuth, std::uint8_t elevation, std::uint8_t status)
+ioa::SatEntry_t SkySat(std::uint8_t number, std::uint16_t azimuth, std::uint8_t elevation, std::uint8_t status,
+                       std::int16_t snr = 4000)
 {
     ioa::SatEntry_t entry;
     entry.satelliteNumber = number;
     entry.azimuth = azimuth;
     entry.elevation = elevation;
     entry.status = status;
-    entry.signalStrength = 4000;
+    entry.signalStrength = snr;
     return entry;
 }
 
@@ -35,84 +36,98 @@ ioa::SatDataMsg_t SkyReport(const std::vector<ioa::SatEntry_t>& entries)
     return report;
 }
 
-TEST(CelSatelliteViewCtrl, PlotPositionsNorthUpClockwiseZenithInTheCentre)
+TEST(CelSatelliteViewCtrl, RecordsCellsAndLabels)
 {
     const struct {
-        double azimuth, elevation, x, y;
-        const char* what;
+        ioa::SatEntry_t entry;
+        bool drawn;
+        int cell;
+        const char* label;
     } cases[] = {
-        {0, 90, 100, 100, "zenith"},      {123, 90, 100, 100, "zenith, any azimuth"},
-        {0, 0, 100, 20, "north horizon"}, {90, 0, 180, 100, "east horizon"},
-        {180, 0, 100, 180, "south"},      {270, 45, 60, 100, "west, half way up"},
-        {360, 0, 100, 20, "full circle"}, {45, -10, 100 + 80 * M_SQRT1_2, 100 - 80 * M_SQRT1_2, "below the horizon: on the rim"},
+        {SkySat(5, 10, 10, 1, 2999), true, Sky_t::kWeak, "05"},
+        {SkySat(130, 10, 10, 1, 4000), true, Sky_t::kTrackedFlagged, "43"},
+        {SkySat(17, 10, 10, 0, 3000), true, Sky_t::kTracked, "17"},
+        {SkySat(49, 10, 10, 0), true, Sky_t::kTracked, "49"},
+        {SkySat(121, 10, 10, 0), true, Sky_t::kTracked, "34"},
+        {SkySat(137, 10, 10, 0), true, Sky_t::kTracked, "50"},
+        {SkySat(138, 10, 10, 0), true, Sky_t::kTracked, "--"},
+        {SkySat(60, 10, 10, 0), false, 0, "--"},
+        {SkySat(0, 10, 10, 0), false, 0, "--"},
+        {SkySat(120, 10, 10, 0), false, 0, "--"},
+        {SkySat(139, 10, 10, 0), false, 0, "--"},
+        // A unit reports an elevation beyond 90 for a satellite it has no place of.
+        {SkySat(7, 10, 200, 0), false, 0, "07"},
     };
+    std::vector<ioa::SatEntry_t> entries, drawn;
     for (const auto& c : cases) {
-        const Sky_t::PlotPoint_t p = Sky_t::PlotPosition(c.azimuth, c.elevation, 100, 100, 80);
-        EXPECT_NEAR(p.x, c.x, 1e-9) << c.what;
-        EXPECT_NEAR(p.y, c.y, 1e-9) << c.what;
+        const unsigned n = c.entry.satelliteNumber;
+        EXPECT_EQ(Sky_t::Shows(c.entry), c.drawn) << n;
+        if (c.drawn) EXPECT_EQ(Sky_t::CellOf(c.entry), c.cell) << n;
+        EXPECT_EQ(Sky_t::LabelOf(n), c.label) << n;
+        entries.push_back(c.entry);
+        if (c.drawn) drawn.push_back(c.entry);
     }
-}
-
-TEST(CelSatelliteViewCtrl, KeepsNumberedSatellitesWithAPositionAndClears)
-{
     Sky_t sky;
-    sky.SetSatData(SkyReport({SkySat(0, 10, 10, 1), SkySat(3, 10, 10, 1), SkySat(60, 10, 10, 1), SkySat(122, 200, 30, 0),
-                              SkySat(9, 0, 200, 1), SkySat(3, 90, 45, 0)}));
-    std::vector<unsigned> numbers;
-    for (const auto& entry : sky.GetSatellites()) numbers.push_back(entry.first);
-    EXPECT_EQ(numbers, (std::vector<unsigned>{3, 122}));
-    EXPECT_EQ(sky.GetSatellites().at(3).azimuth, 90);  // the later entry of a number wins
-    EXPECT_EQ(Sky_t::LabelOf(3), "03");
-    EXPECT_EQ(Sky_t::LabelOf(122), "35");
-    EXPECT_EQ(Sky_t::LabelOf(0), "--");
+    EXPECT_TRUE(sky.GetSatellites().empty());
+    sky.SetSatData(SkyReport(entries));  // the first 12 records of a report
+    EXPECT_EQ(sky.GetSatellites(), drawn);
     sky.Clear();
     EXPECT_TRUE(sky.GetSatellites().empty());
 }
 
-pal::gui::Color_t SkyPixel(Sky_t& sky, double x, double y)
+TEST(CelSatelliteViewCtrl, SatellitesStandAtTheirAzimuthAndElevation)
 {
-    sky.UpdateNow();
-    const QRgb rgb = sky.Surface()->pixel(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+    Sky_t sky;
+    sky.PlaceIn({0, 0, 200, 150});  // centre (75, 75), diameter 135
+    const int h = 14;
+    const Sky_t::Mark_t zenith = sky.MarkOf(SkySat(3, 123, 90, 1), h);
+    EXPECT_EQ(zenith.label, (pal::gui::Point_t{75, 75}));
+    EXPECT_EQ(zenith.icon, (pal::gui::Point_t{75 - 12, 75 - 7 - 4}));
+    EXPECT_EQ(zenith.cell, Sky_t::kTrackedFlagged);
+    EXPECT_EQ(zenith.text, "03");
+    EXPECT_EQ(sky.MarkOf(SkySat(3, 0, 0, 1), h).label, (pal::gui::Point_t{75, 8}));    // north on the horizon
+    EXPECT_EQ(sky.MarkOf(SkySat(3, 90, 0, 1), h).label, (pal::gui::Point_t{143, 75}));  // east to the right
+    EXPECT_EQ(sky.MarkOf(SkySat(3, 180, 45, 1), h).label, (pal::gui::Point_t{75, 109}));
+}
+
+pal::gui::Color_t SkyPixel(Sky_t& sky, int x, int y)
+{
+    const QRgb rgb = sky.Surface()->pixel(x, y);
     return pal::gui::Rgb(static_cast<std::uint8_t>(qRed(rgb)), static_cast<std::uint8_t>(qGreen(rgb)),
                          static_cast<std::uint8_t>(qBlue(rgb)));
 }
 
-TEST(CelSatelliteViewCtrl, DrawsEachSatelliteAtItsPlaceInItsStatusColour)
+TEST(CelSatelliteViewCtrl, DrawsTheIconsOverTheSkyInDayAndNightColours)
 {
     Sky_t sky;
     ASSERT_TRUE(sky.Create(nullptr, {0, 0, 200, 200}, 0));
-    const pal::gui::Rect_t client = sky.GetClientRect();
-    const double cx = client.left + client.Width() / 2.0;
-    const double cy = client.top + client.Height() / 2.0;
-    sky.SetSatData(SkyReport({SkySat(5, 90, 60, 1), SkySat(17, 225, 20, 0)}));
-    QImage scratch(8, 8, QImage::Format_RGB32);
-    pal::gui::Dc_t dc(&scratch);
-    const double radius = std::min(client.Width(), client.Height()) / 2.0 - dc.GetTextExtent("W").cy - 1;
-    const double discRadius = std::max(dc.GetTextExtent("88").cx, dc.GetTextExtent("88").cy) / 2.0 + 2;
-    // How many pixels of a colour lie in the square of a satellite's disc at that place.
-    auto count = [&](double azimuth, double elevation, pal::gui::Color_t colour) {
-        const Sky_t::PlotPoint_t p = Sky_t::PlotPosition(azimuth, elevation, cx, cy, radius);
+    sky.SetSatData(SkyReport({SkySat(5, 90, 60, 1), SkySat(17, 270, 60, 0, 100)}));
+    sky.UpdateNow();
+    // Pixels of the icon square around a place that are not the disc's colour.
+    const auto marked = [&](double azimuthDegrees) {
+        const pal::gui::Point_t p = sky.PolarToPoint(azimuthDegrees / 57.29577951, 60 / 57.29577951);
         int n = 0;
-        for (double y = p.y - discRadius; y <= p.y + discRadius; ++y)
-            for (double x = p.x - discRadius; x <= p.x + discRadius; ++x) n += SkyPixel(sky, x, y) == colour;
+        for (int y = p.y - 10; y <= p.y + 10; ++y)
+            for (int x = p.x - 10; x <= p.x + 10; ++x) n += SkyPixel(sky, x, y) != sky.GetColors().brush;
         return n;
     };
-    const int disc = static_cast<int>(discRadius * discRadius);  // well under the disc's area
-    EXPECT_GT(count(90, 60, sky.GetColors().tracked), disc);
-    EXPECT_EQ(count(90, 60, sky.GetColors().untracked), 0);
-    EXPECT_GT(count(225, 20, sky.GetColors().untracked), disc);
-    EXPECT_EQ(count(225, 20, sky.GetColors().tracked), 0);
-    EXPECT_EQ(count(30, 45, sky.GetColors().tracked) + count(30, 45, sky.GetColors().untracked), 0);
-    EXPECT_EQ(SkyPixel(sky, client.left + 1, client.top + 1), sky.GetColors().background);
+    EXPECT_GT(marked(90), 60);
+    EXPECT_GT(marked(270), 60);
+    EXPECT_EQ(marked(0), 0);  // no satellite in the north
     if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR"))
         sky.Surface()->save(QString::fromStdString(std::string(folder) + "/sky-plot-day.png"));
 
+    // Night: a black disc with light yellow rings; the satellites' numbers stay black.
     sky.SetColorScheme(1);
-    EXPECT_EQ(SkyPixel(sky, client.left + 1, client.top + 1), sky.GetColors().background);
-    EXPECT_GT(count(30, 45, sky.GetColors().sky), disc);
+    sky.UpdateNow();
+    EXPECT_EQ(sky.GetColors().brush, pal::gui::Rgb(0, 0, 0));
+    EXPECT_EQ(SkyPixel(sky, sky.GetCentre().x + 10, sky.GetCentre().y - 20), pal::gui::Rgb(0, 0, 0));
+    const int r = sky.GetDiameter() / 2;
+    EXPECT_EQ(SkyPixel(sky, sky.GetCentre().x, sky.GetCentre().y - r), pal::gui::Rgb(255, 255, 176));
+    EXPECT_GT(marked(90), 60);
     sky.Clear();
-    EXPECT_EQ(count(90, 60, sky.GetColors().tracked), 0);
-    EXPECT_GT(count(90, 60, sky.GetColors().sky), disc);
+    sky.UpdateNow();
+    EXPECT_EQ(marked(90), 0);
 }
 
 } // namespace

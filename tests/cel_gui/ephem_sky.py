@@ -6,9 +6,10 @@
 #   sun_azimuth sun_elevation moon_azimuth moon_elevation   (degrees at instant; geocentric,
 #                                      without refraction, as the program's astronomy is)
 #   next_new last_new next_full last_full   (seconds since 1970 of the phases around day_start)
-# Sun risings and settings are ephem's defaults (upper limb, standard refraction); the moon's are
-# its centre at the horizon seen from the earth's centre (the topocentric horizon lowered by the
-# moon's horizontal parallax).
+# Sun risings and settings are the almanacs' (the centre 50' below the horizon: the upper limb
+# through 34' of refraction; ephem's own refraction at 1010 hPa and 15 C is some 3' more); the
+# moon's are its centre at the horizon seen from the earth's centre (the topocentric horizon
+# lowered by the moon's horizontal parallax).
 import math
 import sys
 from datetime import datetime, timezone
@@ -29,7 +30,7 @@ def edate(seconds):
 def events_in(observer, body, start, end, rising):
     observer.date = start
     try:
-        t = observer.next_rising(body) if rising else observer.next_setting(body)
+        t = observer.next_rising(body, use_center=True) if rising else observer.next_setting(body, use_center=True)
     except (ephem.AlwaysUpError, ephem.NeverUpError):
         return -1
     return unix(t) if unix(t) < end else -1
@@ -55,11 +56,14 @@ for line in sys.stdin:
     o.lat, o.lon = str(lat), str(lon)
     o.elevation = 0
     utc_day = start - start % 86400
+    o.pressure = 0
+    o.horizon = "-0:50"
     sun = ephem.Sun()
     out = [events_in(o, sun, edate(utc_day), utc_day + 86400, True)]
     setting = events_in(o, sun, edate(utc_day), utc_day + 86400, False)
     if out[0] != -1 and setting != -1 and setting < out[0]:
         setting = events_in(o, sun, edate(utc_day + 86400), utc_day + 2 * 86400, False)
+    o.horizon = 0
     out.append(setting)
     moon = ephem.Moon()
     o.date = edate(start)
@@ -70,7 +74,6 @@ for line in sys.stdin:
     m.horizon = -parallax
     out.append(events_in(m, ephem.Moon(), edate(start), start + 86400, True))
     out.append(events_in(m, ephem.Moon(), edate(start), start + 86400, False))
-    o.pressure = 0
     o.date = edate(instant)
     out.extend(alt_az(o, ephem.Sun()))
     out.extend(alt_az(o, ephem.Moon()))

@@ -285,3 +285,52 @@ TEST(TidePredict, EventsContinuousAndAlternating)
 }
 
 } // namespace
+
+namespace {
+
+// The turn search's half-hour walk turns each constituent instead of evaluating it: every step
+// must see the sign the plain slope has there, stop at the first change of sign, and stop before
+// the blend between two years' sets (and the next year's set), where the plain evaluation takes
+// over.
+TEST(TidePredict, TheHalfHourWalkSeesThePlainSlopesSigns)
+{
+    const Station_t s = Mixed(kTideKindHarmonic);
+    tide_workspace ws;
+    ws.period_code = 1;  // 31 December: the next year's set joins at midnight
+    ws.midnight = 0;
+    ws.switch_hour = 24;
+    ws.set_offset[1] = 24;
+    ASSERT_TRUE(tide_prepare_constituents(s.data, ws, 2016, 1, 1));
+    const auto sign = [&](double t) {
+        float v = 0;
+        EXPECT_TRUE(tide_value(ws, s.data, t, true, v));
+        return static_cast<std::int32_t>(v) > 0;
+    };
+    int turns = 0, stops = 0;
+    for (double start = -30; start < 30; start += 0.37) {
+        for (const double dt : {0.5, -0.5}) {
+            const bool positive = sign(start);
+            double t = start;
+            bool turned = false;
+            const int n = tide_slope_walk(ws, s.data, t, dt, positive, 1000, turned);
+            ASSERT_GE(n, 0);
+            double plain = start;
+            for (int k = 0; k < n; ++k) plain += dt;
+            EXPECT_EQ(t, plain) << start;
+            for (int k = 1; k < n; ++k) EXPECT_EQ(sign(start + k * dt), positive) << start << " step " << k;
+            if (turned) {
+                ++turns;
+                EXPECT_NE(sign(t), positive) << start;
+            } else {
+                // Only the blend from half an hour before midnight, and the next year's set
+                // after it, stop a walk that has not turned.
+                ++stops;
+                EXPECT_GT(t + dt, 23.5 - 1e-9) << start;
+            }
+        }
+    }
+    EXPECT_GT(turns, 100);
+    EXPECT_GT(stops, 0);
+}
+
+} // namespace

@@ -270,9 +270,8 @@ double Separation(double az1, double el1, double az2, double el2)
     return std::acos(std::min(1.0, c)) / d;
 }
 
-// Expected from python3-ephem 4.1.4 (pressure 0): the sun's apparent place computed at the day
-// number these routines use (whole days since J2000.0 plus the longitude in days, not the exact
-// time), seen at the given instant. Within 0.05 degrees on the sky.
+// Expected from python3-ephem 4.1.4: the sun's geocentric apparent place at the instant, turned
+// into the local horizon without refraction. Within 0.05 degrees on the sky.
 TEST(SunPosition, AzimuthAndElevation)
 {
     struct Row_t {
@@ -282,12 +281,12 @@ TEST(SunPosition, AzimuthAndElevation)
         double azimuth, elevation;  // degrees
     };
     const Row_t rows[] = {
-        {"Greenwich morning", 51.48, 0.00, 1079856000u, 113.016, 17.225},
-        {"equator noon, near the zenith", 0.00, 0.00, 322488000u, 95.141, 88.606},
-        {"New York afternoon", 40.71, -74.00, 804976200u, 265.209, 42.031},
-        {"Sydney night", -33.87, 151.21, 916063200u, 180.535, -34.162},
-        {"Tromso midnight sun", 69.65, 18.96, 1024786800u, 4.063, 3.142},
-        {"Quito", -0.18, -78.47, 1288806300u, 220.749, 70.778},
+        {"Greenwich morning", 51.48, 0.00, 1079856000u, 112.676, 17.159},
+        {"equator noon, near the zenith", 0.00, 0.00, 322488000u, 87.743, 88.154},
+        {"New York afternoon", 40.71, -74.00, 804976200u, 264.327, 42.803},
+        {"Sydney night", -33.87, 151.21, 916063200u, 180.734, -34.185},
+        {"Tromso midnight sun", 69.65, 18.96, 1024786800u, 3.198, 3.120},
+        {"Quito", -0.18, -78.47, 1288806300u, 218.036, 71.147},
     };
     for (const Row_t& row : rows) {
         float azimuth = 0.0f;
@@ -301,9 +300,8 @@ TEST(SunPosition, AzimuthAndElevation)
 }
 
 // Expected from python3-ephem 4.1.4: the sun's centre at -0:50 (refraction and radius),
-// pressure 0, seconds of the UTC day. These routines take the sun's place for a day number that
-// may be a day off the event, so near the equinoxes at high latitudes or far from Greenwich
-// they differ by a few minutes; the tolerance says how much for each row.
+// pressure 0, the rising and the setting that fall inside the UTC day, as seconds of it; within
+// 30 seconds. Far from Greenwich one of them belongs to the local day before or after.
 TEST(SunRiseSet, AgainstAnEphemeris)
 {
     struct Row_t {
@@ -311,27 +309,29 @@ TEST(SunRiseSet, AgainstAnEphemeris)
         double lat, lon;
         std::uint32_t time;
         std::int32_t rise, set;
-        std::int32_t tolerance;
     };
     const Row_t rows[] = {
-        {"equator, 2000-03-20", 0.00, 0.00, 322488000u, 21848, 65437, 60},
-        {"London midsummer", 51.50, -0.13, 1087905600u, 13395, 73297, 60},
-        {"Sydney midwinter", -33.87, 151.21, 1087905600u, 75604, 24835, 60},
-        {"Tokyo midwinter", 35.68, 139.69, 1103716800u, 78426, 27094, 60},
-        {"Cape Town summer", -33.92, 18.42, 632491200u, 13848, 64814, 60},
-        {"Reykjavik midsummer", 64.15, -21.94, 1087905600u, 10512, 244, 150},
-        {"Anchorage equinox, sunset after 0 h UTC", 61.20, -149.90, 1079870400u, 57505, 15397, 300},
+        {"equator, 2000-03-20", 0.00, 0.00, 322488000u, 21848, 65437},
+        {"London midsummer", 51.50, -0.13, 1087905600u, 13395, 73297},
+        {"Sydney midwinter", -33.87, 151.21, 1087905600u, 75616, 24835},
+        {"Tokyo midwinter", 35.68, 139.69, 1103716800u, 78456, 27094},
+        {"Cape Town summer", -33.92, 18.42, 632491200u, 13848, 64814},
+        {"Reykjavik midsummer", 64.15, -21.94, 1087905600u, 10512, 238},
+        // The equinox far west at 61 degrees: the setting moves by 4.5 minutes a day, so the one
+        // of the day before (in the first hours of the UTC day) must not be taken for another.
+        {"Anchorage equinox, sunset after 0 h UTC", 61.20, -149.90, 1079870400u, 57505, 15242},
         // The right ascension and the mean longitude lie on either side of 180 degrees here, so
         // the transit offset is almost a day off; one step of 86400 left the set beyond the day.
-        {"Los Angeles, 2000-09-22", 34.05, -118.25, 338558400u, 49282, 6541, 150},
+        {"Los Angeles, 2000-09-22", 34.05, -118.25, 338558400u, 49282, 6625},
     };
+    constexpr std::int32_t kTolerance = 30;
     for (const Row_t& row : rows) {
         const utl_semi_position_type position = At(row.lat, row.lon);
         std::int32_t rise = 0;
         std::int32_t set = 0;
         utl_sun_rise_set(&position, row.time, rise, set);
-        EXPECT_NEAR(rise, row.rise, row.tolerance) << row.label;
-        EXPECT_NEAR(set, row.set, row.tolerance) << row.label;
+        EXPECT_NEAR(rise, row.rise, kTolerance) << row.label;
+        EXPECT_NEAR(set, row.set, kTolerance) << row.label;
         // The first second of the day gives the same day.
         std::int32_t rise0 = 0;
         std::int32_t set0 = 0;

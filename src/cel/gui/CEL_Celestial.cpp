@@ -5,6 +5,7 @@
 #include "utl/UTL_Moon.h"
 #include "utl/UTL_Sun.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cel {
@@ -14,6 +15,54 @@ namespace {
 constexpr std::int64_t kCelestialEpoch = 631065600;  // 1989-12-31 00:00 UTC since 1970
 
 utl_semi_position_type CelestialSemi(const geo::Position_t& p) { return {p.GetLatitude(), p.GetLongitude()}; }
+
+double MoonElevation(const utl_semi_position_type& at, std::int64_t stamp)
+{
+    float azimuth = 0, elevation = 0;
+    utl_moon_az_el(at, static_cast<std::uint32_t>(stamp), azimuth, elevation);
+    return elevation;
+}
+
+// utl's moonrise and moonset settle to two minutes and are rounded to the minute, which at a
+// shallow crossing is several minutes off the moon's centre on the horizon. The crossing in the
+// same direction nearest the estimate, within half an hour of it, is placed to the second by
+// false position; without one the estimate stands. A crossing that leaves the day is none.
+std::uint32_t RefineMoonCrossing(const utl_semi_position_type& at, std::uint32_t estimate, bool rising, std::uint32_t dayStart)
+{
+    if (estimate == kUtlNoMoonEvent) return estimate;
+    constexpr std::int64_t kStep = 300, kReach = 1800;
+    const double sign = rising ? 1.0 : -1.0;
+    const auto f = [&](std::int64_t t) { return sign * MoonElevation(at, t); };
+    const std::int64_t e = estimate;
+    std::int64_t lo = 0, hi = 0;
+    bool found = false;
+    for (std::int64_t k = 0; k * kStep < kReach && !found; ++k) {
+        for (const std::int64_t a : {e + k * kStep, e - (k + 1) * kStep}) {
+            if (a < 0 || found) continue;
+            if (f(a) <= 0 && f(a + kStep) > 0) {
+                lo = a;
+                hi = a + kStep;
+                found = true;
+            }
+        }
+    }
+    if (!found) return estimate;
+    double flo = f(lo), fhi = f(hi);
+    while (hi - lo > 1) {
+        auto mid = lo + static_cast<std::int64_t>(std::llround((hi - lo) * flo / (flo - fhi)));
+        mid = std::min(std::max(mid, lo + 1), hi - 1);
+        const double fm = f(mid);
+        if (fm <= 0) {
+            lo = mid;
+            flo = fm;
+        } else {
+            hi = mid;
+            fhi = fm;
+        }
+    }
+    if (hi < dayStart || hi >= static_cast<std::int64_t>(dayStart) + 86400) return kUtlNoMoonEvent;
+    return static_cast<std::uint32_t>(hi);
+}
 
 } // namespace
 
@@ -57,11 +106,19 @@ DayEvents_t ComputeDayEvents(const geo::Position_t& position, glo::Time_t daySta
     utl_sun_rise_set(&at, s, rise, set);
     if (rise != kUtlNoSunEvent) {
         events.sunrise = CelestialTime(a + static_cast<std::uint32_t>(rise));
-        if (set < rise) set += 86400;
-        events.sunset = CelestialTime(a + static_cast<std::uint32_t>(set));
+        // A setting before the rising is the next day's own; when the sun sets no more the next
+        // day (the midnight sun begins), there is none.
+        if (set < rise) {
+            std::int32_t nextRise = 0, nextSet = 0;
+            utl_sun_rise_set(&at, a + 86400, nextRise, nextSet);
+            set = nextSet == kUtlNoSunEvent ? -1 : (nextSet < nextRise ? nextSet : set) + 86400;
+        }
+        if (set >= 0) events.sunset = CelestialTime(a + static_cast<std::uint32_t>(set));
     }
     std::uint32_t moonRise = kUtlNoMoonEvent, moonSet = kUtlNoMoonEvent;
     utl_moon_rise_set(at, s, moonRise, moonSet);
+    moonRise = RefineMoonCrossing(at, moonRise, true, s);
+    moonSet = RefineMoonCrossing(at, moonSet, false, s);
     if (moonRise != kUtlNoMoonEvent) events.moonrise = CelestialTime(moonRise);
     if (moonSet != kUtlNoMoonEvent) events.moonset = CelestialTime(moonSet);
     return events;

@@ -30,9 +30,10 @@ struct DayEvents_t {
     std::optional<glo::Time_t> sunrise, sunset, moonrise, moonset;
 };
 // The events of the day that starts at dayStart (00:00 of a calendar day in the display zone):
-// the sun's of the UTC day of dayStart, a setting before the rising moved to the next day (so
-// that west of Greenwich the sunset of the same local day is shown), the moon's within the 24
-// hours from dayStart. Polar day and night have neither sunrise nor sunset.
+// the sun's of the UTC day of dayStart, a setting before the rising replaced by the next UTC
+// day's (so that west of Greenwich the sunset of the same local day is shown; none when the sun
+// sets no more), the moon's centre on the horizon within the 24 hours from dayStart, to the
+// second. Polar day and night have neither sunrise nor sunset.
 DayEvents_t ComputeDayEvents(const geo::Position_t& position, glo::Time_t dayStart);
 
 // Cosine of the moon's elongation (1 new, -1 full) and whether it is waning.

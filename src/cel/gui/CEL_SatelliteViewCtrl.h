@@ -1,61 +1,57 @@
 #ifndef CEL_SATELLITEVIEWCTRL_H
 #define CEL_SATELLITEVIEWCTRL_H
-// CEL_SatelliteViewCtrl.h - the sky plot of the GPS satellites (window class "SatelliteViewCtrl"):
-// the sky seen from above as a disc, north up, the horizon as its rim and the zenith in its centre,
-// with rings at 30 and 60 degrees of elevation and the four compass points; each satellite of the
-// last report is a numbered disc at its azimuth and elevation, filled when the unit tracks it.
-// The colours follow the day/night scheme.
+// CEL_SatelliteViewCtrl.h - the GPS satellites of the last satellite report in the sky plot
+// (window class "SatelliteViewCtrl"): each an icon of its state (weak signal, tracked, tracked
+// and used) with its number over it, at its azimuth and elevation.
 
+#include "cel/gui/CEL_SkyViewCtrlBase.h"
 #include "ioa/IOA_Pvt.h"
-#include "pal/gui/PAL_Window.h"
 
-#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace cel {
 
-class SatelliteViewCtrl_t : public pal::gui::Window_t {
+class SatelliteViewCtrl_t : public SkyViewCtrlBase_t {
 public:
     static constexpr const char* kClassName = "SatelliteViewCtrl";
+    enum : std::uint32_t { kBitmapIcons = 10347 };
+    // Cells of the icon strip (24 pixels wide).
+    enum : int { kWeak = 0, kTrackedFlagged = 1, kTracked = 2 };
+    static constexpr int kIconWidth = 24;
 
-    struct Colors_t {
-        pal::gui::Color_t background, sky, grid, text, tracked, untracked;
-    };
-
-    // Where a satellite lies in a disc of the given centre and radius (pixels): its distance from
-    // the centre grows from 0 at the zenith to the radius at the horizon, its direction turns
-    // clockwise from north (up) with the azimuth in degrees.
-    struct PlotPoint_t {
-        double x, y;
-    };
-    static PlotPoint_t PlotPosition(double azimuth, double elevation, double centreX, double centreY, double radius);
-
-    SatelliteViewCtrl_t();
-    ~SatelliteViewCtrl_t() override;
-
-    // Keeps the report's satellites that are above the horizon and have a number (a later entry
-    // with a number replaces an earlier one) and redraws.
-    void SetSatData(const ioa::SatDataMsg_t& report);
-    // Drops the satellites and redraws the empty sky.
-    void Clear();
     // 0 day, any other value night.
-    void SetColorScheme(int scheme);
-    const Colors_t& GetColors() const noexcept { return colors_; }
+    explicit SatelliteViewCtrl_t(int scheme = 0);
 
-    const std::map<unsigned, ioa::SatEntry_t>& GetSatellites() const noexcept { return satellites_; }
+    // Keeps a copy of the report (none: an empty sky) and repaints.
+    void SetSatData(const std::optional<ioa::SatDataMsg_t>& report);
+    void Clear() { SetSatData(std::nullopt); }
+    void SetColorScheme(int scheme) { CreateDrawingObjects(scheme); }
 
-    // The label of a satellite number as the signal bars show it: "01" to "50".
+    // The satellites drawn, in the report's order: numbers 1 to 49 and 121 to 138 with an
+    // elevation the sky has (a unit without the satellite's place may report more than 90).
+    std::vector<ioa::SatEntry_t> GetSatellites() const;
+    static bool Shows(const ioa::SatEntry_t& entry);
+    // The cell of a satellite's state: a signal under 3000 is weak; otherwise status bit 0.
+    static int CellOf(const ioa::SatEntry_t& entry);
+    // "01" to "49" for 1 to 49, "34" to "50" for 121 to 137, "--" for any other number.
     static std::string LabelOf(unsigned number);
 
-protected:
-    void OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t& update) override;
-    bool OnEraseBackground(pal::gui::Dc_t&) override { return true; }
+    // Where a satellite is drawn: the icon's top-left corner for a label of the given height,
+    // and the label's centre. The plot must be placed.
+    struct Mark_t {
+        pal::gui::Point_t icon, label;
+        int cell;
+        std::string text;
+    };
+    Mark_t MarkOf(const ioa::SatEntry_t& entry, int labelHeight) const;
+
+    void Draw(pal::gui::Dc_t& dc) override;
 
 private:
-    void Changed();
-
-    Colors_t colors_{};
-    std::map<unsigned, ioa::SatEntry_t> satellites_;
+    std::optional<ioa::SatDataMsg_t> satData_;
+    pal::gui::ImageList_t images_;
 };
 
 } // namespace cel

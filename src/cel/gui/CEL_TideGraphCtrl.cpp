@@ -247,6 +247,7 @@ void TideGraphCtrl_t::SetUp()
     pal::gui::LogFont_t f = map::LabelMapFont();
     f.height = plot_.left / 4;
     font_ = pal::gui::Font_t(f);
+    labelExtents_.clear();
     f.escapement = f.orientation = 900;
     verticalFont_ = pal::gui::Font_t(f);
 }
@@ -259,6 +260,16 @@ void TideGraphCtrl_t::ComputePlot()
 
 void TideGraphCtrl_t::SetData(const mpl::TideStation_t& station, glo::Time_t start, glo::Time_t earliest,
                               glo::Time_t latest, int days, glo::TimeSpan_t utcOffset, bool useGivenOffset)
+{
+    const win::UserTimeFormat_t format = win::GetUserTimeFormat();
+    twelveHour_ = format.is12Hour;
+    timeSeparator_ = format.separator.empty() ? ":" : format.separator;
+    shortDatePattern_ = win::GetLocaleInfoString(win::LOCALE_USER_DEFAULT, win::LOCALE_SSHORTDATE);
+    Load(station, start, earliest, latest, days, utcOffset, useGivenOffset);
+}
+
+void TideGraphCtrl_t::Load(const mpl::TideStation_t& station, glo::Time_t start, glo::Time_t earliest,
+                           glo::Time_t latest, int days, glo::TimeSpan_t utcOffset, bool useGivenOffset)
 {
     weekView_ = days == 7;
     selectionText_.clear();
@@ -287,7 +298,7 @@ const mpl::TideStats_t& TideGraphCtrl_t::GetStats() const
 void TideGraphCtrl_t::SetStart(glo::Time_t start)
 {
     glo::Assert(earliest_.has_value() && latest_.has_value() && stats_.has_value(), __FILE__, __LINE__);
-    SetData(stats_->Station(), start, *earliest_, *latest_, hours_ / 24, utcOffset_, useGivenOffset_);
+    Load(stats_->Station(), start, *earliest_, *latest_, hours_ / 24, utcOffset_, useGivenOffset_);
 }
 
 void TideGraphCtrl_t::ShiftStart(double seconds)
@@ -361,10 +372,9 @@ void TideGraphCtrl_t::Layout(pal::gui::Dc_t& dc)
     in.weekView = weekView_;
     in.days = hours_ / 24;
     in.zone = DisplayZone();
-    const win::UserTimeFormat_t format = win::GetUserTimeFormat();
-    in.twelveHour = format.is12Hour;
-    in.timeSeparator = format.separator.empty() ? ":" : format.separator;
-    in.shortDatePattern = win::GetLocaleInfoString(win::LOCALE_USER_DEFAULT, win::LOCALE_SSHORTDATE);
+    in.twelveHour = twelveHour_;
+    in.timeSeparator = timeSeparator_;
+    in.shortDatePattern = shortDatePattern_;
     layout_ = TideGraphLayout_t::Make(*stats_, in);
     needsLayout_ = false;
 }
@@ -400,6 +410,13 @@ void TideGraphCtrl_t::OnPaint(pal::gui::Dc_t& dc, const pal::gui::Rect_t&)
     dc.SelectPen(oldPen);
 }
 
+pal::gui::Size_t TideGraphCtrl_t::LabelExtent(pal::gui::Dc_t& dc, const std::string& label) const
+{
+    if (const auto kept = labelExtents_.find(label); kept != labelExtents_.end()) return kept->second;
+    if (labelExtents_.size() >= 512) labelExtents_.clear();
+    return labelExtents_[label] = dc.GetTextExtent(label);
+}
+
 void TideGraphCtrl_t::DrawHeightAxis(pal::gui::Dc_t& dc, int lfHeight) const
 {
     const TideGraphLayout_t& g = layout_;
@@ -408,7 +425,7 @@ void TideGraphCtrl_t::DrawHeightAxis(pal::gui::Dc_t& dc, int lfHeight) const
         const int y = TideRound(g.pixelsPerUnit * g.axisMax - g.pixelsPerUnit * value + plot_.top);
         TideAxisLine(dc, {plot_.left - 10, y}, {plot_.right, y}, kTideAxis);
         const std::string label = TideFixed(value, 1);
-        const pal::gui::Size_t size = dc.GetTextExtent(label);
+        const pal::gui::Size_t size = LabelExtent(dc, label);
         dc.TextOut({plot_.left - 10 - lfHeight / 4 - size.cx, y - size.cy / 2}, label);
         v = value - g.labelStep;
     }
@@ -437,7 +454,7 @@ int TideGraphCtrl_t::DrawTimeAxis(pal::gui::Dc_t& dc, int lfHeight) const
         const bool label = !t.label.empty();
         TideAxisLine(dc, {t.x, plot_.bottom}, {t.x, plot_.bottom + (label ? 14 : 7)}, kTideAxis);
         if (!label) continue;
-        const pal::gui::Size_t size = dc.GetTextExtent(t.label);
+        const pal::gui::Size_t size = LabelExtent(dc, t.label);
         dc.TextOut({t.x - size.cx / 2, plot_.bottom + 14 + lfHeight / 3}, t.label);
         lastHeight = size.cy;
     }

@@ -14,6 +14,7 @@
 #include "pal/gui/PAL_Dc.h"
 
 #include <ctime>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,7 +117,8 @@ public:
     // For a window of its own: shows the scroll bar, works out the plot and makes the fonts.
     void SetUp();
 
-    // Predicts and shows [start, start + days); earliest and latest bound the start.
+    // Predicts and shows [start, start + days); earliest and latest bound the start. The user's
+    // time and date formats are read here, once for the scroll steps that follow.
     void SetData(const mpl::TideStation_t& station, glo::Time_t start, glo::Time_t earliest, glo::Time_t latest,
                  int days, glo::TimeSpan_t utcOffset, bool useGivenOffset);
     bool HasData() const noexcept { return stats_.has_value(); }
@@ -162,6 +164,11 @@ private:
     int DrawTimeAxis(pal::gui::Dc_t& dc, int lfHeight) const;
     void DrawBars(pal::gui::Dc_t& dc) const;
     void DrawTitles(pal::gui::Dc_t& dc, int lfHeight, int lastLabelHeight) const;
+    // The extent of an axis label in the label font, kept from one repaint to the next: the
+    // labels mostly come again as the graph scrolls, and measuring one lays its text out.
+    pal::gui::Size_t LabelExtent(pal::gui::Dc_t& dc, const std::string& label) const;
+    void Load(const mpl::TideStation_t& station, glo::Time_t start, glo::Time_t earliest, glo::Time_t latest, int days,
+              glo::TimeSpan_t utcOffset, bool useGivenOffset);
 
     std::optional<mpl::TideStats_t> stats_;
     bool weekView_ = false;
@@ -176,6 +183,10 @@ private:
     TideGraphLayout_t layout_;
     pal::gui::Font_t font_;
     pal::gui::Font_t verticalFont_;
+    mutable std::map<std::string, pal::gui::Size_t> labelExtents_;
+    // The user's formats as SetData read them (each reading opens the locale's formatters).
+    bool twelveHour_ = false;
+    std::string timeSeparator_ = ":", shortDatePattern_;
     pal::gui::Size_t minTrack_;
     int hours_ = 24;
     bool focused_ = false;

@@ -387,6 +387,13 @@ bool tide_prepare_constituents(const tide_station_data& station, tide_workspace&
             base[i] = ws.arg(set)[i] - c.phase * (360.0 / 4294967296.0);
         }
     }
+    ws.half_hour.assign(static_cast<std::size_t>(3) * ws.n, 0.0);
+    for (int i = 0; i < ws.n; ++i) {
+        const std::int32_t step = Semicircle(ws.speed(0)[i] * 0.5);
+        ws.half_hour[i] = ws.terms[i] * ws.speed(0)[i];
+        ws.half_hour[ws.n + i] = utl::CosSemicircle(step) * kQ31;
+        ws.half_hour[2 * ws.n + i] = utl::SinSemicircle(step) * kQ31;
+    }
     return true;
 }
 
@@ -468,31 +475,85 @@ bool tide_value(const tide_workspace& ws, const tide_station_data& station, doub
     return true;
 }
 
+int tide_slope_walk(const tide_workspace& ws, const tide_station_data& station, double& t, double dt, bool positive,
+                    int limit, bool& turned)
+{
+    turned = false;
+    const auto plain = [&ws](double h) { return !InBlend(ws, h) && !UsesAdjacent(ws, h); };
+    const std::size_t n = ws.n;
+    if (station.kind == kTideKindSimplified || std::fabs(dt) != 0.5 || ws.half_hour.size() != 3 * n ||
+        ws.terms.size() < 2 * n || limit <= 0 || !plain(t + dt))
+        return 0;
+    const float* speed = ws.speed(0);
+    const double* base = ws.terms.data() + n;
+    const double* weight = ws.half_hour.data();
+    const double* cs = weight + n;
+    const double* sn = cs + n;
+    const double sign = dt > 0 ? 1.0 : -1.0;
+    std::vector<double> xy(2 * n);
+    double* x = xy.data();
+    double* y = x + n;
+    const double tau = t - ws.set_offset[0];
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t angle = Semicircle(base[i] + speed[i] * tau);
+        x[i] = utl::CosSemicircle(angle) * kQ31;
+        y[i] = utl::SinSemicircle(angle) * kQ31;
+    }
+    int steps = 0;
+    while (steps < limit && plain(t + dt)) {
+        t += dt;
+        ++steps;
+        double sum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double nx = x[i] * cs[i] - y[i] * sign * sn[i];
+            y[i] = x[i] * sign * sn[i] + y[i] * cs[i];
+            x[i] = nx;
+            sum -= weight[i] * y[i];
+        }
+        const float s = static_cast<float>(sum) * 65536.0f;
+        if (!std::isfinite(s) || std::fabs(s) > 2.0e9f) return -1;
+        if ((static_cast<std::int32_t>(s) > 0) != positive) {
+            turned = true;
+            break;
+        }
+    }
+    return steps;
+}
+
 namespace {
 
 // Heights of one set at hours t0 + k dt: each constituent's angle is turned by its step from
-// one sample to the next instead of being evaluated afresh.
+// one sample to the next instead of being evaluated afresh. Four constituents go side by side,
+// so that their turns do not wait on one another.
 void HarmonicSeries(int set, const tide_workspace& ws, const tide_station_data& station, double t0, double dt,
                     int count, std::vector<double>& out)
 {
+    constexpr int kLanes = 4;
     out.assign(static_cast<std::size_t>(count), station.z0 * 0.001);
     const double tau0 = t0 - ws.set_offset[set];
     const float* speed = ws.speed(set);
     const double* amplitude = ws.terms.data() + 2 * set * ws.n;
     const double* base = amplitude + ws.n;
-    for (int i = 0; i < ws.n; ++i) {
-        const double a = amplitude[i];
-        if (a == 0) continue;
-        const std::int32_t start = Semicircle(base[i] + speed[i] * tau0);
-        const std::int32_t step = Semicircle(speed[i] * dt);
-        double x = utl::CosSemicircle(start) * kQ31, y = utl::SinSemicircle(start) * kQ31;
-        const double cs = utl::CosSemicircle(step) * kQ31, sn = utl::SinSemicircle(step) * kQ31;
+    for (int first = 0; first < ws.n; first += kLanes) {
+        double a[kLanes] = {}, x[kLanes] = {}, y[kLanes] = {}, cs[kLanes] = {1, 1, 1, 1}, sn[kLanes] = {};
+        for (int lane = 0; lane < kLanes && first + lane < ws.n; ++lane) {
+            const int i = first + lane;
+            a[lane] = amplitude[i];
+            const std::int32_t start = Semicircle(base[i] + speed[i] * tau0);
+            const std::int32_t step = Semicircle(speed[i] * dt);
+            x[lane] = utl::CosSemicircle(start) * kQ31;
+            y[lane] = utl::SinSemicircle(start) * kQ31;
+            cs[lane] = utl::CosSemicircle(step) * kQ31;
+            sn[lane] = utl::SinSemicircle(step) * kQ31;
+        }
         double* o = out.data();
         for (int k = 0; k < count; ++k) {
-            o[k] += a * x;
-            const double nx = x * cs - y * sn;
-            y = x * sn + y * cs;
-            x = nx;
+            o[k] += a[0] * x[0] + a[1] * x[1] + a[2] * x[2] + a[3] * x[3];
+            for (int lane = 0; lane < kLanes; ++lane) {
+                const double nx = x[lane] * cs[lane] - y[lane] * sn[lane];
+                y[lane] = x[lane] * sn[lane] + y[lane] * cs[lane];
+                x[lane] = nx;
+            }
         }
     }
 }

@@ -82,6 +82,21 @@ bool FindExtremum(const Day_t& d, double t, double x, tide_event& event, double&
     bool reversed = false;
     for (int i = 0; std::fabs(x) > kFinestStep; ++i) {
         if (i == kWalkLimit) return false;
+        // The half-hour steps up to the first change of sign go by the cheaper walk where it can.
+        if (!reversed) {
+            bool turned = false;
+            const int n = tide_slope_walk(d.ws, *d.station, t, x, c > 0, kWalkLimit - i, turned);
+            if (n < 0) return false;
+            if (n > 0) {
+                i += n - 1;
+                if (turned) {
+                    x = -x / 2;
+                    reversed = true;
+                    c = c > 0 ? 0 : 1;  // the sign of the slope found
+                }
+                continue;
+            }
+        }
         t += x;
         std::int32_t e = 0;
         if (!Slope(d, t, e)) return false;

@@ -116,6 +116,7 @@ struct tide_workspace {
     std::uint16_t n = 0;
     std::vector<float> arrays;  // speeds, then arguments, then node factors, n x periods each
     std::vector<double> terms;  // per set and constituent: f x amplitude (feet), then V + u - g (degrees)
+    std::vector<double> half_hour;  // set 0 per constituent: f x amplitude x speed, then the cosine and sine of half an hour's turn
     float sin_lat = 0;
     tide_shm_day shm;
     const float* speed(int set) const { return arrays.data() + set * n; }
@@ -164,6 +165,14 @@ bool tide_harmonic_value(int set, bool slope, const tide_workspace& ws, const ti
                          double hour, float& value);
 bool tide_value(const tide_workspace& ws, const tide_station_data& station, double hour, bool slope, float& value);
 // Heights (feet, or metres for kind 1) at hours t0 + k dt, k < count, as tide_value gives them.
+// The coarse walk of the turn search: from hour t, steps of dt (+-0.5) while the slope keeps
+// the sign `positive`, at most limit steps, each constituent's angle turned by half an hour
+// instead of evaluated afresh. Stops before a step into a blend between periods or onto the
+// adjacent set (where the caller goes on with tide_value); t ends at the last hour evaluated.
+// The steps taken, the last one the first of the other sign when turned is set; -1 for a slope
+// out of range (as tide_value's caller would refuse it).
+int tide_slope_walk(const tide_workspace& ws, const tide_station_data& station, double& t, double dt, bool positive,
+                    int limit, bool& turned);
 bool tide_value_series(const tide_workspace& ws, const tide_station_data& station, double t0, double dt, int count,
                        float* heights);
 
