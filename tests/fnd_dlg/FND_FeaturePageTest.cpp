@@ -102,7 +102,7 @@ private:
 
 struct PoiView_t : fnd::FindMapView_t {
     std::vector<geo::Position_t> shown;
-    geo::Position_t Reference() const override { return fndtest::VaduzCentre(); }
+    std::optional<geo::Position_t> Reference() const override { return fndtest::VaduzCentre(); }
     void Remember() override {}
     void Restore() override {}
     void Show(fnd::FindResult_t& result) override { shown.push_back(result.GetPosition()); }
