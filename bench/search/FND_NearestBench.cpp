@@ -289,9 +289,18 @@ std::uint32_t MakeProduct(const std::string& extract, const std::string& folder)
 
 // The three searches and Cancel over a product's maps: one category's 50 nearest within 10 km,
 // every point's, and the whole product with 2,000 results.
+// VELMOR_BENCH_ROUNDS=N runs every case N times as often (for a profiler's samples).
+int RoundsScale()
+{
+    const char* text = std::getenv("VELMOR_BENCH_ROUNDS");
+    const int n = text != nullptr ? std::atoi(text) : 1;
+    return std::clamp(n, 1, 10000);
+}
+
 void RunProduct(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const geo::Position_t& centre, const char* category,
                 mpl::Items_t type, mpl::Items_t subtype, int rounds)
 {
+    rounds *= RoundsScale();
     const std::string first = std::string("50 nearest ") + category + " within 10 km";
     RunCase(maps, {first.c_str(), centre, 10000, type, subtype, 50, 20}, rounds);
     RunCase(maps, {"50 nearest of every point within 10 km", centre, 10000, 206, 250, 50, 20}, rounds);

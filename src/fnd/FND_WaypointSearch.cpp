@@ -1,5 +1,7 @@
 #include "fnd/FND_WaypointSearch.h"
 
+#include "map/MAP_FeatureTypeTable.h"
+#include "map/MAP_PointSymbol.h"
 #include "mpl/MPL_Map.h"
 #include "pal/PAL_CodePage.h"
 
@@ -67,6 +69,24 @@ std::int32_t MapPlaceKeyType(const FindResult_t& result)
     }
 }
 
+// A class outside the waypoints' class rules: the symbol comes from the picture alone.
+constexpr std::int32_t kNoFeatureClass = 0;
+
+// The symbol of a waypoint made of a found place, by what the place's picture shows: a point
+// of interest takes its picture's symbol when the user chose symbols from features; a city its
+// size class's symbol (else its picture's), whoever's waypoint it becomes. None: the symbol
+// stays as the preferences gave it.
+std::optional<udb::Symbol_t> PlaceSymbol(const FindResult_t& result, const WaypointDefaults_t& defaults)
+{
+    const int image = map::SymbolImageFor(result.type, result.subtype);
+    if (result.searchType == FindResult_t::PointOfInterest && !defaults.usePreferredSymbol)
+        return udb::SymbolForFeatureClass(kNoFeatureClass, static_cast<std::uint32_t>(image));
+    if (result.searchType == FindResult_t::City)
+        return udb::SymbolForFeatureClass(map::GetFeatureTypeTable().Find(result.type, result.subtype),
+                                          static_cast<std::uint32_t>(image));
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<udb::WaypointId_t> MakeWaypoint(FindResult_t& result, udb::Database_t& database, bool asUserWaypoint,
@@ -94,6 +114,7 @@ std::optional<udb::WaypointId_t> MakeWaypoint(FindResult_t& result, udb::Databas
     if (!asUserWaypoint && result.searchType != FindResult_t::City && result.searchType != FindResult_t::MapCity)
         waypoint.displayMode = 0;
     if (result.searchType == FindResult_t::PointOfInterest) waypoint.refHigh = result.subtype;
+    if (const std::optional<udb::Symbol_t> symbol = PlaceSymbol(result, defaults)) waypoint.symbol = *symbol;
     if (!waypoint.position.GetElevation().IsSet() && elevation) {
         const glo::Optional_t<double> height = elevation(waypoint.position);
         if (height.IsSet()) waypoint.position.SetElevation(height);

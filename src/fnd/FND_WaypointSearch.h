@@ -30,9 +30,13 @@ std::vector<FindResult_t> FindWaypoints(const udb::Database_t& database, const s
 // other result becomes a new waypoint at its position, a map place (key type by kind of search:
 // a point 8, an area 9, an address 11, an intersection 10, a city 8) or, asUserWaypoint, one
 // of the user's own, named after the result (made unique) and inserted into the database.
+// The symbol: a point of interest's picture's when the user chose symbols from features
+// (usePreferredSymbol false), a city's by its size (or its picture's) for either kind of waypoint,
+// else the preferences' (map places) or 18.
 // elevation: the ground height at a position, when known.
 struct WaypointDefaults_t {
-    bool usePreferredSymbol = true;  // the preferences' symbol and display mode for new waypoints
+    // The preferences' symbol and display mode for map places; false: points take their pictures'.
+    bool usePreferredSymbol = true;
     udb::Symbol_t symbol = 18;
     udb::DisplayMode_t display = 1;
 };

@@ -90,4 +90,47 @@ TEST(FndWaypoints, AResultBecomesAWaypoint)
     EXPECT_EQ(db.GetWaypoints().size(), before);
 }
 
+// The symbol of a waypoint made of a place: a point of interest's picture gives it when the user
+// chose symbols from features; a city's size class does, or else its picture, for every kind of
+// waypoint; otherwise the preferences' symbol for map places and 18 for the user's own.
+TEST(FndWaypoints, ThePlaceGivesTheSymbol)
+{
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    struct Case_t {
+        std::uint32_t searchType;
+        std::uint16_t type;
+        std::uint8_t subtype;
+        bool fromFeatures, asUser;
+        udb::Symbol_t symbol;
+    };
+    using R = fnd::FindResult_t;
+    const Case_t cases[] = {
+        {R::PointOfInterest, 0x2A, 0, true, false, 11},   // food: the fork and knife
+        {R::PointOfInterest, 0x2C, 1, true, false, 73},   // an amusement park
+        {R::PointOfInterest, 0x2F, 1, true, true, 8},     // fuel, also for the user's own
+        {R::PointOfInterest, 0x77, 0, true, false, 18},   // a type without a picture of its own
+        {R::PointOfInterest, 0x2A, 0, false, false, 42},  // the preferences' symbol
+        {R::PointOfInterest, 0x2A, 0, false, true, 18},
+        {R::City, 4, 0, false, false, 71},                // the large towns
+        {R::City, 7, 0, false, true, 70},
+        {R::City, 0x0B, 0, true, false, 69},              // the small places
+        {R::City, 0x0D, 0, false, false, 69},             // a city point of the index
+        {R::City, 0x12, 0, false, false, 18},             // no class rule, a picture without a symbol
+        {R::MapCity, 4, 0, false, false, 42},
+        {R::Address, 0x2A, 0, true, true, 18},
+    };
+    int n = 0;
+    for (const Case_t& c : cases) {
+        fnd::FindResult_t r;
+        r.name = "Place " + std::to_string(n++);
+        r.searchType = c.searchType;
+        r.type = c.type;
+        r.subtype = c.subtype;
+        const fnd::WaypointDefaults_t defaults{!c.fromFeatures, 42, 1};
+        const std::optional<udb::WaypointId_t> key = fnd::MakeWaypoint(r, db, c.asUser, defaults, nullptr);
+        ASSERT_TRUE(key.has_value()) << r.name;
+        EXPECT_EQ(db.GetWaypoints().find(*key)->second.symbol, c.symbol) << r.name;
+    }
+}
+
 } // namespace

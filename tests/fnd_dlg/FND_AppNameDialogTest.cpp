@@ -10,6 +10,7 @@
 #include "FND_AppWindow.h"
 #include "app/link/APP_FrameServer.h"
 #include "app/shell/APP_Document.h"
+#include "app/shell/APP_Text.h"
 #include "app/views/APP_FindNameDialog.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_MapWindowFind.h"
@@ -147,10 +148,25 @@ TEST_F(FndAppNameDialog, NoWaypointButtonForRouteStopsGoToGuidesAndAPlaceBecomes
     ASSERT_NE(directory, nullptr);
     udb::Database_t& database = app::Document_t::GetDatabase();
     app::MapFindView_t view(*window);
+    // A waypoint's properties from the route stops page are a route stop's.
+    AddWaypoint("Stop", 0);
     for (app::FindMode_t mode : {app::FindMode_t::kMapWindow, app::FindMode_t::kRouteStops}) {
-        app::FindNameDialog_t dialog(*directory, view, fnd::FindNameDialog_t::kAddressPage, *window, &database, mode);
+        app::FindNameDialog_t dialog(*directory, view, fnd::FindNameDialog_t::kWaypointPage, *window, &database, mode);
         dialog.show();
         EXPECT_EQ(dialog.WaypointButton()->isVisible(), mode == app::FindMode_t::kMapWindow);
+        dialog.WaypointName()->setText("Stop");
+        dialog.Find();
+        ASSERT_EQ(Names(dialog), std::vector<std::string>{"Stop"});
+        dialog.Select(0);
+        std::string title;
+        app::NewWaypointDialog_t::Runner() = [&](app::NewWaypointDialog_t& w) {
+            title = w.windowTitle().toStdString();
+            return false;
+        };
+        dialog.PropertiesButton()->click();
+        app::NewWaypointDialog_t::Runner() = [](app::NewWaypointDialog_t& w) { return w.exec() == QDialog::Accepted; };
+        EXPECT_EQ(title, mode == app::FindMode_t::kMapWindow ? app::Text(62000, {"Stop"}) : app::Text(9154));
+        EXPECT_NE(app::Text(62000, {"Stop"}), app::Text(9154));
         dialog.reject();
     }
     // Recent Finds with the product routable: Go To beside OK guides to the chosen place.

@@ -10,6 +10,7 @@
 #include "fnd/dlg/FND_FindNameDialog.h"
 #include "fnd/dlg/FND_PageLocation.h"
 #include "fnd/dlg/FND_SuggestEdit.h"
+#include "map/draw/MAP_FeatureImages.h"
 #include "mpl/MPL_MapDirectory.h"
 #include "support/SUP_ImageBuilder.h"
 #include "support/SUP_MapSearch.h"
@@ -30,7 +31,7 @@ namespace {
 struct UnitView_t : fnd::FindMapView_t {
     QString unit = "km";
     std::vector<std::string> shown;
-    geo::Position_t Reference() const override { return fndtest::VaduzCentre(); }
+    std::optional<geo::Position_t> Reference() const override { return fndtest::VaduzCentre(); }
     void Remember() override {}
     void Restore() override {}
     void Show(fnd::FindResult_t& result) override { shown.push_back(result.name); }
@@ -134,6 +135,53 @@ TEST_F(FndDialogBase, ColumnWidthsAndOrderComeBackTheNextTime)
                                              win::RegKey_t::KeyCreator_t()),
                                "1", win::RegKey_t::KeyCreator_t());
     EXPECT_EQ(win::RegValue_t<std::int32_t>(column, "Width", 0).Get(), 123);
+}
+
+// A dialog without a reference position lists names alone: no distance or bearing columns, rows
+// without vectors that still select and sort by name. With no results at all, the one row that
+// says so carries the plain marker picture and cannot be chosen.
+TEST_F(FndDialogBase, WithoutReferencePositionOnlyNamesAreListed)
+{
+    struct NoReferenceView_t : UnitView_t {
+        std::optional<geo::Position_t> Reference() const override { return std::nullopt; }
+    } noReference;
+    struct Case_t {
+        UnitView_t* view;
+        bool distances;
+    };
+    for (const Case_t& c : {Case_t{&view, true}, Case_t{&noReference, false}}) {
+        fnd::RecentDialog_t dialog(*c.view, settings);
+        dialog.show();
+        QTreeWidget* list = dialog.List();
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        EXPECT_EQ(list->isColumnHidden(1), !c.distances);
+        EXPECT_EQ(list->isColumnHidden(2), !c.distances);
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(list->topLevelItem(row)->text(1).isEmpty(), !c.distances) << row;
+            EXPECT_EQ(list->topLevelItem(row)->text(2).isEmpty(), !c.distances) << row;
+        }
+        list->sortByColumn(0, Qt::DescendingOrder);
+        EXPECT_EQ(list->topLevelItem(0)->text(0).toStdString().rfind("Schloss", 0), 0u) << c.distances;
+        list->sortByColumn(0, Qt::AscendingOrder);
+        EXPECT_EQ(list->topLevelItem(0)->text(0).toStdString().rfind("Rathaus", 0), 0u) << c.distances;
+        const std::size_t shown = c.view->shown.size();
+        list->setCurrentItem(list->topLevelItem(1));
+        EXPECT_EQ(dialog.Results()[static_cast<std::size_t>(dialog.SelectedIndex())].name, "Schloss");
+        ASSERT_EQ(c.view->shown.size(), shown + 1);
+        dialog.RefreshRows();
+        EXPECT_EQ(list->isColumnHidden(1), !c.distances);
+        dialog.reject();
+    }
+    fnd::Registry_t empty{win::RegKey_t(root, "Empty", win::RegKey_t::KeyCreator_t())};
+    fnd::RecentDialog_t none(noReference, empty);
+    ASSERT_TRUE(none.Results().empty());
+    ASSERT_EQ(none.List()->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = none.List()->topLevelItem(0);
+    EXPECT_EQ(row->text(0), fnd::ResourceText(7203));
+    EXPECT_EQ(row->flags(), Qt::NoItemFlags) << "the row cannot be selected";
+    // The plain marker of the feature pictures, wherever the pictures can be made.
+    EXPECT_EQ(row->icon(0).isNull(), map::GetFeatureImages().Images() == nullptr);
+    EXPECT_EQ(none.SelectedIndex(), -1);
 }
 
 // The place of the address page: what the user leaves in an edit becomes its value only when it

@@ -37,7 +37,7 @@ const std::string kStaedtle = "St\xC3\xA4" "dtle";
 struct FakeView_t : fnd::FindMapView_t {
     int remembered = 0, restored = 0;
     std::vector<std::string> shown;
-    geo::Position_t Reference() const override { return geo::Position_t(564000000, 113000000); }
+    std::optional<geo::Position_t> Reference() const override { return geo::Position_t(564000000, 113000000); }
     void Remember() override { ++remembered; }
     void Restore() override { ++restored; }
     void Show(fnd::FindResult_t& result) override { shown.push_back(result.GetDisplayName()); }

@@ -5,6 +5,8 @@
 // node. Then what the pages keep of the settings and of the user's typing.
 
 #include "FND_RealProduct.h"
+#include "fnd/FND_FeatureSearch.h"
+#include "fnd/FND_SupportedFeatures.h"
 #include "fnd/FND_Registry.h"
 #include "fnd/dlg/FND_FeaturePage.h"
 #include "fnd/dlg/FND_FindNameDialog.h"
@@ -12,6 +14,7 @@
 #include "fnd/dlg/FND_SuggestEdit.h"
 #include "geo/GEO_Vector.h"
 #include "mpl/MPL_MapDirectory.h"
+#include "mpl/MPL_SearchParameters.h"
 #include "tdb/TDB_ProductDir.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +105,7 @@ private:
 
 struct PoiView_t : fnd::FindMapView_t {
     std::vector<geo::Position_t> shown;
-    geo::Position_t Reference() const override { return fndtest::VaduzCentre(); }
+    std::optional<geo::Position_t> Reference() const override { return fndtest::VaduzCentre(); }
     void Remember() override {}
     void Restore() override {}
     void Show(fnd::FindResult_t& result) override { shown.push_back(result.GetPosition()); }
@@ -271,6 +274,52 @@ TEST_F(FndFeaturePages, ACategoryKeepsToItsPointsAndNarrowsTheName)
     QTest::keyClicks(added.features->Name(), " ");
     for (int i = 0; i < 100 && added.features->Name()->IsPending(); ++i) QTest::qWait(20);
     EXPECT_NE(added.features->Name()->text().toStdString(), cafe + " ") << "cut back to what a restaurant bears";
+}
+
+// The combos offer the categories the index's type lists hold: a category (and a subcategory of
+// food) is listed exactly when a search of it finds points; food and lodging, which the extract
+// has (its restaurants, by libosmium), are among them, and some of the catalogue's are not.
+TEST_F(FndFeaturePages, TheCombosOfferTheCategoriesTheIndexHolds)
+{
+    settings.nameType.Set(206);
+    settings.nameSubtype.Set(0);
+    fnd::FeaturePagesAdded_t added;
+    auto dialog = Dialog(6207, added);
+    ASSERT_NE(added.features, nullptr);
+    const auto codes = [](const QComboBox* combo) {
+        std::set<std::int64_t> listed;
+        for (int i = 0; i < combo->count(); ++i) listed.insert(combo->itemData(i).toLongLong());
+        return listed;
+    };
+    const mpl::MdrSearchParameters_t tree;
+    // Whether a search of the category (any name) finds a point.
+    const auto found = [&](mpl::Items_t item, mpl::Items_t subItem) {
+        mpl::FeatureRange_t range = directory->SearchFeatures(tree.BuildFeatureCriteria(std::string(), item, subItem, {}, 0));
+        return range.begin() != range.end();
+    };
+    const std::set<std::int64_t> categories = codes(added.features->Category());
+    EXPECT_TRUE(categories.count(206)) << "all points";
+    std::size_t left = 0;
+    for (const auto& [id, component] : tree.Root().GetChildren()) {
+        if (id == 202 || id == 206 || !component->IsShown()) continue;
+        const bool held = found(id, tree.DefaultSubItem(id));
+        EXPECT_EQ(categories.count(id) != 0, held) << "category " << id;
+        left += held ? 0 : 1;
+    }
+    EXPECT_TRUE(categories.count(223)) << "food and drink";
+    EXPECT_TRUE(categories.count(222)) << "lodging";
+    EXPECT_GT(left, 0u) << "the extract lacks some of the catalogue's categories";
+
+    QComboBox* category = added.features->Category();
+    category->setCurrentIndex(category->findData(QVariant(qint64(223))));
+    emit category->activated(category->currentIndex());
+    const std::set<std::int64_t> food = codes(added.features->Subcategory());
+    const mpl::ItemComposite_t* foodTree = tree.Root().FindChild(223)->AsComposite();
+    ASSERT_NE(foodTree, nullptr);
+    for (const auto& [id, component] : foodTree->GetChildren()) {
+        if (!component->IsShown() || id == tree.DefaultSubItem(223)) continue;
+        EXPECT_EQ(food.count(id) != 0, found(223, id)) << "food subcategory " << id;
+    }
 }
 
 // What the point page makes of the settings it opens with, and what Clear leaves.

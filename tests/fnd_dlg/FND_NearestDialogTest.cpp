@@ -26,7 +26,7 @@ namespace {
 struct NearestView_t : fnd::FindMapView_t {
     int remembered = 0, restored = 0;
     std::vector<std::string> shown;
-    geo::Position_t Reference() const override { return Vaduz(); }
+    std::optional<geo::Position_t> Reference() const override { return Vaduz(); }
     void Remember() override { ++remembered; }
     void Restore() override { ++restored; }
     void Show(fnd::FindResult_t& result) override { shown.push_back(result.GetDisplayName()); }

@@ -236,6 +236,17 @@ TEST(NearestPoints, ByDistanceHeadingAndProgress)
     EXPECT_LT(r[1].key, r[2].key);
     EXPECT_EQ(r[0].lat, point.latitude);
 
+    // Fewer slots than points: the nearest of them, in the same order; the last slot's point is
+    // the one left out.
+    for (int n : {1, 2}) {
+        MDB_near_point_type fewer[2];
+        ASSERT_EQ(MDB_OK, MDB_nearest_points(&m.map, &pos, &point, fewer, n, nullptr)) << n;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(fewer[i].id, r[i].id) << n << "/" << i;
+            EXPECT_EQ(fewer[i].key, r[i].key) << n << "/" << i;
+        }
+    }
+
     // Heading north within 10 degrees: the point to the north (0x2C lies north, 0x2B east).
     MDB_point_cond_type ahead;
     ahead.heading = 0;

@@ -115,7 +115,7 @@ std::function<glo::Optional_t<double>(const geo::Position_t&)> FindElevation(Map
     return [window](const geo::Position_t& at) { return window->GetElevation(at); };
 }
 
-void RunFindWaypoint(fnd::FindResult_t& result, QWidget* parent, MapWindow_t* window)
+void RunFindWaypoint(fnd::FindResult_t& result, QWidget* parent, MapWindow_t* window, FindMode_t mode)
 {
     udb::Database_t& database = Document_t::GetDatabase();
     if (result.searchType == fnd::FindResult_t::Waypoint) {
@@ -124,7 +124,9 @@ void RunFindWaypoint(fnd::FindResult_t& result, QWidget* parent, MapWindow_t* wi
             FindMessage(Text(kFindNoWaypointText, {result.name}));
             return;
         }
-        NewWaypointDialog_t dialog(database, *key, parent, NewWaypointDialog_t::Purpose_t::kProperties);
+        NewWaypointDialog_t dialog(database, *key, parent,
+                                   mode == FindMode_t::kRouteStops ? NewWaypointDialog_t::Purpose_t::kRouteStop
+                                                                   : NewWaypointDialog_t::Purpose_t::kProperties);
         if (NewWaypointDialog_t::Runner()(dialog)) database.EndTransaction();
         return;
     }
@@ -145,17 +147,17 @@ void SetUpFindDialogButtons(fnd::FindDialogBase_t& dialog, MapWindow_t& window, 
     if (mode == FindMode_t::kMapWindow && waypoint) dialog.SetWaypointAction(std::move(waypoint));
     if (NavigationEntry_t::Instance().openPreferences)
         dialog.SetPreferencesAction([] { NavigationEntry_t::Instance().openPreferences(kFindPreferencesPage); });
-    const auto show = [&window, &dialog](fnd::FindResult_t& result) {
+    const auto show = [&window, &dialog, mode](fnd::FindResult_t& result) {
         if (result.searchType != fnd::FindResult_t::Waypoint) {
             fnd::ShowProperties(result, &window);
             return;
         }
         if (!Document_t::Exists()) return;
         if (auto* named = dynamic_cast<FindNameDialog_t*>(&dialog)) {
-            named->WhileEditingWaypoints([&] { RunFindWaypoint(result, &dialog, &window); });
+            named->WhileEditingWaypoints([&] { RunFindWaypoint(result, &dialog, &window, mode); });
             return;
         }
-        RunFindWaypoint(result, &dialog, &window);
+        RunFindWaypoint(result, &dialog, &window, mode);
     };
     const auto has = [&window](fnd::FindResult_t& result) {
         if (result.searchType == fnd::FindResult_t::Waypoint) return Document_t::Exists();
@@ -246,7 +248,11 @@ void FindNameDialog_t::TransactionComplete(const std::uint32_t& changeFlags)
     const std::string name = remembered_;
     Find();
     const std::vector<fnd::FindResult_t>& results = Results();
-    if (name.empty() || results.empty() || results.front().searchType != fnd::FindResult_t::Waypoint) return;
+    if (name.empty() || results.empty() || results.front().searchType != fnd::FindResult_t::Waypoint) {
+        // Selected as any search's results are: the name is not looked for again.
+        remembered_.clear();
+        return;
+    }
     // The waypoint found again, by its name in any case; none selected when it is not.
     int found = -1;
     for (std::size_t i = 0; i < results.size() && found < 0; ++i)

@@ -28,7 +28,7 @@ class MapWindow_t;
 class MapFindView_t : public fnd::FindMapView_t {
 public:
     explicit MapFindView_t(MapWindow_t& window) : window_(window) {}
-    geo::Position_t Reference() const override { return centre_; }
+    std::optional<geo::Position_t> Reference() const override { return centre_; }
     void Remember() override;
     void Restore() override;
     void Show(fnd::FindResult_t& result) override;
@@ -96,8 +96,10 @@ public:
 // The Waypoint button's action: a user waypoint made of a place and shown in the new-waypoint
 // dialog (Cancel takes it away again; OK remembers the place among the recent results); a
 // waypoint of the user's own shown in its properties. A waypoint without altitude takes the
-// elevation the window's maps give at its place (window may be null: none).
-void RunFindWaypoint(fnd::FindResult_t& result, QWidget* parent, MapWindow_t* window);
+// elevation the window's maps give at its place (window may be null: none). In mode 1 (the
+// route stops page) the waypoint's dialog is that of a route stop.
+void RunFindWaypoint(fnd::FindResult_t& result, QWidget* parent, MapWindow_t* window,
+                     FindMode_t mode = FindMode_t::kMapWindow);
 // The elevation the window's maps give at a position, for a waypoint made of a place.
 std::function<glo::Optional_t<double>(const geo::Position_t&)> FindElevation(MapWindow_t* window);
 // What a user waypoint made of a place starts with: the waypoint preferences' symbol and display.

@@ -18,13 +18,30 @@
 
 namespace app {
 
+namespace {
+
+constexpr std::uint32_t kNewWaypointTitle = 9267;
+constexpr std::uint32_t kRouteStopTitle = 9154;
+constexpr std::uint32_t kWaypointPropertiesTitle = 62000;
+
+std::string TitleFor(NewWaypointDialog_t::Purpose_t purpose, const std::string& name)
+{
+    switch (purpose) {
+    case NewWaypointDialog_t::Purpose_t::kNew: return Text(kNewWaypointTitle);
+    case NewWaypointDialog_t::Purpose_t::kRouteStop: return Text(kRouteStopTitle);
+    default: return Text(kWaypointPropertiesTitle, {name});
+    }
+}
+
+} // namespace
+
 NewWaypointDialog_t::NewWaypointDialog_t(udb::Database_t& database, const udb::WaypointId_t& key, QWidget* parent, Purpose_t purpose)
     : QDialog(parent), database_(database), key_(key)
 {
     const auto found = database_.GetWaypoints().find(key);
     glo::Assert(found != database_.GetWaypoints().end(), __FILE__, __LINE__);
     original_ = found->second;
-    setWindowTitle(QString::fromStdString(purpose == Purpose_t::kNew ? Text(9267) : Text(62000, {found->first.name.GetText()})));
+    setWindowTitle(QString::fromStdString(TitleFor(purpose, found->first.name.GetText())));
     name_ = new QLineEdit(QString::fromStdString(found->first.name.GetText()), this);
     name_->setMaxLength(static_cast<int>(std::max<std::uint32_t>(1, database_.GetWaypointNameLength())));
     symbol_ = new QSpinBox(this);

@@ -23,8 +23,9 @@ class NewWaypointDialog_t : public QDialog {
     Q_OBJECT
 public:
     // Over a waypoint already inserted into the database (the edit's transaction still open).
-    // Made for a waypoint the user had before (its properties), the title names it.
-    enum class Purpose_t { kNew, kProperties };
+    // Made for a waypoint the user had before (its properties), the title names it; for a stop of
+    // the route being edited (its properties from the route stops page) the title says so.
+    enum class Purpose_t { kNew, kProperties, kRouteStop };
     NewWaypointDialog_t(udb::Database_t& database, const udb::WaypointId_t& key, QWidget* parent = nullptr,
                         Purpose_t purpose = Purpose_t::kNew);
 

@@ -4,6 +4,7 @@
 #include "dio/DIO_Thread.h"
 #include "err/ERR_FatalDialog.h"
 #include "fnd/FND_NearestSearch.h"
+#include "fnd/FND_SupportedFeatures.h"
 #include "fnd/dlg/FND_FindNameDialog.h"
 #include "fnd/dlg/FND_NameProgressDialog.h"
 #include "fnd/dlg/FND_NearestDialog.h"
@@ -178,6 +179,8 @@ FeaturePage_t::FeaturePage_t(FeaturePageContext_t context, QWidget* parent)
       filter_(std::make_unique<mpl::NameFilterFunctor_t>(static_cast<std::uint16_t>(tdb::ProductKeyHigh(context_.productCode))))
 {
     setObjectName("6207");
+    // The combos offer the categories the product's index holds.
+    InstallSupportedFeatureSource();
     Registry_t& settings = *context_.settings;
     type_ = settings.nameType.Get();
     subtype_ = settings.nameSubtype.Get();

@@ -5,6 +5,7 @@
 
 #include "fnd/FND_RecentResults.h"
 #include "fnd/FND_ResultComparison.h"
+#include "fnd/dlg/FND_ResultOnMap.h"
 #include "map/draw/MAP_FeatureImages.h"
 #include "geo/GEO_Vector.h"
 #include "win/WIN_RegKey.h"
@@ -33,19 +34,23 @@ QString BaseText(std::uint32_t id)
     return ResourceText(id);
 }
 
+// A result's row: its name, and with a reference position its distance and bearing from there.
 class ResultItem_t : public QTreeWidgetItem {
 public:
-    ResultItem_t(int index, const FindResult_t& result, double distance, double bearing, const FindMapView_t& view)
-        : index_(index), distance_(distance), bearing_(bearing)
+    ResultItem_t(int index, const FindResult_t& result, const std::optional<geo::Vector_t>& vector, const FindMapView_t& view)
+        : index_(index)
     {
         const std::string name = result.GetDisplayName();
         const ResultComparison_t& c = ResultComparison_t::Instance();
         key_ = c.HasSortTable() ? c.NameKey(name) : name;
         setText(0, QString::fromStdString(name));
-        setText(1, view.DistanceText(distance));
         setIcon(0, view.Icon(result));
-        setText(2, QString::number(bearing, 'f', 0) + QChar(0x00B0));
         setData(0, Qt::UserRole, index);
+        if (!vector) return;
+        distance_ = vector->GetDistance();
+        bearing_ = vector->GetBearing();
+        setText(1, view.DistanceText(*distance_));
+        setText(2, QString::number(*bearing_, 'f', 0) + QChar(0x00B0));
     }
     int Index() const noexcept { return index_; }
     bool operator<(const QTreeWidgetItem& other) const override
@@ -54,11 +59,18 @@ public:
         if (!o) return false;
         const ResultComparison_t& c = ResultComparison_t::Instance();
         const auto names = [&] { return c.HasSortTable() ? c.CompareNameKeys(key_, o->key_) : key_.compare(o->key_); };
+        // Rows without a vector (no reference position) order by their names alone.
+        const auto distances = [&] {
+            return distance_ && o->distance_ ? ResultComparison_t::CompareDistances(*distance_, *o->distance_) : 0;
+        };
         int order = 0;
         switch (treeWidget() ? treeWidget()->sortColumn() : 0) {
-        case 1: order = ResultComparison_t::CompareDistances(distance_, o->distance_); if (!order) order = names(); break;
-        case 2: order = ResultComparison_t::CompareBearings(bearing_, o->bearing_); if (!order) order = ResultComparison_t::CompareDistances(distance_, o->distance_); break;
-        default: order = names(); if (!order) order = ResultComparison_t::CompareDistances(distance_, o->distance_); break;
+        case 1: order = distances(); if (!order) order = names(); break;
+        case 2:
+            if (bearing_ && o->bearing_) order = ResultComparison_t::CompareBearings(*bearing_, *o->bearing_);
+            if (!order) order = distances();
+            break;
+        default: order = names(); if (!order) order = distances(); break;
         }
         return order < 0;
     }
@@ -66,9 +78,8 @@ public:
 private:
     int index_;
     std::string key_;  // the name in the sort table's code page
-    double distance_, bearing_;
+    std::optional<double> distance_, bearing_;
 };
-
 
 } // namespace
 
@@ -106,16 +117,21 @@ void ResultsList_t::Fill(const std::vector<FindResult_t>& results)
 {
     list_->setSortingEnabled(false);
     list_->clear();
+    // Without a reference position the name takes the whole width.
+    const std::optional<geo::Position_t> from = view_.Reference();
+    list_->setColumnHidden(1, !from);
+    list_->setColumnHidden(2, !from);
     if (results.empty()) {
         auto* row = new QTreeWidgetItem(list_);
         row->setText(0, BaseText(kBaseNoResultsText));
+        row->setIcon(0, NoResultsIcon());
         row->setFlags(Qt::NoItemFlags);
         return;
     }
-    const geo::Position_t from = view_.Reference();
     for (std::size_t i = 0; i < results.size(); ++i) {
-        const geo::Vector_t v(geo::PositionPair_t(from, results[i].GetPosition()));
-        list_->addTopLevelItem(new ResultItem_t(static_cast<int>(i), results[i], v.GetDistance(), v.GetBearing(), view_));
+        std::optional<geo::Vector_t> vector;
+        if (from) vector.emplace(geo::PositionPair_t(*from, results[i].GetPosition()));
+        list_->addTopLevelItem(new ResultItem_t(static_cast<int>(i), results[i], vector, view_));
     }
     // The order the search gave (the best match first) until the user sorts by a column.
     list_->setSortingEnabled(true);

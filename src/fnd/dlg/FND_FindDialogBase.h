@@ -28,8 +28,9 @@ namespace fnd {
 class FindMapView_t {
 public:
     virtual ~FindMapView_t() = default;
-    // The position distances and bearings are measured from.
-    virtual geo::Position_t Reference() const = 0;
+    // The position distances and bearings are measured from; none: the lists show the names
+    // alone, without the distance and bearing columns.
+    virtual std::optional<geo::Position_t> Reference() const = 0;
     // Remembers the view (when the dialog opens) and restores it (on Cancel).
     virtual void Remember() = 0;
     virtual void Restore() = 0;

@@ -78,6 +78,15 @@ QIcon ResultIcon(const FindResult_t& result)
     }
 }
 
+QIcon NoResultsIcon()
+{
+    try {
+        return IconOf(map::GetFeatureImages().Images(), map::SymbolImageFor(0, 255));
+    } catch (const glo::Exception_t&) {
+        return QIcon();
+    }
+}
+
 void ShowOnMap(FindResult_t& result, map::Window_t& window)
 {
     if (result.GetMap() != nullptr && result.featureId != FindResult_t::kNoFeature && result.searchType != FindResult_t::MapCity) {

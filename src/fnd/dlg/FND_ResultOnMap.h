@@ -26,6 +26,10 @@ int ResultImage(const FindResult_t& result, map::ImageList_t* images);
 // else its feature picture; an empty icon when the lists have none.
 QIcon ResultIcon(const FindResult_t& result);
 
+// The picture of the row that says nothing was found: the feature images' plain marker (type 0,
+// subtype 255); an empty icon when there are no pictures.
+QIcon NoResultsIcon();
+
 // Marks the result on the map window with a popup.
 void ShowOnMap(FindResult_t& result, map::Window_t& window);
 

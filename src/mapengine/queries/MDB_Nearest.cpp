@@ -664,18 +664,21 @@ int MDB_nearest_points(MDB_map_type* map, const MDB_position_type* position, MDB
         if (pass && cond && cond->mode >= 1 && cond->mode <= 3 && cond->name) pass = nameMatches(map, point, cond->name);
         std::uint32_t key = d;
         if (pass && cond && cond->mode == 3) pass = alongRoute(*cond, point, c, &key);
-        if (pass) {
-            int at = 0;
-            while (at < filled && results[at].key <= key) ++at;
-            if (at < n) {
-                // Only the filled slots move: the empty ones after them stay empty.
-                for (int i = std::min(filled, n - 1); i > at; --i) results[i] = results[i - 1];
-                filled = std::min(filled + 1, n);
-                results[at] = {static_cast<std::uint32_t>(point->subdivision) << 16 | point->index, key, point->latitude,
-                               point->longitude, 0};
-                // Along a route the keys are no distances from the position.
-                if (results[n - 1].id != 0 && !(cond && cond->mode == 3)) MDB_narrow_query_box(&q.box, position, cosFactor(position->lat), results[n - 1].key);
-            }
+        // With every slot filled, a point no nearer than the last one is not among them.
+        if (pass && !(filled == n && results[n - 1].key <= key)) {
+            // After the points of equal keys: those found first stay first.
+            const int at = static_cast<int>(
+                std::upper_bound(results, results + filled, key,
+                                 [](std::uint32_t k, const MDB_near_point_type& r) { return k < r.key; }) -
+                results);
+            // Only the filled slots move: the empty ones after them stay empty.
+            const int last = std::min(filled, n - 1);
+            std::move_backward(results + at, results + last, results + last + 1);
+            filled = std::min(filled + 1, n);
+            results[at] = {static_cast<std::uint32_t>(point->subdivision) << 16 | point->index, key, point->latitude,
+                           point->longitude, 0};
+            // Along a route the keys are no distances from the position.
+            if (results[n - 1].id != 0 && !(cond && cond->mode == 3)) MDB_narrow_query_box(&q.box, position, cosFactor(position->lat), results[n - 1].key);
         }
         if (q.progress && !q.progress(0, 0, q.progress_data)) return MDB_STOPPED;
         st = MDB_point_next(map, point, nullptr);
