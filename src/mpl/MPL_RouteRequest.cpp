@@ -8,13 +8,15 @@ RouteBufferRun_t RunWithGrowingBuffer(bool firstFlag, const RouteEngineRun_t& en
 {
     RouteBufferRun_t run;
     for (std::size_t l = firstFlag ? 4 : 1; l <= 8; l *= 2) {
-        // The last buffer goes before the next one is made.
-        std::vector<std::uint8_t>().swap(run.buffer);
-        run.buffer.resize(l * kRouteBufferUnit);
+        // The last buffer goes before the next one is made. The engine writes every byte of
+        // its work area before it reads it: the buffer is not cleared.
+        run.buffer.reset();
+        run.buffer.reset(new std::uint8_t[l * kRouteBufferUnit]);
+        run.size = l * kRouteBufferUnit;
         run.start = RoadLocation_t();
         run.end = RoadLocation_t();
-        run.sizes.push_back(run.buffer.size());
-        run.status = engine(run.buffer.data(), run.buffer.size(), run.start, run.end);
+        run.sizes.push_back(run.size);
+        run.status = engine(run.buffer.get(), run.size, run.start, run.end);
         if (run.status != 2 && run.status != 8) return run;
     }
     run.outOfRoom = true;
@@ -32,7 +34,7 @@ RouteAnswer_t RunRouteRequest(bool firstFlag, const RouteEngineRun_t& engine, Ro
     }
     switch (run.status) {
     case 0:
-        answer.route = AutoRoute_t::Convert(ReadRouteResult(run.buffer.data(), run.buffer.size()), run.start, maps, run.end);
+        answer.route = AutoRoute_t::Convert(ReadRouteResult(run.buffer.get(), run.size), run.start, maps, run.end);
         answer.outcome = RouteOutcome_t::kRoute;
         return answer;
     case 5:

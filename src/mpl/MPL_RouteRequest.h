@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace mpl {
@@ -24,21 +25,23 @@ struct RouteAnswer_t {
     std::vector<std::size_t> bufferSizes;  // the work buffer of each attempt, in bytes
 };
 
-// One run of the engine over a zero-filled work buffer: its status; with 0 the result lies at
-// the buffer's start and the two road locations of the route ends are filled.
+// One run of the engine over a work buffer (not cleared: the engine writes what it reads): its
+// status; with 0 the result lies at the buffer's start and the two road locations of the route
+// ends are filled.
 using RouteEngineRun_t =
     std::function<int(std::uint8_t* buffer, std::size_t size, RoadLocation_t& start, RoadLocation_t& end)>;
 
 constexpr std::size_t kRouteBufferUnit = std::size_t(1) << 19;  // 512 KiB
 
 // The engine's runs over growing work buffers: 512 KiB (2 MiB with firstFlag), a fresh
-// zero-filled one twice as large after each answer of no room (statuses 2 and 8), up to 4 MiB.
+// one twice as large after each answer of no room (statuses 2 and 8), up to 4 MiB.
 // The last run's status, its buffer and road locations, and the size of every attempt's buffer;
 // outOfRoom when the largest buffer was too small as well.
 struct RouteBufferRun_t {
     int status = 0;
     bool outOfRoom = false;
-    std::vector<std::uint8_t> buffer;
+    std::unique_ptr<std::uint8_t[]> buffer;
+    std::size_t size = 0;  // of buffer, in bytes
     RoadLocation_t start, end;
     std::vector<std::size_t> sizes;
 };

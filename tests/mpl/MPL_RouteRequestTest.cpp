@@ -30,12 +30,13 @@ public:
     mpl::RoadSign_t ReadRoadSign(std::uint32_t, const mpl::RouteNodeLink_t&) override { return {{}, 0}; }
 };
 
-// Answers the scripted statuses in turn and checks each buffer is zero-filled.
+// Answers the scripted statuses in turn, writing over the whole buffer as the engine may (an
+// attempt's buffer smaller than the size it was given fails under the address sanitizer).
 mpl::RouteEngineRun_t RrScript(std::vector<int> statuses, int& calls)
 {
     return [statuses, &calls](std::uint8_t* buffer, std::size_t size, mpl::RoadLocation_t& start,
                               mpl::RoadLocation_t& end) {
-        EXPECT_TRUE(std::all_of(buffer, buffer + size, [](std::uint8_t b) { return b == 0; }));
+        std::fill(buffer, buffer + size, std::uint8_t{0});
         const int status = statuses.at(static_cast<std::size_t>(calls++));
         if (status == 0) {
             // An empty result: header only, records right behind it.

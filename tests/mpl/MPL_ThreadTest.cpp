@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <thread>
@@ -120,6 +121,8 @@ TEST(MplThreads, RouteLegsConvertOnTwoThreadsWhileAThirdWalksAMap)
     const mpl::RouteEngineRun_t engine = [](std::uint8_t* buffer, std::size_t, mpl::RoadLocation_t& start,
                                             mpl::RoadLocation_t& end) {
         const std::uint32_t n = 40;
+        // The whole result is written, as the engine writes it (the buffer is not cleared).
+        std::fill(buffer, buffer + 36 + 32 * n, std::uint8_t{0});
         buffer[0] = n;
         buffer[32] = 36;
         for (std::uint32_t i = 0; i < n; ++i) {

@@ -191,6 +191,14 @@ std::uint32_t MDB_link_time_floor(const MDB_route_ctx_type* ctx)
     return best;
 }
 
+std::uint32_t MDB_distance_cost_floor(const MDB_route_ctx_type* ctx)
+{
+    std::uint32_t best = 128;
+    for (int c = 0; c < MDB_ROAD_CLASSES; ++c)
+        if (ctx->class_length_ratio[c] != 0) best = std::min<std::uint32_t>(best, ctx->class_length_ratio[c]);
+    return best;
+}
+
 std::uint32_t MDB_link_flag_cost(const MDB_route_ctx_type* ctx, const MDB_link_type* link, std::uint32_t base)
 {
     const MDB_rte_cfg_type& c = cfgOf(ctx);

@@ -166,6 +166,11 @@ std::uint32_t MDB_link_time(const MDB_route_ctx_type* ctx, std::uint32_t length,
 // estimates that must never exceed the true remaining cost.
 std::uint32_t MDB_link_time_floor(const MDB_route_ctx_type* ctx);
 
+// The smallest cost a metre of link can take in the distance mode, in 1/128: class speeds
+// above the defaults make their classes' links cost less than their length (the lowest class
+// length ratio), never more than 128 (a metre costs at least a metre otherwise).
+std::uint32_t MDB_distance_cost_floor(const MDB_route_ctx_type* ctx);
+
 // True when the configuration closes the link to its vehicle (its access bit set, not only a
 // carpool lane the vehicle may use, and a restricted access that closes rather than costs).
 bool MDB_link_closed_to_vehicle(const MDB_rte_cfg_type* cfg, const MDB_link_type& link);

@@ -226,14 +226,17 @@ struct RouteDriver_t {
     // Potentials: lower bounds of the cost between two positions, from a planar distance with
     // the smallest cosine of the two ends' latitudes (widened by a tenth of a radian of
     // latitude), 0.97 of it, in the time mode at the fastest speed any link's time can stand
-    // for (the cost model's own floor, so that the bound stays below every real cost).
+    // for, in the distance mode at the lowest cost of a metre (class speeds raised above the
+    // defaults make links cost less than their length): the cost model's own floors, so that
+    // the bound stays below every real cost and the search finds the cheapest route.
     void setPotentials()
     {
         const double toRad = 3.14159265358979323846 / 2147483648.0;
         const double far = std::max(std::fabs(run.start_pos->pos.lat * toRad), std::fabs(run.end_pos->pos.lat * toRad)) + 0.1;
         ctx->pot_cos = far < 1.5 ? std::cos(far) : 0;
         const double metresPerUnit = 40075016.0 / 4294967296.0 * 0.97;
-        ctx->cost_per_unit = cfg.fastest ? metresPerUnit * MDB_link_time_floor(&ctx->cost) / 1024.0 : metresPerUnit;
+        ctx->cost_per_unit = cfg.fastest ? metresPerUnit * MDB_link_time_floor(&ctx->cost) / 1024.0
+                                         : metresPerUnit * MDB_distance_cost_floor(&ctx->cost) / 128.0;
         // A bridge map whose links cost less than their length lowers the bound by as much.
         if (!cfg.fastest && ctx->bridge != 0xFFFF && cfg.bridge_factor < 8)
             ctx->cost_per_unit = ctx->cost_per_unit * cfg.bridge_factor / 8;

@@ -158,6 +158,41 @@ TEST(RouteSearch, GridsInDistanceModeEqualDijkstra)
     }
 }
 
+// Class speeds raised above the defaults, as the strongest preference for main roads raises
+// them, make the distance mode's links of those classes cost less than their length (the class
+// length ratio, in 1/128): the search's bound must stay below that, or it stops before the
+// cheapest route. The reference costs each edge as the cost model does.
+TEST(RouteSearch, RaisedClassSpeedsInDistanceModeEqualDijkstra)
+{
+    const RoadNetwork_t net = Grid(8);
+    MDB_rte_cfg_type cfg = PlainDistanceCfg();
+    const double factor[5] = {5.0, 4.0, 3.0, 2.0, 0.8};
+    std::uint32_t ratio[5];
+    for (int c = 0; c < 5; ++c) {
+        cfg.search_speed[c] = static_cast<std::uint16_t>(MDB_default_class_speed[c] * factor[c]);
+        ratio[c] = MDB_default_class_speed[c] * 128u / cfg.search_speed[c];
+    }
+    support::RefOptions_t refOptions;
+    refOptions.bans = false;
+    refOptions.cost = [&ratio](const RnRoad_t& road, std::uint32_t metres) {
+        return double(std::uint64_t{ratio[road.roadClass]} * metres / 128);
+    };
+    const support::RouteReference_t reference(net, refOptions);
+    for (const Layout_t& layout : {kLayouts[0], kLayouts[1]}) {
+        SCOPED_TRACE(layout.label);
+        RouteMaps_t maps(net, Cut(layout), layout.compact, layout.classic);
+        for (std::uint32_t a = 0; a < net.junctions.size(); a += 3)
+            for (std::uint32_t b = 1; b < net.junctions.size(); b += 4) {
+                if (a == b) continue;
+                SCOPED_TRACE(testing::Message() << a << " -> " << b);
+                const support::RefRoute_t ref = reference.Route(a, b);
+                const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+                ASSERT_EQ(ref.found ? MDB_OK : MDB_NOT_FOUND, run.status);
+                if (ref.found) EXPECT_EQ(static_cast<std::uint32_t>(ref.cost), run.cost);
+            }
+    }
+}
+
 // Distance mode with level climbing (top level 4): the engine's route is never cheaper than the
 // optimum (it is a path of the network) and stays within the tolerance measured over these
 // networks.
