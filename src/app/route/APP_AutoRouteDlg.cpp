@@ -241,7 +241,8 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
         const std::lock_guard<std::mutex> hold(work.mutex);
         work.finished = true;
     }
-    progress.End();
+    // Posted: the dialog ends (and waits for this thread) while the thread returns.
+    progress.PostEnd();
 }
 
 bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay)
