@@ -4,6 +4,7 @@
 #include "pal/PAL_Event.h"
 #include "pal/PAL_Signals.h"
 
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -51,11 +52,22 @@ struct IdleThreads_t {
     std::vector<Idle_t*> waiting;  // the most recently parked last
 };
 
+IdleThreads_t* g_idle = nullptr;
+
+// A child of fork has none of its parent's other threads: it starts with none waiting (and a
+// lock nobody holds).
+void ForgetIdleThreads() { g_idle = new IdleThreads_t; }
+
 // Never destroyed: threads may still wait on it while the program ends.
 IdleThreads_t& Idle()
 {
-    static IdleThreads_t* const idle = new IdleThreads_t;
-    return *idle;
+    static const bool made = [] {
+        g_idle = new IdleThreads_t;
+        ::pthread_atfork(nullptr, nullptr, &ForgetIdleThreads);
+        return true;
+    }();
+    (void)made;
+    return *g_idle;
 }
 
 // The state handed to a waiting thread, or null when none waits.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -125,6 +127,26 @@ TEST(PalThread, AnEndedThreadRunsTheNextEntry)
         ASSERT_TRUE(many[i]->Join(5000));
         EXPECT_EQ(many[i]->GetExitCode(), static_cast<std::uint32_t>(i));
     }
+}
+
+// A child of fork has none of the threads that waited in its parent: its threads still run.
+TEST(PalThread, AChildOfForkStartsThreadsOfItsOwn)
+{
+    {
+        pal::Thread_t thread([] { return 0u; }, false);
+        ASSERT_TRUE(thread.Join(5000));
+    }
+    std::this_thread::sleep_for(20ms);  // the ended thread now waits for the next entry
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::atomic<bool> ran{false};
+        pal::Thread_t thread([&] { ran = true; return 0u; }, false);
+        ::_exit(thread.Join(5000) && ran ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(PalMutex, RecursiveTimedAndOwnedByOneThread)
