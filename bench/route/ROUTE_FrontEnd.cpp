@@ -43,7 +43,13 @@
 namespace {
 
 constexpr std::size_t kVias = 10;
-constexpr int kRuns = 11;  // each chain is timed this many times; the median counts
+// Each chain is timed this many times (VELMOR_FRONTEND_RUNS more on a loaded machine); the
+// median counts.
+const int kRuns = [] {
+    const char* runs = std::getenv("VELMOR_FRONTEND_RUNS");
+    const int n = runs != nullptr ? std::atoi(runs) : 0;
+    return n > 0 && n < 10000 ? n : 11;
+}();
 constexpr std::size_t kConversionNodes = 10000;
 const win::RegKey_t::KeyCreator_t kCreate;
 
@@ -344,10 +350,18 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
         front.push_back(frontChain(r == kRuns - 1));
     }
     const double bareMs = Median(bare), frontMs = Median(front);
-    std::printf("  bare engine legs:   %8.1f ms (median of %d), %zu of %zu legs found, %.0f s of driving\n", bareMs, kRuns,
-                bareFound, legCount, bareTime);
-    std::printf("  AutoRouter_t:       %8.1f ms (median of %d), %zu engine calls, %zu of %zu legs along roads, %zu route points, %.0f s of driving\n",
-                frontMs, kRuns, frontCalls, frontFound, legCount, frontPoints, frontTime);
+    // The fastest runs beside the medians: on a loaded machine the front end's two threads wait
+    // for a free core at each hand-over, which the bare engine on one thread never does.
+    const double bareFastest = *std::min_element(bare.begin(), bare.end());
+    const double frontFastest = *std::min_element(front.begin(), front.end());
+    std::printf("  bare engine legs:   %8.1f ms (median of %d; fastest %.1f ms), %zu of %zu legs found, %.0f s of driving\n", bareMs,
+                kRuns, bareFastest, bareFound, legCount, bareTime);
+    std::printf("  AutoRouter_t:       %8.1f ms (median of %d; fastest %.1f ms), %zu engine calls, %zu of %zu legs along roads, %zu route "
+                "points, %.0f s of driving\n",
+                frontMs, kRuns, frontFastest, frontCalls, frontFound, legCount, frontPoints, frontTime);
+    std::printf("  the fastest runs: the front end adds %+.1f %% (%+.2f ms per leg)\n",
+                bareFastest > 0 ? 100.0 * (frontFastest - bareFastest) / bareFastest : 0,
+                (frontFastest - bareFastest) / static_cast<double>(legCount));
     // The same work on both sides: every leg the engine found is one the front end routed along
     // roads, with the same driving time, and no other.
     bool sameLegs = frontLegTimes.size() == bareLegTimes.size();

@@ -57,6 +57,9 @@ public:
 
     // Set by a proxy before it pushes anything when the call must not wait for its results.
     bool oneWay = false;
+    // Set with oneWay when the caller does not wait at all: the call is queued and the access
+    // point returns at once (a failure on the user-interface side is reported there).
+    bool posted = false;
 
     // The call's reply event, attached by the access point; null outside a call.
     void SetReplyEvent(std::shared_ptr<thr::Event_t> reply) { reply_ = std::move(reply); }

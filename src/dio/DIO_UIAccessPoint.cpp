@@ -22,11 +22,13 @@ void UIAccessPoint_t::Call(Stack_t& stack)
     auto call = std::make_shared<CallRecord_t>();
     call->stack.oneWay = stack.oneWay;
     call->stack.Push(stack.GetBytes().data(), stack.GetSize());
-    const bool oneWay = stack.oneWay;
+    const bool oneWay = stack.oneWay || stack.posted;
+    const bool posted = stack.posted;
     stack = Stack_t();
     stack.oneWay = oneWay;
 
     if (!post_(call)) throw WindowsError_t(__FILE__, __LINE__, EPIPE);
+    if (posted) return;
 
     const int signalled = thr::WaitForAny({call->reply.get(), &terminate_}, thr::kInfinite);
     if (signalled != 0) {

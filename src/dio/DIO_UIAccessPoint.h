@@ -29,7 +29,7 @@ public:
 
     // Reply: returns with the results on the stack, or throws dio::CallFailed_t when the call
     // failed on the user-interface side. Terminate (and no reply): glo::Terminate_t. The
-    // window is gone: dio::WindowsError_t.
+    // window is gone: dio::WindowsError_t. A posted stack returns once the call is queued.
     void Call(Stack_t& stack) override;
 
     // True when the owner has asked the worker to stop (a zero-time poll).

@@ -76,6 +76,14 @@ void ProxyProgressDlg_t::SetTitle(const std::string& text)
     Call(kSelSetTitle, stack);
 }
 
+void ProxyProgressDlg_t::PostEnd()
+{
+    dio::Stack_t stack;
+    stack.oneWay = true;
+    stack.posted = true;
+    Call(kSelEnd, stack);
+}
+
 void ProxyProgressDlg_t::Simple(std::uint32_t selector)
 {
     dio::Stack_t stack;

@@ -62,6 +62,8 @@ public:
     void ShowCancel() override { Simple(kSelShowCancel); }
     void SetDone() override { Simple(kSelSetDone); }
     void End() override { Simple(kSelEnd); }
+    // End without waiting for the dialog: the worker's last call, after which it only returns.
+    void PostEnd();
 
 private:
     void Simple(std::uint32_t selector);

@@ -172,6 +172,39 @@ TEST(DioCall, OneWayCallReturnsBeforeTheWorkIsDone)
     EXPECT_EQ(owner.counter.posted, (std::vector<std::string>{"one", "fail late"}));
 }
 
+// A posted call (a worker's last call before it returns) does not wait at all: the worker's
+// side returns with the call still queued, and a failure while it is served is reported there.
+TEST(DioCall, APostedCallReturnsAtOnceAndIsServedLater)
+{
+    Owner_t owner;
+    dio::UIAccessPoint_t access(owner.window.MakePost(), owner.terminate);
+    dio::RemoteReference_t remote({7, 1}, access);
+    // On the serving thread itself: a call that waited would never return.
+    for (const char* note : {"posted", "fail"}) {
+        dio::Stack_t stack;
+        stack.oneWay = true;
+        stack.posted = true;
+        stack.PushInt32(4);
+        stack.PushString(note);
+        stack.PushUInt32(0);
+        remote.Call(stack);
+        EXPECT_TRUE(stack.IsEmpty());
+    }
+    EXPECT_EQ(owner.counter.total, 0) << "nothing served yet";
+    ASSERT_TRUE(owner.window.ServeOne(owner.server));
+    ASSERT_TRUE(owner.window.ServeOne(owner.server));
+    EXPECT_EQ(owner.counter.total, 4);
+    EXPECT_EQ(owner.counter.notes, (std::vector<std::string>{"posted"}));
+    EXPECT_EQ(owner.window.failures, 1);
+
+    owner.window.Close();
+    dio::Stack_t late;
+    late.oneWay = true;
+    late.posted = true;
+    late.PushUInt32(1);
+    EXPECT_THROW(remote.Call(late), dio::WindowsError_t) << "a window that is gone still refuses the post";
+}
+
 TEST(DioCall, ServingSideFailuresReleaseTheWorkerWithTheError)
 {
     struct Case {

@@ -241,7 +241,11 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
         const std::lock_guard<std::mutex> hold(work.mutex);
         work.finished = true;
     }
-    progress.End();
+    // The engine goes here rather than on the user-interface thread after the dialog: its maps
+    // return to the shelf for the next calculation, its road geometry is freed.
+    work.engine.reset();
+    // Posted: the dialog ends (and waits for this thread) while the thread returns.
+    progress.PostEnd();
 }
 
 bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay)

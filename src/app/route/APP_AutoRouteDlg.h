@@ -43,7 +43,7 @@ public:
     static void RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access);
 
     // Ends the dialog; as done (IDOK) when the worker finished every leg, so that the worker
-    // ends with this one call and waits for the user-interface thread once.
+    // ends with this one call, posted without waiting for the user-interface thread.
     void End() override;
 
 protected:

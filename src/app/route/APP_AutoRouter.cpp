@@ -397,6 +397,9 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
     const mpl::Map_t& defaultMap = request_.defaultMap;
     const bool defaultRoutable = defaultMap.IsOpen() && defaultMap.IsRoutable();
     ViaMapList_t viaMaps;
+    // Reserved (for at most every point in the range): an entry holds maps, which a growing list
+    // would copy.
+    viaMaps.Reserve(end.Index() - first.Index());
     const auto& waypoints = request_.database.GetWaypoints();
     for (via_iterator v = first; v != end; ++v) {
         const auto found = waypoints.find(v->id);

@@ -58,6 +58,7 @@ struct ViaMapEntry_t {
 class ViaMapList_t {
 public:
     void Add(const ViaMapEntry_t& entry);
+    void Reserve(std::size_t count) { entries_.reserve(count); }
     const std::vector<ViaMapEntry_t>& Entries() const noexcept { return entries_; }
     bool AnyRoutableLeg() const noexcept { return anyRoutableLeg_; }
 

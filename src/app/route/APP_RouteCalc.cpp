@@ -291,27 +291,46 @@ void CloseLeg(LegOutcome_t& out, const geo::Position_t& from, const geo::Positio
 std::vector<udb::WaypointId_t> ApplyLegOutcomes(udb::Route_t& route, udb::Database_t& database,
                                                 std::vector<LegOutcome_t> outcomes)
 {
-    std::vector<udb::WaypointId_t> keys;
     std::sort(outcomes.begin(), outcomes.end(),
               [](const LegOutcome_t& a, const LegOutcome_t& b) { return a.viaIndex > b.viaIndex; });
-    for (LegOutcome_t& outcome : outcomes) {
-        const std::size_t index = outcome.viaIndex;
-        glo::Assert(index < route.points.size() && !route.points[index].id.IsRouteNode(), "AutoRouter", __LINE__);
-        route.EraseGenerated(udb::Route_t::via_iterator(&route, index));
-        route.points[index].leg = outcome.viaLeg;
-        std::vector<udb::RouteWaypoint_t> inserted;
-        inserted.reserve(outcome.points.size());
-        for (GeneratedPoint_t& point : outcome.points) {
+    std::vector<udb::RouteWaypoint_t>& old = route.points;
+    std::size_t added = 0;
+    for (std::size_t k = 0; k < outcomes.size(); ++k) {
+        const std::size_t index = outcomes[k].viaIndex;
+        glo::Assert(index < old.size() && !old[index].id.IsRouteNode(), "AutoRouter", __LINE__);
+        glo::Assert(k == 0 || index < outcomes[k - 1].viaIndex, "AutoRouter", __LINE__);
+        added += outcomes[k].points.size();
+    }
+    // The waypoints first, the route's last leg first (the unique names depend on that order).
+    std::vector<udb::WaypointId_t> keys;
+    keys.reserve(added);
+    std::vector<std::vector<udb::RouteWaypoint_t>> legs(outcomes.size());
+    for (std::size_t k = 0; k < outcomes.size(); ++k) {
+        legs[k].reserve(outcomes[k].points.size());
+        for (GeneratedPoint_t& point : outcomes[k].points) {
             udb::WaypointId_t key = point.key;
             database.MakeUniqueWaypointNameOfLength(kGeneratedNameLength, key);
             const auto stored = database.InsertNewWaypoint(key, std::move(point.record));
             glo::Assert(stored != database.GetWaypoints().end(), "AutoRouteThread", __LINE__);
-            inserted.emplace_back(key, std::move(point.leg));
-            keys.push_back(key);
+            legs[k].emplace_back(key, std::move(point.leg));
+            keys.push_back(std::move(key));
         }
-        route.points.insert(route.points.begin() + static_cast<std::ptrdiff_t>(index + 1),
-                            std::make_move_iterator(inserted.begin()), std::make_move_iterator(inserted.end()));
     }
+    // Then the route in one pass: a via point with an outcome takes its new leg and points in
+    // place of the generated points it had.
+    std::vector<udb::RouteWaypoint_t> points;
+    points.reserve(old.size() + added);
+    std::size_t k = outcomes.size();
+    for (std::size_t i = 0; i < old.size();) {
+        const bool replaced = k > 0 && outcomes[k - 1].viaIndex == i;
+        points.push_back(std::move(old[i++]));
+        if (!replaced) continue;
+        --k;
+        points.back().leg = std::move(outcomes[k].viaLeg);
+        while (i < old.size() && old[i].id.IsRouteNode()) ++i;
+        points.insert(points.end(), std::make_move_iterator(legs[k].begin()), std::make_move_iterator(legs[k].end()));
+    }
+    old = std::move(points);
     route.UpdateBox();
     return keys;
 }
