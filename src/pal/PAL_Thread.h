@@ -2,9 +2,7 @@
 #define PAL_THREAD_H
 // PAL_Thread.h - an operating-system thread that may start suspended, with a timed join.
 // Every thread started here first gives itself an alternate signal stack, so that a fault
-// on it can still be reported. A thread whose entry has returned waits a while for the next
-// Thread_t's entry and runs it instead of a new thread being made (what its entries leave in
-// thread-local storage stays); each Thread_t still has its own suspension, end and exit code.
+// on it can still be reported.
 
 #include <cstdint>
 #include <functional>
