@@ -302,6 +302,8 @@ std::vector<udb::WaypointId_t> ApplyLegOutcomes(udb::Route_t& route, udb::Databa
         added += outcomes[k].points.size();
     }
     // The waypoints first, the route's last leg first (the unique names depend on that order).
+    // Their many name comparisons keep one look-up of the collation.
+    const udb::CollationHold_t collation;
     std::vector<udb::WaypointId_t> keys;
     keys.reserve(added);
     std::vector<std::vector<udb::RouteWaypoint_t>> legs(outcomes.size());
