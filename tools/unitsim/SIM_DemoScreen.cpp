@@ -33,7 +33,7 @@ std::vector<iol::Frame_t> DemoScreenPackets()
 {
     Bytes_t header;
     Put(header, 0, 4);  // the header's kind
-    header.insert(header.end(), {0, 0, 0, 0});
+    header.insert(header.end(), {0, 1, 0, 0});  // orientation 0, flipped: row 0 on top
     for (const std::uint32_t v : {kBytesPerRow, 4u, kWidth, kRows}) Put(header, v, 4);
     for (std::uint8_t i = 0; i < 16; ++i) header.push_back(i);  // the value map: as they are
     Bytes_t raw(kRows * kBytesPerRow, 0);

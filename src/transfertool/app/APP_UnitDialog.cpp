@@ -104,8 +104,8 @@ UnitDialog_t::UnitDialog_t(vdx::Gps_t& unit, QWidget* parent) : QDialog(parent),
     connect(saveImage_, &QPushButton::clicked, this, [this] { SaveChosenImage(); });
     connect(images_, &QListWidget::currentRowChanged, this, [this](int row) { saveImage_->setEnabled(row >= 0); });
     connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    choosePath = [this](const std::string& suggested) {
-        return QFileDialog::getSaveFileName(this, Q(Text(20408)), Q(suggested), Q(Text(20411))).toStdString();
+    choosePath = [this](const std::string& caption, const std::string& suggested) {
+        return QFileDialog::getSaveFileName(this, Q(caption), Q(suggested), Q(Text(20411))).toStdString();
     };
 }
 
@@ -142,7 +142,11 @@ void UnitDialog_t::SetName()
 void UnitDialog_t::Show(const bio::Bitmap_t& bitmap)
 {
     const QImage image = ToImage(bitmap);
-    picture_->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+    if (image.isNull()) return picture_->setPixmap(QPixmap());
+    // Shrunk to fit, never enlarged: a unit's screen is shown as it is.
+    const QSize room = picture_->size();
+    const bool fits = image.width() <= room.width() && image.height() <= room.height();
+    picture_->setPixmap(QPixmap::fromImage(fits ? image : image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void UnitDialog_t::TakeScreenShot()
@@ -156,7 +160,7 @@ void UnitDialog_t::TakeScreenShot()
 
 void UnitDialog_t::SaveScreenShot()
 {
-    if (screenShot_) Save(*screenShot_, "screen.png");
+    if (screenShot_) Save(*screenShot_, 20408, "screen.png");
 }
 
 void UnitDialog_t::ListImages()
@@ -182,12 +186,12 @@ void UnitDialog_t::SaveChosenImage()
     std::optional<bio::Bitmap_t> bitmap;
     if (!Exchange([&] { bitmap = usb->ReceiveImage(entry); })) return;
     Show(*bitmap);
-    Save(*bitmap, (entry.name.empty() ? std::string("image") : entry.name) + ".png");
+    Save(*bitmap, 20410, (entry.name.empty() ? std::string("image") : entry.name) + ".png");
 }
 
-void UnitDialog_t::Save(const bio::Bitmap_t& bitmap, const std::string& suggested)
+void UnitDialog_t::Save(const bio::Bitmap_t& bitmap, std::uint32_t caption, const std::string& suggested)
 {
-    std::string path = choosePath ? choosePath(suggested) : std::string();
+    std::string path = choosePath ? choosePath(StripAccelerator(Text(caption)), suggested) : std::string();
     if (path.empty()) return;
     if (QString::fromStdString(path).section('/', -1).indexOf('.') < 0) path += ".png";
     const std::string failure = SaveBitmapAsPng(bitmap, path);

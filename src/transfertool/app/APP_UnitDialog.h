@@ -29,8 +29,9 @@ class UnitDialog_t : public QDialog {
 public:
     UnitDialog_t(vdx::Gps_t& unit, QWidget* parent = nullptr);
 
-    // Asks where a picture goes ("" when the user gives up); a file dialog unless replaced.
-    std::function<std::string(const std::string& suggested)> choosePath;
+    // Asks where a picture goes ("" when the user gives up); a file dialog with that caption
+    // unless replaced.
+    std::function<std::string(const std::string& caption, const std::string& suggested)> choosePath;
 
     void ReadDateTime();
     void SetName();
@@ -52,7 +53,7 @@ private:
     // Runs one exchange with the unit: its failure is shown in the note.
     bool Exchange(const std::function<void()>& exchange);
     void Show(const bio::Bitmap_t& bitmap);
-    void Save(const bio::Bitmap_t& bitmap, const std::string& suggested);
+    void Save(const bio::Bitmap_t& bitmap, std::uint32_t caption, const std::string& suggested);
 
     vdx::Gps_t& unit_;
     std::optional<bio::Bitmap_t> screenShot_;

@@ -114,8 +114,9 @@ TEST(UnitDialog, ReadsTheDateSetsTheNameAndSavesTheScreenAndImagesAsPng)
     ASSERT_NE(gps, nullptr);
     support::TempDir_t dir;
     app::UnitDialog_t dialog(*gps);
-    std::string suggested;
-    dialog.choosePath = [&](const std::string& s) {
+    std::string suggested, caption;
+    dialog.choosePath = [&](const std::string& c, const std::string& s) {
+        caption = c;
         suggested = s;
         return dir / (s == "screen.png" ? "shot" : s);  // no extension: .png is added
     };
@@ -144,6 +145,7 @@ TEST(UnitDialog, ReadsTheDateSetsTheNameAndSavesTheScreenAndImagesAsPng)
     EXPECT_EQ(dialog.Images()->item(0)->text().toStdString(), "Top / Flag");
     dialog.SaveChosenImage();
     EXPECT_EQ(suggested, "Flag.png");
+    EXPECT_EQ(caption, "Save image as PNG...");
     ASSERT_TRUE(std::filesystem::exists(dir / "Flag.png")) << dialog.Note()->text().toStdString();
     // The PNG shows what Pillow reads of the unit's bitmap itself.
     const bio::Bitmap_t flag = gps->ReceiveImage(gps->GetImageList().at(0));
@@ -161,7 +163,7 @@ TEST(UnitDialog, FailuresAreToldAndNothingIsSaved)
     support::TempDir_t dir;
     app::UnitDialog_t dialog(*attached.Gps());
     int asked = 0;
-    dialog.choosePath = [&](const std::string&) {
+    dialog.choosePath = [&](const std::string&, const std::string&) {
         ++asked;
         return dir / "missing/shot.png";
     };
