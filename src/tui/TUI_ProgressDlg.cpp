@@ -113,8 +113,9 @@ pal::DialogTemplate_t LoadTemplate(std::uint32_t templateId)
 } // namespace
 
 ProgressDlgBase_t::ProgressDlgBase_t(pal::gui::Window_t* parent, int barMode, std::uint32_t templateId,
-                                     std::unique_ptr<err::FatalDialogIntf_t> reporter)
+                                     std::unique_ptr<err::FatalDialogIntf_t> reporter, const ProgressItems_t& items)
     : pal::gui::Dialog_t(templateId, LoadTemplate(templateId), parent),
+      items_(items),
       barMode_(barMode),
       reporter_((glo::Assert(reporter != nullptr, __FILE__, __LINE__), std::move(reporter))),
       fatalRef_(*reporter_),
@@ -124,7 +125,14 @@ ProgressDlgBase_t::ProgressDlgBase_t(pal::gui::Window_t* parent, int barMode, st
     else indefinite_ = std::make_unique<IndefiniteProgressCtrl_t>();
     local_.Register({dio::kFatalDialogInterface, 1}, fatalRef_);
     local_.Register({dio::kMessageBoxInterface, 1}, messageBoxRef_);
-    progressRef_ = std::make_unique<ProgressDlgRef_t>(*this);
+    BindProgressRef(std::make_unique<ProgressDlgRef_t>(*this));
+}
+
+void ProgressDlgBase_t::BindProgressRef(std::unique_ptr<dio::ReferenceIntf_t> reference)
+{
+    glo::Assert(reference != nullptr, __FILE__, __LINE__);
+    if (progressRef_) local_.Unregister({dio::kProgressDlgInterface, 1});
+    progressRef_ = std::move(reference);
     local_.Register({dio::kProgressDlgInterface, 1}, *progressRef_);
 }
 
@@ -144,15 +152,15 @@ bool ProgressDlgBase_t::OnInitDialog()
     pal::gui::Dialog_t::OnInitDialog();
     messageBox_.SetOwner(Id());
     if (determinate_) {
-        afx::InitControlMember(*this, kProgressBarItem, *determinate_);
+        afx::InitControlMember(*this, items_.bar, *determinate_);
         determinate_->SetRange(0, 100);
     } else {
-        glo::Assert(indefinite_->Replace(*this, kProgressBarItem), __FILE__, __LINE__);
+        glo::Assert(indefinite_->Replace(*this, items_.bar), __FILE__, __LINE__);
     }
-    SetItemText(kProgressText2, "");
-    SetItemText(kProgressText3, win::LoadResourceString(kProgressInitialText, __FILE__, __LINE__).GetText());
-    SetItemText(kProgressText1, "");
-    afx::GetDlgItem(*this, kProgressText1).SetFocus();
+    SetItemText(items_.text2, "");
+    SetItemText(items_.text3, win::LoadResourceString(items_.initialText, __FILE__, __LINE__).GetText());
+    SetItemText(items_.text1, "");
+    afx::GetDlgItem(*this, items_.text1).SetFocus();
     return false;
 }
 
@@ -301,8 +309,9 @@ void ProgressDlgBase_t::End()
 // --- the dialog with delayed appearance
 
 ProgressDlg_t::ProgressDlg_t(pal::gui::Window_t* parent, std::uint32_t delayMs, int barMode,
-                             std::uint32_t templateId, std::unique_ptr<err::FatalDialogIntf_t> reporter)
-    : ProgressDlgBase_t(parent, barMode, templateId, std::move(reporter)), delayMs_(delayMs)
+                             std::uint32_t templateId, std::unique_ptr<err::FatalDialogIntf_t> reporter,
+                             const ProgressItems_t& items)
+    : ProgressDlgBase_t(parent, barMode, templateId, std::move(reporter), items), delayMs_(delayMs)
 {
 }
 
@@ -368,7 +377,7 @@ void ProgressDlg_t::SetDone()
 {
     pal::gui::Window_t& cancel = CancelButton();
     cancel.SetFocus();
-    cancel.SetText(win::LoadResourceString(kProgressCloseLabel, __FILE__, __LINE__).GetText());
+    cancel.SetText(win::LoadResourceString(Items().closeLabel, __FILE__, __LINE__).GetText());
     ProgressDlgBase_t::SetDone();
 }
 

@@ -38,6 +38,16 @@ enum : std::int32_t {
 
 enum : int { kBarDeterminate = 0, kBarIndefinite = 1 };
 
+// The item ids of a progress template and the strings the dialog shows of its own.
+struct ProgressItems_t {
+    std::int32_t bar = kProgressBarItem;
+    std::int32_t text1 = kProgressText1;
+    std::int32_t text2 = kProgressText2;
+    std::int32_t text3 = kProgressText3;
+    std::uint32_t closeLabel = kProgressCloseLabel;
+    std::uint32_t initialText = kProgressInitialText;
+};
+
 // The animated bar of work whose length is unknown: 45-degree stripes 13 pixels wide on a
 // 26-pixel period, moving right by one pixel every 25 ms while running.
 class IndefiniteProgressCtrl_t : public pal::gui::Window_t {
@@ -78,7 +88,7 @@ class ProgressDlgBase_t : public pal::gui::Dialog_t, public ProgressDlgIntf_t {
 public:
     // reporter: the user-interface side's fatal-error reporter (must not be null).
     ProgressDlgBase_t(pal::gui::Window_t* parent, int barMode, std::uint32_t templateId,
-                      std::unique_ptr<err::FatalDialogIntf_t> reporter);
+                      std::unique_ptr<err::FatalDialogIntf_t> reporter, const ProgressItems_t& items = {});
     ~ProgressDlgBase_t() override;
 
     // --- what the worker drives (user-interface thread)
@@ -102,8 +112,13 @@ public:
     std::int32_t GetBarPos() const;
     IndefiniteProgressCtrl_t* GetIndefiniteBar() noexcept { return indefinite_.get(); }
     dio::LocalAccessPoint_t& GetLocalAccessPoint() noexcept { return local_; }
+    const ProgressItems_t& Items() const noexcept { return items_; }
 
 protected:
+    // Serves the dialog's own calls (3/1) through reference instead: a dialog with another
+    // interface on the channel binds its own reference over itself.
+    void BindProgressRef(std::unique_ptr<dio::ReferenceIntf_t> reference);
+
     virtual void Collapse() = 0;
     virtual void CentreOnParent() = 0;
     // Stops the worker (destroys its thread object); called before the dialog ends by Cancel or OK.
@@ -120,6 +135,7 @@ protected:
 private:
     void SetCloseBox(bool present);
 
+    ProgressItems_t items_;
     bool cancelUnavailable_ = false;
     int barMode_;
     std::unique_ptr<pal::gui::Progress_t> determinate_;
@@ -129,7 +145,7 @@ private:
     MessageBox_t messageBox_;
     err::FatalDialogRef_t fatalRef_;
     MessageBoxRef_t messageBoxRef_;
-    std::unique_ptr<ProgressDlgRef_t> progressRef_;
+    std::unique_ptr<dio::ReferenceIntf_t> progressRef_;
     dio::LocalAccessPoint_t local_;
     dio::UIServer_t server_{local_};
 };
@@ -143,7 +159,7 @@ public:
 
     // delay 0: the dialog appears at once where its template places it.
     ProgressDlg_t(pal::gui::Window_t* parent, std::uint32_t delayMs, int barMode, std::uint32_t templateId,
-                  std::unique_ptr<err::FatalDialogIntf_t> reporter);
+                  std::unique_ptr<err::FatalDialogIntf_t> reporter, const ProgressItems_t& items = {});
 
     void SetDone() override;
 

@@ -4,76 +4,38 @@
 
 namespace tui {
 
-void ProgressDlgRef_t::CallDirect(dio::Stack_t&)
-{
-    throw dio::Exception_t(__FILE__, __LINE__);
-}
-
 void ProgressDlgRef_t::Call(dio::Stack_t& stack)
 {
-    const std::uint32_t selector = stack.PopUInt32(__FILE__, __LINE__);
-    switch (selector) {
-    case kSelSetItemText: {
-        const std::string text = stack.PopString();
-        const std::int32_t item = stack.PopInt32(__FILE__, __LINE__);
-        dio::Assert(stack.IsEmpty(), __FILE__, __LINE__);
-        target_->SetItemText(item, text);
-        break;
-    }
-    case kSelSetPos: {
-        const std::int32_t position = stack.PopInt32(__FILE__, __LINE__);
-        dio::Assert(stack.IsEmpty(), __FILE__, __LINE__);
-        target_->SetPos(position);
-        break;
-    }
-    case kSelSetTitle: {
-        const std::string text = stack.PopString();
-        dio::Assert(stack.IsEmpty(), __FILE__, __LINE__);
-        target_->SetTitle(text);
-        break;
-    }
-    default: {
-        void (ProgressDlgIntf_t::*call)() = nullptr;
-        switch (selector) {
-        case kSelHideBar: call = &ProgressDlgIntf_t::HideBar; break;
-        case kSelStartIndefinite: call = &ProgressDlgIntf_t::StartIndefinite; break;
-        case kSelStopIndefinite: call = &ProgressDlgIntf_t::StopIndefinite; break;
-        case kSelDisableCancel: call = &ProgressDlgIntf_t::DisableCancel; break;
-        case kSelEnableCancel: call = &ProgressDlgIntf_t::EnableCancel; break;
-        case kSelHideCancel: call = &ProgressDlgIntf_t::HideCancel; break;
-        case kSelShowCancel: call = &ProgressDlgIntf_t::ShowCancel; break;
-        case kSelSetDone: call = &ProgressDlgIntf_t::SetDone; break;
-        case kSelEnd: call = &ProgressDlgIntf_t::End; break;
-        case kSelShowBar: call = &ProgressDlgIntf_t::ShowBar; break;
-        default: throw dio::Exception_t(__FILE__, __LINE__);
-        }
-        dio::Assert(stack.IsEmpty(), __FILE__, __LINE__);
-        (target_->*call)();
-    }
-    }
-    stack.PushUInt32(selector);
+    // Selectors 3 to 12.
+    static void (ProgressDlgIntf_t::*const kSimple[])() = {
+        &ProgressDlgIntf_t::HideBar,     &ProgressDlgIntf_t::StartIndefinite, &ProgressDlgIntf_t::StopIndefinite,
+        &ProgressDlgIntf_t::DisableCancel, &ProgressDlgIntf_t::EnableCancel, &ProgressDlgIntf_t::HideCancel,
+        &ProgressDlgIntf_t::ShowCancel,  &ProgressDlgIntf_t::SetDone,         &ProgressDlgIntf_t::End,
+        &ProgressDlgIntf_t::ShowBar,
+    };
+    ServeProgressCall(stack, *target_, kSimple);
 }
 
-void ProxyProgressDlg_t::SetItemText(std::int32_t itemId, const std::string& text)
+void ProgressProxyBase_t::CallSetItemText(std::int32_t itemId, const std::string& text)
 {
     dio::Stack_t stack;
     stack.PushInt32(itemId);
     stack.PushString(text);
-    Call(kSelSetItemText, stack);
+    Call(0, stack);
 }
 
-void ProxyProgressDlg_t::SetPos(std::int32_t position)
+void ProgressProxyBase_t::CallSetPos(std::int32_t position)
 {
     dio::Stack_t stack;
     stack.PushInt32(position);
-    Call(kSelSetPos, stack);
+    Call(1, stack);
 }
 
-void ProxyProgressDlg_t::SetTitle(const std::string& text)
+void ProgressProxyBase_t::CallSetTitle(const std::string& text)
 {
     dio::Stack_t stack;
     stack.PushString(text);
-    Call(kSelSetTitle, stack);
+    Call(2, stack);
 }
 
 void ProxyProgressDlg_t::PostEnd()
@@ -84,7 +46,7 @@ void ProxyProgressDlg_t::PostEnd()
     Call(kSelEnd, stack);
 }
 
-void ProxyProgressDlg_t::Simple(std::uint32_t selector)
+void ProgressProxyBase_t::CallSimple(std::uint32_t selector)
 {
     dio::Stack_t stack;
     Call(selector, stack);

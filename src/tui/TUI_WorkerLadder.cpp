@@ -5,10 +5,23 @@
 
 namespace tui {
 
-WorkerLadder_t::WorkerLadder_t(dio::AccessPointIntf_t& accessPoint)
-    : fatal_(dio::kFatalDialogInterface, accessPoint), progress_(dio::kProgressDlgInterface, accessPoint)
+WorkerLadder_t::WorkerLadder_t(dio::AccessPointIntf_t& accessPoint, std::uint32_t endSelector)
+    : fatal_(dio::kFatalDialogInterface, accessPoint),
+      progress_(dio::kProgressDlgInterface, accessPoint),
+      endSelector_(endSelector)
 {
 }
+
+namespace {
+
+// Ends a progress dialog whatever its interface: only the selector of End is needed.
+class EndCall_t : public ProgressProxyBase_t {
+public:
+    using ProgressProxyBase_t::ProgressProxyBase_t;
+    void End(std::uint32_t selector) { CallSimple(selector); }
+};
+
+} // namespace
 
 void WorkerLadder_t::ReportHere(const dio::Exception_t& failure)
 {
@@ -32,15 +45,15 @@ void WorkerLadder_t::Report(const char* sourceFile, unsigned line, const std::st
 
 void WorkerLadder_t::EndProgress()
 {
-    ProxyProgressDlg_t(progress_).End();
+    EndCall_t(progress_).End(endSelector_);
 }
 
 std::uint32_t RunProgressWorker(dio::ThreadParams_t* params, const std::function<void(dio::UIAccessPoint_t&)>& body,
-                                const char* workerFile)
+                                const char* workerFile, std::uint32_t endSelector)
 {
     dio::Assert(params != nullptr, __FILE__, __LINE__);
     dio::UIAccessPoint_t access = params->GetAccessPoint();
-    WorkerLadder_t ladder(access);
+    WorkerLadder_t ladder(access, endSelector);
     return dio::RunWorker([&] { body(access); }, ladder, workerFile);
 }
 

@@ -7,6 +7,7 @@
 #include "dio/DIO_Proxy.h"
 #include "dio/DIO_Thread.h"
 #include "dio/DIO_WorkerLadder.h"
+#include "tui/TUI_ProgressDlgIntf.h"
 
 #include <functional>
 
@@ -14,7 +15,8 @@ namespace tui {
 
 class WorkerLadder_t : public dio::WorkerReporter_t {
 public:
-    explicit WorkerLadder_t(dio::AccessPointIntf_t& accessPoint);
+    // endSelector: the progress interface's End on the channel.
+    explicit WorkerLadder_t(dio::AccessPointIntf_t& accessPoint, std::uint32_t endSelector = kSelEnd);
 
     void ReportHere(const dio::Exception_t& failure) override;
     void Report(const char* sourceFile, unsigned line, const win::StructuredException_t& fault) override;
@@ -25,12 +27,13 @@ public:
 private:
     dio::RemoteReference_t fatal_;
     dio::RemoteReference_t progress_;
+    std::uint32_t endSelector_;
 };
 
 // The whole of a progress dialog's thread procedure but the work: takes the worker's own copy
 // of the access point, runs body with it under the ladder, returns 0.
 std::uint32_t RunProgressWorker(dio::ThreadParams_t* params, const std::function<void(dio::UIAccessPoint_t&)>& body,
-                                const char* workerFile);
+                                const char* workerFile, std::uint32_t endSelector = kSelEnd);
 
 } // namespace tui
 

@@ -36,6 +36,7 @@ const std::map<std::uint32_t, std::vector<std::int32_t>>& LookedUp()
         {4137, {4113}},                                  // text window
         {4140, {4114, 6, 7, 4115, 4116}},                // question
         {5884, {5880, 5881, 5882, 5883, 2}},             // progress
+        {5807, {5800, 5801, 5802, 5803, 2}},             // transfer progress
         {30722, {201, 202, 203, 2}},                     // printing
     };
     return ids;

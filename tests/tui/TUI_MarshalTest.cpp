@@ -3,6 +3,7 @@
 
 #include "dio/DIO_Exception.h"
 #include "dio/DIO_LocalAccessPoint.h"
+#include "support/SUP_SyncAccessPoint.h"
 #include "tui/TUI_MessageBox.h"
 #include "tui/TUI_ProgressDlgIntf.h"
 
@@ -14,20 +15,7 @@
 
 namespace {
 
-// Serves every call at once and keeps the bytes it was handed.
-class SyncAccess_t : public dio::AccessPointIntf_t {
-public:
-    explicit SyncAccess_t(dio::LocalAccessPoint_t& local) : local_(&local) {}
-    void Call(dio::Stack_t& stack) override
-    {
-        posted = stack.GetBytes();
-        local_->Call(stack);
-    }
-    std::vector<std::uint8_t> posted;
-
-private:
-    dio::LocalAccessPoint_t* local_;
-};
+using support::SyncAccess_t;
 
 class RecordingDlg_t : public tui::ProgressDlgIntf_t {
 public:

@@ -2,6 +2,7 @@
 
 #include "DemoUnit.h"
 
+#include "SIM_DemoScreen.h"
 #include "SIM_Pty.h"
 #include "SIM_SerialUnit.h"
 
@@ -27,13 +28,14 @@ int UnitUsage()
 {
     std::cerr << "usage: velmor-demo unit --pty [--gpx FILE] [--period MS] [--corrupt N] [--drop N]\n"
                  "                          [--split] [--delay MS] [--away SECONDS] [--no-protocols]\n"
-                 "                          [--protocols TEXT] [--map-memory MB]\n"
+                 "                          [--protocols TEXT] [--map-memory MB] [--screen]\n"
                  "  Prints the port to give the program (settings: serial port), then reports a fix\n"
                  "  every period from the GPX file's track (or a small circle) until Ctrl-C.\n"
                  "  --corrupt/--drop N damage every N-th block, --split writes blocks in pieces,\n"
                  "  --delay pauses before blocks, --away makes the unit vanish and return every SECONDS.\n"
                  "  --protocols gives the unit's protocol list (\"A010 A100 D110 ...\"); --map-memory makes it\n"
-                 "  a unit that takes maps (of at most MB megabytes) and routes and tracks.\n";
+                 "  a unit that takes maps (of at most MB megabytes) and routes and tracks; --screen gives it\n"
+                 "  a screen to capture.\n";
     return 2;
 }
 
@@ -70,6 +72,8 @@ int RunUnit(int argc, char** argv)
         } else if (word == "--away" && hasValue && ReadNumber(argv[++i], away)) {
         } else if (word == "--split") {
             faults.split = true;
+        } else if (word == "--screen") {
+            config.screenPackets = sim::DemoScreenPackets();
         } else if (word == "--no-protocols") {
             config.protocols.clear();
         } else if (word == "--protocols" && hasValue) {

@@ -249,6 +249,7 @@ std::vector<iol::Frame_t> Unit_t::ImageRequest(const iol::Frame_t& request)
         for (const auto& c : config_.images.at(openImage_).colours) out.insert(out.end(), c.begin(), c.end());
         return {iol::Frame_t(887, out)};
     default: {  // 884: the next piece of the pixels
+        if (!config_.answersImagePixels) return {};
         const std::vector<std::uint8_t>& pixels = config_.images.at(openImage_).pixels;
         word(out, ++token_, 4);
         const std::size_t n = std::min<std::size_t>(200, pixels.size() - imageOffset_);

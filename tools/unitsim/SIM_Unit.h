@@ -71,6 +71,8 @@ struct UnitConfig_t {
     // The unit's images by id and its image groups by id (0 the top).
     std::map<std::uint16_t, UnitImage_t> images;
     std::map<std::uint16_t, UnitImageGroup_t> imageGroups;
+    // False: the unit stops answering once asked for the pixels of an image (a stalled unit).
+    bool answersImagePixels = true;
 };
 
 class Unit_t {

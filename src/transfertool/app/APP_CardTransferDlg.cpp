@@ -1,9 +1,6 @@
 #include "APP_CardTransferDlg.h"
 
 #include "APP_Text.h"
-#include "err/ERR_FatalDialog.h"
-#include "tui/TUI_Channel.h"
-#include "tui/TUI_WorkerLadder.h"
 #include "vdx/VDX_CardImage.h"
 #include "win/WIN_Environment.h"
 
@@ -16,14 +13,14 @@ namespace {
 std::uint32_t CardThreadProc(dio::ThreadParams_t* params)
 {
     const std::shared_ptr<CardWork_t> work = params->GetUserDataAs<CardWork_t>();
-    return tui::RunProgressWorker(
+    return xfr::RunTransferWorker(
         params, [&](dio::UIAccessPoint_t& access) { CardTransferDlg_t::RunWork(*work, access); }, "CardThread");
 }
 
 } // namespace
 
 CardTransferDlg_t::CardTransferDlg_t(std::shared_ptr<CardWork_t> work)
-    : tui::ProgressDlg_t(nullptr, 0, tui::kBarDeterminate, tui::kProgressTemplate, std::make_unique<err::FatalDialog_t>()),
+    : xfr::ProgressDlg_t(nullptr, 0, false),
       work_(std::move(work))
 {
 }
@@ -32,12 +29,12 @@ CardTransferDlg_t::~CardTransferDlg_t() { thread_.reset(); }
 
 bool CardTransferDlg_t::OnInitDialog()
 {
-    const bool result = tui::ProgressDlg_t::OnInitDialog();
+    const bool result = xfr::ProgressDlg_t::OnInitDialog();
     SetTitle("Moravel");
-    SetItemText(tui::kProgressText1, Text(20138, {std::to_string(work_->ids.size())}));
-    SetItemText(tui::kProgressText2, work_->card);
+    SetItemText(xfr::kProgressText1, Text(20138, {std::to_string(work_->ids.size())}));
+    SetItemText(xfr::kProgressText2, work_->card);
     SetPos(0);
-    thread_ = std::make_unique<dio::Thread_t>(&CardThreadProc, tui::MakeChannelPost(Id()), work_, false);
+    thread_ = xfr::StartWorker(*this, &CardThreadProc, work_);
     return result;
 }
 
@@ -46,7 +43,7 @@ void CardTransferDlg_t::StopWorker() { thread_.reset(); }
 void CardTransferDlg_t::RunWork(CardWork_t& work, dio::UIAccessPoint_t& access)
 {
     dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
-    tui::ProxyProgressDlg_t progress(progressRef);
+    xfr::ProxyProgressDlg_t progress(progressRef);
     // The bar moves in whole per cent, at most every 50 ms: each move waits for the dialog.
     using Clock_t = std::chrono::steady_clock;
     Clock_t::time_point sent{};
@@ -69,12 +66,12 @@ void CardTransferDlg_t::RunWork(CardWork_t& work, dio::UIAccessPoint_t& access)
             std::lock_guard<std::mutex> hold(work.mutex);
             work.result = result;
         }
-        progress.SetItemText(tui::kProgressText1, Text(20137, {std::to_string(result.maps), win::FormatByteCount(result.bytes)}));
-        progress.SetItemText(tui::kProgressText2, result.image);
-        progress.SetItemText(tui::kProgressText3, "");
+        progress.SetItemText(xfr::kProgressText1, Text(20137, {std::to_string(result.maps), win::FormatByteCount(result.bytes)}));
+        progress.SetItemText(xfr::kProgressText2, result.image);
+        progress.SetItemText(xfr::kProgressText3, "");
         progress.SetPos(100);
-        progress.SetDone();
-        progress.HideBar();
+        progress.Finished();
+        progress.HideProgress();
         return;
     } catch (const vdx::DriveError_t& e) {
         failure = e.what();  // the card: full, gone, refusing a write

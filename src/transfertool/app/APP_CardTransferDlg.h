@@ -8,7 +8,7 @@
 
 #include "DemoCardImage.h"
 #include "dio/DIO_Thread.h"
-#include "tui/TUI_ProgressDlg.h"
+#include "xfr/dlg/XFR_ProgressDlg.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,7 +29,7 @@ struct CardWork_t {
     std::string failure;  // why the maps are not on the card (a drive or map file error)
 };
 
-class CardTransferDlg_t : public tui::ProgressDlg_t {
+class CardTransferDlg_t : public xfr::ProgressDlg_t {
 public:
     explicit CardTransferDlg_t(std::shared_ptr<CardWork_t> work);
     ~CardTransferDlg_t() override;

@@ -135,6 +135,8 @@ public:
     vdx::DeviceDialog_t& Dialog() const { return *dialog_; }
     QComboBox* List() const { return dialog_->Combo(); }
     QLabel* Note() const { return note_; }
+    // Opens the unit dialog of the chosen GPS unit; enabled only while one is chosen.
+    QPushButton* UnitButton() const { return unit_; }
     // Offers the folder as a drive from now on, and searches again.
     void AddFolder(const std::string& folder);
     // Offers the HotSync users of a Palm folder from now on (kept in the settings).
@@ -146,6 +148,7 @@ private:
     const UserDataPage_t& data_;
     vdx::DeviceDialog_t* dialog_;
     QLabel* note_;
+    QPushButton* unit_;
 };
 
 class TransferPage_t : public QWizardPage {

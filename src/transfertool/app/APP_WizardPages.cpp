@@ -2,6 +2,7 @@
 #include "APP_WizardFrame.h"
 
 #include "APP_Text.h"
+#include "APP_UnitDialog.h"
 #include "udb/UDB_Database.h"
 #include "glo/GLO_Exception.h"
 #include "vdx/VDX_CardImage.h"
@@ -117,9 +118,13 @@ DevicePage_t::DevicePage_t(DeviceSources_t sources, const MapsPage_t& maps, cons
     auto* folder = new QPushButton(Q(Text(20122)), this);
     auto* palm = new QPushButton(Q(Text(20146)), this);
     palm->setToolTip(Q(Text(20148)));
+    unit_ = new QPushButton(Q(Text(20422)), this);
+    unit_->setToolTip(Q(Text(20423)));
+    unit_->setEnabled(false);
     row->addWidget(folder);
     row->addWidget(palm);
     row->addStretch();
+    row->addWidget(unit_);
     layout->addWidget(dialog_);
     layout->addWidget(note_);
     layout->addStretch();
@@ -131,6 +136,12 @@ DevicePage_t::DevicePage_t(DeviceSources_t sources, const MapsPage_t& maps, cons
     connect(palm, &QPushButton::clicked, this, [this] {
         const QString chosen = QFileDialog::getExistingDirectory(this, Q(Text(20146)));
         if (!chosen.isEmpty()) SetPalmFolder(chosen.toStdString());
+    });
+    connect(unit_, &QPushButton::clicked, this, [this] {
+        if (auto* gps = dynamic_cast<vdx::Gps_t*>(ChosenDevice())) {
+            UnitDialog_t dialog(*gps, this);
+            dialog.exec();
+        }
     });
 }
 
@@ -161,6 +172,7 @@ void DevicePage_t::SetPalmFolder(const std::string& folder)
 void DevicePage_t::OnDeviceChanged()
 {
     note_->clear();
+    unit_->setEnabled(dynamic_cast<vdx::Gps_t*>(ChosenDevice()) != nullptr);
     // A search error is shown by the dialog.
     if (dialog_->SearchError().empty() && dialog_->Combo()->count() == 0)
         note_->setText(Q(Text(data_.Operations().count(vdx::kSendMaps) ? 20123 : 20127)));

@@ -3,13 +3,9 @@
 #include "APP_RemovableMedia.h"
 #include "APP_Text.h"
 #include "CARDSIM_Programmer.h"
-#include "err/ERR_FatalDialog.h"
 #include "thr/THR_Event.h"
 #include "transfertool/usb/USB_Exceptions.h"
 #include "transfertool/usb/USB_LibUsb.h"
-#include "tui/TUI_Channel.h"
-#include "tui/TUI_MessageBox.h"
-#include "tui/TUI_WorkerLadder.h"
 #include "vdx/VDX_CardImage.h"
 #include "win/WIN_Environment.h"
 #include "win/WIN_SmartTempFile.h"
@@ -34,7 +30,7 @@ struct DcpWork_t {
 // The phase and its whole per cent in the dialog as they change.
 class DcpShownProgress_t : public usb::Progress_t {
 public:
-    DcpShownProgress_t(tui::ProxyProgressDlg_t& dialog, int direction)
+    DcpShownProgress_t(xfr::ProxyProgressDlg_t& dialog, int direction)
         : usb::Progress_t(0, usb::Phase_t::kStart), dialog_(dialog), direction_(direction)
     {
     }
@@ -47,13 +43,13 @@ protected:
         const auto percent = static_cast<std::uint32_t>(total ? (std::uint64_t(GetDone()) * 200 / total + 1) / 2 : 0);
         if (phase != shownPhase_) {
             shownPhase_ = phase;
-            if (const std::uint32_t text = PhaseText(phase)) dialog_.SetItemText(tui::kProgressText1, app::Text(text));
+            if (const std::uint32_t text = PhaseText(phase)) dialog_.SetItemText(xfr::kProgressText1, app::Text(text));
         }
         if (static_cast<std::int32_t>(percent) != shownPercent_) {
             shownPercent_ = static_cast<std::int32_t>(percent);
             dialog_.SetPos(static_cast<std::int32_t>(percent));
             const std::string p = std::to_string(percent);
-            dialog_.SetItemText(tui::kProgressText2, percent == 0 ? app::Text(5728, {p})
+            dialog_.SetItemText(xfr::kProgressText2, percent == 0 ? app::Text(5728, {p})
                                                                   : app::Text(5729, {p, FormatTimeRemaining(GetElapsedMilliseconds(), percent)}));
         }
     }
@@ -77,7 +73,7 @@ private:
         }
     }
 
-    tui::ProxyProgressDlg_t& dialog_;
+    xfr::ProxyProgressDlg_t& dialog_;
     int direction_;
     usb::Phase_t shownPhase_ = usb::Phase_t::kStart;
     std::int32_t shownPercent_ = -1;
@@ -86,9 +82,9 @@ private:
 void RunDcpWorker(DcpWork_t& work, dio::UIAccessPoint_t& access)
 {
     dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
-    tui::ProxyProgressDlg_t dialog(progressRef);
+    xfr::ProxyProgressDlg_t dialog(progressRef);
     dio::RemoteReference_t boxRef(dio::kMessageBoxInterface, access);
-    tui::ProxyMessageBox_t box(boxRef);
+    xfr::ProxyMessageBox_t box(boxRef);
     DcpShownProgress_t progress(dialog, work.request->direction);
     DcpUi_t ui;
     ui.text = [](std::uint32_t id, const std::vector<std::string>& args) { return app::Text(id, args); };
@@ -108,18 +104,18 @@ void RunDcpWorker(DcpWork_t& work, dio::UIAccessPoint_t& access)
         if (!message.empty()) box.Show(message, kDcpMessageStyle, 0);
         return dialog.End();
     }
-    dialog.SetItemText(tui::kProgressText1, app::Text(20221));
-    dialog.SetItemText(tui::kProgressText2, "");
-    dialog.SetItemText(tui::kProgressText3, "");
+    dialog.SetItemText(xfr::kProgressText1, app::Text(20221));
+    dialog.SetItemText(xfr::kProgressText2, "");
+    dialog.SetItemText(xfr::kProgressText3, "");
     dialog.SetPos(100);
-    dialog.SetDone();
-    dialog.HideBar();
+    dialog.Finished();
+    dialog.HideProgress();
 }
 
 std::uint32_t DcpThreadProc(dio::ThreadParams_t* params)
 {
     const std::shared_ptr<DcpWork_t> work = params->GetUserDataAs<DcpWork_t>();
-    return tui::RunProgressWorker(params, [&](dio::UIAccessPoint_t& access) { RunDcpWorker(*work, access); },
+    return xfr::RunTransferWorker(params, [&](dio::UIAccessPoint_t& access) { RunDcpWorker(*work, access); },
                                   "VDX_DcpXferThread");
 }
 
@@ -163,7 +159,7 @@ void SaveSimulatedCard()
 } // namespace
 
 DcpXferDialog_t::DcpXferDialog_t(std::shared_ptr<DcpRequest_t> request, std::shared_ptr<DcpOutcome_t> outcome)
-    : tui::ProgressDlg_t(nullptr, 0, tui::kBarDeterminate, tui::kProgressTemplate, std::make_unique<err::FatalDialog_t>()),
+    : xfr::ProgressDlg_t(nullptr, 0, false),
       request_(std::move(request)),
       outcome_(std::move(outcome))
 {
@@ -173,12 +169,12 @@ DcpXferDialog_t::~DcpXferDialog_t() { StopWorker(); }
 
 bool DcpXferDialog_t::OnInitDialog()
 {
-    const bool result = tui::ProgressDlg_t::OnInitDialog();
+    const bool result = xfr::ProgressDlg_t::OnInitDialog();
     SetTitle(app::Text(request_->direction == 0 ? 20176 : 20177));
-    SetItemText(tui::kProgressText1, "");
+    SetItemText(xfr::kProgressText1, "");
     SetPos(0);
     auto work = std::make_shared<DcpWork_t>(DcpWork_t{request_, outcome_});
-    thread_ = std::make_unique<dio::Thread_t>(&DcpThreadProc, tui::MakeChannelPost(Id()), work, false);
+    thread_ = xfr::StartWorker(*this, &DcpThreadProc, work);
     return result;
 }
 

@@ -9,7 +9,7 @@
 // answers at the first path instead, and the card file is saved after every transfer.
 #include "VDX_DcpXferThread.h"
 #include "dio/DIO_Thread.h"
-#include "tui/TUI_ProgressDlg.h"
+#include "xfr/dlg/XFR_ProgressDlg.h"
 #include "vdx/VDX_Device.h"
 
 #include <memory>
@@ -18,7 +18,7 @@
 
 namespace vdx {
 
-class DcpXferDialog_t : public tui::ProgressDlg_t {
+class DcpXferDialog_t : public xfr::ProgressDlg_t {
 public:
     DcpXferDialog_t(std::shared_ptr<DcpRequest_t> request, std::shared_ptr<DcpOutcome_t> outcome);
     ~DcpXferDialog_t() override;

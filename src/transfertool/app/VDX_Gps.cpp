@@ -4,12 +4,9 @@
 #include "APP_Text.h"
 #include "afx/AFX_InitControlMember.h"
 #include "afx/AFX_Resources.h"
-#include "err/ERR_FatalDialog.h"
 #include "ios/IOS_SerialLink.h"
 #include "iou/IOU_UsbLink.h"
-#include "pal/gui/PAL_WaitCursor.h"
 #include "tui/TUI_Channel.h"
-#include "tui/TUI_WorkerLadder.h"
 #include "vdx/VDX_CardImage.h"
 #include "vdx/VDX_Settings.h"
 #include "win/WIN_Environment.h"
@@ -79,22 +76,22 @@ struct DisplayWork_t {
     bool turnsOff = false;
 };
 
-void ShowStep(tui::ProxyProgressDlg_t& dialog, const ioa::Progress_t& progress, int direction)
+void ShowStep(xfr::ProxyProgressDlg_t& dialog, const ioa::Progress_t& progress, int direction)
 {
-    if (const std::uint32_t text = StepText(progress.GetPhase(), direction)) dialog.SetItemText(tui::kProgressText1, app::Text(text));
+    if (const std::uint32_t text = StepText(progress.GetPhase(), direction)) dialog.SetItemText(xfr::kProgressText1, app::Text(text));
 }
 
-void ShowPercent(tui::ProxyProgressDlg_t& dialog, const ioa::Progress_t& progress)
+void ShowPercent(xfr::ProxyProgressDlg_t& dialog, const ioa::Progress_t& progress)
 {
     const std::uint32_t total = progress.GetTotal();
     const auto percent = static_cast<std::int32_t>(total ? (std::uint64_t(progress.GetDone()) * 100 + total / 2) / total : 0);
     dialog.SetPos(percent);
-    if (progress.GetPhase() == ioa::Phase_t::kWaitingForUnit) return dialog.SetItemText(tui::kProgressText2, app::Text(5730));
-    if (percent <= 0) return dialog.SetItemText(tui::kProgressText2, app::Text(5728, {std::to_string(percent)}));
+    if (progress.GetPhase() == ioa::Phase_t::kWaitingForUnit) return dialog.SetItemText(xfr::kProgressText2, app::Text(5730));
+    if (percent <= 0) return dialog.SetItemText(xfr::kProgressText2, app::Text(5728, {std::to_string(percent)}));
     const std::uint64_t elapsed = progress.GetElapsedMilliseconds();
     const auto left = static_cast<std::uint32_t>(elapsed * static_cast<std::uint32_t>(100 - std::min(percent, 100)) /
                                                  static_cast<std::uint32_t>(percent));
-    dialog.SetItemText(tui::kProgressText2, app::Text(5729, {std::to_string(percent), RemainingText(left)}));
+    dialog.SetItemText(xfr::kProgressText2, app::Text(5729, {std::to_string(percent), RemainingText(left)}));
 }
 
 // The display: the step at every change of phase, the per cent and the time left at least once a
@@ -102,7 +99,7 @@ void ShowPercent(tui::ProxyProgressDlg_t& dialog, const ioa::Progress_t& progres
 void RunDisplay(const DisplayWork_t& work, dio::UIAccessPoint_t& access)
 {
     dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
-    tui::ProxyProgressDlg_t dialog(progressRef);
+    xfr::ProxyProgressDlg_t dialog(progressRef);
     const ioa::Progress_t& progress = *work.progress;
     ShowStep(dialog, progress, work.direction);
     ShowPercent(dialog, progress);
@@ -112,26 +109,26 @@ void RunDisplay(const DisplayWork_t& work, dio::UIAccessPoint_t& access)
         if (woken == 1) ShowStep(dialog, progress, work.direction);
         if (progress.GetPhase() != ioa::Phase_t::kDone) ShowPercent(dialog, progress);
     }
-    dialog.SetItemText(tui::kProgressText1, "");
+    dialog.SetItemText(xfr::kProgressText1, "");
     dialog.SetTitle(app::Text(5711));
-    dialog.SetItemText(tui::kProgressText2, app::Text(work.direction == 0 ? 5712 : 5713));
-    dialog.SetItemText(tui::kProgressText3, work.turnsOff ? app::Text(5796) : std::string());
+    dialog.SetItemText(xfr::kProgressText2, app::Text(work.direction == 0 ? 5712 : 5713));
+    dialog.SetItemText(xfr::kProgressText3, work.turnsOff ? app::Text(5796) : std::string());
     dialog.SetPos(100);
-    dialog.SetDone();
-    dialog.HideBar();
+    dialog.Finished();
+    dialog.HideProgress();
 }
 
 std::uint32_t GpsDisplayThreadProc(dio::ThreadParams_t* params)
 {
     const std::shared_ptr<DisplayWork_t> work = params->GetUserDataAs<DisplayWork_t>();
-    return tui::RunProgressWorker(
+    return xfr::RunTransferWorker(
         params, [&](dio::UIAccessPoint_t& access) { RunDisplay(*work, access); }, "GpsProgressThread");
 }
 
 std::uint32_t GpsThreadProc(dio::ThreadParams_t* params)
 {
     const std::shared_ptr<GpsWork_t> work = params->GetUserDataAs<GpsWork_t>();
-    return tui::RunProgressWorker(
+    return xfr::RunTransferWorker(
         params, [&](dio::UIAccessPoint_t& access) { GpsXferDialog_t::RunWork(*work, access); }, "GpsXferThread");
 }
 
@@ -159,7 +156,7 @@ OperationSet_t GpsOperations(const ioa::Protocols_t& protocols, const ioa::Produ
 // --- The transfer dialog
 
 GpsXferDialog_t::GpsXferDialog_t(std::shared_ptr<GpsWork_t> work)
-    : tui::ProgressDlg_t(nullptr, 0, tui::kBarDeterminate, kTransferTemplate, std::make_unique<err::FatalDialog_t>()),
+    : xfr::ProgressDlg_t(nullptr, 0, false, kTransferTemplate),
       work_(std::move(work))
 {
 }
@@ -168,9 +165,9 @@ GpsXferDialog_t::~GpsXferDialog_t() { thread_.reset(); }
 
 bool GpsXferDialog_t::OnInitDialog()
 {
-    const bool result = tui::ProgressDlg_t::OnInitDialog();
+    const bool result = xfr::ProgressDlg_t::OnInitDialog();
     SetTitle(app::Text(work_->params.direction == 0 ? 5781 : 5782, {work_->unitName}));
-    SetItemText(tui::kProgressText3, "");
+    SetItemText(xfr::kProgressText3, "");
     SetPos(0);
     try {
         SetTurnOffChecked(Settings().turnOff.Get());
@@ -178,7 +175,7 @@ bool GpsXferDialog_t::OnInitDialog()
         // an unreadable setting leaves the box as the template has it
     }
     work_->dialog = Id();
-    thread_ = std::make_unique<dio::Thread_t>(&GpsThreadProc, tui::MakeChannelPost(Id()), work_, false);
+    thread_ = xfr::StartWorker(*this, &GpsThreadProc, work_);
     return result;
 }
 
@@ -198,9 +195,9 @@ bool GpsXferDialog_t::TurnOffChecked() const
     return box && box->isChecked();
 }
 
-void GpsXferDialog_t::SetDone()
+void GpsXferDialog_t::Finished()
 {
-    tui::ProgressDlg_t::SetDone();
+    xfr::ProgressDlg_t::Finished();
     if (TurnOffChecked() && !turnedOff_) TurnOff();
 }
 
@@ -214,7 +211,7 @@ void GpsXferDialog_t::OnCancel()
         }
         if (!turnedOff_ && TurnOffChecked()) TurnOff();
     }
-    tui::ProgressDlg_t::OnCancel();
+    xfr::ProgressDlg_t::OnCancel();
 }
 
 void GpsXferDialog_t::TurnOff()
@@ -235,8 +232,8 @@ void GpsXferDialog_t::RunWork(GpsWork_t& work, dio::UIAccessPoint_t& access)
 {
     dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
     dio::RemoteReference_t boxRef(dio::kMessageBoxInterface, access);
-    tui::ProxyProgressDlg_t dialog(progressRef);
-    tui::ProxyMessageBox_t box(boxRef);
+    xfr::ProxyProgressDlg_t dialog(progressRef);
+    xfr::ProxyMessageBox_t box(boxRef);
     GpsUi_t ui;
     ui.tell = [&](const std::string& text) {
         std::fprintf(stderr, "Moravel: %s\n", text.c_str());
@@ -247,7 +244,7 @@ void GpsXferDialog_t::RunWork(GpsWork_t& work, dio::UIAccessPoint_t& access)
         return !Quiet() && box.Show(text, 0x134, 0) == 6;
     };
     ui.setTitle = [&](const std::string& text) { dialog.SetTitle(text); };
-    ui.setNote = [&](const std::string& text) { dialog.SetItemText(tui::kProgressText3, text); };
+    ui.setNote = [&](const std::string& text) { dialog.SetItemText(xfr::kProgressText3, text); };
     auto display = std::make_shared<DisplayWork_t>();
     display->progress = std::make_shared<ioa::Progress_t>(0, ioa::Phase_t::kStart);
     display->direction = work.params.direction;
@@ -263,6 +260,117 @@ void GpsXferDialog_t::RunWork(GpsWork_t& work, dio::UIAccessPoint_t& access)
     }
     // Finished: the display shows the closing texts and ends; a cancel meanwhile stops it.
     while (!displayThread->HasEnded() && !access.IsTerminated()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// --- Pictures out of the unit
+
+namespace {
+
+// The bar at the per cent of the bytes received, rounded to the nearest.
+class PictureProgress_t : public thr::Progress_t {
+public:
+    explicit PictureProgress_t(xfr::ProxyProgressDlg_t& dialog) : dialog_(dialog) {}
+
+protected:
+    void OnChange() override
+    {
+        const std::uint32_t total = GetTotal();
+        const auto percent = static_cast<std::int32_t>(total ? (std::uint64_t(GetDone()) * 200 / total + 1) / 2 : 0);
+        if (percent == shown_) return;
+        shown_ = percent;
+        dialog_.SetPos(percent);
+    }
+
+private:
+    xfr::ProxyProgressDlg_t& dialog_;
+    std::int32_t shown_ = -1;
+};
+
+std::uint32_t PictureThreadProc(dio::ThreadParams_t* params)
+{
+    const std::shared_ptr<PictureWork_t> work = params->GetUserDataAs<PictureWork_t>();
+    return xfr::RunTransferWorker(
+        params, [&](dio::UIAccessPoint_t& access) { GpsPictureDialog_t::RunWork(*work, access); }, "GpsPictureThread");
+}
+
+// The message of a failure of the link or the unit; 0 for one that is told elsewhere.
+std::uint32_t PictureFailureText(const PictureWork_t& work)
+{
+    try {
+        throw;
+    } catch (const glo::Timeout_t&) {
+        return work.usb ? 8603 : 8604;
+    } catch (const iol::Abort_t& e) {
+        return e.GetCode() == 1 ? 8606 : e.GetCode() == 2 ? 8607 : 0;
+    } catch (const glo::CommunicationsError_t&) {
+        return 8608;
+    }
+}
+
+} // namespace
+
+GpsPictureDialog_t::GpsPictureDialog_t(std::shared_ptr<PictureWork_t> work, std::string title)
+    : xfr::ProgressDlg_t(nullptr, 0, false), work_(std::move(work)), title_(std::move(title))
+{
+}
+
+GpsPictureDialog_t::~GpsPictureDialog_t() { thread_.reset(); }
+
+bool GpsPictureDialog_t::OnInitDialog()
+{
+    const bool result = xfr::ProgressDlg_t::OnInitDialog();
+    SetTitle(title_);
+    SetItemText(xfr::kProgressText1, app::Text(5714));
+    SetPos(0);
+    thread_ = xfr::StartWorker(*this, &PictureThreadProc, work_);
+    return result;
+}
+
+void GpsPictureDialog_t::RunWork(PictureWork_t& work, dio::UIAccessPoint_t& access)
+{
+    dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
+    dio::RemoteReference_t boxRef(dio::kMessageBoxInterface, access);
+    xfr::ProxyProgressDlg_t dialog(progressRef);
+    xfr::ProxyMessageBox_t box(boxRef);
+    PictureProgress_t progress(dialog);
+    const auto tell = [&](std::uint32_t text, std::uint32_t style) {
+        std::fprintf(stderr, "Moravel: %s\n", app::Text(text).c_str());
+        if (!Quiet()) box.Show(app::Text(text), style, 0);
+    };
+    bio::Bitmap_t bitmap;
+    try {
+        const std::unique_ptr<iol::Link_t> link = work.openLink(access.GetTerminateEvent());
+        if (work.screenShot) dialog.DisableCancel();
+        dialog.SetItemText(xfr::kProgressText3, app::Text(8601));
+        bitmap = work.receive(*link, progress);
+    } catch (const glo::Terminate_t&) {
+        throw;  // the dialog is closing already
+    } catch (const glo::CommunicationsError_t&) {
+        if (const std::uint32_t text = PictureFailureText(work)) tell(text, text == 8603 || text == 8604 ? 0 : 0x30);
+        return dialog.End();
+    } catch (const bio::NoScreenModel_t&) {
+        tell(8600, 0);
+        return dialog.End();
+    }
+    {
+        std::lock_guard<std::mutex> hold(work.mutex);
+        work.bitmap = std::move(bitmap);
+        work.done = true;
+    }
+    if (access.IsTerminated()) return;
+    dialog.Finished();
+    dialog.End();
+}
+
+bio::Bitmap_t ReceivePicture(std::shared_ptr<PictureWork_t> work, const std::string& title)
+{
+    {
+        GpsPictureDialog_t dialog(work, title);
+        dialog.DoModal();
+    }
+    std::lock_guard<std::mutex> hold(work->mutex);
+    if (!work->done) throw IncompleteTransfer_t(__FILE__, __LINE__);
+    return std::move(work->bitmap);
 }
 
 // --- The speed window
@@ -370,12 +478,15 @@ void Gps_t::SetUnitName(const std::string& name)
 
 bio::Bitmap_t Gps_t::CaptureScreen()
 {
-    const pal::gui::WaitCursor_t wait;
-    const thr::Event_t terminate(true);
-    const std::unique_ptr<iol::Link_t> link = OpenLink(terminate);
-    ioa::Channel_t channel(*link);
-    thr::Progress_t progress;
-    return bio::CaptureScreen(channel, progress);
+    auto work = std::make_shared<PictureWork_t>();
+    work->openLink = [this](const thr::Event_t& terminate) { return OpenLink(terminate); };
+    work->receive = [](iol::Link_t& link, thr::Progress_t& progress) {
+        ioa::Channel_t channel(link);
+        return bio::CaptureScreen(channel, progress);
+    };
+    work->usb = dynamic_cast<const UsbGps_t*>(this) != nullptr;
+    work->screenShot = true;
+    return ReceivePicture(work, app::Text(20400, {name_}));
 }
 
 std::string Gps_t::LastResultText() const
@@ -403,12 +514,14 @@ std::vector<bio::ImageEntry_t> UsbGps_t::GetImageList()
 
 bio::Bitmap_t UsbGps_t::ReceiveImage(const bio::ImageEntry_t& image)
 {
-    const pal::gui::WaitCursor_t wait;
-    const thr::Event_t terminate(true);
-    const std::unique_ptr<iol::Link_t> link = OpenLink(terminate);
-    bio::Channel_t channel(*link);
-    thr::Progress_t progress;
-    return channel.ReceiveImage(image.id, progress);
+    auto work = std::make_shared<PictureWork_t>();
+    work->openLink = [this](const thr::Event_t& terminate) { return OpenLink(terminate); };
+    const std::uint16_t id = image.id;
+    work->receive = [id](iol::Link_t& link, thr::Progress_t& progress) {
+        bio::Channel_t channel(link);
+        return channel.ReceiveImage(id, progress);
+    };
+    return ReceivePicture(work, app::Text(20401, {image.name}));
 }
 
 std::unique_ptr<iol::Link_t> UsbGps_t::OpenLink(const thr::Event_t& terminate) const

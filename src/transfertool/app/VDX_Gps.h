@@ -3,20 +3,23 @@
 // VDX_Gps.h - a GPS unit on USB or on a serial port as Moravel's transfer target: what it
 // offers follows from its protocol list and model; maps and user data go to it and come back
 // behind the transfer dialog, whose box can switch the unit off when the work is done; its date
-// and time, its name and its screen are one-shot exchanges over a link of their own. A serial
+// and time and its name are one-shot exchanges over a link of their own, its screen and images
+// come behind a progress dialog of their own. A serial
 // unit has a speed window choosing the line speed of map uploads.
 
 #include "VDX_GpsXferThread.h"
 #include "dio/DIO_Thread.h"
 #include "ioa/IOA_Identity.h"
 #include "pal/gui/PAL_Dialog.h"
-#include "tui/TUI_ProgressDlg.h"
+#include "xfr/dlg/XFR_ProgressDlg.h"
 #include "vdx/VDX_Device.h"
 #include "glo/GLO_Time.h"
 #include "transfertool/bio/BIO_Images.h"
 #include "transfertool/bio/BIO_Screen.h"
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,7 @@ struct GpsWork_t {
     std::string unitName;                                // for the title until the unit has answered
 };
 
-class GpsXferDialog_t : public tui::ProgressDlg_t {
+class GpsXferDialog_t : public xfr::ProgressDlg_t {
 public:
     // Template 5850: the progress dialog with the turn-off box 5851.
     explicit GpsXferDialog_t(std::shared_ptr<GpsWork_t> work);
@@ -44,7 +47,7 @@ public:
     // The worker's procedure.
     static void RunWork(GpsWork_t& work, dio::UIAccessPoint_t& access);
 
-    void SetDone() override;
+    void Finished() override;
 
 protected:
     bool OnInitDialog() override;
@@ -59,6 +62,39 @@ private:
     std::unique_ptr<dio::Thread_t> thread_;
     bool turnedOff_ = false;
 };
+
+// One picture out of a unit (its screen, or an image it stores) behind a cancellable progress
+// dialog: the worker opens a link of its own, the bar follows the bytes received, and the
+// dialog closes by itself when the picture is complete. What goes wrong is told in a box
+// (strings 8600 to 8608) and the dialog ends.
+struct PictureWork_t {
+    std::function<std::unique_ptr<iol::Link_t>(const thr::Event_t&)> openLink;
+    std::function<bio::Bitmap_t(iol::Link_t&, thr::Progress_t&)> receive;
+    bool usb = true;            // the wording of a unit that does not answer
+    bool screenShot = false;    // Cancel off once the unit is asked for its screen
+    std::mutex mutex;           // guards what follows
+    bool done = false;
+    bio::Bitmap_t bitmap;       // written only when the picture is complete
+};
+
+class GpsPictureDialog_t : public xfr::ProgressDlg_t {
+public:
+    GpsPictureDialog_t(std::shared_ptr<PictureWork_t> work, std::string title);
+    ~GpsPictureDialog_t() override;
+    static void RunWork(PictureWork_t& work, dio::UIAccessPoint_t& access);
+
+protected:
+    bool OnInitDialog() override;
+    void StopWorker() override { thread_.reset(); }
+
+private:
+    std::shared_ptr<PictureWork_t> work_;
+    std::string title_;
+    std::unique_ptr<dio::Thread_t> thread_;
+};
+
+// Runs the picture dialog: the picture, or IncompleteTransfer_t when it was cancelled or failed.
+bio::Bitmap_t ReceivePicture(std::shared_ptr<PictureWork_t> work, const std::string& title);
 
 // The line speed of serial map uploads and screen shots (template 8409, combo 8410).
 class SpeedWindow_t : public pal::gui::Dialog_t {
@@ -84,7 +120,8 @@ public:
     // One-shot exchanges over a link of their own (communication errors pass to the caller).
     glo::Time_t GetDateTime();
     void SetUnitName(const std::string& name);
-    // The unit's screen as a bitmap (its information header, colours and rows).
+    // The unit's screen as a bitmap (its information header, colours and rows), behind the
+    // picture dialog (IncompleteTransfer_t when cancelled or failed).
     bio::Bitmap_t CaptureScreen();
 
     // What the last transfer did, in the user's words ("" before the first).
@@ -108,7 +145,8 @@ class UsbGps_t : public Gps_t {
 public:
     UsbGps_t(std::string name, std::string path, const ioa::Protocols_t& protocols, const ioa::ProductData_t& product);
     const std::string& Path() const noexcept { return path_; }
-    // The images the unit stores, and one of them as a bitmap (one-shot exchanges).
+    // The images the unit stores (a one-shot exchange), and one of them as a bitmap behind the
+    // picture dialog.
     std::vector<bio::ImageEntry_t> GetImageList();
     bio::Bitmap_t ReceiveImage(const bio::ImageEntry_t& image);
 

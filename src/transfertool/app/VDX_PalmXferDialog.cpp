@@ -1,9 +1,6 @@
 #include "VDX_PalmXferDialog.h"
 
 #include "APP_Text.h"
-#include "err/ERR_FatalDialog.h"
-#include "tui/TUI_Channel.h"
-#include "tui/TUI_WorkerLadder.h"
 #include "vdx/VDX_CardImage.h"
 #include "win/WIN_Environment.h"
 
@@ -14,14 +11,14 @@ namespace {
 std::uint32_t PalmThreadProc(dio::ThreadParams_t* params)
 {
     const std::shared_ptr<PalmWork_t> work = params->GetUserDataAs<PalmWork_t>();
-    return tui::RunProgressWorker(
+    return xfr::RunTransferWorker(
         params, [&](dio::UIAccessPoint_t& access) { PalmXferDialog_t::RunWork(*work, access); }, "PalmThread");
 }
 
 } // namespace
 
 PalmXferDialog_t::PalmXferDialog_t(std::shared_ptr<PalmWork_t> work)
-    : tui::ProgressDlg_t(nullptr, 0, tui::kBarDeterminate, tui::kProgressTemplate, std::make_unique<err::FatalDialog_t>()),
+    : xfr::ProgressDlg_t(nullptr, 0, false),
       work_(std::move(work))
 {
 }
@@ -30,12 +27,12 @@ PalmXferDialog_t::~PalmXferDialog_t() { thread_.reset(); }
 
 bool PalmXferDialog_t::OnInitDialog()
 {
-    const bool result = tui::ProgressDlg_t::OnInitDialog();
+    const bool result = xfr::ProgressDlg_t::OnInitDialog();
     SetTitle(app::Text(5731));
-    SetItemText(tui::kProgressText1, app::Text(20140));
-    SetItemText(tui::kProgressText2, work_->user);
+    SetItemText(xfr::kProgressText1, app::Text(20140));
+    SetItemText(xfr::kProgressText2, work_->user);
     SetPos(0);
-    thread_ = std::make_unique<dio::Thread_t>(&PalmThreadProc, tui::MakeChannelPost(Id()), work_, false);
+    thread_ = xfr::StartWorker(*this, &PalmThreadProc, work_);
     return result;
 }
 
@@ -44,12 +41,12 @@ void PalmXferDialog_t::StopWorker() { thread_.reset(); }
 void PalmXferDialog_t::RunWork(PalmWork_t& work, dio::UIAccessPoint_t& access)
 {
     dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
-    tui::ProxyProgressDlg_t progress(progressRef);
+    xfr::ProxyProgressDlg_t progress(progressRef);
     progress.SetTitle(app::Text(5781, {app::Text(5795)}));
     const auto phase = [&](PalmPhase_t p) {
         static const std::uint32_t kTexts[] = {20140, 20141, 20142, 20143};
         if (p < kPalmDone) {
-            progress.SetItemText(tui::kProgressText1, app::Text(kTexts[p]));
+            progress.SetItemText(xfr::kProgressText1, app::Text(kTexts[p]));
             progress.SetPos(static_cast<std::int32_t>(p) * 25);
         }
     };
@@ -67,12 +64,12 @@ void PalmXferDialog_t::RunWork(PalmWork_t& work, dio::UIAccessPoint_t& access)
         progress.End();
         return;
     }
-    progress.SetItemText(tui::kProgressText1, app::Text(20144, {std::to_string(maps), win::FormatByteCount(bytes)}));
-    progress.SetItemText(tui::kProgressText2, work.location);
-    progress.SetItemText(tui::kProgressText3, "");
+    progress.SetItemText(xfr::kProgressText1, app::Text(20144, {std::to_string(maps), win::FormatByteCount(bytes)}));
+    progress.SetItemText(xfr::kProgressText2, work.location);
+    progress.SetItemText(xfr::kProgressText3, "");
     progress.SetPos(100);
-    progress.SetDone();
-    progress.HideBar();
+    progress.Finished();
+    progress.HideProgress();
 }
 
 } // namespace vdx

@@ -8,13 +8,13 @@
 
 #include "VDX_PalmXferThread.h"
 #include "dio/DIO_Thread.h"
-#include "tui/TUI_ProgressDlg.h"
+#include "xfr/dlg/XFR_ProgressDlg.h"
 
 #include <memory>
 
 namespace vdx {
 
-class PalmXferDialog_t : public tui::ProgressDlg_t {
+class PalmXferDialog_t : public xfr::ProgressDlg_t {
 public:
     explicit PalmXferDialog_t(std::shared_ptr<PalmWork_t> work);
     ~PalmXferDialog_t() override;

@@ -3,9 +3,6 @@
 #include "APP_RemovableMedia.h"
 #include "APP_Text.h"
 #include "APP_UserData.h"
-#include "err/ERR_FatalDialog.h"
-#include "tui/TUI_Channel.h"
-#include "tui/TUI_WorkerLadder.h"
 #include "vdx/VDX_CardImage.h"
 #include "vdx/VDX_Settings.h"
 #include "win/WIN_Environment.h"
@@ -25,7 +22,7 @@ struct Work_t {
 // The progress that shows its phase and its whole per cent in the dialog as they change.
 class ShownProgress_t : public ioa::Progress_t {
 public:
-    ShownProgress_t(tui::ProxyProgressDlg_t& dialog, int direction) : ioa::Progress_t(0, ioa::Phase_t::kStart), dialog_(dialog), direction_(direction) {}
+    ShownProgress_t(xfr::ProxyProgressDlg_t& dialog, int direction) : ioa::Progress_t(0, ioa::Phase_t::kStart), dialog_(dialog), direction_(direction) {}
 
 protected:
     void OnChange() override
@@ -35,7 +32,7 @@ protected:
         if (phase != shownPhase_) {
             shownPhase_ = phase;
             const std::uint32_t text = PhaseText(phase);
-            if (text) dialog_.SetItemText(tui::kProgressText1, app::Text(text));
+            if (text) dialog_.SetItemText(xfr::kProgressText1, app::Text(text));
         }
         if (percent != shownPercent_) {
             shownPercent_ = percent;
@@ -57,7 +54,7 @@ private:
         }
     }
 
-    tui::ProxyProgressDlg_t& dialog_;
+    xfr::ProxyProgressDlg_t& dialog_;
     int direction_;
     ioa::Phase_t shownPhase_ = ioa::Phase_t::kStart;
     std::int32_t shownPercent_ = -1;
@@ -66,11 +63,11 @@ private:
 std::uint32_t PpcThreadProc(dio::ThreadParams_t* params)
 {
     const std::shared_ptr<Work_t> work = params->GetUserDataAs<Work_t>();
-    return tui::RunProgressWorker(
+    return xfr::RunTransferWorker(
         params,
         [&](dio::UIAccessPoint_t& access) {
             dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
-            tui::ProxyProgressDlg_t dialog(progressRef);
+            xfr::ProxyProgressDlg_t dialog(progressRef);
             ShownProgress_t progress(dialog, work->request->direction);
             RunPpcTransfer(*work->request, progress, *work->outcome, [&] { return access.IsTerminated(); }, &vdx::FreeSpace);
             bool done = false;
@@ -79,12 +76,12 @@ std::uint32_t PpcThreadProc(dio::ThreadParams_t* params)
                 done = work->outcome->done;
             }
             if (!done) return dialog.End();
-            dialog.SetItemText(tui::kProgressText1, app::Text(20159));
-            dialog.SetItemText(tui::kProgressText2, "");
-            dialog.SetItemText(tui::kProgressText3, "");
+            dialog.SetItemText(xfr::kProgressText1, app::Text(20159));
+            dialog.SetItemText(xfr::kProgressText2, "");
+            dialog.SetItemText(xfr::kProgressText3, "");
             dialog.SetPos(100);
-            dialog.SetDone();
-            dialog.HideBar();
+            dialog.Finished();
+            dialog.HideProgress();
         },
         "PpcThread");
 }
@@ -92,7 +89,7 @@ std::uint32_t PpcThreadProc(dio::ThreadParams_t* params)
 } // namespace
 
 PpcXferDialog_t::PpcXferDialog_t(std::shared_ptr<PpcRequest_t> request, std::shared_ptr<PpcOutcome_t> outcome)
-    : tui::ProgressDlg_t(nullptr, 0, tui::kBarDeterminate, tui::kProgressTemplate, std::make_unique<err::FatalDialog_t>()),
+    : xfr::ProgressDlg_t(nullptr, 0, false),
       request_(std::move(request)),
       outcome_(std::move(outcome))
 {
@@ -102,12 +99,12 @@ PpcXferDialog_t::~PpcXferDialog_t() { thread_.reset(); }
 
 bool PpcXferDialog_t::OnInitDialog()
 {
-    const bool result = tui::ProgressDlg_t::OnInitDialog();
+    const bool result = xfr::ProgressDlg_t::OnInitDialog();
     SetTitle(app::Text(request_->direction == 0 ? 5731 : 5732));
-    SetItemText(tui::kProgressText1, "");
+    SetItemText(xfr::kProgressText1, "");
     SetPos(0);
     auto work = std::make_shared<Work_t>(Work_t{request_, outcome_});
-    thread_ = std::make_unique<dio::Thread_t>(&PpcThreadProc, tui::MakeChannelPost(Id()), work, false);
+    thread_ = xfr::StartWorker(*this, &PpcThreadProc, work);
     return result;
 }
 

@@ -8,7 +8,7 @@
 #include "PPC_SettingsDialog.h"
 #include "VDX_PpcXferThread.h"
 #include "dio/DIO_Thread.h"
-#include "tui/TUI_ProgressDlg.h"
+#include "xfr/dlg/XFR_ProgressDlg.h"
 #include "vdx/VDX_Device.h"
 
 #include <memory>
@@ -16,7 +16,7 @@
 
 namespace vdx {
 
-class PpcXferDialog_t : public tui::ProgressDlg_t {
+class PpcXferDialog_t : public xfr::ProgressDlg_t {
 public:
     PpcXferDialog_t(std::shared_ptr<PpcRequest_t> request, std::shared_ptr<PpcOutcome_t> outcome);
     ~PpcXferDialog_t() override;

@@ -47,13 +47,13 @@ void Shot(QWidget& window, const char* name)
 }
 
 // Watches for the transfer's progress dialog: with pressCancel, presses its Cancel as soon as it
-// is up; else, once the work is done (its Cancel turned into string 5885), takes its picture and
+// is up; else, once the work is done (its Cancel turned into string 5809), takes its picture and
 // closes it as the user would.
 class DialogWatch_t {
 public:
     explicit DialogWatch_t(bool pressCancel)
     {
-        const QString close = QString::fromStdString(win::LoadResourceString(5885, __FILE__, __LINE__).GetText());
+        const QString close = QString::fromStdString(win::LoadResourceString(5809, __FILE__, __LINE__).GetText());
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [close, pressCancel] {
             QWidget* modal = QApplication::activeModalWidget();
