@@ -59,7 +59,8 @@ void ExportSortTable(const std::string& indexImage, const std::string& name, con
     for (auto entry = root.Begin(); entry != root.End(); ++entry) {
         if (entry->IsDirectory() || entry->GetName() != name) continue;
         files.push_back(path);
-        entry->ExportTo(path);
+        dsk::File_t file(entry.GetBuffer(), dsk::File_t::kRead);
+        file.ExportTo(path);
         return;
     }
 }

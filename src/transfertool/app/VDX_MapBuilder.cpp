@@ -214,8 +214,8 @@ MapBuilder_t::Result_t MapBuilder_t::Build(dsk::Disk_t& disk, const thr::Event_t
                                            const IndexBuilder_t& index, const std::string& preliminaryPath,
                                            thr::Progress_t& progress, bool useFreeSpace) const
 {
-    progress.SetTotal(static_cast<std::uint32_t>(choice.maps.size() + 2));
     progress.SetDone(0);
+    progress.SetTotal(static_cast<std::uint32_t>(choice.maps.size() + 2));
     std::vector<std::uint32_t> estimate = IndexFileSizes(index);
     WriteMapSetFile(estimate, choice, preliminaryPath);
     DiskPrompter_t prompter(messageBox);
