@@ -1,7 +1,5 @@
 #include "APP_RemovableMedia.h"
 
-#include "tdb/TDB_Product.h"
-#include "tdb/TDB_ProductDir.h"
 #include "udb/UDB_Database.h"
 
 namespace vdx {
@@ -11,24 +9,17 @@ RemovableMedia_t::RemovableMedia_t(std::string name, std::string mountPoint)
 {
 }
 
-void MapsToSend(const udb::Database_t& database, const ItemSet_t& items, std::string& mapFolder,
-                std::vector<std::uint32_t>& ids)
+MapChoice_t MapsToSend(const udb::Database_t& database, const ItemSet_t& items)
 {
-    const udb::Maps_t& maps = database.GetMaps();
-    if (items.count(kItemMaps) == 0 || maps.empty()) throw IncompleteTransfer_t(__FILE__, __LINE__);
-    // One image holds the maps of one product.
-    const std::uint32_t product = maps.begin()->productId;
-    mapFolder = tdb::ProductDir_t::Instance().GetProduct(product).GetMapImageFolder();
-    ids.clear();
-    for (const udb::Map_t& map : maps)
-        if (map.productId == product) ids.push_back(map.mapId);
+    if (items.count(kItemMaps) == 0 || database.GetMaps().empty()) throw IncompleteTransfer_t(__FILE__, __LINE__);
+    return ChosenMaps(database);
 }
 
 void RemovableMedia_t::Send(const udb::Database_t& database, const ItemSet_t& items)
 {
     work_ = std::make_shared<app::CardWork_t>();
     work_->card = mountPoint_;
-    MapsToSend(database, items, work_->mapFolder, work_->ids);
+    work_->maps = MapsToSend(database, items);
     app::CardTransferDlg_t dialog(work_);
     dialog.DoModal();
     std::lock_guard<std::mutex> hold(work_->mutex);

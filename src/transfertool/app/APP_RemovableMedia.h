@@ -12,18 +12,17 @@
 
 namespace vdx {
 
-// The maps a send takes: the map folder of the database's first product and its maps there;
-// IncompleteTransfer_t when the items hold no maps or the database has none.
-void MapsToSend(const udb::Database_t& database, const ItemSet_t& items, std::string& mapFolder,
-                std::vector<std::uint32_t>& ids);
+// The maps a send takes (all of the database's, with its map-set record); IncompleteTransfer_t
+// when the items hold no maps or the database has none.
+MapChoice_t MapsToSend(const udb::Database_t& database, const ItemSet_t& items);
 
 class RemovableMedia_t : public Device_t {
 public:
     RemovableMedia_t(std::string name, std::string mountPoint);
     const std::string& Name() const override { return name_; }
     const OperationSet_t& Operations() const override { return operations_; }
-    // Sends the database's maps (those of its first product) with their trimmed index behind the
-    // progress dialog; IncompleteTransfer_t when nothing was sent, cancelled or failed.
+    // Sends the database's maps with their trimmed indexes behind the progress dialog;
+    // IncompleteTransfer_t when nothing was sent, cancelled or failed.
     void Send(const udb::Database_t& database, const ItemSet_t& items) override;
 
     const std::string& MountPoint() const noexcept { return mountPoint_; }

@@ -1,6 +1,5 @@
 #include "VDX_IndexBuilder.h"
 
-#include "dio/DIO_Exception.h"
 #include "dsk/DSK_Directory.h"
 #include "dsk/DSK_Disk.h"
 #include "dsk/DSK_File.h"
@@ -89,7 +88,7 @@ FamilyMapIds_t FamilyMaps(const MapChoice_t& choice, const thr::Event_t& cancel)
     glo::Optional_t<std::uint16_t> current;
     std::vector<mpl::MapIndexRecord_t> entries;
     for (const udb::Map_t& map : choice.maps) {
-        if (cancel.Wait(0)) throw dio::ExitThread_t();
+        if (cancel.Wait(0)) throw glo::Terminate_t(kIndexSource, __LINE__);
         const auto family = static_cast<std::uint16_t>(map.productId >> 16);
         if (family == 0) continue;
         if (!current.IsSet() || current.Get() != family) {

@@ -32,7 +32,7 @@ MapChoice_t ChosenMaps(const udb::Database_t& database);
 
 // Family id (the high 16 bits of the product id) to the index map ids of the chosen maps found in
 // the family's map index, in the order found. Maps of family 0, and families without a map index,
-// take part in no index. A set cancel event throws dio::ExitThread_t.
+// take part in no index. A set cancel event throws glo::Terminate_t (the targets' cancel).
 using FamilyMapIds_t = std::map<std::uint16_t, std::vector<std::uint32_t>>;
 FamilyMapIds_t FamilyMaps(const MapChoice_t& choice, const thr::Event_t& cancel);
 

@@ -19,6 +19,7 @@
 #include "thr/THR_Event.h"
 #include "thr/THR_Progress.h"
 #include "tui/TUI_MessageBox.h"
+#include "udb/UDB_Database.h"
 #include "vdx/VDX_Settings.h"
 #include "win/WIN_SmartTempFile.h"
 
@@ -351,6 +352,32 @@ MapSetFile_t ParseMapSetFile(const std::string& bytes)
     return file;
 }
 
+bool ReadMapSetFile(dsk::Directory_t& root, MapSetFile_t& file)
+{
+    dsk::FileBuffer_t* entry = root.Find(kMapSetFileName);
+    if (entry == nullptr) return false;
+    dsk::File_t in(*entry, dsk::File_t::kRead);
+    std::string bytes(in.GetSize(), '\0');
+    in.Read(reinterpret_cast<std::uint8_t*>(bytes.data()), in.GetSize());
+    try {
+        file = ParseMapSetFile(bytes);
+    } catch (const glo::Exception_t& e) {
+        throw glo::Exception_t(kBuilderSource, __LINE__, app::Text(20300), e.what());
+    }
+    return true;
+}
+
+std::vector<std::string> ReceiveMapList(const MapSetFile_t& file, udb::Database_t& database)
+{
+    std::vector<std::string> names;
+    for (const udb::Map_t& map : file.maps) {
+        database.InsertMap(map);
+        names.push_back(map.name);
+    }
+    if (!file.sets.empty()) database.SetMapSet(file.sets.front());
+    return names;
+}
+
 std::vector<std::string> ProductImageFolders(std::uint32_t productId)
 {
     std::vector<std::string> folders;
@@ -375,6 +402,31 @@ std::uint64_t BuildImageFile(const std::string& path, const MapChoice_t& choice,
     media.Flush();
     if (result != nullptr) *result = built;
     return media.GetSize();
+}
+
+ImageSizes_t EstimateImageSizes(const MapChoice_t& choice)
+{
+    const win::SmartTempFile_t preliminary(win::GetTempFolder(), "dvh");
+    ImageSizes_t sizes;
+    sizes.withIndex = ImageSizeWithIndex(choice, preliminary.GetName());
+    sizes.withoutIndex = ImageSizeWithoutIndex(choice, preliminary.GetName());
+    return sizes;
+}
+
+MapImage_t BuildMapImage(const MapChoice_t& choice, const std::string& imagePath, const thr::Event_t& terminate,
+                         tui::MessageBoxIntf_t* messageBox, thr::Progress_t& progress, std::uint32_t capacity,
+                         const std::function<void()>& imagePhase)
+{
+    const win::SmartTempFile_t preliminary(win::GetTempFolder(), "dvh");
+    const IndexBuilder_t index(progress, terminate, choice);
+    if (imagePhase) imagePhase();
+    MapBuilder_t::Result_t built;
+    MapImage_t image;
+    image.bytes = BuildImageFile(imagePath, choice, index, preliminary.GetName(), terminate, messageBox, progress,
+                                 capacity, &built);
+    image.maps = choice.maps.size();
+    image.withIndex = built.indexFiles > 0;
+    return image;
 }
 
 } // namespace vdx

@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace dsk {
+class Directory_t;
 class Disk_t;
 }
 namespace tui {
@@ -108,6 +109,11 @@ struct MapSetFile_t {
     std::vector<std::pair<std::uint32_t, std::string>> products;  // code, family name
 };
 MapSetFile_t ParseMapSetFile(const std::string& bytes);
+// The map-set file of an image's root directory; false when it has none. A damaged one throws
+// glo::Exception_t with string 20300.
+bool ReadMapSetFile(dsk::Directory_t& root, MapSetFile_t& file);
+// The maps and map-set record of the file into the database; their names, in the file's order.
+std::vector<std::string> ReceiveMapList(const MapSetFile_t& file, udb::Database_t& database);
 
 // A new image file at path (made anew) holding the build of the choice, with a geometry of at
 // most capacity bytes (0: as large as the files need, with room for longer map lists). Returns
@@ -116,6 +122,23 @@ std::uint64_t BuildImageFile(const std::string& path, const MapChoice_t& choice,
                              const std::string& preliminaryPath, const thr::Event_t& terminate,
                              tui::MessageBoxIntf_t* messageBox, thr::Progress_t& progress, std::uint32_t capacity = 0,
                              MapBuilder_t::Result_t* result = nullptr);
+
+// What a target sends: the maps of an image built for it.
+struct MapImage_t {
+    std::size_t maps = 0;
+    std::uint64_t bytes = 0;
+    bool withIndex = false;
+};
+// The two size estimates, with a preliminary file of their own.
+struct ImageSizes_t {
+    std::uint32_t withIndex = 0, withoutIndex = 0;
+};
+ImageSizes_t EstimateImageSizes(const MapChoice_t& choice);
+// The index builder, then (after imagePhase, when given) the build of a new image file at
+// imagePath (see BuildImageFile); the progress runs over the trims, then over the maps.
+MapImage_t BuildMapImage(const MapChoice_t& choice, const std::string& imagePath, const thr::Event_t& terminate,
+                         tui::MessageBoxIntf_t* messageBox, thr::Progress_t& progress, std::uint32_t capacity = 0,
+                         const std::function<void()>& imagePhase = {});
 
 } // namespace vdx
 

@@ -408,7 +408,7 @@ TEST_F(MapBuilderProduct, CancelStopsTheTrimAndRemovesItsFiles)
     thr::Event_t cancel(true, false);
     cancel.Set();
     thr::Progress_t progress;
-    EXPECT_THROW(vdx::IndexBuilder_t(progress, cancel, Choice({0})), dio::ExitThread_t);
+    EXPECT_THROW(vdx::IndexBuilder_t(progress, cancel, Choice({0})), glo::Terminate_t);
 }
 
 } // namespace

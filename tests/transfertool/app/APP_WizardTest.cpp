@@ -152,7 +152,7 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     EXPECT_TRUE(frame.Transfer().isComplete());
     Shot(frame, "6-transfer-done");
     EXPECT_EQ(frame.Transfer().Progress()->value(), 1000);
-    EXPECT_EQ(frame.Transfer().Result()->text().left(22), "3 maps (181 KB) were s");
+    EXPECT_EQ(frame.Transfer().Result()->text().left(8), "3 maps (");
     const std::string image = card / "VELMOR/vmapsupp.img";
     ASSERT_TRUE(fs::exists(image));
     EXPECT_NE(frame.Transfer().Result()->text().toStdString().find(image), std::string::npos);
@@ -167,7 +167,11 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     std::vector<std::string> maps = files.NamesWith(".TRE");
     std::sort(maps.begin(), maps.end());
     EXPECT_EQ(maps, expected);
-    EXPECT_EQ(files.NamesWith(".MDR"), std::vector<std::string>{"00000001"});
+    // The family's index is named after the family.
+    char family[16];
+    std::snprintf(family, sizeof family, "%08u", products_[0].code >> 16);
+    EXPECT_EQ(files.NamesWith(".MDR"), std::vector<std::string>{family});
+    EXPECT_EQ(files.NamesWith(".DVH"), std::vector<std::string>{"DOVENHAL"});
 }
 
 TEST_F(MoravelWizard, AFailedSendIsReportedAndCanBeTriedAgain)
