@@ -1,7 +1,8 @@
 #ifndef TRANSFERTOOL_APP_REMOVABLEMEDIA_H
 #define TRANSFERTOOL_APP_REMOVABLEMEDIA_H
 // APP_RemovableMedia.h - a memory card or other removable drive (or a folder standing for one)
-// as Moravel's transfer target: the maps go on it as one device image.
+// as Moravel's transfer target: the maps go on it as one device image, and its map list comes
+// back from the image's map-set file.
 
 #include "APP_CardTransferDlg.h"
 #include "vdx/VDX_Device.h"
@@ -24,6 +25,10 @@ public:
     // Sends the database's maps with their trimmed indexes behind the progress dialog;
     // IncompleteTransfer_t when nothing was sent, cancelled or failed.
     void Send(const udb::Database_t& database, const ItemSet_t& items) override;
+    // The map list of the drive's image, read from its map-set file without asking for a medium;
+    // no image (5770), an image without a map list (20301) or a damaged one throw
+    // glo::Exception_t.
+    const udb::Database_t& Receive(const ItemSet_t& items) override;
 
     const std::string& MountPoint() const noexcept { return mountPoint_; }
     // The outcome of the last Send (none before the first).
@@ -32,8 +37,9 @@ public:
 private:
     std::string name_;
     std::string mountPoint_;
-    OperationSet_t operations_{kSendMaps};
+    OperationSet_t operations_{kSendMaps, kReceiveMapList};
     std::shared_ptr<app::CardWork_t> work_;
+    std::unique_ptr<udb::Database_t> received_;
 };
 
 } // namespace vdx

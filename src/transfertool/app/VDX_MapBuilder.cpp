@@ -1,6 +1,5 @@
 #include "VDX_MapBuilder.h"
 
-#include "APP_Text.h"
 #include "VDX_MapBuilderPlan.h"
 #include "dsk/DSK_Directory.h"
 #include "dsk/DSK_Disk.h"
@@ -362,7 +361,7 @@ bool ReadMapSetFile(dsk::Directory_t& root, MapSetFile_t& file)
     try {
         file = ParseMapSetFile(bytes);
     } catch (const glo::Exception_t& e) {
-        throw glo::Exception_t(kBuilderSource, __LINE__, app::Text(20300), e.what());
+        throw glo::Exception_t(kBuilderSource, __LINE__, BuilderText(20300), e.what());
     }
     return true;
 }

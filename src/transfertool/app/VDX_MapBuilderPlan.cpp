@@ -1,6 +1,5 @@
 #include "VDX_MapBuilderPlan.h"
 
-#include "APP_Text.h"
 #include "dsk/DSK_Directory.h"
 #include "dsk/DSK_Disk.h"
 #include "dsk/DSK_Exceptions.h"
@@ -15,6 +14,7 @@
 #include "tdb/TDB_Region.h"
 #include "tdb/TDB_RegionDir.h"
 #include "thr/THR_Progress.h"
+#include "win/WIN_Resource.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,6 +39,12 @@ std::string DisplayText(const udb::Map_t& map)
 }
 
 } // namespace
+
+std::string BuilderText(std::uint32_t id, const std::vector<std::string>& args)
+{
+    const win::ResourceString_t text = win::LoadResourceString(id, __FILE__, __LINE__);
+    return args.empty() ? text.GetText() : text.Format(args, __FILE__, __LINE__);
+}
 
 std::vector<std::uint32_t> CatalogueSizes(const tdb::Product_t& product, std::uint32_t mapId, bool routingExcluded,
                                           bool elevationExcluded)
@@ -69,7 +75,7 @@ ImagePlan_t::ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfi
     for (const udb::Map_t& map : choice.maps) {
         const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(map.productId);
         Image_t image;
-        image.promptText = app::Text(5709, {product.GetName()}) + app::Text(5710);
+        image.promptText = BuilderText(5709, {product.GetName()}) + BuilderText(5710);
         const bool noRouting = ExcludesRouting(subfiles, product);
         bool found = false;
         for (const std::string& folder : ProductImageFolders(map.productId)) {
@@ -82,7 +88,7 @@ ImagePlan_t::ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfi
             found = true;
             break;
         }
-        if (!found) throw MapImageMissing_t(kPlanSource, __LINE__, app::Text(5797, {DisplayText(map)}));
+        if (!found) throw MapImageMissing_t(kPlanSource, __LINE__, BuilderText(5797, {DisplayText(map)}));
         image.names.erase(std::remove_if(image.names.begin(), image.names.end(),
                                          [&](const std::string& n) { return Excluded(n, noRouting, !subfiles.elevation); }),
                           image.names.end());

@@ -69,6 +69,8 @@ void CreateImageFile(const std::string& path);
 
 // Appends a header-less record (u8 type, u16 length, payload) to a map-set file's bytes.
 void AppendMapSetRecord(std::string& out, char type, const std::string& payload);
+// A string of the program's language file with its placeholders filled.
+std::string BuilderText(std::uint32_t id, const std::vector<std::string>& args = {});
 // The 'L' record payload of a map entry.
 std::string MapRecordPayload(const udb::Map_t& map);
 

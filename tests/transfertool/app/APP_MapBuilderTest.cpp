@@ -9,7 +9,10 @@
 
 #include "APP_MapChoice.h"
 #include "APP_MoravelTestProduct.h"
+#include "APP_RemovableMedia.h"
 #include "APP_Text.h"
+#include "support/SUP_ImageBuilder.h"
+#include "vdx/VDX_CardImage.h"
 #include "DemoImage.h"
 #include "mapengine/objects/MDB_Label.h"
 #include "mapengine/queries/MDB_MdrSearch.h"
@@ -409,6 +412,53 @@ TEST_F(MapBuilderProduct, CancelStopsTheTrimAndRemovesItsFiles)
     cancel.Set();
     thr::Progress_t progress;
     EXPECT_THROW(vdx::IndexBuilder_t(progress, cancel, Choice({0})), glo::Terminate_t);
+}
+
+TEST_F(MapBuilderProduct, ADrivesMapListComesBackFromItsImage)
+{
+    const std::string card = scratch_.Path() + "/card";
+    fs::create_directories(card);
+    vdx::RemovableMedia_t drive("Card", card);
+    EXPECT_TRUE(drive.Operations().count(vdx::kReceiveMapList));
+    const vdx::ItemSet_t maps{vdx::kItemMaps};
+    // No image yet: said so, without a prompt.
+    try {
+        drive.Receive(maps);
+        ADD_FAILURE() << "no error";
+    } catch (const glo::Exception_t& e) {
+        EXPECT_EQ(std::string(e.what()), app::Text(5770));
+    }
+    const std::string image = vdx::ImageFolder(card, true) + "/" + vdx::kImageName;
+    const vdx::MapChoice_t choice = Choice({1, 2, 5});
+    thr::Progress_t progress;
+    vdx::BuildMapImage(choice, image, never_, nullptr, progress);
+    const udb::Database_t& received = drive.Receive(maps);
+    ASSERT_EQ(received.GetMaps().size(), 3u);
+    auto m = choice.maps.begin();
+    for (const udb::Map_t& r : received.GetMaps()) {
+        EXPECT_EQ(r.mapId, m->mapId);
+        EXPECT_EQ(r.name, m->name);
+        ++m;
+    }
+    EXPECT_EQ(received.GetMapSet(), choice.sets[0]);
+    // An image without a map list, and one whose list is damaged.
+    struct Case {
+        std::vector<support::ImageFile_t> files;
+        std::uint32_t message;
+    };
+    const Case cases[] = {
+        {{{"00000001.TRE", std::string(64, 'x')}}, 20301},
+        {{{"DOVENHAL.DVH", std::string("L\x40\x00\x01", 4)}}, 20300},
+    };
+    for (const Case& c : cases) {
+        support::WriteImage(image, c.files);
+        try {
+            drive.Receive(maps);
+            ADD_FAILURE() << c.message;
+        } catch (const glo::Exception_t& e) {
+            EXPECT_EQ(std::string(e.what()), app::Text(c.message));
+        }
+    }
 }
 
 } // namespace

@@ -141,7 +141,7 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Device());
     ASSERT_EQ(frame.Device().List()->count(), 1);
     EXPECT_EQ(frame.Device().ChosenFolder(), card.Path());
-    EXPECT_EQ(frame.Device().ChosenDevice()->Operations(), vdx::OperationSet_t{vdx::kSendMaps});
+    EXPECT_EQ(frame.Device().ChosenDevice()->Operations(), (vdx::OperationSet_t{vdx::kSendMaps, vdx::kReceiveMapList}));
     moraveltest::Next(frame);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     EXPECT_FALSE(frame.Transfer().isComplete());
