@@ -26,6 +26,7 @@
 #include "mpl/MPL_FileMedia.h"
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
+#include "tdb/TDB_Registry.h"
 #include "thr/THR_Event.h"
 #include "thr/THR_Progress.h"
 #include "tui/TUI_MessageBox.h"
@@ -412,6 +413,32 @@ TEST_F(MapBuilderProduct, CancelStopsTheTrimAndRemovesItsFiles)
     cancel.Set();
     thr::Progress_t progress;
     EXPECT_THROW(vdx::IndexBuilder_t(progress, cancel, Choice({0})), glo::Terminate_t);
+}
+
+TEST_F(MapBuilderProduct, AnUpdatedMapImageIsTakenBeforeTheProductsOwn)
+{
+    // The installation's Updates folder of the product holds map 0's image with map 1's bytes.
+    const std::vector<std::string> folders = vdx::ProductImageFolders(products_[0].code);
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[0], tdb::Registry_t::Instance().GetInstallDir() + "/Updates/" + std::to_string(products_[0].code));
+    EXPECT_EQ(folders[1], products_[0].mapFolder);
+    const std::uint32_t chosen = products_[0].maps[0].id, inside = products_[0].maps[1].id;
+    fs::create_directories(folders[0]);
+    const std::string updated = folders[0] + "/" + vdx::EightDigitName(chosen) + ".img";
+    fs::copy_file(products_[0].mapFolder + "/" + vdx::EightDigitName(inside) + ".img", updated);
+    struct Remove_t {
+        std::string path;
+        ~Remove_t() { fs::remove_all(path); }
+    } remove{folders[0]};
+    Build(Choice({0}));
+    const std::map<std::string, std::string> files = Files();
+    EXPECT_TRUE(files.count(vdx::EightDigitName(inside) + ".TRE"));
+    EXPECT_FALSE(files.count(vdx::EightDigitName(chosen) + ".TRE"));
+    // The map list keeps the chosen entry, with the id its image's map gives.
+    const vdx::MapSetFile_t read = vdx::ParseMapSetFile(files.at("DOVENHAL.DVH"));
+    ASSERT_EQ(read.maps.size(), 1u);
+    EXPECT_EQ(read.maps[0].mapId, chosen);
+    EXPECT_EQ(read.maps[0].values, std::vector<std::uint32_t>{inside});
 }
 
 TEST_F(MapBuilderProduct, ADrivesMapListComesBackFromItsImage)
