@@ -415,6 +415,19 @@ TEST_F(MapBuilderProduct, CancelStopsTheTrimAndRemovesItsFiles)
     EXPECT_THROW(vdx::IndexBuilder_t(progress, cancel, Choice({0})), glo::Terminate_t);
 }
 
+TEST_F(MapBuilderProduct, FamiliesListTheIndexIdsOfTheChosenMapsTheirIndexHolds)
+{
+    vdx::MapChoice_t choice = Choice({4, 1});
+    choice.maps.insert(udb::Map_t(5, 1234, "family 0"));                    // takes part in no index
+    choice.maps.insert(udb::Map_t(products_[0].code, 99999999, "not indexed"));  // not in the map index
+    const vdx::FamilyMapIds_t families = vdx::FamilyMaps(choice, never_);
+    const auto family = static_cast<std::uint16_t>(products_[0].code >> 16);
+    ASSERT_EQ(families.size(), 1u);
+    ASSERT_TRUE(families.count(family));
+    // In the choice's order (product, then map id).
+    EXPECT_EQ(families.at(family), (std::vector<std::uint32_t>{products_[0].maps[1].id, products_[0].maps[4].id}));
+}
+
 TEST_F(MapBuilderProduct, AnUpdatedMapImageIsTakenBeforeTheProductsOwn)
 {
     // The installation's Updates folder of the product holds map 0's image with map 1's bytes.
