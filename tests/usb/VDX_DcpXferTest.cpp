@@ -47,8 +47,7 @@ protected:
     {
         if (moraveltest::Product().empty()) return false;
         const auto products = app::ListProductMaps(tdb::ProductDir_t::Instance());
-        request.mapFolder = products.at(0).mapFolder;
-        for (std::size_t i = 0; i < count && i < products[0].maps.size(); ++i) request.ids.push_back(products[0].maps[i].id);
+        request.maps = moraveltest::FirstMaps(products.at(0), count);
         return true;
     }
     void Fill(udb::Database_t& db)
@@ -131,7 +130,20 @@ TEST_F(DcpTransfer, MapsAndUserDataMakeTheRoundTrip)
     vdx::DcpOutcome_t received;
     Run(Request(back, 1, {0, 1, 3, 4}), received);
     ASSERT_TRUE(received.done) << received.message;
-    EXPECT_GE(received.mapFiles.size(), 3u);
+    // The map list comes from the image's map-set file: the maps sent, with the ids their images
+    // give, and the map set's name.
+    ASSERT_EQ(back.GetMaps().size(), 3u);
+    std::vector<std::string> names;
+    auto chosen = send.maps.maps.begin();
+    for (const udb::Map_t& m : back.GetMaps()) {
+        EXPECT_EQ(m.productId, chosen->productId);
+        EXPECT_EQ(m.mapId, chosen->mapId);
+        EXPECT_EQ(m.values, std::vector<std::uint32_t>{chosen->mapId});
+        names.push_back(m.name);
+        ++chosen;
+    }
+    EXPECT_EQ(received.mapFiles, names);
+    EXPECT_EQ(back.GetMapSet(), send.maps.sets.at(0));
     EXPECT_EQ(back.GetWaypoints().size(), db.GetWaypoints().size());
     ASSERT_EQ(back.GetRoutes().size(), 1u);
     EXPECT_EQ(back.GetRoutes().begin()->first.name.GetText(), "VADUZ");

@@ -130,22 +130,6 @@ BuildResult_t BuildDeviceImage(const std::string& mapFolder, std::vector<std::ui
     return result;
 }
 
-std::uint64_t EstimateImageBytes(const std::string& mapFolder, const std::vector<std::uint32_t>& ids, bool withIndex)
-{
-    std::uint64_t bytes = 0;
-    std::error_code error;
-    for (std::uint32_t id : ids) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%08u.img", id);
-        const std::uintmax_t size = fs::file_size(mapFolder + "/" + name, error);
-        if (!error) bytes += size;
-    }
-    if (!withIndex) return bytes;
-    const std::uintmax_t index = fs::file_size(mapFolder + "/SEARCH.img", error);
-    if (!error) bytes += index;
-    return bytes;
-}
-
 SendResult_t SendMapsToCard(const std::string& mapFolder, std::vector<std::uint32_t> ids, const std::string& card,
                             const vdx::CopyProgress_t& progress)
 {

@@ -33,10 +33,6 @@ struct BuildResult_t {
 // with the folder's search index trimmed to them when there is one. Throws on a map that cannot
 // be read or an image that cannot be written.
 BuildResult_t BuildDeviceImage(const std::string& mapFolder, std::vector<std::uint32_t> ids, const std::string& imagePath);
-// About the bytes of that image: the maps' files and, with the index, the whole index (a trimmed
-// one is smaller).
-std::uint64_t EstimateImageBytes(const std::string& mapFolder, const std::vector<std::uint32_t>& ids, bool withIndex = true);
-
 // The maps of a product's map folder (NNNNNNNN.img by map id) as one device image on the card,
 // with the folder's search index (SEARCH.img) trimmed to them when there is one. The card's old
 // image stays until the new one is whole. Throws on a map that cannot be read or a failed copy.

@@ -5,6 +5,7 @@
 #include "DemoTown.h"
 #include "support/SUP_ImageBuilder.h"
 #include "support/SUP_MapSrt.h"
+#include "support/SUP_ProductRegistry.h"
 #include "pal/PAL_CodePage.h"
 
 // gcc's flow analysis misreads a tag copy deep in libosmium's area assembler
@@ -595,6 +596,39 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
     return indexContent;
 }
 
+namespace {
+
+// The family's map index ("Midx", 2 bytes, record size 12, count, then per map its index map id,
+// product and image number) beside the index image, and both in the family's key, so that a
+// device image of some of the maps carries the index trimmed to them.
+void RegisterFamilyIndex(const Summary_t& product, const Options_t& options, const demo::DemoLayout_t& layout,
+                         const std::string& indexImage)
+{
+    std::string idx = "Midx";
+    const auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) idx.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    idx.append(2, '\0');
+    put32(12);
+    put32(static_cast<std::uint32_t>(product.plans.size()));
+    for (const support::RnMap_t& m : product.plans) {
+        put32(m.number);
+        put32(options.productCode);
+        put32(m.number);
+    }
+    const std::string idxPath = layout.folder + "/product/maps/SEARCH.idx";
+    demo::WriteFileAtomically(idxPath, idx);
+    support::ProductInstallation_t install(layout.folder, demo::MachineHive(layout), demo::UserHive(layout));
+    support::FamilyKeyValues_t family;
+    family.keyName = options.familyName;
+    family.id = static_cast<std::uint16_t>(options.productCode >> 16);
+    family.mdr = indexImage;
+    family.idx = idxPath;
+    support::WriteFamilyKey(install.FamiliesKey(), family);
+}
+
+} // namespace
+
 SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& product, const Options_t& options)
 {
     std::vector<std::map<std::string, std::uint32_t>> labels;
@@ -613,6 +647,7 @@ SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& prod
     const std::string image = support::BuildImage(
         {{"SEARCH.MDR", std::string(mdr.begin(), mdr.end())}, {"SEARCH.SRT", indexContent.srt}}, support::ImageOptions_t{});
     demo::WriteFileAtomically(s.image, image);
+    RegisterFamilyIndex(product, options, layout, s.image);
     s.bytes = image.size();
     s.cities = static_cast<std::uint32_t>(indexContent.cities.size());
     s.streets = static_cast<std::uint32_t>(indexContent.streets.size());

@@ -1,10 +1,21 @@
 #include "APP_CardTransferDlg.h"
 
 #include "APP_Text.h"
+#include "VDX_MapBuilder.h"
+#include "dsk/DSK_Exceptions.h"
+#include "thr/THR_Progress.h"
+#include "tui/TUI_MessageBox.h"
+#include "vdx/VDX_Settings.h"
+#include "win/WIN_SmartTempFile.h"
+#include "err/ERR_FatalDialog.h"
+#include "tui/TUI_Channel.h"
+#include "tui/TUI_WorkerLadder.h"
 #include "vdx/VDX_CardImage.h"
 #include "win/WIN_Environment.h"
 
 #include <chrono>
+#include <filesystem>
+#include <stdexcept>
 
 namespace app {
 
@@ -15,6 +26,27 @@ std::uint32_t CardThreadProc(dio::ThreadParams_t* params)
     const std::shared_ptr<CardWork_t> work = params->GetUserDataAs<CardWork_t>();
     return xfr::RunTransferWorker(
         params, [&](dio::UIAccessPoint_t& access) { CardTransferDlg_t::RunWork(*work, access); }, "CardThread");
+}
+
+// Sizes, index, image in the private staging folder, then the copy onto the card.
+CardSent_t SendMaps(const CardWork_t& work, dio::UIAccessPoint_t& access, tui::MessageBoxIntf_t& box,
+                    const vdx::CopyProgress_t& report)
+{
+    const vdx::ImageSizes_t sizes = vdx::EstimateImageSizes(work.maps);
+    const std::string old = vdx::FindImage(work.card);
+    const std::uint64_t room = vdx::FreeSpace(work.card) + (old.empty() ? 0 : std::filesystem::file_size(old));
+    if (room < sizes.withoutIndex)
+        throw std::runtime_error(vdx::FormatSpaceShortage(sizes.withoutIndex, vdx::ClampToUint32(room)));
+    const win::SmartTempFile_t staged(win::GetTempFolder(), "img");
+    thr::Progress_t building;
+    const vdx::MapImage_t image = vdx::BuildMapImage(work.maps, staged.GetName(), access.GetTerminateEvent(), &box, building);
+    vdx::CopyImageToDrive(staged.GetName(), work.card, report);
+    CardSent_t sent;
+    sent.maps = image.maps;
+    sent.bytes = image.bytes;
+    sent.withIndex = image.withIndex;
+    sent.image = vdx::FindImage(work.card);
+    return sent;
 }
 
 } // namespace
@@ -31,7 +63,7 @@ bool CardTransferDlg_t::OnInitDialog()
 {
     const bool result = xfr::ProgressDlg_t::OnInitDialog();
     SetTitle("Moravel");
-    SetItemText(xfr::kProgressText1, Text(20138, {std::to_string(work_->ids.size())}));
+    SetItemText(xfr::kProgressText1, Text(20138, {std::to_string(work_->maps.maps.size())}));
     SetItemText(xfr::kProgressText2, work_->card);
     SetPos(0);
     thread_ = xfr::StartWorker(*this, &CardThreadProc, work_);
@@ -59,9 +91,11 @@ void CardTransferDlg_t::RunWork(CardWork_t& work, dio::UIAccessPoint_t& access)
         }
         return true;
     };
+    dio::RemoteReference_t boxRef(dio::kMessageBoxInterface, access);
+    tui::ProxyMessageBox_t box(boxRef);
     std::string failure;
     try {
-        const demo::SendResult_t result = demo::SendMapsToCard(work.mapFolder, work.ids, work.card, report);
+        const CardSent_t result = SendMaps(work, access, box, report);
         {
             std::lock_guard<std::mutex> hold(work.mutex);
             work.result = result;
@@ -73,12 +107,12 @@ void CardTransferDlg_t::RunWork(CardWork_t& work, dio::UIAccessPoint_t& access)
         progress.Finished();
         progress.HideProgress();
         return;
-    } catch (const vdx::DriveError_t& e) {
-        failure = e.what();  // the card: full, gone, refusing a write
-    } catch (const glo::FileError_t& e) {
-        failure = e.what();  // a map file of the product that cannot be read
-    } catch (const std::runtime_error& e) {
-        failure = e.what();
+    } catch (const glo::Terminate_t&) {
+        throw;  // the user's cancel
+    } catch (const dsk::DiskFull_t&) {
+        failure = Text(5747, {work.card});
+    } catch (const std::exception& e) {
+        failure = e.what();  // the card: full, gone, refusing a write; a map that cannot be read
     }
     {
         std::lock_guard<std::mutex> hold(work.mutex);

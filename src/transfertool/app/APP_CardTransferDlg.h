@@ -6,7 +6,7 @@
 // The worker reads only what the work record holds and writes its outcome there, so a worker
 // that outlives the dialog (stopping waits at most 3000 ms) touches nothing of its caller's.
 
-#include "DemoCardImage.h"
+#include "VDX_IndexBuilder.h"
 #include "dio/DIO_Thread.h"
 #include "xfr/dlg/XFR_ProgressDlg.h"
 
@@ -19,13 +19,19 @@
 
 namespace app {
 
+struct CardSent_t {
+    std::size_t maps = 0;
+    std::uint64_t bytes = 0;  // of the image
+    bool withIndex = false;
+    std::string image;        // its path on the card
+};
+
 struct CardWork_t {
-    std::string mapFolder;
-    std::vector<std::uint32_t> ids;
+    vdx::MapChoice_t maps;
     std::string card;
 
     std::mutex mutex;  // guards what follows
-    std::optional<demo::SendResult_t> result;
+    std::optional<CardSent_t> result;
     std::string failure;  // why the maps are not on the card (a drive or map file error)
 };
 

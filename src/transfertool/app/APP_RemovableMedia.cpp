@@ -1,8 +1,11 @@
 #include "APP_RemovableMedia.h"
 
-#include "tdb/TDB_Product.h"
-#include "tdb/TDB_ProductDir.h"
+#include "APP_Text.h"
+#include "VDX_MapBuilder.h"
+#include "dsk/DSK_Disk.h"
+#include "mpl/MPL_FileMedia.h"
 #include "udb/UDB_Database.h"
+#include "vdx/VDX_CardImage.h"
 
 namespace vdx {
 
@@ -11,24 +14,32 @@ RemovableMedia_t::RemovableMedia_t(std::string name, std::string mountPoint)
 {
 }
 
-void MapsToSend(const udb::Database_t& database, const ItemSet_t& items, std::string& mapFolder,
-                std::vector<std::uint32_t>& ids)
+MapChoice_t MapsToSend(const udb::Database_t& database, const ItemSet_t& items)
 {
-    const udb::Maps_t& maps = database.GetMaps();
-    if (items.count(kItemMaps) == 0 || maps.empty()) throw IncompleteTransfer_t(__FILE__, __LINE__);
-    // One image holds the maps of one product.
-    const std::uint32_t product = maps.begin()->productId;
-    mapFolder = tdb::ProductDir_t::Instance().GetProduct(product).GetMapImageFolder();
-    ids.clear();
-    for (const udb::Map_t& map : maps)
-        if (map.productId == product) ids.push_back(map.mapId);
+    if (items.count(kItemMaps) == 0 || database.GetMaps().empty()) throw IncompleteTransfer_t(__FILE__, __LINE__);
+    return ChosenMaps(database);
+}
+
+const udb::Database_t& RemovableMedia_t::Receive(const ItemSet_t& items)
+{
+    if (items.count(kItemMaps) == 0) throw IncompleteTransfer_t(__FILE__, __LINE__);
+    received_ = std::make_unique<udb::Database_t>("", 3);
+    const std::string image = FindImage(mountPoint_);
+    if (image.empty()) throw glo::Exception_t(__FILE__, __LINE__, app::Text(5770), mountPoint_);
+    mpl::FileMedia_t media(image, true);
+    dsk::Disk_t disk(media, 8);
+    MapSetFile_t list;
+    if (!ReadMapSetFile(disk.GetPartition(0).GetRootDirectory(), list))
+        throw glo::Exception_t(__FILE__, __LINE__, app::Text(20301), image);
+    ReceiveMapList(list, *received_);
+    return *received_;
 }
 
 void RemovableMedia_t::Send(const udb::Database_t& database, const ItemSet_t& items)
 {
     work_ = std::make_shared<app::CardWork_t>();
     work_->card = mountPoint_;
-    MapsToSend(database, items, work_->mapFolder, work_->ids);
+    work_->maps = MapsToSend(database, items);
     app::CardTransferDlg_t dialog(work_);
     dialog.DoModal();
     std::lock_guard<std::mutex> hold(work_->mutex);

@@ -195,7 +195,7 @@ const OperationSet_t& DataCardProgrammer_t::Operations() const
 }
 
 void DataCardProgrammer_t::RunTransfer(int direction, const ItemSet_t& items, udb::Database_t& database,
-                                       const std::string& mapFolder, const std::vector<std::uint32_t>& ids)
+                                       const MapChoice_t& maps)
 {
     const win::SmartTempFile_t image(win::GetTempFolder(), "doc");
     auto request = std::make_shared<DcpRequest_t>();
@@ -203,8 +203,7 @@ void DataCardProgrammer_t::RunTransfer(int direction, const ItemSet_t& items, ud
     request->database = &database;
     request->direction = direction;
     request->imagePath = image.GetName();
-    request->mapFolder = mapFolder;
-    request->ids = ids;
+    request->maps = maps;
     for (TransferItem_t item : items) request->kinds.insert(static_cast<int>(item));
     outcome_ = std::make_shared<DcpOutcome_t>();
     {
@@ -218,17 +217,16 @@ void DataCardProgrammer_t::RunTransfer(int direction, const ItemSet_t& items, ud
 
 void DataCardProgrammer_t::Send(const udb::Database_t& database, const ItemSet_t& items)
 {
-    std::string mapFolder;
-    std::vector<std::uint32_t> ids;
-    if (items.count(kItemMaps)) MapsToSend(database, items, mapFolder, ids);
+    MapChoice_t maps;
+    if (items.count(kItemMaps)) maps = MapsToSend(database, items);
     // The transfer only reads the database it sends.
-    RunTransfer(0, items, const_cast<udb::Database_t&>(database), mapFolder, ids);
+    RunTransfer(0, items, const_cast<udb::Database_t&>(database), maps);
 }
 
 const udb::Database_t& DataCardProgrammer_t::Receive(const ItemSet_t& items)
 {
     received_ = std::make_unique<udb::Database_t>("", 3);
-    RunTransfer(1, items, *received_, {}, {});
+    RunTransfer(1, items, *received_, {});
     received_->EndTransaction();
     return *received_;
 }

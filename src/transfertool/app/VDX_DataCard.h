@@ -49,8 +49,7 @@ public:
     const std::string& Path() const noexcept { return path_; }
 
 private:
-    void RunTransfer(int direction, const ItemSet_t& items, udb::Database_t& database, const std::string& mapFolder,
-                     const std::vector<std::uint32_t>& ids);
+    void RunTransfer(int direction, const ItemSet_t& items, udb::Database_t& database, const MapChoice_t& maps);
 
     std::string path_;
     std::string name_;

@@ -2,7 +2,8 @@
 #include "VDX_DcpMedia.h"
 #include "VDX_ReceivedData.h"
 
-#include "DemoCardImage.h"
+#include "VDX_MapBuilder.h"
+#include "thr/THR_Progress.h"
 #include "dsk/DSK_Directory.h"
 #include "dsk/DSK_Disk.h"
 #include "dsk/DSK_Exceptions.h"
@@ -26,7 +27,6 @@ namespace vdx {
 namespace {
 
 constexpr const char* kXferSource = "VDX_DcpXferThread";
-const char* const kMapSetFile = "DOVENHAL.DVH";
 const char* const kUserPartition = "USERDATA";
 
 // A run that ends with a message to the user.
@@ -50,12 +50,17 @@ std::vector<std::string> FileNames(dsk::Directory_t& root)
     return names;
 }
 
-// A partition holding maps: the map-set file, or any file that is not one of the user's. (The
-// maps' partition a send writes carries no map-set file, so its maps tell it.)
+bool IsMapFile(const std::string& name)
+{
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".TRE") == 0;
+}
+
+// A partition holding maps: the map-set file every image of the map builder has, or on a card
+// written before it, a map's file.
 bool HoldsMaps(dsk::Directory_t& root)
 {
     for (const std::string& name : FileNames(root))
-        if (name == kMapSetFile || !IsUserDataFile(name)) return true;
+        if (name == kMapSetFileName || IsMapFile(name)) return true;
     return false;
 }
 
@@ -120,23 +125,19 @@ private:
 
     void SendImage()
     {
-        const std::uint64_t needed = demo::EstimateImageBytes(r_.mapFolder, r_.ids, true);
-        const std::uint64_t minimum = demo::EstimateImageBytes(r_.mapFolder, r_.ids, false);
+        const ImageSizes_t sizes = EstimateImageSizes(r_.maps);
         const std::string folder = r_.imagePath.substr(0, r_.imagePath.find_last_of('/') + 1);
-        if (ui_.freeSpace(folder) < 2 * needed) throw Stop_t{Text(5747, {folder})};
-        const auto shortage = [&] { return Stop_t{FormatSpaceShortage(ClampToUint32(needed), capacity_)}; };
-        if (minimum > capacity_) throw shortage();
+        if (ui_.freeSpace(folder) < sizes.withIndex) throw Stop_t{Text(5747, {folder})};
+        const auto shortage = [&] { return Stop_t{FormatSpaceShortage(sizes.withoutIndex, capacity_)}; };
+        if (sizes.withoutIndex > capacity_) throw shortage();
         progress_.SetPhase(usb::Phase_t::kIndexBuild, 0);
-        progress_.SetPhase(usb::Phase_t::kImageBuild, 0);
-        const std::string built = r_.imagePath + ".maps";
-        struct Remove_t {
-            const std::string& path;
-            ~Remove_t() { std::remove(path.c_str()); }
-        } removeBuilt{built};
-        const demo::BuildResult_t maps = demo::BuildDeviceImage(r_.mapFolder, r_.ids, built);
+        thr::Progress_t building;
         std::uint64_t size = 0;
         try {
-            size = ComposeCardImage(built, capacity_, r_.imagePath);
+            // The image takes the card's geometry; its partition is as large as its files.
+            size = BuildMapImage(r_.maps, r_.imagePath, terminate_, nullptr, building, capacity_,
+                                 [&] { progress_.SetPhase(usb::Phase_t::kImageBuild, 0); })
+                       .bytes;
         } catch (const glo::OutOfRange_t&) {
             throw Stop_t{Text(5747, {Text(8404)})};
         } catch (const dsk::DiskFull_t&) {
@@ -145,7 +146,7 @@ private:
         WriteImage(static_cast<std::uint32_t>(size));
         std::lock_guard<std::mutex> hold(outcome_.mutex);
         outcome_.imageBytes = size;
-        outcome_.maps = maps.maps;
+        outcome_.maps = r_.maps.maps.size();
     }
 
     void WriteImage(std::uint32_t size)
@@ -248,10 +249,17 @@ private:
 
     void ReceiveMaps(dsk::Disk_t& disk)
     {
-        // The maps of the card's image; the database keeps no list of them without a map-set file.
+        // The map list of the card's image; a card written before the map-set file lists its maps'
+        // files.
+        dsk::Directory_t& root = disk.GetPartition(0).GetRootDirectory();
         std::vector<std::string> maps;
-        for (const std::string& name : FileNames(disk.GetPartition(0).GetRootDirectory()))
-            if (!IsUserDataFile(name)) maps.push_back(name);
+        MapSetFile_t list;
+        if (ReadMapSetFile(root, list)) {
+            maps = ReceiveMapList(list, *r_.database);
+        } else {
+            for (const std::string& name : FileNames(root))
+                if (IsMapFile(name)) maps.push_back(name.substr(0, name.size() - 4));
+        }
         std::lock_guard<std::mutex> hold(outcome_.mutex);
         outcome_.mapFiles = maps;
     }
@@ -311,36 +319,6 @@ private:
 };
 
 } // namespace
-
-std::uint64_t ComposeCardImage(const std::string& builtImage, std::uint32_t capacity, const std::string& cardImage)
-{
-    mpl::FileMedia_t source(builtImage, true);
-    dsk::Disk_t maps(source, 8);
-    dsk::Directory_t& from = maps.GetPartition(0).GetRootDirectory();
-    std::vector<std::uint32_t> sizes;
-    for (const std::string& name : FileNames(from)) sizes.push_back(dsk::File_t(*from.Find(name)).GetSize());
-    const dsk::PartitionParams_t params = dsk::PartitionParams_t::ChooseBest(sizes);
-    const dsk::Geometry_t geometry = dsk::GeometryForSize(capacity);
-    std::remove(cardImage.c_str());
-    {
-        mpl::FileMedia_t target(cardImage, false);
-        dsk::Disk_t image(target, 32, geometry);
-        dsk::PartitionSize_t size;
-        size.count = params.totalBlocks;
-        size.exponent = params.exponent;
-        dsk::Partition_t& partition = image.CreatePartition(maps.GetPartition(0).GetDescription(), size);
-        partition.Format(params.rootBlocks);
-        for (const std::string& name : FileNames(from)) {
-            dsk::File_t source(*from.Find(name));
-            dsk::File_t file(name, partition.GetRootDirectory(), dsk::File_t::kWrite);
-            file.CopyFrom(source);
-            file.Close();
-        }
-        image.Close();
-    }
-    std::ifstream in(cardImage, std::ios::binary | std::ios::ate);
-    return static_cast<std::uint64_t>(in.tellg());
-}
 
 void RunDcpTransfer(const DcpRequest_t& request, usb::Progress_t& progress, DcpOutcome_t& outcome,
                     const thr::Event_t& terminate, const DcpUi_t& ui)

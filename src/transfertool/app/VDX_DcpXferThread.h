@@ -8,6 +8,7 @@
 // It runs on a worker while the transfer dialog is up, reports through the phased progress,
 // asks and tells through the callbacks, and leaves its outcome in the outcome record; it touches
 // no window.
+#include "VDX_IndexBuilder.h"
 #include "transfertool/usb/USB_DataCard.h"
 #include "udb/UDB_Database.h"
 
@@ -28,8 +29,7 @@ struct DcpRequest_t {
     udb::Database_t* database = nullptr;  // send: the data; receive: what is received
     int direction = 0;                    // 0 send, 1 receive
     std::string imagePath;                // a temporary file the card's image is made in
-    std::string mapFolder;
-    std::vector<std::uint32_t> ids;
+    MapChoice_t maps;
     std::set<int> kinds;
 };
 
@@ -58,10 +58,6 @@ struct DcpUi_t {
 void RunDcpTransfer(const DcpRequest_t& request, usb::Progress_t& progress, DcpOutcome_t& outcome,
                     const thr::Event_t& terminate, const DcpUi_t& ui);
 
-// The card's image from a device image of maps: the same files in a first partition of an
-// image whose geometry covers the card's capacity. Throws glo::OutOfRange_t when no geometry
-// has that size.
-std::uint64_t ComposeCardImage(const std::string& builtImage, std::uint32_t capacity, const std::string& cardImage);
 
 // The time left of a phase that took elapsedMs for percent per cent at the same speed:
 // "4:30", "1:15:00", "0:05".

@@ -434,7 +434,7 @@ void Gps_t::RunTransfer(int direction, const ItemSet_t& items, udb::Database_t& 
     p.database = &database;
     p.direction = direction;
     p.imagePath = image.GetName();
-    if (direction == 0 && items.count(kItemMaps)) MapsToSend(database, items, p.mapFolder, p.ids);
+    if (direction == 0 && items.count(kItemMaps)) p.maps = MapsToSend(database, items);
     p.openLink = [this](const thr::Event_t& terminate) { return OpenLink(terminate); };
     p.freeSpace = &vdx::FreeSpace;
     Describe(p);

@@ -2,7 +2,9 @@
 
 #include "APP_Text.h"
 #include "VDX_ReceivedData.h"
-#include "DemoCardImage.h"
+#include "VDX_MapBuilder.h"
+#include "vdx/VDX_CardImage.h"
+#include "thr/THR_Progress.h"
 #include "dio/DIO_Exception.h"
 #include "ioa/IOA_FileSender.h"
 #include "ioa/IOA_Packet.h"
@@ -212,16 +214,16 @@ void GpsXferThread_t::SendImage(iov::Channel_t& channel, iol::Link_t& link, ioa:
     const std::uint16_t region = ReadRegionInfo(channel);
     const std::size_t maps = params_.database->GetMaps().size();
     if (maximumMaps_ && maps > *maximumMaps_) StopWith(app::Text(5780, {std::to_string(maps - *maximumMaps_)}));
-    const std::uint64_t withIndex = demo::EstimateImageBytes(params_.mapFolder, params_.ids, true);
-    const std::uint64_t without = demo::EstimateImageBytes(params_.mapFolder, params_.ids, false);
+    const ImageSizes_t sizes = EstimateImageSizes(params_.maps);
+    const std::uint64_t withIndex = sizes.withIndex, without = sizes.withoutIndex;
     const std::string folder = params_.imagePath.substr(0, params_.imagePath.find_last_of('/') + 1);
     if (params_.freeSpace && params_.freeSpace(folder) < withIndex) StopWith(app::Text(5747, {folder}));
     const auto shortage = [&] { StopWith(FormatSpaceShortage(ClampToUint32(withIndex), *mapMemory_)); };
     if (*mapMemory_ < without) shortage();
     progress.SetPhase(ioa::Phase_t::kIndexBuild, 0);
-    if (link.abortEvent.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
-    progress.SetPhase(ioa::Phase_t::kImageBuild, 0);
-    const demo::BuildResult_t built = demo::BuildDeviceImage(params_.mapFolder, params_.ids, params_.imagePath);
+    thr::Progress_t building;
+    const MapImage_t built = BuildMapImage(params_.maps, params_.imagePath, link.abortEvent, nullptr, building, 0,
+                                           [&] { progress.SetPhase(ioa::Phase_t::kImageBuild, 0); });
     if (built.bytes > *mapMemory_) shortage();  // the image does not fit the unit's memory
     {
         std::lock_guard<std::mutex> hold(outcome_.mutex);

@@ -13,6 +13,7 @@
 // The work touches no window: it talks to the user through the callbacks of GpsUi_t and leaves
 // its outcome in GpsOutcome_t.
 
+#include "VDX_IndexBuilder.h"
 #include "ioa/IOA_Phase.h"
 #include "ios/IOS_SerialLink.h"
 #include "transfertool/iov/IOV_Channel.h"
@@ -49,9 +50,8 @@ struct GpsXferParams_t {
     int direction = 0;                    // 0 send, 1 receive
     std::string imagePath;                // send: the image is built here; receive: the map set
     bool turnOffWhenDone = false;
-    // The maps to send: their product's map folder and ids (from the database's map set).
-    std::string mapFolder;
-    std::vector<std::uint32_t> ids;
+    // The maps to send (from the database's map set).
+    MapChoice_t maps;
     GpsLinkOpener_t openLink;
     // The free bytes of the file system holding a path (the image's).
     std::function<std::uint64_t(const std::string&)> freeSpace;

@@ -127,7 +127,7 @@ pal::gui::Dialog_t* Palm_t::CreateSettingsWindow(const OperationSet_t& operation
 void Palm_t::Send(const udb::Database_t& database, const ItemSet_t& items)
 {
     work_ = std::make_shared<PalmWork_t>();
-    MapsToSend(database, items, work_->mapFolder, work_->ids);
+    work_->chosen = MapsToSend(database, items);
     plm::Libraries_t libraries;  // the worker's desktop calls run inside this scope
     const win::SmartTempFile_t image(win::GetTempFolder(), "tmp");
     work_->imagePath = image.GetName();

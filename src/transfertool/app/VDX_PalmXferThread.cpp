@@ -1,8 +1,10 @@
 #include "VDX_PalmXferThread.h"
 
 #include "APP_Text.h"
-#include "DemoCardImage.h"
+#include "VDX_MapBuilder.h"
 #include "glo/GLO_Exception.h"
+#include "thr/THR_Event.h"
+#include "thr/THR_Progress.h"
 #include "transfertool/plm/PLM_ImgToPdb.h"
 #include "transfertool/plm/PLM_Libraries.h"
 
@@ -52,13 +54,16 @@ void Send(PalmWork_t& work, const std::function<void(PalmPhase_t)>& phase, const
     };
     const std::string drive = FolderOf(work.imagePath);
     const std::uint64_t freeBytes = freeSpace(drive);
-    const std::uint64_t estimate = demo::EstimateImageBytes(work.mapFolder, work.ids);
-    if (!EnoughSpaceForImage(freeBytes, estimate, 2)) throw std::runtime_error(app::Text(5747, {drive}));
+    const ImageSizes_t sizes = EstimateImageSizes(work.chosen);
+    if (!EnoughSpaceForImage(freeBytes, sizes.withIndex, 2)) throw std::runtime_error(app::Text(5747, {drive}));
     stop();
     phase(kPalmIndex);
-    stop();
-    phase(kPalmImage);
-    const demo::BuildResult_t built = demo::BuildDeviceImage(work.mapFolder, work.ids, work.imagePath);
+    const thr::Event_t never(true, false);  // a cancel takes effect between the steps
+    thr::Progress_t building;
+    const MapImage_t built = BuildMapImage(work.chosen, work.imagePath, never, nullptr, building, 0, [&] {
+        stop();
+        phase(kPalmImage);
+    });
     if (!EnoughSpaceForImage(freeBytes, built.bytes, 1)) throw std::runtime_error(app::Text(5747, {drive}));
     stop();
     phase(kPalmQueue);

@@ -9,6 +9,7 @@
 // the target holds; it touches no window: it reports its phases through a callback and leaves
 // its outcome in the work record.
 
+#include "VDX_IndexBuilder.h"
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -20,8 +21,7 @@ namespace vdx {
 enum PalmPhase_t : std::uint32_t { kPalmStarting = 0, kPalmIndex = 1, kPalmImage = 2, kPalmQueue = 3, kPalmDone = 4 };
 
 struct PalmWork_t {
-    std::string mapFolder;
-    std::vector<std::uint32_t> ids;
+    MapChoice_t chosen;  // the maps to send
     std::string imagePath;  // made empty by the target; the image is built into it
     std::string user;       // the HotSync user
     std::string location;   // the install location; handheldLocation for the handheld's memory

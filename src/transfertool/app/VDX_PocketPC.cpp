@@ -152,8 +152,7 @@ void PocketPC_t::UpdateSettingsWindow(const OperationSet_t& operations, pal::gui
     listActive_ = maps;
 }
 
-void PocketPC_t::RunTransfer(int direction, const ItemSet_t& items, udb::Database_t& database, const std::string& mapFolder,
-                             const std::vector<std::uint32_t>& ids)
+void PocketPC_t::RunTransfer(int direction, const ItemSet_t& items, udb::Database_t& database, const MapChoice_t& maps)
 {
     const win::SmartTempFile_t image(win::GetTempFolder(), "tmp");
     auto request = std::make_shared<PpcRequest_t>();
@@ -161,8 +160,7 @@ void PocketPC_t::RunTransfer(int direction, const ItemSet_t& items, udb::Databas
     for (TransferItem_t item : items) request->kinds.insert(static_cast<std::uint32_t>(item));
     request->direction = direction;
     request->imagePath = image.GetName();
-    request->mapFolder = mapFolder;
-    request->ids = ids;
+    request->maps = maps;
     lastLocation_.clear();
     if (settings_ && request->kinds.count(kItemMaps)) {
         request->location = settings_->GetChosenLocation();
@@ -182,17 +180,16 @@ void PocketPC_t::RunTransfer(int direction, const ItemSet_t& items, udb::Databas
 
 void PocketPC_t::Send(const udb::Database_t& database, const ItemSet_t& items)
 {
-    std::string mapFolder;
-    std::vector<std::uint32_t> ids;
-    if (items.count(kItemMaps)) MapsToSend(database, items, mapFolder, ids);
+    MapChoice_t maps;
+    if (items.count(kItemMaps)) maps = MapsToSend(database, items);
     // The transfer only reads the database it sends.
-    RunTransfer(0, items, const_cast<udb::Database_t&>(database), mapFolder, ids);
+    RunTransfer(0, items, const_cast<udb::Database_t&>(database), maps);
 }
 
 const udb::Database_t& PocketPC_t::Receive(const ItemSet_t& items)
 {
     received_ = std::make_unique<udb::Database_t>("", 3);
-    RunTransfer(1, items, *received_, {}, {});
+    RunTransfer(1, items, *received_, {});
     received_->EndTransaction();
     return *received_;
 }

@@ -50,8 +50,7 @@ public:
     ppc::SettingsDialog_t* SettingsWindow() const noexcept { return settings_.get(); }
 
 private:
-    void RunTransfer(int direction, const ItemSet_t& items, udb::Database_t& database, const std::string& mapFolder,
-                     const std::vector<std::uint32_t>& ids);
+    void RunTransfer(int direction, const ItemSet_t& items, udb::Database_t& database, const MapChoice_t& maps);
 
     std::string name_;
     std::unique_ptr<udb::Database_t> received_;

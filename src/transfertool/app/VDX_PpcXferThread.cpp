@@ -2,7 +2,9 @@
 
 #include "APP_Text.h"
 #include "VDX_ReceivedData.h"
-#include "DemoCardImage.h"
+#include "VDX_MapBuilder.h"
+#include "thr/THR_Event.h"
+#include "thr/THR_Progress.h"
 #include "bin/BIN_Stream.h"
 #include "transfertool/iov/IOV_Channel.h"
 #include "udb/UDB_Exceptions.h"
@@ -61,16 +63,18 @@ private:
     void SendImage()
     {
         glo::Assert(r_.location.has_value(), __FILE__, __LINE__);
-        const std::uint64_t needed = demo::EstimateImageBytes(r_.mapFolder, r_.ids, true);
-        const std::uint64_t minimum = demo::EstimateImageBytes(r_.mapFolder, r_.ids, false);
+        const ImageSizes_t sizes = EstimateImageSizes(r_.maps);
+        const std::uint64_t needed = sizes.withIndex, minimum = sizes.withoutIndex;
         const std::string drive = r_.imagePath.substr(0, r_.imagePath.find_last_of('/') + 1);
         if (freeSpace_(drive) < needed) throw Stop_t{app::Text(5747, {drive})};
         const std::uint64_t room = r_.location->Room();
         const auto shortage = [&] { return Stop_t{FormatSpaceShortage(ClampToUint32(needed), ClampToUint32(room))}; };
         if (room < minimum) throw shortage();
         progress_.SetPhase(ioa::Phase_t::kIndexBuild, 0);
-        progress_.SetPhase(ioa::Phase_t::kImageBuild, 0);
-        const demo::BuildResult_t built = demo::BuildDeviceImage(r_.mapFolder, r_.ids, r_.imagePath);
+        const thr::Event_t never(true, false);  // a cancel takes effect after the build
+        thr::Progress_t building;
+        const MapImage_t built = BuildMapImage(r_.maps, r_.imagePath, never, nullptr, building, 0,
+                                               [&] { progress_.SetPhase(ioa::Phase_t::kImageBuild, 0); });
         if (built.bytes > room) throw shortage();  // the image does not fit the location
         std::ifstream in(r_.imagePath, std::ios::binary);
         if (!in) throw glo::FileError_t(__FILE__, __LINE__, r_.imagePath);

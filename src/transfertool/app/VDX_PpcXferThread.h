@@ -9,6 +9,7 @@
 // leaves its outcome (done, or the message that ended it) in the outcome record; it touches no
 // window.
 
+#include "VDX_IndexBuilder.h"
 #include "ioa/IOA_Phase.h"
 #include "transfertool/ppc/PPC_Device.h"
 #include "udb/UDB_Database.h"
@@ -29,8 +30,7 @@ struct PpcRequest_t {
     std::set<std::uint32_t> kinds;
     int direction = 0;                    // 0 send, 1 receive
     std::string imagePath;                // the image is built into it
-    std::string mapFolder;
-    std::vector<std::uint32_t> ids;
+    MapChoice_t maps;
     std::optional<ppc::PeltoStorageLocation_t> location;
 };
 

@@ -130,12 +130,8 @@ struct Transfer_t {
     {
         if (moraveltest::Product().empty()) return false;
         const auto products = app::ListProductMaps(tdb::ProductDir_t::Instance());
-        params.mapFolder = products.at(0).mapFolder;
-        for (const auto& m : products[0].maps) {
-            if (params.ids.size() == count) break;
-            params.ids.push_back(m.id);
-            db.InsertMap(udb::Map_t(products[0].code, m.id, m.name));
-        }
+        params.maps = moraveltest::FirstMaps(products.at(0), count);
+        for (const udb::Map_t& m : params.maps.maps) db.InsertMap(m);
         return true;
     }
     void Run()
@@ -332,7 +328,7 @@ TEST(GpsTransfer, RegionInformationAndSpaceStopTheSend)
         {"no region", 2, 100, 64u << 20, true, 1ull << 40, app::Text(5743)},
         {"locked", 3, 100, 64u << 20, true, 1ull << 40, app::Text(5744)},
         {"replace: no", 4, 100, 64u << 20, false, 1ull << 40, app::Text(5742)},
-        {"one map too many", 0, static_cast<std::uint16_t>(probe.params.ids.size() - 1), 64u << 20, true, 1ull << 40,
+        {"one map too many", 0, static_cast<std::uint16_t>(probe.params.maps.maps.size() - 1), 64u << 20, true, 1ull << 40,
          app::Text(5780, {"1"})},
         {"no room to build", 0, 100, 64u << 20, true, 1000, ""},
         {"unit memory too small", 0, 100, 1000, true, 1ull << 40, ""},
@@ -540,7 +536,7 @@ TEST(GpsPty, TheWizardSendsMapsToTheUnitOnThePseudoTerminal)
     EXPECT_EQ(vdx::Settings().serialBaudRate.Get(), "57600");
     const auto region = unit.unit->WithUnit([](sim::Unit_t& u) { return u.regionImage; });
     EXPECT_TRUE(unit.unit->WithUnit([](sim::Unit_t& u) { return u.regionComplete; }));
-    EXPECT_EQ(gps.LastResultText().rfind(std::to_string(maps.params.ids.size()) + " maps (", 0), 0u) << gps.LastResultText();
+    EXPECT_EQ(gps.LastResultText().rfind(std::to_string(maps.params.maps.maps.size()) + " maps (", 0), 0u) << gps.LastResultText();
     EXPECT_FALSE(region.empty());
 }
 

@@ -82,8 +82,7 @@ protected:
     std::shared_ptr<vdx::PalmWork_t> Work(std::size_t n, const std::string& location)
     {
         auto work = std::make_shared<vdx::PalmWork_t>();
-        work->mapFolder = products_[0].mapFolder;
-        for (std::size_t i = 0; i < n; ++i) work->ids.push_back(products_[0].maps[i].id);
+        work->chosen = moraveltest::FirstMaps(products_[0], n);
         work->imagePath = root_ / "stage/tmp-image";
         support::WriteFile(work->imagePath, "");
         work->user = "Anna";

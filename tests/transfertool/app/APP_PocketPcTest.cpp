@@ -61,8 +61,7 @@ protected:
     {
         if (moraveltest::Product().empty()) return false;
         const auto products = app::ListProductMaps(tdb::ProductDir_t::Instance());
-        request_.mapFolder = products.at(0).mapFolder;
-        for (const auto& m : products[0].maps) request_.ids.push_back(m.id);
+        request_.maps = moraveltest::FirstMaps(products.at(0));
         request_.imagePath = scratch_ / "image.img";
         std::vector<ppc::PeltoStorageLocation_t> locations;
         ppc::Connect()->GetStorageLocations(locations);

@@ -235,12 +235,13 @@ TEST_F(MoravelUserDataWizard, TheDevicesOfferedAreThoseThatCanDoTheChoice)
         std::vector<vdx::Operation_t> kinds;
         bool pocketPc;
         V listed;
+        bool drive = false;  // the card folder, listed last (its map list comes from its image)
     };
     const Case cases[] = {
         {false, {vdx::kReceiveTracks}, false, V{"Palm handheld (Anna)"}},
         {false, {vdx::kReceiveWaypoints}, false, V{}},
         {false, {vdx::kReceiveWaypoints}, true, V{"Pelto Navigator"}},
-        {false, {vdx::kReceiveMapList, vdx::kReceiveTracks}, true, V{"Palm handheld (Anna)", "Pelto Navigator"}},
+        {false, {vdx::kReceiveMapList, vdx::kReceiveTracks}, true, V{"Palm handheld (Anna)", "Pelto Navigator"}, true},
         {true, {vdx::kSendWaypoints}, true, V{"Pelto Navigator"}},
         {true, {vdx::kSendRoutes}, true, V{}},
     };
@@ -260,7 +261,11 @@ TEST_F(MoravelUserDataWizard, TheDevicesOfferedAreThoseThatCanDoTheChoice)
         }
         ToDevicePage(*frame, c.send, c.kinds);
         ASSERT_EQ(frame->Sheet().currentPage(), &frame->Device());
-        EXPECT_EQ(Listed(*frame), c.listed);
+        V listed = Listed(*frame);
+        const bool drive = !listed.empty() && listed.back().find(" free on ") != std::string::npos;
+        if (drive) listed.pop_back();
+        EXPECT_EQ(drive, c.drive);
+        EXPECT_EQ(listed, c.listed);
         if (c.listed.empty()) EXPECT_EQ(frame->Device().Note()->text().left(30), "No attached device can receive");
         EXPECT_EQ(frame->Device().isComplete(), !c.listed.empty());
     }

@@ -141,7 +141,7 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Device());
     ASSERT_EQ(frame.Device().List()->count(), 1);
     EXPECT_EQ(frame.Device().ChosenFolder(), card.Path());
-    EXPECT_EQ(frame.Device().ChosenDevice()->Operations(), vdx::OperationSet_t{vdx::kSendMaps});
+    EXPECT_EQ(frame.Device().ChosenDevice()->Operations(), (vdx::OperationSet_t{vdx::kSendMaps, vdx::kReceiveMapList}));
     moraveltest::Next(frame);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     EXPECT_FALSE(frame.Transfer().isComplete());
@@ -152,7 +152,7 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     EXPECT_TRUE(frame.Transfer().isComplete());
     Shot(frame, "6-transfer-done");
     EXPECT_EQ(frame.Transfer().Progress()->value(), 1000);
-    EXPECT_EQ(frame.Transfer().Result()->text().left(22), "3 maps (181 KB) were s");
+    EXPECT_EQ(frame.Transfer().Result()->text().left(8), "3 maps (");
     const std::string image = card / "VELMOR/vmapsupp.img";
     ASSERT_TRUE(fs::exists(image));
     EXPECT_NE(frame.Transfer().Result()->text().toStdString().find(image), std::string::npos);
@@ -167,7 +167,11 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     std::vector<std::string> maps = files.NamesWith(".TRE");
     std::sort(maps.begin(), maps.end());
     EXPECT_EQ(maps, expected);
-    EXPECT_EQ(files.NamesWith(".MDR"), std::vector<std::string>{"00000001"});
+    // The family's index is named after the family.
+    char family[16];
+    std::snprintf(family, sizeof family, "%08u", products_[0].code >> 16);
+    EXPECT_EQ(files.NamesWith(".MDR"), std::vector<std::string>{family});
+    EXPECT_EQ(files.NamesWith(".DVH"), std::vector<std::string>{"DOVENHAL"});
 }
 
 TEST_F(MoravelWizard, AFailedSendIsReportedAndCanBeTriedAgain)

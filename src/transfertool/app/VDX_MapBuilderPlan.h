@@ -1,0 +1,79 @@
+#ifndef VDX_MAPBUILDERPLAN_H
+#define VDX_MAPBUILDERPLAN_H
+// VDX_MapBuilderPlan.h - the map builder's own steps: the catalogue's subfiles of a map, the
+// chosen maps' image files found and read (what each gives the device, and the map-set entry of
+// each image), the new partition, and host files put into it.
+
+#include "VDX_MapBuilder.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dsk {
+class Directory_t;
+}
+namespace tdb {
+class Product_t;
+}
+
+namespace vdx {
+
+bool ExcludesRouting(const SubfileChoice_t& subfiles, const tdb::Product_t& product);
+bool Excluded(const std::string& name, bool routingExcluded, bool elevationExcluded);
+// The catalogue's sizes of the map's subfiles (its leaf region, region id = map id) that go to
+// the device. Of the 0x20001 product's five subfiles without a routing subfile one less counts
+// when routing is excluded, as the devices' own tools count them.
+std::vector<std::uint32_t> CatalogueSizes(const tdb::Product_t& product, std::uint32_t mapId, bool routingExcluded,
+                                          bool elevationExcluded);
+
+class ImagePlan_t {
+public:
+    // Finds and reads each chosen map's image, in the choice's order.
+    ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfiles, dsk::MediaPrompterIntf_t& prompter,
+                const thr::Event_t& terminate);
+
+    // The sizes of the files the maps give the new partition (a name two images hold once).
+    void AppendSizes(std::vector<std::uint32_t>& sizes) const;
+    // The 'L' records, by the name of each image's first map in the new directory's order.
+    std::string MapRecords() const;
+    std::size_t RecordCount() const noexcept { return records_.size(); }
+    // Copies the files into the new root, one progress step per map.
+    void Copy(dsk::Directory_t& root, dsk::MediaPrompterIntf_t& prompter, const thr::Event_t& terminate,
+              thr::Progress_t& progress) const;
+
+private:
+    struct Image_t {
+        std::string path;
+        std::string promptText;
+        std::vector<std::string> names;  // the files to copy, in directory order
+    };
+    void ReadImage(const udb::Map_t& map, Image_t& image, dsk::MediaPrompterIntf_t& prompter,
+                   const thr::Event_t& terminate);
+
+    std::vector<Image_t> images_;
+    std::map<std::string, std::uint32_t> sizes_;  // by the name in the new directory
+    std::map<std::string, std::string> records_;  // 'L' payloads by the first map's TRE name
+};
+
+// One new partition on the disk for files of these sizes, formatted; its root directory.
+dsk::Directory_t& MakePartition(dsk::Disk_t& disk, const MapChoice_t& choice, const std::vector<std::uint32_t>& sizes,
+                                bool useFreeSpace);
+// The host file as the named file of the directory (made or replaced whole).
+void ImportFile(dsk::Directory_t& root, const std::string& name, const std::string& hostPath);
+// The bytes a new image file's geometry offers a build of the choice: the partition the
+// catalogue's sizes and the index files need, with room for longer map lists.
+std::uint32_t RoomForBuild(const MapChoice_t& choice, const IndexBuilder_t& index, const std::string& preliminaryPath);
+// A new empty file at path, made by this process alone (an old file or link there is removed).
+void CreateImageFile(const std::string& path);
+
+// Appends a header-less record (u8 type, u16 length, payload) to a map-set file's bytes.
+void AppendMapSetRecord(std::string& out, char type, const std::string& payload);
+// A string of the program's language file with its placeholders filled.
+std::string BuilderText(std::uint32_t id, const std::vector<std::string>& args = {});
+// The 'L' record payload of a map entry.
+std::string MapRecordPayload(const udb::Map_t& map);
+
+} // namespace vdx
+
+#endif

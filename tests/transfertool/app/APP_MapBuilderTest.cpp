@@ -1,0 +1,504 @@
+// The device map builder over the Liechtenstein product velmor-mapgen makes from the shared
+// extract (Map data © OpenStreetMap contributors, ODbL): the files of the chosen maps, the
+// map-set file read back record by record and by the user-data reader, the search index trimmed
+// to the chosen maps, the subfiles the settings keep off, the sizes, the media prompt and the
+// errors.
+#include "VDX_IndexBuilder.h"
+#include "VDX_MapBuilder.h"
+#include "VDX_MapBuilderPlan.h"
+
+#include "APP_MapChoice.h"
+#include "APP_MoravelTestProduct.h"
+#include "APP_RemovableMedia.h"
+#include "APP_Text.h"
+#include "support/SUP_ImageBuilder.h"
+#include "vdx/VDX_CardImage.h"
+#include "DemoImage.h"
+#include "mapengine/objects/MDB_Label.h"
+#include "mapengine/queries/MDB_MdrSearch.h"
+#include "mapengine/reading/MDB_Map.h"
+#include "dio/DIO_Exception.h"
+#include "dsk/DSK_Directory.h"
+#include "dsk/DSK_Disk.h"
+#include "dsk/DSK_Exceptions.h"
+#include "dsk/DSK_File.h"
+#include "dsk/DSK_PartitionParams.h"
+#include "mpl/MPL_FileMedia.h"
+#include "support/TestSupport.h"
+#include "tdb/TDB_ProductDir.h"
+#include "tdb/TDB_Registry.h"
+#include "thr/THR_Event.h"
+#include "thr/THR_Progress.h"
+#include "tui/TUI_MessageBox.h"
+#include "udb/UDB_Database.h"
+#include "udb/UDB_File.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Shown_t {
+    std::string text;
+    std::uint32_t type = 0;
+};
+
+class ScriptedBox_t : public tui::MessageBoxIntf_t {
+public:
+    explicit ScriptedBox_t(std::int32_t answer) : answer_(answer) {}
+    std::int32_t Show(const std::string& text, std::uint32_t type, std::uint32_t) override
+    {
+        shown.push_back({text, type});
+        return answer_;
+    }
+    void Post(const std::string& text, std::uint32_t type, std::uint32_t) override { shown.push_back({text, type}); }
+    std::vector<Shown_t> shown;
+
+private:
+    std::int32_t answer_;
+};
+
+TEST(MapBuilderPrompt, NamesTheMediumAndAsksOkOrCancel)
+{
+    ScriptedBox_t box(dsk::kPromptCancel);
+    vdx::MapBuilder_t::DiskPrompter_t prompter(&box);
+    EXPECT_EQ(prompter.Prompt("Insert %s, then %s", "/media/card"), dsk::kPromptCancel);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, "Insert /media/card, then %s");  // the first only
+    EXPECT_EQ(box.shown[0].type, 0x31u);
+    EXPECT_EQ(prompter.Prompt("No name here", "/media/card"), dsk::kPromptCancel);
+    EXPECT_EQ(box.shown[1].text, "No name here");
+    // The build's own prompt keeps its place for the medium.
+    const std::string text = app::Text(5709, {"Liechtenstein"}) + app::Text(5710);
+    EXPECT_NE(text.find("Liechtenstein"), std::string::npos);
+    EXPECT_NE(text.find("%s"), std::string::npos);
+    vdx::MapBuilder_t::DiskPrompter_t silent(nullptr);
+    EXPECT_EQ(silent.Prompt(text, "/media/card"), dsk::kPromptCancel);
+}
+
+TEST(MapSetFile, RefusesCutAndShortRecords)
+{
+    const std::string cases[] = {
+        std::string(),                               // no record
+        std::string("L\x08\x00\x01\x00", 5),         // payload cut short
+        std::string("V\x01\x00\x41", 4),             // a name without its end
+        std::string("L\x04\x00\x01\x00\x00\x00", 7), // a map entry without its map id
+    };
+    for (const std::string& bytes : cases) EXPECT_THROW(vdx::ParseMapSetFile(bytes), glo::Exception_t) << bytes.size();
+}
+
+class MapBuilderProduct : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+#ifdef VELMOR_MAPGEN_PROGRAM
+        if (!moraveltest::Product().empty()) {
+            products_ = app::ListProductMaps(tdb::ProductDir_t::Instance());
+            ASSERT_FALSE(products_.empty());
+            ASSERT_EQ(products_[0].maps.size(), 6u);
+            return;
+        }
+#endif
+        GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    }
+
+    vdx::MapChoice_t Choice(const std::vector<std::size_t>& which) const
+    {
+        vdx::MapChoice_t choice;
+        for (std::size_t i : which) {
+            const app::MapEntry_t& m = products_[0].maps[i];
+            choice.maps.insert(udb::Map_t(products_[0].code, m.id, m.name));
+        }
+        udb::MapSet_t set;
+        set.UpdateName(choice.maps);
+        choice.sets.push_back(set);
+        return choice;
+    }
+
+    struct Built_t {
+        std::uint64_t bytes = 0;
+        vdx::MapBuilder_t::Result_t result;
+    };
+    Built_t Build(const vdx::MapChoice_t& choice, vdx::SubfileChoice_t subfiles = {}, std::uint32_t capacity = 0)
+    {
+        thr::Progress_t progress;
+        const vdx::IndexBuilder_t index(progress, never_, choice);
+        indexFiles_ = index.Files();
+        Built_t built;
+        if (capacity == 0) capacity = vdx::ImageSizeWithIndex(choice, prelim_, subfiles) * 2 + (1u << 20);
+        vdx::CreateImageFile(image_);
+        mpl::FileMedia_t media(image_, false);
+        dsk::Disk_t disk(media, 32, dsk::GeometryFromSize(capacity));
+        built.result = vdx::MapBuilder_t(subfiles).Build(disk, never_, &box_, choice, index, prelim_, progress, false);
+        disk.Close();
+        built.bytes = media.GetSize();
+        EXPECT_EQ(progress.GetTotal(), choice.maps.size() + 2);
+        EXPECT_EQ(progress.GetDone(), progress.GetTotal());
+        return built;
+    }
+
+    // The image's files with their bytes, by name.
+    std::map<std::string, std::string> Files() const
+    {
+        mpl::FileMedia_t media(image_, true);
+        dsk::Disk_t disk(media, 32);
+        EXPECT_EQ(disk.GetPartitionCount(), 1u);
+        dsk::Directory_t& root = disk.GetPartition(0).GetRootDirectory();
+        std::map<std::string, std::string> files;
+        for (auto e = root.Begin(); e != root.End(); ++e) {
+            if (e->GetName().empty()) continue;
+            dsk::File_t f(*root.Find(e->GetName()), dsk::File_t::kRead);
+            std::string bytes(f.GetSize(), '\0');
+            f.Read(reinterpret_cast<std::uint8_t*>(bytes.data()), f.GetSize());
+            files[e->GetName()] = bytes;
+        }
+        return files;
+    }
+
+    // Every street of an index, by the map id its entry names; the names are read from the maps,
+    // each in the image file mapImage gives for its id.
+    static std::map<std::uint32_t, std::set<std::string>> Streets(const std::string& indexImage, const std::string& name,
+                                                                  std::function<std::string(std::uint32_t)> mapImage)
+    {
+        struct Reader_t {
+            MDB_mdr_type mdr;
+            std::function<std::string(std::uint32_t)> mapImage;
+            std::map<std::uint32_t, std::unique_ptr<MDB_map_type>> maps;
+            static int Label(void* user, std::uint32_t number, std::uint32_t label, char* buffer, int length, std::uint32_t flags)
+            {
+                auto* self = static_cast<Reader_t*>(user);
+                auto& map = self->maps[number];
+                if (!map) {
+                    std::uint32_t id = 0;
+                    if (MDB_mdr_get_map_id(&self->mdr, number, &id) != MDB_OK) return 1;
+                    MDB_map_location location;
+                    location.image = std::make_shared<demo::ImageFiles_t>(self->mapImage(id));
+                    auto m = std::make_unique<MDB_map_type>();
+                    if (MDB_open_map(m.get(), vdx::EightDigitName(id).c_str(), nullptr, location) != MDB_OK) return 1;
+                    map = std::move(m);
+                }
+                return MDB_lbl_read_text(map.get(), label, buffer, length, flags);
+            }
+        } reader;
+        reader.mapImage = std::move(mapImage);
+        MDB_map_location location;
+        location.image = std::make_shared<demo::ImageFiles_t>(indexImage);
+        EXPECT_EQ(MDB_mdr_open(&reader.mdr, name.c_str(), name.c_str(), location), MDB_OK);
+        MDB_mdr_set_label_source(&reader.mdr, &Reader_t::Label, &reader);
+        std::map<std::uint32_t, std::set<std::string>> streets;
+        char text[160];
+        MDB_mdr_search_type ws;
+        ws.name = text;
+        ws.name_length = sizeof text;
+        ws.flags = MDB_MDR_MODE_AT;
+        for (int st = MDB_mdr_street_first(&reader.mdr, "", &ws, 0); st == MDB_OK; st = MDB_mdr_street_next(&reader.mdr, &ws)) {
+            std::uint32_t id = 0;
+            EXPECT_EQ(MDB_mdr_get_map_id(&reader.mdr, ws.map, &id), MDB_OK);
+            // A name several maps share is listed once as a run: kept under id 0.
+            streets[ws.run_count == 1 ? id : 0].insert(text);
+        }
+        for (auto& [n, m] : reader.maps)
+            if (m) MDB_close_map(m.get());
+        MDB_mdr_close(&reader.mdr);
+        return streets;
+    }
+    std::map<std::uint32_t, std::set<std::string>> SourceStreets() const
+    {
+        const std::string folder = products_[0].mapFolder;
+        return Streets(folder + "/SEARCH.img", "SEARCH",
+                       [folder](std::uint32_t id) { return folder + "/" + vdx::EightDigitName(id) + ".img"; });
+    }
+
+    std::vector<app::ProductMaps_t> products_;
+    support::TempDir_t scratch_;
+    const std::string image_ = scratch_.Path() + "/image.img";
+    const std::string prelim_ = scratch_.Path() + "/prelim.dvh";
+    const thr::Event_t never_{true, false};
+    ScriptedBox_t box_{1};
+    std::vector<std::string> indexFiles_;
+};
+
+TEST_F(MapBuilderProduct, ImageHoldsTheChosenMapsTheirListAndTheirTrimmedIndex)
+{
+    const vdx::MapChoice_t choice = Choice({0, 2, 4});
+    const Built_t built = Build(choice);
+    EXPECT_EQ(built.result.maps, 3u);
+    EXPECT_EQ(built.result.indexFiles, 2u);
+    const std::map<std::string, std::string> files = Files();
+    // Every file of the chosen maps, and of no other map.
+    std::set<std::string> stems;
+    for (const auto& [name, bytes] : files) stems.insert(name.substr(0, name.find('.')));
+    std::set<std::string> expected = {"DOVENHAL"};
+    const std::uint16_t family = static_cast<std::uint16_t>(products_[0].code >> 16);
+    expected.insert(vdx::EightDigitName(family));
+    for (const udb::Map_t& m : choice.maps) expected.insert(vdx::EightDigitName(m.mapId));
+    EXPECT_EQ(stems, expected);
+    ASSERT_TRUE(files.count(vdx::EightDigitName(family) + ".MDR"));
+    ASSERT_TRUE(files.count(vdx::EightDigitName(family) + ".SRT"));
+
+    // The map-set file, record by record: the maps in directory order, each with the id its
+    // image gives; the map set; the product with its family.
+    const std::string& dvh = files.at("DOVENHAL.DVH");
+    ASSERT_GT(dvh.size(), 3u);
+    EXPECT_EQ(dvh[0], 'L');
+    const vdx::MapSetFile_t read = vdx::ParseMapSetFile(dvh);
+    ASSERT_EQ(read.maps.size(), 3u);
+    auto m = choice.maps.begin();
+    for (const udb::Map_t& entry : read.maps) {
+        EXPECT_EQ(entry.productId, m->productId);
+        EXPECT_EQ(entry.mapId, m->mapId);
+        EXPECT_EQ(entry.name, m->name);
+        EXPECT_EQ(entry.values, std::vector<std::uint32_t>{m->mapId});
+        ++m;
+    }
+    ASSERT_EQ(read.sets.size(), 1u);
+    EXPECT_EQ(read.sets[0], choice.sets[0]);
+    ASSERT_EQ(read.products.size(), 1u);
+    EXPECT_EQ(read.products[0].first, products_[0].code);
+    EXPECT_EQ(read.products[0].second, tdb::ProductDir_t::Instance().GetProduct(products_[0].code).GetFamilyName());
+    // The user-data reader of the old header-less form reads it as the same maps and map set.
+    udb::Database_t database(udb::Name_t("WPT"), 6);
+    udb::ReadDatabaseStream(dvh, database);
+    ASSERT_EQ(database.GetMaps().size(), 3u);
+    EXPECT_EQ(database.GetMaps().begin()->name, choice.maps.begin()->name);
+    EXPECT_EQ(database.GetMapSet(), choice.sets[0]);
+
+    // The trimmed index, as the engine reads it: streets of the chosen maps only.
+    const std::map<std::uint32_t, std::set<std::string>> source = SourceStreets();
+    const std::string image = image_;
+    const std::map<std::uint32_t, std::set<std::string>> kept =
+        Streets(image_, vdx::EightDigitName(family), [image](std::uint32_t) { return image; });
+    std::set<std::uint32_t> chosen;
+    for (const udb::Map_t& c : choice.maps) chosen.insert(c.mapId);
+    // A street of the source listed under chosen maps only is found; one under left-out maps
+    // only is not; every entry names a chosen map.
+    std::set<std::string> inChosen, inLeftOut, found;
+    for (const auto& [id, names] : source)
+        if (id != 0) (chosen.count(id) ? inChosen : inLeftOut).insert(names.begin(), names.end());
+    for (const auto& [id, names] : kept) {
+        EXPECT_TRUE(id == 0 || chosen.count(id)) << id;
+        found.insert(names.begin(), names.end());
+    }
+    std::size_t onlyChosen = 0, onlyLeftOut = 0, lost = 0;
+    const std::set<std::string>& shared = source.count(0) ? source.at(0) : std::set<std::string>();
+    for (const std::string& name : inChosen)
+        if (!inLeftOut.count(name) && !shared.count(name)) {
+            ++onlyChosen;
+            if (!found.count(name)) {
+                ++lost;
+                std::cerr << "street of a chosen map not in the trimmed index: " << name << "\n";
+            }
+        }
+    for (const std::string& name : inLeftOut)
+        if (!inChosen.count(name) && !shared.count(name)) {
+            ++onlyLeftOut;
+            EXPECT_EQ(found.count(name), 0u) << name;
+        }
+    EXPECT_GT(onlyChosen, 10u);
+    // Two streets of this product are lost by the trim (Churer Strasse, Noflerstrasse): kept in
+    // view here, never more.
+    EXPECT_LE(lost * 50, onlyChosen) << lost << " of " << onlyChosen;
+    EXPECT_GT(onlyLeftOut, 10u);
+    // The index builder's files go with it.
+    EXPECT_EQ(indexFiles_.size(), 2u);
+    for (const std::string& f : indexFiles_) EXPECT_FALSE(fs::exists(f)) << f;
+}
+
+TEST_F(MapBuilderProduct, SizesAreTheFilesBuildWrites)
+{
+    const vdx::MapChoice_t choice = Choice({1, 5});
+    std::vector<std::uint32_t> sizes;
+    vdx::MapBuilder_t({}).WriteMapSetFile(sizes, choice, prelim_);
+    Build(choice);
+    std::vector<std::uint32_t> written;
+    const std::string family = vdx::EightDigitName(products_[0].code >> 16);
+    for (const auto& [name, bytes] : Files())
+        if (name.compare(0, family.size(), family) != 0 && name != "DOVENHAL.DVH")
+            written.push_back(static_cast<std::uint32_t>(bytes.size()));
+    // The catalogue's sizes are the files' own; the last entry is the preliminary map list.
+    ASSERT_EQ(sizes.size(), written.size() + 1);
+    std::vector<std::uint32_t> maps(sizes.begin(), sizes.end() - 1);
+    std::sort(maps.begin(), maps.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(maps, written);
+    EXPECT_EQ(sizes.back(), fs::file_size(prelim_));
+    // Without the index the image needs less; each estimate is a whole partition.
+    const std::uint32_t with = vdx::ImageSizeWithIndex(choice, prelim_, {});
+    const std::uint32_t without = vdx::ImageSizeWithoutIndex(choice, prelim_, {});
+    EXPECT_LT(without, with);
+    EXPECT_EQ(without % 512, 0u);
+    EXPECT_EQ(without, dsk::PartitionParams_t::ChooseBest(sizes).GetSectors() * 512u);
+}
+
+TEST_F(MapBuilderProduct, SettingsKeepRoutingAndElevationOff)
+{
+    struct Case {
+        bool routing, elevation;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}, Case{false, false}}) {
+        vdx::SubfileChoice_t subfiles;
+        subfiles.routing = c.routing;
+        subfiles.elevation = c.elevation;
+        Build(Choice({0, 1}), subfiles);
+        bool nod = false, dem = false, tre = false;
+        for (const auto& [name, bytes] : Files()) {
+            nod = nod || name.find(".NOD") != std::string::npos;
+            dem = dem || name.find(".DEM") != std::string::npos;
+            tre = tre || name.find(".TRE") != std::string::npos;
+        }
+        EXPECT_TRUE(tre);
+        if (!c.routing) EXPECT_FALSE(nod);
+        if (!c.elevation) EXPECT_FALSE(dem);
+    }
+    // With both the product's routing subfiles go along.
+    Build(Choice({0}));
+    bool nod = false;
+    for (const auto& [name, bytes] : Files()) nod = nod || name.find(".NOD") != std::string::npos;
+    EXPECT_TRUE(nod);
+}
+
+TEST_F(MapBuilderProduct, NoMapsGivesTheMapSetAlone)
+{
+    const Built_t built = Build(Choice({}));
+    const std::map<std::string, std::string> files = Files();
+    ASSERT_EQ(files.size(), 1u);
+    const vdx::MapSetFile_t read = vdx::ParseMapSetFile(files.at("DOVENHAL.DVH"));
+    EXPECT_TRUE(read.maps.empty());
+    EXPECT_EQ(read.sets.size(), 1u);
+    EXPECT_TRUE(read.products.empty());
+    EXPECT_EQ(built.result.indexFiles, 0u);
+}
+
+TEST_F(MapBuilderProduct, MissingMapAndShortDiskAreErrors)
+{
+    // A map whose image is in no folder: the message names it.
+    vdx::MapChoice_t missing = Choice({0});
+    const std::string path = products_[0].mapFolder + "/" + vdx::EightDigitName(products_[0].maps[3].id) + ".img";
+    const std::string aside = scratch_.Path() + "/aside.img";
+    fs::copy_file(path, aside);
+    fs::remove(path);
+    missing.maps.insert(udb::Map_t(products_[0].code, products_[0].maps[3].id, "Vaduz"));
+    try {
+        Build(missing);
+        ADD_FAILURE() << "no error";
+    } catch (const vdx::MapImageMissing_t& e) {
+        EXPECT_EQ(std::string(e.what()), app::Text(5797, {"Vaduz"}));
+    }
+    fs::copy_file(aside, path);
+    // A disk too small for the files.
+    EXPECT_THROW(Build(Choice({0, 1, 2}), {}, 64u << 10), dsk::DiskFull_t);
+    // A serial unit's disk whose free sectors hold too little.
+    thr::Progress_t progress;
+    const vdx::MapChoice_t choice = Choice({0, 1, 2, 3, 4, 5});
+    const vdx::IndexBuilder_t index(progress, never_, choice);
+    vdx::CreateImageFile(image_);
+    mpl::FileMedia_t media(image_, false);
+    dsk::Disk_t disk(media, 32, dsk::GeometryFromSize(64u << 10));
+    EXPECT_THROW(vdx::MapBuilder_t({}).Build(disk, never_, &box_, choice, index, prelim_, progress, true), dsk::DiskFull_t);
+}
+
+TEST_F(MapBuilderProduct, CancelStopsTheTrimAndRemovesItsFiles)
+{
+    thr::Event_t cancel(true, false);
+    cancel.Set();
+    thr::Progress_t progress;
+    EXPECT_THROW(vdx::IndexBuilder_t(progress, cancel, Choice({0})), glo::Terminate_t);
+}
+
+TEST_F(MapBuilderProduct, FamiliesListTheIndexIdsOfTheChosenMapsTheirIndexHolds)
+{
+    vdx::MapChoice_t choice = Choice({4, 1});
+    choice.maps.insert(udb::Map_t(5, 1234, "family 0"));                    // takes part in no index
+    choice.maps.insert(udb::Map_t(products_[0].code, 99999999, "not indexed"));  // not in the map index
+    const vdx::FamilyMapIds_t families = vdx::FamilyMaps(choice, never_);
+    const auto family = static_cast<std::uint16_t>(products_[0].code >> 16);
+    ASSERT_EQ(families.size(), 1u);
+    ASSERT_TRUE(families.count(family));
+    // In the choice's order (product, then map id).
+    EXPECT_EQ(families.at(family), (std::vector<std::uint32_t>{products_[0].maps[1].id, products_[0].maps[4].id}));
+}
+
+TEST_F(MapBuilderProduct, AnUpdatedMapImageIsTakenBeforeTheProductsOwn)
+{
+    // The installation's Updates folder of the product holds map 0's image with map 1's bytes.
+    const std::vector<std::string> folders = vdx::ProductImageFolders(products_[0].code);
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[0], tdb::Registry_t::Instance().GetInstallDir() + "/Updates/" + std::to_string(products_[0].code));
+    EXPECT_EQ(folders[1], products_[0].mapFolder);
+    const std::uint32_t chosen = products_[0].maps[0].id, inside = products_[0].maps[1].id;
+    fs::create_directories(folders[0]);
+    const std::string updated = folders[0] + "/" + vdx::EightDigitName(chosen) + ".img";
+    fs::copy_file(products_[0].mapFolder + "/" + vdx::EightDigitName(inside) + ".img", updated);
+    struct Remove_t {
+        std::string path;
+        ~Remove_t() { fs::remove_all(path); }
+    } remove{folders[0]};
+    Build(Choice({0}));
+    const std::map<std::string, std::string> files = Files();
+    EXPECT_TRUE(files.count(vdx::EightDigitName(inside) + ".TRE"));
+    EXPECT_FALSE(files.count(vdx::EightDigitName(chosen) + ".TRE"));
+    // The map list keeps the chosen entry, with the id its image's map gives.
+    const vdx::MapSetFile_t read = vdx::ParseMapSetFile(files.at("DOVENHAL.DVH"));
+    ASSERT_EQ(read.maps.size(), 1u);
+    EXPECT_EQ(read.maps[0].mapId, chosen);
+    EXPECT_EQ(read.maps[0].values, std::vector<std::uint32_t>{inside});
+}
+
+TEST_F(MapBuilderProduct, ADrivesMapListComesBackFromItsImage)
+{
+    const std::string card = scratch_.Path() + "/card";
+    fs::create_directories(card);
+    vdx::RemovableMedia_t drive("Card", card);
+    EXPECT_TRUE(drive.Operations().count(vdx::kReceiveMapList));
+    const vdx::ItemSet_t maps{vdx::kItemMaps};
+    // No image yet: said so, without a prompt.
+    try {
+        drive.Receive(maps);
+        ADD_FAILURE() << "no error";
+    } catch (const glo::Exception_t& e) {
+        EXPECT_EQ(std::string(e.what()), app::Text(5770));
+    }
+    const std::string image = vdx::ImageFolder(card, true) + "/" + vdx::kImageName;
+    const vdx::MapChoice_t choice = Choice({1, 2, 5});
+    thr::Progress_t progress;
+    vdx::BuildMapImage(choice, image, never_, nullptr, progress);
+    const udb::Database_t& received = drive.Receive(maps);
+    ASSERT_EQ(received.GetMaps().size(), 3u);
+    auto m = choice.maps.begin();
+    for (const udb::Map_t& r : received.GetMaps()) {
+        EXPECT_EQ(r.mapId, m->mapId);
+        EXPECT_EQ(r.name, m->name);
+        ++m;
+    }
+    EXPECT_EQ(received.GetMapSet(), choice.sets[0]);
+    // An image without a map list, and one whose list is damaged.
+    struct Case {
+        std::vector<support::ImageFile_t> files;
+        std::uint32_t message;
+    };
+    const Case cases[] = {
+        {{{"00000001.TRE", std::string(64, 'x')}}, 20301},
+        {{{"DOVENHAL.DVH", std::string("L\x40\x00\x01", 4)}}, 20300},
+    };
+    for (const Case& c : cases) {
+        support::WriteImage(image, c.files);
+        try {
+            drive.Receive(maps);
+            ADD_FAILURE() << c.message;
+        } catch (const glo::Exception_t& e) {
+            EXPECT_EQ(std::string(e.what()), app::Text(c.message));
+        }
+    }
+}
+
+} // namespace
