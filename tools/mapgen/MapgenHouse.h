@@ -141,6 +141,14 @@ struct HouseNumbers_t {
 };
 bool HouseNumberRange(const std::string& text, HouseNumbers_t* out);
 
+// The address record of a house's own point (an ungrouped address point of the detailed
+// level, standing where the house stands): its number and street as labels, its city and
+// postal code as records of the map's tables (-1 none; cities and postals the tables' sizes).
+// The address search moves a number found on a road to the point of that house.
+constexpr std::uint8_t kHousePointType = 0x0B;  // extended point type: an address
+std::vector<std::uint8_t> HouseAddressRecord(std::uint32_t numberLabel, std::uint32_t streetLabel, std::int32_t city,
+                                             std::uint32_t cities, std::int32_t postal, std::uint32_t postals);
+
 // The road-name table appended to a NET subfile: the names of roads (offset, which of the
 // road's names, the name in code page 1252) sorted by the sort table given as SRT bytes.
 struct HouseRoadName_t {

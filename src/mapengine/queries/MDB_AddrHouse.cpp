@@ -1,0 +1,105 @@
+// MDB_AddrHouse.cpp - a house number found on a road, moved to the address point of its house.
+
+#include "mapengine/queries/MDB_AddrHouse.h"
+
+#include "mapengine/network/MDB_Search.h"
+#include "mapengine/objects/MDB_Levels.h"
+#include "mapengine/queries/MDB_AddrPoint.h"
+#include "mapengine/reading/MDB_Geometry.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A number text as compared: letters in lower case, spaces left out ("3 D" reads as "3d").
+std::string addrHouseKey(const char* text, std::size_t length)
+{
+    std::string out;
+    for (std::size_t i = 0; i < length && text[i]; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isspace(c)) out.push_back(static_cast<char>(std::tolower(c)));
+    }
+    return out;
+}
+
+// Whether a house's number text stands for the number: its leading number, or a range of two
+// ("3-7" holds 3 to 7).
+bool addrHouseHolds(const std::string& key, std::int32_t number)
+{
+    std::size_t k = 0;
+    std::int64_t from = 0, to = -1;
+    while (k < key.size() && std::isdigit(static_cast<unsigned char>(key[k])) && from < 0x7FFFFFFF) from = from * 10 + (key[k++] - '0');
+    if (k == 0) return false;
+    if (k + 1 < key.size() && key[k] == '-' && std::isdigit(static_cast<unsigned char>(key[k + 1]))) {
+        to = 0;
+        for (++k; k < key.size() && std::isdigit(static_cast<unsigned char>(key[k])) && to < 0x7FFFFFFF; ++k)
+            to = to * 10 + (key[k] - '0');
+    }
+    return from == number || (to >= from && number >= from && number <= to);
+}
+
+// The query state a search of points changes: box, level and the points' search state.
+struct AddrHouseQuery_t {
+    MDB_map_type* map;
+    MDB_box_type box;
+    std::uint8_t level;
+    std::uint32_t object;
+    explicit AddrHouseQuery_t(MDB_map_type* m)
+        : map(m), box(m->query.box), level(m->query.level), object(m->query.object[MDB_KIND_POINTS])
+    {
+    }
+    ~AddrHouseQuery_t()
+    {
+        map->query.box = box;
+        MDB_select_level(map, 24, 0);
+        map->query.level = level;
+        map->query.object[MDB_KIND_POINTS] = object;
+    }
+};
+
+} // namespace
+
+int MDB_addr_move_to_house(MDB_map_type* map, const char* typed, MDB_addr_hit_type* hit)
+{
+    if (!map || !hit) return MDB_BAD_DATA;
+    if (hit->nearest < 0) return MDB_OK;
+    const std::string wanted = typed ? addrHouseKey(typed, std::strlen(typed)) : std::string();
+    const MDB_position_type at{hit->lat, hit->lon};
+    AddrHouseQuery_t kept(map);
+    MDB_select_level(map, 24, 0);
+    std::int32_t c = MDB_fx_cos(at.lat);
+    if (c == 0) c = 1;
+    MDB_box_around(&at, MDB_ADDR_HOUSE_RADIUS, c, &map->query.box);
+    // Best so far: its kind (0 the typed text, 1 the number) and its distance from the hit.
+    int bestKind = 2;
+    std::uint32_t bestDistance = 0xFFFFFFFFu;
+    MDB_position_type best{0, 0};
+    MDB_point_type point;
+    int st = MDB_point_first(map, &point, nullptr);
+    for (; st == MDB_OK; st = MDB_point_next(map, &point, nullptr)) {
+        if (point.type < 0x10B || point.type > 0x111) continue;
+        MDB_ext_point_info_type info;
+        const int read = MDB_get_ext_point_info(map, &info, &point, 0);
+        if (read == MDB_NOT_FOUND) continue;
+        if (read) return read;
+        if (info.street < 0 || (static_cast<std::uint32_t>(info.street) & 0x3FFFFF) != (hit->label & 0x3FFFFF)) continue;
+        const std::string number = addrHouseKey(info.text, info.number_length);
+        const int kind = !wanted.empty() && number == wanted ? 0 : addrHouseHolds(number, hit->nearest) ? 1 : 2;
+        if (kind > bestKind) continue;
+        const std::uint32_t d =
+            MDB_dist_semicircles(MDB_wrap_sub(point.longitude, at.lon), MDB_wrap_sub(point.latitude, at.lat), c);
+        if (kind == bestKind && d >= bestDistance) continue;
+        bestKind = kind;
+        bestDistance = d;
+        best = {point.latitude, point.longitude};
+    }
+    if (st != MDB_NOT_FOUND) return st;
+    if (bestKind < 2 && bestDistance <= static_cast<std::uint32_t>(MDB_ADDR_HOUSE_RADIUS)) {
+        hit->lat = best.lat;
+        hit->lon = best.lon;
+        hit->at_house = 1;
+    }
+    return MDB_OK;
+}

@@ -1,0 +1,24 @@
+#ifndef MDB_ADDRHOUSE_H
+#define MDB_ADDRHOUSE_H
+// MDB_AddrHouse.h - a house number found on a road, moved to the address point of its house.
+// A map may carry, beside the numbers of its roads, an address point where each house stands
+// (an extended point of the address types with its own number and street). The number found
+// on the road then lies at the foot of the house; its point tells where the house is.
+
+#include "mapengine/queries/MDB_AddrSearch.h"
+#include "mapengine/reading/MDB_MapRecord.h"
+
+#include <cstdint>
+
+// How far from its place on the road the house of a number is looked for: about 550 m.
+constexpr std::int32_t MDB_ADDR_HOUSE_RADIUS = 550 * 107;
+
+// Looks among the address points around the hit (its position on its road) for the house of
+// its street (the hit's label) and number: a point whose number reads as the typed text comes
+// first, then one whose number is the hit's nearest number; of equals the nearest to the hit.
+// Such a point gives the hit its position and sets its at_house flag; without one the hit
+// stays where it is. The map's query box and level are restored. 0, or the status of a read
+// that failed.
+int MDB_addr_move_to_house(MDB_map_type* map, const char* typed, MDB_addr_hit_type* hit);
+
+#endif
