@@ -1,6 +1,7 @@
 // House numbers of a product made from the Liechtenstein extract: every addr:* node that names
 // a street and a number is searched through the product's search index (street by name, then
-// the number on its roads) and must be placed within 30 m of the node. The nodes come from the
+// the number on its roads) and must be placed at the house (its address point, within 30 m of
+// the node), with its road position at the node's foot on its road. The nodes come from the
 // extract as libosmium reads it; the distance is measured on the WGS 84 ellipsoid.
 
 #include "DemoFind.h"
@@ -140,11 +141,15 @@ static void HouseTestLiechtenstein(std::uint32_t columns, std::uint32_t rows)
     const auto metresTo = [&](const demo::AddressHit_t& h, const support::RnPos_t& p) {
         return HouseTestMetres(h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0), degrees(p.lat), degrees(p.lon));
     };
+    // Where the number lies on its road (a route to it ends there).
+    const auto roadMetresTo = [&](const demo::AddressHit_t& h, const support::RnPos_t& p) {
+        return HouseTestMetres(h.roadLat * (180.0 / 2147483648.0), h.roadLon * (180.0 / 2147483648.0), degrees(p.lat), degrees(p.lon));
+    };
     const mapgen::HouseNumbering_t numbering = mapgen::HouseNumbers(places, postals, product.plans);
     ASSERT_GE(numbering.settlements.size(), 2u);
     std::size_t inItsCity = 0, coded = 0, withItsCode = 0, inOtherCity = 0;
     double worstFoot = 0;  // of a number's hit from the nearest foot of its nodes on the road
-    std::size_t tried = 0, found = 0, near = 0, offRoad = 0, shared = 0;
+    std::size_t tried = 0, found = 0, near = 0, shared = 0, atHouse = 0;
     double worst = 0;
     std::string worstText;
     for (const auto& [key, nodes] : wanted) {
@@ -158,6 +163,8 @@ static void HouseTestLiechtenstein(std::uint32_t columns, std::uint32_t rows)
             continue;
         }
         found += nodes.size();
+        if (std::all_of(hits.begin(), hits.end(), [](const demo::AddressHit_t& h) { return h.atHouse; })) atHouse += nodes.size();
+        else std::cout << "  not at an address point: " << key.first << " " << key.second << "\n";
         // The same number in the city of its first node and with its postal code; in another
         // city it is not there (a hit then lies at another house of that name and number).
         {
@@ -194,25 +201,32 @@ static void HouseTestLiechtenstein(std::uint32_t columns, std::uint32_t rows)
             if (houses[j].street != key.first || f == footOf.end()) continue;
             mapgen::HouseNumbers_t range;
             if (!mapgen::HouseNumberRange(houses[j].number, &range) || plain < range.from || plain > range.to) continue;
-            for (const demo::AddressHit_t& h : hits) keyFoot = std::min(keyFoot, metresTo(h, f->second));
+            for (const demo::AddressHit_t& h : hits) keyFoot = std::min(keyFoot, roadMetresTo(h, f->second));
         }
         for (std::uint32_t i : nodes) {
             double metres = 1e9;
-            const auto f = footOf.find(i);
             for (const demo::AddressHit_t& h : hits) metres = std::min(metres, metresTo(h, houses[i].pos));
             if (metres <= 30) {
                 ++near;
                 continue;
             }
-            // Why not: the house stands about 30 m or more from every road (numbers lie on
-            // roads), or the number's other node on the same road took the hit (one hit per
-            // road: "12" and "12a" read alike, a number tagged twice).
-            const double setback = f == footOf.end() ? 1e9 : HouseTestMetres(degrees(houses[i].pos.lat), degrees(houses[i].pos.lon),
-                                                                              degrees(f->second.lat), degrees(f->second.lon));
-            if (setback > 28) ++offRoad;
-            else ++shared;
+            // Why not: another house of the street with that number took the road's one hit
+            // (a number tagged twice, a node "3" beside a building "3-7").
+            const bool taken = std::any_of(nodes.begin(), nodes.end(), [&](std::uint32_t j) {
+                return j != i && std::any_of(hits.begin(), hits.end(), [&](const demo::AddressHit_t& h) { return metresTo(h, houses[j].pos) <= 30; });
+            });
+            bool other = taken;
+            for (std::uint32_t j = 0; j < houses.size() && !other; ++j) {
+                mapgen::HouseNumbers_t range;
+                if (j == i || houses[j].street != key.first || !mapgen::HouseNumberRange(houses[j].number, &range) ||
+                    plain < range.from || plain > range.to)
+                    continue;
+                other = std::any_of(hits.begin(), hits.end(), [&](const demo::AddressHit_t& h) { return metresTo(h, houses[j].pos) <= 30; });
+            }
+            if (other) ++shared;
+            else ADD_FAILURE() << key.first << " " << key.second << " (" << houses[i].number << ") " << metres << " m from its house";
             std::cout << "  beyond 30 m: " << key.first << " " << key.second << " (" << houses[i].number << ") " << metres
-                      << " m, " << setback << " m from its road\n";
+                      << " m, at another house of that number: " << (other ? "yes" : "no") << "\n";
             if (metres > worst) {
                 worst = metres;
                 worstText = key.first + " " + key.second;
@@ -220,25 +234,24 @@ static void HouseTestLiechtenstein(std::uint32_t columns, std::uint32_t rows)
         }
         if (keyFoot < 1e9) worstFoot = std::max(worstFoot, keyFoot);
     }
-    std::cout << "house numbers found " << found << " / " << tried << ", within 30 m " << near << " (beyond: " << offRoad
-              << " standing more than 28 m from every road, " << shared << " sharing a road with the same number), worst "
-              << worst << " m (" << worstText << "), worst from its foot on the road " << worstFoot << " m\n";
+    std::cout << "house numbers found " << found << " / " << tried << ", " << atHouse << " at an address point, within 30 m "
+              << near << " (beyond: " << shared << " at another house of the street with that number), worst " << worst
+              << " m (" << worstText << "), worst road position from its foot " << worstFoot << " m\n";
     std::cout << "numbers in their city " << inItsCity << " / " << wanted.size() << ", with their postal code " << withItsCode << " / " << coded
               << ", in another city " << inOtherCity << "\n";
     // Every number is found in its city and with its postal code, and not in another city.
     EXPECT_EQ(inItsCity, wanted.size());
     EXPECT_EQ(withItsCode, coded);
     EXPECT_EQ(inOtherCity, 0u);
-    // Every number is found; each lies at the foot of one of its nodes on its road (to a few
-    // metres; feet that crowd one short stretch move apart), and the houses near some road are
-    // found within 30 m of their node unless another node of the same number on the same road
-    // takes the hit.
+    // Every number is found at its house's address point, and its road position (where a
+    // route to it ends) lies at the foot of one of its nodes on its road (to a few metres; feet
+    // that crowd one short stretch move apart). A house stands within 30 m of a hit unless
+    // another house of the same number on the same road takes the road's one hit.
     EXPECT_EQ(found, tried);
+    EXPECT_EQ(atHouse, found);
     EXPECT_LT(worstFoot, 15.0);
-    EXPECT_LE(shared, 10u);
-    // Footways and tracks closed to cars carry numbers too; the houses left stand 28 m or
-    // more from every way of the extract.
-    EXPECT_GE(near, 180u);
+    EXPECT_LE(shared, 5u);
+    EXPECT_EQ(near + shared, found);
 }
 
 TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)

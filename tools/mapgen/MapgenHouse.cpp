@@ -582,6 +582,16 @@ std::vector<std::string> HouseMapRegions(const HouseNumbering_t& numbering, cons
 }
 // --- end
 
+std::string HouseNumberLabel(const std::string& number)
+{
+    std::string out;
+    for (char c : number) {
+        out.push_back(c);
+        if (c == '-') out.push_back('-');
+    }
+    return out;
+}
+
 std::vector<std::uint8_t> HouseAddressRecord(std::uint32_t numberLabel, std::uint32_t streetLabel, std::int32_t city,
                                              std::uint32_t cities, std::int32_t postal, std::uint32_t postals)
 {

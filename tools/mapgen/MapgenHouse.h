@@ -146,6 +146,9 @@ bool HouseNumberRange(const std::string& text, HouseNumbers_t* out);
 // postal code as records of the map's tables (-1 none; cities and postals the tables' sizes).
 // The address search moves a number found on a road to the point of that house.
 constexpr std::uint8_t kHousePointType = 0x0B;  // extended point type: an address
+// The label of a house number in an address record: a dash written twice (a single one would
+// begin a unit: "71-75" is stored as "71--75").
+std::string HouseNumberLabel(const std::string& number);
 std::vector<std::uint8_t> HouseAddressRecord(std::uint32_t numberLabel, std::uint32_t streetLabel, std::int32_t city,
                                              std::uint32_t cities, std::int32_t postal, std::uint32_t postals);
 

@@ -458,7 +458,7 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
             const std::int32_t city = i < placeIds.city.size() ? placeIds.city[i] : -1;
             const std::int32_t postal = i < placeIds.postal.size() ? placeIds.postal[i] : -1;
             b.houseRecords[&housePoints.back()] =
-                HouseAddressRecord(b.Label(a.number), b.Label(a.street), city, placeIds.cities, postal, placeIds.postals);
+                HouseAddressRecord(b.Label(HouseNumberLabel(a.number)), b.Label(a.street), city, placeIds.cities, postal, placeIds.postals);
         }
     }
     // The map's box: its cell widened by everything in it.

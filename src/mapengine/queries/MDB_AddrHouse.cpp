@@ -7,6 +7,7 @@
 #include "mapengine/queries/MDB_AddrPoint.h"
 #include "mapengine/reading/MDB_Geometry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -24,20 +25,33 @@ std::string addrHouseKey(const char* text, std::size_t length)
     return out;
 }
 
-// Whether a house's number text stands for the number: its leading number, or a range of two
-// ("3-7" holds 3 to 7).
-bool addrHouseHolds(const std::string& key, std::int32_t number)
+// The numbers a house's number text stands for: its leading number, or a range of two ("3-7"
+// holds 3 to 7). False without a leading number.
+bool addrHouseRange(const std::string& key, std::int64_t* from, std::int64_t* to)
 {
     std::size_t k = 0;
-    std::int64_t from = 0, to = -1;
-    while (k < key.size() && std::isdigit(static_cast<unsigned char>(key[k])) && from < 0x7FFFFFFF) from = from * 10 + (key[k++] - '0');
+    *from = 0;
+    while (k < key.size() && std::isdigit(static_cast<unsigned char>(key[k])) && *from < 0x7FFFFFFF) *from = *from * 10 + (key[k++] - '0');
     if (k == 0) return false;
+    *to = *from;
     if (k + 1 < key.size() && key[k] == '-' && std::isdigit(static_cast<unsigned char>(key[k + 1]))) {
-        to = 0;
-        for (++k; k < key.size() && std::isdigit(static_cast<unsigned char>(key[k])) && to < 0x7FFFFFFF; ++k)
-            to = to * 10 + (key[k] - '0');
+        std::int64_t end = 0;
+        for (++k; k < key.size() && std::isdigit(static_cast<unsigned char>(key[k])) && end < 0x7FFFFFFF; ++k)
+            end = end * 10 + (key[k] - '0');
+        if (end >= *from) *to = end;
     }
-    return from == number || (to >= from && number >= from && number <= to);
+    return true;
+}
+
+// How well a house's number fits the hit, lower is better: 0 the typed text itself, 1 the
+// range of the hit's number node, 2 any other number that holds the hit's; 3 none.
+int addrHouseFit(const std::string& number, const std::string& typed, const MDB_addr_hit_type& hit)
+{
+    std::int64_t from = 0, to = 0;
+    if (!addrHouseRange(number, &from, &to) || hit.nearest < from || hit.nearest > to) return 3;
+    if (!typed.empty() && number == typed) return 0;
+    const std::int64_t low = std::min(hit.first, hit.second), high = std::max(hit.first, hit.second);
+    return from == low && to == high ? 1 : 2;
 }
 
 // The query state a search of points changes: box, level and the points' search state.
@@ -72,8 +86,8 @@ int MDB_addr_move_to_house(MDB_map_type* map, const char* typed, MDB_addr_hit_ty
     std::int32_t c = MDB_fx_cos(at.lat);
     if (c == 0) c = 1;
     MDB_box_around(&at, MDB_ADDR_HOUSE_RADIUS, c, &map->query.box);
-    // Best so far: its kind (0 the typed text, 1 the number) and its distance from the hit.
-    int bestKind = 2;
+    // Best so far: how its number fits (addrHouseFit) and its distance from the hit.
+    int bestKind = 3;
     std::uint32_t bestDistance = 0xFFFFFFFFu;
     MDB_position_type best{0, 0};
     MDB_point_type point;
@@ -86,7 +100,7 @@ int MDB_addr_move_to_house(MDB_map_type* map, const char* typed, MDB_addr_hit_ty
         if (read) return read;
         if (info.street < 0 || (static_cast<std::uint32_t>(info.street) & 0x3FFFFF) != (hit->label & 0x3FFFFF)) continue;
         const std::string number = addrHouseKey(info.text, info.number_length);
-        const int kind = !wanted.empty() && number == wanted ? 0 : addrHouseHolds(number, hit->nearest) ? 1 : 2;
+        const int kind = addrHouseFit(number, wanted, *hit);
         if (kind > bestKind) continue;
         const std::uint32_t d =
             MDB_dist_semicircles(MDB_wrap_sub(point.longitude, at.lon), MDB_wrap_sub(point.latitude, at.lat), c);
@@ -96,7 +110,7 @@ int MDB_addr_move_to_house(MDB_map_type* map, const char* typed, MDB_addr_hit_ty
         best = {point.latitude, point.longitude};
     }
     if (st != MDB_NOT_FOUND) return st;
-    if (bestKind < 2 && bestDistance <= static_cast<std::uint32_t>(MDB_ADDR_HOUSE_RADIUS)) {
+    if (bestKind < 3 && bestDistance <= static_cast<std::uint32_t>(MDB_ADDR_HOUSE_RADIUS)) {
         hit->lat = best.lat;
         hit->lon = best.lon;
         hit->at_house = 1;

@@ -14,11 +14,11 @@
 constexpr std::int32_t MDB_ADDR_HOUSE_RADIUS = 550 * 107;
 
 // Looks among the address points around the hit (its position on its road) for the house of
-// its street (the hit's label) and number: a point whose number reads as the typed text comes
-// first, then one whose number is the hit's nearest number; of equals the nearest to the hit.
-// Such a point gives the hit its position and sets its at_house flag; without one the hit
-// stays where it is. The map's query box and level are restored. 0, or the status of a read
-// that failed.
+// its street (the hit's label) whose number holds the hit's nearest number: one that reads as
+// the typed text comes first ("23b" beside "23a"), then one of the range of the hit's number
+// node ("3-7"), then any other; of equals the nearest to the hit. Such a point gives the hit
+// its position and sets its at_house flag; without one the hit stays where it is. The map's
+// query box and level are restored. 0, or the status of a read that failed.
 int MDB_addr_move_to_house(MDB_map_type* map, const char* typed, MDB_addr_hit_type* hit);
 
 #endif
