@@ -372,6 +372,23 @@ void VillageFrame(mapgen::Extract_t& e, double north, double east)
     e.east = VillageAt(0, east).lon;
 }
 
+// The village product velmor-mapgen makes of an extract and its search data in a folder.
+void VillageProduct(const mapgen::Extract_t& e, const mapgen::SearchData_t& data, const HouseTestFolder_t& folder)
+{
+    mapgen::Options_t options;
+    options.folder = folder.path;
+    options.productName = "Village";
+    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
+    std::vector<mapgen::HousePlace_t> places;
+    std::vector<mapgen::HousePostal_t> postals;
+    mapgen::HousePlaceInputs(data, &places, &postals);
+    options.houses = &houses;
+    options.places = &places;
+    options.postals = &postals;
+    const mapgen::Summary_t product = mapgen::MakeProduct(e, options);
+    mapgen::WriteSearchIndex(data, product, options);
+}
+
 // A street running east with a service road branching north from it 20 m on, and a road of
 // another name farther east: each house goes to its street when that is near, else to the
 // nearest road, which then carries the street's name too.
@@ -580,18 +597,7 @@ TEST(MapgenHouse, VillageNumbersFoundAtTheirHouses)
                       {"Hauptstrasse", "3-7", "9491", at(-12, 200)},
                       {"Kirchgasse", "2", "9491", at(8, 300)}};  // no road has the name: the street's road carries it
     HouseTestFolder_t folder;
-    mapgen::Options_t options;
-    options.folder = folder.path;
-    options.productName = "Village";
-    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
-    std::vector<mapgen::HousePlace_t> places;
-    std::vector<mapgen::HousePostal_t> postals;
-    mapgen::HousePlaceInputs(data, &places, &postals);
-    options.houses = &houses;
-    options.places = &places;
-    options.postals = &postals;
-    const mapgen::Summary_t product = mapgen::MakeProduct(e, options);
-    mapgen::WriteSearchIndex(data, product, options);
+    VillageProduct(e, data, folder);
     demo::AddressFinder_t finder(folder.path);
     struct Case_t {
         const char* number;
@@ -620,6 +626,56 @@ TEST(MapgenHouse, VillageNumbersFoundAtTheirHouses)
             EXPECT_EQ(best, 1e9) << k.number << " " << k.city << k.postal;
         else
             EXPECT_LT(best, 15.0) << k.number << " " << k.city << k.postal;
+    }
+}
+
+// Each number stands at its own house's address point, while its road position stays on the
+// street where a route to it ends: a house 105 m back from the street; "23a" and "23b" side by
+// side; a "23a" of another street nearer the foot of Hauptstrasse 23a than that house itself
+// (its own street is too far, so Hauptstrasse's road carries its number); a range "3-7".
+TEST(MapgenHouse, NumbersStandAtTheirOwnHouses)
+{
+    const auto at = VillageAt;
+    mapgen::Extract_t e;
+    e.network.junctions = {at(0, 0), at(0, 400), at(60, 0), at(60, 400)};
+    VillageRoad(e, 0, 1, {"Hauptstrasse"});
+    VillageRoad(e, 2, 3, {"Bachweg"});
+    VillageFrame(e, 120, 400);
+    mapgen::SearchData_t data;
+    data.places = {{"Oberdorf", "village", at(30, 200), ""}};
+    data.streets = {{"Hauptstrasse", at(0, 200)}, {"Bachweg", at(60, 200)}};
+    data.addresses = {{"Hauptstrasse", "9", "", at(-105, 300)},  {"Hauptstrasse", "23a", "", at(-28, 100)},
+                      {"Hauptstrasse", "23b", "", at(-20, 130)}, {"Bachweg", "23a", "", at(20, 100)},
+                      {"Hauptstrasse", "3-7", "", at(-15, 220)}};
+    HouseTestFolder_t folder;
+    VillageProduct(e, data, folder);
+    demo::AddressFinder_t finder(folder.path);
+    const auto metres = [](std::int32_t lat, std::int32_t lon, const support::RnPos_t& p) {
+        return HouseTestMetres(lat * (180.0 / 2147483648.0), lon * (180.0 / 2147483648.0), p.lat * (360.0 / 16777216.0),
+                               p.lon * (360.0 / 16777216.0));
+    };
+    struct Case_t {
+        const char* street;
+        const char* number;
+        double north, east;  // of the house
+        double footEast;     // of its road position, on Hauptstrasse
+    } const cases[] = {
+        // "23a" and "23b" read as one number on the road, whose first node takes the hit: the
+        // route to 23b ends at the foot of 23a.
+        {"Hauptstrasse", "9", -105, 300, 300}, {"Hauptstrasse", "23a", -28, 100, 100}, {"Hauptstrasse", "23B", -20, 130, 100},
+        {"Bachweg", "23a", 20, 100, 100},      {"Hauptstrasse", "5", -15, 220, 220},    {"Hauptstrasse", "7", -15, 220, 220},
+    };
+    for (const Case_t& k : cases) {
+        SCOPED_TRACE(std::string(k.street) + " " + k.number);
+        std::vector<demo::AddressHit_t> hits;
+        ASSERT_EQ(MDB_OK, finder.Find(k.street, k.number, &hits));
+        ASSERT_FALSE(hits.empty());
+        const demo::AddressHit_t& h = hits.front();
+        EXPECT_TRUE(h.exact);
+        EXPECT_TRUE(h.atHouse);
+        EXPECT_LT(metres(h.lat, h.lon, at(k.north, k.east)), 4.0);
+        // The road position is the foot of the number's node on the road.
+        EXPECT_LT(metres(h.roadLat, h.roadLon, at(0, k.footEast)), 8.0);
     }
 }
 
