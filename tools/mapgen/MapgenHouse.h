@@ -145,7 +145,10 @@ bool HouseNumberRange(const std::string& text, HouseNumbers_t* out);
 // level, standing where the house stands): its number and street as labels, its city and
 // postal code as records of the map's tables (-1 none; cities and postals the tables' sizes).
 // The address search moves a number found on a road to the point of that house.
-constexpr std::uint8_t kHousePointType = 0x0B;  // extended point type: an address
+// The address types stand for the points of interest of a class; a house is written as the
+// services type with a subtype that no category of points of interest takes.
+constexpr std::uint8_t kHousePointType = 0x10;     // extended point type 0x110
+constexpr std::uint8_t kHousePointSubtype = 0x1F;
 // The label of a house number in an address record: a dash written twice (a single one would
 // begin a unit: "71-75" is stored as "71--75").
 std::string HouseNumberLabel(const std::string& number);

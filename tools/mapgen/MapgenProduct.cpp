@@ -209,6 +209,7 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
         if (const auto house = b.houseRecords.find(&f); o.kind == 'P' && house != b.houseRecords.end()) {
             support::MapExtPoint_t p;
             p.type = kHousePointType;
+            p.subtype = kHousePointSubtype;
             p.dlon = rel(o.pts[0].first - cx);
             p.dlat = rel(o.pts[0].second - cy);
             p.info = house->second;
