@@ -178,12 +178,12 @@ TEST_F(FndRealProduct, EveryHouseNumberIsFoundNearItsNode)
         if (best <= 30) ++near;
         else std::cout << "  " << house.street << " " << house.number << ": " << best << " m from its node\n";
     }
-    // Numbers lie on their road: a house standing back from it is placed where the road passes.
+    // Each number stands at its house (the map's address point), not on its road.
     std::cout << "house numbers of addr nodes: " << found << " of " << tried << " found, " << near
               << " within 30 m of their node (" << noRoad << " on a street no road or no number carries)\n";
     EXPECT_EQ(found, tried);
     EXPECT_GT(tried, 50u);
-    EXPECT_GE(near * 4, found * 3) << "most houses stand within 30 m of their road";
+    EXPECT_EQ(near, found) << "every house number stands within 30 m of its node";
 }
 
 TEST_F(FndRealProduct, StreetsThatMeetAreFoundWithBothNames)

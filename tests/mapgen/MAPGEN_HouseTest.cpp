@@ -372,12 +372,16 @@ void VillageFrame(mapgen::Extract_t& e, double north, double east)
     e.east = VillageAt(0, east).lon;
 }
 
-// The village product velmor-mapgen makes of an extract and its search data in a folder.
-void VillageProduct(const mapgen::Extract_t& e, const mapgen::SearchData_t& data, const HouseTestFolder_t& folder)
+// The product velmor-mapgen makes of an extract and its search data (with the house numbers,
+// their places and the search index) in a folder, in one map or a grid of columns x rows maps.
+mapgen::Summary_t HouseTestMake(const mapgen::Extract_t& e, const mapgen::SearchData_t& data, const HouseTestFolder_t& folder,
+                                 const char* name = "Village", std::uint32_t columns = 0, std::uint32_t rows = 0)
 {
     mapgen::Options_t options;
     options.folder = folder.path;
-    options.productName = "Village";
+    options.productName = name;
+    options.columns = columns;
+    options.rows = rows;
     const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
     std::vector<mapgen::HousePlace_t> places;
     std::vector<mapgen::HousePostal_t> postals;
@@ -387,6 +391,7 @@ void VillageProduct(const mapgen::Extract_t& e, const mapgen::SearchData_t& data
     options.postals = &postals;
     const mapgen::Summary_t product = mapgen::MakeProduct(e, options);
     mapgen::WriteSearchIndex(data, product, options);
+    return product;
 }
 
 // A street running east with a service road branching north from it 20 m on, and a road of
@@ -597,7 +602,7 @@ TEST(MapgenHouse, VillageNumbersFoundAtTheirHouses)
                       {"Hauptstrasse", "3-7", "9491", at(-12, 200)},
                       {"Kirchgasse", "2", "9491", at(8, 300)}};  // no road has the name: the street's road carries it
     HouseTestFolder_t folder;
-    VillageProduct(e, data, folder);
+    HouseTestMake(e, data, folder);
     demo::AddressFinder_t finder(folder.path);
     struct Case_t {
         const char* number;
@@ -648,7 +653,7 @@ TEST(MapgenHouse, NumbersStandAtTheirOwnHouses)
                       {"Hauptstrasse", "23b", "", at(-20, 130)}, {"Bachweg", "23a", "", at(20, 100)},
                       {"Hauptstrasse", "3-7", "", at(-15, 220)}};
     HouseTestFolder_t folder;
-    VillageProduct(e, data, folder);
+    HouseTestMake(e, data, folder);
     demo::AddressFinder_t finder(folder.path);
     const auto metres = [](std::int32_t lat, std::int32_t lon, const support::RnPos_t& p) {
         return HouseTestMetres(lat * (180.0 / 2147483648.0), lon * (180.0 / 2147483648.0), p.lat * (360.0 / 16777216.0),
@@ -700,21 +705,8 @@ TEST(MapgenHouse, VillageInTheNeighbouringMap)
     data.addresses = {{"Landstrasse", "1", "", at(-10, 200)}, {"Landstrasse", "9", "", at(-10, 1200)},
                       {"Feldweg", "4", "", at(980, 1995)}};
     HouseTestFolder_t folder;
-    mapgen::Options_t options;
-    options.folder = folder.path;
-    options.productName = "Two";
-    options.columns = 2;
-    options.rows = 1;
-    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
-    std::vector<mapgen::HousePlace_t> places;
-    std::vector<mapgen::HousePostal_t> postals;
-    mapgen::HousePlaceInputs(data, &places, &postals);
-    options.houses = &houses;
-    options.places = &places;
-    options.postals = &postals;
-    const mapgen::Summary_t product = mapgen::MakeProduct(e, options);
+    const mapgen::Summary_t product = HouseTestMake(e, data, folder, "Two", 2, 1);
     ASSERT_EQ(product.maps.size(), 2u);
-    mapgen::WriteSearchIndex(data, product, options);
     demo::AddressFinder_t finder(folder.path);
     struct Case_t {
         const char* street;
@@ -756,18 +748,7 @@ TEST(MapgenHouse, StreetHitsLieOnTheirRoads)
     data.streets = {{"Hauptstrasse", at(0, 50)}, {"Hauptstrasse", at(0, 250)}, {"Bergweg", at(150, 100)}};
     data.addresses = {{"Hauptstrasse", "1", "9490", at(-10, 350)}, {"Kirchgasse", "2", "9490", at(8, 300)}};
     HouseTestFolder_t folder;
-    mapgen::Options_t options;
-    options.folder = folder.path;
-    options.productName = "Village";
-    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
-    std::vector<mapgen::HousePlace_t> places;
-    std::vector<mapgen::HousePostal_t> postals;
-    mapgen::HousePlaceInputs(data, &places, &postals);
-    options.houses = &houses;
-    options.places = &places;
-    options.postals = &postals;
-    const mapgen::Summary_t product = mapgen::MakeProduct(e, options);
-    mapgen::WriteSearchIndex(data, product, options);
+    HouseTestMake(e, data, folder);
     demo::AddressFinder_t finder(folder.path);
     // Metres from a hit to the road between two junctions (positions in metres north and east).
     const auto offRoad = [&](const demo::StreetHit_t& h, double n1, double e1, double n2, double e2) {
@@ -873,23 +854,11 @@ TEST(MapgenHouse, LiechtensteinPlacesAndPointsAtTheirNodes)
     if (!std::filesystem::exists(HouseTestExtract()))
         GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
     HouseTestFolder_t folder;
-    mapgen::Options_t options;
-    options.folder = folder.path;
-    options.productName = "Liechtenstein";
-    options.columns = 2;  // places near a map's edge have records in both maps
-    options.rows = 1;
     const mapgen::SearchData_t data = mapgen::ReadSearchData(HouseTestExtract());
-    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
-    std::vector<mapgen::HousePlace_t> places;
-    std::vector<mapgen::HousePostal_t> postals;
-    mapgen::HousePlaceInputs(data, &places, &postals);
-    options.houses = &houses;
-    options.places = &places;
-    options.postals = &postals;
     mapgen::Extract_t extract = mapgen::ReadOsm(HouseTestExtract());
     mapgen::AddSearchPoints(data, &extract);
-    const mapgen::Summary_t product = mapgen::MakeProduct(extract, options);
-    mapgen::WriteSearchIndex(data, product, options);
+    // Two maps: places near a map's edge have records in both.
+    const mapgen::Summary_t product = HouseTestMake(extract, data, folder, "Liechtenstein", 2, 1);
     demo::AddressFinder_t finder(folder.path);
     const auto degrees = [](std::int32_t units) { return units * (360.0 / 16777216.0); };
     struct Wanted_t {
