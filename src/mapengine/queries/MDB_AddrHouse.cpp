@@ -3,6 +3,7 @@
 #include "mapengine/queries/MDB_AddrHouse.h"
 
 #include "mapengine/network/MDB_Search.h"
+#include "mapengine/objects/MDB_ExtObjects.h"
 #include "mapengine/objects/MDB_Levels.h"
 #include "mapengine/queries/MDB_AddrPoint.h"
 #include "mapengine/reading/MDB_Geometry.h"
@@ -78,7 +79,8 @@ struct AddrHouseQuery_t {
 int MDB_addr_move_to_house(MDB_map_type* map, const char* typed, MDB_addr_hit_type* hit)
 {
     if (!map || !hit) return MDB_BAD_DATA;
-    if (hit->nearest < 0) return MDB_OK;
+    // Houses are extended points: a map without any has none to look for.
+    if (hit->nearest < 0 || map->rgn.ext[MDB_EXT_SEC_POINTS][1] == 0) return MDB_OK;
     const std::string wanted = typed ? addrHouseKey(typed, std::strlen(typed)) : std::string();
     const MDB_position_type at{hit->lat, hit->lon};
     AddrHouseQuery_t kept(map);
@@ -94,6 +96,10 @@ int MDB_addr_move_to_house(MDB_map_type* map, const char* typed, MDB_addr_hit_ty
     int st = MDB_point_first(map, &point, nullptr);
     for (; st == MDB_OK; st = MDB_point_next(map, &point, nullptr)) {
         if (point.type < 0x10B || point.type > 0x111) continue;
+        const std::uint32_t d =
+            MDB_dist_semicircles(MDB_wrap_sub(point.longitude, at.lon), MDB_wrap_sub(point.latitude, at.lat), c);
+        // Nothing beats the typed text nearer by.
+        if (d > static_cast<std::uint32_t>(MDB_ADDR_HOUSE_RADIUS) || (bestKind == 0 && d >= bestDistance)) continue;
         MDB_ext_point_info_type info;
         const int read = MDB_get_ext_point_info(map, &info, &point, 0);
         if (read == MDB_NOT_FOUND) continue;
@@ -101,16 +107,13 @@ int MDB_addr_move_to_house(MDB_map_type* map, const char* typed, MDB_addr_hit_ty
         if (info.street < 0 || (static_cast<std::uint32_t>(info.street) & 0x3FFFFF) != (hit->label & 0x3FFFFF)) continue;
         const std::string number = addrHouseKey(info.text, info.number_length);
         const int kind = addrHouseFit(number, wanted, *hit);
-        if (kind > bestKind) continue;
-        const std::uint32_t d =
-            MDB_dist_semicircles(MDB_wrap_sub(point.longitude, at.lon), MDB_wrap_sub(point.latitude, at.lat), c);
-        if (kind == bestKind && d >= bestDistance) continue;
+        if (kind > bestKind || (kind == bestKind && d >= bestDistance)) continue;
         bestKind = kind;
         bestDistance = d;
         best = {point.latitude, point.longitude};
     }
     if (st != MDB_NOT_FOUND) return st;
-    if (bestKind < 3 && bestDistance <= static_cast<std::uint32_t>(MDB_ADDR_HOUSE_RADIUS)) {
+    if (bestKind < 3) {
         hit->lat = best.lat;
         hit->lon = best.lon;
         hit->at_house = 1;

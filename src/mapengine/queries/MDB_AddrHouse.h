@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-// How far from its place on the road the house of a number is looked for: about 550 m.
-constexpr std::int32_t MDB_ADDR_HOUSE_RADIUS = 550 * 107;
+// How far from its place on the road the house of a number is looked for: about 250 m.
+constexpr std::int32_t MDB_ADDR_HOUSE_RADIUS = 250 * 107;
 
 // Looks among the address points around the hit (its position on its road) for the house of
 // its street (the hit's label) whose number holds the hit's nearest number: one that reads as
