@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,47 +77,71 @@ struct AddrHouseQuery_t {
 
 } // namespace
 
-int MDB_addr_move_to_house(MDB_map_type* map, const char* typed, MDB_addr_hit_type* hit)
+int MDB_addr_move_to_houses(MDB_map_type* map, const char* typed, MDB_addr_hit_type* hits, std::uint32_t count)
 {
-    if (!map || !hit) return MDB_BAD_DATA;
+    if (!map || (!hits && count)) return MDB_BAD_DATA;
     // Houses are extended points: a map without any has none to look for.
-    if (hit->nearest < 0 || map->rgn.ext[MDB_EXT_SEC_POINTS][1] == 0) return MDB_OK;
+    std::uint32_t placed = 0;
+    while (placed < count && hits[placed].nearest >= 0) ++placed;
+    if (placed == 0 || map->rgn.ext[MDB_EXT_SEC_POINTS][1] == 0) return MDB_OK;
     const std::string wanted = typed ? addrHouseKey(typed, std::strlen(typed)) : std::string();
-    const MDB_position_type at{hit->lat, hit->lon};
     AddrHouseQuery_t kept(map);
     MDB_select_level(map, 24, 0);
-    std::int32_t c = MDB_fx_cos(at.lat);
+    std::int32_t c = MDB_fx_cos(hits[0].lat);
     if (c == 0) c = 1;
-    MDB_box_around(&at, MDB_ADDR_HOUSE_RADIUS, c, &map->query.box);
-    // Best so far: how its number fits (addrHouseFit) and its distance from the hit.
-    int bestKind = 3;
-    std::uint32_t bestDistance = 0xFFFFFFFFu;
-    MDB_position_type best{0, 0};
+    // One walk over the points around all the hits (each walk has a cost of its own).
+    for (std::uint32_t i = 0; i < placed; ++i) {
+        const MDB_position_type at{hits[i].lat, hits[i].lon};
+        MDB_box_type around;
+        MDB_box_around(&at, MDB_ADDR_HOUSE_RADIUS, c, &around);
+        if (i == 0) {
+            map->query.box = around;
+        } else {
+            MDB_box_extend(&map->query.box, around.north, around.east);
+            MDB_box_extend(&map->query.box, around.south, around.west);
+        }
+    }
+    // Per hit the best point so far: how its number fits (addrHouseFit, 3 none), its distance.
+    struct Best_t {
+        int kind = 3;
+        std::uint32_t distance = 0xFFFFFFFFu;
+        MDB_position_type where{0, 0};
+    };
+    std::vector<Best_t> best(placed);
+    std::vector<std::uint32_t> d(placed);
     MDB_point_type point;
     int st = MDB_point_first(map, &point, nullptr);
     for (; st == MDB_OK; st = MDB_point_next(map, &point, nullptr)) {
         if (point.type < 0x10B || point.type > 0x111) continue;
-        const std::uint32_t d =
-            MDB_dist_semicircles(MDB_wrap_sub(point.longitude, at.lon), MDB_wrap_sub(point.latitude, at.lat), c);
-        // Nothing beats the typed text nearer by.
-        if (d > static_cast<std::uint32_t>(MDB_ADDR_HOUSE_RADIUS) || (bestKind == 0 && d >= bestDistance)) continue;
+        // A point beyond every hit's circle, or farther than a hit's point of the typed text,
+        // is passed over before its record is read.
+        bool wantedByAny = false;
+        for (std::uint32_t i = 0; i < placed; ++i) {
+            d[i] = MDB_dist_semicircles(MDB_wrap_sub(point.longitude, hits[i].lon), MDB_wrap_sub(point.latitude, hits[i].lat), c);
+            wantedByAny = wantedByAny || (d[i] <= static_cast<std::uint32_t>(MDB_ADDR_HOUSE_RADIUS) &&
+                                          !(best[i].kind == 0 && d[i] >= best[i].distance));
+        }
+        if (!wantedByAny) continue;
         MDB_ext_point_info_type info;
         const int read = MDB_get_ext_point_info(map, &info, &point, 0);
         if (read == MDB_NOT_FOUND) continue;
         if (read) return read;
-        if (info.street < 0 || (static_cast<std::uint32_t>(info.street) & 0x3FFFFF) != (hit->label & 0x3FFFFF)) continue;
+        if (info.street < 0) continue;
         const std::string number = addrHouseKey(info.text, info.number_length);
-        const int kind = addrHouseFit(number, wanted, *hit);
-        if (kind > bestKind || (kind == bestKind && d >= bestDistance)) continue;
-        bestKind = kind;
-        bestDistance = d;
-        best = {point.latitude, point.longitude};
+        for (std::uint32_t i = 0; i < placed; ++i) {
+            if (d[i] > static_cast<std::uint32_t>(MDB_ADDR_HOUSE_RADIUS)) continue;
+            if ((static_cast<std::uint32_t>(info.street) & 0x3FFFFF) != (hits[i].label & 0x3FFFFF)) continue;
+            const int kind = addrHouseFit(number, wanted, hits[i]);
+            if (kind > best[i].kind || (kind == best[i].kind && d[i] >= best[i].distance)) continue;
+            best[i] = {kind, d[i], {point.latitude, point.longitude}};
+        }
     }
     if (st != MDB_NOT_FOUND) return st;
-    if (bestKind < 3) {
-        hit->lat = best.lat;
-        hit->lon = best.lon;
-        hit->at_house = 1;
-    }
+    for (std::uint32_t i = 0; i < placed; ++i)
+        if (best[i].kind < 3) {
+            hits[i].lat = best[i].where.lat;
+            hits[i].lon = best[i].where.lon;
+            hits[i].at_house = 1;
+        }
     return MDB_OK;
 }

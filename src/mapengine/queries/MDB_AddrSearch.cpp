@@ -394,9 +394,7 @@ int MDB_addr_match_street(MDB_map_type* map, const MDB_addr_criteria_type* crite
     }
     for (std::uint32_t i = 0; i < count && hits[i].nearest >= 0; ++i)
         if (int st = addrPlace(map, line, detail, &hits[i])) return st;
-    for (std::uint32_t i = 0; i < count && hits[i].nearest >= 0; ++i)
-        if (int st = MDB_addr_move_to_house(map, criteria->text, &hits[i])) return st;
-    return MDB_OK;
+    return MDB_addr_move_to_houses(map, criteria->text, hits, count);
 }
 
 namespace {
