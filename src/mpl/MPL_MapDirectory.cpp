@@ -957,9 +957,9 @@ void MapDirectory_t::GetNextAddress(MDB_mdr_ainfo_type*& current, AddressSearch_
 
 void MapDirectory_t::PlaceBesideRoads(AddressSearch_t& ws)
 {
-    // Each house stands to its side of the road: 512 semicircles (about 4.8 m) off the road,
-    // square to its direction there. A hit whose road cannot be read is left out; the others
-    // stay.
+    // A hit at its house's address point stays there. Any other house stands to its side of
+    // the road: 512 semicircles (about 4.8 m) off the road, square to its direction there. A
+    // hit whose road cannot be read is left out; the others stay.
     std::vector<MDB_mdr_ainfo_type> kept;
     for (const MDB_mdr_ainfo_type& slot : ws.hits) {
         if (slot.map == 0) break;
@@ -978,6 +978,10 @@ void MapDirectory_t::PlaceBesideRoads(AddressSearch_t& ws)
             placed = false;
         }
         if (!placed) continue;
+        if (slot.hit.at_house) {
+            kept.push_back(slot);
+            continue;
+        }
         const double kPi = 3.14159265358979323846;
         const double theta = road.heading / (2147483648.0 / kPi) + (slot.hit.side != 0 ? kPi / 2 : -kPi / 2);
         MDB_mdr_ainfo_type moved = slot;

@@ -136,7 +136,7 @@ TEST_F(FndRealProduct, EveryHouseNumberIsFoundNearItsNode)
         bool Cancelled() override { return false; }
         void SetPos(std::int32_t) override {}
     } control;
-    std::size_t tried = 0, found = 0, near = 0, noRoad = 0;
+    std::size_t tried = 0, found = 0, near = 0, atNode = 0, noRoad = 0;
     for (const Extract_t::House_t& house : extract_->houses) {
         // A number lies on the road of its street: a street no road of the extract carries has
         // none to lie on.
@@ -176,14 +176,18 @@ TEST_F(FndRealProduct, EveryHouseNumberIsFoundNearItsNode)
         double best = 1e18;
         for (const fnd::FindResult_t& r : work.results) best = std::min(best, geo::Distance(r.position, at));
         if (best <= 30) ++near;
+        // The map's address point of the house stands at the node (to the map's resolution),
+        // and the result stays there (it is not moved to a side of the road).
+        if (best <= 4) ++atNode;
         else std::cout << "  " << house.street << " " << house.number << ": " << best << " m from its node\n";
     }
-    // Numbers lie on their road: a house standing back from it is placed where the road passes.
+    // Each number stands at its house (the map's address point), not on its road.
     std::cout << "house numbers of addr nodes: " << found << " of " << tried << " found, " << near
-              << " within 30 m of their node (" << noRoad << " on a street no road or no number carries)\n";
+              << " within 30 m of their node, " << atNode << " within 4 m (" << noRoad << " on a street no road or no number carries)\n";
     EXPECT_EQ(found, tried);
     EXPECT_GT(tried, 50u);
-    EXPECT_GE(near * 4, found * 3) << "most houses stand within 30 m of their road";
+    EXPECT_EQ(near, found) << "every house number stands within 30 m of its node";
+    EXPECT_EQ(atNode, found) << "every house number stands at its node's address point";
 }
 
 TEST_F(FndRealProduct, StreetsThatMeetAreFoundWithBothNames)

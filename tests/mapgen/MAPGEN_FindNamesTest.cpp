@@ -408,9 +408,10 @@ void FindEveryAddress(const std::string& file)
         while (k < n.size() && n[k] >= '0' && n[k] <= '9') ++k;
         return n.substr(0, k);
     };
-    std::size_t searches = 0, found = 0, near = 0, farFromRoads = 0, sharing = 0;
+    std::size_t searches = 0, found = 0, near = 0, sharing = 0;
     for (const House_t& h : reader.houses) {
-        // Footways, paths, steps and tracks closed to cars carry house numbers as roads do.
+        // How far the house stands back from every road and path (footways, paths, steps and
+        // tracks closed to cars carry house numbers as roads do).
         const double setback = std::min(MetresToRoads(h, reader.roads), MetresToRoads(h, reader.ways));
         for (const std::string& typed : Typed(h.number)) {
             ++searches;
@@ -438,17 +439,8 @@ void FindEveryAddress(const std::string& file)
                 ++near;
                 continue;
             }
-            // A number lies on a road: a house that stands farther than 30 m from every road
-            // and path of the extract cannot be placed within 30 m of it.
-            if (setback > 30) {
-                ++farFromRoads;
-                std::cout << "  " << h.street << " " << typed << ": " << metres << " m from the house, which stands " << setback
-                          << " m from every road and path\n";
-                continue;
-            }
-            // Houses of one street that give the same number ("23a" and "23b": the format keeps
-            // no trailing letter; a range "3-7" beside a node "5") share one hit on their road,
-            // which lies at one of them.
+            // Houses of one street that give the same number (a number tagged twice, a range
+            // "3-7" beside a node "5") share the one hit of their road, which lies at one of them.
             bool shared = false;
             for (const House_t& other : reader.houses) {
                 if (&other == &h || other.street != h.street) continue;
@@ -470,10 +462,11 @@ void FindEveryAddress(const std::string& file)
     std::cout << file << ": " << reader.houses.size() << " numbered houses with a street (libosmium; " << reader.withoutStreet
               << " without one, " << reader.relations << " relations, not searched), " << searches << " numbers searched, "
               << found << " found, " << near << " within 30 m of their house, "
-              << sharing << " at another house of the street with that number, " << farFromRoads
-              << " beyond 30 m standing more than 30 m from every road and path\n";
+              << sharing << " at another house of the street with that number\n";
+    // Each number stands at its house's own address point, however far the house stands back
+    // from the road that carries the number.
     EXPECT_EQ(found, searches);
-    EXPECT_EQ(near + sharing + farFromRoads, found);
+    EXPECT_EQ(near + sharing, found);
     std::filesystem::remove_all(folder);
 }
 

@@ -1,6 +1,7 @@
 // House numbers of a product made from the Liechtenstein extract: every addr:* node that names
 // a street and a number is searched through the product's search index (street by name, then
-// the number on its roads) and must be placed within 30 m of the node. The nodes come from the
+// the number on its roads) and must be placed at the house (its address point, within 30 m of
+// the node), with its road position at the node's foot on its road. The nodes come from the
 // extract as libosmium reads it; the distance is measured on the WGS 84 ellipsoid.
 
 #include "DemoFind.h"
@@ -140,11 +141,15 @@ static void HouseTestLiechtenstein(std::uint32_t columns, std::uint32_t rows)
     const auto metresTo = [&](const demo::AddressHit_t& h, const support::RnPos_t& p) {
         return HouseTestMetres(h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0), degrees(p.lat), degrees(p.lon));
     };
+    // Where the number lies on its road (a route to it ends there).
+    const auto roadMetresTo = [&](const demo::AddressHit_t& h, const support::RnPos_t& p) {
+        return HouseTestMetres(h.roadLat * (180.0 / 2147483648.0), h.roadLon * (180.0 / 2147483648.0), degrees(p.lat), degrees(p.lon));
+    };
     const mapgen::HouseNumbering_t numbering = mapgen::HouseNumbers(places, postals, product.plans);
     ASSERT_GE(numbering.settlements.size(), 2u);
     std::size_t inItsCity = 0, coded = 0, withItsCode = 0, inOtherCity = 0;
     double worstFoot = 0;  // of a number's hit from the nearest foot of its nodes on the road
-    std::size_t tried = 0, found = 0, near = 0, offRoad = 0, shared = 0;
+    std::size_t tried = 0, found = 0, near = 0, shared = 0, atHouse = 0;
     double worst = 0;
     std::string worstText;
     for (const auto& [key, nodes] : wanted) {
@@ -158,6 +163,8 @@ static void HouseTestLiechtenstein(std::uint32_t columns, std::uint32_t rows)
             continue;
         }
         found += nodes.size();
+        if (std::all_of(hits.begin(), hits.end(), [](const demo::AddressHit_t& h) { return h.atHouse; })) atHouse += nodes.size();
+        else std::cout << "  not at an address point: " << key.first << " " << key.second << "\n";
         // The same number in the city of its first node and with its postal code; in another
         // city it is not there (a hit then lies at another house of that name and number).
         {
@@ -194,25 +201,32 @@ static void HouseTestLiechtenstein(std::uint32_t columns, std::uint32_t rows)
             if (houses[j].street != key.first || f == footOf.end()) continue;
             mapgen::HouseNumbers_t range;
             if (!mapgen::HouseNumberRange(houses[j].number, &range) || plain < range.from || plain > range.to) continue;
-            for (const demo::AddressHit_t& h : hits) keyFoot = std::min(keyFoot, metresTo(h, f->second));
+            for (const demo::AddressHit_t& h : hits) keyFoot = std::min(keyFoot, roadMetresTo(h, f->second));
         }
         for (std::uint32_t i : nodes) {
             double metres = 1e9;
-            const auto f = footOf.find(i);
             for (const demo::AddressHit_t& h : hits) metres = std::min(metres, metresTo(h, houses[i].pos));
             if (metres <= 30) {
                 ++near;
                 continue;
             }
-            // Why not: the house stands about 30 m or more from every road (numbers lie on
-            // roads), or the number's other node on the same road took the hit (one hit per
-            // road: "12" and "12a" read alike, a number tagged twice).
-            const double setback = f == footOf.end() ? 1e9 : HouseTestMetres(degrees(houses[i].pos.lat), degrees(houses[i].pos.lon),
-                                                                              degrees(f->second.lat), degrees(f->second.lon));
-            if (setback > 28) ++offRoad;
-            else ++shared;
+            // Why not: another house of the street with that number took the road's one hit
+            // (a number tagged twice, a node "3" beside a building "3-7").
+            const bool taken = std::any_of(nodes.begin(), nodes.end(), [&](std::uint32_t j) {
+                return j != i && std::any_of(hits.begin(), hits.end(), [&](const demo::AddressHit_t& h) { return metresTo(h, houses[j].pos) <= 30; });
+            });
+            bool other = taken;
+            for (std::uint32_t j = 0; j < houses.size() && !other; ++j) {
+                mapgen::HouseNumbers_t range;
+                if (j == i || houses[j].street != key.first || !mapgen::HouseNumberRange(houses[j].number, &range) ||
+                    plain < range.from || plain > range.to)
+                    continue;
+                other = std::any_of(hits.begin(), hits.end(), [&](const demo::AddressHit_t& h) { return metresTo(h, houses[j].pos) <= 30; });
+            }
+            if (other) ++shared;
+            else ADD_FAILURE() << key.first << " " << key.second << " (" << houses[i].number << ") " << metres << " m from its house";
             std::cout << "  beyond 30 m: " << key.first << " " << key.second << " (" << houses[i].number << ") " << metres
-                      << " m, " << setback << " m from its road\n";
+                      << " m, at another house of that number: " << (other ? "yes" : "no") << "\n";
             if (metres > worst) {
                 worst = metres;
                 worstText = key.first + " " + key.second;
@@ -220,25 +234,24 @@ static void HouseTestLiechtenstein(std::uint32_t columns, std::uint32_t rows)
         }
         if (keyFoot < 1e9) worstFoot = std::max(worstFoot, keyFoot);
     }
-    std::cout << "house numbers found " << found << " / " << tried << ", within 30 m " << near << " (beyond: " << offRoad
-              << " standing more than 28 m from every road, " << shared << " sharing a road with the same number), worst "
-              << worst << " m (" << worstText << "), worst from its foot on the road " << worstFoot << " m\n";
+    std::cout << "house numbers found " << found << " / " << tried << ", " << atHouse << " at an address point, within 30 m "
+              << near << " (beyond: " << shared << " at another house of the street with that number), worst " << worst
+              << " m (" << worstText << "), worst road position from its foot " << worstFoot << " m\n";
     std::cout << "numbers in their city " << inItsCity << " / " << wanted.size() << ", with their postal code " << withItsCode << " / " << coded
               << ", in another city " << inOtherCity << "\n";
     // Every number is found in its city and with its postal code, and not in another city.
     EXPECT_EQ(inItsCity, wanted.size());
     EXPECT_EQ(withItsCode, coded);
     EXPECT_EQ(inOtherCity, 0u);
-    // Every number is found; each lies at the foot of one of its nodes on its road (to a few
-    // metres; feet that crowd one short stretch move apart), and the houses near some road are
-    // found within 30 m of their node unless another node of the same number on the same road
-    // takes the hit.
+    // Every number is found at its house's address point, and its road position (where a
+    // route to it ends) lies at the foot of one of its nodes on its road (to a few metres; feet
+    // that crowd one short stretch move apart). A house stands within 30 m of a hit unless
+    // another house of the same number on the same road takes the road's one hit.
     EXPECT_EQ(found, tried);
+    EXPECT_EQ(atHouse, found);
     EXPECT_LT(worstFoot, 15.0);
-    EXPECT_LE(shared, 10u);
-    // Footways and tracks closed to cars carry numbers too; the houses left stand 28 m or
-    // more from every way of the extract.
-    EXPECT_GE(near, 180u);
+    EXPECT_LE(shared, 5u);
+    EXPECT_EQ(near + shared, found);
 }
 
 TEST(MapgenHouse, LiechtensteinNumbersLieAtTheirNodes)
@@ -357,6 +370,28 @@ void VillageFrame(mapgen::Extract_t& e, double north, double east)
     e.south = VillageAt(0, 0).lat;
     e.west = VillageAt(0, 0).lon;
     e.east = VillageAt(0, east).lon;
+}
+
+// The product velmor-mapgen makes of an extract and its search data (with the house numbers,
+// their places and the search index) in a folder, in one map or a grid of columns x rows maps.
+mapgen::Summary_t HouseTestMake(const mapgen::Extract_t& e, const mapgen::SearchData_t& data, const HouseTestFolder_t& folder,
+                                 const char* name = "Village", std::uint32_t columns = 0, std::uint32_t rows = 0)
+{
+    mapgen::Options_t options;
+    options.folder = folder.path;
+    options.productName = name;
+    options.columns = columns;
+    options.rows = rows;
+    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
+    std::vector<mapgen::HousePlace_t> places;
+    std::vector<mapgen::HousePostal_t> postals;
+    mapgen::HousePlaceInputs(data, &places, &postals);
+    options.houses = &houses;
+    options.places = &places;
+    options.postals = &postals;
+    const mapgen::Summary_t product = mapgen::MakeProduct(e, options);
+    mapgen::WriteSearchIndex(data, product, options);
+    return product;
 }
 
 // A street running east with a service road branching north from it 20 m on, and a road of
@@ -567,18 +602,7 @@ TEST(MapgenHouse, VillageNumbersFoundAtTheirHouses)
                       {"Hauptstrasse", "3-7", "9491", at(-12, 200)},
                       {"Kirchgasse", "2", "9491", at(8, 300)}};  // no road has the name: the street's road carries it
     HouseTestFolder_t folder;
-    mapgen::Options_t options;
-    options.folder = folder.path;
-    options.productName = "Village";
-    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
-    std::vector<mapgen::HousePlace_t> places;
-    std::vector<mapgen::HousePostal_t> postals;
-    mapgen::HousePlaceInputs(data, &places, &postals);
-    options.houses = &houses;
-    options.places = &places;
-    options.postals = &postals;
-    const mapgen::Summary_t product = mapgen::MakeProduct(e, options);
-    mapgen::WriteSearchIndex(data, product, options);
+    HouseTestMake(e, data, folder);
     demo::AddressFinder_t finder(folder.path);
     struct Case_t {
         const char* number;
@@ -610,6 +634,56 @@ TEST(MapgenHouse, VillageNumbersFoundAtTheirHouses)
     }
 }
 
+// Each number stands at its own house's address point, while its road position stays on the
+// street where a route to it ends: a house 105 m back from the street; "23a" and "23b" side by
+// side; a "23a" of another street nearer the foot of Hauptstrasse 23a than that house itself
+// (its own street is too far, so Hauptstrasse's road carries its number); a range "3-7".
+TEST(MapgenHouse, NumbersStandAtTheirOwnHouses)
+{
+    const auto at = VillageAt;
+    mapgen::Extract_t e;
+    e.network.junctions = {at(0, 0), at(0, 400), at(60, 0), at(60, 400)};
+    VillageRoad(e, 0, 1, {"Hauptstrasse"});
+    VillageRoad(e, 2, 3, {"Bachweg"});
+    VillageFrame(e, 120, 400);
+    mapgen::SearchData_t data;
+    data.places = {{"Oberdorf", "village", at(30, 200), ""}};
+    data.streets = {{"Hauptstrasse", at(0, 200)}, {"Bachweg", at(60, 200)}};
+    data.addresses = {{"Hauptstrasse", "9", "", at(-105, 300)},  {"Hauptstrasse", "23a", "", at(-28, 100)},
+                      {"Hauptstrasse", "23b", "", at(-20, 130)}, {"Bachweg", "23a", "", at(20, 100)},
+                      {"Hauptstrasse", "3-7", "", at(-15, 220)}};
+    HouseTestFolder_t folder;
+    HouseTestMake(e, data, folder);
+    demo::AddressFinder_t finder(folder.path);
+    const auto metres = [](std::int32_t lat, std::int32_t lon, const support::RnPos_t& p) {
+        return HouseTestMetres(lat * (180.0 / 2147483648.0), lon * (180.0 / 2147483648.0), p.lat * (360.0 / 16777216.0),
+                               p.lon * (360.0 / 16777216.0));
+    };
+    struct Case_t {
+        const char* street;
+        const char* number;
+        double north, east;  // of the house
+        double footEast;     // of its road position, on Hauptstrasse
+    } const cases[] = {
+        // "23a" and "23b" read as one number on the road, whose first node takes the hit: the
+        // route to 23b ends at the foot of 23a.
+        {"Hauptstrasse", "9", -105, 300, 300}, {"Hauptstrasse", "23a", -28, 100, 100}, {"Hauptstrasse", "23B", -20, 130, 100},
+        {"Bachweg", "23a", 20, 100, 100},      {"Hauptstrasse", "5", -15, 220, 220},    {"Hauptstrasse", "7", -15, 220, 220},
+    };
+    for (const Case_t& k : cases) {
+        SCOPED_TRACE(std::string(k.street) + " " + k.number);
+        std::vector<demo::AddressHit_t> hits;
+        ASSERT_EQ(MDB_OK, finder.Find(k.street, k.number, &hits));
+        ASSERT_FALSE(hits.empty());
+        const demo::AddressHit_t& h = hits.front();
+        EXPECT_TRUE(h.exact);
+        EXPECT_TRUE(h.atHouse);
+        EXPECT_LT(metres(h.lat, h.lon, at(k.north, k.east)), 4.0);
+        // The road position is the foot of the number's node on the road.
+        EXPECT_LT(metres(h.roadLat, h.roadLon, at(0, k.footEast)), 8.0);
+    }
+}
+
 // A house in the east map of two whose village lies in the west map: the village is a city of
 // the east map too, and the number is found in it (and not in a village of its own map).
 TEST(MapgenHouse, VillageInTheNeighbouringMap)
@@ -631,21 +705,8 @@ TEST(MapgenHouse, VillageInTheNeighbouringMap)
     data.addresses = {{"Landstrasse", "1", "", at(-10, 200)}, {"Landstrasse", "9", "", at(-10, 1200)},
                       {"Feldweg", "4", "", at(980, 1995)}};
     HouseTestFolder_t folder;
-    mapgen::Options_t options;
-    options.folder = folder.path;
-    options.productName = "Two";
-    options.columns = 2;
-    options.rows = 1;
-    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
-    std::vector<mapgen::HousePlace_t> places;
-    std::vector<mapgen::HousePostal_t> postals;
-    mapgen::HousePlaceInputs(data, &places, &postals);
-    options.houses = &houses;
-    options.places = &places;
-    options.postals = &postals;
-    const mapgen::Summary_t product = mapgen::MakeProduct(e, options);
+    const mapgen::Summary_t product = HouseTestMake(e, data, folder, "Two", 2, 1);
     ASSERT_EQ(product.maps.size(), 2u);
-    mapgen::WriteSearchIndex(data, product, options);
     demo::AddressFinder_t finder(folder.path);
     struct Case_t {
         const char* street;
@@ -687,18 +748,7 @@ TEST(MapgenHouse, StreetHitsLieOnTheirRoads)
     data.streets = {{"Hauptstrasse", at(0, 50)}, {"Hauptstrasse", at(0, 250)}, {"Bergweg", at(150, 100)}};
     data.addresses = {{"Hauptstrasse", "1", "9490", at(-10, 350)}, {"Kirchgasse", "2", "9490", at(8, 300)}};
     HouseTestFolder_t folder;
-    mapgen::Options_t options;
-    options.folder = folder.path;
-    options.productName = "Village";
-    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
-    std::vector<mapgen::HousePlace_t> places;
-    std::vector<mapgen::HousePostal_t> postals;
-    mapgen::HousePlaceInputs(data, &places, &postals);
-    options.houses = &houses;
-    options.places = &places;
-    options.postals = &postals;
-    const mapgen::Summary_t product = mapgen::MakeProduct(e, options);
-    mapgen::WriteSearchIndex(data, product, options);
+    HouseTestMake(e, data, folder);
     demo::AddressFinder_t finder(folder.path);
     // Metres from a hit to the road between two junctions (positions in metres north and east).
     const auto offRoad = [&](const demo::StreetHit_t& h, double n1, double e1, double n2, double e2) {
@@ -804,23 +854,11 @@ TEST(MapgenHouse, LiechtensteinPlacesAndPointsAtTheirNodes)
     if (!std::filesystem::exists(HouseTestExtract()))
         GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
     HouseTestFolder_t folder;
-    mapgen::Options_t options;
-    options.folder = folder.path;
-    options.productName = "Liechtenstein";
-    options.columns = 2;  // places near a map's edge have records in both maps
-    options.rows = 1;
     const mapgen::SearchData_t data = mapgen::ReadSearchData(HouseTestExtract());
-    const std::vector<mapgen::HouseAddress_t> houses = mapgen::HouseAddresses(data);
-    std::vector<mapgen::HousePlace_t> places;
-    std::vector<mapgen::HousePostal_t> postals;
-    mapgen::HousePlaceInputs(data, &places, &postals);
-    options.houses = &houses;
-    options.places = &places;
-    options.postals = &postals;
     mapgen::Extract_t extract = mapgen::ReadOsm(HouseTestExtract());
     mapgen::AddSearchPoints(data, &extract);
-    const mapgen::Summary_t product = mapgen::MakeProduct(extract, options);
-    mapgen::WriteSearchIndex(data, product, options);
+    // Two maps: places near a map's edge have records in both.
+    const mapgen::Summary_t product = HouseTestMake(extract, data, folder, "Liechtenstein", 2, 1);
     demo::AddressFinder_t finder(folder.path);
     const auto degrees = [](std::int32_t units) { return units * (360.0 / 16777216.0); };
     struct Wanted_t {

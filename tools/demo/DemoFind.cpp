@@ -4,6 +4,7 @@
 
 #include "DemoImage.h"
 #include "DemoTown.h"
+#include "mapengine/queries/MDB_AddrPos.h"
 #include "mapengine/queries/MDB_AddrSearch.h"
 #include "mapengine/queries/MDB_MdrSearch.h"
 #include "mapengine/queries/MDB_MdrPlace.h"
@@ -146,6 +147,21 @@ int AddressFinder_t::Find(const std::string& street, const std::string& number, 
         h.lat = r.hit.lat;
         h.lon = r.hit.lon;
         h.exact = !(r.hit.score & MDB_ADDR_INEXACT) && (r.hit.score & 0xFFFFFF) == 0;
+        h.atHouse = r.hit.at_house != 0;
+        MDB_map_type* map = nullptr;
+        if (Impl_t::OpenMap(impl_.get(), r.map, &map) == MDB_OK) {
+            MDB_nrst_adr_type at;
+            at.road = static_cast<std::int32_t>(r.hit.road << map->net.roads.shift);
+            at.distance = r.hit.distance;
+            at.node = r.hit.node;
+            at.label_index = r.hit.label_index;
+            at.range_index = r.hit.range_index;
+            MDB_addr_pos_type pos;
+            if (MDB_addr_to_road_pos(map, &line, 2, MDB_ADDR_MODE_ADDRESS, &at, &pos) == MDB_OK) {
+                h.roadLat = pos.lat;
+                h.roadLon = pos.lon;
+            }
+        }
         hits->push_back(h);
     }
     return hits->empty() ? MDB_NOT_FOUND : MDB_OK;

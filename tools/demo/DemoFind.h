@@ -23,8 +23,12 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err);
 struct AddressHit_t {
     std::string street;       // code page 1252
     std::uint32_t mapId = 0;
-    std::int32_t lat = 0, lon = 0;  // semicircles
+    std::int32_t lat = 0, lon = 0;  // semicircles: at the house where the map has its point
     bool exact = false;       // the number itself, not the nearest one
+    bool atHouse = false;     // at the house's address point, not on the road
+    // The number's place on its road (where a route to it ends), semicircles; 0, 0 when the
+    // road cannot be read.
+    std::int32_t roadLat = 0, roadLon = 0;
 };
 struct StreetHit_t {
     std::string name;         // code page 1252

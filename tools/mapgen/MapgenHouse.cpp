@@ -582,4 +582,43 @@ std::vector<std::string> HouseMapRegions(const HouseNumbering_t& numbering, cons
 }
 // --- end
 
+std::string HouseNumberLabel(const std::string& number)
+{
+    std::string out;
+    for (char c : number) {
+        out.push_back(c);
+        if (c == '-') out.push_back('-');
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> HouseAddressRecord(std::uint32_t numberLabel, std::uint32_t streetLabel, std::int32_t city,
+                                             std::uint32_t cities, std::int32_t postal, std::uint32_t postals)
+{
+    // A table index takes the bits of (size - 1), and none in a table of one record.
+    const auto index = [](support::LsbBitWriter_t& b, std::int32_t record, std::uint32_t size) {
+        if (record < 1 || static_cast<std::uint32_t>(record) > size) {
+            b.Put(0, 1);
+            return;
+        }
+        unsigned width = 0;
+        for (std::uint32_t n = size - 1; n; n >>= 1) ++width;
+        b.Put(1, 1).Put(static_cast<std::uint32_t>(record - 1), width);
+    };
+    support::LsbBitWriter_t b;
+    b.Put(0, 22);  // the point carries no label of its own
+    if (numberLabel) b.Put(1, 1).Put(numberLabel >> 16 & 0x3F, 8).Put(numberLabel & 0xFFFF, 16);
+    else b.Put(0, 1);
+    if (streetLabel) b.Put(1, 1).Put(streetLabel & 0x3FFFFF, 22);
+    else b.Put(0, 1);
+    index(b, city, cities);
+    index(b, postal, postals);
+    b.Put(0, 1);  // no phone number
+    // Header: an address record whose label is an offset; then its length as a one-byte
+    // variable-length number.
+    std::vector<std::uint8_t> out = {0xF0, static_cast<std::uint8_t>(b.bytes.size() << 1 | 1)};
+    out.insert(out.end(), b.bytes.begin(), b.bytes.end());
+    return out;
+}
+
 } // namespace mapgen

@@ -141,6 +141,20 @@ struct HouseNumbers_t {
 };
 bool HouseNumberRange(const std::string& text, HouseNumbers_t* out);
 
+// The address record of a house's own point (an ungrouped address point of the detailed
+// level, standing where the house stands): its number and street as labels, its city and
+// postal code as records of the map's tables (-1 none; cities and postals the tables' sizes).
+// The address search moves a number found on a road to the point of that house.
+// The address types stand for the points of interest of a class; a house is written as the
+// services type with a subtype that no category of points of interest takes.
+constexpr std::uint8_t kHousePointType = 0x10;     // extended point type 0x110
+constexpr std::uint8_t kHousePointSubtype = 0x1F;
+// The label of a house number in an address record: a dash written twice (a single one would
+// begin a unit: "71-75" is stored as "71--75").
+std::string HouseNumberLabel(const std::string& number);
+std::vector<std::uint8_t> HouseAddressRecord(std::uint32_t numberLabel, std::uint32_t streetLabel, std::int32_t city,
+                                             std::uint32_t cities, std::int32_t postal, std::uint32_t postals);
+
 // The road-name table appended to a NET subfile: the names of roads (offset, which of the
 // road's names, the name in code page 1252) sorted by the sort table given as SRT bytes.
 struct HouseRoadName_t {

@@ -166,6 +166,7 @@ struct MgMapBuild_t {
     std::vector<std::vector<std::uint32_t>> pieceLines;  // per network piece: its line ids
     std::map<std::uint16_t, support::MapSubdiv_t*> subdivOf;  // by subdivision number
     std::map<std::int32_t, std::uint32_t> tideProps;  // point-properties record of each tide site
+    std::map<const Feature_t*, std::vector<std::uint8_t>> houseRecords;  // house points: their address records
     MapSummary_t summary;
 
     std::uint32_t Label(const std::string& utf8)
@@ -205,6 +206,17 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
     for (std::size_t i : leaf.objects) {
         const MgObject_t& o = objects[i];
         const Feature_t& f = *o.feature;
+        if (const auto house = b.houseRecords.find(&f); o.kind == 'P' && house != b.houseRecords.end()) {
+            support::MapExtPoint_t p;
+            p.type = kHousePointType;
+            p.subtype = kHousePointSubtype;
+            p.dlon = rel(o.pts[0].first - cx);
+            p.dlat = rel(o.pts[0].second - cy);
+            p.info = house->second;
+            s.extPoints.push_back(std::move(p));
+            ++b.summary.housePoints;
+            continue;
+        }
         if (o.kind == 'P') {
             support::MapPoint_t p;
             p.type = f.type;
@@ -431,6 +443,25 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
             houseMarks[p] = HouseInsertFeet(roadLines.at(p).points, houseFeet[p]);
         }
     // --- end
+    // Each house with a number on a road of this map stands as an address point of its own.
+    std::vector<Feature_t> housePoints;
+    if (feet && options.houses) {
+        std::set<std::uint32_t> houses;
+        for (const auto& [p, list] : houseFeet)
+            for (const HouseFoot_t& foot : list) houses.insert(foot.address);
+        housePoints.reserve(houses.size());
+        for (std::uint32_t i : houses) {
+            const HouseAddress_t& a = options.houses->at(i);
+            Feature_t f;
+            f.name = a.number;
+            f.points = {a.pos};
+            housePoints.push_back(std::move(f));
+            const std::int32_t city = i < placeIds.city.size() ? placeIds.city[i] : -1;
+            const std::int32_t postal = i < placeIds.postal.size() ? placeIds.postal[i] : -1;
+            b.houseRecords[&housePoints.back()] =
+                HouseAddressRecord(b.Label(HouseNumberLabel(a.number)), b.Label(a.street), city, placeIds.cities, postal, placeIds.postals);
+        }
+    }
     // The map's box: its cell widened by everything in it.
     MgRect_t box{m.west, m.south, m.east, m.north};
     const auto widen = [&](const Feature_t& f) {
@@ -443,6 +474,7 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     };
     for (const Feature_t* f : features) widen(*f);
     for (const Feature_t& f : roadLines) widen(f);
+    for (const Feature_t& f : housePoints) widen(f);
     if (options.tides) MgTideTable(b, features, *options.tides);
 
     b.desc.name = m.name;
@@ -468,6 +500,8 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
         for (std::size_t p = 0; p < roadLines.size(); ++p)
             if (MgOnLevel(roadLines[p], 'L', d))
                 MgAddObjects(objects[d], 'L', roadLines[p], shift, d == kMgDetailedLevel ? static_cast<std::int32_t>(p) : -1);
+        if (d == kMgDetailedLevel)
+            for (const Feature_t& f : housePoints) MgAddObjects(objects[d], 'P', f, shift, -1);
     }
     for (int d = 0; d < kMgLevelCount; ++d) {
         std::vector<MgLeaf_t*> level;

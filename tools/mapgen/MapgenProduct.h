@@ -62,6 +62,7 @@ struct MapSummary_t {
     // --- h16
     std::map<std::string, std::uint32_t> labels;  // label offset of each text (UTF-8)
     std::uint32_t houses = 0;                      // house numbers written
+    std::uint32_t housePoints = 0;                 // address points written at their houses
     // --- end
     std::uint32_t tidePoints = 0, tideBytes = 0;  // tide stations and the bytes of their table
     // --- s16c

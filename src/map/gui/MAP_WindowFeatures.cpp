@@ -513,6 +513,9 @@ void Window_t::DrawPoints(pal::gui::Dc_t& target, mpl::Map_t& map, const pal::gu
     const auto draw = [&](const mpl::Point_t& p) {
         CheckRenderAbortEvery(target, found);
         if (!PointWanted(p.point.type, p.point.subtype, displayOptions_, GetProjector().GetAdjustedDetailBits())) return;
+        // An address point without a name is a house: it tells the address search where the
+        // house stands, and the map shows the house by its building, not by a symbol.
+        if (p.point.type >= 0x10B && p.point.type <= 0x111 && !FeatureHasLabel(p.point.label)) return;
         if (restriction) {
             const IntPoint_t s = GetProjector().PositionToScreen(geo::Position_t(p.point.latitude, p.point.longitude));
             if (!restriction->Contains({s.x, s.y})) return;

@@ -1,5 +1,7 @@
 #include "mapengine/queries/MDB_AddrSearch.h"
 
+#include "mapengine/queries/MDB_AddrHouse.h"
+
 #include "mapengine/reading/MDB_Failure.h"
 #include "mapengine/reading/MDB_Files.h"
 #include "mapengine/reading/MDB_Geometry.h"
@@ -392,7 +394,7 @@ int MDB_addr_match_street(MDB_map_type* map, const MDB_addr_criteria_type* crite
     }
     for (std::uint32_t i = 0; i < count && hits[i].nearest >= 0; ++i)
         if (int st = addrPlace(map, line, detail, &hits[i])) return st;
-    return MDB_OK;
+    return MDB_addr_move_to_houses(map, criteria->text, hits, count);
 }
 
 namespace {

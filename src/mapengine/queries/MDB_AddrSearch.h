@@ -48,6 +48,8 @@ struct MDB_addr_hit_type {
     std::uint8_t parity = 0;  // 0 none, 1 even, 2 odd, 3 all
     std::uint8_t format = 0;
     std::uint32_t score = MDB_ADDR_NO_SCORE;
+    // 1 when the position is the house's own address point (MDB_AddrHouse.h), 0 on the road.
+    std::uint8_t at_house = 0;
 };
 
 struct MDB_addr_criteria_type {
@@ -100,7 +102,8 @@ int MDB_addr_road_of_entry(MDB_map_type* map, std::uint32_t n, MDB_ulnk_hdr_type
 
 // The roads of a street in one map (by the road-name table) whose house numbers come nearest
 // the criteria's: up to count hits in score order, each placed on its road (latitude and
-// longitude in semicircles, distance along its number node). line is the work space of the
+// longitude in semicircles, distance along its number node), then at its house where the map
+// has an address point for it (the distance along the node stays). line is the work space of the
 // road's pieces, read with detail. full_compare: roads must also have the street's full name.
 // 0, 3 for a map without a road-name table, 1 for bad data.
 int MDB_addr_match_street(MDB_map_type* map, const MDB_addr_criteria_type* criteria, MDB_addr_hit_type* hits,
