@@ -10,6 +10,7 @@
 #include "SIM_UsbUnit.h"
 #include "iou/IOU_UsbLink.h"
 
+#include <cstdlib>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -88,6 +89,9 @@ sim::UnitConfig_t UnitConfig()
 struct AttachedUnit_t {
     explicit AttachedUnit_t(sim::UnitConfig_t config) : unit{sim::Unit_t(std::move(config)), 20}
     {
+        // A failure is told on standard error, not in a box nobody closes (ctest passes this
+        // program only one of its environment values).
+        ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
         provider->Add(unit);
         iou::SetProvider(provider);
         app::AddGpsUnits([&](std::unique_ptr<vdx::Device_t> d, const std::string&) { devices.push_back(std::move(d)); });
