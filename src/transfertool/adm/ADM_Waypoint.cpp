@@ -206,7 +206,7 @@ std::pair<udb::WaypointId_t, udb::Waypoint_t> Waypoint_t::ToUdb() const
         const Bytes_t& bytes = current ? subclassBytes : olderBytes;
         key.refBytes.assign(bytes.begin(), bytes.end());
     }
-    return {key, w};
+    return {std::move(key), std::move(w)};
 }
 
 void Waypoint_t::GrowTextWidths(DescriptorTable_t& table) const
