@@ -15,6 +15,7 @@
 #include "app/data/APP_WptVector.h"
 #include "app/shell/APP_MergeDatabase.h"
 #include "app/shell/APP_Registry.h"
+#include "app/views/APP_SelectionEdit.h"
 #include "map/MAP_Registry.h"
 #include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_Controls.h"
