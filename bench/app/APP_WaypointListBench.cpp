@@ -97,7 +97,7 @@ struct OurList_t {
     OurList_t()
     {
         parent.Create(nullptr, {0, 0, 900, 400}, pal::gui::kWsPopup);
-        list.Create(parent, {0, 0, 900, 400}, 8754);
+        list.Create(parent, {0, 0, 900, 400}, 8754, false, true);
         for (int c = 0; c < app::ListCtrlWaypoints_t::kColumns; ++c) list.InsertColumn(c, pal::gui::ListColumn_t{});
         rows.Attach(list);
         parent.Show(true);
