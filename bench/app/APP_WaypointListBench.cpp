@@ -89,7 +89,7 @@ double Ms(std::chrono::steady_clock::time_point from)
 }
 
 
-// Ours: the page's rows put into its list as the page does.
+// Ours: the page's rows put into a list of flat rows as the page does.
 struct OurList_t {
     pal::gui::Window_t parent;
     pal::gui::ListView_t list;
@@ -97,7 +97,7 @@ struct OurList_t {
     OurList_t()
     {
         parent.Create(nullptr, {0, 0, 900, 400}, pal::gui::kWsPopup);
-        list.Create(parent, {0, 0, 900, 400}, 8754);
+        list.Create(parent, {0, 0, 900, 400}, 8754, false, true);
         for (int c = 0; c < app::ListCtrlWaypoints_t::kColumns; ++c) list.InsertColumn(c, pal::gui::ListColumn_t{});
         rows.Attach(list);
         parent.Show(true);
@@ -206,7 +206,8 @@ void BM_Fill(benchmark::State& state)
     }
 }
 
-// The part of the fill that makes the rows' texts (no goal of its own).
+// The part of the fill that builds the rows from the database (no goal of its own); their texts
+// are made when the list first asks for them, for the rows it draws.
 void BM_RowTexts(benchmark::State& state)
 {
     StartGui();

@@ -719,7 +719,7 @@ TEST_F(AppListCtrlWaypoints, TypingAFirstLetterStepsThroughTheNamesAndAnInputMet
     rows.Build(db, nullptr);
     for (const auto& r : rows.Rows()) {
         const std::int32_t row = list.InsertItem(list.GetItemCount(), "");
-        for (int c = 1; c < app::ListCtrlWaypoints_t::kColumns; ++c) list.SetItemText(row, c, r.texts[static_cast<std::size_t>(c)]);
+        for (int c = 1; c < app::ListCtrlWaypoints_t::kColumns; ++c) list.SetItemText(row, c, app::ListCtrlWaypoints_t::TextsOf(r)[static_cast<std::size_t>(c)]);
     }
     rows.Attach(list);
     parent.Show(true);

@@ -10,6 +10,7 @@
 #include "map/MAP_Registry.h"
 #include "mat/MAT_UnitConverterTable.h"
 #include "udb/UDB_WaypointPreferences.h"
+#include "pal/gui/PAL_ListModel.h"
 #include "udb/gui/UDB_WaypointImages.h"
 
 #include <QEvent>
@@ -65,6 +66,14 @@ struct SortKey_t {
     }
 };
 
+const std::string& DisplayModeName(udb::DisplayMode_t mode)
+{
+    static const std::string none;
+    const auto& names = udb::DisplayModeNames();
+    const auto found = names.FindFirst(mode);
+    return found != names.end() ? found->second : none;
+}
+
 SortKey_t KeyOf(const ListCtrlWaypoints_t::Row_t& r, int column)
 {
     SortKey_t key;
@@ -83,7 +92,7 @@ SortKey_t KeyOf(const ListCtrlWaypoints_t::Row_t& r, int column)
     case 5: key.Add(w.depth); break;
     case 6: key.Add(w.proximity); break;
     case 7: key.Add(w.temperature); break;
-    case 8: key.text = &r.texts[8]; break;
+    case 8: key.text = &DisplayModeName(w.displayMode); break;
     case 9: key.Add(w.time.IsSet(), w.time.IsSet() ? static_cast<double>(w.time.Get().GetSeconds()) : 0.0); break;
     default: throw glo::OutOfRange_t("ListCtrlWaypoints", 531, "sort column");
     }
@@ -134,9 +143,7 @@ std::array<std::string, ListCtrlWaypoints_t::kColumns> WaypointColumnTexts(const
 {
     const mat::UnitConverterTable_t& table = mat::UnitConverterTable_t::Instance();
     const map::Registry_t& display = MapSettings();
-    std::string mode;
-    const auto& names = udb::DisplayModeNames();
-    if (const auto found = names.FindFirst(w.displayMode); found != names.end()) mode = found->second;
+    const std::string& mode = DisplayModeName(w.displayMode);
     std::string time;
     if (w.time.IsSet()) {
         const UserTimeStr_t text(w.time.Get());
@@ -156,19 +163,57 @@ std::array<std::string, ListCtrlWaypoints_t::kColumns> WaypointColumnTexts(const
 
 ListCtrlWaypoints_t::ListCtrlWaypoints_t(bool categoryFilter) : categoryFilter_(categoryFilter) {}
 
+ListCtrlWaypoints_t::~ListCtrlWaypoints_t()
+{
+    if (served_) served_->SetTextSource({});
+}
+
+const std::array<std::string, ListCtrlWaypoints_t::kColumns>& ListCtrlWaypoints_t::TextsOf(const Row_t& r)
+{
+    if (!r.made) {
+        r.texts = WaypointColumnTexts(r.key, r.record);
+        r.made = true;
+    }
+    return r.texts;
+}
+
+void ListCtrlWaypoints_t::ServeTexts(pal::gui::ListView_t& list)
+{
+    pal::gui::ListModel_t* flat = list.FlatRows();
+    if (flat == nullptr || flat == served_) return;
+    if (served_) served_->SetTextSource({});
+    served_ = flat;
+    flat->SetTextSource([this](std::intptr_t data, int column) {
+        const auto index = static_cast<std::size_t>(data);
+        if (index >= placeOf_.size() || placeOf_[index] >= rows_.size() || column < 0 || column >= kColumns) return QString();
+        const Row_t& r = rows_[placeOf_[index]];
+        if (column == kNameColumn) return r.name;
+        return QString::fromStdString(TextsOf(r)[static_cast<std::size_t>(column)]);
+    });
+}
+
+void ListCtrlWaypoints_t::IndexPlaces()
+{
+    placeOf_.assign(rows_.size(), 0);
+    for (std::size_t p = 0; p < rows_.size(); ++p)
+        if (rows_[p].index < placeOf_.size()) placeOf_[rows_[p].index] = static_cast<std::uint32_t>(p);
+}
+
 void ListCtrlWaypoints_t::Attach(pal::gui::ListView_t& list)
 {
     StopWatching();
     list_ = &list;
+    ServeTexts(list);
     column_ = kNameColumn;
     ascending_ = true;
-    if (QTreeWidget* tree = list.Tree()) {
-        tree->installEventFilter(this);
-        tree->setAttribute(Qt::WA_InputMethodEnabled);
+    if (QTreeView* view = list.View()) {
+        view->installEventFilter(this);
+        view->setAttribute(Qt::WA_InputMethodEnabled);
         // Every row is one line: the view need not measure each one.
-        tree->setUniformRowHeights(true);
-        QObject::connect(tree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, tree] {
-            if (QTreeWidgetItem* item = tree->itemAt(0, 0)) topRow_ = tree->indexOfTopLevelItem(item);
+        view->setUniformRowHeights(true);
+        QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, view] {
+            const QModelIndex top = view->indexAt(QPoint(0, 0));
+            if (top.isValid()) topRow_ = top.row();
         });
     }
     ShowSortIndicator();
@@ -177,9 +222,9 @@ void ListCtrlWaypoints_t::Attach(pal::gui::ListView_t& list)
 void ListCtrlWaypoints_t::StopWatching()
 {
     if (list_ != nullptr && list_->HasWindow())
-        if (QTreeWidget* tree = list_->Tree()) {
-            tree->removeEventFilter(this);
-            QObject::disconnect(tree->verticalScrollBar(), nullptr, this, nullptr);
+        if (QTreeView* view = list_->View()) {
+            view->removeEventFilter(this);
+            QObject::disconnect(view->verticalScrollBar(), nullptr, this, nullptr);
         }
     list_ = nullptr;
 }
@@ -188,6 +233,7 @@ void ListCtrlWaypoints_t::Detach()
 {
     StopWatching();
     rows_.clear();
+    placeOf_.clear();
 }
 
 namespace {
@@ -233,10 +279,25 @@ void ListCtrlWaypoints_t::Build(const udb::Database_t& database, const udb::Wayp
         Row_t* before = reuse && old < byName.size() ? &previous[byName[old]] : nullptr;
         if (before != nullptr && !(udb::IdenticalKeys(before->key, key) && before->record == w && before->image == image)) before = nullptr;
         keptFrom_.push_back(before != nullptr && before->index == rows_.size() ? static_cast<std::int64_t>(byName[old]) : -1);
-        rows_.push_back({key, w, before != nullptr ? std::move(before->texts) : WaypointColumnTexts(key, w), image, rows_.size()});
+        Row_t row{key, w, image, rows_.size(), QString::fromStdString(key.name.GetText()), {}, false};
+        if (before != nullptr && before->made) {
+            row.texts = std::move(before->texts);
+            row.made = true;
+        }
+        rows_.push_back(std::move(row));
     }
     // The table is in name order already.
     if (column_ != kNameColumn || !ascending_) Sort();
+    else IndexPlaces();
+}
+
+pal::gui::ListModel_t::Row_t ListCtrlWaypoints_t::FlatRow(const Row_t& r)
+{
+    // No texts of its own: the list asks ServeTexts' source for them.
+    pal::gui::ListModel_t::Row_t row;
+    row.image = r.image;
+    row.data = static_cast<std::intptr_t>(r.index);
+    return row;
 }
 
 std::vector<pal::gui::ListView_t::Row_t> ListCtrlWaypoints_t::ListRows() const
@@ -244,7 +305,7 @@ std::vector<pal::gui::ListView_t::Row_t> ListCtrlWaypoints_t::ListRows() const
     std::vector<pal::gui::ListView_t::Row_t> rows;
     rows.reserve(rows_.size());
     for (const Row_t& r : rows_)
-        rows.push_back({std::vector<std::string>(r.texts.begin(), r.texts.end()), r.image, static_cast<std::intptr_t>(r.index)});
+        rows.push_back({std::vector<std::string>(TextsOf(r).begin(), TextsOf(r).end()), r.image, static_cast<std::intptr_t>(r.index)});
     return rows;
 }
 
@@ -253,6 +314,15 @@ void ListCtrlWaypoints_t::Fill(pal::gui::ListView_t& list, const udb::Database_t
     const std::size_t shown = rows_.size();
     Build(database, images);
     if (static_cast<std::size_t>(list.GetItemCount()) != shown || shown != rows_.size()) {
+        if (pal::gui::ListModel_t* flat = list.FlatRows()) {
+            ServeTexts(list);
+            // One reset of the list's table.
+            std::vector<pal::gui::ListModel_t::Row_t> rows;
+            rows.reserve(rows_.size());
+            for (const Row_t& r : rows_) rows.push_back(FlatRow(r));
+            flat->SetRows(std::move(rows));
+            return;
+        }
         list.DeleteAllItems();
         list.AppendItems(ListRows());
         return;
@@ -281,6 +351,12 @@ void ListCtrlWaypoints_t::Reorder(pal::gui::ListView_t& list) const
 
 void ListCtrlWaypoints_t::WriteRows(pal::gui::ListView_t& list, const std::function<bool(std::size_t)>& keep) const
 {
+    if (pal::gui::ListModel_t* flat = list.FlatRows()) {
+        for (std::size_t p = 0; p < rows_.size(); ++p)
+            if (!keep(p)) flat->ReplaceRow(static_cast<int>(p), FlatRow(rows_[p]));
+        flat->RowsRewritten();
+        return;
+    }
     QTreeWidget* tree = list.Tree();
     if (tree == nullptr) return;
     // The model tells the view nothing cell by cell: the rows stay where they are, and the view
@@ -292,7 +368,7 @@ void ListCtrlWaypoints_t::WriteRows(pal::gui::ListView_t& list, const std::funct
         if (keep(p)) continue;
         const Row_t& r = rows_[p];
         QTreeWidgetItem* item = tree->topLevelItem(static_cast<int>(p));
-        for (int c = 0; c < kColumns; ++c) item->setText(c, QString::fromStdString(r.texts[static_cast<std::size_t>(c)]));
+        for (int c = 0; c < kColumns; ++c) item->setText(c, QString::fromStdString(TextsOf(r)[static_cast<std::size_t>(c)]));
         auto icon = icons.find(r.image);
         if (icon == icons.end()) {
             const QImage picture = images_ != nullptr && r.image >= 0 ? images_->Get(r.image) : QImage();
@@ -344,6 +420,7 @@ void ListCtrlWaypoints_t::Sort()
         rows_[p] = std::move(held);
         order[p] = static_cast<std::uint32_t>(p);
     }
+    IndexPlaces();
 }
 
 int ListCtrlWaypoints_t::Compare(const Row_t& a, const Row_t& b, int column)
@@ -354,19 +431,18 @@ int ListCtrlWaypoints_t::Compare(const Row_t& a, const Row_t& b, int column)
 void ListCtrlWaypoints_t::ShowSortIndicator()
 {
     if (list_ == nullptr || !list_->HasWindow()) return;
-    QHeaderView* header = list_->Tree()->header();
+    QHeaderView* header = list_->Header();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(column_, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 std::int32_t ListCtrlWaypoints_t::SearchStart() const
 {
-    QTreeWidget* tree = list_->Tree();
-    const int count = tree->topLevelItemCount();
-    QTreeWidgetItem* current = tree->currentItem();
-    const int focused = current != nullptr ? tree->indexOfTopLevelItem(current) : -1;
-    if (!tree->selectedItems().isEmpty()) {
-        if (focused < 0 || !current->isSelected() || focused + 1 >= count) return 0;
+    const int count = list_->GetItemCount();
+    const int focused = list_->GetNextItem(-1, pal::gui::kLvniFocused);
+    if (list_->GetSelectedCount() > 0) {
+        if (focused < 0 || (list_->GetItemState(focused, pal::gui::kLvisSelected) & pal::gui::kLvisSelected) == 0 || focused + 1 >= count)
+            return 0;
         return focused + 1;
     }
     return focused >= 0 ? focused : 0;
@@ -375,13 +451,12 @@ std::int32_t ListCtrlWaypoints_t::SearchStart() const
 std::int32_t ListCtrlWaypoints_t::FindByLetter(const QString& letter) const
 {
     if (list_ == nullptr || letter.isEmpty()) return -1;
-    QTreeWidget* tree = list_->Tree();
-    const int count = tree->topLevelItemCount();
+    const int count = list_->GetItemCount();
     const QString wanted = letter.left(1).toCaseFolded();
     const int start = SearchStart();
     for (int i = 0; i < count; ++i) {
         const int row = (start + i) % count;
-        if (tree->topLevelItem(row)->text(kNameColumn).left(1).toCaseFolded() == wanted) return row;
+        if (NameAt(row).left(1).toCaseFolded() == wanted) return row;
     }
     return -1;
 }
@@ -389,13 +464,12 @@ std::int32_t ListCtrlWaypoints_t::FindByLetter(const QString& letter) const
 std::int32_t ListCtrlWaypoints_t::FindByText(const QString& text) const
 {
     if (list_ == nullptr || text.isEmpty()) return -1;
-    QTreeWidget* tree = list_->Tree();
-    const int count = tree->topLevelItemCount();
+    const int count = list_->GetItemCount();
     const int start = SearchStart();
     int best = -1, bestLength = 0;
     for (int i = 0; i < count; ++i) {
         const int row = (start + i) % count;
-        const QString name = tree->topLevelItem(row)->text(kNameColumn);
+        const QString name = NameAt(row);
         if (name.isEmpty() || name.at(0) != text.at(0)) continue;
         int shared = 0;
         while (shared < name.size() && shared < text.size() && name.at(shared) == text.at(shared)) ++shared;
@@ -407,26 +481,35 @@ std::int32_t ListCtrlWaypoints_t::FindByText(const QString& text) const
 void ListCtrlWaypoints_t::SelectOnly(std::int32_t row)
 {
     if (list_ == nullptr || row < 0) return;
-    QTreeWidget* tree = list_->Tree();
-    QTreeWidgetItem* item = tree->topLevelItem(row);
-    if (item == nullptr) return;
-    tree->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    tree->scrollToItem(item);
+    QTreeView* view = list_->View();
+    if (view == nullptr || row >= list_->GetItemCount()) return;
+    const QModelIndex item = view->model()->index(row, 0);
+    view->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(item);
 }
 
 void ListCtrlWaypoints_t::RestoreScroll()
 {
     if (list_ == nullptr || !list_->HasWindow()) return;
-    QTreeWidget* tree = list_->Tree();
+    QTreeView* view = list_->View();
     const int top = topRow_;
-    if (QTreeWidgetItem* item = tree->topLevelItem(std::min(top, tree->topLevelItemCount() - 1)))
-        tree->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    const QModelIndex item = view->model()->index(std::min(top, list_->GetItemCount() - 1), 0);
+    if (item.isValid()) view->scrollTo(item, QAbstractItemView::PositionAtTop);
     topRow_ = top;
+}
+
+QString ListCtrlWaypoints_t::NameAt(std::int32_t row) const
+{
+    if (const pal::gui::ListModel_t* flat = list_->FlatRows()) {
+        const auto index = static_cast<std::size_t>(flat->Rows()[static_cast<std::size_t>(row)].data);
+        return index < placeOf_.size() && placeOf_[index] < rows_.size() ? rows_[placeOf_[index]].name : flat->Text(row, kNameColumn);
+    }
+    return list_->Tree()->topLevelItem(row)->text(kNameColumn);
 }
 
 bool ListCtrlWaypoints_t::eventFilter(QObject* watched, QEvent* event)
 {
-    if (list_ == nullptr || watched != list_->Tree()) return false;
+    if (list_ == nullptr || watched != list_->View()) return false;
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();

@@ -8,9 +8,12 @@
 // The list widget itself is the page's; this class makes its rows and watches its keys.
 
 #include "pal/gui/PAL_Controls.h"
+#include "pal/gui/PAL_ListModel.h"
 #include "udb/UDB_Database.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -30,13 +33,19 @@ public:
     struct Row_t {
         udb::WaypointId_t key;
         udb::Waypoint_t record;  // as the row shows it
-        std::array<std::string, kColumns> texts;
         std::int32_t image = -1;
         std::size_t index = 0;  // in the build's order, the names' order (the rows' item data)
+        QString name;           // the name column's text
+        // Made when first asked for (TextsOf): a list of flat rows asks only for the rows it draws.
+        mutable std::array<std::string, kColumns> texts;
+        mutable bool made = false;
     };
+    // The row's texts, made now if they were not yet.
+    static const std::array<std::string, kColumns>& TextsOf(const Row_t& r);
 
     // categoryFilter: only the waypoints of the category the lists show.
     explicit ListCtrlWaypoints_t(bool categoryFilter);
+    ~ListCtrlWaypoints_t() override;
 
     // Watches the list's keys and input method, and shows the sort column (the name column,
     // ascending, at every attach; the rows are sorted so by the next build).
@@ -75,6 +84,11 @@ protected:
 
 private:
     std::int32_t SearchStart() const;
+    QString NameAt(std::int32_t row) const;  // the name column's text of the list's row
+    static pal::gui::ListModel_t::Row_t FlatRow(const Row_t& r);
+    // A list of flat rows asks these rows for the texts of the cells it draws.
+    void ServeTexts(pal::gui::ListView_t& list);
+    void IndexPlaces();
     void StopWatching();
     void Sort();
     void ShowSortIndicator();
@@ -86,6 +100,8 @@ private:
     pal::gui::ListView_t* list_ = nullptr;
     const udb::WaypointImages_t* images_ = nullptr;
     std::vector<Row_t> rows_;
+    std::vector<std::uint32_t> placeOf_;  // per Row_t::index: the row's place in rows_
+    QPointer<pal::gui::ListModel_t> served_;
     // Per row of the last build: the place in the build before it of the row whose texts it took
     // (the whole row the same), or -1.
     std::vector<std::int64_t> keptFrom_;

@@ -2,6 +2,7 @@
 #include "pal/gui/PAL_Controls.h"
 
 #include "pal/gui/PAL_ControlWiring.h"
+#include "pal/gui/PAL_ListModel.h"
 #include "pal/gui/PAL_WindowBridge.h"
 
 #include <QAbstractButton>
@@ -90,6 +91,12 @@ void WireControl(QWidget* w)
         });
         QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree, [notify](int c) { notify(kLvnColumnClick, c); });
         QObject::connect(tree->header(), &QHeaderView::sectionMoved, tree, [notify](int c, int, int) { notify(kHdnEndDrag, c); });
+    } else if (auto* view = qobject_cast<QTreeView*>(w); view && view->selectionModel()) {
+        // A list of flat rows.
+        QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view, [notify] { notify(kLvnItemChanged, -1); });
+        QObject::connect(view, &QAbstractItemView::doubleClicked, view, [notify](const QModelIndex& index) { notify(kNmDblClk, index.row()); });
+        QObject::connect(view->header(), &QHeaderView::sectionClicked, view, [notify](int c) { notify(kLvnColumnClick, c); });
+        QObject::connect(view->header(), &QHeaderView::sectionMoved, view, [notify](int c, int, int) { notify(kHdnEndDrag, c); });
     } else if (auto* bar = w->findChild<QTabBar*>("palTabBar", Qt::FindDirectChildrenOnly)) {
         QObject::connect(bar, &QTabBar::currentChanged, bar, [notify](int i) { notify(kTcnSelChange, i); });
     }
@@ -488,52 +495,117 @@ std::int32_t Progress_t::StepIt()
 
 // --- report lists
 
-bool ListView_t::Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool singleSelection)
+namespace {
+
+Qt::Alignment AlignmentOf(std::uint32_t format)
+{
+    Qt::Alignment align = Qt::AlignLeft;
+    if ((format & kLvcfmtJustifyMask) == kLvcfmtRight) align = Qt::AlignRight;
+    else if ((format & kLvcfmtJustifyMask) == kLvcfmtCenter) align = Qt::AlignHCenter;
+    return align | Qt::AlignVCenter;
+}
+
+bool IsPermutation(const std::vector<std::int32_t>& order, std::size_t n)
+{
+    if (order.size() != n) return false;
+    std::vector<bool> seen(n, false);
+    for (const std::int32_t i : order) {
+        if (i < 0 || static_cast<std::size_t>(i) >= n || seen[static_cast<std::size_t>(i)]) return false;
+        seen[static_cast<std::size_t>(i)] = true;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ListView_t::Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool singleSelection, bool flatRows)
 {
     if (HasWindow() || !parent.GetWidget()) return false;
-    auto* t = new QTreeWidget(parent.GetWidget());
+    QTreeView* t = nullptr;
+    if (flatRows) {
+        t = new QTreeView(parent.GetWidget());
+        model_ = new ListModel_t(t);
+        t->setModel(model_);
+    } else {
+        auto* tree = new QTreeWidget(parent.GetWidget());
+        tree->setColumnCount(0);
+        tree->setHeaderLabels({});
+        t = tree;
+    }
     t->setRootIsDecorated(false);
     t->setUniformRowHeights(true);
     t->setAllColumnsShowFocus(true);
     t->setSelectionMode(singleSelection ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setColumnCount(0);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->header()->setSectionsMovable(true);
     t->header()->setStretchLastSection(false);
-    t->setHeaderLabels({});
     Place(t, rect, id);
     AdoptWidget(t, Window_t::Kind_t::kNative, true);
     return true;
 }
 
 QTreeWidget* ListView_t::Tree() const { return qobject_cast<QTreeWidget*>(GetWidget()); }
-QHeaderView* ListView_t::Header() const { return Tree() ? Tree()->header() : nullptr; }
+QTreeView* ListView_t::View() const { return qobject_cast<QTreeView*>(GetWidget()); }
+QHeaderView* ListView_t::Header() const { return View() ? View()->header() : nullptr; }
 bool ListView_t::HasHeader() const { return Header() != nullptr; }
+ListModel_t* ListView_t::FlatRows() const noexcept { return View() ? model_.data() : nullptr; }
 
 std::int32_t ListView_t::GetColumnCount() const { return static_cast<std::int32_t>(columns_.size()); }
 
-std::int32_t ListView_t::InsertColumn(std::int32_t index, const ListColumn_t& column)
+void ListView_t::ShiftItemColumns(std::int32_t index, bool insert)
 {
     QTreeWidget* t = Tree();
+    QTreeWidgetItem* header = t->headerItem();
+    const int last = GetColumnCount() - 1;
+    // Columns are logical indexes of the tree: the texts right of index move by one.
+    auto move = [t](QTreeWidgetItem* item, int to, int from) {
+        item->setText(to, item->text(from));
+        item->setTextAlignment(to, Qt::Alignment(item->textAlignment(from)));
+        (void)t;
+    };
+    if (insert) {
+        for (int c = last; c > index; --c) {
+            move(header, c, c - 1);
+            for (int r = 0; r < t->topLevelItemCount(); ++r) move(t->topLevelItem(r), c, c - 1);
+        }
+        for (int r = 0; r < t->topLevelItemCount(); ++r) t->topLevelItem(r)->setText(index, QString());
+    } else {
+        for (int c = index; c < last; ++c) {
+            header->setText(c, header->text(c + 1));
+            for (int r = 0; r < t->topLevelItemCount(); ++r) t->topLevelItem(r)->setText(c, t->topLevelItem(r)->text(c + 1));
+        }
+    }
+}
+
+void ListView_t::KeepingRowStates(const std::function<void()>& change)
+{
+    // The selection model forgets the rows' selection when the columns change.
+    QItemSelectionModel* selection = View()->selectionModel();
+    const QModelIndexList selected = selection->selectedRows();
+    const int current = selection->currentIndex().isValid() ? selection->currentIndex().row() : -1;
+    change();
+    QItemSelection rows;
+    for (const QModelIndex& i : selected) rows.select(model_->index(i.row(), 0), model_->index(i.row(), 0));
+    selection->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (current >= 0) selection->setCurrentIndex(model_->index(current, 0), QItemSelectionModel::NoUpdate);
+}
+
+std::int32_t ListView_t::InsertColumn(std::int32_t index, const ListColumn_t& column)
+{
+    QTreeView* t = View();
     if (!t || index < 0) return -1;
     index = std::min(index, GetColumnCount());
     // Keep the visual order of the columns already there.
     std::vector<std::int32_t> order;
     GetColumnOrder(order);
     columns_.insert(columns_.begin() + index, column);
-    QTreeWidgetItem* header = t->headerItem();
-    t->setColumnCount(GetColumnCount());
-    // Columns are logical indexes of the tree: shift the texts of every row right of index.
-    for (int c = GetColumnCount() - 1; c > index; --c) {
-        header->setText(c, header->text(c - 1));
-        header->setTextAlignment(c, Qt::Alignment(header->textAlignment(c - 1)));
-        for (int r = 0; r < t->topLevelItemCount(); ++r) {
-            QTreeWidgetItem* item = t->topLevelItem(r);
-            item->setText(c, item->text(c - 1));
-            item->setTextAlignment(c, Qt::Alignment(item->textAlignment(c - 1)));
-        }
+    if (ListModel_t* m = FlatRows()) {
+        KeepingRowStates([m, index] { m->InsertColumn(index); });
+    } else {
+        Tree()->setColumnCount(GetColumnCount());
+        ShiftItemColumns(index, true);
     }
-    for (int r = 0; r < t->topLevelItemCount(); ++r) t->topLevelItem(r)->setText(index, QString());
     for (auto& o : order)
         if (o >= index) ++o;
     order.insert(order.begin() + std::min<std::size_t>(static_cast<std::size_t>(index), order.size()), index);
@@ -545,15 +617,16 @@ std::int32_t ListView_t::InsertColumn(std::int32_t index, const ListColumn_t& co
 
 bool ListView_t::DeleteColumn(std::int32_t index)
 {
-    QTreeWidget* t = Tree();
+    QTreeView* t = View();
     if (!t || index < 0 || index >= GetColumnCount()) return false;
-    QTreeWidgetItem* header = t->headerItem();
-    for (int c = index; c + 1 < GetColumnCount(); ++c) {
-        header->setText(c, header->text(c + 1));
-        for (int r = 0; r < t->topLevelItemCount(); ++r) t->topLevelItem(r)->setText(c, t->topLevelItem(r)->text(c + 1));
+    if (ListModel_t* m = FlatRows()) {
+        KeepingRowStates([m, index] { m->RemoveColumn(index); });
+        columns_.erase(columns_.begin() + index);
+    } else {
+        ShiftItemColumns(index, false);
+        columns_.erase(columns_.begin() + index);
+        Tree()->setColumnCount(GetColumnCount());
     }
-    columns_.erase(columns_.begin() + index);
-    t->setColumnCount(GetColumnCount());
     for (int c = 0; c < GetColumnCount(); ++c) t->header()->resizeSection(c, columns_[static_cast<std::size_t>(c)].width);
     return true;
 }
@@ -568,19 +641,25 @@ bool ListView_t::GetColumn(std::int32_t index, ListColumn_t& column) const
 
 bool ListView_t::SetColumn(std::int32_t index, const ListColumn_t& column)
 {
-    QTreeWidget* t = Tree();
+    QTreeView* t = View();
     if (!t || index < 0 || index >= GetColumnCount()) return false;
     ListColumn_t& c = columns_[static_cast<std::size_t>(index)];
     const std::int32_t width = GetColumnWidth(index);
     c = column;
     c.width = column.width > 0 ? column.width : width;
-    QTreeWidgetItem* header = t->headerItem();
-    header->setText(index, Q(c.text));
-    Qt::Alignment align = Qt::AlignLeft;
-    if ((c.format & kLvcfmtJustifyMask) == kLvcfmtRight) align = Qt::AlignRight;
-    else if ((c.format & kLvcfmtJustifyMask) == kLvcfmtCenter) align = Qt::AlignHCenter;
-    header->setTextAlignment(index, align | Qt::AlignVCenter);
-    for (int r = 0; r < t->topLevelItemCount(); ++r) t->topLevelItem(r)->setTextAlignment(index, align | Qt::AlignVCenter);
+    const Qt::Alignment align = AlignmentOf(c.format);
+    if (ListModel_t* m = FlatRows()) {
+        ListModel_t::Column_t& shown = m->Columns()[static_cast<std::size_t>(index)];
+        shown.text = Q(c.text);
+        shown.alignment = align;
+        m->ColumnsChanged(GetColumnCount());
+    } else {
+        QTreeWidget* tree = Tree();
+        QTreeWidgetItem* header = tree->headerItem();
+        header->setText(index, Q(c.text));
+        header->setTextAlignment(index, align);
+        for (int r = 0; r < tree->topLevelItemCount(); ++r) tree->topLevelItem(r)->setTextAlignment(index, align);
+    }
     if (column.width > 0) t->header()->resizeSection(index, column.width);
     RefreshHeaderImages();
     return true;
@@ -612,14 +691,8 @@ bool ListView_t::GetColumnOrder(std::vector<std::int32_t>& order) const
 bool ListView_t::SetColumnOrder(const std::vector<std::int32_t>& order)
 {
     QHeaderView* h = Header();
-    const std::size_t n = columns_.size();
-    if (!h || order.size() != n) return false;
-    std::vector<bool> seen(n, false);
-    for (std::int32_t c : order) {
-        if (c < 0 || static_cast<std::size_t>(c) >= n || seen[static_cast<std::size_t>(c)]) return false;
-        seen[static_cast<std::size_t>(c)] = true;
-    }
-    for (std::size_t v = 0; v < n; ++v) h->moveSection(h->visualIndex(order[v]), static_cast<int>(v));
+    if (!h || !IsPermutation(order, columns_.size())) return false;
+    for (std::size_t v = 0; v < order.size(); ++v) h->moveSection(h->visualIndex(order[v]), static_cast<int>(v));
     return true;
 }
 
@@ -632,14 +705,13 @@ std::shared_ptr<const ImageList_t> ListView_t::SetHeaderImageList(std::shared_pt
 
 std::shared_ptr<const ImageList_t> ListView_t::SetImageList(std::shared_ptr<const ImageList_t> images)
 {
+    if (ListModel_t* m = FlatRows()) m->SetImages(images);
     return std::exchange(images_, std::move(images));
 }
 
 void ListView_t::RefreshHeaderImages()
 {
-    QTreeWidget* t = Tree();
-    if (!t) return;
-    QTreeWidgetItem* header = t->headerItem();
+    if (!View()) return;
     for (int c = 0; c < GetColumnCount(); ++c) {
         const ListColumn_t& col = columns_[static_cast<std::size_t>(c)];
         QIcon icon;
@@ -647,23 +719,47 @@ void ListView_t::RefreshHeaderImages()
             const QImage& image = headerImages_->Get(col.image);
             if (!image.isNull()) icon = QIcon(QPixmap::fromImage(image));
         }
-        header->setIcon(c, icon);
+        if (ListModel_t* m = FlatRows()) m->Columns()[static_cast<std::size_t>(c)].icon = icon;
+        else Tree()->headerItem()->setIcon(c, icon);
     }
+    if (ListModel_t* m = FlatRows()) m->ColumnsChanged(GetColumnCount());
 }
 
-std::int32_t ListView_t::GetItemCount() const { return Tree() ? Tree()->topLevelItemCount() : 0; }
+std::int32_t ListView_t::GetItemCount() const
+{
+    if (ListModel_t* m = FlatRows()) return m->rowCount();
+    return Tree() ? Tree()->topLevelItemCount() : 0;
+}
 
 std::int32_t ListView_t::InsertItem(std::int32_t index, const std::string& text, std::int32_t image)
 {
-    QTreeWidget* t = Tree();
-    if (!t) return -1;
+    if (!View()) return -1;
     index = std::clamp(index, 0, GetItemCount());
-    t->insertTopLevelItem(index, MakeItem(text, image));
+    if (ListModel_t* m = FlatRows()) {
+        ListModel_t::Row_t row;
+        row.texts.resize(static_cast<std::size_t>(std::max(1, GetColumnCount())));
+        row.texts[0] = Q(text);
+        row.image = image;
+        m->InsertRow(index, std::move(row));
+    } else {
+        Tree()->insertTopLevelItem(index, MakeItem(text, image));
+    }
     return index;
 }
 
 void ListView_t::AppendItems(const std::vector<Row_t>& rows)
 {
+    if (ListModel_t* m = FlatRows()) {
+        std::vector<ListModel_t::Row_t> flat(rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            flat[r].texts.reserve(rows[r].texts.size());
+            for (const std::string& text : rows[r].texts) flat[r].texts.push_back(Q(text));
+            flat[r].image = rows[r].image;
+            flat[r].data = rows[r].data;
+        }
+        m->AppendRows(std::move(flat));
+        return;
+    }
     QTreeWidget* t = Tree();
     if (!t) return;
     QList<QTreeWidgetItem*> items;
@@ -688,13 +784,12 @@ void ListView_t::AppendItems(const std::vector<Row_t>& rows)
 
 bool ListView_t::ReorderItems(const std::vector<std::int32_t>& order)
 {
-    QTreeWidget* t = Tree();
-    if (!t || static_cast<std::int32_t>(order.size()) != GetItemCount()) return false;
-    std::vector<bool> seen(order.size(), false);
-    for (const std::int32_t i : order) {
-        if (i < 0 || static_cast<std::size_t>(i) >= order.size() || seen[static_cast<std::size_t>(i)]) return false;
-        seen[static_cast<std::size_t>(i)] = true;
+    if (!View() || !IsPermutation(order, static_cast<std::size_t>(GetItemCount()))) return false;
+    if (ListModel_t* m = FlatRows()) {
+        m->Reorder(order);
+        return true;
     }
+    QTreeWidget* t = Tree();
     bool ranked = true;
     for (std::size_t i = 0; i < order.size() && ranked; ++i) {
         QTreeWidgetItem* item = t->topLevelItem(order[i]);
@@ -719,13 +814,7 @@ QTreeWidgetItem* ListView_t::MakeItem(const std::string& text, std::int32_t imag
 {
     auto* item = new ListItem_t;
     item->setText(0, Q(text));
-    for (int c = 0; c < GetColumnCount(); ++c) {
-        Qt::Alignment align = Qt::AlignLeft;
-        const std::uint32_t f = columns_[static_cast<std::size_t>(c)].format & kLvcfmtJustifyMask;
-        if (f == kLvcfmtRight) align = Qt::AlignRight;
-        else if (f == kLvcfmtCenter) align = Qt::AlignHCenter;
-        item->setTextAlignment(c, align | Qt::AlignVCenter);
-    }
+    for (int c = 0; c < GetColumnCount(); ++c) item->setTextAlignment(c, AlignmentOf(columns_[static_cast<std::size_t>(c)].format));
     item->setData(0, kItemDataRole, QVariant::fromValue<qlonglong>(0));
     if (image >= 0 && images_) {
         const QImage& i = images_->Get(image);
@@ -736,67 +825,96 @@ QTreeWidgetItem* ListView_t::MakeItem(const std::string& text, std::int32_t imag
 
 bool ListView_t::SetItemText(std::int32_t row, std::int32_t column, const std::string& text)
 {
-    QTreeWidget* t = Tree();
-    if (!t || row < 0 || row >= GetItemCount() || column < 0 || column >= std::max(1, GetColumnCount())) return false;
-    t->topLevelItem(row)->setText(column, Q(text));
+    if (!View() || row < 0 || row >= GetItemCount() || column < 0 || column >= std::max(1, GetColumnCount())) return false;
+    if (ListModel_t* m = FlatRows()) m->SetText(row, column, Q(text));
+    else Tree()->topLevelItem(row)->setText(column, Q(text));
     return true;
 }
 
 std::string ListView_t::GetItemText(std::int32_t row, std::int32_t column) const
 {
-    QTreeWidget* t = Tree();
-    if (!t || row < 0 || row >= GetItemCount() || column < 0) return {};
-    return t->topLevelItem(row)->text(column).toStdString();
+    if (!View() || row < 0 || row >= GetItemCount() || column < 0) return {};
+    if (ListModel_t* m = FlatRows()) return m->Text(row, column).toStdString();
+    return Tree()->topLevelItem(row)->text(column).toStdString();
 }
 
 bool ListView_t::SetItemData(std::int32_t row, std::intptr_t data)
 {
-    QTreeWidget* t = Tree();
-    if (!t || row < 0 || row >= GetItemCount()) return false;
-    t->topLevelItem(row)->setData(0, kItemDataRole, QVariant::fromValue<qlonglong>(static_cast<qlonglong>(data)));
+    if (!View() || row < 0 || row >= GetItemCount()) return false;
+    if (ListModel_t* m = FlatRows()) m->SetData(row, data);
+    else Tree()->topLevelItem(row)->setData(0, kItemDataRole, QVariant::fromValue<qlonglong>(static_cast<qlonglong>(data)));
     return true;
 }
 
 std::intptr_t ListView_t::GetItemData(std::int32_t row) const
 {
-    QTreeWidget* t = Tree();
-    if (!t || row < 0 || row >= GetItemCount()) return 0;
-    return static_cast<std::intptr_t>(t->topLevelItem(row)->data(0, kItemDataRole).toLongLong());
+    if (!View() || row < 0 || row >= GetItemCount()) return 0;
+    if (ListModel_t* m = FlatRows()) return m->Rows()[static_cast<std::size_t>(row)].data;
+    return static_cast<std::intptr_t>(Tree()->topLevelItem(row)->data(0, kItemDataRole).toLongLong());
 }
 
 bool ListView_t::DeleteItem(std::int32_t row)
 {
-    QTreeWidget* t = Tree();
-    if (!t || row < 0 || row >= GetItemCount()) return false;
-    delete t->takeTopLevelItem(row);
+    if (!View() || row < 0 || row >= GetItemCount()) return false;
+    if (ListModel_t* m = FlatRows()) m->RemoveRow(row);
+    else delete Tree()->takeTopLevelItem(row);
     return true;
 }
 
 bool ListView_t::DeleteAllItems()
 {
-    QTreeWidget* t = Tree();
-    if (!t) return false;
-    t->clear();
+    if (!View()) return false;
+    if (ListModel_t* m = FlatRows()) m->SetRows({});
+    else Tree()->clear();
     return true;
+}
+
+bool ListView_t::IsRowSelected(std::int32_t row) const
+{
+    if (FlatRows()) return View()->selectionModel()->isRowSelected(row, {});
+    return Tree()->topLevelItem(row)->isSelected();
+}
+
+bool ListView_t::IsRowCurrent(std::int32_t row) const
+{
+    if (FlatRows()) return View()->currentIndex().isValid() && View()->currentIndex().row() == row;
+    return Tree()->currentItem() == Tree()->topLevelItem(row);
 }
 
 std::int32_t ListView_t::GetNextItem(std::int32_t start, std::uint32_t flags) const
 {
-    QTreeWidget* t = Tree();
-    if (!t) return -1;
+    if (!View()) return -1;
     for (int r = std::max(0, start + 1); r < GetItemCount(); ++r) {
-        QTreeWidgetItem* item = t->topLevelItem(r);
-        if ((flags & kLvniSelected) && !item->isSelected()) continue;
-        if ((flags & kLvniFocused) && t->currentItem() != item) continue;
+        if ((flags & kLvniSelected) && !IsRowSelected(r)) continue;
+        if ((flags & kLvniFocused) && !IsRowCurrent(r)) continue;
         return r;
     }
     return -1;
 }
 
+void ListView_t::SetFlatItemState(std::int32_t row, std::uint32_t state, std::uint32_t mask)
+{
+    QTreeView* v = View();
+    ListModel_t* m = FlatRows();
+    const int first = row == -1 ? 0 : row;
+    const int last = row == -1 ? m->rowCount() - 1 : row;
+    if (last < first) return;
+    if (mask & kLvisSelected) {
+        const QItemSelection rows(m->index(first, 0), m->index(last, 0));
+        v->selectionModel()->select(rows, ((state & kLvisSelected) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
+    }
+    if ((mask & kLvisFocused) && (state & kLvisFocused)) v->selectionModel()->setCurrentIndex(m->index(last, 0), QItemSelectionModel::NoUpdate);
+}
+
 bool ListView_t::SetItemState(std::int32_t row, std::uint32_t state, std::uint32_t mask)
 {
+    if (!View()) return false;
+    if (row != -1 && (row < 0 || row >= GetItemCount())) return false;
+    if (FlatRows()) {
+        SetFlatItemState(row, state, mask);
+        return true;
+    }
     QTreeWidget* t = Tree();
-    if (!t) return false;
     auto apply = [&](int r) {
         QTreeWidgetItem* item = t->topLevelItem(r);
         if (mask & kLvisSelected) item->setSelected(state & kLvisSelected);
@@ -806,24 +924,22 @@ bool ListView_t::SetItemState(std::int32_t row, std::uint32_t state, std::uint32
         for (int r = 0; r < GetItemCount(); ++r) apply(r);
         return true;
     }
-    if (row < 0 || row >= GetItemCount()) return false;
     apply(row);
     return true;
 }
 
 std::uint32_t ListView_t::GetItemState(std::int32_t row, std::uint32_t mask) const
 {
-    QTreeWidget* t = Tree();
-    if (!t || row < 0 || row >= GetItemCount()) return 0;
+    if (!View() || row < 0 || row >= GetItemCount()) return 0;
     std::uint32_t state = 0;
-    QTreeWidgetItem* item = t->topLevelItem(row);
-    if (item->isSelected()) state |= kLvisSelected;
-    if (t->currentItem() == item) state |= kLvisFocused;
+    if (IsRowSelected(row)) state |= kLvisSelected;
+    if (IsRowCurrent(row)) state |= kLvisFocused;
     return state & mask;
 }
 
 std::int32_t ListView_t::GetSelectedCount() const
 {
+    if (FlatRows()) return static_cast<std::int32_t>(View()->selectionModel()->selectedRows().size());
     std::int32_t n = 0;
     for (int r = GetNextItem(-1, kLvniSelected); r >= 0; r = GetNextItem(r, kLvniSelected)) ++n;
     return n;
@@ -831,9 +947,9 @@ std::int32_t ListView_t::GetSelectedCount() const
 
 bool ListView_t::EnsureVisible(std::int32_t row)
 {
-    QTreeWidget* t = Tree();
-    if (!t || row < 0 || row >= GetItemCount()) return false;
-    t->scrollToItem(t->topLevelItem(row));
+    if (!View() || row < 0 || row >= GetItemCount()) return false;
+    if (ListModel_t* m = FlatRows()) View()->scrollTo(m->index(row, 0));
+    else Tree()->scrollToItem(Tree()->topLevelItem(row));
     return true;
 }
 

@@ -13,7 +13,10 @@
 #include "pal/gui/PAL_Dc.h"
 #include "pal/gui/PAL_Window.h"
 
+#include <QPointer>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +29,7 @@ class QComboBox;
 class QListWidget;
 class QLabel;
 class QProgressBar;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QHeaderView;
@@ -152,11 +156,16 @@ struct ListColumn_t {
     std::int32_t image = -1;   // header image (kLvcfmtImage)
 };
 
+class ListModel_t;
+
 // A report-view list: rows of texts in columns, a header whose columns the user may drag into
 // another order, row data, images and selection.
 class ListView_t : public Window_t {
 public:
-    bool Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool singleSelection = false);
+    // flatRows: the rows live in one table of ours under a plain tree view (no object per row; a
+    // fill is one reset, a reorder one change of the layout), for lists of thousands of rows.
+    // Such a list has no Tree(); View() and Rows() reach it.
+    bool Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool singleSelection = false, bool flatRows = false);
 
     // --- columns
     // Inserts a column at index (<= the count); returns its index or -1.
@@ -206,15 +215,23 @@ public:
     std::int32_t GetSelectedCount() const;
     bool EnsureVisible(std::int32_t row);
 
-    QTreeWidget* Tree() const;
+    QTreeWidget* Tree() const;   // null for a list of flat rows
+    QTreeView* View() const;     // either kind
     QHeaderView* Header() const;
+    ListModel_t* FlatRows() const noexcept;
 
 private:
+    void ShiftItemColumns(std::int32_t index, bool insert);
+    void KeepingRowStates(const std::function<void()>& change);
+    void SetFlatItemState(std::int32_t row, std::uint32_t state, std::uint32_t mask);
+    bool IsRowSelected(std::int32_t row) const;
+    bool IsRowCurrent(std::int32_t row) const;
     QTreeWidgetItem* MakeItem(const std::string& text, std::int32_t image) const;
     void RefreshHeaderImages();
     std::shared_ptr<const ImageList_t> headerImages_;
     std::shared_ptr<const ImageList_t> images_;
     std::vector<ListColumn_t> columns_;
+    QPointer<ListModel_t> model_;  // owned by the view
 };
 
 class TabControl_t : public Window_t {
