@@ -89,7 +89,8 @@ double Ms(std::chrono::steady_clock::time_point from)
 }
 
 
-// Ours: the page's rows put into a list of flat rows as the page does.
+// Ours: the page's rows put into a list of flat rows as the page does (the fast list the page is
+// to use; the page's template still makes the list of one item per row).
 struct OurList_t {
     pal::gui::Window_t parent;
     pal::gui::ListView_t list;
