@@ -522,9 +522,11 @@ int tide_slope_walk(const tide_workspace& ws, const tide_station_data& station, 
 
 namespace {
 
-// Heights of one set at hours t0 + k dt: each constituent's angle is turned by its step from
-// one sample to the next instead of being evaluated afresh. Four constituents go side by side,
-// so that their turns do not wait on one another.
+// Heights of one set at hours t0 + k dt. Each constituent's cosine goes from one sample to the
+// next by the recurrence cos(a + b) = 2 cos b cos a - cos(a - b) from its first two values instead
+// of being evaluated afresh (its error grows by about one rounding a sample, a few billionths of
+// a foot over a day). Four constituents go side by side, so that their steps do not wait on one
+// another.
 void HarmonicSeries(int set, const tide_workspace& ws, const tide_station_data& station, double t0, double dt,
                     int count, std::vector<double>& out)
 {
@@ -535,24 +537,25 @@ void HarmonicSeries(int set, const tide_workspace& ws, const tide_station_data& 
     const double* amplitude = ws.terms.data() + 2 * set * ws.n;
     const double* base = amplitude + ws.n;
     for (int first = 0; first < ws.n; first += kLanes) {
-        double a[kLanes] = {}, x[kLanes] = {}, y[kLanes] = {}, cs[kLanes] = {1, 1, 1, 1}, sn[kLanes] = {};
+        // The cosine at the sample, at the one before, and twice the cosine of the step.
+        double a[kLanes] = {}, x[kLanes] = {}, before[kLanes] = {}, twice[kLanes] = {};
         for (int lane = 0; lane < kLanes && first + lane < ws.n; ++lane) {
             const int i = first + lane;
             a[lane] = amplitude[i];
             const std::int32_t start = Semicircle(base[i] + speed[i] * tau0);
             const std::int32_t step = Semicircle(speed[i] * dt);
+            const double cs = utl::CosSemicircle(step) * kQ31, sn = utl::SinSemicircle(step) * kQ31;
             x[lane] = utl::CosSemicircle(start) * kQ31;
-            y[lane] = utl::SinSemicircle(start) * kQ31;
-            cs[lane] = utl::CosSemicircle(step) * kQ31;
-            sn[lane] = utl::SinSemicircle(step) * kQ31;
+            before[lane] = x[lane] * cs + utl::SinSemicircle(start) * kQ31 * sn;
+            twice[lane] = 2 * cs;
         }
         double* o = out.data();
         for (int k = 0; k < count; ++k) {
             o[k] += a[0] * x[0] + a[1] * x[1] + a[2] * x[2] + a[3] * x[3];
             for (int lane = 0; lane < kLanes; ++lane) {
-                const double nx = x[lane] * cs[lane] - y[lane] * sn[lane];
-                y[lane] = x[lane] * sn[lane] + y[lane] * cs[lane];
-                x[lane] = nx;
+                const double next = twice[lane] * x[lane] - before[lane];
+                before[lane] = x[lane];
+                x[lane] = next;
             }
         }
     }
