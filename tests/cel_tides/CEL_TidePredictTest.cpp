@@ -333,4 +333,52 @@ TEST(TidePredict, TheHalfHourWalkSeesThePlainSlopesSigns)
     EXPECT_GT(stops, 0);
 }
 
+// From where a walk ends, the rotor's slope at each fine step, forth and back, and after it moved,
+// is the slope evaluated afresh there (to a 65536th of a foot an hour); an hour
+// of the blend before the next year's set is refused, and the rotor is then spent.
+TEST(TidePredict, TheRotorsFineStepsAreTheEvaluatedSlopes)
+{
+    const Station_t s = Mixed(kTideKindHarmonic);
+    tide_workspace ws;
+    ws.period_code = 1;
+    ws.midnight = 0;
+    ws.switch_hour = 24;
+    ws.set_offset[1] = 24;
+    ASSERT_TRUE(tide_prepare_constituents(s.data, ws, 2016, 1, 1));
+    const auto slope = [&](double t) {
+        float v = 0;
+        EXPECT_TRUE(tide_value(ws, s.data, t, true, v));
+        return v;
+    };
+    int compared = 0;
+    for (double start = -20; start < 20; start += 1.3) {
+        tide_slope_rotor rotor;
+        double t = start;
+        bool turned = false;
+        ASSERT_GE(tide_slope_walk(ws, s.data, t, 0.5, slope(start) > 0, 1000, turned, &rotor), 0);
+        ASSERT_TRUE(rotor.valid);
+        ASSERT_EQ(rotor.t, t);
+        for (int step = 0; step < kTideFineStepCount; ++step) {
+            for (const double sign : {1.0, -1.0}) {
+                const double at = rotor.t + sign * kTideFineSteps[step];
+                float v = 0;
+                ASSERT_TRUE(tide_rotor_slope(ws, rotor, step, sign, step < 4, v)) << start;
+                EXPECT_NEAR(v, slope(at), 1.0f) << start << " step " << step;
+                if (step < 4) EXPECT_EQ(rotor.t, at);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 200);
+    tide_slope_rotor rotor;
+    double t = 23;
+    bool turned = false;
+    ASSERT_EQ(tide_slope_walk(ws, s.data, t, 0.5, slope(23) > 0, 1, turned, &rotor), 1);
+    ASSERT_EQ(rotor.t, 23.5);  // a step of 0.25 on reaches into the blend
+    float v = 0;
+    EXPECT_FALSE(tide_rotor_slope(ws, rotor, 0, 1, true, v));
+    EXPECT_FALSE(rotor.valid);
+    EXPECT_FALSE(tide_rotor_slope(ws, rotor, 1, -1, true, v)) << "spent";
+}
+
 } // namespace

@@ -394,6 +394,15 @@ bool tide_prepare_constituents(const tide_station_data& station, tide_workspace&
         ws.half_hour[ws.n + i] = utl::CosSemicircle(step) * kQ31;
         ws.half_hour[2 * ws.n + i] = utl::SinSemicircle(step) * kQ31;
     }
+    ws.fine_turns.assign(static_cast<std::size_t>(2) * kTideFineStepCount * ws.n, 0.0);
+    for (int k = 0; k < kTideFineStepCount; ++k) {
+        double* cs = ws.fine_turns.data() + 2 * k * ws.n;
+        for (int i = 0; i < ws.n; ++i) {
+            const std::int32_t step = Semicircle(ws.speed(0)[i] * kTideFineSteps[k]);
+            cs[i] = utl::CosSemicircle(step) * kQ31;
+            cs[ws.n + i] = utl::SinSemicircle(step) * kQ31;
+        }
+    }
     return true;
 }
 
@@ -476,9 +485,10 @@ bool tide_value(const tide_workspace& ws, const tide_station_data& station, doub
 }
 
 int tide_slope_walk(const tide_workspace& ws, const tide_station_data& station, double& t, double dt, bool positive,
-                    int limit, bool& turned)
+                    int limit, bool& turned, tide_slope_rotor* rotor)
 {
     turned = false;
+    if (rotor) rotor->valid = false;
     const auto plain = [&ws](double h) { return !InBlend(ws, h) && !UsesAdjacent(ws, h); };
     const std::size_t n = ws.n;
     if (station.kind == kTideKindSimplified || std::fabs(dt) != 0.5 || ws.half_hour.size() != 3 * n ||
@@ -517,7 +527,36 @@ int tide_slope_walk(const tide_workspace& ws, const tide_station_data& station, 
             break;
         }
     }
+    if (rotor) {
+        rotor->t = t;
+        rotor->x.assign(x, x + n);
+        rotor->y.assign(y, y + n);
+        rotor->valid = true;
+    }
     return steps;
+}
+
+bool tide_rotor_slope(const tide_workspace& ws, tide_slope_rotor& rotor, int step, double sign, bool move, float& slope)
+{
+    const std::size_t n = ws.n;
+    const double to = rotor.t + sign * kTideFineSteps[step];
+    if (!rotor.valid || step < 0 || step >= kTideFineStepCount || ws.fine_turns.size() != 2 * kTideFineStepCount * n ||
+        rotor.x.size() != n || InBlend(ws, to) || UsesAdjacent(ws, to)) {
+        rotor.valid = false;
+        return false;
+    }
+    const double* weight = ws.half_hour.data();
+    const double* cs = ws.fine_turns.data() + 2 * step * n;
+    const double* sn = cs + n;
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double y = rotor.x[i] * sign * sn[i] + rotor.y[i] * cs[i];
+        if (move) rotor.x[i] = rotor.x[i] * cs[i] - rotor.y[i] * sign * sn[i], rotor.y[i] = y;
+        sum -= weight[i] * y;
+    }
+    if (move) rotor.t = to;
+    slope = static_cast<float>(sum) * 65536.0f;
+    return true;
 }
 
 namespace {
