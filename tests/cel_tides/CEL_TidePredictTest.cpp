@@ -292,20 +292,30 @@ namespace {
 // must see the sign the plain slope has there, stop at the first change of sign, and stop before
 // the blend between two years' sets (and the next year's set), where the plain evaluation takes
 // over.
+// The workspace of 31 December 2016 from midnight: the next year's set joins at the day's end.
+bool NewYearsEve(const Station_t& s, tide_workspace& ws)
+{
+    ws.period_code = 1;
+    ws.midnight = 0;
+    ws.switch_hour = 24;
+    ws.set_offset[1] = 24;
+    return tide_prepare_constituents(s.data, ws, 2016, 1, 1);
+}
+
+// The slope as tide_value gives it (x 65536).
+float SlopeAt(const Station_t& s, const tide_workspace& ws, double t)
+{
+    float v = 0;
+    EXPECT_TRUE(tide_value(ws, s.data, t, true, v));
+    return v;
+}
+
 TEST(TidePredict, TheHalfHourWalkSeesThePlainSlopesSigns)
 {
     const Station_t s = Mixed(kTideKindHarmonic);
     tide_workspace ws;
-    ws.period_code = 1;  // 31 December: the next year's set joins at midnight
-    ws.midnight = 0;
-    ws.switch_hour = 24;
-    ws.set_offset[1] = 24;
-    ASSERT_TRUE(tide_prepare_constituents(s.data, ws, 2016, 1, 1));
-    const auto sign = [&](double t) {
-        float v = 0;
-        EXPECT_TRUE(tide_value(ws, s.data, t, true, v));
-        return static_cast<std::int32_t>(v) > 0;
-    };
+    ASSERT_TRUE(NewYearsEve(s, ws));
+    const auto sign = [&](double t) { return static_cast<std::int32_t>(SlopeAt(s, ws, t)) > 0; };
     int turns = 0, stops = 0;
     for (double start = -30; start < 30; start += 0.37) {
         for (const double dt : {0.5, -0.5}) {
@@ -340,16 +350,8 @@ TEST(TidePredict, TheRotorsFineStepsAreTheEvaluatedSlopes)
 {
     const Station_t s = Mixed(kTideKindHarmonic);
     tide_workspace ws;
-    ws.period_code = 1;
-    ws.midnight = 0;
-    ws.switch_hour = 24;
-    ws.set_offset[1] = 24;
-    ASSERT_TRUE(tide_prepare_constituents(s.data, ws, 2016, 1, 1));
-    const auto slope = [&](double t) {
-        float v = 0;
-        EXPECT_TRUE(tide_value(ws, s.data, t, true, v));
-        return v;
-    };
+    ASSERT_TRUE(NewYearsEve(s, ws));
+    const auto slope = [&](double t) { return SlopeAt(s, ws, t); };
     int compared = 0;
     for (double start = -20; start < 20; start += 1.3) {
         tide_slope_rotor rotor;
