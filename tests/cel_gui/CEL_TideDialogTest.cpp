@@ -4,11 +4,21 @@
 #include "cel/gui/CEL_TideDialog.h"
 
 #include "CEL_TideFixture.h"
+#include "map/draw/MAP_FeatureProperties.h"
+#include "mpl/MPL_Map.h"
+#include "pal/gui/PAL_Controls.h"
 #include "pal/gui/PAL_CommonDialogs.h"
+#include "support/SUP_ImageBuilder.h"
+#include "support/SUP_MapBuilder.h"
+#include "support/SUP_MapLbl.h"
+#include "support/TestSupport.h"
 #include "win/WIN_TimeSettings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -70,6 +80,66 @@ TEST(CelTideDialog, ListsTheHighAndLowWatersOfTheDay)
         dialog.Graph().UpdateNow();
         dialog.Grab().save(QString(dir) + "/tide_dialog.png");
     }
+    dialog.Destroy();
+}
+
+// A map with nothing but a text entity table, opened through the product library.
+struct TdNotesMap_t {
+    support::TempDir_t dir;
+    mpl::Map_t map;
+    explicit TdNotesMap_t(const support::TextEntityTable_t& text)
+    {
+        support::LblBuilder_t lbl;
+        lbl.textEntities.bytes = text.bytes;
+        support::MapDesc_t desc;
+        desc.levels = {{0, 24}};
+        desc.subdivs.resize(1);
+        desc.tables = {text.huffman};
+        const std::string bytes = lbl.Build();
+        desc.raw["LBL"] = support::Bytes_t(bytes.begin(), bytes.end());
+        std::vector<support::ImageFile_t> files;
+        for (const auto& file : support::BuildMap(desc).files)
+            files.push_back({file.first, std::string(file.second.begin(), file.second.end())});
+        const std::string path = dir.Path() + "/map.img";
+        support::WriteImage(path, files);
+        map.Open(0x00470001, mpl::ImageLocation_t(path, true, "", nullptr), desc.name);
+    }
+};
+
+// The notes button needs both a text of the station and its map; it shows the station's text
+// entity (and not another of the map) in the paragraph dialog, a part a paragraph.
+TEST(CelTideDialog, NotesShowTheStationsTextEntity)
+{
+    TdScene_t scene;
+    const support::TextEntityTable_t text = support::BuildTextEntities(
+        {{{"Another station", 0}}, {{"Enter on the flood.\x03" "Mind the bar.", 0}, {"Survey of 1998", 0}}});
+    TdNotesMap_t m(text);
+    ASSERT_TRUE(m.map.IsOpen());
+    const celtest::S2Station_t with(1.05, 1.35, 0, text.offsets[1]), without(1.05, 1.35, 0);
+    const struct {
+        const mpl::TideStation_t* station;
+        mpl::Map_t* map;
+        bool enabled;
+    } cases[] = {{&with, &m.map, true}, {&with, nullptr, false}, {&without, &m.map, false}};
+    for (const auto& c : cases) {
+        cel::TideDialog_t dialog(*c.station, TdUtc(2015, 6, 10, 1), 1, "Harbour", c.map);
+        ASSERT_TRUE(dialog.CreateModeless());
+        EXPECT_EQ(dialog.Item(cel::TideDialog_t::kNotes)->IsEnabled(), c.enabled);
+        dialog.Destroy();
+    }
+    cel::TideDialog_t dialog(with, TdUtc(2015, 6, 10, 1), 1, "Harbour", &m.map);
+    ASSERT_TRUE(dialog.CreateModeless());
+    std::string shown = "no paragraph dialog";
+    QTimer::singleShot(0, [&shown] {
+        QWidget* widget = QApplication::activeModalWidget();
+        auto* notes = widget ? dynamic_cast<map::ParagraphPropertiesDialog_t*>(pal::gui::Window_t::FromWidget(widget)) : nullptr;
+        if (!notes) return;
+        shown = notes->TextControl().Edit()->document()->toPlainText().toStdString();
+        notes->EndDialog(pal::gui::kIdOk);
+    });
+    dynamic_cast<pal::gui::Button_t&>(*dialog.Item(cel::TideDialog_t::kNotes)).Click();
+    EXPECT_EQ(shown, "Enter on the flood.\nMind the bar.\n\nSurvey of 1998");
+    EXPECT_TRUE(scene.boxes.empty());
     dialog.Destroy();
 }
 

@@ -12,6 +12,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -238,6 +240,40 @@ TEST(CelTideGraphCtrl, DrawsBlueHighsGreenLowsAndTheCursorUnderAClick)
     // Left of the plot nothing is selected anew.
     host.graph.OnMouse({pal::gui::MouseAction_t::kLeftDown, pal::gui::kMkLButton, {10, plot.top + 20}, 0});
     EXPECT_EQ(host.graph.GetSelectionText(), first);
+}
+
+// Every pixel of the plot has the colour of the last bar of the layout that covers it (blue above
+// the zero line, green below), and no pixel outside the bars has a bar's colour: the bars are
+// filled in runs, and the runs must add up to the bars, in a day and in a week.
+TEST(CelTideGraphCtrl, TheBarsFillExactlyTheirRectangles)
+{
+    for (const int days : {1, 7}) {
+        SCOPED_TRACE(days);
+        TgHost_t host(430, 250);
+        const celtest::S2Station_t station(0.4, 1.35, 0);
+        host.graph.SetData(station, TgUtc(2015, 6, 10, 7, 40), TgUtc(1990, 1, 2), TgUtc(2037, 12, 1), days, glo::TimeSpan_t(0),
+                           true);
+        const QImage picture = host.Picture();
+        const Layout_t& g = host.graph.GetLayout();
+        const pal::gui::Rect_t plot = host.graph.GetPlot();
+        constexpr unsigned kHigh = 0x0000AA, kLow = 0x007F00;
+        // The bars painted one by one, in order, into a grid of the client.
+        std::vector<unsigned> expected(static_cast<std::size_t>(picture.width() * picture.height()), 0);
+        for (const cel::TideBar_t& b : g.bars)
+            for (int y = std::min(b.y1, b.y2); y < std::max(b.y1, b.y2); ++y)
+                for (int x = b.x1; x < b.x2; ++x) expected[static_cast<std::size_t>(y * picture.width() + x)] = b.y1 > g.zeroY ? kLow : kHigh;
+        int mismatches = 0, barPixels = 0;
+        for (int y = plot.top; y <= plot.bottom; ++y) {
+            for (int x = plot.left; x <= plot.right; ++x) {
+                const unsigned want = expected[static_cast<std::size_t>(y * picture.width() + x)];
+                const unsigned got = picture.pixelColor(x, y).rgb() & 0xFFFFFF;
+                barPixels += want != 0;
+                if (want != 0 ? got != want : (got == kHigh || got == kLow)) ++mismatches;
+            }
+        }
+        EXPECT_GT(barPixels, 1000);
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 TEST(CelTideGraphCtrl, ScrollBarWheelAndTheAllowedRange)

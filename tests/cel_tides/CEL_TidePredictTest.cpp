@@ -292,20 +292,30 @@ namespace {
 // must see the sign the plain slope has there, stop at the first change of sign, and stop before
 // the blend between two years' sets (and the next year's set), where the plain evaluation takes
 // over.
+// The workspace of 31 December 2016 from midnight: the next year's set joins at the day's end.
+bool NewYearsEve(const Station_t& s, tide_workspace& ws)
+{
+    ws.period_code = 1;
+    ws.midnight = 0;
+    ws.switch_hour = 24;
+    ws.set_offset[1] = 24;
+    return tide_prepare_constituents(s.data, ws, 2016, 1, 1);
+}
+
+// The slope as tide_value gives it (x 65536).
+float SlopeAt(const Station_t& s, const tide_workspace& ws, double t)
+{
+    float v = 0;
+    EXPECT_TRUE(tide_value(ws, s.data, t, true, v));
+    return v;
+}
+
 TEST(TidePredict, TheHalfHourWalkSeesThePlainSlopesSigns)
 {
     const Station_t s = Mixed(kTideKindHarmonic);
     tide_workspace ws;
-    ws.period_code = 1;  // 31 December: the next year's set joins at midnight
-    ws.midnight = 0;
-    ws.switch_hour = 24;
-    ws.set_offset[1] = 24;
-    ASSERT_TRUE(tide_prepare_constituents(s.data, ws, 2016, 1, 1));
-    const auto sign = [&](double t) {
-        float v = 0;
-        EXPECT_TRUE(tide_value(ws, s.data, t, true, v));
-        return static_cast<std::int32_t>(v) > 0;
-    };
+    ASSERT_TRUE(NewYearsEve(s, ws));
+    const auto sign = [&](double t) { return static_cast<std::int32_t>(SlopeAt(s, ws, t)) > 0; };
     int turns = 0, stops = 0;
     for (double start = -30; start < 30; start += 0.37) {
         for (const double dt : {0.5, -0.5}) {
@@ -331,6 +341,46 @@ TEST(TidePredict, TheHalfHourWalkSeesThePlainSlopesSigns)
     }
     EXPECT_GT(turns, 100);
     EXPECT_GT(stops, 0);
+}
+
+// From where a walk ends, the rotor's slope at each fine step, forth and back, and after it moved,
+// is the slope evaluated afresh there (to a 65536th of a foot an hour); an hour
+// of the blend before the next year's set is refused, and the rotor is then spent.
+TEST(TidePredict, TheRotorsFineStepsAreTheEvaluatedSlopes)
+{
+    const Station_t s = Mixed(kTideKindHarmonic);
+    tide_workspace ws;
+    ASSERT_TRUE(NewYearsEve(s, ws));
+    const auto slope = [&](double t) { return SlopeAt(s, ws, t); };
+    int compared = 0;
+    for (double start = -20; start < 20; start += 1.3) {
+        tide_slope_rotor rotor;
+        double t = start;
+        bool turned = false;
+        ASSERT_GE(tide_slope_walk(ws, s.data, t, 0.5, slope(start) > 0, 1000, turned, &rotor), 0);
+        ASSERT_TRUE(rotor.valid);
+        ASSERT_EQ(rotor.t, t);
+        for (int step = 0; step < kTideFineStepCount; ++step) {
+            for (const double sign : {1.0, -1.0}) {
+                const double at = rotor.t + sign * kTideFineSteps[step];
+                float v = 0;
+                ASSERT_TRUE(tide_rotor_slope(ws, rotor, step, sign, step < 4, v)) << start;
+                EXPECT_NEAR(v, slope(at), 1.0f) << start << " step " << step;
+                if (step < 4) EXPECT_EQ(rotor.t, at);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 200);
+    tide_slope_rotor rotor;
+    double t = 23;
+    bool turned = false;
+    ASSERT_EQ(tide_slope_walk(ws, s.data, t, 0.5, slope(23) > 0, 1, turned, &rotor), 1);
+    ASSERT_EQ(rotor.t, 23.5);  // a step of 0.25 on reaches into the blend
+    float v = 0;
+    EXPECT_FALSE(tide_rotor_slope(ws, rotor, 0, 1, true, v));
+    EXPECT_FALSE(rotor.valid);
+    EXPECT_FALSE(tide_rotor_slope(ws, rotor, 1, -1, true, v)) << "spent";
 }
 
 } // namespace

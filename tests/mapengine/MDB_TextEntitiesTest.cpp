@@ -34,11 +34,12 @@ struct TextEntitiesMap_t {
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>(16);
     MDB_map_type map;
 
-    explicit TextEntitiesMap_t(const std::string& table)
+    explicit TextEntitiesMap_t(const std::string& table, const Bytes_t& huffman = {})
     {
         support::LblBuilder_t lbl;
         lbl.textEntities.bytes = table;
         support::MapDesc_t d;
+        if (!huffman.empty()) d.tables = {huffman};
         d.levels = {{0, 24}};
         d.subdivs.resize(1);
         const std::string bytes = lbl.Build();
@@ -93,6 +94,50 @@ TEST(TextEntitiesRead, MissingAndDamagedEntities)
         EXPECT_EQ(c.status, MDB_text_entities_read(&m.map, c.entity, &parts)) << c.what;
         EXPECT_EQ(c.parts, parts.size()) << c.what;
     }
+}
+
+// The writer's table, checked by hand on a small case: "aab" codes a as 0 and b as 1.
+TEST(TextEntitiesWrite, SmallTableAsStored)
+{
+    const support::TextEntityTable_t t = support::BuildTextEntities({{{"aab", 2}}});
+    EXPECT_EQ(t.bytes, Le(0, 1) + Le(1, 1) + Le(4 << 1 | 1, 1) + Le(0x0402, 2) + Le(3, 1) + Le(0x20, 1));
+    EXPECT_EQ(t.offsets, std::vector<std::uint32_t>{0});
+    // k 0, e 1, one record (code 0, length 1, symbol 0), byte symbols a and b.
+    EXPECT_EQ(t.huffman, (Bytes_t{10 << 1 | 1, 0, 1, 1, 8, 1, 0, 1, 0, 'a', 'b'}));
+}
+
+// Whatever the writer codes, the engine's reader gives back byte for byte: every byte but NUL,
+// a text of one repeated byte, parts longer than the reader's pieces, empty parts and entities.
+TEST(TextEntitiesWrite, ReadBackByteForByte)
+{
+    std::string everyByte;
+    for (int c = 1; c < 256; ++c) everyByte.push_back(static_cast<char>(c));
+    std::string notes;
+    for (int i = 0; i < 40; ++i) notes += "High water at the bar about 20 min before the harbour. ";
+    const std::vector<std::vector<support::TextEntityPart_t>> cases[] = {
+        {{{everyByte, 0}, {notes, 0}}, {}, {{"", 3}, {"Kai\xe9", 2}}, {{notes + everyByte, 4}}},
+        {{{"zzzzzzzz", 1}}, {{"", 0}}},
+        {{{"Anchorage", 0}}},
+    };
+    for (const auto& entities : cases) {
+        const support::TextEntityTable_t t = support::BuildTextEntities(entities);
+        TextEntitiesMap_t m(t.bytes, t.huffman);
+        for (std::size_t e = 0; e < entities.size(); ++e) {
+            std::vector<MDB_text_entity_type> parts;
+            const int status = MDB_text_entities_read(&m.map, t.offsets[e], &parts);
+            // An entity without parts is the reader's "none".
+            EXPECT_EQ(entities[e].empty() ? MDB_NOT_FOUND : MDB_OK, status) << e;
+            ASSERT_EQ(entities[e].size(), parts.size()) << e;
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                EXPECT_EQ(entities[e][i].text, parts[i].text) << e << " " << i;
+                EXPECT_EQ(entities[e][i].kind, parts[i].kind) << e << " " << i;
+            }
+        }
+    }
+    // The code is shorter than the text: notes of ordinary letters take well under 8 bits a byte.
+    const support::TextEntityTable_t t = support::BuildTextEntities({{{notes, 0}}});
+    EXPECT_LT(t.bytes.size(), notes.size() * 6 / 8);
+    EXPECT_THROW(support::BuildTextEntities({{{std::string("a\0b", 3), 0}}}), std::invalid_argument);
 }
 
 } // namespace

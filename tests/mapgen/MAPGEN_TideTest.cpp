@@ -9,6 +9,7 @@
 
 #include "cel/tides/CEL_Tides.h"
 #include "mapengine/network/MDB_Search.h"
+#include "mapengine/objects/MDB_TextEntities.h"
 #include "mapengine/queries/MDB_AddrPoint.h"
 #include "mpl/MPL_TideStation.h"
 #include "support/SUP_MapTide.h"
@@ -55,13 +56,16 @@ struct Station_t {
     const char* reference = nullptr;         // subordinates
     int hwTime = 0, lwTime = 0;              // hours x 100 + minutes
     float hwMultiply = 1, lwMultiply = 1, hwAdd = 0, lwAdd = 0;
+    const char* notes = "";  // Latin-1, as the file keeps them
+    const char* comments = "";
 };
 
 const std::vector<Station_t>& Stations()
 {
     static const std::vector<Station_t> s = {
         {"Corner Harbour", 1, 48.1360, 10.0695, "Public domain", "feet", ":America/New_York", 2.63,
-         {2.23, 0.41, 0.52, 0.36, 0.17, 0.05, 0.2}, {110.5, 131.2, 90.7, 185.0, 199.9, 40.0, 10}},
+         {2.23, 0.41, 0.52, 0.36, 0.17, 0.05, 0.2}, {110.5, 131.2, 90.7, 185.0, 199.9, 40.0, 10}, nullptr, 0, 0, 1, 1, 0, 0,
+         "Enter on the flood.\r\nThe bar dries at low water springs.\n\n", "Constants from the harbour caf\xe9\x01 survey"},
         {"Quay of the Corner", 1, 48.1356, 10.0698, "Public Domain", "meters", ":Pacific/Honolulu", 0.25,
          {0.17, 0.07, 0.03, 0.15, 0.08, 0.0, 0.0}, {300.2, 301.8, 280.3, 60.1, 50.2, 0, 0}},
         {"Restricted Pier", 1, 48.1358, 10.0690, "DoD/DoD Contractors Only", "feet", ":America/New_York", 3,
@@ -71,7 +75,7 @@ const std::vector<Station_t>& Stations()
         {"Far Away Bay", 1, 40.7, -74.0, "Public domain", "feet", ":America/New_York", 2.5,
          {2.0, 0.4, 0.5, 0.3, 0.2, 0, 0}, {220, 250, 200, 100, 90, 0, 0}},
         {"Corner Creek", 2, 48.1358, 10.0692, "Public domain", "feet", ":America/New_York", 0, {}, {}, "Corner Harbour",
-         -35, 112, 0.9f, 0.8f, 0, 0},
+         -35, 112, 0.9f, 0.8f, 0, 0, "", "Times at the footbridge"},
         {"Outer Creek", 2, 48.1357, 10.0700, "Public domain", "feet", ":America/New_York", 0, {}, {}, "Far Away Bay", 20,
          -15, 1, 1, 0.4f, -0.2f},
         {"Distant Creek", 2, 41.0, -73.5, "Public domain", "feet", ":America/New_York", 0, {}, {}, "Corner Harbour"},
@@ -121,6 +125,8 @@ void WriteTcd(const std::string& path)
         r->max_level_add = s.hwAdd;
         r->min_level_add = s.lwAdd;
         r->flood_begins = r->ebb_begins = NULLSLACKOFFSET;
+        std::snprintf(r->notes, sizeof r->notes, "%s", s.notes);
+        std::snprintf(r->comments, sizeof r->comments, "%s", s.comments);
         ASSERT_TRUE(add_tide_record(r.get(), &db)) << s.name;
         numbers[s.name] = static_cast<int>(db.number_of_records) - 1;
     }
@@ -304,6 +310,37 @@ TEST_F(MapgenTides, EveryUsableStationReadsBackWithItsConstituents)
     EXPECT_EQ(tides_->restricted, 1u);
     EXPECT_EQ(tides_->currents, 1u);
     EXPECT_EQ(tides_->unknownConstituents, 1u) << "XX9";
+}
+
+// A station's notes, then its comments, come back through the engine's reader as the paragraphs of
+// its tide point's text entity (line breaks as the parts mark them, other control characters
+// left out, the map's code page); a station with neither has no text id.
+TEST_F(MapgenTides, StationNotesAreTheTidePointsTextEntity)
+{
+    mapgentest::ProductMap_t m(*summary_, 0);
+    ASSERT_EQ(m.opened, MDB_OK);
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"Corner Harbour", {"Enter on the flood.\x03The bar dries at low water springs.", "Constants from the harbour caf\xe9 survey"}},
+        {"Corner Creek", {"Times at the footbridge"}},
+        {"Quay of the Corner", {}},
+        {"Outer Creek", {}},
+    };
+    const std::vector<ProductStation_t> read = Read(m, summary_->maps[0]);
+    ASSERT_EQ(read.size(), expected.size());
+    for (const ProductStation_t& p : read) {
+        SCOPED_TRACE(p.name);
+        const std::vector<std::string>& notes = expected.at(p.name);
+        ASSERT_EQ(p.station->TextId().IsSet(), !notes.empty());
+        if (notes.empty()) continue;
+        std::vector<MDB_text_entity_type> parts;
+        ASSERT_EQ(MDB_text_entities_read(&m.map, p.station->TextId().Get(), &parts), MDB_OK);
+        ASSERT_EQ(parts.size(), notes.size());
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_EQ(parts[i].text, notes[i]);
+            EXPECT_EQ(parts[i].kind, 0);
+        }
+    }
+    EXPECT_EQ(summary_->maps[0].tideNotes, 2u);
 }
 
 TEST_F(MapgenTides, TheProgramSaysWhatItLeftOut)

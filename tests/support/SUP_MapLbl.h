@@ -78,6 +78,24 @@ struct LblBuilder_t {
     std::string labels;
 };
 
+// One part of a text entity: its text in the map's code page (no NUL bytes) and its kind, bits
+// 0-2 of the part word (0 plain, 1 right-aligned, 2 centred, 4 a table).
+struct TextEntityPart_t {
+    std::string text;
+    std::uint8_t kind = 0;
+};
+
+// A text entity table, each part with text Huffman-coded: one canonical code of all the parts'
+// bytes (codes of 1 to 24 bits), written as the map's default text entity table.
+struct TextEntityTable_t {
+    std::string bytes;                  // LblBuilder_t::textEntities
+    std::vector<std::uint32_t> offsets; // each entity's offset in the table (shift 0)
+    std::vector<std::uint8_t> huffman;  // the RGN table, its length field first; empty without text
+};
+
+// std::invalid_argument for a text with a NUL byte, a kind above 7 or a table beyond 24-bit offsets.
+TextEntityTable_t BuildTextEntities(const std::vector<std::vector<TextEntityPart_t>>& entities);
+
 } // namespace support
 
 #endif

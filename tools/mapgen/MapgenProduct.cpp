@@ -166,6 +166,7 @@ struct MgMapBuild_t {
     std::vector<std::vector<std::uint32_t>> pieceLines;  // per network piece: its line ids
     std::map<std::uint16_t, support::MapSubdiv_t*> subdivOf;  // by subdivision number
     std::map<std::int32_t, std::uint32_t> tideProps;  // point-properties record of each tide site
+    support::Bytes_t textTable;  // the Huffman table of the text entities (tide notes), if any
     std::map<const Feature_t*, std::vector<std::uint8_t>> houseRecords;  // house points: their address records
     MapSummary_t summary;
 
@@ -357,6 +358,49 @@ void MgPostalSuffixes(MgMapBuild_t& b, const std::vector<std::string>& codes)
 }
 // --- end
 
+// --- tides47e
+// The notes of the tide sites that have them as the map's text entities, a paragraph a part with
+// its line breaks as the parts mark them; the text entity of each such site. The parts' Huffman
+// table waits in textTable for the map's table section (MgTextEntityTable).
+std::map<std::int32_t, std::uint32_t> MgTideNotes(MgMapBuild_t& b, const std::vector<std::int32_t>& sites, const TideData_t& tides)
+{
+    std::vector<std::vector<support::TextEntityPart_t>> entities;
+    std::vector<std::int32_t> owners;
+    for (std::int32_t i : sites) {
+        const TideSite_t& site = tides.sites[static_cast<std::size_t>(i)];
+        if (site.notes.empty()) continue;
+        std::vector<support::TextEntityPart_t> parts;
+        for (const std::string& paragraph : site.notes) {
+            std::string text = MgLatin(paragraph);
+            std::replace(text.begin(), text.end(), '\n', '\x03');
+            parts.push_back({text, 0});
+        }
+        entities.push_back(std::move(parts));
+        owners.push_back(i);
+    }
+    std::map<std::int32_t, std::uint32_t> out;
+    if (entities.empty()) return out;
+    support::TextEntityTable_t table = support::BuildTextEntities(entities);
+    b.lbl.textEntities.bytes = table.bytes;
+    b.textTable = std::move(table.huffman);
+    for (std::size_t k = 0; k < owners.size(); ++k) out[owners[k]] = table.offsets[k];
+    b.summary.tideNotes = static_cast<std::uint32_t>(owners.size());
+    return out;
+}
+
+// Appends the text entities' Huffman table to the map's tables and names it in the LBL header as
+// the parts' default table (after the other tables of the map are set).
+void MgTextEntityTable(MgMapBuild_t& b)
+{
+    if (b.textTable.empty()) return;
+    const std::size_t number = b.desc.tables.size();
+    if (number > 7) throw std::runtime_error("a map with more than seven Huffman tables before its text entities");
+    b.desc.tables.push_back(b.textTable);
+    support::Bytes_t& lbl = b.desc.raw["LBL"];
+    lbl.at(0xEB) = static_cast<std::uint8_t>(number);  // text entities: default table (bits 0-2)
+}
+// --- end
+
 // --- tides47c
 // The map's tide table with the stations of its tide points (and the reference stations of its
 // subordinate ones), and a properties record per point that names its station.
@@ -375,9 +419,12 @@ void MgTideTable(MgMapBuild_t& b, const std::vector<const Feature_t*>& features,
     const auto length = static_cast<std::uint32_t>(table.Bytes().size());
     b.lbl.tides.bytes = table.Bytes();
     b.lbl.pointProps.word = support::kTidePointPropsWord;
+    const std::map<std::int32_t, std::uint32_t> notes = MgTideNotes(b, sites, tides);
     for (std::int32_t i : sites) {
         const TideSite_t& site = tides.sites[static_cast<std::size_t>(i)];
-        const std::string block = support::TidePointBlock(offsetOf[site.station], length, site.correction);
+        const auto text = notes.find(i);
+        const std::string block = support::TidePointBlock(offsetOf[site.station], length, site.correction,
+                                                          text == notes.end() ? std::nullopt : std::optional(text->second));
         b.tideProps[i] = b.lbl.AddPointProps(support::TidePointProps(b.Label(site.name), block));
     }
     b.summary.tidePoints = static_cast<std::uint32_t>(sites.size());
@@ -685,6 +732,7 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     // --- s16c
     if (numbering && options.places) MgPostalSuffixes(b, numbering->postals.at(mapIndex));
     // --- end
+    MgTextEntityTable(b);
     // Elevations for the two detailed levels: the raster's spacing, then twice it.
     if (dem) {
         support::Bytes_t bytes = MakeDemSubfile(*dem, static_cast<std::int32_t>(box.north * 256), static_cast<std::int32_t>(box.east * 256),

@@ -65,6 +65,7 @@ struct MapSummary_t {
     std::uint32_t housePoints = 0;                 // address points written at their houses
     // --- end
     std::uint32_t tidePoints = 0, tideBytes = 0;  // tide stations and the bytes of their table
+    std::uint32_t tideNotes = 0;  // tide stations with notes (text entities)
     // --- s16c
     // Object id (subdivision << 16 | index) of each point of the detailed level by its name
     // (UTF-8) and position (map units): the search index names the points and cities by them.

@@ -43,6 +43,17 @@ std::string Latin1ToUtf8(const char* text)
     return out;
 }
 
+// A paragraph of station notes: line breaks kept, other control characters and trailing blanks
+// and breaks left out.
+std::string NoteParagraph(const char* latin1)
+{
+    std::string kept;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(latin1); *p; ++p)
+        if (*p == '\n' || (*p >= 0x20 && *p != 0x7F && (*p < 0x80 || *p >= 0xA0))) kept.push_back(static_cast<char>(*p));
+    while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\n')) kept.pop_back();
+    return Latin1ToUtf8(kept.c_str());
+}
+
 // "Public domain" in any case: the only restriction that lets a map carry the station.
 bool MayUse(const char* restriction)
 {
@@ -246,6 +257,8 @@ TideData_t ReadTides(const std::string& path, std::int32_t north, std::int32_t e
         s.name = Latin1ToUtf8(t.header.name);
         s.pos = {Units(t.header.latitude), Units(t.header.longitude)};
         s.station = station;
+        for (const char* text : {t.notes, t.comments})
+            if (std::string p = NoteParagraph(text); !p.empty()) s.notes.push_back(std::move(p));
         return s;
     };
     // References first: every usable one is kept, for the subordinates inside the box too.

@@ -22,6 +22,9 @@ struct TideSite_t {
     support::RnPos_t pos;
     std::uint32_t station = 0;  // in TideData_t::stations: its own, or its reference station's
     std::optional<support::TideCorrection_t> correction;  // subordinate stations
+    // The station's notes, then its comments, as the file has them: UTF-8 paragraphs with '\n'
+    // line breaks, control characters left out; none when both are empty.
+    std::vector<std::string> notes;
 };
 
 struct TideData_t {

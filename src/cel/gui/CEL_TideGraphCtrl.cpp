@@ -17,6 +17,8 @@
 
 #include <QPainter>
 
+#include <climits>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -464,16 +466,51 @@ int TideGraphCtrl_t::DrawTimeAxis(pal::gui::Dc_t& dc, int lfHeight) const
 void TideGraphCtrl_t::DrawBars(pal::gui::Dc_t& dc) const
 {
     glo::Assert(!layout_.bars.empty(), __FILE__, __LINE__);
-    // A bar is a rectangle whose outline and fill have one colour: filled straight, as the
-    // hundreds of them a period has are the most of a repaint (a scroll step).
+    // A bar is a rectangle whose outline and fill have one colour, a pixel or two wide, and a period
+    // has hundreds of them: filled one by one they are the most of a repaint (a scroll step). So a
+    // row's run of joining bars of one colour is filled at once, rows whose runs start and end
+    // alike as one rectangle. Each pixel gets the colour it got bar by bar: a bar that does not
+    // join the one before (another colour, a gap or an overlap) has the runs before it filled first.
     QPainter& painter = dc.Painter();
-    const QColor low = pal::gui::ToQColor(kTideLow), high = pal::gui::ToQColor(kTideHigh);
+    const QColor colours[2] = {pal::gui::ToQColor(kTideHigh), pal::gui::ToQColor(kTideLow)};
     const pal::gui::Point_t origin = dc.GetViewportOrg();
+    int rowsTop = INT_MAX, rowsBottom = INT_MIN;
+    for (const TideBar_t& b : layout_.bars) {
+        rowsTop = std::min({rowsTop, b.y1, b.y2});
+        rowsBottom = std::max({rowsBottom, b.y1, b.y2});
+    }
+    std::vector<int> start(static_cast<std::size_t>(rowsBottom - rowsTop + 1));  // where each open run began
+    const auto startOf = [&](int y) -> int& { return start[static_cast<std::size_t>(y - rowsTop)]; };
+    // Fills the open runs of rows top to bottom (exclusive), which end at x2.
+    const auto fill = [&](int top, int bottom, int x2, int colour) {
+        for (int y = top; y < bottom;) {
+            int next = y + 1;
+            while (next < bottom && startOf(next) == startOf(y)) ++next;
+            painter.fillRect(QRect(startOf(y) + origin.x, y + origin.y, x2 - startOf(y), next - y), colours[colour]);
+            y = next;
+        }
+    };
+    const auto open = [&](int top, int bottom, int x1) {
+        for (int y = top; y < bottom; ++y) startOf(y) = x1;
+    };
+    int top0 = 0, bottom0 = 0, x20 = 0, colour0 = -1;  // the bar before
     for (const TideBar_t& b : layout_.bars) {
         const int top = std::min(b.y1, b.y2), bottom = std::max(b.y1, b.y2);
         if (b.x2 <= b.x1 || bottom <= top) continue;
-        painter.fillRect(QRect(b.x1 + origin.x, top + origin.y, b.x2 - b.x1, bottom - top), b.y1 > layout_.zeroY ? low : high);
+        const int colour = b.y1 > layout_.zeroY ? 1 : 0;
+        if (colour0 < 0 || colour != colour0 || b.x1 != x20) {
+            if (colour0 >= 0) fill(top0, bottom0, x20, colour0);
+            open(top, bottom, b.x1);
+        } else {
+            // Rows the bar before covered and this one does not end; rows only this one covers begin.
+            fill(top0, std::min(bottom0, top), x20, colour0);
+            fill(std::max(top0, bottom), bottom0, x20, colour0);
+            open(top, std::min(bottom, top0), b.x1);
+            open(std::max(top, bottom0), bottom, b.x1);
+        }
+        top0 = top, bottom0 = bottom, x20 = b.x2, colour0 = colour;
     }
+    if (colour0 >= 0) fill(top0, bottom0, x20, colour0);
 }
 
 void TideGraphCtrl_t::DrawTitles(pal::gui::Dc_t& dc, int lfHeight, int lastLabelHeight) const

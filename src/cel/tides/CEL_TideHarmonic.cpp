@@ -394,6 +394,15 @@ bool tide_prepare_constituents(const tide_station_data& station, tide_workspace&
         ws.half_hour[ws.n + i] = utl::CosSemicircle(step) * kQ31;
         ws.half_hour[2 * ws.n + i] = utl::SinSemicircle(step) * kQ31;
     }
+    ws.fine_turns.assign(static_cast<std::size_t>(2) * kTideFineStepCount * ws.n, 0.0);
+    for (int k = 0; k < kTideFineStepCount; ++k) {
+        double* cs = ws.fine_turns.data() + 2 * k * ws.n;
+        for (int i = 0; i < ws.n; ++i) {
+            const std::int32_t step = Semicircle(ws.speed(0)[i] * kTideFineSteps[k]);
+            cs[i] = utl::CosSemicircle(step) * kQ31;
+            cs[ws.n + i] = utl::SinSemicircle(step) * kQ31;
+        }
+    }
     return true;
 }
 
@@ -476,9 +485,10 @@ bool tide_value(const tide_workspace& ws, const tide_station_data& station, doub
 }
 
 int tide_slope_walk(const tide_workspace& ws, const tide_station_data& station, double& t, double dt, bool positive,
-                    int limit, bool& turned)
+                    int limit, bool& turned, tide_slope_rotor* rotor)
 {
     turned = false;
+    if (rotor) rotor->valid = false;
     const auto plain = [&ws](double h) { return !InBlend(ws, h) && !UsesAdjacent(ws, h); };
     const std::size_t n = ws.n;
     if (station.kind == kTideKindSimplified || std::fabs(dt) != 0.5 || ws.half_hour.size() != 3 * n ||
@@ -517,14 +527,45 @@ int tide_slope_walk(const tide_workspace& ws, const tide_station_data& station, 
             break;
         }
     }
+    if (rotor) {
+        rotor->t = t;
+        rotor->x.assign(x, x + n);
+        rotor->y.assign(y, y + n);
+        rotor->valid = true;
+    }
     return steps;
+}
+
+bool tide_rotor_slope(const tide_workspace& ws, tide_slope_rotor& rotor, int step, double sign, bool move, float& slope)
+{
+    const std::size_t n = ws.n;
+    const double to = rotor.t + sign * kTideFineSteps[step];
+    if (!rotor.valid || step < 0 || step >= kTideFineStepCount || ws.fine_turns.size() != 2 * kTideFineStepCount * n ||
+        rotor.x.size() != n || InBlend(ws, to) || UsesAdjacent(ws, to)) {
+        rotor.valid = false;
+        return false;
+    }
+    const double* weight = ws.half_hour.data();
+    const double* cs = ws.fine_turns.data() + 2 * step * n;
+    const double* sn = cs + n;
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double y = rotor.x[i] * sign * sn[i] + rotor.y[i] * cs[i];
+        if (move) rotor.x[i] = rotor.x[i] * cs[i] - rotor.y[i] * sign * sn[i], rotor.y[i] = y;
+        sum -= weight[i] * y;
+    }
+    if (move) rotor.t = to;
+    slope = static_cast<float>(sum) * 65536.0f;
+    return true;
 }
 
 namespace {
 
-// Heights of one set at hours t0 + k dt: each constituent's angle is turned by its step from
-// one sample to the next instead of being evaluated afresh. Four constituents go side by side,
-// so that their turns do not wait on one another.
+// Heights of one set at hours t0 + k dt. Each constituent's cosine goes from one sample to the
+// next by the recurrence cos(a + b) = 2 cos b cos a - cos(a - b) from its first two values instead
+// of being evaluated afresh (its error grows by about one rounding a sample, a few billionths of
+// a foot over a day). Four constituents go side by side, so that their steps do not wait on one
+// another.
 void HarmonicSeries(int set, const tide_workspace& ws, const tide_station_data& station, double t0, double dt,
                     int count, std::vector<double>& out)
 {
@@ -535,24 +576,25 @@ void HarmonicSeries(int set, const tide_workspace& ws, const tide_station_data& 
     const double* amplitude = ws.terms.data() + 2 * set * ws.n;
     const double* base = amplitude + ws.n;
     for (int first = 0; first < ws.n; first += kLanes) {
-        double a[kLanes] = {}, x[kLanes] = {}, y[kLanes] = {}, cs[kLanes] = {1, 1, 1, 1}, sn[kLanes] = {};
+        // The cosine at the sample, at the one before, and twice the cosine of the step.
+        double a[kLanes] = {}, x[kLanes] = {}, before[kLanes] = {}, twice[kLanes] = {};
         for (int lane = 0; lane < kLanes && first + lane < ws.n; ++lane) {
             const int i = first + lane;
             a[lane] = amplitude[i];
             const std::int32_t start = Semicircle(base[i] + speed[i] * tau0);
             const std::int32_t step = Semicircle(speed[i] * dt);
+            const double cs = utl::CosSemicircle(step) * kQ31, sn = utl::SinSemicircle(step) * kQ31;
             x[lane] = utl::CosSemicircle(start) * kQ31;
-            y[lane] = utl::SinSemicircle(start) * kQ31;
-            cs[lane] = utl::CosSemicircle(step) * kQ31;
-            sn[lane] = utl::SinSemicircle(step) * kQ31;
+            before[lane] = x[lane] * cs + utl::SinSemicircle(start) * kQ31 * sn;
+            twice[lane] = 2 * cs;
         }
         double* o = out.data();
         for (int k = 0; k < count; ++k) {
             o[k] += a[0] * x[0] + a[1] * x[1] + a[2] * x[2] + a[3] * x[3];
             for (int lane = 0; lane < kLanes; ++lane) {
-                const double nx = x[lane] * cs[lane] - y[lane] * sn[lane];
-                y[lane] = x[lane] * sn[lane] + y[lane] * cs[lane];
-                x[lane] = nx;
+                const double next = twice[lane] * x[lane] - before[lane];
+                before[lane] = x[lane];
+                x[lane] = next;
             }
         }
     }

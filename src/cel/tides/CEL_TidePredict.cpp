@@ -28,23 +28,40 @@ struct Day_t {
     int count = 0;
 };
 
+bool SlopeInRange(float s, std::int32_t& out)
+{
+    if (!std::isfinite(s) || std::fabs(s) > 2.0e9f) return false;
+    out = static_cast<std::int32_t>(s);
+    return true;
+}
+
 bool Slope(const Day_t& d, double t, std::int32_t& out)
 {
     float s = 0;
-    if (!tide_value(d.ws, *d.station, t, true, s) || !std::isfinite(s) || std::fabs(s) > 2.0e9f) return false;
-    out = static_cast<std::int32_t>(s);
-    return true;
+    return tide_value(d.ws, *d.station, t, true, s) && SlopeInRange(s, out);
+}
+
+// The slope a fine step from the rotor's hour t (the rotor follows with move), turned from the
+// walk's cosines and sines where the rotor can, else evaluated.
+bool FineSlope(const Day_t& d, tide_slope_rotor& rotor, double t, int step, double sign, bool move, std::int32_t& out)
+{
+    float s = 0;
+    if (rotor.valid && rotor.t == t && tide_rotor_slope(d.ws, rotor, step, sign, move, s)) return SlopeInRange(s, out);
+    rotor.valid = false;
+    return Slope(d, t + sign * kTideFineSteps[step], out);
 }
 
 // The walk ends near the turn, where it ends depending on where it began: two days that meet
 // near a turn could each place it in the other's half and lose it. Near a turn the slope is
 // nearly a straight line in time: its zero within three minutes about the walk's end, by two
 // steps of false position, places the turn to a fraction of a second, the same from either side.
-bool Sharpen(const Day_t& d, double& t)
+bool Sharpen(const Day_t& d, double& t, tide_slope_rotor& rotor)
 {
-    double lo = t - 0.05, hi = t + 0.05;
+    constexpr int kThreeMinutes = 4;  // kTideFineSteps[4] = 0.05
+    double lo = t - kTideFineSteps[kThreeMinutes], hi = t + kTideFineSteps[kThreeMinutes];
     std::int32_t a = 0, b = 0;
-    if (!Slope(d, lo, a) || !Slope(d, hi, b)) return false;
+    if (!FineSlope(d, rotor, t, kThreeMinutes, -1, false, a) || !FineSlope(d, rotor, t, kThreeMinutes, 1, false, b))
+        return false;
     if ((a > 0) == (b > 0) || a == b) return true;
     const auto zero = [&] { return lo + (hi - lo) * (static_cast<double>(a) / (static_cast<double>(a) - b)); };
     for (int i = 0; i < 2; ++i) {
@@ -67,6 +84,14 @@ bool Sharpen(const Day_t& d, double& t)
     return true;
 }
 
+// The fine step of a step of the halving (its size), or -1.
+int FineStep(double x)
+{
+    for (int k = 0; k < 4; ++k)
+        if (std::fabs(x) == kTideFineSteps[k]) return k;
+    return -1;
+}
+
 // One high or low water from hour t, walking with step x (+-0.5 hour) and halving it after the
 // slope first changes sign. `found` is the uncorrected time of the event.
 bool FindExtremum(const Day_t& d, double t, double x, tide_event& event, double& found)
@@ -80,12 +105,13 @@ bool FindExtremum(const Day_t& d, double t, double x, tide_event& event, double&
     }
     event.type = ((x > 0 && c > 0) || (x <= 0 && c <= 0)) ? kTideHigh : kTideLow;
     bool reversed = false;
+    tide_slope_rotor rotor;
     for (int i = 0; std::fabs(x) > kFinestStep; ++i) {
         if (i == kWalkLimit) return false;
         // The half-hour steps up to the first change of sign go by the cheaper walk where it can.
         if (!reversed) {
             bool turned = false;
-            const int n = tide_slope_walk(d.ws, *d.station, t, x, c > 0, kWalkLimit - i, turned);
+            const int n = tide_slope_walk(d.ws, *d.station, t, x, c > 0, kWalkLimit - i, turned, &rotor);
             if (n < 0) return false;
             if (n > 0) {
                 i += n - 1;
@@ -97,9 +123,12 @@ bool FindExtremum(const Day_t& d, double t, double x, tide_event& event, double&
                 continue;
             }
         }
-        t += x;
+        // The halvings after the walk turned are fine steps the rotor takes.
         std::int32_t e = 0;
-        if (!Slope(d, t, e)) return false;
+        const int step = FineStep(x);
+        if (step >= 0 ? !FineSlope(d, rotor, t, step, x > 0 ? 1 : -1, true, e) : (rotor.valid = false, !Slope(d, t + x, e)))
+            return false;
+        t += x;
         if ((e > 0) != (c > 0)) {
             x = -x / 2;
             reversed = true;
@@ -108,7 +137,7 @@ bool FindExtremum(const Day_t& d, double t, double x, tide_event& event, double&
         }
         c = e;
     }
-    if (!Sharpen(d, t)) return false;
+    if (!Sharpen(d, t, rotor)) return false;
     found = t;
     event.time = static_cast<float>(t);
     return tide_value(d.ws, *d.station, t, false, event.height);

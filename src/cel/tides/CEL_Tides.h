@@ -117,6 +117,8 @@ struct tide_workspace {
     std::vector<float> arrays;  // speeds, then arguments, then node factors, n x periods each
     std::vector<double> terms;  // per set and constituent: f x amplitude (feet), then V + u - g (degrees)
     std::vector<double> half_hour;  // set 0 per constituent: f x amplitude x speed, then the cosine and sine of half an hour's turn
+    // Set 0 per step of kTideFineSteps: the cosines, then the sines of each constituent's turn.
+    std::vector<double> fine_turns;
     float sin_lat = 0;
     tide_shm_day shm;
     const float* speed(int set) const { return arrays.data() + set * n; }
@@ -171,8 +173,24 @@ bool tide_value(const tide_workspace& ws, const tide_station_data& station, doub
 // adjacent set (where the caller goes on with tide_value); t ends at the last hour evaluated.
 // The steps taken, the last one the first of the other sign when turned is set; -1 for a slope
 // out of range (as tide_value's caller would refuse it).
+// Each constituent's cosine and sine at hour t (set 0), as the walk leaves them: the slope a
+// fine step away is then a turn of each, not an evaluation afresh.
+struct tide_slope_rotor {
+    double t = 0;
+    std::vector<double> x, y;
+    bool valid = false;
+};
+// The steps whose turns the workspace keeps: the halvings of the walk's half hour down to the
+// finest, and three minutes.
+constexpr double kTideFineSteps[] = {0.25, 0.125, 0.0625, 0.03125, 0.05};
+constexpr int kTideFineStepCount = 5;
+
 int tide_slope_walk(const tide_workspace& ws, const tide_station_data& station, double& t, double dt, bool positive,
-                    int limit, bool& turned);
+                    int limit, bool& turned, tide_slope_rotor* rotor = nullptr);
+// The slope (as tide_value gives it, x 65536) at rotor.t + sign x kTideFineSteps[step]; with move
+// the rotor goes there. False when the rotor cannot tell it (not valid, or an hour of the blend
+// or the adjacent set): the rotor is then no longer valid and the caller evaluates instead.
+bool tide_rotor_slope(const tide_workspace& ws, tide_slope_rotor& rotor, int step, double sign, bool move, float& slope);
 bool tide_value_series(const tide_workspace& ws, const tide_station_data& station, double t0, double dt, int count,
                        float* heights);
 
