@@ -49,16 +49,7 @@ bool Playback_t::EnsureOpen(const WaveFormat_t& format)
 
 void Playback_t::PlayWave(const WaveFile_t& file)
 {
-    win::DebugServer_t log("WaveFileDbg.txt");
-    if (!file.IsOpen()) return;
-    done_.Reset();
-    if (interrupted_ || !EnsureOpen(file.GetFormat())) return;
-    if (!output_->Write(file.GetSamples(), file.GetSize(), done_)) {
-        log.Write("Write refused: closing the device \n");
-        CloseOutput();
-        return;
-    }
-    WaitDone(file, log);
+    PlayPrompt({&file}, [] { return false; });
 }
 
 void Playback_t::CloseOutput()
@@ -81,7 +72,7 @@ std::size_t Playback_t::PlayRun(const std::vector<const WaveFile_t*>& files, std
 {
     const WaveFile_t& head = *files[first];
     if (!head.IsOpen() || !EnsureOpen(head.GetFormat())) return first + 1;
-    // A format with extra bytes opens the device anew for every file, as PlayWave does.
+    // A format with extra bytes opens the device anew for every file.
     std::size_t end = first + 1;
     while (head.GetFormat().extraSize == 0 && end < files.size() && files[end]->IsOpen() &&
            files[end]->GetFormat().SameHead(head.GetFormat()))
@@ -116,14 +107,15 @@ bool Playback_t::WaitWord(thr::Event_t& done, const WaveFile_t& file, win::Debug
         log.Write("1.Playing Done \n");
         return true;
     }
-    output_->Reset();
     if (which != thr::kWaitTimeout) {
         // Cut short: the player is going.
+        output_->Reset();
         CloseOutput();
         return false;
     }
     ++timeouts_;
     log.Write("1.Time Out. Try resetting the handle \n");
+    output_->Reset();
     log.Write("1.Send reset request  \n");
     remembered_ = WaveFormat_t();
     log.Write(done.Wait(kResetWaitMs) ? "2.Reset Done \n" : "2.Time Out \n");
@@ -141,37 +133,7 @@ void Playback_t::StopAfterWord()
 void Playback_t::Interrupt()
 {
     interrupted_ = true;
-    done_.Set();
     interrupt_.Set();
-}
-
-void Playback_t::WaitDone(const WaveFile_t& file, win::DebugServer_t& log)
-{
-    log.Write("Waiting for the sound to play \n");
-    const bool done = done_.Wait(PlayTimeoutMs(file.GetFormat(), file.GetSize()));
-    if (done && !interrupted_) {
-        done_.Reset();
-        log.Write("1.Playing Done \n");
-        return;
-    }
-    if (done) {
-        // Cut short: the player is going.
-        output_->Reset();
-        CloseOutput();
-        return;
-    }
-    ++timeouts_;
-    log.Write("1.Time Out. Try resetting the handle \n");
-    output_->Reset();
-    log.Write("1.Send reset request  \n");
-    // The next file opens the device again.
-    remembered_ = WaveFormat_t();
-    if (done_.Wait(kResetWaitMs)) {
-        done_.Reset();
-        log.Write("2.Reset Done \n");
-    } else {
-        log.Write("2.Time Out \n");
-    }
 }
 
 } // namespace vpm

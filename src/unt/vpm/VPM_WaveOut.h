@@ -79,7 +79,6 @@ public:
 private:
     bool EnsureOpen(const WaveFormat_t& format);
     void CloseOutput();
-    void WaitDone(const WaveFile_t& file, win::DebugServer_t& log);
     std::size_t PlayRun(const std::vector<const WaveFile_t*>& files, std::size_t first,
                         const std::function<bool()>& cancelled, win::DebugServer_t& log);
     bool WaitWord(thr::Event_t& done, const WaveFile_t& file, win::DebugServer_t& log);
@@ -90,7 +89,6 @@ private:
     std::unique_ptr<WaveOutput_t> output_;
     bool open_ = false;
     WaveFormat_t remembered_;
-    thr::Event_t done_{true, false};
     thr::Event_t interrupt_{true, false};
     std::atomic<bool> interrupted_{false};
     std::uint32_t opens_ = 0;
