@@ -193,6 +193,7 @@ public:
     bool Open(const vpm::WaveFormat_t& format) override
     {
         Close();
+        std::lock_guard<std::mutex> lock(mutex_);
         byteRate_ = format.averageBytesPerSecond;
         stop_ = false;
         thread_ = std::thread([this] { Loop(); });

@@ -55,11 +55,12 @@ bool AlsaOutput_t::Open(const WaveFormat_t& format)
         snd_pcm_close(pcm);
         return false;
     }
-    pcm_ = pcm;
-    frameBytes_ = format.blockAlign;
-    stop_ = false;
-    abort_ = false;
-    cut_ = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pcm_ = pcm;
+        frameBytes_ = format.blockAlign;
+        stop_ = abort_ = cut_ = false;
+    }
     try {
         thread_ = std::thread([this] { Loop(); });
     } catch (const std::system_error&) {

@@ -2,7 +2,7 @@
 #define VPM_VOICEENGINE_H
 // VPM_VoiceEngine.h - the voice thread's work: items from the queue turned into phrases by the
 // language's rules and the voice settings of the item, the phrases into word files, the files
-// played one after the other.
+// of a prompt handed to the output together and played back to back.
 
 #include "unt/vpm/VPM_SharedDeque.h"
 #include "unt/vpm/VPM_SpokenNumbers.h"
