@@ -236,9 +236,10 @@ void AlsaOutput_t::ReleasePlayed()
     const std::uint64_t played = Played();
     std::lock_guard<std::mutex> lock(mutex_);
     while (!written_.empty() && written_.front().end <= played) {
+        // Told before the event is set, so that the word's end is known when its wait returns.
+        if (observer_) observer_(false);
         written_.front().done->Set();
         written_.pop_front();
-        if (observer_) observer_(false);
     }
 }
 
