@@ -1,6 +1,9 @@
 // bench_voice: how quickly the voice answers. Say's return time while the voice speaks, the time
 // from Say to the first samples handed to the device, and the gap between the words of one prompt,
 // on the fake output (the voice's own cost) and on ALSA's "null" device (the real ALSA code).
+// The word gap where it is heard: the same words played word by word (each handed to the output
+// when the last has played, as the voice did before) and as one prompt, in turns, on a device that
+// plays in real time and on ALSA's "null" device.
 // Peer: aplay -D null playing the same word files one after the other, timed in the same run.
 #include "unt/vpm/VPM_Outputs.h"
 #include "unt/vpm/VPM_PhraseTable.h"
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -78,6 +82,17 @@ private:
     Timeline_t& t_;
 };
 
+// The silences between words noted by the ALSA observer: a word written before the last one had
+// played has none.
+std::vector<double> TimelineGaps(Timeline_t& t)
+{
+    std::lock_guard<std::mutex> lock(t.mutex);
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < t.starts.size() && i <= t.ends.size(); ++i)
+        gaps.push_back(std::max(0.0, Us(t.starts[i] - t.ends[i - 1]) / 1000.0));
+    return gaps;
+}
+
 struct Figures_t {
     std::vector<double> say, first, gaps;
 };
@@ -95,10 +110,10 @@ Figures_t Run(const std::string& install, vpm::OutputFactory_t factory, Timeline
         player.Say(std::uint8_t{6}, r, 300.0, 8, false);
         f.say.push_back(Us(Clock_t::now() - before));
         player.WaitUntilQuiet(10000);
+        const auto gaps = TimelineGaps(t);
+        f.gaps.insert(f.gaps.end(), gaps.begin(), gaps.end());
         std::lock_guard<std::mutex> lock(t.mutex);
         if (!t.starts.empty()) f.first.push_back(Us(t.starts.front() - before) / 1000.0);
-        for (std::size_t i = 1; i < t.starts.size() && i <= t.ends.size(); ++i)
-            f.gaps.push_back(Us(t.starts[i] - t.ends[i - 1]) / 1000.0);
     }
     for (int i = 0; i < rounds * 20; ++i) {
         const auto before = Clock_t::now();
@@ -107,6 +122,59 @@ Figures_t Run(const std::string& install, vpm::OutputFactory_t factory, Timeline
     }
     player.WaitUntilQuiet(60000);
     return f;
+}
+
+void GapLine(const char* name, const std::vector<double>& gaps)
+{
+    std::printf("  %-34s word gap %6.2f ms p50 %6.2f ms p99 %6.2f ms max over %zu gaps (goal 10 ms): %s\n", name,
+                Quantile(gaps, 0.5), Quantile(gaps, 0.99), gaps.empty() ? NAN : *std::max_element(gaps.begin(), gaps.end()),
+                gaps.size(), !gaps.empty() && *std::max_element(gaps.begin(), gaps.end()) < 10 ? "met" : "MISSED");
+}
+
+// Plays the prompt's words rounds times each way, the ways taken in turn; gaps() reads the
+// device's gaps of the last play and forgets them.
+void CompareWays(const char* device, vpm::Playback_t& playback, const std::vector<const vpm::WaveFile_t*>& words,
+                 int rounds, const std::function<std::vector<double>()>& gaps)
+{
+    std::vector<double> wordByWord, prompt;
+    gaps();
+    for (int r = 0; r < rounds; ++r) {
+        for (const auto* w : words) playback.PlayWave(*w);
+        const auto a = gaps();
+        wordByWord.insert(wordByWord.end(), a.begin(), a.end());
+        playback.PlayPrompt(words, [] { return false; });
+        const auto b = gaps();
+        prompt.insert(prompt.end(), b.begin(), b.end());
+    }
+    std::printf("%s:\n", device);
+    GapLine("word by word (before)", wordByWord);
+    GapLine("one prompt (now)", prompt);
+}
+
+void DeviceGaps(const std::string& install, int rounds)
+{
+    const fs::path folder = fs::path(install) / "VOICE" / "AMERICAN ENG";
+    std::vector<std::unique_ptr<vpm::WaveFile_t>> files;
+    std::vector<const vpm::WaveFile_t*> words;
+    for (const char* n : {"cl_fade", "space", "in", "three", "hundred", "meters", "turn", "left"}) {
+        files.push_back(std::make_unique<vpm::WaveFile_t>());
+        if (files.back()->Open((folder / (std::string(n) + ".WAV")).string())) words.push_back(files.back().get());
+    }
+    auto log = std::make_shared<vpmtest::ClockedOutput_t::Log_t>();
+    vpm::Playback_t clocked([log] { return std::make_unique<vpmtest::ClockedOutput_t>(log); });
+    CompareWays("device playing in real time (silence between words in device time)", clocked, words, rounds, [log] {
+        auto gaps = log->Gaps();
+        log->Clear();
+        return gaps;
+    });
+    if (!vpm::AlsaOutput_t::CanOpen("null")) return;
+    Timeline_t t;
+    vpm::Playback_t null([&] { return std::make_unique<vpm::AlsaOutput_t>("null", [&](bool start) { t.Note(start); }); });
+    CompareWays("ALSA null PCM (first frames written after the last word played)", null, words, rounds * 5, [&] {
+        auto gaps = TimelineGaps(t);
+        t.Clear();
+        return gaps;
+    });
 }
 
 void Report(const char* name, const Figures_t& f)
@@ -163,6 +231,7 @@ int main(int argc, char** argv)
         return std::make_unique<vpm::AlsaOutput_t>("null", [&](bool start) { null.Note(start); });
     }, null, 40));
     Peer(install);
+    DeviceGaps(install, 12);
     if (argc <= 1) fs::remove_all(install);
     return 0;
 }

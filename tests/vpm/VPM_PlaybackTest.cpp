@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 using namespace vpmtest;
 using Mode_t = FakeOutput_t::Mode_t;
@@ -100,6 +101,65 @@ TEST(Playback, TimeoutsAreBoundedAnd64Bit)
     }
 }
 
+std::vector<const vpm::WaveFile_t*> Words(const std::vector<std::unique_ptr<vpm::WaveFile_t>>& files)
+{
+    std::vector<const vpm::WaveFile_t*> words;
+    for (const auto& f : files) words.push_back(f.get());
+    return words;
+}
+
+// The words of a prompt reach the device together: each starts the moment the last one ends,
+// also across a change of format (which opens the device again and only then writes the rest).
+TEST(Playback, PromptPlaysWithoutGaps)
+{
+    Files_t f;
+    std::vector<std::unique_ptr<vpm::WaveFile_t>> files;
+    for (const std::uint32_t ms : {30, 20, 40, 20}) files.push_back(f.Make("w" + std::to_string(ms) + ".WAV", ToneWave(22050, ms)));
+    files.push_back(f.Make("other.WAV", ToneWave(11025, 20)));
+    files.push_back(f.Make("other2.WAV", ToneWave(11025, 30)));
+    auto log = std::make_shared<ClockedOutput_t::Log_t>();
+    int opens = 0;
+    vpm::Playback_t playback([&] { ++opens; return std::make_unique<ClockedOutput_t>(log); });
+    playback.PlayPrompt(Words(files), [] { return false; });
+    EXPECT_EQ(log->played, (std::vector<std::uint64_t>{1322, 882, 1764, 882, 440, 660}));
+    EXPECT_EQ(playback.GetOpenCount(), 2u);
+    const auto gaps = log->Gaps();
+    ASSERT_EQ(gaps.size(), 5u);
+    for (const std::size_t i : {0, 1, 2, 4}) EXPECT_EQ(gaps[i], 0.0) << "no silence before word " << i + 1;
+    EXPECT_GE(gaps[3], 0.0) << "the new format waits for the device to open";
+    EXPECT_EQ(log->resets, 0);
+}
+
+// A stop while the second of five 100 ms words is heard: that word plays to its end, the rest
+// are dropped before they start, and the call returns when the word ends.
+TEST(Playback, PromptStopsAtAWordBoundary)
+{
+    Files_t f;
+    std::vector<std::unique_ptr<vpm::WaveFile_t>> files;
+    for (int i = 0; i < 5; ++i) files.push_back(f.Make("w" + std::to_string(i) + ".WAV", ToneWave(22050, 100 + i)));
+    auto log = std::make_shared<ClockedOutput_t::Log_t>();
+    vpm::Playback_t playback([&] { return std::make_unique<ClockedOutput_t>(log); });
+    std::atomic<bool> cancelled{false};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        cancelled = true;
+        playback.StopAfterWord();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    playback.PlayPrompt(Words(files), [&] { return cancelled.load(); });
+    const auto took = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    std::lock_guard<std::mutex> lock(log->mutex);
+    // Two words on a quiet machine; more when the stop came late, never the whole prompt.
+    ASSERT_GE(log->played.size(), 2u);
+    ASSERT_LT(log->played.size(), files.size());
+    for (std::size_t i = 0; i < log->played.size(); ++i) EXPECT_EQ(log->played[i], files[i]->GetSize()) << i;
+    EXPECT_EQ(log->played.size() + static_cast<std::size_t>(log->dropped), files.size());
+    EXPECT_EQ(log->resets, 0) << "the word heard is not cut";
+    EXPECT_LT(took, std::chrono::milliseconds(100 * log->played.size() + 150)) << "back when the word heard ended";
+    EXPECT_EQ(playback.GetTimeoutCount(), 0u);
+}
+
 // The real ALSA code on the "null" device, which needs no sound card.
 TEST(AlsaOutput, PlaysOnTheNullDevice)
 {
@@ -119,9 +179,19 @@ TEST(AlsaOutput, PlaysOnTheNullDevice)
     playback.PlayWave(*b);
     EXPECT_EQ(playback.GetOpenCount(), 1u);
     EXPECT_EQ(playback.GetTimeoutCount(), 0u);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        EXPECT_EQ(started, 2);
+        EXPECT_EQ(finished, 2);
+    }
+    // A prompt: the words written into one running stream, each told when played.
+    auto c = f.Make("c.WAV", ToneWave(22050, 100));
+    playback.PlayPrompt({a.get(), b.get(), c.get(), a.get()}, [] { return false; });
+    EXPECT_EQ(playback.GetOpenCount(), 1u);
+    EXPECT_EQ(playback.GetTimeoutCount(), 0u);
     std::lock_guard<std::mutex> lock(m);
-    EXPECT_EQ(started, 2);
-    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(started, 6);
+    EXPECT_EQ(finished, 6);
 }
 
 TEST(AlsaOutput, RefusesWhatItCannotPlay)

@@ -3,6 +3,7 @@
 #include "VPM_TestWaves.h"
 
 #include "support/TestSupport.h"
+#include "unt/vpm/VPM_Outputs.h"
 #include "unt/vpm/VPM_PhraseTable.h"
 #include "unt/vpm/VPM_VoicePlayer.h"
 
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <set>
+#include <thread>
 
 using namespace vpmtest;
 using Mode_t = FakeOutput_t::Mode_t;
@@ -143,6 +145,72 @@ TEST(VoicePlayer, MissingWordFilesAreSkipped)
     p.player->Say(std::uint8_t{6}, 1, 300.0, 8, false);
     ASSERT_TRUE(p.player->WaitUntilQuiet(5000));
     EXPECT_EQ(p.Writes(), 7u);
+}
+
+// The word files of "in 300 meters turn left" with its tone, each a tone of its own pitch and length.
+const std::vector<std::string> kTurnLeftWords = {"cl_fade", "space", "in", "three", "hundred", "meters", "turn", "left"};
+
+std::string WriteDistinctWords(const std::filesystem::path& folder, std::uint32_t rate, std::uint32_t ms)
+{
+    std::string all;
+    for (std::size_t i = 0; i < kTurnLeftWords.size(); ++i) {
+        const std::string samples = ToneSamples(rate, ms + 7 * static_cast<std::uint32_t>(i), 300.0 + 55.0 * i);
+        support::WriteFile(folder / (kTurnLeftWords[i] + ".WAV"),
+                           Riff(Chunk("fmt ", FormatBody(1, 1, rate, 16)) + Chunk("data", samples)));
+        all += samples;
+    }
+    return all;
+}
+
+// Into a WAV file the prompt is its words' samples back to back, in order, nothing between.
+TEST(VoicePlayer, PromptIsGaplessInTheWavFile)
+{
+    Voice_t voice;
+    const std::string expected = WriteDistinctWords(voice.folder, 22050, 30);
+    const std::string out = voice.install.Path() + "/prompt.wav";
+    vpm::VoiceSnapshot_t settings;
+    settings.installDir = voice.install.Path();
+    {
+        vpm::VoicePlayer_t player(vpm::kNoVoice, [&] { return settings; }, vpm::MakeOutputFactory("wav:" + out));
+        player.Say(std::uint8_t{6}, 1, 300.0, 8, false);
+        ASSERT_TRUE(player.WaitUntilQuiet(5000));
+    }
+    vpm::WaveFile_t written;
+    ASSERT_TRUE(written.Open(out));
+    ASSERT_EQ(written.GetSize(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), reinterpret_cast<const char*>(written.GetSamples())))
+        << "the samples of the eight words, back to back";
+}
+
+// Stop while a prompt speaks on a real-time device: the word heard ends, the rest of the prompt
+// and the prompts waiting are dropped; the next prompt is spoken whole, without gaps.
+TEST(VoicePlayer, StopEndsThePromptAtAWordAndEmptiesTheQueue)
+{
+    Voice_t voice(true, 60);
+    auto log = std::make_shared<ClockedOutput_t::Log_t>();
+    vpm::VoiceSnapshot_t settings;
+    settings.installDir = voice.install.Path();
+    vpm::VoicePlayer_t player(vpm::kNoVoice, [&] { return settings; },
+                              [log] { return std::make_unique<ClockedOutput_t>(log); });
+    player.Say(std::uint8_t{6}, 1, 300.0, 8, false);
+    player.Say(std::uint8_t{6}, 1, 200.0, 8, true);
+    player.Say(vpm::Instruction_t::OffRoute, 1, 0, 8, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    player.Stop();
+    EXPECT_TRUE(player.GetQueue().Announcements().empty());
+    ASSERT_TRUE(player.WaitUntilQuiet(5000));
+    {
+        std::lock_guard<std::mutex> lock(log->mutex);
+        ASSERT_GE(log->played.size(), 1u);
+        EXPECT_LT(log->played.size(), 8u) << "the first prompt was not spoken to its end";
+        EXPECT_EQ(log->played.size() + static_cast<std::size_t>(log->dropped), 8u) << "the other prompts never reached the device";
+        EXPECT_EQ(log->resets, 0) << "no word cut";
+    }
+    log->Clear();
+    player.Say(std::uint8_t{6}, 2, 300.0, 8, false);
+    ASSERT_TRUE(player.WaitUntilQuiet(5000));
+    const auto gaps = log->Gaps();
+    EXPECT_EQ(gaps, std::vector<double>(7, 0.0));
 }
 
 // Prompts queued while the voice thread finds the queue empty and ends: none may be lost.

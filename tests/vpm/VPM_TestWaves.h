@@ -5,7 +5,10 @@
 #include "unt/vpm/VPM_PhraseTable.h"
 #include "unt/vpm/VPM_WaveOut.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <set>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vpmtest {
@@ -151,6 +155,126 @@ public:
 private:
     Mode_t mode_;
     std::shared_ptr<Log_t> log_;
+};
+
+// A device that plays in real time: each buffer for its length at the format's byte rate, the
+// buffers one after the other; a buffer written while another plays starts the moment that one
+// ends, one written later starts when it is written. Notes, in device time, when each buffer
+// started and ended, so that the silence between two words is start minus the last end.
+class ClockedOutput_t : public vpm::WaveOutput_t {
+public:
+    using Clock_t = std::chrono::steady_clock;
+    struct Log_t {
+        std::mutex mutex;
+        std::vector<Clock_t::time_point> starts, ends;  // of the buffers played whole
+        std::vector<std::uint64_t> played;              // their sizes
+        int dropped = 0;                                // buffers dropped before they started
+        int resets = 0;
+        // The silences between buffers played one after the other, in milliseconds.
+        std::vector<double> Gaps()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            std::vector<double> gaps;
+            for (std::size_t i = 1; i < starts.size() && i <= ends.size(); ++i)
+                gaps.push_back(std::chrono::duration<double, std::milli>(starts[i] - ends[i - 1]).count());
+            return gaps;
+        }
+        void Clear()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            starts.clear(), ends.clear(), played.clear();
+            dropped = resets = 0;
+        }
+    };
+
+    explicit ClockedOutput_t(std::shared_ptr<Log_t> log) : log_(std::move(log)) {}
+    ~ClockedOutput_t() override { Close(); }
+
+    bool Open(const vpm::WaveFormat_t& format) override
+    {
+        Close();
+        std::lock_guard<std::mutex> lock(mutex_);
+        byteRate_ = format.averageBytesPerSecond;
+        stop_ = false;
+        thread_ = std::thread([this] { Loop(); });
+        return true;
+    }
+    bool Write(const std::uint8_t*, std::uint64_t size, thr::Event_t& done) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(Job_t{size, &done, Clock_t::now()});
+        wake_.notify_all();
+        return true;
+    }
+    void StopAfterCurrent() override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        DropQueued();
+    }
+    void Reset() override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        {
+            std::lock_guard<std::mutex> logLock(log_->mutex);
+            ++log_->resets;
+        }
+        DropQueued();
+        cut_ = true;
+        wake_.notify_all();
+    }
+    void Close() override
+    {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = cut_ = true;
+            DropQueued();
+            wake_.notify_all();
+        }
+        thread_.join();
+    }
+
+private:
+    struct Job_t {
+        std::uint64_t size;
+        thr::Event_t* done;
+        Clock_t::time_point written;
+    };
+    void DropQueued()
+    {
+        std::lock_guard<std::mutex> lock(log_->mutex);
+        for (const Job_t& job : jobs_) job.done->Set(), ++log_->dropped;
+        jobs_.clear();
+    }
+    void Loop()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        Clock_t::time_point deviceEnd{};
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            if (stop_) return;
+            const Job_t job = jobs_.front();
+            jobs_.pop_front();
+            cut_ = false;
+            const auto start = std::max(job.written, deviceEnd);
+            const auto end = start + std::chrono::microseconds(byteRate_ ? job.size * 1000000 / byteRate_ : 0);
+            wake_.wait_until(lock, end, [this] { return cut_; });
+            deviceEnd = end;
+            if (!cut_) {
+                std::lock_guard<std::mutex> logLock(log_->mutex);
+                log_->starts.push_back(start), log_->ends.push_back(end), log_->played.push_back(job.size);
+            }
+            job.done->Set();
+        }
+    }
+
+    std::shared_ptr<Log_t> log_;
+    std::uint32_t byteRate_ = 0;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job_t> jobs_;
+    bool stop_ = false, cut_ = false;
+    std::thread thread_;
 };
 
 } // namespace vpmtest

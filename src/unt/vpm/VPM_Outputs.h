@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -60,13 +61,16 @@ private:
     std::shared_ptr<WavFileWriter_t> writer_;
 };
 
-// The sound card through ALSA: one PCM open per format; a playback thread writes each buffer,
-// drains and sets the buffer's event. Every wait of the playback thread is bounded, so Reset and
-// Close return promptly even when the device stalls.
+// The sound card through ALSA: one PCM open per format. A playback thread writes the buffers
+// one after the other into the running stream, so that the next word follows the last without a
+// pause; it sets each buffer's event when the device has played it, and lets the stream run dry
+// and stops it only when no buffer is left. Every wait of the playback thread is bounded, so
+// Reset, StopAfterCurrent and Close return promptly even when the device stalls.
 class AlsaOutput_t : public WaveOutput_t {
 public:
     using Clock_t = std::chrono::steady_clock;
-    // Told when the first frames of a buffer reached the device (true) and when it finished (false).
+    // Told when the first frames of a buffer reached the device (true) and when the device had
+    // played it (false).
     using Observer_t = std::function<void(bool started)>;
 
     explicit AlsaOutput_t(std::string device, Observer_t observer = {});
@@ -74,6 +78,7 @@ public:
 
     bool Open(const WaveFormat_t& format) override;
     bool Write(const std::uint8_t* samples, std::uint64_t size, thr::Event_t& done) override;
+    void StopAfterCurrent() override;
     void Reset() override;
     void Close() override;
 
@@ -88,12 +93,21 @@ private:
         const std::uint8_t* samples = nullptr;
         std::uint64_t frames = 0;
         thr::Event_t* done = nullptr;
+        std::uint64_t end = 0;  // the frames written since the stream was prepared, this one's last included
     };
+    enum class Step_t { Done, More, Cut, Abort };
     void Loop();
-    void Play(const Job_t& job);
-    bool WriteFrames(const Job_t& job);
-    void Drain();
+    void PlayRun();
+    Step_t WriteQueued();
+    Step_t WriteFrames(const Job_t& job);
+    Step_t DrainOrMore();
+    void DrainTo(std::uint64_t frame);
+    std::uint64_t Played();
+    void ReleasePlayed();
+    std::optional<std::uint64_t> CutTarget();
+    void FinishAll();
     bool Aborted();
+    bool CutPending();
 
     std::string device_;
     Observer_t observer_;
@@ -101,10 +115,12 @@ private:
     std::uint32_t frameBytes_ = 0;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::optional<Job_t> job_;
-    bool busy_ = false;
+    std::deque<Job_t> jobs_;     // not yet written whole; the front may be partly written
+    std::deque<Job_t> written_;  // written whole, not yet played to their end
+    std::uint64_t framesWritten_ = 0;  // the playback thread's count since the stream was prepared
     bool stop_ = false;
     bool abort_ = false;
+    bool cut_ = false;
     std::atomic<int> lastError_{0};
     std::thread thread_;
 };

@@ -37,9 +37,10 @@ void SharedDeque_t::Shutdown()
     work_.notify_all();
 }
 
-std::optional<VoiceItem_t> SharedDeque_t::PopFrontOrStop()
+std::optional<VoiceItem_t> SharedDeque_t::PopFrontOrStop(std::uint64_t* epoch)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (epoch != nullptr) *epoch = epoch_;
     if (items_.empty()) {
         running_ = false;
         stopped_.notify_all();
@@ -49,6 +50,13 @@ std::optional<VoiceItem_t> SharedDeque_t::PopFrontOrStop()
     items_.pop_front();
     current_ = item.announcement;
     return item;
+}
+
+void SharedDeque_t::Clear()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    items_.clear();
+    ++epoch_;
 }
 
 void SharedDeque_t::StopRunning()

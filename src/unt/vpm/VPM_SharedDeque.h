@@ -38,7 +38,13 @@ public:
     // The oldest item, which becomes the announcement being spoken; when the queue is empty the
     // running flag is cleared in the same step and nothing is returned, so that an item queued
     // meanwhile always finds either a running thread or the flag clear.
-    std::optional<VoiceItem_t> PopFrontOrStop();
+    // epoch, when given, receives the count of Clear calls so far, taken with the item.
+    std::optional<VoiceItem_t> PopFrontOrStop(std::uint64_t* epoch = nullptr);
+
+    // Drops every waiting item and counts the call: a prompt taken before it is told by an
+    // epoch other than GetEpoch().
+    void Clear();
+    std::uint64_t GetEpoch() const noexcept { return epoch_.load(); }
 
     // Clears the running flag of a voice thread that ends early (on an error).
     void StopRunning();
@@ -57,6 +63,7 @@ private:
     bool shutdown_ = false;
     mutable std::condition_variable work_;
     std::atomic<std::int32_t> current_{0};
+    std::atomic<std::uint64_t> epoch_{0};
 };
 
 } // namespace vpm

@@ -280,25 +280,28 @@ VoiceEngine_t::VoiceEngine_t(SharedDeque_t& queue, std::uint16_t language, Playb
 
 void VoiceEngine_t::Run()
 {
-    while (auto item = queue_.PopFrontOrStop()) {
+    std::uint64_t epoch = 0;
+    while (auto item = queue_.PopFrontOrStop(&epoch)) {
         if (stop_) continue;
         try {
-            Speak(*item);
+            Speak(*item, epoch);
         } catch (const std::exception&) {
             // A prompt that cannot be built or played is lost alone; the voice goes on.
         }
     }
 }
 
-void VoiceEngine_t::Speak(const VoiceItem_t& item)
+// The prompt's words go to the output together and play back to back; a stop of the player or
+// of its queue (a Clear after the item was taken) ends the prompt after the word being heard.
+void VoiceEngine_t::Speak(const VoiceItem_t& item, std::uint64_t epoch)
 {
     const Phrases_t phrases = BuildPhrases(item, language_);
     if (phrases.empty()) return;
     const std::string installDir = item.settings ? item.settings->installDir : std::string();
-    for (const auto& file : OpenPromptFiles(phrases, language_, installDir)) {
-        if (stop_) return;
-        playback_.PlayWave(*file);
-    }
+    const auto files = OpenPromptFiles(phrases, language_, installDir);
+    std::vector<const WaveFile_t*> words;
+    for (const auto& file : files) words.push_back(file.get());
+    playback_.PlayPrompt(words, [this, epoch] { return stop_ || queue_.GetEpoch() != epoch; });
 }
 
 } // namespace vpm

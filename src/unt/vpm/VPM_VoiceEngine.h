@@ -2,7 +2,7 @@
 #define VPM_VOICEENGINE_H
 // VPM_VoiceEngine.h - the voice thread's work: items from the queue turned into phrases by the
 // language's rules and the voice settings of the item, the phrases into word files, the files
-// played one after the other.
+// of a prompt handed to the output together and played back to back.
 
 #include "unt/vpm/VPM_SharedDeque.h"
 #include "unt/vpm/VPM_SpokenNumbers.h"
@@ -35,7 +35,8 @@ std::vector<std::unique_ptr<WaveFile_t>> OpenPromptFiles(const Phrases_t& phrase
 
 class VoiceEngine_t {
 public:
-    // stop, when set, ends the prompt being played after its current word.
+    // stop, when set, ends the prompt being played after its current word; so does a Clear of the
+    // queue after the prompt was taken.
     VoiceEngine_t(SharedDeque_t& queue, std::uint16_t language, Playback_t& playback,
                   const std::atomic<bool>& stop);
     virtual ~VoiceEngine_t() = default;
@@ -44,7 +45,7 @@ public:
     void Run();
 
 private:
-    void Speak(const VoiceItem_t& item);
+    void Speak(const VoiceItem_t& item, std::uint64_t epoch);
 
     SharedDeque_t& queue_;
     std::uint16_t language_;

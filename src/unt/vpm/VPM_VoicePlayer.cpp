@@ -113,6 +113,12 @@ void VoicePlayer_t::ThreadMain()
     }
 }
 
+void VoicePlayer_t::Stop()
+{
+    queue_.Clear();
+    playback_.StopAfterWord();
+}
+
 bool VoicePlayer_t::WaitUntilQuiet(std::uint32_t milliseconds)
 {
     return queue_.WaitUntilStopped(milliseconds);

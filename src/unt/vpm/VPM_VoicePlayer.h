@@ -47,6 +47,10 @@ public:
     // Set around a prompt the user asked for: it is spoken whatever the voice mode, without tone.
     void SetRequested(bool requested) noexcept { requested_ = requested; }
 
+    // Silences the voice: drops the waiting prompts and ends the prompt being spoken after the
+    // word being heard. Prompts queued afterwards are spoken as usual.
+    void Stop();
+
     // Waits until the voice thread has spoken everything queued; false when the time ran out.
     bool WaitUntilQuiet(std::uint32_t milliseconds);
 

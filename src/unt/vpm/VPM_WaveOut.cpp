@@ -34,7 +34,11 @@ bool Playback_t::EnsureOpen(const WaveFormat_t& format)
         open_ = false;
     }
     if (open_) return true;
-    if (!output_) output_ = factory_ ? factory_() : nullptr;
+    if (!output_) {
+        auto made = factory_ ? factory_() : nullptr;
+        std::lock_guard<std::mutex> lock(outputMutex_);
+        output_ = std::move(made);
+    }
     if (!output_ || !output_->Open(format)) return false;
     open_ = true;
     ++opens_;
@@ -45,53 +49,91 @@ bool Playback_t::EnsureOpen(const WaveFormat_t& format)
 
 void Playback_t::PlayWave(const WaveFile_t& file)
 {
-    win::DebugServer_t log("WaveFileDbg.txt");
-    if (!file.IsOpen()) return;
-    done_.Reset();
-    if (interrupted_ || !EnsureOpen(file.GetFormat())) return;
-    if (!output_->Write(file.GetSamples(), file.GetSize(), done_)) {
-        log.Write("Write refused: closing the device \n");
-        output_->Close();
-        open_ = false;
-        return;
-    }
-    WaitDone(file, log);
+    PlayPrompt({&file}, [] { return false; });
 }
 
-void Playback_t::Interrupt()
+void Playback_t::CloseOutput()
 {
-    interrupted_ = true;
-    done_.Set();
+    output_->Close();
+    open_ = false;
 }
 
-void Playback_t::WaitDone(const WaveFile_t& file, win::DebugServer_t& log)
+void Playback_t::PlayPrompt(const std::vector<const WaveFile_t*>& files, const std::function<bool()>& cancelled)
+{
+    win::DebugServer_t log("WaveFileDbg.txt");
+    std::size_t next = 0;
+    while (next < files.size() && !interrupted_ && !cancelled()) next = PlayRun(files, next, cancelled, log);
+}
+
+// Writes the files from first on that share its format, waits for them word by word and returns
+// the index of the next file to play.
+std::size_t Playback_t::PlayRun(const std::vector<const WaveFile_t*>& files, std::size_t first,
+                                const std::function<bool()>& cancelled, win::DebugServer_t& log)
+{
+    const WaveFile_t& head = *files[first];
+    if (!head.IsOpen() || !EnsureOpen(head.GetFormat())) return first + 1;
+    // A format with extra bytes opens the device anew for every file.
+    std::size_t end = first + 1;
+    while (head.GetFormat().extraSize == 0 && end < files.size() && files[end]->IsOpen() &&
+           files[end]->GetFormat().SameHead(head.GetFormat()))
+        ++end;
+    std::vector<std::unique_ptr<thr::Event_t>> done;
+    for (std::size_t i = first; i < end; ++i) {
+        done.push_back(std::make_unique<thr::Event_t>(true, false));
+        if (!output_->Write(files[i]->GetSamples(), files[i]->GetSize(), *done.back())) {
+            done.pop_back();
+            break;
+        }
+    }
+    const bool refused = done.size() < end - first;
+    for (std::size_t k = 0; k < done.size(); ++k) {
+        if (cancelled()) output_->StopAfterCurrent();
+        if (WaitWord(*done[k], *files[first + k], log)) continue;
+        // Cut short or timed out: the output was reset and closed, and holds none of the events.
+        return interrupted_ ? files.size() : first + k + 1;
+    }
+    if (refused) {
+        log.Write("Write refused: closing the device \n");
+        CloseOutput();
+    }
+    return first + done.size() + (refused ? 1 : 0);
+}
+
+bool Playback_t::WaitWord(thr::Event_t& done, const WaveFile_t& file, win::DebugServer_t& log)
 {
     log.Write("Waiting for the sound to play \n");
-    const bool done = done_.Wait(PlayTimeoutMs(file.GetFormat(), file.GetSize()));
-    if (done && !interrupted_) {
-        done_.Reset();
+    const int which = thr::WaitForAny({&done, &interrupt_}, PlayTimeoutMs(file.GetFormat(), file.GetSize()));
+    if (which == 0 && !interrupted_) {
         log.Write("1.Playing Done \n");
-        return;
+        return true;
     }
-    if (done) {
+    if (which != thr::kWaitTimeout) {
         // Cut short: the player is going.
         output_->Reset();
-        output_->Close();
-        open_ = false;
-        return;
+        CloseOutput();
+        return false;
     }
     ++timeouts_;
     log.Write("1.Time Out. Try resetting the handle \n");
     output_->Reset();
     log.Write("1.Send reset request  \n");
-    // The next file opens the device again.
     remembered_ = WaveFormat_t();
-    if (done_.Wait(kResetWaitMs)) {
-        done_.Reset();
-        log.Write("2.Reset Done \n");
-    } else {
-        log.Write("2.Time Out \n");
-    }
+    log.Write(done.Wait(kResetWaitMs) ? "2.Reset Done \n" : "2.Time Out \n");
+    // Closed, so that no buffer of this prompt is left with the device; the next file opens it again.
+    CloseOutput();
+    return false;
+}
+
+void Playback_t::StopAfterWord()
+{
+    std::lock_guard<std::mutex> lock(outputMutex_);
+    if (output_) output_->StopAfterCurrent();
+}
+
+void Playback_t::Interrupt()
+{
+    interrupted_ = true;
+    interrupt_.Set();
 }
 
 } // namespace vpm

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace win {
 class DebugServer_t;
@@ -19,8 +21,9 @@ class DebugServer_t;
 
 namespace vpm {
 
-// An output plays one buffer at a time. Write returns at once; the output sets the event when
-// the buffer has played (or was dropped by Reset). The bytes stay valid until then.
+// An output plays the buffers written to it back to back, in the order written: a buffer written
+// while another plays follows it without a pause. Write returns at once; the output sets the
+// buffer's event when the buffer has played (or was dropped). The bytes stay valid until then.
 class WaveOutput_t {
 public:
     virtual ~WaveOutput_t() = default;
@@ -28,7 +31,10 @@ public:
     virtual bool Open(const WaveFormat_t& format) = 0;
     // False when the buffer was not accepted (the event is then not set).
     virtual bool Write(const std::uint8_t* samples, std::uint64_t size, thr::Event_t& done) = 0;
-    // Drops what is playing; the event of a dropped buffer is set.
+    // Lets the buffer being heard play to its end and drops those after it; their events are set.
+    // Another thread may call it. An output that plays every buffer at once has nothing to drop.
+    virtual void StopAfterCurrent() {}
+    // Drops everything written, the buffer being heard too; the events of dropped buffers are set.
     virtual void Reset() = 0;
     virtual void Close() = 0;
 };
@@ -51,8 +57,19 @@ public:
     // reset and reopened for the next file), or at once when the output cannot be opened.
     void PlayWave(const WaveFile_t& file);
 
-    // Cuts the file being played and makes every later PlayWave return at once; the only call
-    // another thread may make (the player, when it goes).
+    // Plays the files one after the other without a pause between them: the files of one format
+    // are written to the output together, so that the next word is waiting in the device before
+    // the one heard ends. Returns when the last has played, or after the word being heard when
+    // cancelled() turns true (StopAfterWord tells the output). Each word is waited for as long as
+    // PlayWave would.
+    void PlayPrompt(const std::vector<const WaveFile_t*>& files, const std::function<bool()>& cancelled);
+
+    // Ends the prompt being played after the word being heard; another thread may call it. The
+    // voice thread's cancelled() must be true from now on for that prompt.
+    void StopAfterWord();
+
+    // Cuts the file being played and makes every later PlayWave return at once; another thread
+    // may call it (the player, when it goes).
     void Interrupt();
 
     // How often an output was opened, and how often the wait timed out.
@@ -61,13 +78,18 @@ public:
 
 private:
     bool EnsureOpen(const WaveFormat_t& format);
-    void WaitDone(const WaveFile_t& file, win::DebugServer_t& log);
+    void CloseOutput();
+    std::size_t PlayRun(const std::vector<const WaveFile_t*>& files, std::size_t first,
+                        const std::function<bool()>& cancelled, win::DebugServer_t& log);
+    bool WaitWord(thr::Event_t& done, const WaveFile_t& file, win::DebugServer_t& log);
 
     OutputFactory_t factory_;
+    // Changed by the voice thread only under outputMutex_, which StopAfterWord takes to reach it.
+    std::mutex outputMutex_;
     std::unique_ptr<WaveOutput_t> output_;
     bool open_ = false;
     WaveFormat_t remembered_;
-    thr::Event_t done_{true, false};
+    thr::Event_t interrupt_{true, false};
     std::atomic<bool> interrupted_{false};
     std::uint32_t opens_ = 0;
     std::uint32_t timeouts_ = 0;
