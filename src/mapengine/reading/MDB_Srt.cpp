@@ -15,6 +15,7 @@
 #include "mapengine/reading/MDB_MapRecord.h"
 #include "mapengine/reading/MDB_Section.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -396,6 +397,19 @@ const char* MDB_srt_skip_chars(const MDB_srt_type* srt, const char* s, int n)
     for (int i = 0; i < n && *s; ++i)
         s += walk ? stepChar(srt, reinterpret_cast<const unsigned char*>(s), nullptr) : 1;
     return s;
+}
+
+bool MDB_srt_is_ignorable(const MDB_srt_type* srt, const char* p, const char* q)
+{
+    char probe[20];
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(q - p), sizeof probe - 2);
+    std::memcpy(probe, p, n);
+    for (const char* letter : {"a", "b"}) {
+        probe[n] = letter[0];
+        probe[n + 1] = 0;
+        if (MDB_srt_strncmp(srt, probe, letter, 1, 0) != 0) return false;
+    }
+    return true;
 }
 
 int MDB_lbl_strlen(const MDB_srt_type* srt, const char* s, int* sort_len)
