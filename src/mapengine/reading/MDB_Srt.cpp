@@ -72,11 +72,26 @@ bool readEntry(const MDB_srt_type* srt, unsigned char c, CharEntry_t& e)
     const std::uint32_t k = offsetBytes(srt);
     std::uint8_t buf[1 + 4 + kMaxCodeSize];
     const std::uint32_t n = 1 + k + srt->code_size;
-    if (!readAt(srt, srt->char_table + (c - 1u) * srt->char_entry_size, buf, n)) return false;
+    const std::uint32_t at = (c - 1u) * srt->char_entry_size;
+    if (srt->chars && at + n <= srt->chars->size())
+        std::memcpy(buf, srt->chars->data() + at, n);
+    else if (!readAt(srt, srt->char_table + at, buf, n))
+        return false;
     e.flags = buf[0];
     e.contraction = MDB_le_n(buf + 1, k);
     std::memcpy(e.code, buf + 1 + k, srt->code_size);
     return true;
+}
+
+// Every comparison reads character entries: the table (255 entries at most) is read once.
+void cacheCharTable(MDB_srt_type& t)
+{
+    constexpr std::uint32_t kMaxCached = 64u << 10;
+    if (t.char_entry_size == 0 || t.char_entry_size > kMaxCached / 255) return;
+    const std::uint32_t n = std::min(t.char_table_len, 255 * t.char_entry_size);
+    auto bytes = std::make_shared<std::string>(n, '\0');
+    if (n == 0 || !readAt(&t, t.char_table, bytes->data(), n)) return;
+    t.chars = std::move(bytes);
 }
 
 // The code of one level in a sort code record.
@@ -350,6 +365,7 @@ int MDB_read_srt(MDB_srt_type* srt, std::uint16_t sort_id, std::uint16_t min_ver
         if (t.code_size < primaryBytes || t.code_size > kMaxCodeSize ||
             t.char_entry_size < 1 + offsetBytes(&t) + t.code_size)
             return MDB_BAD_DATA;
+        cacheCharTable(t);
         *srt = std::move(t);
         return MDB_OK;
     }

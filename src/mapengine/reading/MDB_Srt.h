@@ -11,6 +11,8 @@
 #include "mapengine/reading/MDB_Files.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 struct MDB_map_type;
 
@@ -38,6 +40,9 @@ struct MDB_srt_type {
     std::uint32_t con_table = 0;  // absolute
     std::uint32_t con_table_len = 0;
     std::uint32_t desc[2] = {};
+    // The character table's bytes, read once at opening (shared by copies; empty when the table
+    // could not be read whole, and entries are then read from the file).
+    std::shared_ptr<const std::string> chars;
 };
 
 // Every field but the file handle to zero.
