@@ -271,7 +271,9 @@ void Trimmer_t::CloseStreetGroup(StreetGroup_t& g, std::uint32_t& position, std:
                     texts.end());
         return texts;
     };
+    // t is one of the sorted texts: the only one needs no comparison.
     auto indexOf = [&](const std::vector<std::string>& sorted, const std::string& t) {
+        if (sorted.size() == 1) return std::uint32_t(0);
         auto it = std::lower_bound(sorted.begin(), sorted.end(), t, [&](const std::string& a, const std::string& b) { return CompareAll(a, b) < 0; });
         return static_cast<std::uint32_t>(it - sorted.begin());
     };
@@ -282,17 +284,24 @@ void Trimmer_t::CloseStreetGroup(StreetGroup_t& g, std::uint32_t& position, std:
         std::uint32_t nameIndex, field;
         const StreetGroup_t::Street_t* street;
     };
-    std::vector<Out_t> out;
+    // The partial texts of each name, numbered once per name.
+    std::vector<std::uint32_t> nameOf;
+    std::vector<std::vector<std::string>> firsts(names.size()), seconds(names.size());
     for (const auto& s : g.streets) {
-        std::vector<std::string> firsts, seconds;
-        for (const auto& o : g.streets)
-            if (CompareAll(o.name, s.name) == 0) {
-                firsts.push_back(o.first);
-                seconds.push_back(o.second);
-            }
-        const std::uint32_t i1 = indexOf(numbering(firsts), s.first), i2 = indexOf(numbering(seconds), s.second);
+        nameOf.push_back(indexOf(names, s.name));
+        firsts[nameOf.back()].push_back(s.first);
+        seconds[nameOf.back()].push_back(s.second);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        firsts[i] = numbering(std::move(firsts[i]));
+        seconds[i] = numbering(std::move(seconds[i]));
+    }
+    std::vector<Out_t> out;
+    for (std::size_t k = 0; k < g.streets.size(); ++k) {
+        const auto& s = g.streets[k];
+        const std::uint32_t i1 = indexOf(firsts[nameOf[k]], s.first), i2 = indexOf(seconds[nameOf[k]], s.second);
         Verify(i2 == 0 || partialN_ > 0, kAddrModule, __LINE__);
-        out.push_back({indexOf(names, s.name), (i2 + (i1 << partialN_)) << 1, &s});
+        out.push_back({nameOf[k], (i2 + (i1 << partialN_)) << 1, &s});
     }
     std::stable_sort(out.begin(), out.end(), [](const Out_t& a, const Out_t& b) { return a.nameIndex < b.nameIndex; });
     const bool extra = (source_.Flags(7) & 0x20) != 0;

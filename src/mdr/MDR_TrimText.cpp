@@ -23,11 +23,29 @@ std::string Trimmer_t::Name(const void* record, int kind, std::uint32_t options,
     return buffer;
 }
 
+// The first chars characters of a name that have a primary sort code: blanks, hyphens and the
+// other characters the table passes over are left out, as comparisons leave them out, so that
+// the prefixes of a sorted list are in order ("Imma" of "Immagass" before "ImMa" of "Im Malbun").
+std::string Trimmer_t::PrimaryPrefix(const std::string& name, int chars) const
+{
+    if (!MDB_srt_is_open(&ctx_.srt)) return name.substr(0, static_cast<std::size_t>(std::max(chars, 0)));
+    std::string out;
+    int kept = 0;
+    for (const char* p = name.c_str(); *p && kept < chars;) {
+        const char* q = MDB_srt_next_char(&ctx_.srt, p, nullptr);
+        if (q == p) break;
+        if (!MDB_srt_is_ignorable(&ctx_.srt, p, q)) {
+            out.append(p, static_cast<std::size_t>(q - p));
+            ++kept;
+        }
+        p = q;
+    }
+    return out;
+}
+
 bool Trimmer_t::SamePrefix(const std::string& a, const std::string& b, int chars) const
 {
-    const char* ea = MDB_srt_skip_chars(&ctx_.srt, a.c_str(), chars);
-    const char* eb = MDB_srt_skip_chars(&ctx_.srt, b.c_str(), chars);
-    const std::string pa(a.c_str(), ea), pb(b.c_str(), eb);
+    const std::string pa = PrimaryPrefix(a, chars), pb = PrimaryPrefix(b, chars);
     const int n = std::max(MDB_lbl_bytelen(&ctx_.srt, pa.c_str()), MDB_lbl_bytelen(&ctx_.srt, pb.c_str())) + 1;
     return MDB_srt_strncmp(&ctx_.srt, pa.c_str(), pb.c_str(), n, 0) == 0;
 }
@@ -44,10 +62,11 @@ int Trimmer_t::CompareAll(const std::string& a, const std::string& b) const
     return MDB_srt_strncmp(&ctx_.srt, a.c_str(), b.c_str(), n, 255);
 }
 
-PrefixEntry_t Trimmer_t::MakePrefix(const std::string& name, unsigned bytes, std::uint32_t value)
+PrefixEntry_t Trimmer_t::MakePrefix(const std::string& name, unsigned bytes, std::uint32_t value) const
 {
     PrefixEntry_t e;
-    std::memcpy(e.prefix.data(), name.data(), std::min<std::size_t>(bytes, name.size()));
+    const std::string prefix = PrimaryPrefix(name, static_cast<int>(bytes));
+    std::memcpy(e.prefix.data(), prefix.data(), std::min<std::size_t>(bytes, prefix.size()));
     e.value = value;
     return e;
 }

@@ -160,7 +160,8 @@ private:
     bool SamePrefix(const std::string& a, const std::string& b, int chars) const;
     bool SameAtFirstLevel(const std::string& a, const std::string& b) const;
     int CompareAll(const std::string& a, const std::string& b) const;
-    static PrefixEntry_t MakePrefix(const std::string& name, unsigned bytes, std::uint32_t value);
+    std::string PrimaryPrefix(const std::string& name, int chars) const;
+    PrefixEntry_t MakePrefix(const std::string& name, unsigned bytes, std::uint32_t value) const;
     void AddPrefixGroup(int section, unsigned shift, std::uint32_t largest, unsigned bytes, std::vector<PrefixEntry_t> entries);
     std::uint32_t PositionFrom(const std::vector<std::uint32_t>& kept, std::size_t* cursor, std::uint32_t start) const;
     int SelectPlaces(bool regions);

@@ -110,6 +110,9 @@ TEST(MdrTrimRealProduct, LiechtensteinInSixMaps)
     std::vector<std::string> texts = {""};
     for (char c = 'A'; c <= 'Z'; ++c) texts.push_back(std::string(1, c));
     for (const char* t : {"Va", "Sch", "Tr", "Land", "Kirch", "Ga", "Re", "St", "Bal", "Ma", "Me"}) texts.push_back(t);
+    // Names whose first characters hold a blank the sort passes over ("Im Malbun" sorts after
+    // "Immagass"): the prefix index must be in the order of the names.
+    for (const char* t : {"Imma", "Immagass", "Im M", "Im Malbun", "In der", "Churer", "Josef R"}) texts.push_back(t);
     for (const std::vector<std::uint32_t>& keep : {std::vector<std::uint32_t>{2}, {1, 3, 5}, {1, 2, 4, 5, 6}}) {
         SCOPED_TRACE("kept maps " + std::to_string(keep.size()));
         std::vector<std::uint32_t> ids;

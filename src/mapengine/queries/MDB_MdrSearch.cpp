@@ -15,21 +15,6 @@ constexpr int mdrsNameLen = 256;
 
 bool mdrsHasNames(const MDB_mdr_type* mdr) { return mdr->sec[15].length != 0; }
 
-// True when the sort character [p, q) has no primary code (a blank or hyphen of a Latin table):
-// it then compares equal to nothing in front of either of two different letters.
-bool mdrsIgnorable(const MDB_srt_type* srt, const char* p, const char* q)
-{
-    char probe[20];
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(q - p), sizeof probe - 2);
-    std::memcpy(probe, p, n);
-    for (const char* letter : {"a", "b"}) {
-        probe[n] = letter[0];
-        probe[n + 1] = 0;
-        if (MDB_srt_strncmp(srt, probe, letter, 1, 0) != 0) return false;
-    }
-    return true;
-}
-
 // Characters of a text, and the position after its first n, in the index's sort order: with
 // the codes read at opening every byte is one character (no contractions, no 2-byte ones).
 int mdrsCharCount(const MDB_mdr_type* mdr, const char* text)
@@ -60,7 +45,7 @@ int mdrsPrimaryLen(const MDB_srt_type* srt, const char* text, const MDB_mdr_fold
         int codes = 1;
         const char* q = MDB_srt_next_char(srt, p, &codes);
         if (q == p) break;
-        if (!mdrsIgnorable(srt, p, q)) total += codes;
+        if (!MDB_srt_is_ignorable(srt, p, q)) total += codes;
         p = q;
     }
     return total;

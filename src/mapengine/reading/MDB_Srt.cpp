@@ -15,6 +15,7 @@
 #include "mapengine/reading/MDB_MapRecord.h"
 #include "mapengine/reading/MDB_Section.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -71,11 +72,26 @@ bool readEntry(const MDB_srt_type* srt, unsigned char c, CharEntry_t& e)
     const std::uint32_t k = offsetBytes(srt);
     std::uint8_t buf[1 + 4 + kMaxCodeSize];
     const std::uint32_t n = 1 + k + srt->code_size;
-    if (!readAt(srt, srt->char_table + (c - 1u) * srt->char_entry_size, buf, n)) return false;
+    const std::uint32_t at = (c - 1u) * srt->char_entry_size;
+    if (srt->chars && at + n <= srt->chars->size())
+        std::memcpy(buf, srt->chars->data() + at, n);
+    else if (!readAt(srt, srt->char_table + at, buf, n))
+        return false;
     e.flags = buf[0];
     e.contraction = MDB_le_n(buf + 1, k);
     std::memcpy(e.code, buf + 1 + k, srt->code_size);
     return true;
+}
+
+// Every comparison reads character entries: the table (255 entries at most) is read once.
+void cacheCharTable(MDB_srt_type& t)
+{
+    constexpr std::uint32_t kMaxCached = 64u << 10;
+    if (t.char_entry_size == 0 || t.char_entry_size > kMaxCached / 255) return;
+    const std::uint32_t n = std::min(t.char_table_len, 255 * t.char_entry_size);
+    auto bytes = std::make_shared<std::string>(n, '\0');
+    if (n == 0 || !readAt(&t, t.char_table, bytes->data(), n)) return;
+    t.chars = std::move(bytes);
 }
 
 // The code of one level in a sort code record.
@@ -349,6 +365,7 @@ int MDB_read_srt(MDB_srt_type* srt, std::uint16_t sort_id, std::uint16_t min_ver
         if (t.code_size < primaryBytes || t.code_size > kMaxCodeSize ||
             t.char_entry_size < 1 + offsetBytes(&t) + t.code_size)
             return MDB_BAD_DATA;
+        cacheCharTable(t);
         *srt = std::move(t);
         return MDB_OK;
     }
@@ -396,6 +413,19 @@ const char* MDB_srt_skip_chars(const MDB_srt_type* srt, const char* s, int n)
     for (int i = 0; i < n && *s; ++i)
         s += walk ? stepChar(srt, reinterpret_cast<const unsigned char*>(s), nullptr) : 1;
     return s;
+}
+
+bool MDB_srt_is_ignorable(const MDB_srt_type* srt, const char* p, const char* q)
+{
+    char probe[20];
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(q - p), sizeof probe - 2);
+    std::memcpy(probe, p, n);
+    for (const char* letter : {"a", "b"}) {
+        probe[n] = letter[0];
+        probe[n + 1] = 0;
+        if (MDB_srt_strncmp(srt, probe, letter, 1, 0) != 0) return false;
+    }
+    return true;
 }
 
 int MDB_lbl_strlen(const MDB_srt_type* srt, const char* s, int* sort_len)

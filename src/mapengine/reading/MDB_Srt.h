@@ -11,6 +11,8 @@
 #include "mapengine/reading/MDB_Files.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 struct MDB_map_type;
 
@@ -38,6 +40,9 @@ struct MDB_srt_type {
     std::uint32_t con_table = 0;  // absolute
     std::uint32_t con_table_len = 0;
     std::uint32_t desc[2] = {};
+    // The character table's bytes, read once at opening (shared by copies; empty when the table
+    // could not be read whole, and entries are then read from the file).
+    std::shared_ptr<const std::string> chars;
 };
 
 // Every field but the file handle to zero.
@@ -66,6 +71,9 @@ const char* MDB_srt_next_char(const MDB_srt_type* srt, const char* pos, int* cod
 const char* MDB_srt_prev_char(const MDB_srt_type* srt, const char* pos, const char* start);
 // The position after n sort characters, never past the terminator.
 const char* MDB_srt_skip_chars(const MDB_srt_type* srt, const char* s, int n);
+// True when the sort character [p, q) has no primary code (a blank or hyphen of a Latin table):
+// it then compares equal to nothing in front of either of two different letters.
+bool MDB_srt_is_ignorable(const MDB_srt_type* srt, const char* p, const char* q);
 // Number of sort characters; *sort_len receives the sum of their sort codes.
 int MDB_lbl_strlen(const MDB_srt_type* srt, const char* s, int* sort_len = nullptr);
 // The sort length: the n of MDB_srt_strncmp for prefix matching.

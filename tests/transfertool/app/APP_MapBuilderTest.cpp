@@ -168,7 +168,9 @@ protected:
     // Every street of an index, by the map id its entry names; the names are read from the maps,
     // each in the image file mapImage gives for its id.
     static std::map<std::uint32_t, std::set<std::string>> Streets(const std::string& indexImage, const std::string& name,
-                                                                  std::function<std::string(std::uint32_t)> mapImage)
+                                                                  std::function<std::string(std::uint32_t)> mapImage,
+                                                                  bool records = false,
+                                                                  const std::function<void(MDB_mdr_type*)>& also = {})
     {
         struct Reader_t {
             MDB_mdr_type mdr;
@@ -197,16 +199,29 @@ protected:
         MDB_mdr_set_label_source(&reader.mdr, &Reader_t::Label, &reader);
         std::map<std::uint32_t, std::set<std::string>> streets;
         char text[160];
+        if (records) {
+            // Record by record: each street under its own map, whatever run it sorts into.
+            for (std::uint32_t n = 1; n <= reader.mdr.sec[7].count; ++n) {
+                MDB_mdr_street_type s;
+                std::uint32_t id = 0;
+                EXPECT_EQ(MDB_mdr_get_street(&reader.mdr, &s, n), MDB_OK) << n;
+                EXPECT_EQ(MDB_mdr_get_map_id(&reader.mdr, s.map, &id), MDB_OK) << n;
+                EXPECT_EQ(MDB_mdr_get_name(&reader.mdr, &s, MDB_MDR_NAME_STREET, text, sizeof text, 0), MDB_OK) << n;
+                streets[id].insert(text);
+            }
+        }
         MDB_mdr_search_type ws;
         ws.name = text;
         ws.name_length = sizeof text;
         ws.flags = MDB_MDR_MODE_AT;
-        for (int st = MDB_mdr_street_first(&reader.mdr, "", &ws, 0); st == MDB_OK; st = MDB_mdr_street_next(&reader.mdr, &ws)) {
+        for (int st = records ? MDB_NOT_FOUND : MDB_mdr_street_first(&reader.mdr, "", &ws, 0); st == MDB_OK;
+             st = MDB_mdr_street_next(&reader.mdr, &ws)) {
             std::uint32_t id = 0;
             EXPECT_EQ(MDB_mdr_get_map_id(&reader.mdr, ws.map, &id), MDB_OK);
             // A name several maps share is listed once as a run: kept under id 0.
             streets[ws.run_count == 1 ? id : 0].insert(text);
         }
+        if (also) also(&reader.mdr);
         for (auto& [n, m] : reader.maps)
             if (m) MDB_close_map(m.get());
         MDB_mdr_close(&reader.mdr);
@@ -289,25 +304,39 @@ TEST_F(MapBuilderProduct, ImageHoldsTheChosenMapsTheirListAndTheirTrimmedIndex)
         EXPECT_TRUE(id == 0 || chosen.count(id)) << id;
         found.insert(names.begin(), names.end());
     }
-    std::size_t onlyChosen = 0, onlyLeftOut = 0, lost = 0;
+    std::size_t onlyChosen = 0, onlyLeftOut = 0;
     const std::set<std::string>& shared = source.count(0) ? source.at(0) : std::set<std::string>();
     for (const std::string& name : inChosen)
-        if (!inLeftOut.count(name) && !shared.count(name)) {
-            ++onlyChosen;
-            if (!found.count(name)) {
-                ++lost;
-                std::cerr << "street of a chosen map not in the trimmed index: " << name << "\n";
-            }
-        }
+        if (!inLeftOut.count(name) && !shared.count(name)) ++onlyChosen;
     for (const std::string& name : inLeftOut)
         if (!inChosen.count(name) && !shared.count(name)) {
             ++onlyLeftOut;
             EXPECT_EQ(found.count(name), 0u) << name;
         }
     EXPECT_GT(onlyChosen, 10u);
-    // Two streets of this product are lost by the trim (Churer Strasse, Noflerstrasse): kept in
-    // view here, never more.
-    EXPECT_LE(lost * 50, onlyChosen) << lost << " of " << onlyChosen;
+    // Record by record, every street of a chosen map is kept under its map, and none of another
+    // (a name several spellings share at the first level is one run of the search, shown in the
+    // spelling of its first record, so the runs alone cannot tell).
+    const std::string folder = products_[0].mapFolder;
+    const std::map<std::uint32_t, std::set<std::string>> sourceRecords = Streets(
+        folder + "/SEARCH.img", "SEARCH", [folder](std::uint32_t id) { return folder + "/" + vdx::EightDigitName(id) + ".img"; }, true);
+    // A user who types the name of a street of a chosen map finds it, under its own spelling or
+    // in a run of spellings equal at the first level.
+    const auto searchEach = [&](MDB_mdr_type* mdr) {
+        char text[160];
+        MDB_mdr_search_type ws;
+        ws.name = text;
+        ws.name_length = sizeof text;
+        ws.flags = MDB_MDR_MODE_PREFIX;
+        for (const std::string& name : inChosen)
+            if (!shared.count(name)) EXPECT_EQ(MDB_mdr_street_first(mdr, name.c_str(), &ws, 0), MDB_OK) << name;
+    };
+    const std::map<std::uint32_t, std::set<std::string>> keptRecords =
+        Streets(image_, vdx::EightDigitName(family), [image](std::uint32_t) { return image; }, true, searchEach);
+    std::map<std::uint32_t, std::set<std::string>> expectedRecords;
+    for (const auto& [id, names] : sourceRecords)
+        if (chosen.count(id)) expectedRecords[id] = names;
+    EXPECT_EQ(keptRecords, expectedRecords);
     EXPECT_GT(onlyLeftOut, 10u);
     // The index builder's files go with it.
     EXPECT_EQ(indexFiles_.size(), 2u);
