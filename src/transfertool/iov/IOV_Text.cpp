@@ -2,7 +2,6 @@
 
 #include "transfertool/iov/IOV_Text.h"
 
-#include "bin/BIN_Stream.h"
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_Locale.h"
 #include "glo/GLO_MBString.h"
@@ -135,13 +134,13 @@ std::string ReadBounded(iol::FrameStream_t& in, std::size_t limit)
 
 void WriteFree(iol::FrameStream_t& out, const std::string& text)
 {
-    bin::WriteZString(out, ToUnit(text));
+    out.PutZString(ToUnit(text));
 }
 
 std::string ReadFree(iol::FrameStream_t& in)
 {
     std::string raw;
-    bin::ReadZString(in, raw);
+    in.GetZString(raw);
     return in.fail() ? std::string() : FromUnit(raw);
 }
 
