@@ -105,9 +105,10 @@ TEST(IovConversionBytes, TrackToD301AndBack)
     EXPECT_EQ(digest.value, 0x3db52c4df4c9c8e2ull) << std::hex << digest.value;
 
     iov::D301TrkPt_t back;
+    std::vector<std::uint8_t> expected;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         // Latitude, longitude, unit time, altitude, depth (both unset) and the new-track flag.
-        std::vector<std::uint8_t> expected;
+        expected.clear();
         Lay(expected, points[i].position.GetLatitude());
         Lay(expected, points[i].position.GetLongitude());
         Lay(expected, static_cast<std::uint32_t>(1300000000 + i - 631065600));
