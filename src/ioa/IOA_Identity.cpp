@@ -2,7 +2,6 @@
 
 #include "ioa/IOA_Identity.h"
 
-#include "bin/BIN_Stream.h"
 
 #include <cctype>
 #include <sstream>
@@ -29,7 +28,7 @@ iol::Frame_t ProductData_t::Write() const
 {
     iol::FrameStream_t stream;
     stream.Put(productId).Put(softwareVersion);
-    for (const auto& text : descriptions) bin::WriteZString(stream, text);
+    for (const auto& text : descriptions) stream.PutZString(text);
     return MakeFrame(stream);
 }
 
@@ -112,14 +111,14 @@ void UnitNamePacket_t::Read(const iol::Frame_t& frame)
 {
     iol::Packet_t::Read(frame);
     iol::FrameStream_t stream(frame);
-    bin::ReadZString(stream, name);
+    stream.GetZString(name);
     CheckRead(stream, frame, __FILE__, __LINE__);
 }
 
 iol::Frame_t UnitNamePacket_t::Write() const
 {
     iol::FrameStream_t stream;
-    bin::WriteZString(stream, name);
+    stream.PutZString(name);
     return MakeFrame(stream);
 }
 

@@ -2,7 +2,6 @@
 
 #include "ioa/IOA_Vftp.h"
 
-#include "bin/BIN_Stream.h"
 #include "iol/IOL_Exception.h"
 
 #include <cerrno>
@@ -52,7 +51,7 @@ void VftpRequest_t::Read(const iol::Frame_t& frame)
     std::uint16_t a = 0, b = 0, c = 0;
     in.Get(a).Get(b).Get(c);
     std::string text;
-    bin::ReadZString(in, text);
+    in.GetZString(text);
     Check(in, frame, a <= 1 && b <= 5 && (c <= 3 || c == 10), "IOA_VftpRequest");
     first = a;
     second = b;
@@ -64,7 +63,7 @@ iol::Frame_t VftpRequest_t::Write() const
 {
     iol::FrameStream_t out;
     out.Put(static_cast<std::uint16_t>(first)).Put(static_cast<std::uint16_t>(second)).Put(static_cast<std::uint16_t>(third));
-    bin::WriteZString(out, name);
+    out.PutZString(name);
     return Finish(id, out, "IOA_VftpRequest");
 }
 
@@ -107,7 +106,7 @@ void VftpError_t::Read(const iol::Frame_t& frame)
     std::uint16_t c = 0;
     in.Get(c);
     std::string t;
-    bin::ReadZString(in, t);
+    in.GetZString(t);
     Check(in, frame, c <= 5, "IOA_VftpError");
     code = c;
     text = t;
@@ -117,7 +116,7 @@ iol::Frame_t VftpError_t::Write() const
 {
     iol::FrameStream_t out;
     out.Put(static_cast<std::uint16_t>(code));
-    bin::WriteZString(out, text);
+    out.PutZString(text);
     return Finish(id, out, "IOA_VftpError");
 }
 

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "bin/BIN_Stream.h"
+
 #include <chrono>
+#include <memory>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -53,6 +57,128 @@ TEST(IolFrame, DumpHasOffsetsHexAndPaddedCharacters)
     std::ostringstream empty;
     iol::DumpFrameBytes(nullptr, 0, empty);
     EXPECT_EQ(empty.str(), "");
+}
+
+// The frame stream behaves as the standard-library string stream it replaced (a raw byte stream
+// over std::stringbuf, opened for reading and writing): the same random sequence of reads, writes,
+// texts, seeks and failures leaves both with the same bytes, values and state.
+class StreamPair_t {
+public:
+    StreamPair_t() = default;
+    explicit StreamPair_t(const iol::Frame_t& frame)
+        : ours(frame), theirs(std::string(frame.GetBytes().begin(), frame.GetBytes().end()))
+    {
+    }
+
+    void Step(std::mt19937& random)
+    {
+        switch (random() % 12) {
+        case 0: Number<std::uint8_t>(random); break;
+        case 1: Number<std::uint16_t>(random); break;
+        case 2: Number<std::int32_t>(random); break;
+        case 3: Number<double>(random); break;
+        case 4: {
+            std::vector<char> bytes(random() % 300);
+            for (char& c : bytes) c = static_cast<char>(random());
+            ours.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            theirs.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            break;
+        }
+        case 5: {
+            const std::size_t n = random() % 64;
+            std::string a(n, '?'), b(n, '?');
+            ours.read(a.data(), static_cast<std::streamsize>(n));
+            theirs.read(b.data(), static_cast<std::streamsize>(n));
+            EXPECT_EQ(a, b);
+            break;
+        }
+        case 6: {
+            std::string text(random() % 20, 'z');
+            if (random() % 2) text += std::string(1, '\0') + "tail";
+            ours.PutZString(text);
+            bin::WriteZString(theirs, text);
+            break;
+        }
+        case 7: {
+            std::string a = "old", b = "old";
+            ours.GetZString(a);
+            bin::ReadZString(theirs, b);
+            EXPECT_EQ(a, b);
+            break;
+        }
+        case 8: {
+            const std::size_t at = random() % (theirs.str().size() + 3);
+            ours.seekg(at);
+            theirs.seekg(static_cast<std::streamoff>(at));
+            break;
+        }
+        case 9:
+            if (random() % 4 == 0) ours.setstate(std::ios::failbit), theirs.setstate(std::ios::failbit);
+            break;
+        case 10:
+            ours.clear();
+            theirs.clear();
+            break;
+        default: {
+            bool a = false, b = false;
+            std::uint8_t byte = 0;
+            ours.GetBool(a);
+            bin::ReadLE(theirs, byte);
+            if (theirs.good()) b = byte != 0;
+            EXPECT_EQ(a, b);
+        }
+        }
+    }
+    void Compare(int step) const
+    {
+        ASSERT_EQ(ours.rdstate(), theirs.rdstate()) << step;
+        ASSERT_EQ(ours.str(), theirs.str()) << step;
+    }
+
+    iol::FrameStream_t ours;
+    bin::basic_stringstream theirs;
+
+private:
+    template <class T>
+    void Number(std::mt19937& random)
+    {
+        if (random() % 2) {
+            const T value = static_cast<T>(random());
+            ours.Put(value);
+            bin::WriteLE(theirs, value);
+            return;
+        }
+        T a = 7, b = 7;
+        ours.Get(a);
+        bin::ReadLE(theirs, b);
+        EXPECT_EQ(a, b);
+    }
+};
+
+TEST(IolFrame, StreamActsAsTheStringStreamItReplaced)
+{
+    std::mt19937 random(50);
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::uint8_t> payload(round % 3 == 0 ? 0 : random() % 400);
+        for (auto& byte : payload) byte = static_cast<std::uint8_t>(random() % 4);  // NULs are common
+        const iol::Frame_t frame(1, payload);
+        std::unique_ptr<StreamPair_t> pair(round % 2 ? new StreamPair_t(frame) : new StreamPair_t);
+        for (int step = 0; step < 40; ++step) {
+            pair->Step(random);
+            pair->Compare(step);
+            if (testing::Test::HasFatalFailure()) return;
+        }
+        // What is left becomes a frame alike from both; the frame read from stays as it was.
+        bin::basic_stringstream& theirs = pair->theirs;
+        std::string rest;
+        if (!theirs.fail()) {
+            const auto at = theirs.tellg();
+            rest = theirs.str().substr(static_cast<std::size_t>(at));
+        }
+        EXPECT_EQ(pair->ours.GetRemaining(), rest.size());
+        EXPECT_EQ(iol::Frame_t(2, pair->ours), iol::Frame_t(2, rest.data(), rest.size()));
+        EXPECT_EQ(frame.GetBytes(), payload);
+    }
 }
 
 // A packet of one 16-bit value, read by the common pattern.

@@ -5,6 +5,8 @@
 #include "transfertool/iov/IOV_Text.h"
 
 #include "glo/GLO_Exception.h"
+#include "glo/GLO_Locale.h"
+#include "pal/PAL_CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,30 @@ TEST(IovText, BoundedAndFreeStrings)
     EXPECT_EQ(iov::ReadBounded(open, 4), "ABCD");
     EXPECT_EQ(iov::ReadFree(open), "");
     EXPECT_TRUE(open.fail());
+}
+
+// Plain ASCII skips the conversion where the code page keeps it; every known code page must
+// still give what a conversion through the code page's tables gives, ASCII or not.
+TEST(IovText, FreeStringsMatchTheCodePageTablesInEveryCodePage)
+{
+    ASSERT_EQ(glo::GetRuntimeCodePage(), pal::kUtf8CodePage);
+    std::string printable;
+    for (char c = 0x20; c < 0x7F; ++c) printable += c;
+    const std::string texts[] = {printable, "WPT 17", "Zürich am See", "\x01\x7F"};
+    for (const std::uint32_t codePage : pal::KnownCodePages()) {
+        if (codePage == pal::kUtf8CodePage) continue;
+        const iov::UnitCodePage_t cp(codePage);
+        for (const std::string& text : texts) {
+            iol::FrameStream_t out;
+            iov::WriteFree(out, text);
+            const std::string bytes = Bytes(out);
+            EXPECT_EQ(bytes, pal::FromUtf8(codePage, text) + '\0') << codePage << " " << text;
+            iol::FrameStream_t in;
+            in.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            in.seekg(0);
+            EXPECT_EQ(iov::ReadFree(in), pal::ToUtf8(codePage, bytes.substr(0, bytes.size() - 1))) << codePage << " " << text;
+        }
+    }
 }
 
 TEST(IovText, UnsetFloatsAndTheUnitClock)

@@ -2,7 +2,6 @@
 
 #include "transfertool/iov/IOV_Text.h"
 
-#include "bin/BIN_Stream.h"
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_Locale.h"
 #include "glo/GLO_MBString.h"
@@ -17,18 +16,44 @@ thread_local std::uint32_t t_unitCodePage = 1252;
 
 constexpr std::int64_t kUnitEpoch = 631065600;  // 1989-12-31 00:00:00 UTC since 1970
 
+bool IsAscii(const std::string& text) noexcept
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// True when the code page reads and writes every byte below 0x80 as that character, as the
+// code pages units use do; such text then needs no conversion (most names and comments). Known
+// per thread for the last code page asked about.
+bool KeepsAscii(std::uint32_t codePage)
+{
+    thread_local std::uint32_t t_codePage = 0;
+    thread_local bool t_keeps = false;
+    if (codePage == pal::kUtf8CodePage) return true;
+    if (codePage != t_codePage) {
+        std::string ascii(0x80, '\0');
+        for (std::size_t i = 0; i < ascii.size(); ++i) ascii[i] = static_cast<char>(i);
+        t_keeps = pal::ToUtf8(codePage, ascii) == ascii && pal::FromUtf8(codePage, ascii) == ascii;
+        t_codePage = codePage;
+    }
+    return t_keeps;
+}
+
 // Database text -> the unit's bytes.
 std::string ToUnit(const std::string& text)
 {
     const std::uint32_t from = glo::GetRuntimeCodePage();
+    if (IsAscii(text) && KeepsAscii(from) && KeepsAscii(GetUnitCodePage())) return text;
     const std::string utf8 = from == pal::kUtf8CodePage ? text : pal::ToUtf8(from, text);
     return pal::FromUtf8(GetUnitCodePage(), utf8);
 }
 
 std::string FromUnit(const std::string& bytes)
 {
-    const std::string utf8 = pal::ToUtf8(GetUnitCodePage(), bytes);
     const std::uint32_t to = glo::GetRuntimeCodePage();
+    if (IsAscii(bytes) && KeepsAscii(to) && KeepsAscii(GetUnitCodePage())) return bytes;
+    const std::string utf8 = pal::ToUtf8(GetUnitCodePage(), bytes);
     return to == pal::kUtf8CodePage ? utf8 : pal::FromUtf8(to, utf8);
 }
 
@@ -135,13 +160,13 @@ std::string ReadBounded(iol::FrameStream_t& in, std::size_t limit)
 
 void WriteFree(iol::FrameStream_t& out, const std::string& text)
 {
-    bin::WriteZString(out, ToUnit(text));
+    out.PutZString(ToUnit(text));
 }
 
 std::string ReadFree(iol::FrameStream_t& in)
 {
     std::string raw;
-    bin::ReadZString(in, raw);
+    in.GetZString(raw);
     return in.fail() ? std::string() : FromUnit(raw);
 }
 
