@@ -12,12 +12,15 @@
 #include "tdb/TDB_Region.h"
 #include "tdb/TDB_RegionDir.h"
 #include "mapengine/objects/MDB_ExtPoint.h"
+#include "mapengine/objects/MDB_Objects.h"
 #include "mapengine/reading/MDB_QueryRecords.h"
 #include "udb/UDB_Database.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <queue>
 
 namespace fnd {
 
@@ -189,6 +192,118 @@ std::vector<NearestHit_t> SearchArea(const std::shared_ptr<mpl::Map_t>& map, con
     }
 }
 
+// The nearest points of one kind of search over a map's point index: those strictly inside the
+// radius that pass the categories and the text, the nearest maxCount of them with every point as
+// near as the farthest of those (the name orders equals). The entries are weighed by their exact
+// distance; the rings of each group's grid are walked until no ring can come nearer than the
+// farthest kept one. Only the kept points' labels are read (with a text, those of the points
+// that come near enough to be kept).
+class IndexedNearest_t {
+public:
+    IndexedNearest_t(mpl::Map_t& map, const NearestQuery_t& query, const std::function<bool()>& cancelled)
+        : map_(map), query_(query), cancelled_(cancelled)
+    {
+        criteria_.mode = query.categories.mode;
+        criteria_.types = query.categories.types;
+    }
+
+    void Search(const MDB_point_index_type& index)
+    {
+        for (const MDB_point_group_type& group : index.groups)
+            if (GroupWanted(group.type)) SearchGroup(group);
+    }
+
+    // The kept points as hits of the map.
+    void TakeHits(const std::shared_ptr<mpl::Map_t>& map, std::vector<NearestHit_t>& hits)
+    {
+        const double farthest = Threshold();
+        for (Kept_t& k : kept_) {
+            if (k.distance > farthest) continue;
+            PollCancel(cancelled_);
+            NearestHit_t hit;
+            hit.distance = k.distance;
+            hit.position = geo::Position_t(k.entry->lat, k.entry->lon);
+            hit.objectId = k.entry->id;
+            hit.type = k.group->type;
+            hit.subtype = k.entry->subtype;
+            hit.name = k.named ? std::move(k.name) : Name(*k.group, *k.entry);
+            hit.map = map;
+            hits.push_back(std::move(hit));
+        }
+    }
+
+private:
+    struct Kept_t {
+        double distance;
+        const MDB_point_group_type* group;
+        const MDB_point_entry_type* entry;
+        bool named;
+        std::string name;
+    };
+
+    bool GroupWanted(std::uint16_t type) const
+    {
+        if (criteria_.types.empty() || criteria_.mode != 1) return true;
+        return criteria_.types.count(type) != 0;
+    }
+
+    std::string Name(const MDB_point_group_type& group, const MDB_point_entry_type& entry)
+    {
+        return map_.GetPointLabel(MDB_point_index_record(group, entry), kNearestNameFlags);
+    }
+
+    // The distance a point must not exceed to be kept: the maxCount-th nearest so far.
+    double Threshold() const
+    {
+        return nearest_.size() < query_.maxCount ? std::numeric_limits<double>::infinity() : nearest_.top();
+    }
+
+    void Consider(const MDB_point_group_type& group, const MDB_point_entry_type& entry)
+    {
+        if (!MDB_criteria_test(&criteria_, group.type, entry.subtype)) return;
+        const double d = SphereDistance(query_.centre, geo::Position_t(entry.lat, entry.lon));
+        if (!(d < query_.radius) || d > Threshold()) return;
+        Kept_t k{d, &group, &entry, false, {}};
+        if (!query_.text.empty()) {
+            k.name = Name(group, entry);
+            k.named = true;
+            if (!ContainsNoCase(k.name, query_.text)) return;
+        }
+        kept_.push_back(std::move(k));
+        nearest_.push(d);
+        if (nearest_.size() > query_.maxCount) nearest_.pop();
+        // The points no longer near enough go now and then.
+        if (kept_.size() > 4 * std::size_t(query_.maxCount) + 64) {
+            const double farthest = Threshold();
+            kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [farthest](const Kept_t& x) { return x.distance > farthest; }),
+                        kept_.end());
+        }
+    }
+
+    void SearchGroup(const MDB_point_group_type& group)
+    {
+        MDB_point_walk_type walk;
+        if (!MDB_point_walk_start(&group, query_.centre.GetLatitude(), query_.centre.GetLongitude(), kEarthRadius, &walk)) {
+            for (const MDB_point_entry_type& e : group.entries) Consider(group, e);
+            return;
+        }
+        double bound = 0;
+        while (MDB_point_walk_next(&walk, &bound)) {
+            if (bound >= query_.radius || bound > Threshold()) return;
+            PollCancel(cancelled_);
+            for (const auto& [first, last] : walk.cells)
+                for (std::uint32_t i = first; i < last; ++i) Consider(group, group.entries[i]);
+        }
+    }
+
+    mpl::Map_t& map_;
+    const NearestQuery_t& query_;
+    const std::function<bool()>& cancelled_;
+    MDB_criteria_type criteria_;
+    std::vector<Kept_t> kept_;
+    std::priority_queue<double> nearest_;  // the maxCount nearest distances kept, farthest on top
+};
+
 // The map searched in growing circles from kNearestFirstRing: a circle is enough once it holds
 // the wanted number of hits (every point nearer than its radius lies in its box, so no point
 // outside can come before them) or its box holds the whole map; else the next is as wide as the
@@ -198,6 +313,12 @@ void SearchOneMap(const std::shared_ptr<mpl::Map_t>& map, const NearestQuery_t& 
                   const std::function<bool()>& cancelled, std::vector<NearestHit_t>& hits)
 {
     if (!map || !map->IsOpen()) return;
+    if (const MDB_point_index_type* index = query.useIndex ? map->PointIndex() : nullptr) {
+        IndexedNearest_t search(*map, query, cancelled);
+        search.Search(*index);
+        search.TakeHits(map, hits);
+        return;
+    }
     mpl::MapStateSaver_t saved(*map);
     map->SelectLevel(map->FinestLevelBits());
     map->SetSecondaryQueryArea({});
