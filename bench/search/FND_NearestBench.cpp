@@ -234,7 +234,7 @@ void Cancel(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const geo::Pos
         if (ended) latencies.push_back(Ms(Clock_t::time_point(Clock_t::duration(setAt.load())), end));
     }
     const double worst = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
-    std::printf("  Cancel to the search's end: %zu of 20 cancelled in time, median %.3f ms, worst %.3f ms  goal < 50 ms: %s\n",
+    std::printf("  Cancel to the search's end: %zu of 20 searches still running at Cancel, median %.3f ms, worst %.3f ms  goal < 50 ms: %s\n",
                 latencies.size(), Median(latencies), worst, worst < 50 ? "met" : "NOT MET");
 }
 

@@ -12,7 +12,6 @@
 #include "tdb/TDB_Region.h"
 #include "tdb/TDB_RegionDir.h"
 #include "mapengine/objects/MDB_ExtPoint.h"
-#include "mapengine/objects/MDB_Objects.h"
 #include "mapengine/reading/MDB_QueryRecords.h"
 #include "udb/UDB_Database.h"
 
@@ -203,14 +202,12 @@ public:
     IndexedNearest_t(mpl::Map_t& map, const NearestQuery_t& query, const std::function<bool()>& cancelled)
         : map_(map), query_(query), cancelled_(cancelled)
     {
-        criteria_.mode = query.categories.mode;
-        criteria_.types = query.categories.types;
     }
 
     void Search(const MDB_point_index_type& index)
     {
         for (const MDB_point_group_type& group : index.groups)
-            if (GroupWanted(group.type)) SearchGroup(group);
+            if (const std::uint32_t subtypes = WantedSubtypes(group.type)) SearchGroup(group, subtypes);
     }
 
     // The kept points as hits of the map.
@@ -241,10 +238,15 @@ private:
         std::string name;
     };
 
-    bool GroupWanted(std::uint16_t type) const
+    // The subtypes of a type that the categories take (bit n: subtype n, as the map's type
+    // filter tests them); 0: none.
+    std::uint32_t WantedSubtypes(std::uint16_t type) const
     {
-        if (criteria_.types.empty() || criteria_.mode != 1) return true;
-        return criteria_.types.count(type) != 0;
+        const mpl::TypeFilter_t& filter = query_.categories;
+        if (filter.types.empty()) return ~0u;
+        const auto it = filter.types.find(type);
+        const std::uint32_t listed = it == filter.types.end() ? 0 : it->second;
+        return filter.mode == 1 ? listed : ~listed;
     }
 
     std::string Name(const MDB_point_group_type& group, const MDB_point_entry_type& entry)
@@ -258,9 +260,14 @@ private:
         return nearest_.size() < query_.maxCount ? std::numeric_limits<double>::infinity() : nearest_.top();
     }
 
-    void Consider(const MDB_point_group_type& group, const MDB_point_entry_type& entry)
+    void Consider(const MDB_point_group_type& group, const MDB_point_entry_type& entry, std::uint32_t subtypes,
+                  const MDB_point_walk_type* walk)
     {
-        if (!MDB_criteria_test(&criteria_, group.type, entry.subtype)) return;
+        if (!((subtypes >> (entry.subtype & 31)) & 1)) return;
+        if (walk) {
+            const double bound = MDB_point_walk_entry_bound(walk, entry);
+            if (bound >= query_.radius || bound > Threshold()) return;
+        }
         const double d = SphereDistance(query_.centre, geo::Position_t(entry.lat, entry.lon));
         if (!(d < query_.radius) || d > Threshold()) return;
         Kept_t k{d, &group, &entry, false, {}};
@@ -280,26 +287,27 @@ private:
         }
     }
 
-    void SearchGroup(const MDB_point_group_type& group)
+    void SearchGroup(const MDB_point_group_type& group, std::uint32_t subtypes)
     {
         MDB_point_walk_type walk;
         if (!MDB_point_walk_start(&group, query_.centre.GetLatitude(), query_.centre.GetLongitude(), kEarthRadius, &walk)) {
-            for (const MDB_point_entry_type& e : group.entries) Consider(group, e);
+            for (const MDB_point_entry_type& e : group.entries) Consider(group, e, subtypes, nullptr);
             return;
         }
         double bound = 0;
         while (MDB_point_walk_next(&walk, &bound)) {
             if (bound >= query_.radius || bound > Threshold()) return;
             PollCancel(cancelled_);
-            for (const auto& [first, last] : walk.cells)
-                for (std::uint32_t i = first; i < last; ++i) Consider(group, group.entries[i]);
+            for (const MDB_point_walk_type::Cell_t& cell : walk.cells) {
+                if (cell.bound >= query_.radius || cell.bound > Threshold()) continue;
+                for (std::uint32_t i = cell.first; i < cell.last; ++i) Consider(group, group.entries[i], subtypes, &walk);
+            }
         }
     }
 
     mpl::Map_t& map_;
     const NearestQuery_t& query_;
     const std::function<bool()>& cancelled_;
-    MDB_criteria_type criteria_;
     std::vector<Kept_t> kept_;
     std::priority_queue<double> nearest_;  // the maxCount nearest distances kept, farthest on top
 };

@@ -63,14 +63,36 @@ void fillGrid(MDB_point_group_type& g)
     g.entries = std::move(sorted);
 }
 
+// The margin of a lower bound, for the rounding of the distances compared with it.
+double withMargin(double bound) { return std::max(0.0, bound * (1 - 1e-9) - 1e-6); }
+
+// The lower bound of a distance on the sphere from its latitude and longitude gaps (radians, the
+// longitude gap at most half a turn): the latitude difference itself; the haversine term at
+// least cos^2 of the larger latitude times sin^2 of half the longitude difference.
+double gapBound(const MDB_point_walk_type& w, double latGap, double lonGap)
+{
+    const double byLat = w.radius * latGap;
+    const double byLon = 2 * w.radius * std::asin(std::min(1.0, w.cos_bound * std::sin(std::min(lonGap, M_PI) / 2)));
+    return std::max(byLat, byLon);
+}
+
+// The gap between an offset and the band [from, from + size).
+std::int64_t bandGap(std::int64_t offset, std::int64_t from, std::int64_t size)
+{
+    return offset < from ? from - offset : (offset >= from + size ? offset - (from + size - 1) : 0);
+}
+
 // The ring's cells of the grid: row y of the ring, all of its columns or only its two ends.
 void ringRow(MDB_point_walk_type* w, std::int64_t y, bool whole)
 {
     const MDB_point_group_type& g = *w->group;
+    const double latGap = double(bandGap(w->off_lat, y * g.cell_lat, g.cell_lat)) * kRadiansPerSemicircle;
     const auto add = [&](std::int64_t x) {
         if (x < 0 || x >= g.cols) return;
         const std::size_t c = std::size_t(y) * g.cols + std::size_t(x);
-        if (g.start[c] != g.start[c + 1]) w->cells.emplace_back(g.start[c], g.start[c + 1]);
+        if (g.start[c] == g.start[c + 1]) return;
+        const double lonGap = double(bandGap(w->off_lon, x * g.cell_lon, g.cell_lon)) * kRadiansPerSemicircle;
+        w->cells.push_back({g.start[c], g.start[c + 1], withMargin(gapBound(*w, latGap, lonGap))});
     };
     if (whole) {
         for (std::int64_t x = std::max<std::int64_t>(w->cx - w->ring, 0); x <= std::min<std::int64_t>(w->cx + w->ring, g.cols - 1); ++x)
@@ -82,17 +104,12 @@ void ringRow(MDB_point_walk_type* w, std::int64_t y, bool whole)
 }
 
 // No point of ring r comes nearer than this: it lies at least r - 1 cells away north-south or
-// east-west. North-south a sphere's distance is at least the latitude difference; east-west the
-// haversine term is at least cos^2 of the larger latitude times sin^2 of half the longitude
-// difference. A small margin covers the rounding of the distances compared with it.
+// east-west.
 double ringBound(const MDB_point_walk_type& w, std::int64_t r)
 {
     if (r <= 1) return 0;
     const double gap = double(r - 1);
-    const double byLat = w.radius * gap * w.lat_step;
-    const double lon = std::min(gap * w.lon_step, M_PI);
-    const double byLon = 2 * w.radius * std::asin(std::min(1.0, w.cos_bound * std::sin(lon / 2)));
-    return std::max(0.0, std::min(byLat, byLon) * (1 - 1e-9) - 1e-6);
+    return withMargin(std::min(gapBound(w, gap * w.lat_step, 0), gapBound(w, 0, gap * w.lon_step)));
 }
 
 } // namespace
@@ -150,8 +167,12 @@ bool MDB_point_walk_start(const MDB_point_group_type* group, std::int32_t lat, s
     if (c > kHalfTurn) c -= kTurn;
     if (c < span - kHalfTurn || c > kHalfTurn || std::abs(std::int64_t{lat}) > kQuarterTurn) return false;
     walk->group = group;
+    walk->lat = lat;
+    walk->lon = lon;
+    walk->off_lat = std::int64_t{lat} - group->south;
+    walk->off_lon = c;
     walk->cx = floorDiv(c, group->cell_lon);
-    walk->cy = floorDiv(std::int64_t{lat} - group->south, group->cell_lat);
+    walk->cy = floorDiv(walk->off_lat, group->cell_lat);
     walk->radius = radius;
     const std::int32_t absLat = std::max(lat < 0 ? -lat : lat, group->max_abs_lat);
     walk->cos_bound = std::max(0.0, std::cos(double(absLat) * kRadiansPerSemicircle));
@@ -177,4 +198,15 @@ bool MDB_point_walk_next(MDB_point_walk_type* walk, double* bound)
     if (bound) *bound = ringBound(*walk, r);
     ++walk->ring;
     return true;
+}
+
+double MDB_point_walk_entry_bound(const MDB_point_walk_type* walk, const MDB_point_entry_type& entry)
+{
+    const double dLat = std::abs(double(std::int64_t{entry.lat} - walk->lat)) * kRadiansPerSemicircle;
+    const auto dLon32 = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.lon) - static_cast<std::uint32_t>(walk->lon));
+    // Half the longitude difference, t, at most a quarter turn: sin t >= t - t^3/6 > 0 there,
+    // and asin y >= y.
+    const double t = std::abs(double(dLon32)) * kRadiansPerSemicircle / 2;
+    const double byLon = 2 * walk->radius * walk->cos_bound * (t - t * t * t / 6);
+    return withMargin(std::max(walk->radius * dLat, byLon));
 }

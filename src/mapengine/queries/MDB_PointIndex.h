@@ -53,12 +53,20 @@ MDB_point_type MDB_point_index_record(const MDB_point_group_type& group, const M
 // A ring walk over one group around a position.
 struct MDB_point_walk_type {
     const MDB_point_group_type* group = nullptr;
+    std::int32_t lat = 0, lon = 0;    // the position
+    std::int64_t off_lat = 0, off_lon = 0;  // its offsets from the grid's corner
     std::int64_t cx = 0, cy = 0;  // the position's cell (may lie outside the grid)
     std::int64_t ring = 0, last_ring = -1;
     double radius = 0;         // of the sphere
     double cos_bound = 1;      // the cosine of the largest latitude of the points and the position
     double lat_step = 0, lon_step = 0;  // a cell's size in radians
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;  // the current ring's entry ranges
+    // The current ring's non-empty cells: their entry ranges and a distance that no entry of
+    // the cell comes nearer than.
+    struct Cell_t {
+        std::uint32_t first, last;
+        double bound;
+    };
+    std::vector<Cell_t> cells;
 };
 
 // Starts a walk around the position on a sphere of the radius (metres). False when the walk's
@@ -71,5 +79,9 @@ bool MDB_point_walk_start(const MDB_point_group_type* group, std::int32_t lat, s
 // and, in bound, a distance that no entry of this ring or any later one comes nearer than.
 // False when no ring is left.
 bool MDB_point_walk_next(MDB_point_walk_type* walk, double* bound);
+
+// A distance that the entry does not come nearer to the walk's position than, found without
+// trigonometry: for passing over most far entries before their distance is worked out.
+double MDB_point_walk_entry_bound(const MDB_point_walk_type* walk, const MDB_point_entry_type& entry);
 
 #endif
