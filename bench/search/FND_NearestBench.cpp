@@ -177,11 +177,17 @@ void RunCase(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const Case_t&
     const std::vector<geo::Position_t> points = PointsOf(maps, q.categories);
     const RTree_t boost(points);
     SqliteRTree_t sqlite(points);
-    std::vector<double> ours, files, peer, lite;
+    std::vector<double> ours, cold, files, peer, lite;
     std::size_t hits = 0, fileHits = 0, peerHits = 0, liteHits = 0;
     for (int i = 0; i < rounds; ++i) {
         q.useIndex = true;
+        // Once with the names the indexes keep forgotten (a first search there), once with them.
+        for (const auto& map : maps)
+            if (MDB_point_index_type* index = map->PointIndex()) index->names.clear();
         auto a = Clock_t::now();
+        fnd::SearchNearestPoints(maps, q, {});
+        cold.push_back(Ms(a, Clock_t::now()));
+        a = Clock_t::now();
         hits = fnd::SearchNearestPoints(maps, q, {}).size();
         ours.push_back(Ms(a, Clock_t::now()));
         q.useIndex = false;
@@ -199,6 +205,8 @@ void RunCase(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const Case_t&
     std::printf("  %-46s %zu points of the category\n", c.what, points.size());
     std::printf("    find layer (point index) median %8.3f ms  %4zu hits  goal < %.0f ms: %s\n", m, hits, c.goalMs,
                 m < c.goalMs ? "met" : "NOT MET");
+    std::printf("    find layer (point index, names not yet read) median %8.3f ms (ratio to Boost %.2f)\n", Median(cold),
+                Median(cold) / std::max(b, 1e-9));
     std::printf("    find layer (files only)  median %8.3f ms  %4zu hits (the search before the index)\n", Median(files),
                 fileHits);
     std::printf("    Boost.Geometry R-tree    median %8.3f ms  %4zu hits\n", b, peerHits);

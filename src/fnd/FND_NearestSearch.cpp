@@ -196,11 +196,12 @@ std::vector<NearestHit_t> SearchArea(const std::shared_ptr<mpl::Map_t>& map, con
 // near as the farthest of those (the name orders equals). The entries are weighed by their exact
 // distance; the rings of each group's grid are walked until no ring can come nearer than the
 // farthest kept one. Only the kept points' labels are read (with a text, those of the points
-// that come near enough to be kept).
+// that come near enough to be kept), each once for the index, which keeps the names.
 class IndexedNearest_t {
 public:
-    IndexedNearest_t(mpl::Map_t& map, const NearestQuery_t& query, const std::function<bool()>& cancelled)
-        : map_(map), query_(query), cancelled_(cancelled)
+    IndexedNearest_t(mpl::Map_t& map, MDB_point_index_type& index, const NearestQuery_t& query,
+                     const std::function<bool()>& cancelled)
+        : map_(map), names_(index.names), query_(query), cancelled_(cancelled)
     {
     }
 
@@ -249,9 +250,12 @@ private:
         return filter.mode == 1 ? listed : ~listed;
     }
 
-    std::string Name(const MDB_point_group_type& group, const MDB_point_entry_type& entry)
+    // A point's name, read once for the map's index.
+    const std::string& Name(const MDB_point_group_type& group, const MDB_point_entry_type& entry)
     {
-        return map_.GetPointLabel(MDB_point_index_record(group, entry), kNearestNameFlags);
+        const auto known = names_.find(entry.id);
+        if (known != names_.end()) return known->second;
+        return names_.emplace(entry.id, map_.GetPointLabel(MDB_point_index_record(group, entry), kNearestNameFlags)).first->second;
     }
 
     // The distance a point must not exceed to be kept: the maxCount-th nearest so far.
@@ -306,6 +310,7 @@ private:
     }
 
     mpl::Map_t& map_;
+    std::unordered_map<std::uint32_t, std::string>& names_;
     const NearestQuery_t& query_;
     const std::function<bool()>& cancelled_;
     std::vector<Kept_t> kept_;
@@ -321,8 +326,8 @@ void SearchOneMap(const std::shared_ptr<mpl::Map_t>& map, const NearestQuery_t& 
                   const std::function<bool()>& cancelled, std::vector<NearestHit_t>& hits)
 {
     if (!map || !map->IsOpen()) return;
-    if (const MDB_point_index_type* index = query.useIndex ? map->PointIndex() : nullptr) {
-        IndexedNearest_t search(*map, query, cancelled);
+    if (MDB_point_index_type* index = query.useIndex ? map->PointIndex() : nullptr) {
+        IndexedNearest_t search(*map, *index, query, cancelled);
         search.Search(*index);
         search.TakeHits(map, hits);
         return;

@@ -215,7 +215,7 @@ public:
     // The in-memory index of the finest level's points, built from the map's files the first
     // time it is asked for and kept until the map closes; null when the map is closed or its
     // points cannot be indexed (then the nearest searches scan the files).
-    const MDB_point_index_type* PointIndex();
+    MDB_point_index_type* PointIndex();
     bool HasLineTypes();
     bool HasPointTypes();
     // The coded sign entries of a node link (at most 20, in the engine's order: numbers and

@@ -181,7 +181,7 @@ std::string Map_t::FormatAddress(const std::string& number, const std::string& s
 
 // --- lines, roads and points
 
-const MDB_point_index_type* Map_t::PointIndex()
+MDB_point_index_type* Map_t::PointIndex()
 {
     if (!IsOpen()) return nullptr;
     if (!pointIndexTried_) {

@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 struct MDB_point_entry_type {
@@ -40,6 +42,9 @@ struct MDB_point_group_type {
 struct MDB_point_index_type {
     std::vector<MDB_point_group_type> groups;  // by type
     std::size_t bytes = 0;                     // held by the groups
+    // The names of points as a search has read them, by point id, for the searches after it
+    // (the caller reads and keeps them; they live as long as the index).
+    std::unordered_map<std::uint32_t, std::string> names;
 };
 
 // Builds the index of the given points (one map level's). False when the points cannot be
