@@ -196,6 +196,17 @@ int CompareIndexWithFiles(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, 
 TEST_F(FndNearest, IndexFindsWhatTheFilesHold)
 {
     EXPECT_GT(CompareIndexWithFiles(*maps_, 46.95, 9.35, 47.35, 9.75, 5), 100);
+    // Far from the maps, a quarter of the earth round, and across the 180-degree meridian from
+    // them: the nearest by the sphere (GeographicLib), where the engine's planar measure of the
+    // file search no longer orders them.
+    for (const geo::Position_t& far : {Degrees(47.0, -80.0), Degrees(-30.0, 100.0), Degrees(60.0, -170.5)}) {
+        const fnd::NearestQuery_t q = Query(far, fnd::kMaxSearchSemicircles * fnd::kMetresPerSemicircle, 206, 250, 60);
+        std::size_t boundary = 0;
+        const std::vector<Expected_t> expected = BruteForce(q, boundary);
+        const std::vector<fnd::NearestHit_t> hits = fnd::SearchNearestPoints(*maps_, q, {});
+        ASSERT_EQ(hits.size(), std::min<std::size_t>(60, expected.size())) << far.GetLongitude();
+        for (std::size_t i = 0; i < hits.size(); ++i) EXPECT_NEAR(hits[i].distance, expected[i].distance, 1e-3) << i;
+    }
     // Maps opened anew, or a map copied over a searched one, index themselves again.
     std::vector<std::shared_ptr<mpl::Map_t>> again = fndtest::OpenLiechtensteinMaps();
     ASSERT_FALSE(again.empty());
