@@ -10,6 +10,7 @@
 #include "fnd/FND_NearestSearch.h"
 
 #include "mpl/MPL_SearchParameters.h"
+#include "support/GeneratedPois.h"
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
 #include "udb/UDB_Database.h"
@@ -27,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <thread>
 #include <vector>
@@ -177,12 +177,23 @@ void RunCase(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const Case_t&
     const std::vector<geo::Position_t> points = PointsOf(maps, q.categories);
     const RTree_t boost(points);
     SqliteRTree_t sqlite(points);
-    std::vector<double> ours, peer, lite;
-    std::size_t hits = 0, peerHits = 0, liteHits = 0;
+    std::vector<double> ours, cold, files, peer, lite;
+    std::size_t hits = 0, fileHits = 0, peerHits = 0, liteHits = 0;
     for (int i = 0; i < rounds; ++i) {
+        q.useIndex = true;
+        // Once with the names the indexes keep forgotten (a first search there), once with them.
+        for (const auto& map : maps)
+            if (MDB_point_index_type* index = map->PointIndex()) index->names.clear();
         auto a = Clock_t::now();
+        fnd::SearchNearestPoints(maps, q, {});
+        cold.push_back(Ms(a, Clock_t::now()));
+        a = Clock_t::now();
         hits = fnd::SearchNearestPoints(maps, q, {}).size();
         ours.push_back(Ms(a, Clock_t::now()));
+        q.useIndex = false;
+        a = Clock_t::now();
+        fileHits = fnd::SearchNearestPoints(maps, q, {}).size();
+        files.push_back(Ms(a, Clock_t::now()));
         a = Clock_t::now();
         peerHits = boost.Nearest(q.centre, q.radius, c.k);
         peer.push_back(Ms(a, Clock_t::now()));
@@ -192,8 +203,12 @@ void RunCase(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const Case_t&
     }
     const double m = Median(ours), b = Median(peer);
     std::printf("  %-46s %zu points of the category\n", c.what, points.size());
-    std::printf("    find layer (maps' files) median %8.3f ms  %4zu hits  goal < %.0f ms: %s\n", m, hits, c.goalMs,
+    std::printf("    find layer (point index) median %8.3f ms  %4zu hits  goal < %.0f ms: %s\n", m, hits, c.goalMs,
                 m < c.goalMs ? "met" : "NOT MET");
+    std::printf("    find layer (point index, names not yet read) median %8.3f ms (ratio to Boost %.2f)\n", Median(cold),
+                Median(cold) / std::max(b, 1e-9));
+    std::printf("    find layer (files only)  median %8.3f ms  %4zu hits (the search before the index)\n", Median(files),
+                fileHits);
     std::printf("    Boost.Geometry R-tree    median %8.3f ms  %4zu hits\n", b, peerHits);
     std::printf("    SQLite R*Tree            median %8.3f ms  %4zu hits\n", Median(lite), liteHits);
     std::printf("    ratio to Boost %.2f (goal within 2x: %s)\n", m / std::max(b, 1e-9), m <= 2 * b ? "met" : "NOT MET");
@@ -227,7 +242,7 @@ void Cancel(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const geo::Pos
         if (ended) latencies.push_back(Ms(Clock_t::time_point(Clock_t::duration(setAt.load())), end));
     }
     const double worst = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
-    std::printf("  Cancel to the search's end: %zu of 20 cancelled in time, median %.3f ms, worst %.3f ms  goal < 50 ms: %s\n",
+    std::printf("  Cancel to the search's end: %zu of 20 searches still running at Cancel, median %.3f ms, worst %.3f ms  goal < 50 ms: %s\n",
                 latencies.size(), Median(latencies), worst, worst < 50 ? "met" : "NOT MET");
 }
 
@@ -252,26 +267,6 @@ void Waypoints()
     }
     std::printf("  user waypoints within 10 km among 100,000: median %.3f ms (%.1f found)  goal < 10 ms: %s\n", Median(times),
                 double(found) / 50, Median(times) < 10 ? "met" : "NOT MET");
-}
-
-// An extract of generated points of interest (with a road so that the product has one).
-void WriteGenerated(const std::string& path, int count)
-{
-    static const char* kinds[][2] = {{"amenity", "fuel"},    {"amenity", "restaurant"}, {"amenity", "bank"},
-                                     {"amenity", "cafe"},    {"amenity", "pharmacy"},   {"amenity", "post_office"},
-                                     {"shop", "supermarket"}, {"tourism", "hotel"},      {"amenity", "parking"}};
-    std::ofstream out(path);
-    out << "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6' generator='bench'>\n";
-    std::mt19937 random(11);
-    std::uniform_real_distribution<double> lat(46.9, 47.5), lon(9.2, 10.0);
-    for (int i = 1; i <= count; ++i) {
-        const auto& k = kinds[random() % 9];
-        out << "<node id='" << i << "' version='1' lat='" << lat(random) << "' lon='" << lon(random) << "'><tag k='" << k[0]
-            << "' v='" << k[1] << "'/><tag k='name' v='Place " << i << "'/></node>\n";
-    }
-    out << "<node id='" << count + 1 << "' version='1' lat='47.1' lon='9.5'/><node id='" << count + 2
-        << "' version='1' lat='47.2' lon='9.6'/>\n<way id='1' version='1'><nd ref='" << count + 1 << "'/><nd ref='" << count + 2
-        << "'/><tag k='highway' v='primary'/><tag k='name' v='Road'/></way>\n</osm>\n";
 }
 
 std::uint32_t MakeProduct(const std::string& extract, const std::string& folder)
@@ -301,6 +296,16 @@ void RunProduct(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const geo:
                 mpl::Items_t type, mpl::Items_t subtype, int rounds)
 {
     rounds *= RoundsScale();
+    // The point indexes are built at a map's first search; built here, their cost is told apart.
+    const auto a = Clock_t::now();
+    std::size_t bytes = 0, points = 0;
+    for (const auto& map : maps)
+        if (const MDB_point_index_type* index = map->PointIndex()) {
+            bytes += index->bytes;
+            for (const MDB_point_group_type& g : index->groups) points += g.entries.size();
+        }
+    std::printf("  point indexes: %zu points, %.1f KiB (%.1f bytes a point), built in %.2f ms\n", points, double(bytes) / 1024,
+                double(bytes) / double(std::max<std::size_t>(points, 1)), Ms(a, Clock_t::now()));
     const std::string first = std::string("50 nearest ") + category + " within 10 km";
     RunCase(maps, {first.c_str(), centre, 10000, type, subtype, 50, 20}, rounds);
     RunCase(maps, {"50 nearest of every point within 10 km", centre, 10000, 206, 250, 50, 20}, rounds);
@@ -310,7 +315,7 @@ void RunProduct(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const geo:
 
 int RunGenerated(const support::TempDir_t& scratch)
 {
-    WriteGenerated(scratch / "gen.osm", 100000);
+    support::WriteGeneratedPois(scratch / "gen.osm", 100000);
     const std::uint32_t code = MakeProduct(scratch / "gen.osm", scratch / "gen");
     if (code == 0) {
         std::printf("generated: velmor-mapgen failed\n");

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <queue>
 
 namespace fnd {
 
@@ -189,6 +191,132 @@ std::vector<NearestHit_t> SearchArea(const std::shared_ptr<mpl::Map_t>& map, con
     }
 }
 
+// The nearest points of one kind of search over a map's point index: those strictly inside the
+// radius that pass the categories and the text, the nearest maxCount of them with every point as
+// near as the farthest of those (the name orders equals). The entries are weighed by their exact
+// distance; the rings of each group's grid are walked until no ring can come nearer than the
+// farthest kept one. Only the kept points' labels are read (with a text, those of the points
+// that come near enough to be kept), each once for the index, which keeps the names.
+class IndexedNearest_t {
+public:
+    IndexedNearest_t(mpl::Map_t& map, MDB_point_index_type& index, const NearestQuery_t& query,
+                     const std::function<bool()>& cancelled)
+        : map_(map), names_(index.names), query_(query), cancelled_(cancelled)
+    {
+    }
+
+    void Search(const MDB_point_index_type& index)
+    {
+        for (const MDB_point_group_type& group : index.groups)
+            if (const std::uint32_t subtypes = WantedSubtypes(group.type)) SearchGroup(group, subtypes);
+    }
+
+    // The kept points as hits of the map.
+    void TakeHits(const std::shared_ptr<mpl::Map_t>& map, std::vector<NearestHit_t>& hits)
+    {
+        const double farthest = Threshold();
+        for (Kept_t& k : kept_) {
+            if (k.distance > farthest) continue;
+            PollCancel(cancelled_);
+            NearestHit_t hit;
+            hit.distance = k.distance;
+            hit.position = geo::Position_t(k.entry->lat, k.entry->lon);
+            hit.objectId = k.entry->id;
+            hit.type = k.group->type;
+            hit.subtype = k.entry->subtype;
+            hit.name = k.named ? std::move(k.name) : Name(*k.group, *k.entry);
+            hit.map = map;
+            hits.push_back(std::move(hit));
+        }
+    }
+
+private:
+    struct Kept_t {
+        double distance;
+        const MDB_point_group_type* group;
+        const MDB_point_entry_type* entry;
+        bool named;
+        std::string name;
+    };
+
+    // The subtypes of a type that the categories take (bit n: subtype n, as the map's type
+    // filter tests them); 0: none.
+    std::uint32_t WantedSubtypes(std::uint16_t type) const
+    {
+        const mpl::TypeFilter_t& filter = query_.categories;
+        if (filter.types.empty()) return ~0u;
+        const auto it = filter.types.find(type);
+        const std::uint32_t listed = it == filter.types.end() ? 0 : it->second;
+        return filter.mode == 1 ? listed : ~listed;
+    }
+
+    // A point's name, read once for the map's index.
+    const std::string& Name(const MDB_point_group_type& group, const MDB_point_entry_type& entry)
+    {
+        const auto known = names_.find(entry.id);
+        if (known != names_.end()) return known->second;
+        return names_.emplace(entry.id, map_.GetPointLabel(MDB_point_index_record(group, entry), kNearestNameFlags)).first->second;
+    }
+
+    // The distance a point must not exceed to be kept: the maxCount-th nearest so far.
+    double Threshold() const
+    {
+        return nearest_.size() < query_.maxCount ? std::numeric_limits<double>::infinity() : nearest_.top();
+    }
+
+    void Consider(const MDB_point_group_type& group, const MDB_point_entry_type& entry, std::uint32_t subtypes,
+                  const MDB_point_walk_type* walk)
+    {
+        if (!((subtypes >> (entry.subtype & 31)) & 1)) return;
+        if (walk) {
+            const double bound = MDB_point_walk_entry_bound(walk, entry);
+            if (bound >= query_.radius || bound > Threshold()) return;
+        }
+        const double d = SphereDistance(query_.centre, geo::Position_t(entry.lat, entry.lon));
+        if (!(d < query_.radius) || d > Threshold()) return;
+        Kept_t k{d, &group, &entry, false, {}};
+        if (!query_.text.empty()) {
+            k.name = Name(group, entry);
+            k.named = true;
+            if (!ContainsNoCase(k.name, query_.text)) return;
+        }
+        kept_.push_back(std::move(k));
+        nearest_.push(d);
+        if (nearest_.size() > query_.maxCount) nearest_.pop();
+        // The points no longer near enough go now and then.
+        if (kept_.size() > 4 * std::size_t(query_.maxCount) + 64) {
+            const double farthest = Threshold();
+            kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [farthest](const Kept_t& x) { return x.distance > farthest; }),
+                        kept_.end());
+        }
+    }
+
+    void SearchGroup(const MDB_point_group_type& group, std::uint32_t subtypes)
+    {
+        MDB_point_walk_type walk;
+        if (!MDB_point_walk_start(&group, query_.centre.GetLatitude(), query_.centre.GetLongitude(), kEarthRadius, &walk)) {
+            for (const MDB_point_entry_type& e : group.entries) Consider(group, e, subtypes, nullptr);
+            return;
+        }
+        double bound = 0;
+        while (MDB_point_walk_next(&walk, &bound)) {
+            if (bound >= query_.radius || bound > Threshold()) return;
+            PollCancel(cancelled_);
+            for (const MDB_point_walk_type::Cell_t& cell : walk.cells) {
+                if (cell.bound >= query_.radius || cell.bound > Threshold()) continue;
+                for (std::uint32_t i = cell.first; i < cell.last; ++i) Consider(group, group.entries[i], subtypes, &walk);
+            }
+        }
+    }
+
+    mpl::Map_t& map_;
+    std::unordered_map<std::uint32_t, std::string>& names_;
+    const NearestQuery_t& query_;
+    const std::function<bool()>& cancelled_;
+    std::vector<Kept_t> kept_;
+    std::priority_queue<double> nearest_;  // the maxCount nearest distances kept, farthest on top
+};
+
 // The map searched in growing circles from kNearestFirstRing: a circle is enough once it holds
 // the wanted number of hits (every point nearer than its radius lies in its box, so no point
 // outside can come before them) or its box holds the whole map; else the next is as wide as the
@@ -198,6 +326,12 @@ void SearchOneMap(const std::shared_ptr<mpl::Map_t>& map, const NearestQuery_t& 
                   const std::function<bool()>& cancelled, std::vector<NearestHit_t>& hits)
 {
     if (!map || !map->IsOpen()) return;
+    if (MDB_point_index_type* index = query.useIndex ? map->PointIndex() : nullptr) {
+        IndexedNearest_t search(*map, *index, query, cancelled);
+        search.Search(*index);
+        search.TakeHits(map, hits);
+        return;
+    }
     mpl::MapStateSaver_t saved(*map);
     map->SelectLevel(map->FinestLevelBits());
     map->SetSecondaryQueryArea({});

@@ -51,6 +51,9 @@ struct NearestQuery_t {
     mpl::TypeFilter_t categories;  // the point types (mode 1) searched
     std::string text;            // UTF-8; the names must contain it (case aside); empty: any
     std::uint16_t maxCount = 50;
+    // Whether the maps' in-memory point indexes are used (built at a map's first search); off,
+    // every search reads the points from the maps' files. The results are the same.
+    bool useIndex = true;
 };
 
 struct NearestHit_t {

@@ -150,6 +150,8 @@ void Map_t::Close()
     mapInfo_.Reset();
     labels_.clear();
     demTiles_.reset();
+    pointIndex_.reset();
+    pointIndexTried_ = false;
 }
 
 bool Map_t::IsOpen() const

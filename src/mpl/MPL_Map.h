@@ -11,6 +11,7 @@
 #include "glo/GLO_SearchIter.h"
 #include "mapengine/objects/MDB_DemGrid.h"
 #include "mapengine/queries/MDB_Nearest.h"
+#include "mapengine/queries/MDB_PointIndex.h"
 #include "mapengine/objects/MDB_ObjInfo.h"
 #include "mapengine/reading/MDB_MapRecord.h"
 #include "mapengine/queries/MDB_GuideRoads.h"
@@ -211,6 +212,10 @@ public:
     bool FindNearestPoints(const MDB_position_type& position, std::vector<MDB_near_point_type>& results, int n,
                            const std::vector<std::pair<std::uint16_t, std::uint16_t>>& typeRanges,
                            const std::string& name);
+    // The in-memory index of the finest level's points, built from the map's files the first
+    // time it is asked for and kept until the map closes; null when the map is closed or its
+    // points cannot be indexed (then the nearest searches scan the files).
+    MDB_point_index_type* PointIndex();
     bool HasLineTypes();
     bool HasPointTypes();
     // The coded sign entries of a node link (at most 20, in the engine's order: numbers and
@@ -427,6 +432,9 @@ private:
     std::vector<std::int32_t> demWork_;
     // The decoded DEM tiles of GetElevations (made at its first use, emptied on closing).
     std::unique_ptr<MDB_dem_cache_type> demTiles_;
+    // The point index (PointIndex), with whether it was tried since the map opened.
+    std::unique_ptr<MDB_point_index_type> pointIndex_;
+    bool pointIndexTried_ = false;
 };
 
 struct NrstWorkspace_t {

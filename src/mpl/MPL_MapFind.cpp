@@ -181,6 +181,27 @@ std::string Map_t::FormatAddress(const std::string& number, const std::string& s
 
 // --- lines, roads and points
 
+MDB_point_index_type* Map_t::PointIndex()
+{
+    if (!IsOpen()) return nullptr;
+    if (!pointIndexTried_) {
+        pointIndexTried_ = true;
+        Criteria_t all;
+        all.bits = FinestLevelBits();
+        all.box = GetBoundingBox();
+        std::vector<MDB_point_type> points;
+        try {
+            for (const Point_t& p : SearchPoints(all)) points.push_back(p.point);
+        } catch (const glo::Exception_t&) {
+            // A map whose points cannot all be read is searched in its files, which report it.
+            return nullptr;
+        }
+        auto index = std::make_unique<MDB_point_index_type>();
+        if (MDB_point_index_build(points, index.get())) pointIndex_ = std::move(index);
+    }
+    return pointIndex_.get();
+}
+
 bool Map_t::FindNearestPoints(const MDB_position_type& position, std::vector<MDB_near_point_type>& results, int n,
                               const std::vector<std::pair<std::uint16_t, std::uint16_t>>& typeRanges,
                               const std::string& name)

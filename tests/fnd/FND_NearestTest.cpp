@@ -1,18 +1,24 @@
 // The nearest search over the maps of the product velmor-mapgen makes of the Liechtenstein
 // extract (Map data © OpenStreetMap contributors, ODbL): its hits equal a brute-force scan of
 // every point of the maps, measured by GeographicLib on the sphere of radius 6378137 m, strictly
-// inside the radius, nearest first, cut at the limit; Cancel ends it at its next poll.
+// inside the radius, nearest first, cut at the limit; Cancel ends it at its next poll. The search
+// over the maps' point indexes finds what the search of the maps' files finds, here and on a
+// product of generated points of interest.
 
 #include "FND_RealProduct.h"
 
 #include "fnd/FND_NearestSearch.h"
+#include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_SearchParameters.h"
+#include "support/GeneratedPois.h"
 
 #include <GeographicLib/Geodesic.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -139,6 +145,106 @@ TEST_F(FndNearest, HitsEqualABruteForceScanNearestFirst)
             for (const fnd::NearestHit_t& h : hits) EXPECT_TRUE(h.type == 0x2F && h.subtype == 1) << h.name;
         }
     }
+}
+
+// The hits as a comparable list: what the user sees of each and where it comes from.
+using HitKey_t = std::tuple<double, std::string, std::int32_t, std::int32_t, std::uint32_t, std::uint16_t, std::uint8_t, const mpl::Map_t*>;
+std::vector<HitKey_t> Keys(const std::vector<fnd::NearestHit_t>& hits)
+{
+    std::vector<HitKey_t> keys;
+    for (const fnd::NearestHit_t& h : hits)
+        keys.emplace_back(h.distance, h.name, h.position.GetLatitude(), h.position.GetLongitude(), h.objectId, h.type, h.subtype,
+                          h.map.get());
+    // Equal distances and names come in any order.
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// The index search and the file search over a grid of places (some past the maps' edges), for
+// several kinds of search; how many searches found something.
+int CompareIndexWithFiles(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, double south, double west, double north,
+                          double east, int steps)
+{
+    struct Kind_t {
+        mpl::Items_t type, subtype;
+        const char* text;
+        std::uint16_t max;
+        double radius;
+    };
+    const Kind_t kinds[] = {
+        {206, 250, "", 50, 10000}, {206, 250, "", 7, 2000},   {206, 250, "", 2000, 60000}, {223, 259, "", 50, 10000},
+        {230, 334, "", 5, 5000},   {229, 229, "", 50, 8000}, {206, 250, "st", 30, 10000}, {206, 250, "", 1, 300},
+        {225, 324, "", 20, 20000}, {202, 0, "", 10, 15000},
+    };
+    int found = 0;
+    for (int i = 0; i <= steps; ++i)
+        for (int j = 0; j <= steps; ++j) {
+            const geo::Position_t at = Degrees(south + (north - south) * i / steps, west + (east - west) * j / steps);
+            for (const Kind_t& k : kinds) {
+                fnd::NearestQuery_t q = Query(at, k.radius, k.type, k.subtype, k.max);
+                q.text = k.text;
+                const auto indexed = fnd::SearchNearestPoints(maps, q, {});
+                q.useIndex = false;
+                const auto files = fnd::SearchNearestPoints(maps, q, {});
+                EXPECT_EQ(Keys(indexed), Keys(files)) << "at " << i << "," << j << " type " << k.type << " max " << k.max;
+                found += !files.empty();
+            }
+        }
+    return found;
+}
+
+TEST_F(FndNearest, IndexFindsWhatTheFilesHold)
+{
+    EXPECT_GT(CompareIndexWithFiles(*maps_, 46.95, 9.35, 47.35, 9.75, 5), 100);
+    // Far from the maps, a quarter of the earth round, and across the 180-degree meridian from
+    // them: the nearest by the sphere (GeographicLib), where the engine's planar measure of the
+    // file search no longer orders them.
+    for (const geo::Position_t& far : {Degrees(47.0, -80.0), Degrees(-30.0, 100.0), Degrees(60.0, -170.5)}) {
+        const fnd::NearestQuery_t q = Query(far, fnd::kMaxSearchSemicircles * fnd::kMetresPerSemicircle, 206, 250, 60);
+        std::size_t boundary = 0;
+        const std::vector<Expected_t> expected = BruteForce(q, boundary);
+        const std::vector<fnd::NearestHit_t> hits = fnd::SearchNearestPoints(*maps_, q, {});
+        ASSERT_EQ(hits.size(), std::min<std::size_t>(60, expected.size())) << far.GetLongitude();
+        for (std::size_t i = 0; i < hits.size(); ++i) EXPECT_NEAR(hits[i].distance, expected[i].distance, 1e-3) << i;
+    }
+    // Maps opened anew, or a map copied over a searched one, index themselves again.
+    std::vector<std::shared_ptr<mpl::Map_t>> again = fndtest::OpenLiechtensteinMaps();
+    ASSERT_FALSE(again.empty());
+    *again.front() = *maps_->back();
+    const fnd::NearestQuery_t q = Query(fndtest::VaduzCentre(), 20000, 206, 250, 500);
+    fnd::NearestQuery_t files = q;
+    files.useIndex = false;
+    const auto expected = fnd::SearchNearestPoints(again, files, {});
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(Keys(fnd::SearchNearestPoints(again, q, {})), Keys(expected));
+    // A closed map has no index and gives no hits.
+    for (auto& map : again) map->Close();
+    EXPECT_EQ(again.front()->PointIndex(), nullptr);
+    EXPECT_TRUE(fnd::SearchNearestPoints(again, q, {}).empty());
+}
+
+TEST(FndNearestGenerated, IndexFindsWhatTheFilesHold)
+{
+    support::TempDir_t scratch;
+    support::WriteGeneratedPois(scratch / "gen.osm", 10000);
+    const std::string command = std::string("'") + VELMOR_MAPGEN_PROGRAM + "' '" + (scratch / "gen.osm") + "' '" +
+                                (scratch / "gen") + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::vector<std::shared_ptr<mpl::Map_t>> maps;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(scratch / "gen")) {
+        if (file.path().extension() != ".img") continue;
+        try {
+            const mpl::ImageLocation_t image(file.path().string(), true, "", nullptr);
+            if (image.MapNames().empty()) continue;
+            auto map = std::make_shared<mpl::Map_t>();
+            map->Open(1, image, image.MapNames().front());
+            maps.push_back(map);
+        } catch (const glo::Exception_t&) {
+            // Images without maps of points (the product's index) are left out.
+        }
+    }
+    ASSERT_FALSE(maps.empty());
+    EXPECT_GT(CompareIndexWithFiles(maps, 46.8, 9.1, 47.6, 10.1, 3), 50);
 }
 
 TEST_F(FndNearest, CancelEndsTheSearchAtItsNextPoll)
