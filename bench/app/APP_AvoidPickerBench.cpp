@@ -187,16 +187,16 @@ int main(int argc, char** argv)
         for (int set = 0; set < kSets; ++set) {
             store(set);
             b.Route(ms);
-            if (set == kAll) {
-                // The engine configuration with every avoidance, which each calculation makes.
-                const auto t = Clock_t::now();
-                const auto cfg = b.prefs.GetRouteConfig(b.defaultMap.GetMapKey(), false);
-                configs.push_back(MsSince(t));
-                if (!cfg.IsSet()) return 1;
-            }
             routes[set] = b.Route(ms);
             times[set].push_back(ms);
         }
+    }
+    // The engine configuration with every avoidance (stored last), which each calculation makes.
+    for (int run = 0; run < kRuns; ++run) {
+        const auto t = Clock_t::now();
+        const auto cfg = b.prefs.GetRouteConfig(b.defaultMap.GetMapKey(), false);
+        configs.push_back(MsSince(t));
+        if (!cfg.IsSet()) return 1;
     }
     const double click = Median(clicks), bareMs = Median(times[kBare]), othersMs = Median(times[kOthers]);
     const double pickedMs = Median(times[kPicked]), allMs = Median(times[kAll]);

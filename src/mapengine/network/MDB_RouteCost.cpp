@@ -100,6 +100,7 @@ int MDB_route_cost_setup(MDB_route_ctx_type* ctx, const MDB_rte_cfg_type* cfg, s
     const MDB_rte_cfg_type& c = MDB_rte_cfg_or_default(cfg);
     ctx->cfg = &c;
     ctx->avoided_located.clear();
+    ctx->avoided_road_steps.clear();
     ctx->cosine = cosine != 0 ? cosine : 1;
     ctx->class_flags = 0;
     for (int i = 0; i < MDB_ROAD_CLASSES; ++i) {

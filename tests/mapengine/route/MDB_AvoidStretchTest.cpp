@@ -159,6 +159,67 @@ TEST(AvoidStretch, TheIndexByRoadGivesWhatTheScanGives)
     EXPECT_GE(covered, 8u);  // the table reaches the main road's stretches and the side roads
 }
 
+// A road's steps read once for the calculation place each node where the walk along the road
+// places it (nodes off the road and negative ones not at all), and every stretch, on the road or
+// off it, covers with the table just the links it covers walking the road for each of them.
+TEST(AvoidStretch, TheRoadsStepTableLocatesAsTheWalkDoes)
+{
+    const RoadNetwork_t net = StretchRoad();
+    RouteMaps_t maps(net, support::RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    std::vector<std::int32_t> nodes;
+    for (std::uint32_t j = 0; j < 12; ++j) {
+        std::size_t m = 0;
+        std::int32_t id = -1;
+        ASSERT_TRUE(maps.NodeOf(j, &m, &id));
+        nodes.push_back(id);
+    }
+    nodes.push_back(-2);
+    for (std::size_t r = 0; r < 3; ++r) {
+        const auto road = static_cast<std::int32_t>(maps.Planned()[0].roadOffsets.at(r));
+        MDB_avoid_road_steps_type table;
+        ASSERT_EQ(MDB_OK, MDB_read_avoid_road_steps(slot, road, &table));
+        EXPECT_EQ(r == 0 ? 6u : 2u, table.steps.size());
+        for (const std::int32_t node : nodes) {
+            std::uint16_t walked = 7, looked = 7;
+            std::uint16_t* none = nullptr;
+            EXPECT_EQ(MDB_locate_avoided_stretch(slot, road, node, -1, &walked, none),
+                      MDB_avoid_road_step(table, node, &looked)) << "road " << r << " node " << node;
+            if (node >= 0 && walked != MDB_STEP_UNKNOWN) EXPECT_EQ(walked, looked) << "road " << r << " node " << node;
+        }
+        std::uint16_t step = 0;
+        for (const std::int32_t a : {-1, nodes[0], nodes[2], nodes[7]})
+            for (const std::int32_t b : {-1, nodes[1], nodes[5], nodes[9]})
+                for (const std::uint32_t length : {0u, 400u})
+                    for (std::size_t from = 0; from < 12; ++from)
+                        for (std::size_t to = 0; to < 12; ++to) {
+                            MDB_link_type link;
+                            if (from == to || MDB_link_between(nullptr, slot, nodes[from], nodes[to], -1, &link) != MDB_OK ||
+                                link.road != static_cast<std::uint32_t>(road))
+                                continue;
+                            const MDB_avoid_link_type rec{slot->map_id, static_cast<std::uint32_t>(road), static_cast<std::uint32_t>(a),
+                                                          static_cast<std::uint32_t>(b), MDB_CLOSED, length};
+                            MDB_avoid_link_type walking = rec, looking = rec;
+                            // Twice: the first call locates the record, the second uses its steps;
+                            // a stretch with an end off the road is passed over every time.
+                            const bool offRoad = (a >= 0 && MDB_avoid_road_step(table, a, &step) != MDB_OK) ||
+                                                 (b >= 0 && MDB_avoid_road_step(table, b, &step) != MDB_OK);
+                            for (int pass = 0; pass < 2; ++pass) {
+                                SCOPED_TRACE(testing::Message() << "road " << r << " stretch " << a << "-" << b << "/" << length
+                                                                << " link " << from << "-" << to << " pass " << pass);
+                                const int walked = MDB_avoided_stretch_covers(slot, &walking, nodes[from], &link);
+                                EXPECT_EQ(walked, MDB_avoided_stretch_covers(slot, &looking, nodes[from], &link, &table));
+                                if (offRoad && !(length != 0 && a < 0)) EXPECT_EQ(-1, walked);
+                            }
+                        }
+    }
+    MDB_avoid_road_steps_type missing;
+    EXPECT_NE(MDB_OK, MDB_read_avoid_road_steps(slot, 0x7FFFFFF0, &missing));
+    std::uint16_t step = MDB_STEP_UNKNOWN;
+    std::uint16_t* none = nullptr;
+    EXPECT_EQ(MDB_locate_avoided_stretch(slot, 0x7FFFFFF0, nodes[0], -1, &step, none), missing.status);
+}
+
 // A closed stretch of 500 m from junction 1 (edges 1 and 2): routes go round by the side roads
 // and a parallel road behind them, at the cost Dijkstra finds on the network without the two
 // edges.
