@@ -144,6 +144,8 @@ struct MDB_route_ctx_type {
     // The roads with avoided stretches that this calculation has met, by map id << 32 | road:
     // the steps of their nodes; emptied by MDB_route_cost_setup.
     mutable std::unordered_map<std::uint64_t, MDB_avoid_road_steps_type> avoided_road_steps;
+    // The avoidance checks' quick rejects, made by MDB_route_cost_setup from cfg.
+    MDB_avoid_filter_type avoid_filter;
 };
 
 constexpr std::uint16_t MDB_CLASS_RATIOS = 0x8000;

@@ -74,13 +74,17 @@ bool avoidBoxWithinReach(const MDB_box_type& box, const MDB_position_type& p, st
 // The areas a link from p of length metres may touch: its target lies no farther away than its
 // length along the road. A tenth and 20 m more allow for lengths rounded or measured on another
 // model of the earth. False when no area lies within reach (the target need not be read).
-bool avoidAreasWithinReach(const MDB_rte_cfg_type& cfg, std::size_t areas, const MDB_position_type& p,
-                           std::uint32_t length)
+bool avoidAreasWithinReach(const MDB_rte_cfg_type& cfg, const MDB_avoid_filter_type& filter, std::size_t areas,
+                           const MDB_position_type& p, std::uint32_t length)
 {
     const double metres = (static_cast<double>(length) + 20.0) * 1.1;
     const double reach_lat = metres * kAvoidUnitsPerMetre;
-    // The latitudes first: they need no cosine.
+    // The latitudes first: they need no cosine; all the areas' together before each one's.
     if (reach_lat < 1073741824.0) {
+        if (filter.area_south <= filter.area_north) {
+            const auto reach = static_cast<std::int64_t>(static_cast<std::uint32_t>(reach_lat));
+            if (p.lat > filter.area_north + reach || p.lat < filter.area_south - reach) return false;
+        }
         bool near = false;
         for (std::size_t i = 0; i < areas && !near; ++i)
             near = avoidBoxWithinLatitudes(cfg.avoided_areas[i], p, static_cast<std::uint32_t>(reach_lat));
@@ -325,7 +329,7 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
     if (cfg.avoided_link_index.size() == links && links != 0 && cfg.avoided_road_begin.size() == keys.size() + 1) {
         // The road's stretches only, in their given order.
         const std::uint64_t key = (std::uint64_t{slot->map_id} << 32) | link->road;
-        const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+        const auto at = MDB_avoid_filter_may_hold(ctx->avoid_filter, key) ? std::lower_bound(keys.begin(), keys.end(), key) : keys.end();
         if (at != keys.end() && *at == key) {
             const std::size_t k = static_cast<std::size_t>(at - keys.begin());
             const std::uint32_t end = std::min<std::uint32_t>(cfg.avoided_road_begin[k + 1], static_cast<std::uint32_t>(links));
@@ -343,7 +347,7 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
         }
     }
     const std::size_t areas = std::min<std::size_t>(cfg.avoided_area_count, cfg.avoided_areas.size());
-    if (areas != 0 && avoidAreasWithinReach(cfg, areas, *node_pos, link->length)) {
+    if (areas != 0 && avoidAreasWithinReach(cfg, ctx->avoid_filter, areas, *node_pos, link->length)) {
         // The exact position of the target, read once for every area.
         MDB_position_type target = *target_pos;
         MDB_node_type tn;

@@ -220,6 +220,66 @@ TEST(AvoidStretch, TheRoadsStepTableLocatesAsTheWalkDoes)
     EXPECT_EQ(MDB_locate_avoided_stretch(slot, 0x7FFFFFF0, nodes[0], -1, &step, none), missing.status);
 }
 
+// The quick rejects a calculation makes from its configuration (a bit per road with stretches,
+// the latitudes all areas lie within) leave every link's cost as the full checks give it: areas
+// north, south and on the road, one given with south above north, stretches on two roads.
+TEST(AvoidStretch, TheQuickRejectsChangeNoLinksCost)
+{
+    const RoadNetwork_t net = StretchRoad();
+    RouteMaps_t maps(net, support::RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    std::uint32_t node[12];
+    for (std::uint32_t j = 0; j < 12; ++j) {
+        std::size_t m = 0;
+        std::int32_t id = -1;
+        ASSERT_TRUE(maps.NodeOf(j, &m, &id));
+        node[j] = static_cast<std::uint32_t>(id);
+    }
+    MDB_rte_cfg_type cfg;
+    cfg.avoided_links = {{slot->map_id, maps.Planned()[0].roadOffsets.at(0), node[1], node[3], 30, 0},
+                         {slot->map_id, maps.Planned()[0].roadOffsets.at(4), kAvoidTestNone, node[3], MDB_CLOSED, 0}};
+    cfg.avoided_link_count = 2;
+    MDB_rte_cfg_index_avoided_links(&cfg);
+    cfg.avoided_area_penalty = 50;
+    const struct {
+        const char* label;
+        std::vector<MDB_avoid_area_type> areas;
+    } rows[] = {
+        {"an area over junction 4", {{2300010, 400000 + 4 * 90 + 10, 2299990, 400000 + 4 * 90 - 10}}},
+        {"an area far north alone: out of every link's reach", {{2400000, 400400, 2399000, 400000}}},
+        {"areas far north and far south", {{2400000, 400400, 2399000, 400000}, {2200000, 400400, 2199000, 400000}}},
+        {"one just north of the side roads' ends, one given south above north",
+         {{2300100, 400100, 2300095, 400000}, {2299990, 400500, 2300010, 400300}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        cfg.avoided_areas = row.areas;
+        cfg.avoided_area_count = static_cast<std::uint16_t>(row.areas.size());
+        MDB_route_ctx_type quick, full;
+        ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&quick, &cfg, 0x80000000u));
+        ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&full, &cfg, 0x80000000u));
+        ASSERT_TRUE(quick.avoid_filter.roads_ready);
+        full.avoid_filter = MDB_avoid_filter_type{};
+        std::size_t costed = 0;
+        for (std::uint32_t from = 0; from < 12; ++from)
+            for (std::uint32_t to = 0; to < 12; ++to) {
+                MDB_link_type link;
+                if (from == to || MDB_link_between(nullptr, slot, static_cast<std::int32_t>(node[from]),
+                                                   static_cast<std::int32_t>(node[to]), -1, &link) != MDB_OK)
+                    continue;
+                MDB_node_type n;
+                MDB_node_query_type q;
+                q.id = static_cast<std::int32_t>(node[from]);
+                ASSERT_EQ(MDB_OK, MDB_node_read(slot, &n, &q));
+                const auto id = static_cast<std::int32_t>(node[from]);
+                const std::int32_t cost = MDB_link_avoid_cost(&full, slot, id, &link, &n.pos, &n.pos, 0);
+                EXPECT_EQ(cost, MDB_link_avoid_cost(&quick, slot, id, &link, &n.pos, &n.pos, 0)) << from << " to " << to;
+                costed += cost != 0;
+            }
+        EXPECT_GE(costed, 5u);
+    }
+}
+
 // A closed stretch of 500 m from junction 1 (edges 1 and 2): routes go round by the side roads
 // and a parallel road behind them, at the cost Dijkstra finds on the network without the two
 // edges.
