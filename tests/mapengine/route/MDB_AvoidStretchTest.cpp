@@ -42,6 +42,34 @@ RoadNetwork_t StretchRoad()
     return net;
 }
 
+// The routing nodes of the stretch road's twelve junctions (fewer when one has none).
+std::vector<std::uint32_t> NodesOf(const RouteMaps_t& maps)
+{
+    std::vector<std::uint32_t> nodes;
+    std::size_t m = 0;
+    std::int32_t id = -1;
+    for (std::uint32_t j = 0; j < 12 && maps.NodeOf(j, &m, &id); ++j) nodes.push_back(static_cast<std::uint32_t>(id));
+    return nodes;
+}
+
+// visit(from, to, link, position of from's node) for every link between two of the nodes.
+template <class Visit_t>
+void ForEachLinkBetween(const MDB_rte_map_type* slot, const std::vector<std::uint32_t>& node, Visit_t visit)
+{
+    for (std::size_t from = 0; from < node.size(); ++from)
+        for (std::size_t to = 0; to < node.size(); ++to) {
+            MDB_link_type link;
+            if (from == to || MDB_link_between(nullptr, slot, static_cast<std::int32_t>(node[from]),
+                                               static_cast<std::int32_t>(node[to]), -1, &link) != MDB_OK)
+                continue;
+            MDB_node_type n;
+            MDB_node_query_type q;
+            q.id = static_cast<std::int32_t>(node[from]);
+            ASSERT_EQ(MDB_OK, MDB_node_read(slot, &n, &q));
+            visit(from, to, link, n.pos);
+        }
+}
+
 TEST(AvoidStretch, TheLinksAStretchCloses)
 {
     const RoadNetwork_t net = StretchRoad();
@@ -107,13 +135,8 @@ TEST(AvoidStretch, TheIndexByRoadGivesWhatTheScanGives)
     const RoadNetwork_t net = StretchRoad();
     RouteMaps_t maps(net, support::RnOptions_t{}, false);
     const MDB_rte_map_type* slot = &maps.Map(0).slot;
-    std::uint32_t node[12];
-    for (std::uint32_t j = 0; j < 12; ++j) {
-        std::size_t m = 0;
-        std::int32_t id = -1;
-        ASSERT_TRUE(maps.NodeOf(j, &m, &id));
-        node[j] = static_cast<std::uint32_t>(id);
-    }
+    const std::vector<std::uint32_t> node = NodesOf(maps);
+    ASSERT_EQ(12u, node.size());
     std::vector<std::uint32_t> roads;
     for (std::size_t r = 0; r < net.roads.size(); ++r) roads.push_back(maps.Planned()[0].roadOffsets.at(r));
     MDB_rte_cfg_type cfg;
@@ -134,27 +157,18 @@ TEST(AvoidStretch, TheIndexByRoadGivesWhatTheScanGives)
     ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&scan, &cfg, 0x80000000u));
     ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&lookup, &indexed, 0x80000000u));
     std::size_t links = 0, covered = 0;
-    for (std::uint32_t from = 0; from < 12; ++from)
-        for (std::uint32_t to = 0; to < 12; ++to) {
-            MDB_link_type link;
-            if (from == to || MDB_link_between(nullptr, slot, static_cast<std::int32_t>(node[from]),
-                                               static_cast<std::int32_t>(node[to]), -1, &link) != MDB_OK)
-                continue;
-            MDB_node_type n;
-            MDB_node_query_type q;
-            q.id = static_cast<std::int32_t>(node[from]);
-            ASSERT_EQ(MDB_OK, MDB_node_read(slot, &n, &q));
-            const std::int32_t a = MDB_link_avoid_cost(&scan, slot, static_cast<std::int32_t>(node[from]), &link, &n.pos, &n.pos, 0);
-            const std::int32_t b = MDB_link_avoid_cost(&lookup, slot, static_cast<std::int32_t>(node[from]), &link, &n.pos, &n.pos, 0);
-            EXPECT_EQ(a, b) << from << " to " << to;
-            // The stretches the two calculations located so far give what a fresh one gives.
-            MDB_route_ctx_type fresh;
-            ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&fresh, &indexed, 0x80000000u));
-            EXPECT_EQ(a, MDB_link_avoid_cost(&fresh, slot, static_cast<std::int32_t>(node[from]), &link, &n.pos, &n.pos, 0))
-                << from << " to " << to;
-            ++links;
-            covered += a != 0;
-        }
+    ForEachLinkBetween(slot, node, [&](std::size_t from, std::size_t to, const MDB_link_type& link, MDB_position_type pos) {
+        const auto id = static_cast<std::int32_t>(node[from]);
+        const std::int32_t a = MDB_link_avoid_cost(&scan, slot, id, &link, &pos, &pos, 0);
+        const std::int32_t b = MDB_link_avoid_cost(&lookup, slot, id, &link, &pos, &pos, 0);
+        EXPECT_EQ(a, b) << from << " to " << to;
+        // The stretches the two calculations located so far give what a fresh one gives.
+        MDB_route_ctx_type fresh;
+        ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&fresh, &indexed, 0x80000000u));
+        EXPECT_EQ(a, MDB_link_avoid_cost(&fresh, slot, id, &link, &pos, &pos, 0)) << from << " to " << to;
+        ++links;
+        covered += a != 0;
+    });
     EXPECT_GT(links, 20u);
     EXPECT_GE(covered, 8u);  // the table reaches the main road's stretches and the side roads
 }
@@ -168,12 +182,8 @@ TEST(AvoidStretch, TheRoadsStepTableLocatesAsTheWalkDoes)
     RouteMaps_t maps(net, support::RnOptions_t{}, false);
     const MDB_rte_map_type* slot = &maps.Map(0).slot;
     std::vector<std::int32_t> nodes;
-    for (std::uint32_t j = 0; j < 12; ++j) {
-        std::size_t m = 0;
-        std::int32_t id = -1;
-        ASSERT_TRUE(maps.NodeOf(j, &m, &id));
-        nodes.push_back(id);
-    }
+    for (const std::uint32_t id : NodesOf(maps)) nodes.push_back(static_cast<std::int32_t>(id));
+    ASSERT_EQ(12u, nodes.size());
     nodes.push_back(-2);
     for (std::size_t r = 0; r < 3; ++r) {
         const auto road = static_cast<std::int32_t>(maps.Planned()[0].roadOffsets.at(r));
@@ -228,13 +238,8 @@ TEST(AvoidStretch, TheQuickRejectsChangeNoLinksCost)
     const RoadNetwork_t net = StretchRoad();
     RouteMaps_t maps(net, support::RnOptions_t{}, false);
     const MDB_rte_map_type* slot = &maps.Map(0).slot;
-    std::uint32_t node[12];
-    for (std::uint32_t j = 0; j < 12; ++j) {
-        std::size_t m = 0;
-        std::int32_t id = -1;
-        ASSERT_TRUE(maps.NodeOf(j, &m, &id));
-        node[j] = static_cast<std::uint32_t>(id);
-    }
+    const std::vector<std::uint32_t> node = NodesOf(maps);
+    ASSERT_EQ(12u, node.size());
     MDB_rte_cfg_type cfg;
     cfg.avoided_links = {{slot->map_id, maps.Planned()[0].roadOffsets.at(0), node[1], node[3], 30, 0},
                          {slot->map_id, maps.Planned()[0].roadOffsets.at(4), kAvoidTestNone, node[3], MDB_CLOSED, 0}};
@@ -261,21 +266,12 @@ TEST(AvoidStretch, TheQuickRejectsChangeNoLinksCost)
         ASSERT_TRUE(quick.avoid_filter.roads_ready);
         full.avoid_filter = MDB_avoid_filter_type{};
         std::size_t costed = 0;
-        for (std::uint32_t from = 0; from < 12; ++from)
-            for (std::uint32_t to = 0; to < 12; ++to) {
-                MDB_link_type link;
-                if (from == to || MDB_link_between(nullptr, slot, static_cast<std::int32_t>(node[from]),
-                                                   static_cast<std::int32_t>(node[to]), -1, &link) != MDB_OK)
-                    continue;
-                MDB_node_type n;
-                MDB_node_query_type q;
-                q.id = static_cast<std::int32_t>(node[from]);
-                ASSERT_EQ(MDB_OK, MDB_node_read(slot, &n, &q));
-                const auto id = static_cast<std::int32_t>(node[from]);
-                const std::int32_t cost = MDB_link_avoid_cost(&full, slot, id, &link, &n.pos, &n.pos, 0);
-                EXPECT_EQ(cost, MDB_link_avoid_cost(&quick, slot, id, &link, &n.pos, &n.pos, 0)) << from << " to " << to;
-                costed += cost != 0;
-            }
+        ForEachLinkBetween(slot, node, [&](std::size_t from, std::size_t to, const MDB_link_type& link, MDB_position_type pos) {
+            const auto id = static_cast<std::int32_t>(node[from]);
+            const std::int32_t cost = MDB_link_avoid_cost(&full, slot, id, &link, &pos, &pos, 0);
+            EXPECT_EQ(cost, MDB_link_avoid_cost(&quick, slot, id, &link, &pos, &pos, 0)) << from << " to " << to;
+            costed += cost != 0;
+        });
         EXPECT_GE(costed, 5u);
     }
 }
