@@ -5,7 +5,10 @@
 // from Vaduz to Schaan calculated with and without 50 stored road avoidances of 1,000 links (one
 // of them the picked stretch) and 20 areas, with the picked stretch alone, and with only the
 // avoidances that lie off its way (what avoiding costs the search where the route does not have
-// to go round), in the same run. Each figure is the median of 7 runs.
+// to go round), in the same run. The cost of the avoidances is that of checking them, measured
+// on the same route with and without them: off the way against the bare route, and every
+// avoidance against the picked road alone (both drive the same detour); the detour against the
+// bare route is shown apart. The click is the median of 7 runs, each route figure of 31 rounds.
 //
 // Goals: the picker's second click under 200 ms; the avoidances cost under 10 % of the route's
 // time.
@@ -82,6 +85,19 @@ void StoreOthers(const app::RoadAvoidance_t& picked, std::uint32_t product, bool
     app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(key), app::OpenRoadAvoidancesKey(key), areas, roads);
 }
 
+// Whether two calculated routes take the same way: as many points, every leg through the same
+// positions.
+bool SamePath(const udb::Route_t& a, const udb::Route_t& b)
+{
+    if (a.points.size() != b.points.size()) return false;
+    for (std::size_t i = 0; i < a.points.size(); ++i)
+        if (a.points[i].leg.points != b.points[i].leg.points) return false;
+    return true;
+}
+
+// Route calculations are short (a few milliseconds): more rounds than the other figures.
+constexpr int kRouteRuns = 31;
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,53 +165,60 @@ int main(int argc, char** argv)
     const auto& road = *edits.Database().GetRoutes().begin();
     const app::RoadAvoidance_t picked = app::StoredRoadOf(edits.Database(), road.first, road.second, b.product->GetCode());
 
-    std::vector<double> without, with, picker;
-    for (int run = 0; run < kRuns; ++run) {
-        b.Route(ms);
-        without.push_back(ms);
+    // The four stored sets, calculated in turn round after round so that a change of load
+    // meets them all alike: no avoidances; only those off the route's way (the route stays the
+    // bare one: what checking the avoidances costs); the picked road alone (the detour); every
+    // avoidance (the same detour: what checking costs there). Each set is stored, then one
+    // calculation untimed (the configuration made for the new set), then one timed.
+    enum Set_t { kBare, kOthers, kPicked, kAll, kSets };
+    std::vector<double> times[kSets], configs;
+    udb::Route_t routes[kSets];
+    const auto store = [&](int set) {
+        if (set == kBare || set == kPicked) {
+            const win::RegKey_t& key = app::GetRouteAvoidancesKey();
+            std::vector<app::RoadAvoidance_t> roads;
+            if (set == kPicked) roads.push_back(picked);
+            app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(key), app::OpenRoadAvoidancesKey(key), {}, roads);
+        } else {
+            StoreOthers(picked, b.product->GetCode(), set == kAll);
+        }
+    };
+    for (int run = 0; run < kRouteRuns; ++run) {
+        for (int set = 0; set < kSets; ++set) {
+            store(set);
+            b.Route(ms);
+            routes[set] = b.Route(ms);
+            times[set].push_back(ms);
+        }
     }
-    {
-        const win::RegKey_t& key = app::GetRouteAvoidancesKey();
-        app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(key), app::OpenRoadAvoidancesKey(key), {}, {picked});
-    }
-    for (int run = 0; run < kRuns; ++run) {
-        b.Route(ms);
-        picker.push_back(ms);
-    }
-    // The avoidances that the route does not meet: what they cost the search alone.
-    std::vector<double> others;
-    StoreOthers(picked, b.product->GetCode(), false);
-    for (int run = 0; run < kRuns; ++run) {
-        b.Route(ms);
-        others.push_back(ms);
-    }
-    StoreOthers(picked, b.product->GetCode(), true);
-    // The engine configuration with every avoidance, which each calculation makes.
-    std::vector<double> configs;
+    // The engine configuration with every avoidance (stored last), which each calculation makes.
     for (int run = 0; run < kRuns; ++run) {
         const auto t = Clock_t::now();
         const auto cfg = b.prefs.GetRouteConfig(b.defaultMap.GetMapKey(), false);
         configs.push_back(MsSince(t));
         if (!cfg.IsSet()) return 1;
     }
-    udb::Route_t around;
-    for (int run = 0; run < kRuns; ++run) {
-        around = b.Route(ms);
-        with.push_back(ms);
-    }
-    const double click = Median(clicks), bareMs = Median(without), avoidMs = Median(with);
-    std::printf("Liechtenstein, Vaduz to Schaan (%zu route points, %.0f m bare, %.0f m around the avoidances)\n",
-                bare.points.size(), bare.GetLength(), around.GetLength());
+    const double click = Median(clicks), bareMs = Median(times[kBare]), othersMs = Median(times[kOthers]);
+    const double pickedMs = Median(times[kPicked]), allMs = Median(times[kAll]);
+    const bool sameBare = SamePath(routes[kBare], routes[kOthers]), sameDetour = SamePath(routes[kPicked], routes[kAll]);
+    const auto pct = [](double a, double base) { return 100.0 * (a - base) / base; };
+    std::printf("Liechtenstein, Vaduz to Schaan (%zu route points, %.0f m bare, %.0f m around the avoidances); medians of %d "
+                "rounds\n",
+                bare.points.size(), bare.GetLength(), routes[kAll].GetLength(), kRouteRuns);
     std::printf("  picker's second click: %.1f ms (%zu links picked)\n", click, picked.links.size());
-    std::printf("  route without avoidances: %.1f ms; with the picked road only: %.1f ms; with 50 roads of 1,000 links and 20 "
-                "areas: %.1f ms (%+.1f %%)\n",
-                bareMs, Median(picker), avoidMs, 100.0 * (avoidMs - bareMs) / bareMs);
-    const double othersMs = Median(others);
-    std::printf("  route with the 49 other roads and the 20 areas, none of them on its way (the bare route's length): %.1f ms "
-                "(%+.1f %%)\n",
-                othersMs, 100.0 * (othersMs - bareMs) / bareMs);
+    std::printf("  checking, the route unchanged: bare %.2f ms; with the 49 other roads of 1,000 links and the 20 areas, none "
+                "on its way: %.2f ms (%+.1f %%)%s\n",
+                bareMs, othersMs, pct(othersMs, bareMs), sameBare ? "" : " ROUTE DIFFERS");
+    std::printf("  checking, round the picked road: the picked road only %.2f ms; with every avoidance: %.2f ms (%+.1f %%)%s\n",
+                pickedMs, allMs, pct(allMs, pickedMs), sameDetour ? "" : " ROUTE DIFFERS");
+    std::printf("  the detour itself (picked road only against bare, not a cost of checking): %+.1f %%; every avoidance "
+                "against bare: %+.1f %%\n",
+                pct(pickedMs, bareMs), pct(allMs, bareMs));
     std::printf("  of a calculation: its configuration with 50,000 avoided links and 20 areas %.2f ms\n", Median(configs));
     std::printf("  goal: the picker's second click < 200 ms: %s\n", Verdict(click < 200));
-    std::printf("  goal: avoidances cost < 10 %% of the route's time: %s\n", Verdict(avoidMs < 1.1 * bareMs));
-    return 0;
+    std::printf("  goal: avoidances cost < 10 %% of the route's time (off the way): %s\n",
+                Verdict(sameBare && othersMs < 1.1 * bareMs));
+    std::printf("  goal: avoidances cost < 10 %% of the route's time (round the picked road): %s\n",
+                Verdict(sameDetour && allMs < 1.1 * pickedMs));
+    return sameBare && sameDetour ? 0 : 1;
 }

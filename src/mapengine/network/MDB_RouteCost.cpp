@@ -100,6 +100,12 @@ int MDB_route_cost_setup(MDB_route_ctx_type* ctx, const MDB_rte_cfg_type* cfg, s
     const MDB_rte_cfg_type& c = MDB_rte_cfg_or_default(cfg);
     ctx->cfg = &c;
     ctx->avoided_located.clear();
+    ctx->avoided_road_steps.clear();
+    const std::size_t links = std::min<std::size_t>(c.avoided_link_count, c.avoided_links.size());
+    MDB_avoid_filter_make(&ctx->avoid_filter,
+                          links != 0 && c.avoided_link_index.size() == links &&
+                              c.avoided_road_begin.size() == c.avoided_road_keys.size() + 1,
+                          c.avoided_road_keys, c.avoided_areas, c.avoided_area_count);
     ctx->cosine = cosine != 0 ? cosine : 1;
     ctx->class_flags = 0;
     for (int i = 0; i < MDB_ROAD_CLASSES; ++i) {

@@ -7,6 +7,7 @@
 // The records of the graph access and the search are declared here only with the fields the
 // cost model reads; the graph access and the search complete them.
 
+#include "mapengine/network/MDB_AvoidRoadSteps.h"
 #include "mapengine/network/MDB_RouteCfg.h"
 
 #include <cstdint>
@@ -140,6 +141,11 @@ struct MDB_route_ctx_type {
     // The avoided stretches this calculation has located on their roads so far, by their index
     // in cfg's avoided links (MDB_link_avoid_cost); emptied by MDB_route_cost_setup.
     mutable std::unordered_map<std::uint32_t, MDB_avoid_link_type> avoided_located;
+    // The roads with avoided stretches that this calculation has met, by map id << 32 | road:
+    // the steps of their nodes; emptied by MDB_route_cost_setup.
+    mutable std::unordered_map<std::uint64_t, MDB_avoid_road_steps_type> avoided_road_steps;
+    // The avoidance checks' quick rejects, made by MDB_route_cost_setup from cfg.
+    MDB_avoid_filter_type avoid_filter;
 };
 
 constexpr std::uint16_t MDB_CLASS_RATIOS = 0x8000;

@@ -74,13 +74,17 @@ bool avoidBoxWithinReach(const MDB_box_type& box, const MDB_position_type& p, st
 // The areas a link from p of length metres may touch: its target lies no farther away than its
 // length along the road. A tenth and 20 m more allow for lengths rounded or measured on another
 // model of the earth. False when no area lies within reach (the target need not be read).
-bool avoidAreasWithinReach(const MDB_rte_cfg_type& cfg, std::size_t areas, const MDB_position_type& p,
-                           std::uint32_t length)
+bool avoidAreasWithinReach(const MDB_rte_cfg_type& cfg, const MDB_avoid_filter_type& filter, std::size_t areas,
+                           const MDB_position_type& p, std::uint32_t length)
 {
     const double metres = (static_cast<double>(length) + 20.0) * 1.1;
     const double reach_lat = metres * kAvoidUnitsPerMetre;
-    // The latitudes first: they need no cosine.
+    // The latitudes first: they need no cosine; all the areas' together before each one's.
     if (reach_lat < 1073741824.0) {
+        if (filter.area_south <= filter.area_north) {
+            const auto reach = static_cast<std::int64_t>(static_cast<std::uint32_t>(reach_lat));
+            if (p.lat > filter.area_north + reach || p.lat < filter.area_south - reach) return false;
+        }
         bool near = false;
         for (std::size_t i = 0; i < areas && !near; ++i)
             near = avoidBoxWithinLatitudes(cfg.avoided_areas[i], p, static_cast<std::uint32_t>(reach_lat));
@@ -106,20 +110,31 @@ std::int32_t avoidStretchNode(std::uint32_t v)
     return v == kAvoidStretchNone ? -1 : static_cast<std::int32_t>(v);
 }
 
-} // namespace
+// The step of a node on the road: from the road's table when given, else by a walk along it.
+int avoidNodeStep(const MDB_rte_map_type* slot, const MDB_ulnk_hdr_type& rec, const MDB_avoid_road_steps_type* steps,
+                  std::int32_t node, std::uint16_t* step)
+{
+    if (steps) return MDB_avoid_road_step(*steps, node, step);
+    return MDB_road_link_count(slot->map, node, &rec, step, nullptr);
+}
 
-int MDB_locate_avoided_stretch(const MDB_rte_map_type* slot, std::int32_t road, std::int32_t node_a, std::int32_t node_b,
-                               std::uint16_t* step_a, std::uint16_t* step_b)
+// MDB_locate_avoided_stretch, its steps looked up in the road's table when one is given.
+int avoidLocate(const MDB_rte_map_type* slot, std::int32_t road, std::int32_t node_a, std::int32_t node_b,
+                std::uint16_t* step_a, std::uint16_t* step_b, const MDB_avoid_road_steps_type* steps)
 {
     if (step_a) *step_a = MDB_STEP_UNKNOWN;
     if (step_b) *step_b = MDB_STEP_UNKNOWN;
     if (!slot || !slot->map) return MDB_BAD_DATA;
-    MDB_ulnk_hdr_type rec;
-    if (int st = MDB_road_get(slot->map, road, &rec)) return st;
+    MDB_ulnk_hdr_type rec{};
+    if (steps) {
+        if (steps->status != MDB_OK) return steps->status;
+    } else if (int st = MDB_road_get(slot->map, road, &rec)) {
+        return st;
+    }
     if (step_a && node_a != -1)
-        if (int st = MDB_road_link_count(slot->map, node_a, &rec, step_a, nullptr)) return st;
+        if (int st = avoidNodeStep(slot, rec, steps, node_a, step_a)) return st;
     if (step_b && node_b != -1)
-        if (int st = MDB_road_link_count(slot->map, node_b, &rec, step_b, nullptr)) return st;
+        if (int st = avoidNodeStep(slot, rec, steps, node_b, step_b)) return st;
     if (step_a && step_b && (node_a == -1) != (node_b == -1)) {
         std::uint16_t* known = node_a == -1 ? step_b : step_a;
         std::uint16_t* other = node_a == -1 ? step_a : step_b;
@@ -131,6 +146,37 @@ int MDB_locate_avoided_stretch(const MDB_rte_map_type* slot, std::int32_t road, 
             *known = static_cast<std::uint16_t>(std::min<std::uint32_t>(s + 1u, MDB_STEP_UNKNOWN - 1));
         }
     }
+    return MDB_OK;
+}
+
+} // namespace
+
+int MDB_locate_avoided_stretch(const MDB_rte_map_type* slot, std::int32_t road, std::int32_t node_a, std::int32_t node_b,
+                               std::uint16_t* step_a, std::uint16_t* step_b)
+{
+    return avoidLocate(slot, road, node_a, node_b, step_a, step_b, nullptr);
+}
+
+int MDB_read_avoid_road_steps(const MDB_rte_map_type* slot, std::int32_t road, MDB_avoid_road_steps_type* out)
+{
+    if (!out) return MDB_BAD_DATA;
+    out->steps.clear();
+    out->status = MDB_BAD_DATA;
+    if (!slot || !slot->map) return out->status;
+    MDB_ulnk_hdr_type rec;
+    out->status = MDB_road_get(slot->map, road, &rec);
+    if (out->status != MDB_OK) return out->status;
+    // As MDB_road_link_count walks: from the first step until the walk ends or fails.
+    MDB_road_links_type it;
+    it.road = rec.road;
+    std::int32_t at = -1;
+    for (int st = MDB_road_links_start(slot->map, &it, &at); st == MDB_OK; st = MDB_road_links_next(slot->map, &it, &at))
+        if (at >= 0) out->steps.emplace_back(at, static_cast<std::uint16_t>(it.step));
+    // Steps grow along the walk: after a stable sort by node the first of each node is its first step.
+    std::stable_sort(out->steps.begin(), out->steps.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    out->steps.erase(std::unique(out->steps.begin(), out->steps.end(),
+                                 [](const auto& x, const auto& y) { return x.first == y.first; }),
+                     out->steps.end());
     return MDB_OK;
 }
 
@@ -159,7 +205,7 @@ int MDB_walk_road_length(const MDB_rte_map_type* slot, std::int32_t road, std::u
 }
 
 int MDB_avoided_stretch_covers(const MDB_rte_map_type* slot, MDB_avoid_link_type* rec, std::int32_t node,
-                               const MDB_link_type* link)
+                               const MDB_link_type* link, const MDB_avoid_road_steps_type* steps)
 {
     if (!slot || !rec || !link || link->target == kAvoidStretchNone) return -1;
     const std::int32_t road = static_cast<std::int32_t>(rec->road_id);
@@ -167,14 +213,19 @@ int MDB_avoided_stretch_covers(const MDB_rte_map_type* slot, MDB_avoid_link_type
         const std::int32_t a = avoidStretchNode(rec->node_a), b = avoidStretchNode(rec->node_b);
         // A length is measured from node a: without it the stretch covers nothing.
         if (rec->length != 0 && a == -1) return 0;
-        if (MDB_locate_avoided_stretch(slot, road, a, b, &rec->step_a, &rec->step_b) != MDB_OK) return -1;
+        // A stretch that cannot be located stays so: a step found before the other failed
+        // would otherwise be taken as located on the next link.
+        if (avoidLocate(slot, road, a, b, &rec->step_a, &rec->step_b, steps) != MDB_OK) {
+            rec->step_a = rec->step_b = MDB_STEP_UNKNOWN;
+            return -1;
+        }
         if (rec->length != 0 && rec->step_a != MDB_STEP_UNKNOWN && rec->step_b != MDB_STEP_UNKNOWN) {
             const int gap = static_cast<int>(rec->step_b) - static_cast<int>(rec->step_a);
             if (gap != 1 && gap != -1) {
                 std::int32_t stop = a;
                 MDB_walk_road_length(slot, road, rec->length, a, rec->step_b > rec->step_a ? 1 : 0, &stop);
                 rec->node_b = static_cast<std::uint32_t>(stop);
-                if (MDB_locate_avoided_stretch(slot, road, a, stop, &rec->step_a, &rec->step_b) != MDB_OK) {
+                if (avoidLocate(slot, road, a, stop, &rec->step_a, &rec->step_b, steps) != MDB_OK) {
                     rec->step_a = rec->step_b = MDB_STEP_UNKNOWN;
                     return -1;
                 }
@@ -198,10 +249,9 @@ int MDB_avoided_stretch_covers(const MDB_rte_map_type* slot, MDB_avoid_link_type
     }
     if (here == MDB_STEP_UNKNOWN || there == MDB_STEP_UNKNOWN) {
         std::uint16_t sh = here, st = there;
-        if (MDB_locate_avoided_stretch(slot, road, here == MDB_STEP_UNKNOWN ? node : -1,
-                                       there == MDB_STEP_UNKNOWN ? static_cast<std::int32_t>(link->target) : -1,
-                                       here == MDB_STEP_UNKNOWN ? &sh : nullptr, there == MDB_STEP_UNKNOWN ? &st : nullptr) !=
-            MDB_OK)
+        if (avoidLocate(slot, road, here == MDB_STEP_UNKNOWN ? node : -1,
+                        there == MDB_STEP_UNKNOWN ? static_cast<std::int32_t>(link->target) : -1,
+                        here == MDB_STEP_UNKNOWN ? &sh : nullptr, there == MDB_STEP_UNKNOWN ? &st : nullptr, steps) != MDB_OK)
             return -1;
         here = sh;
         there = st;
@@ -221,6 +271,20 @@ bool MDB_segment_hits_box(const MDB_position_type* p, const MDB_position_type* q
     return avoidSegmentsCross(*p, *q, nw, ne) || avoidSegmentsCross(*p, *q, ne, se) ||
            avoidSegmentsCross(*p, *q, se, sw) || avoidSegmentsCross(*p, *q, sw, nw);
 }
+
+namespace {
+
+// The steps of the road's nodes, read on the calculation's first look at the road.
+const MDB_avoid_road_steps_type& avoidRoadSteps(const MDB_route_ctx_type* ctx, const MDB_rte_map_type* slot,
+                                                std::uint32_t road)
+{
+    const std::uint64_t key = (std::uint64_t{slot->map_id} << 32) | road;
+    const auto [at, added] = ctx->avoided_road_steps.try_emplace(key);
+    if (added) MDB_read_avoid_road_steps(slot, static_cast<std::int32_t>(road), &at->second);
+    return at->second;
+}
+
+} // namespace
 
 std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_map_type* slot, std::int32_t node,
                                  const MDB_link_type* link, const MDB_position_type* node_pos,
@@ -244,7 +308,7 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
         int onStretch = -1;
         if (!noA || !noB) {
             MDB_avoid_link_type& located = ctx->avoided_located.try_emplace(i, r).first->second;
-            onStretch = MDB_avoided_stretch_covers(slot, &located, node, link);
+            onStretch = MDB_avoided_stretch_covers(slot, &located, node, link, &avoidRoadSteps(ctx, slot, link->road));
         }
         if (onStretch >= 0) {
             covers = onStretch == 1;
@@ -265,7 +329,7 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
     if (cfg.avoided_link_index.size() == links && links != 0 && cfg.avoided_road_begin.size() == keys.size() + 1) {
         // The road's stretches only, in their given order.
         const std::uint64_t key = (std::uint64_t{slot->map_id} << 32) | link->road;
-        const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+        const auto at = MDB_avoid_filter_may_hold(ctx->avoid_filter, key) ? std::lower_bound(keys.begin(), keys.end(), key) : keys.end();
         if (at != keys.end() && *at == key) {
             const std::size_t k = static_cast<std::size_t>(at - keys.begin());
             const std::uint32_t end = std::min<std::uint32_t>(cfg.avoided_road_begin[k + 1], static_cast<std::uint32_t>(links));
@@ -283,7 +347,7 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
         }
     }
     const std::size_t areas = std::min<std::size_t>(cfg.avoided_area_count, cfg.avoided_areas.size());
-    if (areas != 0 && avoidAreasWithinReach(cfg, areas, *node_pos, link->length)) {
+    if (areas != 0 && avoidAreasWithinReach(cfg, ctx->avoid_filter, areas, *node_pos, link->length)) {
         // The exact position of the target, read once for every area.
         MDB_position_type target = *target_pos;
         MDB_node_type tn;

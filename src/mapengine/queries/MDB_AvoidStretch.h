@@ -25,11 +25,16 @@ int MDB_locate_avoided_stretch(const MDB_rte_map_type* slot, std::int32_t road, 
 int MDB_walk_road_length(const MDB_rte_map_type* slot, std::int32_t road, std::uint32_t length, std::int32_t start,
                          int direction, std::int32_t* end);
 
+// The steps of the road's routing nodes in the slot's map, each where MDB_road_link_count finds
+// it; out's status (returned) is that of reading the road's record.
+int MDB_read_avoid_road_steps(const MDB_rte_map_type* slot, std::int32_t road, MDB_avoid_road_steps_type* out);
+
 // Whether the link from node lies on the avoided stretch rec (located into rec's steps when they
 // are unknown; a length walks the road from node_a): 1 on it, 0 off it, -1 when the stretch or
-// the link cannot be located on the road (the record is then passed over).
+// the link cannot be located on the road (the record is then passed over). Steps given (the
+// road's, from MDB_read_avoid_road_steps) are looked up instead of walking the road.
 int MDB_avoided_stretch_covers(const MDB_rte_map_type* slot, MDB_avoid_link_type* rec, std::int32_t node,
-                               const MDB_link_type* link);
+                               const MDB_link_type* link, const MDB_avoid_road_steps_type* steps = nullptr);
 
 // Whether the segment from p to q touches the box; *ends (optional) tells whether an end point
 // lies in it.

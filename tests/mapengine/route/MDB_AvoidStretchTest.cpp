@@ -42,6 +42,34 @@ RoadNetwork_t StretchRoad()
     return net;
 }
 
+// The routing nodes of the stretch road's twelve junctions (fewer when one has none).
+std::vector<std::uint32_t> NodesOf(const RouteMaps_t& maps)
+{
+    std::vector<std::uint32_t> nodes;
+    std::size_t m = 0;
+    std::int32_t id = -1;
+    for (std::uint32_t j = 0; j < 12 && maps.NodeOf(j, &m, &id); ++j) nodes.push_back(static_cast<std::uint32_t>(id));
+    return nodes;
+}
+
+// visit(from, to, link, position of from's node) for every link between two of the nodes.
+template <class Visit_t>
+void ForEachLinkBetween(const MDB_rte_map_type* slot, const std::vector<std::uint32_t>& node, Visit_t visit)
+{
+    for (std::size_t from = 0; from < node.size(); ++from)
+        for (std::size_t to = 0; to < node.size(); ++to) {
+            MDB_link_type link;
+            if (from == to || MDB_link_between(nullptr, slot, static_cast<std::int32_t>(node[from]),
+                                               static_cast<std::int32_t>(node[to]), -1, &link) != MDB_OK)
+                continue;
+            MDB_node_type n;
+            MDB_node_query_type q;
+            q.id = static_cast<std::int32_t>(node[from]);
+            ASSERT_EQ(MDB_OK, MDB_node_read(slot, &n, &q));
+            visit(from, to, link, n.pos);
+        }
+}
+
 TEST(AvoidStretch, TheLinksAStretchCloses)
 {
     const RoadNetwork_t net = StretchRoad();
@@ -107,13 +135,8 @@ TEST(AvoidStretch, TheIndexByRoadGivesWhatTheScanGives)
     const RoadNetwork_t net = StretchRoad();
     RouteMaps_t maps(net, support::RnOptions_t{}, false);
     const MDB_rte_map_type* slot = &maps.Map(0).slot;
-    std::uint32_t node[12];
-    for (std::uint32_t j = 0; j < 12; ++j) {
-        std::size_t m = 0;
-        std::int32_t id = -1;
-        ASSERT_TRUE(maps.NodeOf(j, &m, &id));
-        node[j] = static_cast<std::uint32_t>(id);
-    }
+    const std::vector<std::uint32_t> node = NodesOf(maps);
+    ASSERT_EQ(12u, node.size());
     std::vector<std::uint32_t> roads;
     for (std::size_t r = 0; r < net.roads.size(); ++r) roads.push_back(maps.Planned()[0].roadOffsets.at(r));
     MDB_rte_cfg_type cfg;
@@ -134,29 +157,123 @@ TEST(AvoidStretch, TheIndexByRoadGivesWhatTheScanGives)
     ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&scan, &cfg, 0x80000000u));
     ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&lookup, &indexed, 0x80000000u));
     std::size_t links = 0, covered = 0;
-    for (std::uint32_t from = 0; from < 12; ++from)
-        for (std::uint32_t to = 0; to < 12; ++to) {
-            MDB_link_type link;
-            if (from == to || MDB_link_between(nullptr, slot, static_cast<std::int32_t>(node[from]),
-                                               static_cast<std::int32_t>(node[to]), -1, &link) != MDB_OK)
-                continue;
-            MDB_node_type n;
-            MDB_node_query_type q;
-            q.id = static_cast<std::int32_t>(node[from]);
-            ASSERT_EQ(MDB_OK, MDB_node_read(slot, &n, &q));
-            const std::int32_t a = MDB_link_avoid_cost(&scan, slot, static_cast<std::int32_t>(node[from]), &link, &n.pos, &n.pos, 0);
-            const std::int32_t b = MDB_link_avoid_cost(&lookup, slot, static_cast<std::int32_t>(node[from]), &link, &n.pos, &n.pos, 0);
-            EXPECT_EQ(a, b) << from << " to " << to;
-            // The stretches the two calculations located so far give what a fresh one gives.
-            MDB_route_ctx_type fresh;
-            ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&fresh, &indexed, 0x80000000u));
-            EXPECT_EQ(a, MDB_link_avoid_cost(&fresh, slot, static_cast<std::int32_t>(node[from]), &link, &n.pos, &n.pos, 0))
-                << from << " to " << to;
-            ++links;
-            covered += a != 0;
-        }
+    ForEachLinkBetween(slot, node, [&](std::size_t from, std::size_t to, const MDB_link_type& link, MDB_position_type pos) {
+        const auto id = static_cast<std::int32_t>(node[from]);
+        const std::int32_t a = MDB_link_avoid_cost(&scan, slot, id, &link, &pos, &pos, 0);
+        const std::int32_t b = MDB_link_avoid_cost(&lookup, slot, id, &link, &pos, &pos, 0);
+        EXPECT_EQ(a, b) << from << " to " << to;
+        // The stretches the two calculations located so far give what a fresh one gives.
+        MDB_route_ctx_type fresh;
+        ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&fresh, &indexed, 0x80000000u));
+        EXPECT_EQ(a, MDB_link_avoid_cost(&fresh, slot, id, &link, &pos, &pos, 0)) << from << " to " << to;
+        ++links;
+        covered += a != 0;
+    });
     EXPECT_GT(links, 20u);
     EXPECT_GE(covered, 8u);  // the table reaches the main road's stretches and the side roads
+}
+
+// A road's steps read once for the calculation place each node where the walk along the road
+// places it (nodes off the road and negative ones not at all), and every stretch, on the road or
+// off it, covers with the table just the links it covers walking the road for each of them.
+TEST(AvoidStretch, TheRoadsStepTableLocatesAsTheWalkDoes)
+{
+    const RoadNetwork_t net = StretchRoad();
+    RouteMaps_t maps(net, support::RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    std::vector<std::int32_t> nodes;
+    for (const std::uint32_t id : NodesOf(maps)) nodes.push_back(static_cast<std::int32_t>(id));
+    ASSERT_EQ(12u, nodes.size());
+    nodes.push_back(-2);
+    for (std::size_t r = 0; r < 3; ++r) {
+        const auto road = static_cast<std::int32_t>(maps.Planned()[0].roadOffsets.at(r));
+        MDB_avoid_road_steps_type table;
+        ASSERT_EQ(MDB_OK, MDB_read_avoid_road_steps(slot, road, &table));
+        EXPECT_EQ(r == 0 ? 6u : 2u, table.steps.size());
+        for (const std::int32_t node : nodes) {
+            std::uint16_t walked = 7, looked = 7;
+            std::uint16_t* none = nullptr;
+            EXPECT_EQ(MDB_locate_avoided_stretch(slot, road, node, -1, &walked, none),
+                      MDB_avoid_road_step(table, node, &looked)) << "road " << r << " node " << node;
+            if (node >= 0 && walked != MDB_STEP_UNKNOWN) EXPECT_EQ(walked, looked) << "road " << r << " node " << node;
+        }
+        std::uint16_t step = 0;
+        for (const std::int32_t a : {-1, nodes[0], nodes[2], nodes[7]})
+            for (const std::int32_t b : {-1, nodes[1], nodes[5], nodes[9]})
+                for (const std::uint32_t length : {0u, 400u})
+                    for (std::size_t from = 0; from < 12; ++from)
+                        for (std::size_t to = 0; to < 12; ++to) {
+                            MDB_link_type link;
+                            if (from == to || MDB_link_between(nullptr, slot, nodes[from], nodes[to], -1, &link) != MDB_OK ||
+                                link.road != static_cast<std::uint32_t>(road))
+                                continue;
+                            const MDB_avoid_link_type rec{slot->map_id, static_cast<std::uint32_t>(road), static_cast<std::uint32_t>(a),
+                                                          static_cast<std::uint32_t>(b), MDB_CLOSED, length};
+                            MDB_avoid_link_type walking = rec, looking = rec;
+                            // Twice: the first call locates the record, the second uses its steps;
+                            // a stretch with an end off the road is passed over every time.
+                            const bool offRoad = (a >= 0 && MDB_avoid_road_step(table, a, &step) != MDB_OK) ||
+                                                 (b >= 0 && MDB_avoid_road_step(table, b, &step) != MDB_OK);
+                            for (int pass = 0; pass < 2; ++pass) {
+                                SCOPED_TRACE(testing::Message() << "road " << r << " stretch " << a << "-" << b << "/" << length
+                                                                << " link " << from << "-" << to << " pass " << pass);
+                                const int walked = MDB_avoided_stretch_covers(slot, &walking, nodes[from], &link);
+                                EXPECT_EQ(walked, MDB_avoided_stretch_covers(slot, &looking, nodes[from], &link, &table));
+                                if (offRoad && !(length != 0 && a < 0)) EXPECT_EQ(-1, walked);
+                            }
+                        }
+    }
+    MDB_avoid_road_steps_type missing;
+    EXPECT_NE(MDB_OK, MDB_read_avoid_road_steps(slot, 0x7FFFFFF0, &missing));
+    std::uint16_t step = MDB_STEP_UNKNOWN;
+    std::uint16_t* none = nullptr;
+    EXPECT_EQ(MDB_locate_avoided_stretch(slot, 0x7FFFFFF0, nodes[0], -1, &step, none), missing.status);
+}
+
+// The quick rejects a calculation makes from its configuration (a bit per road with stretches,
+// the latitudes all areas lie within) leave every link's cost as the full checks give it: areas
+// north, south and on the road, one given with south above north, stretches on two roads.
+TEST(AvoidStretch, TheQuickRejectsChangeNoLinksCost)
+{
+    const RoadNetwork_t net = StretchRoad();
+    RouteMaps_t maps(net, support::RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    const std::vector<std::uint32_t> node = NodesOf(maps);
+    ASSERT_EQ(12u, node.size());
+    MDB_rte_cfg_type cfg;
+    cfg.avoided_links = {{slot->map_id, maps.Planned()[0].roadOffsets.at(0), node[1], node[3], 30, 0},
+                         {slot->map_id, maps.Planned()[0].roadOffsets.at(4), kAvoidTestNone, node[3], MDB_CLOSED, 0}};
+    cfg.avoided_link_count = 2;
+    MDB_rte_cfg_index_avoided_links(&cfg);
+    cfg.avoided_area_penalty = 50;
+    const struct {
+        const char* label;
+        std::vector<MDB_avoid_area_type> areas;
+    } rows[] = {
+        {"an area over junction 4", {{2300010, 400000 + 4 * 90 + 10, 2299990, 400000 + 4 * 90 - 10}}},
+        {"an area far north alone: out of every link's reach", {{2400000, 400400, 2399000, 400000}}},
+        {"areas far north and far south", {{2400000, 400400, 2399000, 400000}, {2200000, 400400, 2199000, 400000}}},
+        {"one just north of the side roads' ends, one given south above north",
+         {{2300100, 400100, 2300095, 400000}, {2299990, 400500, 2300010, 400300}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        cfg.avoided_areas = row.areas;
+        cfg.avoided_area_count = static_cast<std::uint16_t>(row.areas.size());
+        MDB_route_ctx_type quick, full;
+        ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&quick, &cfg, 0x80000000u));
+        ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&full, &cfg, 0x80000000u));
+        ASSERT_TRUE(quick.avoid_filter.roads_ready);
+        full.avoid_filter = MDB_avoid_filter_type{};
+        std::size_t costed = 0;
+        ForEachLinkBetween(slot, node, [&](std::size_t from, std::size_t to, const MDB_link_type& link, MDB_position_type pos) {
+            const auto id = static_cast<std::int32_t>(node[from]);
+            const std::int32_t cost = MDB_link_avoid_cost(&full, slot, id, &link, &pos, &pos, 0);
+            EXPECT_EQ(cost, MDB_link_avoid_cost(&quick, slot, id, &link, &pos, &pos, 0)) << from << " to " << to;
+            costed += cost != 0;
+        });
+        EXPECT_GE(costed, 5u);
+    }
 }
 
 // A closed stretch of 500 m from junction 1 (edges 1 and 2): routes go round by the side roads
