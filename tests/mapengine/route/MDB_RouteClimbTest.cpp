@@ -1,7 +1,8 @@
 // How a side of the route search climbs to the next road level: the closed-record marks of its
 // level row, the rule that lets it climb (ups seen over enough expansions, reach, memory in
-// use), and the climb itself, which keeps the open states on the new level and a few lower ones
-// near the best key. Worked through the level table's rows by hand.
+// use, a goal at least as far as the next level's own distance), and the climb itself, which
+// keeps the open states on the new level and a few lower ones near the best key. Worked
+// through the level table's rows by hand.
 
 #include "MDB_RouteMaps.h"
 
@@ -38,6 +39,7 @@ struct ClimbCtx_t {
         ctx.map_count = 1;
         ctx.closed_room = 10000;
         ctx.closed_count = used;
+        ctx.side[0].best_estimate = ctx.side[1].best_estimate = 1000000;  // a far goal
     }
     MDB_search_side_type& Side() { return ctx.side[0]; }
 
@@ -102,6 +104,8 @@ TEST(RouteClimb, MayClimbOnUpsReachAndMemory)
         std::uint32_t reach, used;
         std::uint8_t level;
         bool climbs;
+        std::uint32_t goal = 1000000;  // metres from the side's nearest state to its goal
+        std::uint32_t floor = 0;       // the climb floor (0: climbing at any distance)
     };
     const Case_t cases[] = {
         {"four ups, far enough, 2 % in use", 4, 0, {0, 0, 0}, 2000, 200, 0, true},
@@ -117,6 +121,17 @@ TEST(RouteClimb, MayClimbOnUpsReachAndMemory)
         {"memory: the second count seen once", 1, 0, {0, 1, 0}, 0, 3001, 0, true},
         {"memory: no up", 0, 0, {4, 1, 0}, 0, 9000, 0, false},
         {"at the top level", 4, 0, {0, 0, 0}, 2000, 200, 4, false},
+        // Level 1 asks for 20 km before its side climbs on: a nearer goal keeps the side on
+        // level 0, also when the memory rule would climb, until the pool is nearly full.
+        {"goal 20 km away", 4, 0, {0, 0, 0}, 2000, 200, 0, true, 20000, 30000},
+        {"goal just under 20 km away", 4, 0, {0, 0, 0}, 2000, 200, 0, false, 19999, 30000},
+        {"floor 0: climbing at any distance", 4, 0, {0, 0, 0}, 2000, 200, 0, true, 19999, 0},
+        {"goal near, memory: 30 % in use", 1, 0, {4, 0, 0}, 0, 3001, 0, false, 5000, 30000},
+        {"goal near, pool nearly full", 1, 0, {4, 0, 0}, 0, 8751, 0, true, 5000, 30000},
+        {"goal near, pool not quite nearly full", 1, 0, {4, 0, 0}, 0, 8750, 0, false, 5000, 30000},
+        // Level 2 asks for 50 km: a side on level 1 with its goal 40 km away stays.
+        {"level 1, goal 40 km away", 8, 0, {0, 0, 0}, 20000, 2000, 1, false, 40000, 30000},
+        {"level 1, goal 50 km away", 8, 0, {0, 0, 0}, 20000, 2000, 1, true, 50000, 30000},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.label);
@@ -128,6 +143,9 @@ TEST(RouteClimb, MayClimbOnUpsReachAndMemory)
         s.ups_away = c.away;
         std::copy_n(c.runs, 3, s.up_runs);
         s.reach = c.reach;
+        s.best_estimate = c.goal;
+        t.cfg.climb_floor = c.floor;
+        t.ctx.initial_estimate = 1000000;
         EXPECT_EQ(c.climbs, MDB_side_may_climb(&t.ctx, 0));
     }
 }
