@@ -24,7 +24,8 @@ Thread_t::Thread_t(ThreadProc_t proc, Post_t post, std::shared_ptr<void> userDat
     params_ = std::make_shared<ThreadParams_t>(second_, CurrentThreadId(), std::move(userData),
                                                UIAccessPoint_t(std::move(post), terminate_));
     std::shared_ptr<ThreadParams_t> params = params_;
-    thread_ = std::make_unique<thr::OsThread_t>([params, proc] { return proc(params.get()); }, startSuspended);
+    thread_ = std::make_unique<thr::OsThread_t>([params, proc] { return proc(params.get()); }, true);
+    if (!startSuspended) thread_->Resume();
 }
 
 Thread_t::~Thread_t()
