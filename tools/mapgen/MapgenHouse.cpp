@@ -616,7 +616,10 @@ std::vector<std::uint8_t> HouseAddressRecord(std::uint32_t numberLabel, std::uin
     b.Put(0, 1);  // no phone number
     // Header: an address record whose label is an offset; then its length as a one-byte
     // variable-length number.
-    std::vector<std::uint8_t> out = {0xF0, static_cast<std::uint8_t>(b.bytes.size() << 1 | 1)};
+    std::vector<std::uint8_t> out;
+    out.reserve(2 + b.bytes.size());
+    out.push_back(0xF0);
+    out.push_back(static_cast<std::uint8_t>(b.bytes.size() << 1 | 1));
     out.insert(out.end(), b.bytes.begin(), b.bytes.end());
     return out;
 }
