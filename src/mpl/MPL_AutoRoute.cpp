@@ -285,13 +285,17 @@ void AutoRoute_t::MakeInstructionTexts(RouteMapsIntf_t& maps)
         const std::string name = GetRoadNameAt(k, maps);
         std::string text;
         switch (kind) {
+        // The route records' codes, as the voice and the turn pictures read them: 1 to 7 turn by
+        // angle (1 slightly right, 2 right, 3 sharply right, 5 sharply left, 6 left, 7 slightly
+        // left), 4 turns back, 13 leaves a ferry, 14 enters a roundabout (its exit, 15 to 19, says
+        // which way to leave it).
         case 1: text = formatManeuver(node, name, {6538, 6537, 6536}); break;
-        case 2: case 3: text = formatManeuver(node, name, {6541, 6540, 6539}); break;
-        // The route records' codes: 4 turns back, 13 leaves a ferry, 14 enters a roundabout (its
-        // exit, 15 to 19, says which way to leave it), as the voice and the turn pictures read them.
+        case 2: text = formatManeuver(node, name, {6541, 6540, 6539}); break;
+        case 3: text = formatManeuver(node, name, {6547, 6546, 6545}); break;
         case 4: text = formatManeuver(node, name, {6562, 6561, 6560}); break;
-        case 5: case 6: text = formatManeuver(node, name, {6544, 6543, 6542}); break;
-        case 7: text = formatManeuver(node, name, {6550, 6549, 6548}); break;
+        case 5: text = formatManeuver(node, name, {6550, 6549, 6548}); break;
+        case 6: text = formatManeuver(node, name, {6544, 6543, 6542}); break;
+        case 7: text = formatManeuver(node, name, {6775, 6774, 6773}); break;
         case 8: text = formatManeuver(node, name, {6535, 6534, 6533}); break;
         case 24: text = formatManeuver(node, name, {6567, 6566, 6565}); break;
         case 25: text = formatManeuver(node, name, {6570, 6569, 6568}); break;

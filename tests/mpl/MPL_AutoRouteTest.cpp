@@ -401,7 +401,7 @@ TEST(MplAutoRoute, StartHeadingAndManeuverTexts)
     EXPECT_EQ(route.nodes[2].text, ArText(6540, "Elm"));
     EXPECT_EQ(route.nodes[3].text, ArText(6541, "Elm")) << "the next-road flag: the normal wording";
     EXPECT_EQ(route.nodes[4].text, "") << "kind 9 has no text";
-    EXPECT_EQ(route.nodes[5].text, ArText(6544, "Elm"));
+    EXPECT_EQ(route.nodes[5].text, ArText(6550, "Elm")) << "code 5 is a sharp left";
     EXPECT_EQ(route.nodes[6].text, ArText(6551, "Elm"));
     EXPECT_EQ(route.nodes[7].text, "");
 }
@@ -423,6 +423,27 @@ TEST(MplAutoRoute, FerryRoundaboutAndTurnBackTexts)
     EXPECT_EQ(route.nodes[3].text, ArText(6571, "Elm")) << "off the ferry";
     EXPECT_EQ(route.nodes[4].text, "") << "entering a roundabout is no ferry";
     EXPECT_EQ(route.nodes[5].text, ArText(6562, "Elm")) << "turning back";
+}
+
+// The turn codes 1 to 7 by angle, as the engine writes them and the turn pictures draw them: each
+// says the side and the sharpness of its own turn.
+TEST(MplAutoRoute, TurnTextsFollowTheTurnCodes)
+{
+    ArFakeMaps_t maps;
+    maps.roads[51] = {51, 5, {{2, 0, 510, {{0, 0}, {10, 0}}}}, "Elm"};
+    const struct {
+        std::uint8_t code;
+        const char* text;
+    } cases[] = {
+        {1, "Turn slightly right onto Elm"}, {2, "Turn right onto Elm"}, {3, "Turn sharply right onto Elm"},
+        {5, "Turn sharply left onto Elm"},   {6, "Turn left onto Elm"},  {7, "Turn slightly left onto Elm"},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = ArResultBytes({}, {{1, 7, 2, 12, 10, 1}, {1, 51, c.code, 13, 10, 1}});
+        mpl::AutoRoute_t route(ArResult(bytes), ArLocation(kArStart), maps, ArLocation(kArEnd));
+        ASSERT_EQ(route.nodes.size(), 4u) << int(c.code);
+        EXPECT_EQ(route.nodes[2].text, c.text) << "code " << int(c.code);
+    }
 }
 
 TEST(MplAutoRoute, SignTexts)
