@@ -417,6 +417,27 @@ TEST(TextEntities, PlainAndCompressedPartsInPieces)
         << "beyond the table";
 }
 
+// Repeated text compresses to an eighth of its size or less, so a part can decode to more than
+// its whole subfile holds; a decoded size beyond what the part's bits can give is refused.
+TEST(TextEntities, APartDecodesToMoreThanItsSubfile)
+{
+    const std::string text(900, 'a');
+    support::LblBuilder_t lbl;
+    lbl.textEntityTable = 0x08;
+    lbl.textEntities.bytes = Le(0, 1) + Le(1, 1) + Part(0x6400, MarineEncode(text), 900);
+    MarineMap_t m(lbl);
+    ASSERT_LT(m.map.lbl.file->size, text.size()) << "the fixture shows the case";
+    Texts_t t = ReadEntity(&m.map, 0, 1000);
+    EXPECT_EQ(std::vector<std::string>{text}, t.pieces);
+
+    support::LblBuilder_t tooMuch;
+    tooMuch.textEntityTable = 0x08;
+    const std::string data = MarineEncode("abc");
+    tooMuch.textEntities.bytes = Le(0, 1) + Le(1, 1) + Part(0x6400, data, 32 * static_cast<std::uint32_t>(data.size()) + 1);
+    MarineMap_t bad(tooMuch);
+    EXPECT_EQ(MDB_NO_ROOM, ReadEntity(&bad.map, 0, 1000).last);
+}
+
 TEST(TextEntities, MalformedParts)
 {
     struct Case_t {

@@ -120,13 +120,18 @@ int openPart(MDB_map_type* map, MDB_text_entity_ws_type* ws)
     return MDB_OK;
 }
 
+constexpr std::uint32_t kMaxDecodedPart = 16u << 20;
+
 // Decodes the whole compressed part into the workspace.
 int decodePart(MDB_map_type* map, MDB_text_entity_ws_type* ws)
 {
-    // Every decoded byte comes from the map, so no honest part decodes to more text than the
-    // LBL subfile holds.
+    // Each code takes one bit at least and gives a symbol of four bytes at most, so an honest
+    // part decodes to at most 32 bytes a byte of its data: more than its subfile when the text
+    // repeats. Beyond the subfile's size the claim is also held to 16 MiB, so that a damaged part
+    // cannot ask for a huge buffer.
+    const std::uint64_t most = std::uint64_t{ws->remaining} * 32u;
     const std::uint32_t size = map->lbl.file ? map->lbl.file->size : 0;
-    if (ws->decompressed > size) return MDB_NO_ROOM;
+    if (ws->decompressed > most || ws->decompressed > std::max<std::uint32_t>(size, kMaxDecodedPart)) return MDB_NO_ROOM;
     // The text decoder counts its output in an int: a part of 2 GiB or more is refused by name.
     if (ws->decompressed > 0x7FFFFFFFu) {
         MDB_fail("LBL text entity part: decompressed size of 2 GiB or more", ws->position);
