@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -25,7 +27,7 @@ struct PointStep_t {
     double fromStart = 0;       // metres driven before the point
     double sinceRow = 0;        // metres since the previous row
     double timeSinceRow = 0;    // seconds since the previous row
-    const glo::Optional_t<geo::Vector_t>* arriving = nullptr;  // the previous leg's vector
+    const std::optional<geo::Vector_t>* arriving = nullptr;  // the previous leg's direction
 };
 
 // The records of a route's points. The waypoint table orders its names by the collation of the
@@ -77,49 +79,48 @@ private:
     std::size_t mask_ = 0;
 };
 
-// The direction of a leg (none for fewer than two points) and its length. A leg of two points
-// is one arc: its length is the direction's (the same arithmetic), not measured again.
-struct LegGeometry_t {
-    glo::Optional_t<geo::Vector_t> vector;
-    double length = 0;
-};
-
-LegGeometry_t MeasureLeg(const udb::Path_t& leg)
-{
-    LegGeometry_t g;
-    if (leg.points.size() < 2) {
-        g.length = leg.Distance();
-        return g;
-    }
-    g.vector = leg.GetVector();
-    g.length = leg.points.size() == 2 ? g.vector.Get().GetDistance() : leg.Distance();
-    return g;
-}
-
-// What a route point brings on its own: its record and its leg.
+// What a route point brings on its own: its record, its leg's length and direction (none for
+// fewer than two points: kept in place, not on the heap, as thousands of them are made). A leg
+// of two points is one arc: its length is the direction's (the same arithmetic), not measured
+// again.
 struct PointFacts_t {
     const udb::Waypoint_t* record = nullptr;
-    LegGeometry_t leg;
+    bool generated = false;
+    double length = 0;
+    std::optional<geo::Vector_t> vector;
 };
 
-// Runs work(begin, end) over slices of [0, count), at most workers at a time on threads of their
-// own (the first slice on the calling thread). The first exception of a slice is thrown here,
-// once every slice has ended; a thread that cannot start leaves its slice to the calling thread.
-void ForSlices(std::size_t count, unsigned workers, const std::function<void(std::size_t, std::size_t)>& work)
+void MeasureLeg(const udb::Path_t& leg, PointFacts_t& facts)
+{
+    if (leg.points.size() < 2) {
+        facts.length = leg.Distance();
+        return;
+    }
+    // What udb::Path_t::GetVector gives, without its optional's allocation.
+    facts.vector.emplace(geo::PositionPair_t(leg.points.front(), leg.points.back()));
+    facts.length = leg.points.size() == 2 ? facts.vector->GetDistance() : leg.Distance();
+}
+
+// Runs work(slice, begin, end) over slices of [0, count), at most workers at a time on threads
+// of their own (the first slice on the calling thread); returns the number of slices. The first
+// exception of a slice is thrown here, once every slice has ended; a thread that cannot start
+// leaves its slice to the calling thread.
+unsigned ForSlices(std::size_t count, unsigned workers, const std::function<void(unsigned, std::size_t, std::size_t)>& work)
 {
     workers = static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1)));
     const std::size_t per = (count + workers - 1) / std::max(workers, 1u);
-    std::vector<std::exception_ptr> errors(workers);
+    const unsigned slices = per == 0 ? 1 : static_cast<unsigned>((count + per - 1) / per);
+    std::vector<std::exception_ptr> errors(slices);
     const auto run = [&](unsigned slice) {
         try {
-            work(slice * per, std::min(count, (slice + 1) * per));
+            work(slice, std::min(count, slice * per), std::min(count, (slice + 1) * per));
         } catch (...) {
             errors[slice] = std::current_exception();
         }
     };
     std::vector<std::thread> threads;
     std::vector<unsigned> left;
-    for (unsigned slice = 1; slice < workers && slice * per < count; ++slice) {
+    for (unsigned slice = 1; slice < slices; ++slice) {
         try {
             threads.emplace_back(run, slice);
         } catch (const std::system_error&) {
@@ -131,6 +132,7 @@ void ForSlices(std::size_t count, unsigned workers, const std::function<void(std
     for (std::thread& t : threads) t.join();
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
+    return slices;
 }
 
 // Long routes share their rows among a few threads.
@@ -143,53 +145,70 @@ unsigned WorkersFor(std::size_t points)
     return static_cast<unsigned>(std::min<std::size_t>({kMostWorkers, cores, points / kPointsPerWorker}));
 }
 
-// Walks the route points in order; a generated point without a route text gives no row, and its
-// leg goes into the next row. build fills the row of a point. The distance and time since the
-// previous row start again after every row. The records and legs, and then the rows, are made
-// by up to workers threads; the sums in one pass between.
-DirectionRows_t WalkRoute(const udb::Route_t& route, const udb::Database_t& database, const char* source, unsigned line,
-                          const std::function<void(const PointStep_t&, DirectionRow_t&)>& build, unsigned workers)
+// The running sums of the walk: each point that gives a row, with the distances and time since
+// the previous row (which start again after every row) and from the start.
+std::vector<PointStep_t> RowSteps(const std::vector<PointFacts_t>& facts, const char* source, unsigned line)
 {
-    const std::size_t count = route.points.size();
-    const PointRecords_t records(route, database.GetWaypoints());
-    std::vector<PointFacts_t> facts(count);
-    ForSlices(count, workers, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            facts[i].record = records.Find(route.points[i].id);
-            facts[i].leg = MeasureLeg(route.points[i].leg);
-        }
-    });
-    const glo::Optional_t<geo::Vector_t> noLeg;
+    static const std::optional<geo::Vector_t> noLeg;
     std::vector<PointStep_t> steps;
-    steps.reserve(count);
+    steps.reserve(facts.size());
     double total = 0, since = 0, timeSince = 0;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < facts.size(); ++i) {
         glo::Assert(facts[i].record != nullptr, source, line);
         if (i > 0) {
-            since += facts[i - 1].leg.length;
+            since += facts[i - 1].length;
             timeSince += facts[i - 1].record->ete;
         }
         PointStep_t step;
         step.index = i;
-        step.generated = route.points[i].id.IsRouteNode();
+        step.generated = facts[i].generated;
         step.record = facts[i].record;
         step.fromStart = total;
         step.sinceRow = since;
         step.timeSinceRow = timeSince;
-        step.arriving = i > 0 ? &facts[i - 1].leg.vector : &noLeg;
-        total += facts[i].leg.length;
+        step.arriving = i > 0 ? &facts[i - 1].vector : &noLeg;
+        total += facts[i].length;
         if (step.generated && step.record->roadName.empty()) continue;
         steps.push_back(step);
         since = 0;
         timeSince = 0;
     }
-    DirectionRows_t rows(steps.size());
-    ForSlices(steps.size(), workers, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) {
-            rows[k].key = route.points[steps[k].index].id;
-            build(steps[k], rows[k]);
+    return steps;
+}
+
+// Walks the route points in order; a generated point without a route text gives no row, and its
+// leg goes into the next row. build(step, columns) fills the columns of a point's row. The
+// records and legs, and then the rows, are made by up to workers threads (each slice of rows in
+// a vector of its own, moved together at the end: no row is made empty and then assigned); the
+// sums in one pass between.
+template <typename Build>
+DirectionRows_t WalkRoute(const udb::Route_t& route, const udb::Database_t& database, const char* source, unsigned line,
+                          const Build& build, unsigned workers)
+{
+    const std::size_t count = route.points.size();
+    const PointRecords_t records(route, database.GetWaypoints());
+    std::vector<PointFacts_t> facts(count);
+    ForSlices(count, workers, [&](unsigned, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            facts[i].record = records.Find(route.points[i].id);
+            facts[i].generated = route.points[i].id.IsRouteNode();
+            MeasureLeg(route.points[i].leg, facts[i]);
         }
     });
+    const std::vector<PointStep_t> steps = RowSteps(facts, source, line);
+    std::vector<DirectionRows_t> parts(std::max(1u, std::min<unsigned>(workers, static_cast<unsigned>(std::max<std::size_t>(steps.size(), 1)))));
+    const unsigned slices = ForSlices(steps.size(), workers, [&](unsigned slice, std::size_t begin, std::size_t end) {
+        DirectionRows_t& part = parts[slice];
+        part.reserve(end - begin);
+        for (std::size_t k = begin; k < end; ++k) {
+            part.emplace_back(route.points[steps[k].index].id);
+            build(steps[k], part.back().columns);
+        }
+    });
+    if (slices == 1) return std::move(parts.front());
+    DirectionRows_t rows;
+    rows.reserve(steps.size());
+    for (DirectionRows_t& part : parts) std::move(part.begin(), part.end(), std::back_inserter(rows));
     return rows;
 }
 
@@ -201,10 +220,24 @@ std::string LegTime(const PointStep_t& step)
 // The heading of the arriving leg; a leg of fewer than two points: bearing 0 at the point.
 std::string HeadingText(const PointStep_t& step)
 {
-    return geo::FormatHeading(step.arriving->IsSet() ? step.arriving->Get() : geo::Vector_t(step.record->position, 0.0, 0.0));
+    return geo::FormatHeading(step.arriving->has_value() ? **step.arriving : geo::Vector_t(step.record->position, 0.0, 0.0));
 }
 
 } // namespace
+
+DirectionColumns_t::DirectionColumns_t(std::initializer_list<value_type> cells)
+{
+    for (const value_type& cell : cells) emplace_back(cell.first, cell.second);
+}
+
+DirectionColumns_t::value_type& DirectionColumns_t::emplace_back(std::int32_t column, std::string text)
+{
+    if (count_ == kMost) throw std::length_error("a row has at most five columns");
+    value_type& cell = cells_[count_++];
+    cell.first = column;
+    cell.second = std::move(text);
+    return cell;
+}
 
 DirectionColumns_t::const_iterator DirectionColumns_t::find(std::int32_t column) const
 {
@@ -226,11 +259,9 @@ DirectionRows_t BuildDirectionRows(const udb::Route_t& route, const udb::Databas
 DirectionRows_t BuildDirectionRows(const udb::Route_t& route, const udb::Database_t& database, const mat::UnitEntry_t& units,
                                    unsigned workers)
 {
-    return WalkRoute(route, database, "DrivingDirectionsPage", 88, [&](const PointStep_t& step, DirectionRow_t& row) {
+    return WalkRoute(route, database, "DrivingDirectionsPage", 88, [&](const PointStep_t& step, DirectionColumns_t& columns) {
         const bool first = step.index == 0;
-        auto& columns = row.columns;
-        columns.reserve(5);
-        columns.emplace_back(1, step.generated ? step.record->roadName : row.key.name.GetText());
+        columns.emplace_back(1, step.generated ? step.record->roadName : route.points[step.index].id.name.GetText());
         columns.emplace_back(2, units.FormatWithUnit(step.fromStart, true));
         columns.emplace_back(3, first ? std::string() : units.FormatWithUnit(step.sinceRow, true));
         columns.emplace_back(4, first ? std::string() : LegTime(step));
@@ -241,15 +272,14 @@ DirectionRows_t BuildDirectionRows(const udb::Route_t& route, const udb::Databas
 DirectionRows_t BuildActiveRouteRows(const udb::Route_t& route, const udb::Database_t& database, const mat::UnitEntry_t& units,
                                      const std::string& viaPrefix, const std::string& destinationPrefix)
 {
-    return WalkRoute(route, database, "ActiveRouteDialog", 106, [&](const PointStep_t& step, DirectionRow_t& row) {
+    return WalkRoute(route, database, "ActiveRouteDialog", 106, [&](const PointStep_t& step, DirectionColumns_t& columns) {
         std::string text;
         if (step.generated) text = step.record->roadName;
-        else text = (step.index + 1 == route.points.size() ? destinationPrefix : viaPrefix) + row.key.name.GetText();
+        else text = (step.index + 1 == route.points.size() ? destinationPrefix : viaPrefix) + route.points[step.index].id.name.GetText();
         const bool first = step.index == 0;
-        row.columns.reserve(3);
-        row.columns.emplace_back(0, std::move(text));
-        row.columns.emplace_back(1, first ? std::string() : units.FormatWithUnit(step.sinceRow, true));
-        row.columns.emplace_back(2, first ? std::string() : LegTime(step));
+        columns.emplace_back(0, std::move(text));
+        columns.emplace_back(1, first ? std::string() : units.FormatWithUnit(step.sinceRow, true));
+        columns.emplace_back(2, first ? std::string() : LegTime(step));
     }, WorkersFor(route.points.size()));
 }
 
