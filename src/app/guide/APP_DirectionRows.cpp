@@ -6,9 +6,14 @@
 #include "glo/GLO_Exception.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -44,12 +49,11 @@ public:
         while (slots < 2 * waypoints.size()) slots *= 2;
         slots_.resize(slots);
         mask_ = slots - 1;
-        for (const auto& [key, record] : waypoints) {
-            const std::string& name = key.name.GetText();
-            const std::size_t hash = Hash(name);
+        for (const auto& entry : waypoints) {
+            const std::size_t hash = Hash(entry.first.name.GetText());
             std::size_t i = hash & mask_;
-            while (slots_[i].record != nullptr) i = (i + 1) & mask_;
-            slots_[i] = {hash, name, &record};
+            while (slots_[i].entry != nullptr) i = (i + 1) & mask_;
+            slots_[i] = {&entry, static_cast<std::uint32_t>(hash)};
         }
     }
 
@@ -57,20 +61,21 @@ public:
     const udb::Waypoint_t* Find(const udb::WaypointId_t& key) const
     {
         if (!slots_.empty()) {
-            const std::string_view name = key.name.GetText();
+            const std::string& name = key.name.GetText();
             const std::size_t hash = Hash(name);
-            for (std::size_t i = hash & mask_; slots_[i].record != nullptr; i = (i + 1) & mask_)
-                if (slots_[i].hash == hash && slots_[i].name == name) return slots_[i].record;
+            for (std::size_t i = hash & mask_; slots_[i].entry != nullptr; i = (i + 1) & mask_)
+                if (slots_[i].hash == static_cast<std::uint32_t>(hash) && slots_[i].entry->first.name.GetText() == name) return &slots_[i].entry->second;
         }
         const auto found = waypoints_.find(key);
         return found == waypoints_.end() ? nullptr : &found->second;
     }
 
 private:
+    // A table entry and the low half of its name's hash: small, so that the slots of a long
+    // route stay in the caches.
     struct Slot_t {
-        std::size_t hash = 0;
-        std::string_view name;
-        const udb::Waypoint_t* record = nullptr;
+        const udb::WaypointTable_t::value_type* entry = nullptr;
+        std::uint32_t hash = 0;
     };
     static std::size_t Hash(std::string_view name) { return std::hash<std::string_view>()(name); }
     static constexpr std::size_t kHashedRoute = 64, kTablePerPoint = 8;
@@ -88,6 +93,8 @@ struct PointFacts_t {
     bool generated = false;
     double length = 0;
     std::optional<geo::Vector_t> vector;
+    // The running sums up to the point (see PointStep_t).
+    double fromStart = 0, sinceRow = 0, timeSinceRow = 0;
 };
 
 void MeasureLeg(const udb::Path_t& leg, PointFacts_t& facts)
@@ -101,38 +108,96 @@ void MeasureLeg(const udb::Path_t& leg, PointFacts_t& facts)
     facts.length = leg.points.size() == 2 ? facts.vector->GetDistance() : leg.Distance();
 }
 
-// Runs work(slice, begin, end) over slices of [0, count), at most workers at a time on threads
-// of their own (the first slice on the calling thread); returns the number of slices. The first
-// exception of a slice is thrown here, once every slice has ended; a thread that cannot start
-// leaves its slice to the calling thread.
-unsigned ForSlices(std::size_t count, unsigned workers, const std::function<void(unsigned, std::size_t, std::size_t)>& work)
-{
-    workers = static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1)));
-    const std::size_t per = (count + workers - 1) / std::max(workers, 1u);
-    const unsigned slices = per == 0 ? 1 : static_cast<unsigned>((count + per - 1) / per);
-    std::vector<std::exception_ptr> errors(slices);
-    const auto run = [&](unsigned slice) {
-        try {
-            work(slice, std::min(count, slice * per), std::min(count, (slice + 1) * per));
-        } catch (...) {
-            errors[slice] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    std::vector<unsigned> left;
-    for (unsigned slice = 1; slice < slices; ++slice) {
-        try {
-            threads.emplace_back(run, slice);
-        } catch (const std::system_error&) {
-            left.push_back(slice);
+// How [0, count) is cut for workers threads: a few chunks for each thread, taken in turn, so
+// that a thread that the machine is slow to give a processor leaves its share to the others
+// instead of holding up the end.
+struct Chunks_t {
+    std::size_t count = 0, per = 0;
+    unsigned chunks = 1;
+    Chunks_t(std::size_t n, unsigned workers) : count(n)
+    {
+        constexpr std::size_t kChunksPerWorker = 4;
+        workers = static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1)));
+        const std::size_t wanted = workers == 1 ? 1 : std::min(count, workers * kChunksPerWorker);
+        per = (count + wanted - 1) / std::max<std::size_t>(wanted, 1);
+        chunks = per == 0 ? 1 : static_cast<unsigned>((count + per - 1) / per);
+    }
+};
+
+// One run over the chunks, shared by the caller and its threads: a thread that starts after
+// every chunk is taken finds none and only lets go of this.
+struct ChunkRun_t {
+    Chunks_t plan;
+    std::function<void(unsigned, std::size_t, std::size_t)> work;
+    std::atomic<unsigned> next{0};
+    std::mutex mutex;
+    std::condition_variable ended;
+    unsigned done = 0;
+    std::vector<std::exception_ptr> errors;
+
+    ChunkRun_t(const Chunks_t& p, std::function<void(unsigned, std::size_t, std::size_t)> w)
+        : plan(p), work(std::move(w)), errors(p.chunks) {}
+    void Run()
+    {
+        for (unsigned c = next.fetch_add(1); c < plan.chunks; c = next.fetch_add(1)) {
+            try {
+                work(c, std::min(plan.count, c * plan.per), std::min(plan.count, (c + 1) * plan.per));
+            } catch (...) {
+                errors[c] = std::current_exception();
+            }
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (++done == plan.chunks) ended.notify_all();
         }
     }
-    run(0);
-    for (const unsigned slice : left) run(slice);
-    for (std::thread& t : threads) t.join();
-    for (const std::exception_ptr& e : errors)
-        if (e) std::rethrow_exception(e);
-    return slices;
+};
+
+// Runs work(chunk, begin, end) over the chunks of the plan: up to workers - 1 threads of their
+// own start on them at once (a thread that cannot start leaves its part to the others) and the
+// calling thread takes the chunks left when it calls Finish (the destructor too, without
+// throwing), which returns once every chunk has ended and throws the first exception of a chunk.
+class ChunkWork_t {
+public:
+    ChunkWork_t(const Chunks_t& plan, unsigned workers, std::function<void(unsigned, std::size_t, std::size_t)> work)
+        : run_(std::make_shared<ChunkRun_t>(plan, std::move(work)))
+    {
+        for (unsigned t = 1; t < std::min(workers, plan.chunks); ++t) {
+            try {
+                std::thread([run = run_] { run->Run(); }).detach();
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+    ChunkWork_t(const ChunkWork_t&) = delete;
+    ChunkWork_t& operator=(const ChunkWork_t&) = delete;
+    ~ChunkWork_t()
+    {
+        if (finished_) return;
+        try {
+            Finish();
+        } catch (...) {
+            // Thrown by a chunk while another exception leaves the caller.
+        }
+    }
+
+    void Finish()
+    {
+        finished_ = true;
+        run_->Run();
+        std::unique_lock<std::mutex> lock(run_->mutex);
+        run_->ended.wait(lock, [this] { return run_->done == run_->plan.chunks; });
+        for (const std::exception_ptr& e : run_->errors)
+            if (e) std::rethrow_exception(e);
+    }
+
+private:
+    std::shared_ptr<ChunkRun_t> run_;
+    bool finished_ = false;
+};
+
+void ForChunks(const Chunks_t& plan, unsigned workers, std::function<void(unsigned, std::size_t, std::size_t)> work)
+{
+    ChunkWork_t(plan, workers, std::move(work)).Finish();
 }
 
 // Long routes share their rows among a few threads.
@@ -145,40 +210,35 @@ unsigned WorkersFor(std::size_t points)
     return static_cast<unsigned>(std::min<std::size_t>({kMostWorkers, cores, points / kPointsPerWorker}));
 }
 
-// The running sums of the walk: each point that gives a row, with the distances and time since
-// the previous row (which start again after every row) and from the start.
-std::vector<PointStep_t> RowSteps(const std::vector<PointFacts_t>& facts, const char* source, unsigned line)
+// The running sums of the walk, into each point's facts; returns the points that give a row.
+// The distance and time since the previous row start again after every row.
+std::vector<std::size_t> RowPoints(std::vector<PointFacts_t>& facts, const char* source, unsigned line)
 {
-    static const std::optional<geo::Vector_t> noLeg;
-    std::vector<PointStep_t> steps;
-    steps.reserve(facts.size());
+    std::vector<std::size_t> rows;
+    rows.reserve(facts.size());
     double total = 0, since = 0, timeSince = 0;
     for (std::size_t i = 0; i < facts.size(); ++i) {
-        glo::Assert(facts[i].record != nullptr, source, line);
+        PointFacts_t& point = facts[i];
+        glo::Assert(point.record != nullptr, source, line);
         if (i > 0) {
             since += facts[i - 1].length;
             timeSince += facts[i - 1].record->ete;
         }
-        PointStep_t step;
-        step.index = i;
-        step.generated = facts[i].generated;
-        step.record = facts[i].record;
-        step.fromStart = total;
-        step.sinceRow = since;
-        step.timeSinceRow = timeSince;
-        step.arriving = i > 0 ? &facts[i - 1].vector : &noLeg;
-        total += facts[i].length;
-        if (step.generated && step.record->roadName.empty()) continue;
-        steps.push_back(step);
+        point.fromStart = total;
+        point.sinceRow = since;
+        point.timeSinceRow = timeSince;
+        total += point.length;
+        if (point.generated && point.record->roadName.empty()) continue;
+        rows.push_back(i);
         since = 0;
         timeSince = 0;
     }
-    return steps;
+    return rows;
 }
 
 // Walks the route points in order; a generated point without a route text gives no row, and its
 // leg goes into the next row. build(step, columns) fills the columns of a point's row. The
-// records and legs, and then the rows, are made by up to workers threads (each slice of rows in
+// legs, the records and then the rows are made by up to workers threads (each chunk of rows in
 // a vector of its own, moved together at the end: no row is made empty and then assigned); the
 // sums in one pass between.
 template <typename Build>
@@ -186,28 +246,39 @@ DirectionRows_t WalkRoute(const udb::Route_t& route, const udb::Database_t& data
                           const Build& build, unsigned workers)
 {
     const std::size_t count = route.points.size();
-    const PointRecords_t records(route, database.GetWaypoints());
     std::vector<PointFacts_t> facts(count);
-    ForSlices(count, workers, [&](unsigned, std::size_t begin, std::size_t end) {
+    const Chunks_t pointChunks(count, workers);
+    // The legs are measured while this thread makes the names' hash; then the records are found.
+    ChunkWork_t legs(pointChunks, workers, [&](unsigned, std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
-            facts[i].record = records.Find(route.points[i].id);
             facts[i].generated = route.points[i].id.IsRouteNode();
             MeasureLeg(route.points[i].leg, facts[i]);
         }
     });
-    const std::vector<PointStep_t> steps = RowSteps(facts, source, line);
-    std::vector<DirectionRows_t> parts(std::max(1u, std::min<unsigned>(workers, static_cast<unsigned>(std::max<std::size_t>(steps.size(), 1)))));
-    const unsigned slices = ForSlices(steps.size(), workers, [&](unsigned slice, std::size_t begin, std::size_t end) {
-        DirectionRows_t& part = parts[slice];
+    const PointRecords_t records(route, database.GetWaypoints());
+    legs.Finish();
+    ForChunks(pointChunks, workers, [&](unsigned, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) facts[i].record = records.Find(route.points[i].id);
+    });
+    const std::vector<std::size_t> points = RowPoints(facts, source, line);
+    const Chunks_t plan(points.size(), workers);
+    std::vector<DirectionRows_t> parts(plan.chunks);
+    static const std::optional<geo::Vector_t> noLeg;
+    ForChunks(plan, workers, [&](unsigned chunk, std::size_t begin, std::size_t end) {
+        DirectionRows_t& part = parts[chunk];
         part.reserve(end - begin);
         for (std::size_t k = begin; k < end; ++k) {
-            part.emplace_back(route.points[steps[k].index].id);
-            build(steps[k], part.back().columns);
+            const std::size_t i = points[k];
+            const PointFacts_t& point = facts[i];
+            const PointStep_t step{i, point.generated, point.record, point.fromStart, point.sinceRow, point.timeSinceRow,
+                                   i > 0 ? &facts[i - 1].vector : &noLeg};
+            part.emplace_back(route.points[i].id);
+            build(step, part.back().columns);
         }
     });
-    if (slices == 1) return std::move(parts.front());
+    if (parts.size() == 1) return std::move(parts.front());
     DirectionRows_t rows;
-    rows.reserve(steps.size());
+    rows.reserve(points.size());
     for (DirectionRows_t& part : parts) std::move(part.begin(), part.end(), std::back_inserter(rows));
     return rows;
 }

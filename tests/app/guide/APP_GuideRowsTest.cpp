@@ -263,3 +263,28 @@ TEST(GuideRows, ARowHoldsAtMostFiveColumns)
     EXPECT_THROW(columns.at(5), std::out_of_range);
     EXPECT_NE(columns, (Columns_t{{0, "a"}, {1, "b"}, {2, "c"}, {3, "d"}}));
 }
+
+// A leg time that cannot be shown (a damaged record's NaN) fails the rows with the time's own
+// error, on one thread or shared among several, wherever in the route it lies: the error reaches
+// the caller once the other threads' chunks have ended, and the rows can be made again after.
+TEST(GuideRows, AnErrorInOneChunkReachesTheCaller)
+{
+    std::vector<guidetest::Point_t> points;
+    for (std::size_t i = 0; i < 5000; ++i) points.push_back({"P" + std::to_string(i), i > 0 && i + 1 < 5000, "Road " + std::to_string(i), 3.0});
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    const udb::Route_t route = guidetest::MakeRoute(db, points, 10.0);
+    for (const std::size_t damaged : {1u, 2500u, 4998u}) {
+        udb::Waypoint_t record = db.GetWaypoints().find(route.points[damaged - 1].id)->second;
+        const double ete = record.ete;
+        record.ete = std::nan("");
+        db.UpdateWaypoint(route.points[damaged - 1].id, record);
+        for (const unsigned workers : {1u, 4u, 0u}) {
+            SCOPED_TRACE(std::to_string(damaged) + " on " + std::to_string(workers));
+            EXPECT_THROW(workers ? app::BuildDirectionRows(route, db, Metric(), workers) : app::BuildDirectionRows(route, db, Metric()),
+                         glo::OutOfRange_t);
+        }
+        record.ete = ete;
+        db.UpdateWaypoint(route.points[damaged - 1].id, record);
+        EXPECT_EQ(app::BuildDirectionRows(route, db, Metric()).size(), points.size());
+    }
+}
