@@ -1,7 +1,9 @@
 // APP_GuidanceBench.cpp - the guidance displays' share of the user-interface thread's work per
 // fix (beside the main map's figure of this program): the status view's update with its font
 // fitting and paint, the active route page's update on a route of 1,000 points; and the
-// directions of a route of 10,000 nodes built and 10,000 rows printed to a PDF file.
+// directions of a route of 10,000 nodes built (as the page makes them, and on one thread, with
+// the processor time of all threads beside the wall time: what a loaded machine cannot hide)
+// and 10,000 rows printed to a PDF file.
 //
 // Goals: status view under 1 ms p99, active route page under 2 ms p99 per fix, the rows of
 // 10,000 nodes under 20 ms, 10,000 rows printed under 2 s.
