@@ -1,7 +1,9 @@
 // APP_GuidanceBench.cpp - the guidance displays' share of the user-interface thread's work per
 // fix (beside the main map's figure of this program): the status view's update with its font
 // fitting and paint, the active route page's update on a route of 1,000 points; and the
-// directions of a route of 10,000 nodes built and 10,000 rows printed to a PDF file.
+// directions of a route of 10,000 nodes built (as the page makes them, and on one thread, with
+// the processor time of all threads beside the wall time: what a loaded machine cannot hide)
+// and 10,000 rows printed to a PDF file.
 //
 // Goals: status view under 1 ms p99, active route page under 2 ms p99 per fix, the rows of
 // 10,000 nodes under 20 ms, 10,000 rows printed under 2 s.
@@ -29,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -66,6 +69,13 @@ double GuidancePercentile(std::vector<double> values, double fraction)
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * (values.size() - 1) + 0.5))];
+}
+
+double ProcessCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 void Report(benchmark::State& state, const char* what, const std::vector<double>& ms, double goal)
@@ -224,23 +234,36 @@ void BM_ActiveRoutePagePerFix(benchmark::State& state)
 }
 BENCHMARK(BM_ActiveRoutePagePerFix)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_BuildRows10000(benchmark::State& state)
+// The rows as the page makes them (workers 0: the threads it chooses), and on one thread: the
+// work itself, whatever the machine's other load leaves of its cores.
+void BuildRows10000(benchmark::State& state, unsigned workers, const char* what)
 {
     GuidanceBenchWorld_t::Get();
     udb::Database_t db(udb::Name_t("WPT"), 10);
     const udb::Route_t route = BenchRoute(db, 10000);
     const mat::UnitEntry_t& units = mat::UnitConverterTable_t::Instance().GetDistanceConverter(mat::DistUnitsTypes_t::Metric);
-    std::vector<double> runs;
+    std::vector<double> runs, cpu;
     for (auto _ : state) {
+        const double cpuStart = ProcessCpuMs();
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(app::BuildDirectionRows(route, db, units));
+        if (workers == 0) benchmark::DoNotOptimize(app::BuildDirectionRows(route, db, units));
+        else benchmark::DoNotOptimize(app::BuildDirectionRows(route, db, units, workers));
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         runs.push_back(ms);
+        cpu.push_back(ProcessCpuMs() - cpuStart);
         state.SetIterationTime(ms / 1000.0);
     }
-    Report(state, "directions of 10,000 nodes", runs, 20.0);
+    Report(state, what, runs, 20.0);
+    // The processor time of all its threads: what the rows cost, however loaded the machine is.
+    state.counters["cpu_ms_median"] = GuidancePercentile(cpu, 0.5);
+    std::printf("  processor time of all threads: median %.3f ms\n", GuidancePercentile(cpu, 0.5));
 }
+
+void BM_BuildRows10000(benchmark::State& state) { BuildRows10000(state, 0, "directions of 10,000 nodes"); }
 BENCHMARK(BM_BuildRows10000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_BuildRows10000OneThread(benchmark::State& state) { BuildRows10000(state, 1, "directions of 10,000 nodes, one thread"); }
+BENCHMARK(BM_BuildRows10000OneThread)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Print10000Rows(benchmark::State& state)
 {

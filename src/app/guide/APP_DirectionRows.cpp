@@ -6,8 +6,15 @@
 #include "glo/GLO_Exception.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -25,7 +32,7 @@ struct PointStep_t {
     double fromStart = 0;       // metres driven before the point
     double sinceRow = 0;        // metres since the previous row
     double timeSinceRow = 0;    // seconds since the previous row
-    const glo::Optional_t<geo::Vector_t>* arriving = nullptr;  // the previous leg's vector
+    const std::optional<geo::Vector_t>* arriving = nullptr;  // the previous leg's direction
 };
 
 // The records of a route's points. The waypoint table orders its names by the collation of the
@@ -42,12 +49,11 @@ public:
         while (slots < 2 * waypoints.size()) slots *= 2;
         slots_.resize(slots);
         mask_ = slots - 1;
-        for (const auto& [key, record] : waypoints) {
-            const std::string& name = key.name.GetText();
-            const std::size_t hash = Hash(name);
+        for (const auto& entry : waypoints) {
+            const std::size_t hash = Hash(entry.first.name.GetText());
             std::size_t i = hash & mask_;
-            while (slots_[i].record != nullptr) i = (i + 1) & mask_;
-            slots_[i] = {hash, name, &record};
+            while (slots_[i].entry != nullptr) i = (i + 1) & mask_;
+            slots_[i] = {&entry, static_cast<std::uint32_t>(hash)};
         }
     }
 
@@ -55,20 +61,21 @@ public:
     const udb::Waypoint_t* Find(const udb::WaypointId_t& key) const
     {
         if (!slots_.empty()) {
-            const std::string_view name = key.name.GetText();
+            const std::string& name = key.name.GetText();
             const std::size_t hash = Hash(name);
-            for (std::size_t i = hash & mask_; slots_[i].record != nullptr; i = (i + 1) & mask_)
-                if (slots_[i].hash == hash && slots_[i].name == name) return slots_[i].record;
+            for (std::size_t i = hash & mask_; slots_[i].entry != nullptr; i = (i + 1) & mask_)
+                if (slots_[i].hash == static_cast<std::uint32_t>(hash) && slots_[i].entry->first.name.GetText() == name) return &slots_[i].entry->second;
         }
         const auto found = waypoints_.find(key);
         return found == waypoints_.end() ? nullptr : &found->second;
     }
 
 private:
+    // A table entry and the low half of its name's hash: small, so that the slots of a long
+    // route stay in the caches.
     struct Slot_t {
-        std::size_t hash = 0;
-        std::string_view name;
-        const udb::Waypoint_t* record = nullptr;
+        const udb::WaypointTable_t::value_type* entry = nullptr;
+        std::uint32_t hash = 0;
     };
     static std::size_t Hash(std::string_view name) { return std::hash<std::string_view>()(name); }
     static constexpr std::size_t kHashedRoute = 64, kTablePerPoint = 8;
@@ -77,60 +84,120 @@ private:
     std::size_t mask_ = 0;
 };
 
-// The direction of a leg (none for fewer than two points) and its length. A leg of two points
-// is one arc: its length is the direction's (the same arithmetic), not measured again.
-struct LegGeometry_t {
-    glo::Optional_t<geo::Vector_t> vector;
-    double length = 0;
-};
-
-LegGeometry_t MeasureLeg(const udb::Path_t& leg)
-{
-    LegGeometry_t g;
-    if (leg.points.size() < 2) {
-        g.length = leg.Distance();
-        return g;
-    }
-    g.vector = leg.GetVector();
-    g.length = leg.points.size() == 2 ? g.vector.Get().GetDistance() : leg.Distance();
-    return g;
-}
-
-// What a route point brings on its own: its record and its leg.
+// What a route point brings on its own: its record, its leg's length and direction (none for
+// fewer than two points: kept in place, not on the heap, as thousands of them are made). A leg
+// of two points is one arc: its length is the direction's (the same arithmetic), not measured
+// again.
 struct PointFacts_t {
     const udb::Waypoint_t* record = nullptr;
-    LegGeometry_t leg;
+    bool generated = false;
+    double length = 0;
+    std::optional<geo::Vector_t> vector;
+    // The running sums up to the point (see PointStep_t).
+    double fromStart = 0, sinceRow = 0, timeSinceRow = 0;
 };
 
-// Runs work(begin, end) over slices of [0, count), at most workers at a time on threads of their
-// own (the first slice on the calling thread). The first exception of a slice is thrown here,
-// once every slice has ended; a thread that cannot start leaves its slice to the calling thread.
-void ForSlices(std::size_t count, unsigned workers, const std::function<void(std::size_t, std::size_t)>& work)
+void MeasureLeg(const udb::Path_t& leg, PointFacts_t& facts)
 {
-    workers = static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1)));
-    const std::size_t per = (count + workers - 1) / std::max(workers, 1u);
-    std::vector<std::exception_ptr> errors(workers);
-    const auto run = [&](unsigned slice) {
-        try {
-            work(slice * per, std::min(count, (slice + 1) * per));
-        } catch (...) {
-            errors[slice] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    std::vector<unsigned> left;
-    for (unsigned slice = 1; slice < workers && slice * per < count; ++slice) {
-        try {
-            threads.emplace_back(run, slice);
-        } catch (const std::system_error&) {
-            left.push_back(slice);
+    if (leg.points.size() < 2) {
+        facts.length = leg.Distance();
+        return;
+    }
+    // What udb::Path_t::GetVector gives, without its optional's allocation.
+    facts.vector.emplace(geo::PositionPair_t(leg.points.front(), leg.points.back()));
+    facts.length = leg.points.size() == 2 ? facts.vector->GetDistance() : leg.Distance();
+}
+
+// How [0, count) is cut for workers threads: a few chunks for each thread, taken in turn, so
+// that a thread that the machine is slow to give a processor leaves its share to the others
+// instead of holding up the end.
+struct Chunks_t {
+    std::size_t count = 0, per = 0;
+    unsigned chunks = 1;
+    Chunks_t(std::size_t n, unsigned workers) : count(n)
+    {
+        constexpr std::size_t kChunksPerWorker = 4;
+        workers = static_cast<unsigned>(std::clamp<std::size_t>(workers, 1, std::max<std::size_t>(count, 1)));
+        const std::size_t wanted = workers == 1 ? 1 : std::min(count, workers * kChunksPerWorker);
+        per = (count + wanted - 1) / std::max<std::size_t>(wanted, 1);
+        chunks = per == 0 ? 1 : static_cast<unsigned>((count + per - 1) / per);
+    }
+};
+
+// One run over the chunks, shared by the caller and its threads: a thread that starts after
+// every chunk is taken finds none and only lets go of this.
+struct ChunkRun_t {
+    Chunks_t plan;
+    std::function<void(unsigned, std::size_t, std::size_t)> work;
+    std::atomic<unsigned> next{0};
+    std::mutex mutex;
+    std::condition_variable ended;
+    unsigned done = 0;
+    std::vector<std::exception_ptr> errors;
+
+    ChunkRun_t(const Chunks_t& p, std::function<void(unsigned, std::size_t, std::size_t)> w)
+        : plan(p), work(std::move(w)), errors(p.chunks) {}
+    void Run()
+    {
+        for (unsigned c = next.fetch_add(1); c < plan.chunks; c = next.fetch_add(1)) {
+            try {
+                work(c, std::min(plan.count, c * plan.per), std::min(plan.count, (c + 1) * plan.per));
+            } catch (...) {
+                errors[c] = std::current_exception();
+            }
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (++done == plan.chunks) ended.notify_all();
         }
     }
-    run(0);
-    for (const unsigned slice : left) run(slice);
-    for (std::thread& t : threads) t.join();
-    for (const std::exception_ptr& e : errors)
-        if (e) std::rethrow_exception(e);
+};
+
+// Runs work(chunk, begin, end) over the chunks of the plan: up to workers - 1 threads of their
+// own start on them at once (a thread that cannot start leaves its part to the others) and the
+// calling thread takes the chunks left when it calls Finish (the destructor too, without
+// throwing), which returns once every chunk has ended and throws the first exception of a chunk.
+class ChunkWork_t {
+public:
+    ChunkWork_t(const Chunks_t& plan, unsigned workers, std::function<void(unsigned, std::size_t, std::size_t)> work)
+        : run_(std::make_shared<ChunkRun_t>(plan, std::move(work)))
+    {
+        for (unsigned t = 1; t < std::min(workers, plan.chunks); ++t) {
+            try {
+                std::thread([run = run_] { run->Run(); }).detach();
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+    ChunkWork_t(const ChunkWork_t&) = delete;
+    ChunkWork_t& operator=(const ChunkWork_t&) = delete;
+    ~ChunkWork_t()
+    {
+        if (finished_) return;
+        try {
+            Finish();
+        } catch (...) {
+            // Thrown by a chunk while another exception leaves the caller.
+        }
+    }
+
+    void Finish()
+    {
+        finished_ = true;
+        run_->Run();
+        std::unique_lock<std::mutex> lock(run_->mutex);
+        run_->ended.wait(lock, [this] { return run_->done == run_->plan.chunks; });
+        for (const std::exception_ptr& e : run_->errors)
+            if (e) std::rethrow_exception(e);
+    }
+
+private:
+    std::shared_ptr<ChunkRun_t> run_;
+    bool finished_ = false;
+};
+
+void ForChunks(const Chunks_t& plan, unsigned workers, std::function<void(unsigned, std::size_t, std::size_t)> work)
+{
+    ChunkWork_t(plan, workers, std::move(work)).Finish();
 }
 
 // Long routes share their rows among a few threads.
@@ -143,53 +210,76 @@ unsigned WorkersFor(std::size_t points)
     return static_cast<unsigned>(std::min<std::size_t>({kMostWorkers, cores, points / kPointsPerWorker}));
 }
 
-// Walks the route points in order; a generated point without a route text gives no row, and its
-// leg goes into the next row. build fills the row of a point. The distance and time since the
-// previous row start again after every row. The records and legs, and then the rows, are made
-// by up to workers threads; the sums in one pass between.
-DirectionRows_t WalkRoute(const udb::Route_t& route, const udb::Database_t& database, const char* source, unsigned line,
-                          const std::function<void(const PointStep_t&, DirectionRow_t&)>& build, unsigned workers)
+// The running sums of the walk, into each point's facts; returns the points that give a row.
+// The distance and time since the previous row start again after every row.
+std::vector<std::size_t> RowPoints(std::vector<PointFacts_t>& facts, const char* source, unsigned line)
 {
-    const std::size_t count = route.points.size();
-    const PointRecords_t records(route, database.GetWaypoints());
-    std::vector<PointFacts_t> facts(count);
-    ForSlices(count, workers, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            facts[i].record = records.Find(route.points[i].id);
-            facts[i].leg = MeasureLeg(route.points[i].leg);
-        }
-    });
-    const glo::Optional_t<geo::Vector_t> noLeg;
-    std::vector<PointStep_t> steps;
-    steps.reserve(count);
+    std::vector<std::size_t> rows;
+    rows.reserve(facts.size());
     double total = 0, since = 0, timeSince = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        glo::Assert(facts[i].record != nullptr, source, line);
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+        PointFacts_t& point = facts[i];
+        glo::Assert(point.record != nullptr, source, line);
         if (i > 0) {
-            since += facts[i - 1].leg.length;
+            since += facts[i - 1].length;
             timeSince += facts[i - 1].record->ete;
         }
-        PointStep_t step;
-        step.index = i;
-        step.generated = route.points[i].id.IsRouteNode();
-        step.record = facts[i].record;
-        step.fromStart = total;
-        step.sinceRow = since;
-        step.timeSinceRow = timeSince;
-        step.arriving = i > 0 ? &facts[i - 1].leg.vector : &noLeg;
-        total += facts[i].leg.length;
-        if (step.generated && step.record->roadName.empty()) continue;
-        steps.push_back(step);
+        point.fromStart = total;
+        point.sinceRow = since;
+        point.timeSinceRow = timeSince;
+        total += point.length;
+        if (point.generated && point.record->roadName.empty()) continue;
+        rows.push_back(i);
         since = 0;
         timeSince = 0;
     }
-    DirectionRows_t rows(steps.size());
-    ForSlices(steps.size(), workers, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t k = begin; k < end; ++k) {
-            rows[k].key = route.points[steps[k].index].id;
-            build(steps[k], rows[k]);
+    return rows;
+}
+
+// Walks the route points in order; a generated point without a route text gives no row, and its
+// leg goes into the next row. build(step, columns) fills the columns of a point's row. The
+// legs, the records and then the rows are made by up to workers threads (each chunk of rows in
+// a vector of its own, moved together at the end: no row is made empty and then assigned); the
+// sums in one pass between.
+template <typename Build>
+DirectionRows_t WalkRoute(const udb::Route_t& route, const udb::Database_t& database, const char* source, unsigned line,
+                          const Build& build, unsigned workers)
+{
+    const std::size_t count = route.points.size();
+    std::vector<PointFacts_t> facts(count);
+    const Chunks_t pointChunks(count, workers);
+    // The legs are measured while this thread makes the names' hash; then the records are found.
+    ChunkWork_t legs(pointChunks, workers, [&](unsigned, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            facts[i].generated = route.points[i].id.IsRouteNode();
+            MeasureLeg(route.points[i].leg, facts[i]);
         }
     });
+    const PointRecords_t records(route, database.GetWaypoints());
+    legs.Finish();
+    ForChunks(pointChunks, workers, [&](unsigned, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) facts[i].record = records.Find(route.points[i].id);
+    });
+    const std::vector<std::size_t> points = RowPoints(facts, source, line);
+    const Chunks_t plan(points.size(), workers);
+    std::vector<DirectionRows_t> parts(plan.chunks);
+    static const std::optional<geo::Vector_t> noLeg;
+    ForChunks(plan, workers, [&](unsigned chunk, std::size_t begin, std::size_t end) {
+        DirectionRows_t& part = parts[chunk];
+        part.reserve(end - begin);
+        for (std::size_t k = begin; k < end; ++k) {
+            const std::size_t i = points[k];
+            const PointFacts_t& point = facts[i];
+            const PointStep_t step{i, point.generated, point.record, point.fromStart, point.sinceRow, point.timeSinceRow,
+                                   i > 0 ? &facts[i - 1].vector : &noLeg};
+            part.emplace_back(route.points[i].id);
+            build(step, part.back().columns);
+        }
+    });
+    if (parts.size() == 1) return std::move(parts.front());
+    DirectionRows_t rows;
+    rows.reserve(points.size());
+    for (DirectionRows_t& part : parts) std::move(part.begin(), part.end(), std::back_inserter(rows));
     return rows;
 }
 
@@ -201,10 +291,24 @@ std::string LegTime(const PointStep_t& step)
 // The heading of the arriving leg; a leg of fewer than two points: bearing 0 at the point.
 std::string HeadingText(const PointStep_t& step)
 {
-    return geo::FormatHeading(step.arriving->IsSet() ? step.arriving->Get() : geo::Vector_t(step.record->position, 0.0, 0.0));
+    return geo::FormatHeading(step.arriving->has_value() ? **step.arriving : geo::Vector_t(step.record->position, 0.0, 0.0));
 }
 
 } // namespace
+
+DirectionColumns_t::DirectionColumns_t(std::initializer_list<value_type> cells)
+{
+    for (const value_type& cell : cells) emplace_back(cell.first, cell.second);
+}
+
+DirectionColumns_t::value_type& DirectionColumns_t::emplace_back(std::int32_t column, std::string text)
+{
+    if (count_ == kMost) throw std::length_error("a row has at most five columns");
+    value_type& cell = cells_[count_++];
+    cell.first = column;
+    cell.second = std::move(text);
+    return cell;
+}
 
 DirectionColumns_t::const_iterator DirectionColumns_t::find(std::int32_t column) const
 {
@@ -226,11 +330,9 @@ DirectionRows_t BuildDirectionRows(const udb::Route_t& route, const udb::Databas
 DirectionRows_t BuildDirectionRows(const udb::Route_t& route, const udb::Database_t& database, const mat::UnitEntry_t& units,
                                    unsigned workers)
 {
-    return WalkRoute(route, database, "DrivingDirectionsPage", 88, [&](const PointStep_t& step, DirectionRow_t& row) {
+    return WalkRoute(route, database, "DrivingDirectionsPage", 88, [&](const PointStep_t& step, DirectionColumns_t& columns) {
         const bool first = step.index == 0;
-        auto& columns = row.columns;
-        columns.reserve(5);
-        columns.emplace_back(1, step.generated ? step.record->roadName : row.key.name.GetText());
+        columns.emplace_back(1, step.generated ? step.record->roadName : route.points[step.index].id.name.GetText());
         columns.emplace_back(2, units.FormatWithUnit(step.fromStart, true));
         columns.emplace_back(3, first ? std::string() : units.FormatWithUnit(step.sinceRow, true));
         columns.emplace_back(4, first ? std::string() : LegTime(step));
@@ -241,15 +343,14 @@ DirectionRows_t BuildDirectionRows(const udb::Route_t& route, const udb::Databas
 DirectionRows_t BuildActiveRouteRows(const udb::Route_t& route, const udb::Database_t& database, const mat::UnitEntry_t& units,
                                      const std::string& viaPrefix, const std::string& destinationPrefix)
 {
-    return WalkRoute(route, database, "ActiveRouteDialog", 106, [&](const PointStep_t& step, DirectionRow_t& row) {
+    return WalkRoute(route, database, "ActiveRouteDialog", 106, [&](const PointStep_t& step, DirectionColumns_t& columns) {
         std::string text;
         if (step.generated) text = step.record->roadName;
-        else text = (step.index + 1 == route.points.size() ? destinationPrefix : viaPrefix) + row.key.name.GetText();
+        else text = (step.index + 1 == route.points.size() ? destinationPrefix : viaPrefix) + route.points[step.index].id.name.GetText();
         const bool first = step.index == 0;
-        row.columns.reserve(3);
-        row.columns.emplace_back(0, std::move(text));
-        row.columns.emplace_back(1, first ? std::string() : units.FormatWithUnit(step.sinceRow, true));
-        row.columns.emplace_back(2, first ? std::string() : LegTime(step));
+        columns.emplace_back(0, std::move(text));
+        columns.emplace_back(1, first ? std::string() : units.FormatWithUnit(step.sinceRow, true));
+        columns.emplace_back(2, first ? std::string() : LegTime(step));
     }, WorkersFor(route.points.size()));
 }
 

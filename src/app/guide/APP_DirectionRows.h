@@ -13,24 +13,55 @@
 #include "udb/UDB_Database.h"
 #include "udb/UDB_Route.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace app {
 
-// A row's column texts by column number, in column order: a few, so a flat list.
-class DirectionColumns_t : public std::vector<std::pair<std::int32_t, std::string>> {
+// A row's column texts by column number, in column order: at most five, kept in the row itself
+// (a long route has thousands of rows: no allocation of their own).
+class DirectionColumns_t {
 public:
-    using vector::vector;
+    using value_type = std::pair<std::int32_t, std::string>;
+    static constexpr std::size_t kMost = 5;
+    using iterator = value_type*;
+    using const_iterator = const value_type*;
+
+    DirectionColumns_t() = default;
+    DirectionColumns_t(std::initializer_list<value_type> cells);
+
+    const_iterator begin() const noexcept { return cells_.data(); }
+    const_iterator end() const noexcept { return cells_.data() + count_; }
+    iterator begin() noexcept { return cells_.data(); }
+    iterator end() noexcept { return cells_.data() + count_; }
+    std::size_t size() const noexcept { return count_; }
+    bool empty() const noexcept { return count_ == 0; }
+    // Appends a column's text; throws std::length_error past kMost columns.
+    value_type& emplace_back(std::int32_t column, std::string text);
     // The column's text, or end().
     const_iterator find(std::int32_t column) const;
     // The column's text; throws std::out_of_range when the row has no such column.
     const std::string& at(std::int32_t column) const;
+
+    friend bool operator==(const DirectionColumns_t& a, const DirectionColumns_t& b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator!=(const DirectionColumns_t& a, const DirectionColumns_t& b) { return !(a == b); }
+
+private:
+    std::array<value_type, kMost> cells_;
+    std::size_t count_ = 0;
 };
 
 struct DirectionRow_t {
+    DirectionRow_t() = default;
+    explicit DirectionRow_t(const udb::WaypointId_t& point) : key(point) {}
     DirectionColumns_t columns;
     udb::WaypointId_t key;
 };

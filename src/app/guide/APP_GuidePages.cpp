@@ -214,10 +214,21 @@ void ActiveRouteDialog_t::ApplyListColours()
     tree->viewport()->update();
 }
 
+std::vector<std::int32_t> ActiveRouteDialog_t::SelectedRows() const
+{
+    // The tree's selection knows its rows: no walk over every row of a long route, as the
+    // count of selected rows would be on each change of the selection.
+    std::vector<std::int32_t> rows;
+    if (!list_.HasWindow()) return rows;
+    QTreeWidget* tree = list_.Tree();
+    for (QTreeWidgetItem* item : tree->selectedItems()) rows.push_back(tree->indexOfTopLevelItem(item));
+    return rows;
+}
+
 void ActiveRouteDialog_t::UpdateControls()
 {
     const std::int32_t state = navigator_->GetState();
-    if (pal::gui::Window_t* show = GetDlgItem(kShowOnMap)) show->Enable(list_.HasWindow() && list_.GetSelectedCount() > 0);
+    if (pal::gui::Window_t* show = GetDlgItem(kShowOnMap)) show->Enable(!SelectedRows().empty());
     if (pal::gui::Window_t* route = GetDlgItem(kShowRoute))
         route->Enable(state == 2 || state == 5 || state == 6 || state == 7 || state == 9);
     if (GuidanceActive(state) != guidanceLook_) {
@@ -239,6 +250,7 @@ void ActiveRouteDialog_t::ClearList()
 {
     if (list_.HasWindow()) list_.DeleteAllItems();
     keys_.clear();
+    texts_.clear();
     selectedKey_ = {};
 }
 
@@ -259,6 +271,7 @@ void ActiveRouteDialog_t::FillList()
             item.texts.push_back(found->second);
         }
         keys_.push_back(rows[r].key);
+        texts_.push_back(item.texts.front());
         items.push_back(std::move(item));
     }
     list_.AppendItems(items);
@@ -336,10 +349,15 @@ void ActiveRouteDialog_t::OnMessage(const std::string& text, const NavMessageMan
 void ActiveRouteDialog_t::DropPassedRows(const std::string& text)
 {
     if (!list_.HasWindow()) return;
-    for (std::int32_t i = 0; i < list_.GetItemCount(); ++i) {
-        if (list_.GetItemText(i, 0) != text) continue;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(texts_.size()); ++i) {
+        if (texts_[static_cast<std::size_t>(i)] != text) continue;
+        // The rows' selection changes with each row taken away: the page follows it once, for
+        // the new top row.
+        droppingRows_ = true;
         for (std::int32_t n = 0; n < i; ++n) list_.DeleteItem(0);
+        droppingRows_ = false;
         keys_.erase(keys_.begin(), keys_.begin() + i);
+        texts_.erase(texts_.begin(), texts_.begin() + i);
         SelectTop();
         return;
     }
@@ -376,9 +394,11 @@ void ActiveRouteDialog_t::OnState(std::int32_t state)
 
 void ActiveRouteDialog_t::OnItemChanged()
 {
+    if (droppingRows_) return;
     UpdateControls();
-    if (list_.GetSelectedCount() != 1) return;
-    const std::int32_t row = list_.GetNextItem(-1, pal::gui::kLvniSelected);
+    const std::vector<std::int32_t> selected = SelectedRows();
+    if (selected.size() != 1) return;
+    const std::int32_t row = selected.front();
     if (row < 0 || static_cast<std::size_t>(row) >= keys_.size()) return;
     const udb::WaypointId_t key = keys_[static_cast<std::size_t>(row)];
     if (selectedKey_.IsSet() && !(selectedKey_.Get().name < key.name) && !(key.name < selectedKey_.Get().name)) return;
@@ -389,7 +409,7 @@ void ActiveRouteDialog_t::OnItemChanged()
 
 void ActiveRouteDialog_t::OnShowOnMap()
 {
-    if (list_.GetSelectedCount() != 1 || !selectedKey_.IsSet() || !Document_t::Exists()) return;
+    if (SelectedRows().size() != 1 || !selectedKey_.IsSet() || !Document_t::Exists()) return;
     const auto& waypoints = Document_t::GetActiveRouteDatabase().GetWaypoints();
     const auto found = waypoints.find(selectedKey_.Get());
     glo::Assert(found != waypoints.end(), "ActiveRouteDialog", 479);

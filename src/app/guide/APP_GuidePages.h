@@ -88,6 +88,7 @@ private:
     void SelectTop();
     void SetDestinationTexts(const std::string& distance, const std::string& time);
     void UpdateControls();
+    std::vector<std::int32_t> SelectedRows() const;
     void ApplyListColours();
     void FitNameColumn();
     void OnItemChanged();
@@ -105,9 +106,11 @@ private:
     Navigator_t* navigator_;
     pal::gui::ListView_t list_;
     std::vector<udb::WaypointId_t> keys_;  // per list row, copies of the points' keys
+    std::vector<std::string> texts_;       // per list row, its text (column 0)
     bool guidanceLook_ = true;
     bool registered_ = false;
     bool columnsSized_ = false;
+    bool droppingRows_ = false;
     std::uint32_t activeBackground_, activeText_, inactiveBackground_, inactiveText_;
     std::string lastMessage_;
     glo::Optional_t<udb::WaypointId_t> selectedKey_;

@@ -100,7 +100,10 @@ TEST(ActiveRoutePage, FollowsGuidanceFromStartToArrival)
         navigator.Announce("Keep left at Kreuzung", app::MakeNavManeuver(7));
         navigator.Announce(app::Text(427) + "Vaduz");
         EXPECT_EQ(list.GetItemCount(), 2);
-        EXPECT_EQ(turnedTo.back(), "n3");
+        // The small map turned once, to the new top row: not to each row on the way as the
+        // passed rows went.
+        EXPECT_EQ(turnedTo, (std::vector<std::string>{"n1", "n3"}));
+        EXPECT_TRUE(page.GetDlgItem(page.kShowOnMap)->IsEnabled());
         // Return in the list, like a double click, shows the selected point on the main map.
         std::vector<std::pair<geo::Position_t, unsigned>> shown;
         page.centreMap = [&](const geo::Position_t& p, unsigned level) { shown.emplace_back(p, level); };

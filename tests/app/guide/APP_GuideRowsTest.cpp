@@ -211,3 +211,80 @@ TEST(GuideRows, TheDebugLogListsTheRouteOnlyWhileLoggingIsOn)
     ASSERT_NE(last, std::string::npos) << log;
     EXPECT_EQ(log.find("First link", last), std::string::npos);
 }
+
+// Legs of every length the route records can hold: a leg of three or more points measures its
+// polyline, one of two its single arc, one of a single point or none has no direction, and the
+// next row shows the heading of bearing 0 at its own point. The rows agree with the route's own
+// measures (udb::Path_t::Distance, udb::Path_t::GetVector) wherever the points sit, also on a
+// route long enough to be shared among threads.
+TEST(GuideRows, LegsOfEveryLengthGiveTheRoutesOwnMeasures)
+{
+    for (const std::size_t length : {6u, 4100u}) {
+        SCOPED_TRACE(length);
+        std::vector<guidetest::Point_t> points;
+        for (std::size_t i = 0; i < length; ++i) points.push_back({"P" + std::to_string(i), i % 3 == 1, "Road " + std::to_string(i), 7.0});
+        udb::Database_t db(udb::Name_t("WPT"), 10);
+        udb::Route_t route = guidetest::MakeRoute(db, points, 10.0);
+        for (std::size_t i = 0; i + 1 < length; ++i) {
+            std::vector<geo::Position_t>& leg = route.points[i].leg.points;
+            geo::Position_t bend = leg.front();
+            bend.SetLongitudeDegrees(9.52 + 0.001 * static_cast<double>(i % 5));
+            switch (i % 4) {
+            case 0: leg.insert(leg.begin() + 1, {bend, bend}); break;  // four points
+            case 1: break;                                              // two
+            case 2: leg.resize(1); break;                               // one
+            default: leg.clear(); break;                                // none
+            }
+        }
+        const app::DirectionRows_t rows = app::BuildDirectionRows(route, db, Metric());
+        ASSERT_EQ(rows.size(), length);
+        double total = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(rows[i].columns.at(2), Metric().FormatWithUnit(total, true));
+            total += route.points[i].leg.Distance();
+            if (i == 0) continue;
+            const udb::Path_t& arriving = route.points[i - 1].leg;
+            EXPECT_EQ(rows[i].columns.at(3), Metric().FormatWithUnit(arriving.Distance(), true));
+            const glo::Optional_t<geo::Vector_t> direction = arriving.GetVector();
+            const geo::Position_t& here = db.GetWaypoints().find(route.points[i].id)->second.position;
+            EXPECT_EQ(rows[i].columns.at(5), geo::FormatHeading(arriving.points.size() >= 2 ? direction.Get() : geo::Vector_t(here, 0.0, 0.0)));
+        }
+    }
+}
+
+// A row holds at most five columns in place: a sixth is refused, not written past the end.
+TEST(GuideRows, ARowHoldsAtMostFiveColumns)
+{
+    Columns_t columns{{0, "a"}, {1, "b"}, {2, "c"}, {3, "d"}, {4, "e"}};
+    EXPECT_THROW(columns.emplace_back(5, "f"), std::length_error);
+    EXPECT_EQ(columns.size(), 5u);
+    EXPECT_EQ(columns.at(4), "e");
+    EXPECT_THROW(columns.at(5), std::out_of_range);
+    EXPECT_NE(columns, (Columns_t{{0, "a"}, {1, "b"}, {2, "c"}, {3, "d"}}));
+}
+
+// A leg time that cannot be shown (a damaged record's NaN) fails the rows with the time's own
+// error, on one thread or shared among several, wherever in the route it lies: the error reaches
+// the caller once the other threads' chunks have ended, and the rows can be made again after.
+TEST(GuideRows, AnErrorInOneChunkReachesTheCaller)
+{
+    std::vector<guidetest::Point_t> points;
+    for (std::size_t i = 0; i < 5000; ++i) points.push_back({"P" + std::to_string(i), i > 0 && i + 1 < 5000, "Road " + std::to_string(i), 3.0});
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    const udb::Route_t route = guidetest::MakeRoute(db, points, 10.0);
+    for (const std::size_t damaged : {1u, 2500u, 4998u}) {
+        udb::Waypoint_t record = db.GetWaypoints().find(route.points[damaged - 1].id)->second;
+        const double ete = record.ete;
+        record.ete = std::nan("");
+        db.UpdateWaypoint(route.points[damaged - 1].id, record);
+        for (const unsigned workers : {1u, 4u, 0u}) {
+            SCOPED_TRACE(std::to_string(damaged) + " on " + std::to_string(workers));
+            EXPECT_THROW(workers ? app::BuildDirectionRows(route, db, Metric(), workers) : app::BuildDirectionRows(route, db, Metric()),
+                         glo::OutOfRange_t);
+        }
+        record.ete = ete;
+        db.UpdateWaypoint(route.points[damaged - 1].id, record);
+        EXPECT_EQ(app::BuildDirectionRows(route, db, Metric()).size(), points.size());
+    }
+}
