@@ -37,7 +37,7 @@
 #include <QSplitterHandle>
 #include <QPalette>
 #include <QTabBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QShowEvent>
 
 #include <cmath>
@@ -165,7 +165,8 @@ ListPage_t::ListPage_t(std::uint32_t templateId, std::int32_t listId, afx::Heade
 bool ListPage_t::OnInitDialog()
 {
     const bool result = PropertyPage_t::OnInitDialog();
-    if (!pal::gui::BindItem(*this, listId_, list_))
+    // A list of many rows takes the place of the template's list as a list of flat rows.
+    if (!(flatRows_ ? list_.BindFlatRows(*this, listId_) : pal::gui::BindItem(*this, listId_, list_)))
         throw glo::Exception_t(__FILE__, __LINE__, "Control ID: " + std::to_string(listId_), "");
     AddAnchor(listId_, afx::kAnchorBoth, afx::kAnchorBoth);
     if (header_ != nullptr) header_->Apply(list_);
@@ -189,7 +190,7 @@ void ListPage_t::OnColorSchemeChanged(Scheme_t scheme)
 void ListPage_t::ApplyColors()
 {
     if (!list_.HasWindow()) return;
-    QTreeWidget* tree = list_.Tree();
+    QTreeView* tree = list_.View();
     if (tree == nullptr) return;
     // At night the list is light yellow on black, as the other night pages; by day the desktop's colours.
     QPalette palette = QApplication::palette(tree);
@@ -365,6 +366,7 @@ WaypointsPage_t::WaypointsPage_t()
     : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().waypoints, udb::kWaypointsChanged),
       categorySeen_(CurrentWaypointCategory())
 {
+    flatRows_ = true;
 }
 
 WaypointsPage_t::~WaypointsPage_t()
@@ -620,9 +622,9 @@ void TracksPage_t::LimitSelectionToTracks()
 bool TracksPage_t::OnInitDialog()
 {
     const bool result = UserDataPage_t::OnInitDialog();
-    if (list_.HasWindow() && list_.Tree() != nullptr) {
+    if (list_.HasWindow() && list_.View() != nullptr) {
         clickWatcher_ = std::make_unique<ListPressWatcher_t>([this] { LimitSelectionToTracks(); });
-        list_.Tree()->viewport()->installEventFilter(clickWatcher_.get());
+        list_.View()->viewport()->installEventFilter(clickWatcher_.get());
     }
     AddAnchor(kRecord, afx::kAnchorFar, afx::kAnchorFar);
     for (const std::int32_t id : {kLogDialog, kSaveLog, kLogFilter}) AddAnchor(id, afx::kAnchorFar, afx::kAnchorFar);
@@ -760,8 +762,8 @@ void TracksPage_t::AddRows()
 
 void TracksPage_t::ShowSortIndicator()
 {
-    if (!list_.HasWindow() || list_.Tree() == nullptr) return;
-    QHeaderView* header = list_.Tree()->header();
+    if (!list_.HasWindow() || list_.Header() == nullptr) return;
+    QHeaderView* header = list_.Header();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(sortColumn_, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
@@ -883,7 +885,7 @@ void FavoritesPage_t::SortBy(int column)
         return ascending_ ? Compare(*a, *b, column) < 0 : Compare(*b, *a, column) < 0;
     });
     ChangeRows([this, &order] { list_.ReorderItems(order); });
-    QHeaderView* header = list_.Tree()->header();
+    QHeaderView* header = list_.Header();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(column, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
 }

@@ -4,6 +4,7 @@
 // its own untouched values, the messages of wrong input, and the focus rules of Tab, Shift+Tab,
 // Ctrl+Tab and Enter.
 
+#include "APP_ListRows.h"
 #include "APP_ShellTestSupport.h"
 
 #include "afx/AFX_Clipboard.h"
@@ -815,17 +816,21 @@ TEST_F(AppListCtrlWaypoints, TheSelectDialogStartsOnTheFirstRowAndReturnsTheChos
     app::Selection_t::Instance().AddWaypoint(udb::WaypointId_t("charlie"));
     app::WaypointSelectDialog_t dialog(db);
     ASSERT_TRUE(dialog.CreateModeless());
-    QTreeWidget* tree = dialog.GetList().Tree();
-    ASSERT_EQ(4, tree->topLevelItemCount());  // the user's own only
-    ASSERT_EQ(1, tree->selectedItems().size());
-    EXPECT_EQ("Alpha", tree->selectedItems().front()->text(1).toStdString());
+    // Thousands of waypoints: the dialog lists them as flat rows.
+    ASSERT_NE(nullptr, dialog.GetList().FlatRows());
+    QTreeView* tree = dialog.GetList().View();
+    ASSERT_EQ(4, tree->model()->rowCount());  // the user's own only
+    ASSERT_EQ(1, tree->selectionModel()->selectedRows().size());
+    EXPECT_EQ("Alpha", tree->selectionModel()->selectedRows(1).front().data().toString().toStdString());
     // Sorted by elevation the rows stand otherwise; the chosen keys come in key order.
-    emit tree->header()->sectionClicked(4);
-    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
-        const std::string name = tree->topLevelItem(r)->text(1).toStdString();
-        tree->topLevelItem(r)->setSelected(name == "bravo" || name == "alps" || name == "Alpha");
+    apptest::ClickHeader(tree, 4);
+    for (int r = 0; r < tree->model()->rowCount(); ++r) {
+        const std::string name = tree->model()->index(r, 1).data().toString().toStdString();
+        const bool chosen = name == "bravo" || name == "alps" || name == "Alpha";
+        tree->selectionModel()->select(tree->model()->index(r, 0),
+                                       (chosen ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
     }
-    emit tree->itemDoubleClicked(tree->topLevelItem(0), 1);
+    emit tree->doubleClicked(tree->model()->index(0, 1));
     std::vector<std::string> chosen;
     for (const udb::WaypointId_t& key : dialog.GetChosen()) chosen.push_back(key.name.GetText());
     EXPECT_EQ((std::vector<std::string>{"Alpha", "alps", "bravo"}), chosen);

@@ -166,6 +166,10 @@ public:
     // fill is one reset, a reorder one change of the layout), for lists of thousands of rows.
     // Such a list has no Tree(); View() and Rows() reach it.
     bool Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool singleSelection = false, bool flatRows = false);
+    // Takes the place of a dialog's report list as its template made it (still without columns
+    // and rows) as a list of flat rows: the same id, place, selection mode, focus order and state;
+    // the template's list goes. False (and nothing changes) when the dialog has no such list.
+    bool BindFlatRows(Window_t& dialog, std::int32_t id);
 
     // --- columns
     // Inserts a column at index (<= the count); returns its index or -1.
@@ -221,6 +225,7 @@ public:
     ListModel_t* FlatRows() const noexcept;
 
 private:
+    QTreeView* MakeFlatView(QWidget* parent);
     void ShiftItemColumns(std::int32_t index, bool insert);
     void KeepingRowStates(const std::function<void()>& change);
     void SetFlatItemState(std::int32_t row, std::uint32_t state, std::uint32_t mask);
