@@ -288,11 +288,12 @@ void UserDataPage_t::ShowSelection()
 {
     if (!list_.HasWindow()) return;
     const bool wasShowing = std::exchange(showing_, true);
-    for (std::int32_t row = 0; row < list_.GetItemCount(); ++row) {
-        const bool selected = IsItemSelected(static_cast<std::size_t>(list_.GetItemData(row)));
-        if (selected != ((list_.GetItemState(row, pal::gui::kLvisSelected) & pal::gui::kLvisSelected) != 0))
-            list_.SetItemState(row, selected ? static_cast<std::uint32_t>(pal::gui::kLvisSelected) : 0u, pal::gui::kLvisSelected);
-    }
+    // In one change: row by row, each change of a long list's selection went through all its
+    // selected rows again.
+    std::vector<bool> selected(static_cast<std::size_t>(list_.GetItemCount()));
+    for (std::size_t row = 0; row < selected.size(); ++row)
+        selected[row] = IsItemSelected(static_cast<std::size_t>(list_.GetItemData(static_cast<std::int32_t>(row))));
+    list_.SetSelectedRows(selected);
     showing_ = wasShowing;
 }
 
@@ -334,9 +335,10 @@ bool UserDataPage_t::OnCmdMsg(std::uint32_t id, CmdUi_t* ui)
         return true;
     }
     if (!list_.HasWindow()) return true;
-    // One change of the selection for the whole list.
+    // One change of the selection for the whole list (row by row, each change of a long list's
+    // selection went through all its selected rows again).
     const bool wasShowing = std::exchange(showing_, true);
-    for (std::int32_t row = 0; row < list_.GetItemCount(); ++row) list_.SetItemState(row, pal::gui::kLvisSelected, pal::gui::kLvisSelected);
+    list_.SetItemState(-1, pal::gui::kLvisSelected, pal::gui::kLvisSelected);
     showing_ = wasShowing;
     TakeRowSelection();
     return true;

@@ -89,6 +89,12 @@ TEST(ReportLists, FlatRowsBehaveAsItemsThroughEveryStep)
         {"column inserted in the middle", [](ListView_t& l) { l.InsertColumn(1, ListColumn_t{kLvcfmtLeft, 30, "N", 1, -1}); }},
         {"column deleted", [](ListView_t& l) { l.DeleteColumn(2); }},
         {"row deleted", [](ListView_t& l) { l.DeleteItem(0); }},
+        {"rows selected at once", [](ListView_t& l) {
+             EXPECT_FALSE(l.SetSelectedRows({true, false}));  // not a mark per row
+             ASSERT_TRUE(l.SetSelectedRows({true, false, true, true}));
+             EXPECT_EQ(l.GetSelectedCount(), 3);
+             EXPECT_EQ(l.GetNextItem(0, kLvniSelected), 2);
+         }},
         {"all selected", [](ListView_t& l) { l.SetItemState(-1, kLvisSelected, kLvisSelected); }},
         {"all deselected", [](ListView_t& l) { l.SetItemState(-1, 0, kLvisSelected); }},
         {"emptied", [](ListView_t& l) { l.DeleteAllItems(); }},
@@ -224,8 +230,11 @@ TEST(ReportLists, AFlatListTakesTheTemplateListsPlaceIdFocusOrderAndNotices)
         emit view->doubleClicked(view->model()->index(1, 0));
         // A click of the mouse on the second column's header.
         QTest::mouseClick(view->header()->viewport(), Qt::LeftButton, {}, QPoint(90, view->header()->height() / 2));
-        EXPECT_EQ(dialog.notices,
-                  (std::vector<std::pair<std::int32_t, std::int64_t>>{{kLvnItemChanged, -1}, {kNmDblClk, 1}, {kLvnColumnClick, 1}}));
+        // Rows selected at once: one notice; the same again: none.
+        dialog.list.SetSelectedRows({true, true});
+        dialog.list.SetSelectedRows({true, true});
+        EXPECT_EQ(dialog.notices, (std::vector<std::pair<std::int32_t, std::int64_t>>{
+                                      {kLvnItemChanged, -1}, {kNmDblClk, 1}, {kLvnColumnClick, 1}, {kLvnItemChanged, -1}}));
         // Bound once only.
         EXPECT_FALSE(dialog.list.BindFlatRows(dialog, 200));
         dialog.Destroy();

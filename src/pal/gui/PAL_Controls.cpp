@@ -968,6 +968,26 @@ bool ListView_t::SetItemState(std::int32_t row, std::uint32_t state, std::uint32
     return true;
 }
 
+bool ListView_t::SetSelectedRows(const std::vector<bool>& selected)
+{
+    QTreeView* v = View();
+    if (!v || selected.size() != static_cast<std::size_t>(GetItemCount())) return false;
+    QAbstractItemModel* m = v->model();
+    QItemSelection rows;
+    for (std::size_t r = 0; r < selected.size();) {
+        if (!selected[r]) {
+            ++r;
+            continue;
+        }
+        std::size_t end = r;
+        while (end + 1 < selected.size() && selected[end + 1]) ++end;
+        rows.select(m->index(static_cast<int>(r), 0), m->index(static_cast<int>(end), 0));
+        r = end + 1;
+    }
+    v->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return true;
+}
+
 std::uint32_t ListView_t::GetItemState(std::int32_t row, std::uint32_t mask) const
 {
     if (!View() || row < 0 || row >= GetItemCount()) return 0;

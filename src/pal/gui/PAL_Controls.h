@@ -215,6 +215,9 @@ public:
     // The next row after start (-1: from the beginning) with the flags (kLvni*); -1 when none.
     std::int32_t GetNextItem(std::int32_t start, std::uint32_t flags) const;
     bool SetItemState(std::int32_t row, std::uint32_t state, std::uint32_t mask);
+    // Selects exactly the rows marked (one per row; false and nothing changes when the count
+    // differs), in one change of the selection with one notice; the focused row stays.
+    bool SetSelectedRows(const std::vector<bool>& selected);
     std::uint32_t GetItemState(std::int32_t row, std::uint32_t mask) const;
     std::int32_t GetSelectedCount() const;
     bool EnsureVisible(std::int32_t row);
