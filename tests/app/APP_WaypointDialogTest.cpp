@@ -650,6 +650,14 @@ TEST_F(AppListCtrlWaypoints, ARefillWritesOnlyTheRowsThatChangedAndShowsWhatAFre
     app::InsertWaypointColumns(fresh);
     app::ListCtrlWaypoints_t rows(false);
     rows.Fill(list, db, nullptr);
+    // The same steps on a list of flat rows: rows kept in place are written without a reset.
+    pal::gui::ListView_t flat;
+    ASSERT_TRUE(flat.Create(parent, {0, 0, 400, 300}, 8756, false, true));
+    app::InsertWaypointColumns(flat);
+    app::ListCtrlWaypoints_t flatRows(false);
+    flatRows.Fill(flat, db, nullptr);
+    int resets = 0;
+    QObject::connect(flat.FlatRows(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     const auto rename = [this](const char* from, const char* to) { db.ChangeWaypointKey(udb::WaypointId_t(from), udb::WaypointId_t(to)); };
     const auto update = [this](const char* name, const std::function<void(udb::Waypoint_t&)>& change) {
         udb::Waypoint_t w = db.GetWaypoints().at(udb::WaypointId_t(name));
@@ -674,12 +682,16 @@ TEST_F(AppListCtrlWaypoints, ARefillWritesOnlyTheRowsThatChangedAndShowsWhatAFre
         if (c.sortColumn >= 0) {
             rows.SortBy(c.sortColumn);
             rows.Reorder(list);
+            flatRows.SortBy(c.sortColumn);
+            flatRows.Reorder(flat);
         }
+        resets = 0;
         std::vector<QTreeWidgetItem*> before;
         for (int r = 0; r < list.Tree()->topLevelItemCount(); ++r) before.push_back(list.Tree()->topLevelItem(r));
         c.change();
         db.EndTransaction();
         rows.Fill(list, db, nullptr);
+        flatRows.Fill(flat, db, nullptr);
         // What a list made from nothing, sorted the same way, shows.
         app::ListCtrlWaypoints_t other(false);
         if (rows.GetSortColumn() != app::ListCtrlWaypoints_t::kNameColumn) other.SortBy(rows.GetSortColumn());
@@ -690,6 +702,8 @@ TEST_F(AppListCtrlWaypoints, ARefillWritesOnlyTheRowsThatChangedAndShowsWhatAFre
         std::vector<QTreeWidgetItem*> after;
         for (int r = 0; r < list.Tree()->topLevelItemCount(); ++r) after.push_back(list.Tree()->topLevelItem(r));
         EXPECT_EQ(c.inPlace, before == after);
+        EXPECT_EQ(ListedRows(fresh), ListedRows(flat));
+        EXPECT_EQ(c.inPlace, resets == 0);
     }
     EXPECT_NE(std::string::npos, ListedRows(list).front().find(" ft"));
     app::MapSettings().elevationUnits.Set(1);
