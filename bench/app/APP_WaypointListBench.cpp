@@ -89,8 +89,8 @@ double Ms(std::chrono::steady_clock::time_point from)
 }
 
 
-// Ours: the page's rows put into a list of flat rows as the page does (the fast list the page is
-// to use; the page's template still makes the list of one item per row).
+// Ours: the page's rows put into a list of flat rows, as the waypoints page and the pick dialog
+// list them.
 struct OurList_t {
     pal::gui::Window_t parent;
     pal::gui::ListView_t list;
@@ -186,9 +186,12 @@ void Report(benchmark::State& state, double ours, double peer, double goal)
 template <class Ours, class Peer>
 void Race(benchmark::State& state, double goal, Ours&& ours, Peer&& peer)
 {
+    // Each side starts with no work of the other's left in the event queue.
+    QApplication::processEvents();
     auto t = std::chrono::steady_clock::now();
     ours();
     const double a = Ms(t);
+    QApplication::processEvents();
     t = std::chrono::steady_clock::now();
     peer();
     const double b = Ms(t);

@@ -37,7 +37,7 @@
 #include <QSplitterHandle>
 #include <QPalette>
 #include <QTabBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QShowEvent>
 
 #include <cmath>
@@ -165,7 +165,8 @@ ListPage_t::ListPage_t(std::uint32_t templateId, std::int32_t listId, afx::Heade
 bool ListPage_t::OnInitDialog()
 {
     const bool result = PropertyPage_t::OnInitDialog();
-    if (!pal::gui::BindItem(*this, listId_, list_))
+    // A list of many rows takes the place of the template's list as a list of flat rows.
+    if (!(flatRows_ ? list_.BindFlatRows(*this, listId_) : pal::gui::BindItem(*this, listId_, list_)))
         throw glo::Exception_t(__FILE__, __LINE__, "Control ID: " + std::to_string(listId_), "");
     AddAnchor(listId_, afx::kAnchorBoth, afx::kAnchorBoth);
     if (header_ != nullptr) header_->Apply(list_);
@@ -189,7 +190,7 @@ void ListPage_t::OnColorSchemeChanged(Scheme_t scheme)
 void ListPage_t::ApplyColors()
 {
     if (!list_.HasWindow()) return;
-    QTreeWidget* tree = list_.Tree();
+    QTreeView* tree = list_.View();
     if (tree == nullptr) return;
     // At night the list is light yellow on black, as the other night pages; by day the desktop's colours.
     QPalette palette = QApplication::palette(tree);
@@ -287,11 +288,12 @@ void UserDataPage_t::ShowSelection()
 {
     if (!list_.HasWindow()) return;
     const bool wasShowing = std::exchange(showing_, true);
-    for (std::int32_t row = 0; row < list_.GetItemCount(); ++row) {
-        const bool selected = IsItemSelected(static_cast<std::size_t>(list_.GetItemData(row)));
-        if (selected != ((list_.GetItemState(row, pal::gui::kLvisSelected) & pal::gui::kLvisSelected) != 0))
-            list_.SetItemState(row, selected ? static_cast<std::uint32_t>(pal::gui::kLvisSelected) : 0u, pal::gui::kLvisSelected);
-    }
+    // In one change: row by row, each change of a long list's selection went through all its
+    // selected rows again.
+    std::vector<bool> selected(static_cast<std::size_t>(list_.GetItemCount()));
+    for (std::size_t row = 0; row < selected.size(); ++row)
+        selected[row] = IsItemSelected(static_cast<std::size_t>(list_.GetItemData(static_cast<std::int32_t>(row))));
+    list_.SetSelectedRows(selected);
     showing_ = wasShowing;
 }
 
@@ -333,9 +335,10 @@ bool UserDataPage_t::OnCmdMsg(std::uint32_t id, CmdUi_t* ui)
         return true;
     }
     if (!list_.HasWindow()) return true;
-    // One change of the selection for the whole list.
+    // One change of the selection for the whole list (row by row, each change of a long list's
+    // selection went through all its selected rows again).
     const bool wasShowing = std::exchange(showing_, true);
-    for (std::int32_t row = 0; row < list_.GetItemCount(); ++row) list_.SetItemState(row, pal::gui::kLvisSelected, pal::gui::kLvisSelected);
+    list_.SetItemState(-1, pal::gui::kLvisSelected, pal::gui::kLvisSelected);
     showing_ = wasShowing;
     TakeRowSelection();
     return true;
@@ -365,6 +368,7 @@ WaypointsPage_t::WaypointsPage_t()
     : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().waypoints, udb::kWaypointsChanged),
       categorySeen_(CurrentWaypointCategory())
 {
+    flatRows_ = true;
 }
 
 WaypointsPage_t::~WaypointsPage_t()
@@ -620,9 +624,9 @@ void TracksPage_t::LimitSelectionToTracks()
 bool TracksPage_t::OnInitDialog()
 {
     const bool result = UserDataPage_t::OnInitDialog();
-    if (list_.HasWindow() && list_.Tree() != nullptr) {
+    if (list_.HasWindow() && list_.View() != nullptr) {
         clickWatcher_ = std::make_unique<ListPressWatcher_t>([this] { LimitSelectionToTracks(); });
-        list_.Tree()->viewport()->installEventFilter(clickWatcher_.get());
+        list_.View()->viewport()->installEventFilter(clickWatcher_.get());
     }
     AddAnchor(kRecord, afx::kAnchorFar, afx::kAnchorFar);
     for (const std::int32_t id : {kLogDialog, kSaveLog, kLogFilter}) AddAnchor(id, afx::kAnchorFar, afx::kAnchorFar);
@@ -760,8 +764,8 @@ void TracksPage_t::AddRows()
 
 void TracksPage_t::ShowSortIndicator()
 {
-    if (!list_.HasWindow() || list_.Tree() == nullptr) return;
-    QHeaderView* header = list_.Tree()->header();
+    if (!list_.HasWindow() || list_.Header() == nullptr) return;
+    QHeaderView* header = list_.Header();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(sortColumn_, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
@@ -883,7 +887,7 @@ void FavoritesPage_t::SortBy(int column)
         return ascending_ ? Compare(*a, *b, column) < 0 : Compare(*b, *a, column) < 0;
     });
     ChangeRows([this, &order] { list_.ReorderItems(order); });
-    QHeaderView* header = list_.Tree()->header();
+    QHeaderView* header = list_.Header();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(column, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
 }

@@ -151,6 +151,7 @@ protected:
     std::int32_t listId_;
     afx::Header_t* header_;
     pal::gui::ListView_t list_;
+    bool flatRows_ = false;  // set before the window: the list is one of flat rows
 
 private:
     bool filling_ = false;

@@ -31,6 +31,7 @@
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_MergeDatabase.h"
+#include "app/views/APP_SelectionEdit.h"
 #include "app/shell/APP_Text.h"
 #include "tdb/TDB_Product.h"
 #include "app/shell/APP_UserTimeStr.h"
@@ -1320,16 +1321,19 @@ void MainFrame_t::ImportFiles(const std::vector<std::string>& paths)
     std::string report;
     geo::Box_t added;
     bool tracks = false, routes = false;
+    // A waypoint, route or track the file holds with other contents than the user's is asked
+    // about, as a paste does.
+    const MergeQuestions_t questions = PasteMergeQuestions();
     for (const std::string& path : paths) {
         MergeSummary_t summary;
         bool merged = false;
-        Guarded("import", [this, &path, &summary, &merged] { merged = document_.ImportFile(path, &summary); });
+        Guarded("import", [this, &path, &summary, &merged, &questions] { merged = document_.ImportFile(path, &summary, &questions); });
         if (!merged) continue;
         if (!report.empty()) report += "\n";
         report += DescribeImport(QFileInfo(QString::fromStdString(path)).fileName().toStdString(), summary);
         added.Extend(summary.added);
-        tracks |= summary.tracksAdded != 0;
-        routes |= summary.routesAdded != 0;
+        tracks |= summary.tracksAdded + summary.tracksReplaced != 0;
+        routes |= summary.routesAdded + summary.routesReplaced != 0;
     }
     if (report.empty()) return;
     using Shown_t = map::Registry_t::DisplayUserData_t;

@@ -20,7 +20,7 @@
 
 #include <QContextMenuEvent>
 #include <QEvent>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace app {
 
@@ -112,7 +112,7 @@ void UserDataPage_t::WatchContextMenu()
 {
     if (!list_.HasWindow()) return;
     menuWatcher_ = std::make_unique<ListMenuWatcher_t>([this](QPoint at) { ShowContextMenu({at.x(), at.y()}); });
-    list_.Tree()->viewport()->installEventFilter(menuWatcher_.get());
+    list_.View()->viewport()->installEventFilter(menuWatcher_.get());
 }
 
 void UserDataPage_t::ShowContextMenu(pal::gui::Point_t screenPoint)
@@ -143,7 +143,7 @@ void WatchFavoritesMenu(ListPage_t& page, std::unique_ptr<QObject>& watcher, std
 {
     if (!page.GetList().HasWindow()) return;
     watcher = std::make_unique<ListMenuWatcher_t>([show = std::move(show)](QPoint at) { show({at.x(), at.y()}); });
-    page.GetList().Tree()->viewport()->installEventFilter(watcher.get());
+    page.GetList().View()->viewport()->installEventFilter(watcher.get());
 }
 
 void FavoritesPage_t::ShowContextMenu(pal::gui::Point_t screenPoint)

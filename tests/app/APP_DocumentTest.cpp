@@ -4,6 +4,7 @@
 #include "APP_ShellTestSupport.h"
 
 #include "app/shell/APP_Document.h"
+#include "app/shell/APP_MergeDatabase.h"
 #include "app/shell/APP_Text.h"
 #include "support/SUP_KilledWriter.h"
 #include "support/TestSupport.h"
@@ -272,6 +273,85 @@ TEST_F(AppDocument, ACollidingImportTakesTheWholeFileWithRenamedWaypoints)
     EXPECT_EQ(original, userBytes());
     doc->OnEditUndo();
     EXPECT_TRUE(db.GetWaypoints().empty());
+}
+
+// Asked, the import offers each waypoint and track the file holds with other contents than the
+// user data; the answers decide which record stays, "to all" ends the questions, nothing is
+// renamed, the route through a clashing waypoint is calculated again, the summary counts what
+// came of it and one undo takes the whole import back.
+TEST_F(AppDocument, AnAskingImportReplacesOrKeepsEachClashAsAnswered)
+{
+    using Q = app::MergeQuestions_t;
+    struct Case_t {
+        const char* what;
+        std::vector<int> answers;  // in the order asked: HOME, HUT, then the track Walk
+        std::size_t asked;
+        bool homeReplaced, hutReplaced, walkReplaced;
+    };
+    const Case_t cases[] = {
+        {"yes, no, yes", {Q::kYes, 7, Q::kYes}, 3, true, false, true},
+        {"no to each", {7, 7, 7}, 3, false, false, false},
+        {"yes to all at the first", {Q::kYesToAll}, 1, true, true, true},
+        {"no to all at the first", {Q::kNoToAll}, 1, false, false, false},
+        {"yes, then no to all", {Q::kYes, Q::kNoToAll}, 2, true, false, false},
+    };
+    udb::Database_t file(udb::Name_t("WPT"), 10);
+    file.InsertWaypoint(udb::WaypointId_t("W0"), apptest::WaypointAtDegrees(47.1, 9.5));  // the same: there already
+    file.InsertWaypoint(udb::WaypointId_t("HOME"), apptest::WaypointAtDegrees(47.5, 9.5));
+    file.InsertWaypoint(udb::WaypointId_t("HUT"), apptest::WaypointAtDegrees(46.5, 8.5));
+    file.InsertWaypoint(udb::WaypointId_t("PASS"), apptest::WaypointAtDegrees(47.6, 9.6));
+    apptest::InsertStraightRoute(file, "Over the pass", "HOME", "PASS");
+    file.InsertTrack(udb::TrackId_t("Walk"), apptest::TrackOf(20, 47.5, 9.5));
+    file.EndTransaction();
+    support::WriteFile(dir / "trip.udb", udb::WriteDatabaseStream(file, udb::FileHeader()));
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = Open();
+        udb::Database_t& db = doc->GetDatabase();
+        db.InsertWaypoint(udb::WaypointId_t("HOME"), apptest::WaypointAtDegrees(47.0, 9.0));
+        db.InsertWaypoint(udb::WaypointId_t("HUT"), apptest::WaypointAtDegrees(46.0, 8.0));
+        db.InsertWaypoint(udb::WaypointId_t("W0"), apptest::WaypointAtDegrees(47.1, 9.5));
+        db.InsertTrack(udb::TrackId_t("Walk"), apptest::TrackOf(20, 47.0, 9.0));
+        db.EndTransaction();
+        const std::string original = udb::WriteDatabaseStream(db, udb::FileHeader());
+        std::vector<std::string> questions;
+        std::size_t recalculated = 0;
+        Q q;
+        q.ask = [&](const std::string& text, const std::string&) {
+            questions.push_back(text);
+            return questions.size() <= c.answers.size() ? c.answers[questions.size() - 1] : 7;
+        };
+        q.recalculate = [&recalculated](udb::Route_t&, udb::Database_t&) { ++recalculated; };
+        app::MergeSummary_t summary;
+        doc->collected.clear();
+        ASSERT_TRUE(doc->ImportFile(dir / "trip.udb", &summary, &q));
+        ASSERT_EQ(c.asked, questions.size());
+        EXPECT_NE(std::string::npos, questions[0].find("HOME")) << questions[0];
+        const auto latitude = [&db](const char* name) { return db.GetWaypoints().at(udb::WaypointId_t(name)).position.GetLatitudeDegrees(); };
+        EXPECT_NEAR(c.homeReplaced ? 47.5 : 47.0, latitude("HOME"), 1e-6);
+        EXPECT_NEAR(c.hutReplaced ? 46.5 : 46.0, latitude("HUT"), 1e-6);
+        const udb::Track_t& walk = db.GetTracks().at(udb::TrackId_t("Walk"));
+        EXPECT_NEAR(c.walkReplaced ? 47.5 : 47.0, walk.BeginPoints()->position.GetLatitudeDegrees(), 1e-6);
+        // Nothing renamed, nothing doubled: the file's new waypoint and route came in.
+        EXPECT_EQ(4u, db.GetWaypoints().size());
+        EXPECT_EQ(1u, db.GetTracks().size());
+        ASSERT_EQ(1u, db.GetRoutes().size());
+        EXPECT_EQ(1u, recalculated);
+        EXPECT_TRUE(doc->collected.empty()) << doc->collected.front().text;
+        const std::size_t replaced = std::size_t{c.homeReplaced} + std::size_t{c.hutReplaced};
+        EXPECT_EQ(1u, summary.waypointsAdded);
+        EXPECT_EQ(1u, summary.waypointsThere);
+        EXPECT_EQ(1u, summary.routesAdded);
+        EXPECT_EQ(replaced, summary.waypointsReplaced);
+        EXPECT_EQ(2u - replaced, summary.waypointsKept);
+        EXPECT_EQ(std::size_t{c.walkReplaced}, summary.tracksReplaced);
+        EXPECT_EQ(std::size_t{!c.walkReplaced}, summary.tracksKept);
+        const std::string told = app::DescribeImport("trip.udb", summary);
+        EXPECT_EQ(replaced + c.walkReplaced > 0, told.find(app::Text(62011, {""}).substr(0, 10)) != std::string::npos) << told;
+        EXPECT_EQ(replaced + c.walkReplaced < 3, told.find(app::Text(62012, {""}).substr(0, 10)) != std::string::npos) << told;
+        doc->OnEditUndo();
+        EXPECT_EQ(original, udb::WriteDatabaseStream(db, udb::FileHeader()));
+    }
 }
 
 // An edit cut short (no end of its transaction) is rolled back: its changes go, no undo step is

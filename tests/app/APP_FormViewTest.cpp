@@ -3,6 +3,7 @@
 // stored columns and symbol pictures, the selection as text and kept in step with the program's
 // selection, commands offered to the shown page, and the first tab stop.
 
+#include "APP_ListRows.h"
 #include "APP_ShellTestSupport.h"
 
 #include "APP_FormView.h"
@@ -39,7 +40,7 @@
 #include <QSplitterHandle>
 #include <QTabBar>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -89,12 +90,12 @@ protected:
         if (const char* folder = std::getenv("VELMOR_DIALOG_PNG_DIR"))
             view->grab().save(QString::fromStdString(std::string(folder) + "/Tarvik_form_" + name + ".png"));
     }
-    QTreeWidget* ListOf(std::int32_t page)
+    QTreeView* ListOf(std::int32_t page)
     {
         if (auto* active = dynamic_cast<app::ActiveRouteDialog_t*>(view->GetSheet().GetAppPage(page)))
-            return active->GetList().HasWindow() ? active->GetList().Tree() : nullptr;
+            return active->GetList().HasWindow() ? active->GetList().View() : nullptr;
         auto* list = dynamic_cast<app::ListPage_t*>(view->GetSheet().GetAppPage(page));
-        return list != nullptr ? list->GetList().Tree() : nullptr;
+        return list != nullptr ? list->GetList().View() : nullptr;
     }
 
     support::TempDir_t dir;
@@ -199,22 +200,22 @@ TEST_F(AppFormView, AColourSchemeChangeReachesEveryPageAlsoThoseNotYetMade)
 TEST_F(AppFormView, TheUserDataListsShowTheDatabaseUnderTheirStoredColumns)
 {
     app::FormView_t& form = Show(0);
-    QTreeWidget* waypoints = ListOf(0);
+    QTreeView* waypoints = ListOf(0);
     ASSERT_TRUE(waypoints);
-    ASSERT_EQ(10, waypoints->columnCount());
+    ASSERT_EQ(10, waypoints->model()->columnCount());
     // The name column shows first, the symbol column second.
     EXPECT_EQ(1, waypoints->header()->logicalIndex(0));
     EXPECT_EQ(0, waypoints->header()->logicalIndex(1));
-    EXPECT_EQ(app::Text(9060), waypoints->headerItem()->text(1).toStdString());
+    EXPECT_EQ(app::Text(9060), waypoints->model()->headerData(1, Qt::Horizontal).toString().toStdString());
     EXPECT_EQ(95, waypoints->header()->sectionSize(1));
-    ASSERT_EQ(2, waypoints->topLevelItemCount());
-    EXPECT_EQ("HOME", waypoints->topLevelItem(0)->text(1).toStdString());
+    ASSERT_EQ(2, apptest::RowCount(waypoints));
+    EXPECT_EQ("HOME", apptest::Cell(waypoints, 0, 1));
     // Positions as the position settings write them, as the status bar does.
-    EXPECT_EQ(Degrees(47.141, 9.521), waypoints->topLevelItem(0)->text(3).toStdString());
-    EXPECT_EQ(Degrees(-12.5, -70.25), waypoints->topLevelItem(1)->text(3).toStdString());
-    EXPECT_EQ("", waypoints->topLevelItem(0)->text(4).toStdString());  // no elevation: an empty cell
+    EXPECT_EQ(Degrees(47.141, 9.521), apptest::Cell(waypoints, 0, 3));
+    EXPECT_EQ(Degrees(-12.5, -70.25), apptest::Cell(waypoints, 1, 3));
+    EXPECT_EQ("", apptest::Cell(waypoints, 0, 4));  // no elevation: an empty cell
     // Display mode 1 by default: the language file's name of it.
-    EXPECT_EQ(app::Text(udb::kFirstDisplayModeString + 1), waypoints->topLevelItem(0)->text(8).toStdString());
+    EXPECT_EQ(app::Text(udb::kFirstDisplayModeString + 1), apptest::Cell(waypoints, 0, 8));
 
     // A change of the user data reaches the shown list with the document's view update.
     udb::Waypoint_t pass = apptest::WaypointAtDegrees(47.2, 9.6);
@@ -223,9 +224,9 @@ TEST_F(AppFormView, TheUserDataListsShowTheDatabaseUnderTheirStoredColumns)
     document->GetDatabase().InsertWaypoint(udb::WaypointId_t("PASS"), pass);
     document->GetDatabase().EndTransaction();
     form.OnUpdate();
-    ASSERT_EQ(3, waypoints->topLevelItemCount());
-    EXPECT_EQ("2105.4 m", waypoints->topLevelItem(2)->text(4).toStdString());  // the unit's own precision
-    EXPECT_EQ("3.3 m", waypoints->topLevelItem(2)->text(5).toStdString());
+    ASSERT_EQ(3, apptest::RowCount(waypoints));
+    EXPECT_EQ("2105.4 m", apptest::Cell(waypoints, 2, 4));  // the unit's own precision
+    EXPECT_EQ("3.3 m", apptest::Cell(waypoints, 2, 5));
 
     // A change while another page is shown is there when the list is shown again.
     form.OnSelectPage(33878);
@@ -233,21 +234,21 @@ TEST_F(AppFormView, TheUserDataListsShowTheDatabaseUnderTheirStoredColumns)
     document->GetDatabase().EndTransaction();
     form.OnUpdate();
     form.OnSelectPage(33877);
-    EXPECT_EQ(4, waypoints->topLevelItemCount());
+    EXPECT_EQ(4, apptest::RowCount(waypoints));
     Picture("waypoints");
 
     form.OnSelectPage(33879);
-    QTreeWidget* tracks = ListOf(2);
+    QTreeView* tracks = ListOf(2);
     ASSERT_TRUE(tracks);
-    EXPECT_EQ(7, tracks->columnCount());
-    ASSERT_EQ(1, tracks->topLevelItemCount());
-    EXPECT_EQ("Walk", tracks->topLevelItem(0)->text(0).toStdString());
-    EXPECT_EQ("30", tracks->topLevelItem(0)->text(1).toStdString());
+    EXPECT_EQ(7, tracks->model()->columnCount());
+    ASSERT_EQ(1, apptest::RowCount(tracks));
+    EXPECT_EQ("Walk", apptest::Cell(tracks, 0, 0));
+    EXPECT_EQ("30", apptest::Cell(tracks, 0, 1));
     // The first point's time, 1700000000 s after 1970: 2023-11-14 22:13:20 UTC (minutes and
     // seconds in any whole-hour zone).
-    EXPECT_NE(std::string::npos, tracks->topLevelItem(0)->text(2).toStdString().find(":13:20")) << tracks->topLevelItem(0)->text(2).toStdString();
+    EXPECT_NE(std::string::npos, apptest::Cell(tracks, 0, 2).find(":13:20")) << apptest::Cell(tracks, 0, 2);
     Picture("tracks");
-    EXPECT_EQ(5, ListOf(1)->columnCount());
+    EXPECT_EQ(5, ListOf(1)->model()->columnCount());
 }
 
 TEST_F(AppFormView, AMovedOrWidenedColumnIsKeptAndItsLabelFollowsTheLanguage)
@@ -276,10 +277,10 @@ TEST_F(AppFormView, TheSelectedRowsOfTheUserDataPagesComeAsText)
     std::string text;
     form.GetSheet().AppendSelectionText(text);
     EXPECT_EQ("", text);  // nothing selected
-    ListOf(0)->topLevelItem(1)->setSelected(true);
-    ListOf(0)->topLevelItem(0)->setSelected(true);
+    apptest::SelectRow(ListOf(0), 1);
+    apptest::SelectRow(ListOf(0), 0);
     form.OnSelectPage(33879);
-    ListOf(2)->topLevelItem(0)->setSelected(true);
+    apptest::SelectRow(ListOf(2), 0);
     text = "before";
     form.GetSheet().AppendSelectionText(text);
     const std::string mode = "\t" + app::Text(udb::kFirstDisplayModeString + 1);
@@ -292,9 +293,9 @@ TEST_F(AppFormView, TheSelectedRowsOfTheUserDataPagesComeAsText)
 TEST_F(AppFormView, TheActiveRoutePageListsThePointsAheadOnceGuidanceStarts)
 {
     app::FormView_t& form = Show(5);
-    QTreeWidget* list = ListOf(5);
+    QTreeView* list = ListOf(5);
     ASSERT_TRUE(list);
-    EXPECT_EQ(0, list->topLevelItemCount());
+    EXPECT_EQ(0, apptest::RowCount(list));
     EXPECT_EQ("", form.GetPage(5).GetDlgItem(app::ActiveRouteDialog_t::kTitle)->GetText());
 
     udb::Database_t& active = document->GetActiveRouteDatabase();
@@ -306,20 +307,20 @@ TEST_F(AppFormView, TheActiveRoutePageListsThePointsAheadOnceGuidanceStarts)
     active.EndTransaction();
     // The start point is where guidance began: only the destination is ahead.
     app::Navigator_t::Instance().SetState(app::Navigator_t::RouteStarted);
-    ASSERT_EQ(1, list->topLevelItemCount());
-    EXPECT_EQ(app::Text(425) + "B", list->topLevelItem(0)->text(0).toStdString());
+    ASSERT_EQ(1, apptest::RowCount(list));
+    EXPECT_EQ(app::Text(425) + "B", apptest::Cell(list, 0, 0));
     EXPECT_EQ(app::Text(417, {"To the lake"}), form.GetPage(5).GetDlgItem(app::ActiveRouteDialog_t::kTitle)->GetText());
     Picture("active_route");
     app::Navigator_t::Instance().SetState(app::Navigator_t::NoFix);
-    EXPECT_EQ(0, list->topLevelItemCount());
+    EXPECT_EQ(0, apptest::RowCount(list));
 }
 
 // The rows of a list that are selected, by the text of a column.
-std::vector<std::string> SelectedRows(QTreeWidget* list, int column)
+std::vector<std::string> SelectedRows(QTreeView* list, int column)
 {
     std::vector<std::string> rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->isSelected()) rows.push_back(list->topLevelItem(i)->text(column).toStdString());
+    for (int i = 0; i < apptest::RowCount(list); ++i)
+        if (apptest::IsRowSelected(list, i)) rows.push_back(apptest::Cell(list, i, column));
     return rows;
 }
 
@@ -361,7 +362,7 @@ TEST_F(AppFormView, ACommandReachesTheShownPageOnlyWhileTheFormViewIsTheActiveVi
     form.OnSelectPage(33880);
     ASSERT_TRUE(form.OnCmdMsg(app::kSelectAllCommand, nullptr));
     EXPECT_EQ(0u, app::Selection_t::Instance().Total());
-    EXPECT_EQ(ListOf(3)->topLevelItemCount(), ListOf(3)->selectedItems().size());
+    EXPECT_EQ(apptest::RowCount(ListOf(3)), apptest::SelectedRowCount(ListOf(3)));
     // An empty list offers the command disabled.
     form.OnSelectPage(33878);
     ui = app::CmdUi_t();
@@ -402,18 +403,18 @@ TEST_F(AppFormView, AColumnClickSortsTheWaypointsAndADoubleClickOpensTheirDialog
     db.InsertWaypoint(udb::WaypointId_t("LOW"), low);
     db.EndTransaction();
     Show(0);
-    QTreeWidget* waypoints = ListOf(0);
+    QTreeView* waypoints = ListOf(0);
     ASSERT_TRUE(waypoints);
     const auto names = [waypoints] {
         std::vector<std::string> shown;
-        for (int i = 0; i < waypoints->topLevelItemCount(); ++i) shown.push_back(waypoints->topLevelItem(i)->text(1).toStdString());
+        for (int i = 0; i < apptest::RowCount(waypoints); ++i) shown.push_back(apptest::Cell(waypoints, i, 1));
         return shown;
     };
     EXPECT_EQ((std::vector<std::string>{"HOME", "HUT", "LOW"}), names());
     // Latitude order, then the other way round.
-    emit waypoints->header()->sectionClicked(3);
+    apptest::ClickHeader(waypoints, 3);
     EXPECT_EQ((std::vector<std::string>{"HUT", "LOW", "HOME"}), names());
-    emit waypoints->header()->sectionClicked(3);
+    apptest::ClickHeader(waypoints, 3);
     EXPECT_EQ((std::vector<std::string>{"HOME", "LOW", "HUT"}), names());
 
     std::vector<std::string> edited;
@@ -422,9 +423,9 @@ TEST_F(AppFormView, AColumnClickSortsTheWaypointsAndADoubleClickOpensTheirDialog
         for (const auto& [key, copy] : dialog.GetWorkingCopies()) edited.push_back(key.name.GetText());
         return static_cast<std::int32_t>(pal::gui::kIdCancel);
     };
-    waypoints->topLevelItem(0)->setSelected(true);
-    waypoints->topLevelItem(2)->setSelected(true);
-    emit waypoints->itemDoubleClicked(waypoints->topLevelItem(2), 1);
+    apptest::SelectRow(waypoints, 0, true);
+    apptest::SelectRow(waypoints, 2, true);
+    apptest::DoubleClickRow(waypoints, 2, 1);
     EXPECT_EQ((std::vector<std::string>{"HOME", "HUT"}), edited);
     // Enter on the list opens it too.
     edited.clear();
@@ -439,10 +440,10 @@ TEST_F(AppFormView, TheRightClickMenuOfTheWaypointsSendsItsCommandsToTheMainWind
 {
     app::Selection_t::Instance().Clear();
     Show(0);
-    QTreeWidget* waypoints = ListOf(0);
+    QTreeView* waypoints = ListOf(0);
     ASSERT_TRUE(waypoints);
-    waypoints->topLevelItem(0)->setSelected(true);
-    ASSERT_EQ(1, waypoints->selectedItems().size());
+    apptest::SelectRow(waypoints, 0, true);
+    ASSERT_EQ(1, apptest::SelectedRowCount(waypoints));
     ASSERT_EQ(1u, app::Selection_t::Instance().WaypointCount());
     std::vector<std::vector<pal::MenuItem_t>> menus;
     std::vector<std::uint32_t> answers{9200, 9229, 0};
@@ -483,10 +484,10 @@ TEST_F(AppFormView, TheRoutesPageMenuReversesAndRecalculatesTheSelectedRoute)
     app::Selection_t::Instance().Clear();
     app::FormView_t& form = Show(1);
     form.OnSelectPage(33878);
-    QTreeWidget* routes = ListOf(1);
+    QTreeView* routes = ListOf(1);
     ASSERT_TRUE(routes);
-    ASSERT_EQ(1, routes->topLevelItemCount());
-    routes->topLevelItem(0)->setSelected(true);
+    ASSERT_EQ(1, apptest::RowCount(routes));
+    apptest::SelectRow(routes, 0, true);
     ASSERT_EQ(1u, app::Selection_t::Instance().GetRoutes().size());
     std::vector<std::vector<pal::MenuItem_t>> menus;
     std::vector<std::uint32_t> answers{app::kCmdReverseRoute, app::kCmdRecalculateRoute, app::kCmdCopyRoute};
@@ -504,7 +505,7 @@ TEST_F(AppFormView, TheRoutesPageMenuReversesAndRecalculatesTheSelectedRoute)
         QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), routes->viewport()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(routes->viewport(), &click);
     }
-    emit routes->itemDoubleClicked(routes->topLevelItem(0), 0);
+    apptest::DoubleClickRow(routes, 0, 0);
     pal::gui::SetPopupMenuHandler(previous);
     app::NavigationEntry_t::Instance() = app::NavigationEntry_t();
     ASSERT_EQ(3u, menus.size());
@@ -528,26 +529,26 @@ TEST_F(AppFormView, AWaypointRowShowsThePictureOfItsSymbol)
     Show(0);
     const udb::WaypointImages_t* images = udb::GetWaypointImages().GetImages();
     ASSERT_TRUE(images);
-    const auto picture = [](QTreeWidgetItem* row, int side) {
-        return row->icon(0).pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+    QTreeView* list = ListOf(0);
+    const auto picture = [&](int row, int side) {
+        return apptest::RowIcon(list, row).pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
     };
     const auto expected = [&](udb::Symbol_t symbol) {
         return udb::GetWaypointImages().GetImages()->Get(udb::GetWaypointImages().GetImages()->ImageIndexOfSymbol(symbol)).convertToFormat(
             QImage::Format_ARGB32);
     };
-    QTreeWidget* list = ListOf(0);
-    ASSERT_EQ(2, list->topLevelItemCount());
+    ASSERT_EQ(2, apptest::RowCount(list));
     const int side = images->GetImageSize().cx;
     ASSERT_EQ(16, side);
-    EXPECT_EQ(expected(8), picture(list->topLevelItem(0), side));
-    EXPECT_EQ(expected(150), picture(list->topLevelItem(1), side));
-    EXPECT_NE(picture(list->topLevelItem(0), side), picture(list->topLevelItem(1), side));
+    EXPECT_EQ(expected(8), picture(0, side));
+    EXPECT_EQ(expected(150), picture(1, side));
+    EXPECT_NE(picture(0, side), picture(1, side));
     // The large pictures, once the setting asks for them, reach the rows.
     udb::SetLargeImagesSetting([] { return true; });
     udb::GetWaypointImages().ReloadAndNotify();
     ASSERT_EQ(24, udb::GetWaypointImages().GetImages()->GetImageSize().cx);
-    ASSERT_EQ(2, list->topLevelItemCount());
-    EXPECT_EQ(expected(150), picture(list->topLevelItem(1), 24));
+    ASSERT_EQ(2, apptest::RowCount(list));
+    EXPECT_EQ(expected(150), picture(1, 24));
     Picture("waypoint_symbols");
     udb::SetLargeImagesSetting([] { return false; });
     udb::GetWaypointImages().ReloadAndNotify();
@@ -565,17 +566,17 @@ TEST_F(AppFormView, ListRowsAndTheProgramsSelectionFollowEachOther)
     app::FormView_t& form = Show(0);
     int told = 0;
     form.selectionChanged = [&] { ++told; };
-    QTreeWidget* waypoints = ListOf(0);
-    ASSERT_EQ(2, waypoints->topLevelItemCount());
+    QTreeView* waypoints = ListOf(0);
+    ASSERT_EQ(2, apptest::RowCount(waypoints));
 
     // In the list, then in the program's selection.
-    waypoints->topLevelItem(1)->setSelected(true);
+    apptest::SelectRow(waypoints, 1, true);
     EXPECT_TRUE(selection.ContainsWaypoint(udb::WaypointId_t("HUT")));
     EXPECT_FALSE(selection.ContainsWaypoint(udb::WaypointId_t("HOME")));
     EXPECT_TRUE(selection.ContainsWaypoint(elsewhere));
     EXPECT_EQ(1, told);
-    waypoints->topLevelItem(1)->setSelected(false);
-    waypoints->topLevelItem(0)->setSelected(true);
+    apptest::SelectRow(waypoints, 1, false);
+    apptest::SelectRow(waypoints, 0, true);
     EXPECT_EQ((std::vector<std::string>{"ELSEWHERE", "HOME"}), Names(selection.GetWaypoints()));
 
     // In the program (the map), then in the list with the document's view update.
@@ -594,7 +595,7 @@ TEST_F(AppFormView, ListRowsAndTheProgramsSelectionFollowEachOther)
     // A list filled anew (a change of the user data) keeps the selected rows.
     document->GetDatabase().InsertWaypoint(udb::WaypointId_t("PASS"), apptest::WaypointAtDegrees(47.2, 9.6));
     document->GetDatabase().EndTransaction();
-    ASSERT_EQ(3, waypoints->topLevelItemCount());
+    ASSERT_EQ(3, apptest::RowCount(waypoints));
     EXPECT_EQ((std::vector<std::string>{"HUT"}), SelectedRows(waypoints, 1));
     EXPECT_TRUE(selection.ContainsWaypoint(udb::WaypointId_t("HUT")));
 
@@ -603,7 +604,7 @@ TEST_F(AppFormView, ListRowsAndTheProgramsSelectionFollowEachOther)
     document->GetDatabase().EndTransaction();
     EXPECT_FALSE(selection.ContainsWaypoint(udb::WaypointId_t("HUT")));
     EXPECT_EQ(0u, selection.WaypointCount());
-    ASSERT_EQ(2, waypoints->topLevelItemCount());
+    ASSERT_EQ(2, apptest::RowCount(waypoints));
     EXPECT_TRUE(SelectedRows(waypoints, 1).empty());
     selection.AddWaypoint(udb::WaypointId_t("PASS"));
     document->GetDatabase().ChangeWaypointKey(udb::WaypointId_t("PASS"), udb::WaypointId_t("SADDLE"));
@@ -613,7 +614,7 @@ TEST_F(AppFormView, ListRowsAndTheProgramsSelectionFollowEachOther)
     // Undone, the erased waypoint comes back unselected.
     document->OnEditUndo();
     document->OnEditUndo();
-    EXPECT_EQ(3, waypoints->topLevelItemCount());
+    EXPECT_EQ(3, apptest::RowCount(waypoints));
     EXPECT_FALSE(selection.ContainsWaypoint(udb::WaypointId_t("HUT")));
     view.reset();
     document->GetDatabase().RemoveObserver(&keeper);
@@ -685,10 +686,10 @@ TEST_F(AppFormView, TheWaypointListShowsTheCategoryChosenAboveIt)
         EXPECT_EQ(c, categories.GetItemData(c + 2));
     }
     EXPECT_EQ(0, box->currentIndex());
-    QTreeWidget* list = ListOf(0);
+    QTreeView* list = ListOf(0);
     const auto rows = [&] {
         std::vector<std::string> names;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) names.push_back(list->topLevelItem(i)->text(1).toStdString());
+        for (int i = 0; i < apptest::RowCount(list); ++i) names.push_back(apptest::Cell(list, i, 1));
         return names;
     };
     const auto choose = [&](int category) {
@@ -738,7 +739,7 @@ TEST_F(AppFormView, TheWaypointListShowsTheCategoryChosenAboveIt)
     form.OnActivateView(true);
     form.OnCmdMsg(app::kPasteCommand, nullptr);
     EXPECT_EQ(app::kAllWaypointCategories, app::CurrentWaypointCategory());
-    EXPECT_EQ(6, list->topLevelItemCount());
+    EXPECT_EQ(6, apptest::RowCount(list));
     EXPECT_EQ(0, box->currentIndex());
     selection.Clear();
 }
@@ -889,15 +890,15 @@ TEST_F(AppFormView, TheTracksPageOpensTheTrackDialogAndHoldsTheTrackLogButtons)
 {
     app::Selection_t::Instance().Clear();
     app::FormView_t& form = Show(2);
-    QTreeWidget* tracks = ListOf(2);
+    QTreeView* tracks = ListOf(2);
     ASSERT_TRUE(tracks);
-    ASSERT_EQ(tracks->topLevelItemCount(), 1);
+    ASSERT_EQ(apptest::RowCount(tracks), 1);
     std::vector<std::string> opened;
     app::NavigationEntry_t& entry = app::NavigationEntry_t::Instance();
     const auto saved = entry.trackDialog;
     entry.trackDialog = [&opened](const udb::TrackId_t& key, const glo::Optional_t<geo::Position_t>&) { opened.push_back(key.Text()); };
-    tracks->topLevelItem(0)->setSelected(true);
-    emit tracks->itemDoubleClicked(tracks->topLevelItem(0), 0);
+    apptest::SelectRow(tracks, 0, true);
+    apptest::DoubleClickRow(tracks, 0, 0);
     entry.trackDialog = saved;
     EXPECT_EQ(opened, std::vector<std::string>{"Walk"});
 
@@ -928,34 +929,34 @@ TEST_F(AppFormView, AColumnClickSortsTheTracksByTheirTotalsAndAClickKeepsOnlyTra
     db.InsertTrack(udb::TrackId_t("Zed"), apptest::TrackOf(10, 47.2, 9.6));
     db.EndTransaction();
     Show(2);
-    QTreeWidget* tracks = ListOf(2);
+    QTreeView* tracks = ListOf(2);
     ASSERT_TRUE(tracks);
     const auto names = [tracks] {
         std::vector<std::string> shown;
-        for (int i = 0; i < tracks->topLevelItemCount(); ++i) shown.push_back(tracks->topLevelItem(i)->text(0).toStdString());
+        for (int i = 0; i < apptest::RowCount(tracks); ++i) shown.push_back(apptest::Cell(tracks, i, 0));
         return shown;
     };
     EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Walk", "Zed"}));
     // By points (equal counts by name), then the other way round.
-    emit tracks->header()->sectionClicked(1);
+    apptest::ClickHeader(tracks, 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"Zed", "Alpha", "Walk"}));
-    emit tracks->header()->sectionClicked(1);
+    apptest::ClickHeader(tracks, 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"Walk", "Alpha", "Zed"}));
     // By start time: the track without times first, equal times by name.
-    emit tracks->header()->sectionClicked(2);
+    apptest::ClickHeader(tracks, 2);
     EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Walk", "Zed"}));
-    EXPECT_EQ(tracks->topLevelItem(0)->text(2).toStdString(), "");
-    EXPECT_EQ(tracks->topLevelItem(0)->text(6).toStdString(), "");  // no speed without times
+    EXPECT_EQ(apptest::Cell(tracks, 0, 2), "");
+    EXPECT_EQ(apptest::Cell(tracks, 0, 6), "");  // no speed without times
     // The distance in the display unit.
     const mat::UnitEntry_t& unit = mat::UnitConverterTable_t::Instance().GetDistanceConverter(app::MapSettings().distanceUnitsType.Get());
-    EXPECT_EQ(tracks->topLevelItem(0)->text(4).toStdString(), unit.FormatWithUnit(untimed.GetSummary().distance, true));
+    EXPECT_EQ(apptest::Cell(tracks, 0, 4), unit.FormatWithUnit(untimed.GetSummary().distance, true));
     EXPECT_THROW(app::CompareTracksPageRows(7, udb::TrackId_t("A"), untimed, udb::TrackId_t("B"), untimed), glo::Exception_t);
     // A click in the list keeps only tracks selected.
     app::Selection_t& selection = app::Selection_t::Instance();
     selection.Clear();
     selection.AddWaypoint(udb::WaypointId_t("HOME"));
     selection.AddTrack(udb::TrackId_t("Zed"));
-    QTest::mouseClick(tracks->viewport(), Qt::LeftButton, {}, tracks->visualItemRect(tracks->topLevelItem(0)).center());
+    QTest::mouseClick(tracks->viewport(), Qt::LeftButton, {}, tracks->visualRect(tracks->model()->index(0, 0)).center());
     EXPECT_TRUE(selection.GetWaypoints().empty());
     EXPECT_TRUE(selection.ContainsTrack(udb::TrackId_t("Alpha")));
     selection.Clear();

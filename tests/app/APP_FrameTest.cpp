@@ -28,6 +28,7 @@
 #include "app/guide/APP_StatusView.h"
 #include "app/shell/APP_Text.h"
 #include "app/shell/APP_UserTimeStr.h"
+#include "app/views/APP_MapPrompts.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_Selection.h"
 #include "app/views/APP_VesselUpdater.h"
@@ -608,6 +609,42 @@ TEST_F(AppFrame, AnImportIsToldAndShownAndTheSameFileAgainAddsNoCopies)
     EXPECT_EQ(tracksBefore + 2, db.GetTracks().size());
     const std::string both = frame->Pane(0)->text().toStdString();
     EXPECT_EQ(app::Text(62001, {"more.gpx", app::Text(62008)}), both);
+}
+
+// The user moved a waypoint the file also holds: importing the file again asks about it, as a
+// paste does, and keeps or replaces it by the answer.
+TEST_F(AppFrame, ImportingAWaypointTheUserChangedAsksWhetherToReplaceIt)
+{
+    const std::string path = dir / "hut.gpx";
+    support::WriteFile(path, R"(<?xml version="1.0"?><gpx version="1.1" creator="t" xmlns="http://www.topografix.com/GPX/1/1"><wpt lat="47.1" lon="9.5"><name>Hut</name></wpt></gpx>)");
+    frame->ImportFiles({path});
+    udb::Database_t& db = document->GetDatabase();
+    const udb::WaypointId_t hut("Hut");
+    ASSERT_EQ(1u, db.GetWaypoints().count(hut));
+    std::vector<std::string> asked;
+    int answer = 7;
+    const auto saved = app::MapPrompts_t::Instance().query;
+    app::MapPrompts_t::Instance().query = [&asked, &answer](const std::string& text, const std::string&) {
+        asked.push_back(text);
+        return answer;
+    };
+    for (const int given : {7, 6}) {
+        SCOPED_TRACE(given);
+        udb::Waypoint_t moved = db.GetWaypoints().at(hut);
+        moved.position.SetLatitudeDegrees(47.3);
+        db.UpdateWaypoint(hut, moved);
+        db.EndTransaction();
+        asked.clear();
+        answer = given;
+        frame->ImportFiles({path});
+        ASSERT_EQ(1u, asked.size());
+        EXPECT_NE(std::string::npos, asked[0].find("Hut")) << asked[0];
+        EXPECT_EQ(1u, db.GetWaypoints().size());  // no renamed copy beside it
+        EXPECT_NEAR(given == 6 ? 47.1 : 47.3, db.GetWaypoints().at(hut).position.GetLatitudeDegrees(), 1e-6);
+        // The file did not come in as new.
+        EXPECT_EQ(app::Text(62001, {"hut.gpx", "0"}), frame->Pane(0)->text().toStdString());
+    }
+    app::MapPrompts_t::Instance().query = saved;
 }
 
 TEST_F(AppFrame, TheLayoutIsKept)

@@ -3,6 +3,7 @@
 // step, the routes through them calculated again), damaged clipboard data refused whole, and the
 // favourites page, which has no user data to cut or paste.
 
+#include "APP_ListRows.h"
 #include "APP_ShellTestSupport.h"
 
 #include "APP_FormView.h"
@@ -28,7 +29,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -87,11 +88,11 @@ protected:
         document.reset();
         app::CurrentWaypointCategory() = app::kAllWaypointCategories;
     }
-    QTreeWidget* List() { return dynamic_cast<app::ListPage_t*>(view->GetSheet().GetAppPage(0))->GetList().Tree(); }
+    QTreeView* List() { return dynamic_cast<app::ListPage_t*>(view->GetSheet().GetAppPage(0))->GetList().View(); }
     void SelectRow(const char* name)
     {
-        for (int i = 0; i < List()->topLevelItemCount(); ++i)
-            List()->topLevelItem(i)->setSelected(List()->topLevelItem(i)->text(1) == name);
+        for (int i = 0; i < apptest::RowCount(List()); ++i)
+            apptest::SelectRow(List(), i, apptest::Cell(List(), i, 1) == name);
     }
     bool Enabled(std::uint32_t command)
     {
@@ -233,13 +234,13 @@ TEST_F(AppUserDataPageEdit, APasteFirstShowsEveryCategorySoThatThePastedWaypoint
     // Only the waypoints in no category are shown: HUT has one (the first).
     app::CurrentWaypointCategory() = app::kNoWaypointCategory;
     view->OnUpdate();
-    ASSERT_EQ(1, List()->topLevelItemCount());
+    ASSERT_EQ(1, apptest::RowCount(List()));
     ASSERT_TRUE(view->OnCmdMsg(app::kCmdEditPaste, nullptr));
     EXPECT_EQ(app::kAllWaypointCategories, app::CurrentWaypointCategory());
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(1u, Db().GetWaypoints().count(udb::WaypointId_t("HUT")));
     std::vector<std::string> rows;
-    for (int i = 0; i < List()->topLevelItemCount(); ++i) rows.push_back(List()->topLevelItem(i)->text(1).toStdString());
+    for (int i = 0; i < apptest::RowCount(List()); ++i) rows.push_back(apptest::Cell(List(), i, 1));
     EXPECT_EQ((std::vector<std::string>{"HOME", "HUT"}), rows);
 }
 
@@ -258,10 +259,10 @@ TEST_F(AppUserDataPageEdit, TheFavouritesPageOffersNoCutCopyOrPaste)
 }
 
 // The rows of the favourites page by name.
-std::vector<std::string> FavouriteRows(QTreeWidget* list)
+std::vector<std::string> FavouriteRows(QTreeView* list)
 {
     std::vector<std::string> rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) rows.push_back(list->topLevelItem(i)->text(0).toStdString());
+    for (int i = 0; i < apptest::RowCount(list); ++i) rows.push_back(apptest::Cell(list, i, 0));
     return rows;
 }
 
@@ -276,8 +277,8 @@ TEST_F(AppUserDataPageEdit, TheFavouritesSortByTheirNumbersAndADeleteIsAskedFirs
     view->OnSelectPage(33880);
     auto* page = dynamic_cast<app::ListPage_t*>(view->GetSheet().GetAppPage(3));
     ASSERT_TRUE(page);
-    QTreeWidget* list = page->GetList().Tree();
-    ASSERT_EQ(3, list->topLevelItemCount());
+    QTreeView* list = page->GetList().View();
+    ASSERT_EQ(3, apptest::RowCount(list));
     struct Case_t {
         int column;
         std::vector<std::string> rows;
@@ -290,14 +291,14 @@ TEST_F(AppUserDataPageEdit, TheFavouritesSortByTheirNumbersAndADeleteIsAskedFirs
         {4, {"b fuel", "a food", "c all"}},  // empty texts first; equal ones keep their order
     };
     for (const Case_t& c : clicks) {
-        emit list->header()->sectionClicked(c.column);
+        apptest::ClickHeader(list, c.column);
         EXPECT_EQ(c.rows, FavouriteRows(list)) << "column " << c.column;
     }
     EXPECT_THROW(app::FavoritesPage_t::Compare(app::Favorite_t(), app::Favorite_t(), 5), glo::Exception_t);
 
     // Choosing a row clears the program's selection.
     app::Selection_t::Instance().AddWaypoint(udb::WaypointId_t("HOME"));
-    list->topLevelItem(0)->setSelected(true);
+    apptest::SelectRow(list, 0, true);
     EXPECT_EQ(0u, app::Selection_t::Instance().Total());
     ASSERT_TRUE(Enabled(app::kCmdDeleteSelection));
     messageAnswer = pal::gui::kIdNo;

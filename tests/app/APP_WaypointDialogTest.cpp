@@ -4,6 +4,7 @@
 // its own untouched values, the messages of wrong input, and the focus rules of Tab, Shift+Tab,
 // Ctrl+Tab and Enter.
 
+#include "APP_ListRows.h"
 #include "APP_ShellTestSupport.h"
 
 #include "afx/AFX_Clipboard.h"
@@ -649,6 +650,14 @@ TEST_F(AppListCtrlWaypoints, ARefillWritesOnlyTheRowsThatChangedAndShowsWhatAFre
     app::InsertWaypointColumns(fresh);
     app::ListCtrlWaypoints_t rows(false);
     rows.Fill(list, db, nullptr);
+    // The same steps on a list of flat rows: rows kept in place are written without a reset.
+    pal::gui::ListView_t flat;
+    ASSERT_TRUE(flat.Create(parent, {0, 0, 400, 300}, 8756, false, true));
+    app::InsertWaypointColumns(flat);
+    app::ListCtrlWaypoints_t flatRows(false);
+    flatRows.Fill(flat, db, nullptr);
+    int resets = 0;
+    QObject::connect(flat.FlatRows(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     const auto rename = [this](const char* from, const char* to) { db.ChangeWaypointKey(udb::WaypointId_t(from), udb::WaypointId_t(to)); };
     const auto update = [this](const char* name, const std::function<void(udb::Waypoint_t&)>& change) {
         udb::Waypoint_t w = db.GetWaypoints().at(udb::WaypointId_t(name));
@@ -673,12 +682,16 @@ TEST_F(AppListCtrlWaypoints, ARefillWritesOnlyTheRowsThatChangedAndShowsWhatAFre
         if (c.sortColumn >= 0) {
             rows.SortBy(c.sortColumn);
             rows.Reorder(list);
+            flatRows.SortBy(c.sortColumn);
+            flatRows.Reorder(flat);
         }
+        resets = 0;
         std::vector<QTreeWidgetItem*> before;
         for (int r = 0; r < list.Tree()->topLevelItemCount(); ++r) before.push_back(list.Tree()->topLevelItem(r));
         c.change();
         db.EndTransaction();
         rows.Fill(list, db, nullptr);
+        flatRows.Fill(flat, db, nullptr);
         // What a list made from nothing, sorted the same way, shows.
         app::ListCtrlWaypoints_t other(false);
         if (rows.GetSortColumn() != app::ListCtrlWaypoints_t::kNameColumn) other.SortBy(rows.GetSortColumn());
@@ -689,6 +702,8 @@ TEST_F(AppListCtrlWaypoints, ARefillWritesOnlyTheRowsThatChangedAndShowsWhatAFre
         std::vector<QTreeWidgetItem*> after;
         for (int r = 0; r < list.Tree()->topLevelItemCount(); ++r) after.push_back(list.Tree()->topLevelItem(r));
         EXPECT_EQ(c.inPlace, before == after);
+        EXPECT_EQ(ListedRows(fresh), ListedRows(flat));
+        EXPECT_EQ(c.inPlace, resets == 0);
     }
     EXPECT_NE(std::string::npos, ListedRows(list).front().find(" ft"));
     app::MapSettings().elevationUnits.Set(1);
@@ -815,17 +830,21 @@ TEST_F(AppListCtrlWaypoints, TheSelectDialogStartsOnTheFirstRowAndReturnsTheChos
     app::Selection_t::Instance().AddWaypoint(udb::WaypointId_t("charlie"));
     app::WaypointSelectDialog_t dialog(db);
     ASSERT_TRUE(dialog.CreateModeless());
-    QTreeWidget* tree = dialog.GetList().Tree();
-    ASSERT_EQ(4, tree->topLevelItemCount());  // the user's own only
-    ASSERT_EQ(1, tree->selectedItems().size());
-    EXPECT_EQ("Alpha", tree->selectedItems().front()->text(1).toStdString());
+    // Thousands of waypoints: the dialog lists them as flat rows.
+    ASSERT_NE(nullptr, dialog.GetList().FlatRows());
+    QTreeView* tree = dialog.GetList().View();
+    ASSERT_EQ(4, tree->model()->rowCount());  // the user's own only
+    ASSERT_EQ(1, tree->selectionModel()->selectedRows().size());
+    EXPECT_EQ("Alpha", tree->selectionModel()->selectedRows(1).front().data().toString().toStdString());
     // Sorted by elevation the rows stand otherwise; the chosen keys come in key order.
-    emit tree->header()->sectionClicked(4);
-    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
-        const std::string name = tree->topLevelItem(r)->text(1).toStdString();
-        tree->topLevelItem(r)->setSelected(name == "bravo" || name == "alps" || name == "Alpha");
+    apptest::ClickHeader(tree, 4);
+    for (int r = 0; r < tree->model()->rowCount(); ++r) {
+        const std::string name = tree->model()->index(r, 1).data().toString().toStdString();
+        const bool chosen = name == "bravo" || name == "alps" || name == "Alpha";
+        tree->selectionModel()->select(tree->model()->index(r, 0),
+                                       (chosen ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
     }
-    emit tree->itemDoubleClicked(tree->topLevelItem(0), 1);
+    emit tree->doubleClicked(tree->model()->index(0, 1));
     std::vector<std::string> chosen;
     for (const udb::WaypointId_t& key : dialog.GetChosen()) chosen.push_back(key.name.GetText());
     EXPECT_EQ((std::vector<std::string>{"Alpha", "alps", "bravo"}), chosen);

@@ -4,13 +4,17 @@
 // without texts of their own.
 #include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_Controls.h"
+#include "pal/gui/PAL_Dialog.h"
 #include "pal/gui/PAL_ListModel.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QHeaderView>
+#include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <functional>
 #include <string>
@@ -85,6 +89,12 @@ TEST(ReportLists, FlatRowsBehaveAsItemsThroughEveryStep)
         {"column inserted in the middle", [](ListView_t& l) { l.InsertColumn(1, ListColumn_t{kLvcfmtLeft, 30, "N", 1, -1}); }},
         {"column deleted", [](ListView_t& l) { l.DeleteColumn(2); }},
         {"row deleted", [](ListView_t& l) { l.DeleteItem(0); }},
+        {"rows selected at once", [](ListView_t& l) {
+             EXPECT_FALSE(l.SetSelectedRows({true, false}));  // not a mark per row
+             ASSERT_TRUE(l.SetSelectedRows({true, false, true, true}));
+             EXPECT_EQ(l.GetSelectedCount(), 3);
+             EXPECT_EQ(l.GetNextItem(0, kLvniSelected), 2);
+         }},
         {"all selected", [](ListView_t& l) { l.SetItemState(-1, kLvisSelected, kLvisSelected); }},
         {"all deselected", [](ListView_t& l) { l.SetItemState(-1, 0, kLvisSelected); }},
         {"emptied", [](ListView_t& l) { l.DeleteAllItems(); }},
@@ -130,4 +140,115 @@ TEST(ReportLists, FlatRowsWithoutTextsAskTheSourceForTheCellsShown)
     QApplication::processEvents();
     EXPECT_FALSE(asked.empty());
     EXPECT_LT(asked.size(), 400u);
+}
+
+namespace {
+
+pal::DialogControl_t TemplateControl(std::uint32_t id, pal::ControlKind_t kind, int y, std::uint32_t style)
+{
+    pal::DialogControl_t c;
+    c.id = id;
+    c.kind = kind;
+    c.x = 10;
+    c.y = static_cast<std::int16_t>(y);
+    c.width = 150;
+    c.height = kind == pal::ControlKind_t::kListView ? 60 : 12;
+    c.style = style | pal::kStyleTabStop;
+    return c;
+}
+
+// An edit, a report list and a button, the list taken over as flat rows when the dialog starts.
+class FlatListDialog_t : public Dialog_t {
+public:
+    explicit FlatListDialog_t(bool columnsFirst) : Dialog_t(9100, Template()), columnsFirst_(columnsFirst) {}
+    static pal::DialogTemplate_t Template()
+    {
+        pal::DialogTemplate_t t;
+        t.width = 180;
+        t.height = 120;
+        t.controls = {TemplateControl(100, pal::ControlKind_t::kEdit, 5, 0),
+                      TemplateControl(200, pal::ControlKind_t::kListView, 25, pal::kStyleReport | pal::kStyleSingleSel),
+                      TemplateControl(1, pal::ControlKind_t::kButton, 95, 0)};
+        return t;
+    }
+    ListView_t list;
+    Rect_t templatePlace;
+    bool bound = false;
+    std::vector<std::pair<std::int32_t, std::int64_t>> notices;  // list 200's, code and detail
+
+protected:
+    bool OnInitDialog() override
+    {
+        Window_t* made = Item(200);
+        templatePlace = made->GetRectInParent();
+        ListColumn_t column;
+        column.width = 60;
+        if (columnsFirst_) ListViewOf(made).InsertColumn(0, column);
+        bound = list.BindFlatRows(*this, 200);
+        return Dialog_t::OnInitDialog();
+    }
+    bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override
+    {
+        if (sourceId == 200) notices.emplace_back(code, detail);
+        return Dialog_t::OnNotify(sourceId, code, detail);
+    }
+
+private:
+    static ListView_t& ListViewOf(Window_t* w) { return dynamic_cast<ListView_t&>(*w); }
+    bool columnsFirst_;
+};
+
+} // namespace
+
+TEST(ReportLists, AFlatListTakesTheTemplateListsPlaceIdFocusOrderAndNotices)
+{
+    {
+        FlatListDialog_t dialog(false);
+        ASSERT_TRUE(dialog.CreateModeless());
+        ASSERT_TRUE(dialog.bound);
+        ASSERT_NE(dialog.list.FlatRows(), nullptr);
+        EXPECT_EQ(dialog.list.Tree(), nullptr);
+        EXPECT_EQ(dialog.Item(200), &dialog.list);
+        EXPECT_EQ(dialog.list.GetRectInParent(), dialog.templatePlace);
+        EXPECT_EQ(dialog.GetWidget()->findChildren<QTreeView*>().size(), 1);  // the template's list is gone
+        QTreeView* view = dialog.list.View();
+        EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);
+        EXPECT_EQ(view->focusPolicy(), Qt::StrongFocus);
+        // Tab goes from the edit to the list and on to the button, as in the template.
+        EXPECT_EQ(dialog.Item(100)->GetWidget()->nextInFocusChain(), view);
+        QWidget* after = view->nextInFocusChain();
+        while (view->isAncestorOf(after)) after = after->nextInFocusChain();  // its header, scroll bars
+        EXPECT_EQ(after, dialog.Item(1)->GetWidget());
+        // Its selection and double clicks reach the dialog as the template's list's did.
+        ListColumn_t column;
+        column.width = 60;
+        dialog.list.InsertColumn(0, column);
+        dialog.list.InsertColumn(1, column);
+        dialog.list.AppendItems({{{"a"}, -1, 7}, {{"b"}, -1, 8}});
+        dialog.notices.clear();
+        dialog.list.SetItemState(1, kLvisSelected, kLvisSelected);
+        emit view->doubleClicked(view->model()->index(1, 0));
+        // A click of the mouse on the second column's header.
+        QTest::mouseClick(view->header()->viewport(), Qt::LeftButton, {}, QPoint(90, view->header()->height() / 2));
+        // Rows selected at once: one notice; the same again: none.
+        dialog.list.SetSelectedRows({true, true});
+        dialog.list.SetSelectedRows({true, true});
+        EXPECT_EQ(dialog.notices, (std::vector<std::pair<std::int32_t, std::int64_t>>{
+                                      {kLvnItemChanged, -1}, {kNmDblClk, 1}, {kLvnColumnClick, 1}, {kLvnItemChanged, -1}}));
+        // Bound once only.
+        EXPECT_FALSE(dialog.list.BindFlatRows(dialog, 200));
+        dialog.Destroy();
+        EXPECT_FALSE(dialog.list.HasWindow());
+    }
+    // A list already given columns (or rows) is the caller's: it stays.
+    FlatListDialog_t dialog(true);
+    ASSERT_TRUE(dialog.CreateModeless());
+    EXPECT_FALSE(dialog.bound);
+    EXPECT_FALSE(dialog.list.HasWindow());
+    QTreeWidget* made = dynamic_cast<ListView_t*>(dialog.Item(200))->Tree();
+    ASSERT_NE(made, nullptr);
+    // The template's own list tells a click on a header too.
+    QTest::mouseClick(made->header()->viewport(), Qt::LeftButton, {}, QPoint(5, made->header()->height() / 2));
+    EXPECT_EQ(dialog.notices, (std::vector<std::pair<std::int32_t, std::int64_t>>{{kLvnColumnClick, 0}}));
+    dialog.Destroy();
 }

@@ -50,7 +50,6 @@ struct SortKey_t {
     std::uint8_t count = 0;    // numbers used
     const std::string* text = nullptr;
     std::size_t index = 0;
-    std::uint32_t place = 0;   // of the row in the list before the sort
     void Add(bool there, double value)
     {
         if (there && !std::isnan(value)) {
@@ -185,8 +184,8 @@ void ListCtrlWaypoints_t::ServeTexts(pal::gui::ListView_t& list)
     served_ = flat;
     flat->SetTextSource([this](std::intptr_t data, int column) {
         const auto index = static_cast<std::size_t>(data);
-        if (index >= placeOf_.size() || placeOf_[index] >= rows_.size() || column < 0 || column >= kColumns) return QString();
-        const Row_t& r = rows_[placeOf_[index]];
+        if (index >= rows_.size() || column < 0 || column >= kColumns) return QString();
+        const Row_t& r = rows_[index];
         if (column == kNameColumn) return r.name;
         return QString::fromStdString(TextsOf(r)[static_cast<std::size_t>(column)]);
     });
@@ -194,9 +193,8 @@ void ListCtrlWaypoints_t::ServeTexts(pal::gui::ListView_t& list)
 
 void ListCtrlWaypoints_t::IndexPlaces()
 {
-    placeOf_.assign(rows_.size(), 0);
-    for (std::size_t p = 0; p < rows_.size(); ++p)
-        if (rows_[p].index < placeOf_.size()) placeOf_[rows_[p].index] = static_cast<std::uint32_t>(p);
+    placeOf_.assign(order_.size(), 0);
+    for (std::size_t p = 0; p < order_.size(); ++p) placeOf_[order_[p]] = static_cast<std::uint32_t>(p);
 }
 
 void ListCtrlWaypoints_t::Attach(pal::gui::ListView_t& list)
@@ -233,6 +231,7 @@ void ListCtrlWaypoints_t::Detach()
 {
     StopWatching();
     rows_.clear();
+    order_.clear();
     placeOf_.clear();
 }
 
@@ -257,15 +256,13 @@ std::string ListFormats()
 
 void ListCtrlWaypoints_t::Build(const udb::Database_t& database, const udb::WaypointImages_t* images)
 {
+    // The rows before, in the names' order, and their places.
     std::vector<Row_t> previous = std::move(rows_);
+    const std::vector<std::uint32_t> placeBefore = std::move(placeOf_);
     std::string formats = ListFormats();
     const bool reuse = formats == formats_ && images == images_;
     formats_ = std::move(formats);
     images_ = images;
-    // The places of the rows before, in the names' order (their index).
-    std::vector<std::size_t> byName(previous.size());
-    for (std::size_t p = 0; p < previous.size(); ++p)
-        if (previous[p].index < byName.size()) byName[previous[p].index] = p;
     rows_.clear();
     rows_.reserve(database.GetWaypoints().size());
     keptFrom_.clear();
@@ -275,10 +272,10 @@ void ListCtrlWaypoints_t::Build(const udb::Database_t& database, const udb::Wayp
         if (key.type != udb::WaypointId_t::kUser) continue;
         if (categoryFilter_ && !InCurrentWaypointCategory(key, w)) continue;
         const std::int32_t image = images != nullptr ? images->ImageIndexOfSymbol(w.symbol) : -1;
-        while (reuse && old < byName.size() && less(previous[byName[old]].key, key)) ++old;
-        Row_t* before = reuse && old < byName.size() ? &previous[byName[old]] : nullptr;
+        while (reuse && old < previous.size() && less(previous[old].key, key)) ++old;
+        Row_t* before = reuse && old < previous.size() ? &previous[old] : nullptr;
         if (before != nullptr && !(udb::IdenticalKeys(before->key, key) && before->record == w && before->image == image)) before = nullptr;
-        keptFrom_.push_back(before != nullptr && before->index == rows_.size() ? static_cast<std::int64_t>(byName[old]) : -1);
+        keptFrom_.push_back(before != nullptr && before->index == rows_.size() && old < placeBefore.size() ? static_cast<std::int64_t>(placeBefore[old]) : -1);
         Row_t row{key, w, image, rows_.size(), QString::fromStdString(key.name.GetText()), {}, false};
         if (before != nullptr && before->made) {
             row.texts = std::move(before->texts);
@@ -287,8 +284,13 @@ void ListCtrlWaypoints_t::Build(const udb::Database_t& database, const udb::Wayp
         rows_.push_back(std::move(row));
     }
     // The table is in name order already.
-    if (column_ != kNameColumn || !ascending_) Sort();
-    else IndexPlaces();
+    if (column_ != kNameColumn || !ascending_) {
+        Sort();
+    } else {
+        order_.resize(rows_.size());
+        for (std::size_t p = 0; p < order_.size(); ++p) order_[p] = static_cast<std::uint32_t>(p);
+        IndexPlaces();
+    }
 }
 
 pal::gui::ListModel_t::Row_t ListCtrlWaypoints_t::FlatRow(const Row_t& r)
@@ -304,7 +306,7 @@ std::vector<pal::gui::ListView_t::Row_t> ListCtrlWaypoints_t::ListRows() const
 {
     std::vector<pal::gui::ListView_t::Row_t> rows;
     rows.reserve(rows_.size());
-    for (const Row_t& r : rows_)
+    for (const Row_t& r : Rows())
         rows.push_back({std::vector<std::string>(TextsOf(r).begin(), TextsOf(r).end()), r.image, static_cast<std::intptr_t>(r.index)});
     return rows;
 }
@@ -319,7 +321,7 @@ void ListCtrlWaypoints_t::Fill(pal::gui::ListView_t& list, const udb::Database_t
             // One reset of the list's table.
             std::vector<pal::gui::ListModel_t::Row_t> rows;
             rows.reserve(rows_.size());
-            for (const Row_t& r : rows_) rows.push_back(FlatRow(r));
+            for (const Row_t& r : Rows()) rows.push_back(FlatRow(r));
             flat->SetRows(std::move(rows));
             return;
         }
@@ -329,8 +331,8 @@ void ListCtrlWaypoints_t::Fill(pal::gui::ListView_t& list, const udb::Database_t
     }
     // A row kept whole at its place is as the list shows it (the list's row there is that row).
     WriteRows(list, [this, &list](std::size_t p) {
-        return keptFrom_[rows_[p].index] == static_cast<std::int64_t>(p) &&
-               static_cast<std::size_t>(list.GetItemData(static_cast<std::int32_t>(p))) == rows_[p].index;
+        return keptFrom_[order_[p]] == static_cast<std::int64_t>(p) &&
+               static_cast<std::size_t>(list.GetItemData(static_cast<std::int32_t>(p))) == order_[p];
     });
 }
 
@@ -345,7 +347,7 @@ void ListCtrlWaypoints_t::Reorder(pal::gui::ListView_t& list) const
     }
     std::vector<std::int32_t> order;
     order.reserve(rows_.size());
-    for (const Row_t& r : rows_) order.push_back(shownAt[r.index]);
+    for (const std::uint32_t index : order_) order.push_back(shownAt[index]);
     list.ReorderItems(order);
 }
 
@@ -353,7 +355,7 @@ void ListCtrlWaypoints_t::WriteRows(pal::gui::ListView_t& list, const std::funct
 {
     if (pal::gui::ListModel_t* flat = list.FlatRows()) {
         for (std::size_t p = 0; p < rows_.size(); ++p)
-            if (!keep(p)) flat->ReplaceRow(static_cast<int>(p), FlatRow(rows_[p]));
+            if (!keep(p)) flat->ReplaceRow(static_cast<int>(p), FlatRow(rows_[order_[p]]));
         flat->RowsRewritten();
         return;
     }
@@ -366,7 +368,7 @@ void ListCtrlWaypoints_t::WriteRows(pal::gui::ListView_t& list, const std::funct
     std::map<std::int32_t, QIcon> icons;
     for (std::size_t p = 0; p < rows_.size(); ++p) {
         if (keep(p)) continue;
-        const Row_t& r = rows_[p];
+        const Row_t& r = rows_[order_[p]];
         QTreeWidgetItem* item = tree->topLevelItem(static_cast<int>(p));
         for (int c = 0; c < kColumns; ++c) item->setText(c, QString::fromStdString(TextsOf(r)[static_cast<std::size_t>(c)]));
         auto icon = icons.find(r.image);
@@ -394,32 +396,15 @@ void ListCtrlWaypoints_t::Sort()
 {
     const int column = column_;
     const bool ascending = ascending_;
-    // The rows' keys are sorted, and the rows moved once.
+    // The rows' keys are sorted, and the rows' places follow; the rows themselves stay.
     std::vector<SortKey_t> keys;
     keys.reserve(rows_.size());
-    for (std::size_t p = 0; p < rows_.size(); ++p) {
-        keys.push_back(KeyOf(rows_[p], column));
-        keys.back().place = static_cast<std::uint32_t>(p);
-    }
+    for (const Row_t& r : rows_) keys.push_back(KeyOf(r, column));
     std::sort(keys.begin(), keys.end(), [ascending](const SortKey_t& a, const SortKey_t& b) {
         return ascending ? CompareKeys(a, b) < 0 : CompareKeys(b, a) < 0;
     });
-    std::vector<std::uint32_t> order(rows_.size());
-    for (std::size_t p = 0; p < keys.size(); ++p) order[p] = keys[p].place;
-    // Row p takes the row at order[p], cycle by cycle, in place.
-    for (std::size_t start = 0; start < order.size(); ++start) {
-        if (order[start] == start) continue;
-        std::size_t p = start;
-        Row_t held = std::move(rows_[start]);
-        while (order[p] != start) {
-            const std::size_t next = order[p];
-            rows_[p] = std::move(rows_[next]);
-            order[p] = static_cast<std::uint32_t>(p);
-            p = next;
-        }
-        rows_[p] = std::move(held);
-        order[p] = static_cast<std::uint32_t>(p);
-    }
+    order_.resize(keys.size());
+    for (std::size_t p = 0; p < keys.size(); ++p) order_[p] = static_cast<std::uint32_t>(keys[p].index);
     IndexPlaces();
 }
 
@@ -502,7 +487,7 @@ QString ListCtrlWaypoints_t::NameAt(std::int32_t row) const
 {
     if (const pal::gui::ListModel_t* flat = list_->FlatRows()) {
         const auto index = static_cast<std::size_t>(flat->Rows()[static_cast<std::size_t>(row)].data);
-        return index < placeOf_.size() && placeOf_[index] < rows_.size() ? rows_[placeOf_[index]].name : flat->Text(row, kNameColumn);
+        return index < rows_.size() ? rows_[index].name : flat->Text(row, kNameColumn);
     }
     return list_->Tree()->topLevelItem(row)->text(kNameColumn);
 }

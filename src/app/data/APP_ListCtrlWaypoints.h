@@ -43,6 +43,39 @@ public:
     // The row's texts, made now if they were not yet.
     static const std::array<std::string, kColumns>& TextsOf(const Row_t& r);
 
+    // The rows in their present order. They stay where the build put them, in the names' order;
+    // a sort orders their places only.
+    class RowsInOrder_t {
+    public:
+        class Iterator_t {
+        public:
+            Iterator_t(const RowsInOrder_t* rows, std::size_t place) : rows_(rows), place_(place) {}
+            const Row_t& operator*() const { return (*rows_)[place_]; }
+            const Row_t* operator->() const { return &(*rows_)[place_]; }
+            Iterator_t& operator++()
+            {
+                ++place_;
+                return *this;
+            }
+            bool operator==(const Iterator_t& other) const { return place_ == other.place_; }
+            bool operator!=(const Iterator_t& other) const { return place_ != other.place_; }
+
+        private:
+            const RowsInOrder_t* rows_;
+            std::size_t place_;
+        };
+        RowsInOrder_t(const std::vector<Row_t>& byIndex, const std::vector<std::uint32_t>& order) : byIndex_(byIndex), order_(order) {}
+        std::size_t size() const noexcept { return order_.size(); }
+        bool empty() const noexcept { return order_.empty(); }
+        const Row_t& operator[](std::size_t place) const { return byIndex_[order_[place]]; }
+        Iterator_t begin() const { return {this, 0}; }
+        Iterator_t end() const { return {this, order_.size()}; }
+
+    private:
+        const std::vector<Row_t>& byIndex_;
+        const std::vector<std::uint32_t>& order_;
+    };
+
     // categoryFilter: only the waypoints of the category the lists show.
     explicit ListCtrlWaypoints_t(bool categoryFilter);
     ~ListCtrlWaypoints_t() override;
@@ -55,7 +88,7 @@ public:
     // The rows of the database's user waypoints, sorted. A waypoint the last build showed with the
     // same record keeps its texts (unless the settings that shape them changed).
     void Build(const udb::Database_t& database, const udb::WaypointImages_t* images);
-    const std::vector<Row_t>& Rows() const noexcept { return rows_; }
+    RowsInOrder_t Rows() const noexcept { return {rows_, order_}; }
     // The rows as the list takes them, item data = Row_t::index.
     std::vector<pal::gui::ListView_t::Row_t> ListRows() const;
     // Builds the rows and puts them into the list, which shows the rows of the last build or
@@ -99,8 +132,9 @@ private:
     bool categoryFilter_;
     pal::gui::ListView_t* list_ = nullptr;
     const udb::WaypointImages_t* images_ = nullptr;
-    std::vector<Row_t> rows_;
-    std::vector<std::uint32_t> placeOf_;  // per Row_t::index: the row's place in rows_
+    std::vector<Row_t> rows_;              // by Row_t::index (the names' order)
+    std::vector<std::uint32_t> order_;     // per place: the index of the row there
+    std::vector<std::uint32_t> placeOf_;   // per index: the row's place
     QPointer<pal::gui::ListModel_t> served_;
     // Per row of the last build: the place in the build before it of the row whose texts it took
     // (the whole row the same), or -1.

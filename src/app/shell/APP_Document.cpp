@@ -359,7 +359,7 @@ bool Document_t::ImportLocFile(const std::string& path, udb::Database_t& databas
     return true;
 }
 
-bool Document_t::ImportFile(const std::string& path, MergeSummary_t* summary)
+bool Document_t::ImportFile(const std::string& path, MergeSummary_t* summary, const MergeQuestions_t* questions)
 {
     if (!DocumentFilePresent(path)) {
         Tell(DocumentMessage_t::kWarning, DocumentText(8961, {path}));
@@ -370,9 +370,11 @@ bool Document_t::ImportFile(const std::string& path, MergeSummary_t* summary)
         if (!ReadFile(path, *scratch)) return false;
         udb::WaypointIdConversions_t renamed;
         try {
-            // Waypoints whose names are taken get new names, so the merge takes the whole file;
-            // should it stop anyway, what it had taken in is rolled back.
-            renamed = MergeDatabase(*scratch, *user_, summary);
+            // Asked, the user decides each clash; else waypoints whose names are taken get new
+            // names, so the merge takes the whole file. Should it stop (a route calculation
+            // cancelled), what it had taken in is rolled back.
+            if (questions != nullptr) renamed = MergeDatabase(*scratch, *user_, *questions, summary).renamed;
+            else renamed = MergeDatabase(*scratch, *user_, summary);
         } catch (...) {
             CommitChange();
             throw;

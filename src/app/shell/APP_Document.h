@@ -26,6 +26,7 @@
 namespace app {
 
 struct MergeSummary_t;
+struct MergeQuestions_t;
 
 // A user-data file that cannot be opened for reading.
 class ReadError_t : public glo::FileError_t {
@@ -117,11 +118,14 @@ public:
     bool ReadFile(const std::string& path, udb::Database_t& database);
     bool ImportGpxFile(const std::string& path, udb::Database_t& database);
     bool ImportLocFile(const std::string& path, udb::Database_t& database);
-    // Merges the file into the user data as one change (one undo step); waypoints whose names
-    // are taken by other waypoints get new names, which the user is told. Every failure is told
-    // and leaves the user data as it was. True when merged; summary (when given) counts what the
-    // file added and what of it the user data held already.
-    bool ImportFile(const std::string& path, MergeSummary_t* summary = nullptr);
+    // Merges the file into the user data as one change (one undo step). With questions, each
+    // waypoint, route and track the file and the user data hold with other contents is offered
+    // to the user (replace, keep, or either for all the rest), and the routes through a clashing
+    // waypoint are calculated again; without, such waypoints of the file get new names. The
+    // waypoints the merge renames are told to the user. Every failure is told and leaves the user
+    // data as it was. True when merged; summary (when given) counts what the file added, what of
+    // it the user data held already, and what the answers replaced and kept.
+    bool ImportFile(const std::string& path, MergeSummary_t* summary = nullptr, const MergeQuestions_t* questions = nullptr);
     // Writes the user data in that version; the extension of the version is added to a name
     // without one. Returns the path written, empty after telling a failure.
     std::string Export(std::string path, ExportVersion_t version);

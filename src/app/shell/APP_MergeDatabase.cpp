@@ -7,6 +7,7 @@
 #include "udb/UDB_Key.h"
 #include "udb/UDB_Track.h"
 
+#include <array>
 #include <map>
 
 namespace app {
@@ -113,10 +114,55 @@ private:
 
 } // namespace
 
-MergeAnswers_t MergeDatabase(const udb::Database_t& source, udb::Database_t& database, const MergeQuestions_t& questions)
+namespace {
+
+// Counts an asking merge's items for its summary: what the database gained of each kind, the
+// clashes, and the box of what was new before the merge or replaced.
+class MergeCounter_t {
+public:
+    MergeCounter_t(const udb::Database_t& source, const udb::Database_t& database) : source_(source), database_(database)
+    {
+        before_ = {database.GetWaypoints().size(), database.GetRoutes().size(), database.GetTracks().size()};
+        for (const auto& [key, w] : source.GetWaypoints())
+            if (database.GetWaypoints().count(key) == 0) box_.Extend(geo::Box_t(w.position, w.position));
+        for (const auto& [key, r] : source.GetRoutes())
+            if (database.GetRoutes().count(key) == 0) box_.Extend(r.box);
+        for (const auto& [key, t] : source.GetTracks())
+            if (database.GetTracks().count(key) == 0) box_.Extend(t.GetSummary().box);
+    }
+    void Replaced(const udb::Waypoint_t& w) { box_.Extend(geo::Box_t(w.position, w.position)); }
+    void Replaced(const udb::Route_t& r) { box_.Extend(r.box); }
+    void Replaced(const udb::Track_t& t) { box_.Extend(t.GetSummary().box); }
+    void Summarise(const MergeAnswers_t& answers, const std::array<std::size_t, 3>& clashes, MergeSummary_t& summary) const
+    {
+        const std::array<std::size_t, 3> after = {database_.GetWaypoints().size(), database_.GetRoutes().size(), database_.GetTracks().size()};
+        const std::array<std::size_t, 3> incoming = {source_.GetWaypoints().size(), source_.GetRoutes().size(), source_.GetTracks().size()};
+        const std::array<std::size_t, 3> replaced = {answers.waypointsReplaced, answers.routesReplaced, answers.tracksReplaced};
+        std::array<std::size_t, 3> added{}, there{}, kept{};
+        for (std::size_t k = 0; k < 3; ++k) {
+            added[k] = after[k] > before_[k] ? after[k] - before_[k] : 0;
+            there[k] = incoming[k] > added[k] + clashes[k] ? incoming[k] - added[k] - clashes[k] : 0;
+            kept[k] = clashes[k] - replaced[k];
+        }
+        summary = MergeSummary_t{added[0], added[1], added[2], there[0], there[1], there[2], replaced[0], replaced[1], replaced[2],
+                                 kept[0],  kept[1],  kept[2],  box_};
+    }
+
+private:
+    const udb::Database_t& source_;
+    const udb::Database_t& database_;
+    std::array<std::size_t, 3> before_{};
+    geo::Box_t box_;
+};
+
+} // namespace
+
+MergeAnswers_t MergeDatabase(const udb::Database_t& source, udb::Database_t& database, const MergeQuestions_t& questions,
+                             MergeSummary_t* summary)
 {
     MergeAnswers_t answers;
     MergeAsker_t asker(questions, answers);
+    MergeCounter_t counter(source, database);
     udb::WaypointRemap_t remap;
     const udb::WaypointIdSet_t waypointClashes = database.MergeWaypoints(source, remap);
     for (const udb::WaypointId_t& key : waypointClashes) {
@@ -126,6 +172,7 @@ MergeAnswers_t MergeDatabase(const udb::Database_t& source, udb::Database_t& dat
         glo::Assert(incoming != source.GetWaypoints().end(), "MergeDatabase", 84);
         database.ChangeWaypointKeyIfDifferent(key, incoming->first);
         database.UpdateWaypoint(incoming->first, incoming->second);
+        counter.Replaced(incoming->second);
         ++answers.waypointsReplaced;
     }
     const udb::RouteIdSet_t routeClashes = database.MergeRoutes(source, remap);
@@ -141,6 +188,7 @@ MergeAnswers_t MergeDatabase(const udb::Database_t& source, udb::Database_t& dat
             database.ChangeRouteKey(udb::RouteId_t(existing->first), incoming->first);
         udb::RouteId_t newKey = incoming->first;
         database.UpdateRoute(newKey, copy);
+        counter.Replaced(copy);
         ++answers.routesReplaced;
     }
     // The routes through a clashing waypoint follow it, whichever record it kept.
@@ -167,11 +215,13 @@ MergeAnswers_t MergeDatabase(const udb::Database_t& source, udb::Database_t& dat
         if (existing != database.GetTracks().end() && existing->first.Text() != incoming->first.Text())
             database.ChangeTrackKey(udb::TrackId_t(existing->first), incoming->first);
         database.UpdateTrack(incoming->first, incoming->second);
+        counter.Replaced(incoming->second);
         ++answers.tracksReplaced;
     }
     database.InsertMaps(source);
     for (const auto& [from, to] : remap)
         if (to.IsSet() && from.name.GetText() != to.Get().name.GetText()) answers.renamed[from] = to.Get();
+    if (summary != nullptr) counter.Summarise(answers, {waypointClashes.size(), routeClashes.size(), trackClashes.size()}, *summary);
     return answers;
 }
 
@@ -187,9 +237,11 @@ std::string DescribeImport(const std::string& fileName, const MergeSummary_t& su
         }
         return text;
     };
-    if (summary.Added() == 0 && summary.There() != 0) return Text(62002, {fileName});
+    if (summary.Added() == 0 && summary.Replaced() == 0 && summary.Kept() == 0 && summary.There() != 0) return Text(62002, {fileName});
     std::string text = Text(62001, {fileName, summary.Added() == 0 ? std::string("0") : counts(summary.waypointsAdded, summary.routesAdded, summary.tracksAdded)});
     if (summary.There() != 0) text += "\n" + Text(62003, {counts(summary.waypointsThere, summary.routesThere, summary.tracksThere)});
+    if (summary.Replaced() != 0) text += "\n" + Text(62011, {counts(summary.waypointsReplaced, summary.routesReplaced, summary.tracksReplaced)});
+    if (summary.Kept() != 0) text += "\n" + Text(62012, {counts(summary.waypointsKept, summary.routesKept, summary.tracksKept)});
     return text;
 }
 

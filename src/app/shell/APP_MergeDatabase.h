@@ -19,9 +19,14 @@ namespace app {
 struct MergeSummary_t {
     std::size_t waypointsAdded = 0, routesAdded = 0, tracksAdded = 0;
     std::size_t waypointsThere = 0, routesThere = 0, tracksThere = 0;
-    geo::Box_t added;  // empty when nothing was added
+    // The merge that asks: the items both held with other contents, by the user's answer.
+    std::size_t waypointsReplaced = 0, routesReplaced = 0, tracksReplaced = 0;
+    std::size_t waypointsKept = 0, routesKept = 0, tracksKept = 0;
+    geo::Box_t added;  // empty when nothing was added (or replaced)
     std::size_t Added() const noexcept { return waypointsAdded + routesAdded + tracksAdded; }
     std::size_t There() const noexcept { return waypointsThere + routesThere + tracksThere; }
+    std::size_t Replaced() const noexcept { return waypointsReplaced + routesReplaced + tracksReplaced; }
+    std::size_t Kept() const noexcept { return waypointsKept + routesKept + tracksKept; }
 };
 udb::WaypointIdConversions_t MergeDatabase(const udb::Database_t& source, udb::Database_t& database,
                                            MergeSummary_t* summary = nullptr);
@@ -45,10 +50,14 @@ struct MergeAnswers_t {
     // The incoming waypoints stored under another name (the route points whose names were taken).
     udb::WaypointIdConversions_t renamed;
 };
-MergeAnswers_t MergeDatabase(const udb::Database_t& source, udb::Database_t& database, const MergeQuestions_t& questions);
+// summary (when given) counts what was added, what was there already the same, and the clashes
+// replaced and kept, and bounds what was added or replaced.
+MergeAnswers_t MergeDatabase(const udb::Database_t& source, udb::Database_t& database, const MergeQuestions_t& questions,
+                             MergeSummary_t* summary = nullptr);
 
 // What an import of the file (its name) brought, as the user is told: the counts added and,
-// when some were there already, those; a file that added nothing says it was imported before.
+// when some were there already, those, then those replaced and kept after the questions; a file
+// that added and replaced nothing and asked nothing says it was imported before.
 std::string DescribeImport(const std::string& fileName, const MergeSummary_t& summary);
 
 } // namespace app

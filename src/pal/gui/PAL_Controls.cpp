@@ -518,20 +518,10 @@ bool IsPermutation(const std::vector<std::int32_t>& order, std::size_t n)
 
 } // namespace
 
-bool ListView_t::Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool singleSelection, bool flatRows)
+namespace {
+
+void SetUpReportView(QTreeView* t, bool singleSelection)
 {
-    if (HasWindow() || !parent.GetWidget()) return false;
-    QTreeView* t = nullptr;
-    if (flatRows) {
-        t = new QTreeView(parent.GetWidget());
-        model_ = new ListModel_t(t);
-        t->setModel(model_);
-    } else {
-        auto* tree = new QTreeWidget(parent.GetWidget());
-        tree->setColumnCount(0);
-        tree->setHeaderLabels({});
-        t = tree;
-    }
     t->setRootIsDecorated(false);
     t->setUniformRowHeights(true);
     t->setAllColumnsShowFocus(true);
@@ -539,9 +529,59 @@ bool ListView_t::Create(Window_t& parent, const Rect_t& rect, std::int32_t id, b
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->header()->setSectionsMovable(true);
+    // A click on a column's header is the list's notice (the page sorts by it).
+    t->header()->setSectionsClickable(true);
     t->header()->setStretchLastSection(false);
+}
+
+} // namespace
+
+QTreeView* ListView_t::MakeFlatView(QWidget* parent)
+{
+    auto* t = new QTreeView(parent);
+    model_ = new ListModel_t(t);
+    t->setModel(model_);
+    return t;
+}
+
+bool ListView_t::Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool singleSelection, bool flatRows)
+{
+    if (HasWindow() || !parent.GetWidget()) return false;
+    QTreeView* t = nullptr;
+    if (flatRows) {
+        t = MakeFlatView(parent.GetWidget());
+    } else {
+        auto* tree = new QTreeWidget(parent.GetWidget());
+        tree->setColumnCount(0);
+        tree->setHeaderLabels({});
+        t = tree;
+    }
+    SetUpReportView(t, singleSelection);
     Place(t, rect, id);
     AdoptWidget(t, Window_t::Kind_t::kNative, true);
+    return true;
+}
+
+bool ListView_t::BindFlatRows(Window_t& dialog, std::int32_t id)
+{
+    if (HasWindow()) return false;
+    Window_t* item = dialog.GetDlgItem(id);
+    auto* made = item != nullptr ? qobject_cast<QTreeWidget*>(item->GetWidget()) : nullptr;
+    // Only a list still as its template made it.
+    if (made == nullptr || made->topLevelItemCount() > 0 || made->columnCount() > 0) return false;
+    QTreeView* t = MakeFlatView(made->parentWidget());
+    SetUpReportView(t, made->selectionMode() == QAbstractItemView::SingleSelection);
+    t->setGeometry(made->geometry());
+    t->setProperty(kControlsIdProperty, id);
+    t->setFocusPolicy(made->focusPolicy());
+    t->setEnabled(made->isEnabled());
+    t->stackUnder(made);
+    // The new list takes the made one's place in the focus chain, then the made one goes.
+    QWidget::setTabOrder(made, t);
+    t->setVisible(!made->isHidden());
+    delete made;
+    WireControl(t);
+    AdoptWidget(t, Window_t::Kind_t::kNative, false);
     return true;
 }
 
@@ -925,6 +965,26 @@ bool ListView_t::SetItemState(std::int32_t row, std::uint32_t state, std::uint32
         return true;
     }
     apply(row);
+    return true;
+}
+
+bool ListView_t::SetSelectedRows(const std::vector<bool>& selected)
+{
+    QTreeView* v = View();
+    if (!v || selected.size() != static_cast<std::size_t>(GetItemCount())) return false;
+    QAbstractItemModel* m = v->model();
+    QItemSelection rows;
+    for (std::size_t r = 0; r < selected.size();) {
+        if (!selected[r]) {
+            ++r;
+            continue;
+        }
+        std::size_t end = r;
+        while (end + 1 < selected.size() && selected[end + 1]) ++end;
+        rows.select(m->index(static_cast<int>(r), 0), m->index(static_cast<int>(end), 0));
+        r = end + 1;
+    }
+    v->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     return true;
 }
 

@@ -166,6 +166,10 @@ public:
     // fill is one reset, a reorder one change of the layout), for lists of thousands of rows.
     // Such a list has no Tree(); View() and Rows() reach it.
     bool Create(Window_t& parent, const Rect_t& rect, std::int32_t id, bool singleSelection = false, bool flatRows = false);
+    // Takes the place of a dialog's report list as its template made it (still without columns
+    // and rows) as a list of flat rows: the same id, place, selection mode, focus order and state;
+    // the template's list goes. False (and nothing changes) when the dialog has no such list.
+    bool BindFlatRows(Window_t& dialog, std::int32_t id);
 
     // --- columns
     // Inserts a column at index (<= the count); returns its index or -1.
@@ -211,6 +215,9 @@ public:
     // The next row after start (-1: from the beginning) with the flags (kLvni*); -1 when none.
     std::int32_t GetNextItem(std::int32_t start, std::uint32_t flags) const;
     bool SetItemState(std::int32_t row, std::uint32_t state, std::uint32_t mask);
+    // Selects exactly the rows marked (one per row; false and nothing changes when the count
+    // differs), in one change of the selection with one notice; the focused row stays.
+    bool SetSelectedRows(const std::vector<bool>& selected);
     std::uint32_t GetItemState(std::int32_t row, std::uint32_t mask) const;
     std::int32_t GetSelectedCount() const;
     bool EnsureVisible(std::int32_t row);
@@ -221,6 +228,7 @@ public:
     ListModel_t* FlatRows() const noexcept;
 
 private:
+    QTreeView* MakeFlatView(QWidget* parent);
     void ShiftItemColumns(std::int32_t index, bool insert);
     void KeepingRowStates(const std::function<void()>& change);
     void SetFlatItemState(std::int32_t row, std::uint32_t state, std::uint32_t mask);

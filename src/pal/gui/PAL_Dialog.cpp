@@ -329,6 +329,8 @@ void Dialog_t::BuildControls()
             if (list) {
                 t->setColumnCount(0);
                 t->setHeaderLabels({});
+                // A click on a column's header is the list's notice (the page sorts by it).
+                t->header()->setSectionsClickable(true);
             } else {
                 t->setHeaderHidden(true);
             }
