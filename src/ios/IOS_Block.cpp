@@ -18,8 +18,15 @@ LowLevelFrame_t::LowLevelFrame_t(std::uint8_t blockId, iol::FrameStream_t& strea
 
 std::vector<std::uint8_t> EncodeBlock(const iol::Frame_t& frame)
 {
-    if (frame.id > 255 || frame.GetLength() > 255) throw glo::OutOfRange_t(__FILE__, __LINE__, "frame too long for a block");
     std::vector<std::uint8_t> out;
+    EncodeBlock(frame, out);
+    return out;
+}
+
+void EncodeBlock(const iol::Frame_t& frame, std::vector<std::uint8_t>& out)
+{
+    if (frame.id > 255 || frame.GetLength() > 255) throw glo::OutOfRange_t(__FILE__, __LINE__, "frame too long for a block");
+    out.clear();
     out.reserve(2 * frame.GetLength() + 10);
     std::uint8_t sum = 0;
     auto append = [&out, &sum](std::uint8_t byte) {
@@ -36,12 +43,11 @@ std::vector<std::uint8_t> EncodeBlock(const iol::Frame_t& frame)
     if (checksum == kDle) out.push_back(kDle);
     out.push_back(kDle);
     out.push_back(kEtx);
-    return out;
 }
 
 void Transmitter_t::Transmit(const iol::Frame_t& frame, std::uint32_t writeTimeout)
 {
-    buffer_ = EncodeBlock(frame);
+    EncodeBlock(frame, buffer_);
     port_->Write(buffer_.data(), buffer_.size(), writeTimeout, abort_);
 }
 

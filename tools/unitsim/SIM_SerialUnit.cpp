@@ -151,9 +151,8 @@ void SerialUnit_t::SendNext()
     sentAt_ = iol::TickCount();
 }
 
-void SerialUnit_t::WriteBlock(const std::vector<std::uint8_t>& block, bool damageAllowed)
+void SerialUnit_t::WriteBlock(std::vector<std::uint8_t> bytes, bool damageAllowed)
 {
-    std::vector<std::uint8_t> bytes = block;
     if (damageAllowed) {
         ++blocksSent_;
         if (faults_.corruptEvery > 0 && blocksSent_ % static_cast<std::uint32_t>(faults_.corruptEvery) == 0) {
