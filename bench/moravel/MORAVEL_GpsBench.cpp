@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -179,6 +180,30 @@ double PtyCarrierSeconds(const std::string& image)
     return seconds;
 }
 
+double ProcessCpuSeconds()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
+// The best wall-clock time of the rounds, and the CPU time (every thread, kernel included) of
+// that round.
+struct Timing_t {
+    double seconds = 1e9;
+    double cpu = 0;
+    template <class Body_t>
+    void Round(Body_t body)
+    {
+        const double cpuStart = ProcessCpuSeconds();
+        const double wall = body();
+        if (wall < seconds) {
+            seconds = wall;
+            cpu = ProcessCpuSeconds() - cpuStart;
+        }
+    }
+};
+
 // Rounds of ours and of the bare exchange alternate, so that both see the same load; the best
 // round of each counts.
 void Pty(std::size_t megabytes)
@@ -186,23 +211,26 @@ void Pty(std::size_t megabytes)
     const std::string image = Image(megabytes << 20);
     constexpr std::size_t kChunk = 250;
     const std::size_t chunks = (image.size() + kChunk - 1) / kChunk;
-    // A region packet on the line: offset and 250 bytes, framed (the image holds no DLE runs
-    // worth counting: about one byte in 255 is doubled).
+    // A region packet on the line: offset and 250 bytes, framed (about one byte in 255 of the
+    // image is a DLE and doubled).
     const std::size_t blockBytes = ios::EncodeBlock(iol::Frame_t(36, std::vector<std::uint8_t>(4 + kChunk, 0))).size() + 1;
-    double ours = 1e9, bare = 1e9;
+    Timing_t ours, bare;
     for (int round = 0; round < 3; ++round) {
-        ours = std::min(ours, PtyUploadSeconds(image));
-        bare = std::min(bare, PtyPingPongSeconds(chunks, blockBytes));
+        ours.Round([&] { return PtyUploadSeconds(image); });
+        bare.Round([&] { return PtyPingPongSeconds(chunks, blockBytes); });
     }
     const double carrier = PtyCarrierSeconds(image);
     const double mb = double(megabytes);
-    const double oursUs = ours / double(chunks) * 1e6, bareUs = bare / double(chunks) * 1e6;
+    const auto perChunk = [chunks](double seconds) { return seconds / double(chunks) * 1e6; };
+    const double oursUs = perChunk(ours.seconds), bareUs = perChunk(bare.seconds);
     const double bareMb = double(kChunk) / (bareUs / 1e6) / double(1 << 20);
     std::printf("region upload over a pseudo-terminal, %zu MB: %.2f MB/s (goal 5 MB/s: %s), %.1f us per 250-byte chunk; "
                 "a bare exchange of the same sizes %.1f us (at most %.2f MB/s; 5 MB/s needs %.1f us); ours at %.0f %% of it; "
                 "the pseudo-terminal alone %.0f MB/s\n",
-                megabytes, mb / ours, mb / ours >= 5 ? "met" : "NOT met", oursUs, bareUs, bareMb,
+                megabytes, mb / ours.seconds, mb / ours.seconds >= 5 ? "met" : "NOT met", oursUs, bareUs, bareMb,
                 double(kChunk) / (5.0 * (1 << 20)) * 1e6, 100 * bareUs / oursUs, mb / carrier);
+    std::printf("  CPU per chunk, both ends and the kernel: the upload %.1f us, the bare exchange %.1f us\n", perChunk(ours.cpu),
+                perChunk(bare.cpu));
 }
 
 template <class Body_t>

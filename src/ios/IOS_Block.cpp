@@ -4,6 +4,9 @@
 
 #include "iol/IOL_Link.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace ios {
 
 LowLevelFrame_t::LowLevelFrame_t(const iol::Frame_t& frame) : iol::Frame_t(frame)
@@ -59,6 +62,13 @@ void RcvBlock_t::Store(std::uint8_t byte)
         overflow = true;
 }
 
+void RcvBlock_t::Store(const std::uint8_t* run, std::size_t count)
+{
+    const std::size_t room = kLargestBlock - std::min(bytes.size(), kLargestBlock);
+    bytes.insert(bytes.end(), run, run + std::min(room, count));
+    if (count > room) overflow = true;
+}
+
 bool RcvBlock_t::Check()
 {
     if (checked) return true;
@@ -77,7 +87,18 @@ iol::Frame_t RcvBlock_t::MakeFrame() const
 
 void ByteMachine_t::Feed(const std::uint8_t* bytes, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i) Feed(bytes[i]);
+    const std::uint8_t* const end = bytes + count;
+    while (bytes != end) {
+        if (state_ == 2) {
+            // Inside a block everything up to the next DLE is block bytes: stored in one go.
+            const auto* dle = static_cast<const std::uint8_t*>(std::memchr(bytes, kDle, static_cast<std::size_t>(end - bytes)));
+            const std::uint8_t* const stop = dle ? dle : end;
+            block_.Store(bytes, static_cast<std::size_t>(stop - bytes));
+            bytes = stop;
+            if (bytes == end) break;
+        }
+        Feed(*bytes++);
+    }
 }
 
 void ByteMachine_t::Feed(std::uint8_t byte)

@@ -100,6 +100,8 @@ struct RcvBlock_t {
         checked = false;
     }
     void Store(std::uint8_t byte);
+    // The bytes as if stored one by one.
+    void Store(const std::uint8_t* run, std::size_t count);
     // Length, size byte and checksum; sets checked.
     bool Check();
     iol::Frame_t MakeFrame() const;
