@@ -8,7 +8,7 @@
 // 10,000 waypoints (D110) and a 100,000-point track (D301) from the database's records to the
 // unit's frames and back, best of five. Goal: each under 20 ms.
 //
-//   bench_gps [USB-MEGABYTES [PTY-MEGABYTES]]   (100 and 8 when not given)
+//   bench_gps [USB-MEGABYTES [PTY-MEGABYTES]]   (100 and 4 when not given)
 
 #include "SIM_Pty.h"
 #include "SIM_SerialUnit.h"
@@ -215,7 +215,8 @@ void Pty(std::size_t megabytes)
     // image is a DLE and doubled).
     const std::size_t blockBytes = ios::EncodeBlock(iol::Frame_t(36, std::vector<std::uint8_t>(4 + kChunk, 0))).size() + 1;
     Timing_t ours, bare;
-    for (int round = 0; round < 3; ++round) {
+    // The machine's load moves both by tens of microseconds from round to round.
+    for (int round = 0; round < 5; ++round) {
         ours.Round([&] { return PtyUploadSeconds(image); });
         bare.Round([&] { return PtyPingPongSeconds(chunks, blockBytes); });
     }
@@ -304,7 +305,7 @@ void Conversions()
 int main(int argc, char** argv)
 {
     const std::size_t usb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
-    const std::size_t pty = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 8;
+    const std::size_t pty = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 4;
     try {
         Conversions();
         Usb(usb);
