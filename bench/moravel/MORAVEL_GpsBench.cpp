@@ -1,11 +1,14 @@
 // GPS units. A map image sent as a region to the simulated unit over the in-process USB link
 // and over a pseudo-terminal, beside the same bytes written straight to the simulated device
-// (USB) or the pseudo-terminal (serial) in the same run: the peers are the carriers alone.
-// Goals: 200 MB/s through the USB path, 5 MB/s over the pseudo-terminal. And the conversions of
+// (USB) or the pseudo-terminal (serial) in the same run: the peers are the carriers alone. Over
+// the pseudo-terminal every 250-byte chunk waits for its acknowledgement, so beside the carrier
+// runs a bare exchange of the same block and acknowledgement sizes between two threads: the
+// floor of any acknowledged upload on this machine. Goals: 200 MB/s through the USB path,
+// 5 MB/s over the pseudo-terminal. And the conversions of
 // 10,000 waypoints (D110) and a 100,000-point track (D301) from the database's records to the
 // unit's frames and back, best of five. Goal: each under 20 ms.
 //
-//   bench_gps [USB-MEGABYTES [PTY-MEGABYTES]]   (100 and 16 when not given)
+//   bench_gps [USB-MEGABYTES [PTY-MEGABYTES]]   (100 and 4 when not given)
 
 #include "SIM_Pty.h"
 #include "SIM_SerialUnit.h"
@@ -17,13 +20,20 @@
 #include "transfertool/iov/IOV_Waypoint.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,42 +99,139 @@ void Usb(std::size_t megabytes)
                 megabytes, mb / ours, mb / ours >= 200 ? "met" : "NOT met", mb / peer);
 }
 
+// One region upload to the simulated unit over a pseudo-terminal. The unit's thread is the
+// peer as a real unit would be: it reads what has arrived, acknowledges a block as soon as it
+// is whole and only then stores its data, and sleeps in poll while nothing comes.
+double PtyUploadSeconds(const std::string& image)
+{
+    auto pty = std::make_unique<sim::PtyPort_t>();
+    const std::string path = pty->GetSlavePath();
+    sim::SerialUnit_t unit(sim::Unit_t(MapUnit()), std::move(pty), 1000);
+    const thr::Event_t terminate(true, false);
+    ios::SerialLink_t link(terminate, path, 9600);
+    return UploadSeconds(link, image);
+}
+
+// Waits in poll until fd has something, then reads it (what both ends of the link do).
+std::size_t ReadSome(int fd, std::uint8_t* bytes, std::size_t size)
+{
+    for (;;) {
+        pollfd entry{fd, POLLIN, 0};
+        ::poll(&entry, 1, 3000);
+        const ssize_t n = ::read(fd, bytes, size);
+        if (n > 0) return static_cast<std::size_t>(n);
+        if (n < 0 && errno != EAGAIN && errno != EINTR) throw std::runtime_error("pseudo-terminal read failed");
+    }
+}
+
+// The floor under any acknowledged exchange over a pseudo-terminal: one thread writes a block
+// of a region packet's size on the line and waits for an acknowledgement's 8 bytes, the other
+// reads until the block is whole and answers; nothing else is done on either side.
+double PtyPingPongSeconds(std::size_t exchanges, std::size_t blockBytes)
+{
+    int master = -1, slave = -1;
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) throw std::runtime_error("no pseudo-terminal");
+    std::thread peer([&] {
+        std::uint8_t bytes[4096];
+        const std::uint8_t ack[8] = {};
+        for (std::size_t i = 0; i < exchanges; ++i) {
+            for (std::size_t got = 0; got < blockBytes;) got += ReadSome(master, bytes, sizeof bytes);
+            if (::write(master, ack, sizeof ack) != sizeof ack) throw std::runtime_error("pseudo-terminal write failed");
+        }
+    });
+    const std::vector<std::uint8_t> block(blockBytes, 0x41);
+    std::uint8_t answer[4096];
+    const auto start = Clock_t::now();
+    for (std::size_t i = 0; i < exchanges; ++i) {
+        if (::write(slave, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+            throw std::runtime_error("pseudo-terminal write failed");
+        for (std::size_t got = 0; got < 8;) got += ReadSome(slave, answer, sizeof answer);
+    }
+    const double seconds = Seconds(start, Clock_t::now());
+    peer.join();
+    ::close(slave);
+    ::close(master);
+    return seconds;
+}
+
+double PtyCarrierSeconds(const std::string& image)
+{
+    // The carrier alone: the bytes written to the pseudo-terminal and read at its other end.
+    sim::PtyPort_t pty;
+    const int fd = ::open(pty.GetSlavePath().c_str(), O_RDWR | O_NOCTTY);
+    const thr::Event_t terminate(true, false);
+    std::thread reader([&] {
+        std::size_t got = 0;
+        while (got < image.size()) {
+            const std::uint8_t* bytes = nullptr;
+            got += pty.Read(bytes, 3000, terminate);
+        }
+    });
+    const auto start = Clock_t::now();
+    for (std::size_t at = 0; at < image.size();) {
+        const ssize_t n = ::write(fd, image.data() + at, std::min<std::size_t>(4096, image.size() - at));
+        if (n > 0) at += static_cast<std::size_t>(n);
+    }
+    reader.join();
+    const double seconds = Seconds(start, Clock_t::now());
+    ::close(fd);
+    return seconds;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
+// The best wall-clock time of the rounds, and the CPU time (every thread, kernel included) of
+// that round.
+struct Timing_t {
+    double seconds = 1e9;
+    double cpu = 0;
+    template <class Body_t>
+    void Round(Body_t body)
+    {
+        const double cpuStart = ProcessCpuSeconds();
+        const double wall = body();
+        if (wall < seconds) {
+            seconds = wall;
+            cpu = ProcessCpuSeconds() - cpuStart;
+        }
+    }
+};
+
+// Rounds of ours and of the bare exchange alternate, so that both see the same load; the best
+// round of each counts.
 void Pty(std::size_t megabytes)
 {
     const std::string image = Image(megabytes << 20);
-    double ours = 0, peer = 0;
-    {
-        auto pty = std::make_unique<sim::PtyPort_t>();
-        const std::string path = pty->GetSlavePath();
-        sim::SerialUnit_t unit(sim::Unit_t(MapUnit()), std::move(pty), 1000);
-        const thr::Event_t terminate(true, false);
-        ios::SerialLink_t link(terminate, path, 9600);
-        ours = UploadSeconds(link, image);
+    constexpr std::size_t kChunk = 250;
+    const std::size_t chunks = (image.size() + kChunk - 1) / kChunk;
+    // A region packet on the line: offset and 250 bytes, framed (about one byte in 255 of the
+    // image is a DLE and doubled).
+    const std::size_t blockBytes = ios::EncodeBlock(iol::Frame_t(36, std::vector<std::uint8_t>(4 + kChunk, 0))).size() + 1;
+    Timing_t ours, bare;
+    // The machine's load moves both by tens of microseconds from round to round.
+    for (int round = 0; round < 5; ++round) {
+        ours.Round([&] { return PtyUploadSeconds(image); });
+        bare.Round([&] { return PtyPingPongSeconds(chunks, blockBytes); });
     }
-    {
-        // The carrier alone: the bytes written to the pseudo-terminal and read at its other end.
-        sim::PtyPort_t pty;
-        const int fd = ::open(pty.GetSlavePath().c_str(), O_RDWR | O_NOCTTY);
-        const thr::Event_t terminate(true, false);
-        std::thread reader([&] {
-            std::size_t got = 0;
-            while (got < image.size()) {
-                const std::uint8_t* bytes = nullptr;
-                got += pty.Read(bytes, 3000, terminate);
-            }
-        });
-        const auto start = Clock_t::now();
-        for (std::size_t at = 0; at < image.size();) {
-            const ssize_t n = ::write(fd, image.data() + at, std::min<std::size_t>(4096, image.size() - at));
-            if (n > 0) at += static_cast<std::size_t>(n);
-        }
-        reader.join();
-        peer = Seconds(start, Clock_t::now());
-        ::close(fd);
-    }
+    const double carrier = PtyCarrierSeconds(image);
     const double mb = double(megabytes);
-    std::printf("region upload over a pseudo-terminal, %zu MB: %.2f MB/s (goal 5 MB/s: %s); the pseudo-terminal alone %.0f MB/s\n",
-                megabytes, mb / ours, mb / ours >= 5 ? "met" : "NOT met", mb / peer);
+    const auto perChunk = [chunks](double seconds) { return seconds / double(chunks) * 1e6; };
+    const double oursUs = perChunk(ours.seconds), bareUs = perChunk(bare.seconds);
+    const double bareMb = double(kChunk) / (bareUs / 1e6) / double(1 << 20);
+    std::printf("region upload over a pseudo-terminal, %zu MB: %.2f MB/s (goal 5 MB/s: %s), %.1f us per 250-byte chunk; "
+                "a bare exchange of the same sizes %.1f us (at most %.2f MB/s; 5 MB/s needs %.1f us); ours at %.0f %% of it; "
+                "the pseudo-terminal alone %.0f MB/s\n",
+                megabytes, mb / ours.seconds, mb / ours.seconds >= 5 ? "met" : "NOT met", oursUs, bareUs, bareMb,
+                double(kChunk) / (5.0 * (1 << 20)) * 1e6, 100 * bareUs / oursUs, mb / carrier);
+    std::printf("  CPU per chunk, both ends and the kernel: the upload %.1f us, the bare exchange %.1f us\n", perChunk(ours.cpu),
+                perChunk(bare.cpu));
 }
 
 template <class Body_t>
@@ -198,7 +305,7 @@ void Conversions()
 int main(int argc, char** argv)
 {
     const std::size_t usb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
-    const std::size_t pty = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 16;
+    const std::size_t pty = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 4;
     try {
         Conversions();
         Usb(usb);

@@ -1,5 +1,6 @@
-// The serial link's receiving side over arbitrary line bytes: the byte machine, the
-// acknowledgements and the reassembly of segmented transfers.
+// The serial link's receiving side over arbitrary line bytes: the byte machine (fed whole and
+// byte by byte, which must agree), the acknowledgements and the reassembly of segmented
+// transfers.
 
 #include "ios/IOS_SerialLink.h"
 #include "SIM_MemoryPort.h"
@@ -9,13 +10,27 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    ios::ByteMachine_t machine;
+    // The bytes in one feed and one at a time give the same frames and rejections.
+    ios::ByteMachine_t machine, byByte;
     machine.Feed(data, size);
+    for (std::size_t i = 0; i < size; ++i) byByte.Feed(data + i, 1);
+    if (machine.GetQueued() != byByte.GetQueued()) __builtin_trap();
     while (!machine.IsEmpty()) {
+        int rejected = 0;
+        iol::Frame_t a, b;
         try {
-            machine.Pop();
-        } catch (const ios::BadRcvBlock_t&) {
+            a = machine.Pop();
+        } catch (const ios::BadRcvBlock_t& bad) {
+            rejected |= 1;
+            a.id = bad.GetBlockId();
         }
+        try {
+            b = byByte.Pop();
+        } catch (const ios::BadRcvBlock_t& bad) {
+            rejected |= 2;
+            b.id = bad.GetBlockId();
+        }
+        if (rejected == 1 || rejected == 2 || !(a == b)) __builtin_trap();
     }
 
     auto ends = sim::MemoryPort_t::MakePair();

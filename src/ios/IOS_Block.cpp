@@ -4,6 +4,9 @@
 
 #include "iol/IOL_Link.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace ios {
 
 LowLevelFrame_t::LowLevelFrame_t(const iol::Frame_t& frame) : iol::Frame_t(frame)
@@ -18,8 +21,15 @@ LowLevelFrame_t::LowLevelFrame_t(std::uint8_t blockId, iol::FrameStream_t& strea
 
 std::vector<std::uint8_t> EncodeBlock(const iol::Frame_t& frame)
 {
-    if (frame.id > 255 || frame.GetLength() > 255) throw glo::OutOfRange_t(__FILE__, __LINE__, "frame too long for a block");
     std::vector<std::uint8_t> out;
+    EncodeBlock(frame, out);
+    return out;
+}
+
+void EncodeBlock(const iol::Frame_t& frame, std::vector<std::uint8_t>& out)
+{
+    if (frame.id > 255 || frame.GetLength() > 255) throw glo::OutOfRange_t(__FILE__, __LINE__, "frame too long for a block");
+    out.clear();
     out.reserve(2 * frame.GetLength() + 10);
     std::uint8_t sum = 0;
     auto append = [&out, &sum](std::uint8_t byte) {
@@ -36,12 +46,11 @@ std::vector<std::uint8_t> EncodeBlock(const iol::Frame_t& frame)
     if (checksum == kDle) out.push_back(kDle);
     out.push_back(kDle);
     out.push_back(kEtx);
-    return out;
 }
 
 void Transmitter_t::Transmit(const iol::Frame_t& frame, std::uint32_t writeTimeout)
 {
-    buffer_ = EncodeBlock(frame);
+    EncodeBlock(frame, buffer_);
     port_->Write(buffer_.data(), buffer_.size(), writeTimeout, abort_);
 }
 
@@ -51,6 +60,13 @@ void RcvBlock_t::Store(std::uint8_t byte)
         bytes.push_back(byte);
     else
         overflow = true;
+}
+
+void RcvBlock_t::Store(const std::uint8_t* run, std::size_t count)
+{
+    const std::size_t room = kLargestBlock - std::min(bytes.size(), kLargestBlock);
+    bytes.insert(bytes.end(), run, run + std::min(room, count));
+    if (count > room) overflow = true;
 }
 
 bool RcvBlock_t::Check()
@@ -71,7 +87,18 @@ iol::Frame_t RcvBlock_t::MakeFrame() const
 
 void ByteMachine_t::Feed(const std::uint8_t* bytes, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i) Feed(bytes[i]);
+    const std::uint8_t* const end = bytes + count;
+    while (bytes != end) {
+        if (state_ == 2) {
+            // Inside a block everything up to the next DLE is block bytes: stored in one go.
+            const auto* dle = static_cast<const std::uint8_t*>(std::memchr(bytes, kDle, static_cast<std::size_t>(end - bytes)));
+            const std::uint8_t* const stop = dle ? dle : end;
+            block_.Store(bytes, static_cast<std::size_t>(stop - bytes));
+            bytes = stop;
+            if (bytes == end) break;
+        }
+        Feed(*bytes++);
+    }
 }
 
 void ByteMachine_t::Feed(std::uint8_t byte)

@@ -72,14 +72,15 @@ public:
     LowLevelFrame_t(std::uint8_t blockId, iol::FrameStream_t& stream);
 };
 
-// The bytes of one block on the line.
+// The bytes of one block on the line; the second form puts them into out (its room is kept).
 std::vector<std::uint8_t> EncodeBlock(const iol::Frame_t& frame);
+void EncodeBlock(const iol::Frame_t& frame, std::vector<std::uint8_t>& out);
 
 class Transmitter_t {
 public:
     Transmitter_t(spo::PortIntf_t& port, const thr::Event_t& abort) : port_(&port), abort_(abort.Duplicate())
     {
-        buffer_.reserve(512);
+        buffer_.reserve(2 * kLargestBlock + 4);
     }
     void Transmit(const iol::Frame_t& frame, std::uint32_t writeTimeout);
 
@@ -99,6 +100,8 @@ struct RcvBlock_t {
         checked = false;
     }
     void Store(std::uint8_t byte);
+    // The bytes as if stored one by one.
+    void Store(const std::uint8_t* run, std::size_t count);
     // Length, size byte and checksum; sets checked.
     bool Check();
     iol::Frame_t MakeFrame() const;

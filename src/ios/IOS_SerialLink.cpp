@@ -25,6 +25,13 @@ std::unique_ptr<spo::PortIntf_t> OpenSerialPort(const std::string& portName, std
     return port;
 }
 
+// A frame the caller has made to fit one block, taken as it is (no copy).
+const iol::Frame_t& FittingBlock(const iol::Frame_t& frame)
+{
+    glo::Assert(frame.id < 256 && frame.GetLength() < 256, "IOS_LowLevelFrame", __LINE__);
+    return frame;
+}
+
 iol::Frame_t ReplyFrame(bool positive, std::uint16_t answered, std::uint16_t packetId, std::uint8_t sequence)
 {
     iol::FrameStream_t stream;
@@ -95,7 +102,7 @@ iol::Frame_t SerialLink_t::ReceiveAndAcknowledge(std::uint32_t timeout)
     }
 }
 
-void SerialLink_t::SendAndWaitForAck(const LowLevelFrame_t& frame, std::uint32_t timeout,
+void SerialLink_t::SendAndWaitForAck(const iol::Frame_t& frame, std::uint32_t timeout,
                                      std::optional<std::uint16_t> abortId)
 {
     transmitter_.Transmit(frame, kWriteTimeout);
@@ -153,7 +160,7 @@ void SerialLink_t::Send(const iol::Frame_t& frame, std::uint32_t timeout)
         return;
     }
     if (frame.id <= 255 && frame.GetLength() <= 255) {
-        SendAndWaitForAck(LowLevelFrame_t(frame), timeout, std::nullopt);
+        SendAndWaitForAck(frame, timeout, std::nullopt);
         return;
     }
     if (!segmented) throw iol::BadFrame_t(frame, __FILE__, __LINE__);
@@ -162,7 +169,7 @@ void SerialLink_t::Send(const iol::Frame_t& frame, std::uint32_t timeout)
 
 void SerialLink_t::SendWatching(const iol::Frame_t& frame, std::uint32_t timeout, std::uint16_t abortId)
 {
-    SendAndWaitForAck(LowLevelFrame_t(frame), timeout, abortId);
+    SendAndWaitForAck(FittingBlock(frame), timeout, abortId);
 }
 
 // --- Speed negotiation

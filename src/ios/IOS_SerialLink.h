@@ -86,7 +86,7 @@ public:
 
 private:
     iol::Frame_t ReceiveAndAcknowledge(std::uint32_t timeout);
-    void SendAndWaitForAck(const LowLevelFrame_t& frame, std::uint32_t timeout, std::optional<std::uint16_t> abortId);
+    void SendAndWaitForAck(const iol::Frame_t& frame, std::uint32_t timeout, std::optional<std::uint16_t> abortId);
     void SendReply(bool positive, std::uint16_t answered, std::uint16_t packetId, std::uint8_t sequence,
                    std::uint32_t timeout);
     void ExpectReply(std::uint16_t answered, std::uint16_t packetId, std::uint8_t sequence, std::uint32_t timeout);

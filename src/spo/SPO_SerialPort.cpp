@@ -246,16 +246,19 @@ std::size_t SerialPort_t::Read(const std::uint8_t*& bytes, std::uint32_t timeout
     const std::uint32_t start = iol::TickCount();
     for (;;) {
         if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
-        const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
-        if (n > 0) {
-            bytes = buffer_;
-            return static_cast<std::size_t>(n);
+        // The wait comes first: a read is mostly made just after a block went out, when the
+        // answer cannot be there yet, and a wait for bytes already there returns at once.
+        if (PollFor(POLLIN, SerialRemainingMs(start, timeout), abort)) {
+            const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+            if (n > 0) {
+                bytes = buffer_;
+                return static_cast<std::size_t>(n);
+            }
+            if (n < 0 && errno != EAGAIN && errno != EINTR)
+                throw CommFileError_t(__FILE__, __LINE__, static_cast<std::uint32_t>(errno),
+                                      "Reading from the serial port failed: " + pal::ErrorText(errno) + ".");
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            throw CommFileError_t(__FILE__, __LINE__, static_cast<std::uint32_t>(errno),
-                                  "Reading from the serial port failed: " + pal::ErrorText(errno) + ".");
         if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
-        PollFor(POLLIN, SerialRemainingMs(start, timeout), abort);
     }
 }
 

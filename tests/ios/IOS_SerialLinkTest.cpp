@@ -52,6 +52,28 @@ TEST(IosBlock, EncodesAndDecodesTheWorkedBlocks)
     }
 }
 
+TEST(IosBlock, FullBlocksWithDoubledBytesArriveWholeInPiecesOfAnySize)
+{
+    // The largest payload, with DLE (doubled on the line) first, last, in runs and beside ETX.
+    Bytes_t payload(255);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = i % 5 == 0 || i % 17 == 1 ? 0x10 : i % 7 == 0 ? 0x03 : static_cast<std::uint8_t>(i);
+    payload.back() = 0x10;
+    const iol::Frame_t first(36, payload);
+    const iol::Frame_t second(6, Bytes_t{36, 0});
+    Bytes_t line = ios::EncodeBlock(first);
+    const Bytes_t ack = ios::EncodeBlock(second);
+    line.insert(line.end(), ack.begin(), ack.end());
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{256}, line.size()}) {
+        ios::ByteMachine_t machine;
+        for (std::size_t at = 0; at < line.size(); at += piece)
+            machine.Feed(line.data() + at, std::min(piece, line.size() - at));
+        ASSERT_EQ(machine.GetQueued(), 2u) << "pieces of " << piece;
+        EXPECT_EQ(machine.Pop(), first) << "pieces of " << piece;
+        EXPECT_EQ(machine.Pop(), second) << "pieces of " << piece;
+    }
+}
+
 TEST(IosBlock, MachineDropsNoiseAndEmptyStartsAndKeepsFramesAfterABadBlock)
 {
     const Bytes_t good = ios::EncodeBlock(iol::Frame_t(69, "\x01\x02", 2));

@@ -65,18 +65,19 @@ TEST(SpoSerialPort, ReadsAndWritesThroughAPseudoTerminal)
     ASSERT_EQ(::read(pty.master, got, sizeof got), 4);
     EXPECT_EQ(std::vector<std::uint8_t>(got, got + 4), std::vector<std::uint8_t>(out, out + 4));
 
-    // More than one chunk queued: a read never returns more than 256 bytes.
-    std::vector<std::uint8_t> many(600, 0x41);
-    ASSERT_EQ(::write(pty.master, many.data(), many.size()), 600);
+    // More than one chunk queued: a read never returns more than a chunk, and nothing is lost.
+    std::vector<std::uint8_t> many(2 * spo::kReadChunk + 600);
+    for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<std::uint8_t>(i * 13);
+    ASSERT_EQ(::write(pty.master, many.data(), many.size()), static_cast<ssize_t>(many.size()));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::uint8_t* bytes = nullptr;
-    std::size_t total = 0;
-    while (total < 600) {
+    std::vector<std::uint8_t> read;
+    while (read.size() < many.size()) {
         const std::size_t n = port.Read(bytes, 1000, abort);
         EXPECT_LE(n, spo::kReadChunk);
-        total += n;
+        read.insert(read.end(), bytes, bytes + n);
     }
-    EXPECT_EQ(total, 600u);
+    EXPECT_EQ(read, many);
 }
 
 TEST(SpoSerialPort, ReadEndsByTimeOutOrPromptlyByTheAbortEvent)

@@ -57,14 +57,20 @@ std::size_t PtyPort_t::Read(const std::uint8_t*& bytes, std::uint32_t timeout, c
     const std::uint32_t start = iol::TickCount();
     for (;;) {
         if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
-        const ssize_t n = ::read(master_, buffer_, sizeof buffer_);
-        if (n > 0) {
-            bytes = buffer_;
-            return static_cast<std::size_t>(n);
+        // Waits first (a few milliseconds at a time, to look at the abort event): what the
+        // unit reads mostly comes after it has answered, and a wait for bytes already there
+        // returns at once.
+        pollfd entry {master_, POLLIN, 0};
+        if (::poll(&entry, 1, 5) > 0) {
+            const ssize_t n = ::read(master_, buffer_, sizeof buffer_);
+            if (n > 0) {
+                bytes = buffer_;
+                return static_cast<std::size_t>(n);
+            }
+            // Nobody has the other end open: the hang-up wakes every wait.
+            if (entry.revents & POLLHUP) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
-        pollfd entry {master_, POLLIN, 0};
-        if (::poll(&entry, 1, 5) > 0 && (entry.revents & POLLHUP)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 

@@ -129,13 +129,14 @@ void SerialUnit_t::HandleHostFrame(const iol::Frame_t& frame)
         const std::uint8_t ack[2] = {static_cast<std::uint8_t>(frame.id), 0};
         WriteBlock(ios::EncodeBlock(iol::Frame_t(ios::kAckId, ack, 2)), false);
     }
-    iol::Frame_t request = frame;
     if (frame.id == ios::kSegmentStartId && frame.GetLength() >= 6) {
         // Requests the host sends segmented are short: all of it is in the start frame.
         const auto& b = frame.GetBytes();
-        request = iol::Frame_t(static_cast<std::uint16_t>(b[4] | b[5] << 8), b.data() + 6, b.size() - 6);
+        const iol::Frame_t request(static_cast<std::uint16_t>(b[4] | b[5] << 8), b.data() + 6, b.size() - 6);
+        for (auto& reply : unit_.Handle(request)) outgoing_.push_back(std::move(reply));
+        return;
     }
-    for (auto& reply : unit_.Handle(request)) outgoing_.push_back(reply);
+    for (auto& reply : unit_.Handle(frame)) outgoing_.push_back(std::move(reply));
 }
 
 void SerialUnit_t::SendNext()
@@ -151,9 +152,8 @@ void SerialUnit_t::SendNext()
     sentAt_ = iol::TickCount();
 }
 
-void SerialUnit_t::WriteBlock(const std::vector<std::uint8_t>& block, bool damageAllowed)
+void SerialUnit_t::WriteBlock(std::vector<std::uint8_t> bytes, bool damageAllowed)
 {
-    std::vector<std::uint8_t> bytes = block;
     if (damageAllowed) {
         ++blocksSent_;
         if (faults_.corruptEvery > 0 && blocksSent_ % static_cast<std::uint32_t>(faults_.corruptEvery) == 0) {

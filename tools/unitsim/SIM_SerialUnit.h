@@ -57,7 +57,7 @@ private:
     void Run();
     void HandleHostFrame(const iol::Frame_t& frame);
     void SendNext();
-    void WriteBlock(const std::vector<std::uint8_t>& block, bool damageAllowed);
+    void WriteBlock(std::vector<std::uint8_t> bytes, bool damageAllowed);
 
     Unit_t unit_;
     std::unique_ptr<spo::PortIntf_t> port_;

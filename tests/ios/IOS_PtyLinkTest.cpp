@@ -1,0 +1,152 @@
+// The acknowledged send over a real serial port on a pseudo-terminal, against a far end that
+// answers late, loses or garbles its acknowledgements, or says nothing: the send still ends
+// as the link's rules say, with the blocks the far end saw counted on the line.
+
+#include "ios/IOS_SerialLink.h"
+
+#include "SIM_Pty.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace {
+
+using Bytes_t = std::vector<std::uint8_t>;
+
+// What the far end does with each block it receives, in order; past the end of the list it
+// acknowledges at once.
+enum class Answer_t { kAck, kLateAck, kNothing, kGarbledAck, kNak };
+
+constexpr std::uint32_t kTimeout = 300;
+// Well inside the time-out, even on a busy machine.
+constexpr auto kLate = std::chrono::milliseconds(100);
+
+// The far end on its own thread: reads blocks until it has been quiet for a while and
+// answers each as told.
+class FarEnd_t {
+public:
+    explicit FarEnd_t(std::vector<Answer_t> answers) : answers_(std::move(answers))
+    {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~FarEnd_t()
+    {
+        stop_.Set();
+        if (thread_.joinable()) thread_.join();
+    }
+    const std::string& Path() const { return pty_.GetSlavePath(); }
+    // The blocks the far end received (read once the send has ended).
+    std::vector<iol::Frame_t> Received()
+    {
+        stop_.Set();
+        if (thread_.joinable()) thread_.join();
+        return received_;
+    }
+
+private:
+    void Run()
+    {
+        ios::ByteMachine_t machine;
+        while (!stop_.Wait(0)) {
+            const std::uint8_t* bytes = nullptr;
+            std::size_t count = 0;
+            try {
+                count = pty_.Read(bytes, 20, stop_);
+            } catch (const glo::Exception_t&) {
+                continue;
+            }
+            machine.Feed(bytes, count);
+            while (!machine.IsEmpty()) Answer(machine.Pop());
+        }
+    }
+    void Answer(const iol::Frame_t& block)
+    {
+        const Answer_t answer = received_.size() < answers_.size() ? answers_[received_.size()] : Answer_t::kAck;
+        received_.push_back(block);
+        const iol::Frame_t ack(ios::kAckId, Bytes_t{static_cast<std::uint8_t>(block.id), 0});
+        Bytes_t line = ios::EncodeBlock(ack);
+        switch (answer) {
+        case Answer_t::kNothing:
+            return;
+        case Answer_t::kLateAck:
+            std::this_thread::sleep_for(kLate);
+            break;
+        case Answer_t::kGarbledAck:
+            line[3] ^= 0x40;  // the checksum no longer holds
+            break;
+        case Answer_t::kNak:
+            line = ios::EncodeBlock(iol::Frame_t(ios::kNakId, Bytes_t{static_cast<std::uint8_t>(block.id)}));
+            break;
+        case Answer_t::kAck:
+            break;
+        }
+        pty_.Write(line.data(), line.size(), 1000, never_);
+    }
+
+    sim::PtyPort_t pty_;
+    std::vector<Answer_t> answers_;
+    std::vector<iol::Frame_t> received_;
+    thr::Event_t stop_;
+    thr::Event_t never_;
+    std::thread thread_;
+};
+
+TEST(IosPtyLink, LateLostGarbledAndMissingAcknowledgementsEndTheSendAsTheyShould)
+{
+    using A = Answer_t;
+    struct Row_t {
+        const char* label;
+        std::vector<Answer_t> answers;
+        std::size_t blocks;  // the data block's copies on the line
+        bool succeeds;
+    } rows[] = {
+        {"prompt acknowledgement", {A::kAck}, 1, true},
+        {"late acknowledgement waited for, not repeated", {A::kLateAck}, 1, true},
+        {"lost acknowledgement: sent again after the time-out", {A::kNothing}, 2, true},
+        {"garbled acknowledgement: sent again at once", {A::kGarbledAck}, 2, true},
+        {"refusal then a lost acknowledgement", {A::kNak, A::kNothing}, 3, true},
+        {"silent far end: three sends, then the time-out", {A::kNothing, A::kNothing, A::kNothing}, 3, false},
+    };
+    const iol::Frame_t frame(36, Bytes_t(254, 0x5A));
+    for (const auto& row : rows) {
+        FarEnd_t far(row.answers);
+        thr::Event_t abort(true, false);
+        ios::SerialLink_t link(abort, far.Path(), 9600);
+        auto send = std::async(std::launch::async, [&] {
+            try {
+                link.SendWatching(frame, kTimeout, 44);
+                return true;
+            } catch (const glo::Timeout_t&) {
+                return false;
+            }
+        });
+        // Never stuck: three time-outs and some slack at most (a stuck send is ended by the abort).
+        if (send.wait_for(std::chrono::milliseconds(3 * kTimeout + 1500)) != std::future_status::ready) {
+            ADD_FAILURE() << row.label << ": the send did not end";
+            abort.Set();
+            EXPECT_THROW(send.get(), glo::Terminate_t);
+            continue;
+        }
+        EXPECT_EQ(send.get(), row.succeeds) << row.label;
+        const std::vector<iol::Frame_t> received = far.Received();
+        EXPECT_EQ(received.size(), row.blocks) << row.label;
+        for (const auto& block : received) EXPECT_EQ(block, frame) << row.label;
+    }
+}
+
+TEST(IosPtyLink, TheAbortEventEndsASendWaitingForASilentFarEnd)
+{
+    FarEnd_t far({Answer_t::kNothing, Answer_t::kNothing, Answer_t::kNothing});
+    thr::Event_t abort(true, false);
+    ios::SerialLink_t link(abort, far.Path(), 9600);
+    auto sent = std::async(std::launch::async, [&] { link.Send(iol::Frame_t(10, Bytes_t{49, 0}), iol::kNoTimeout); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    abort.Set();
+    ASSERT_EQ(sent.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_THROW(sent.get(), glo::Terminate_t);
+}
+
+} // namespace
