@@ -18,13 +18,13 @@ std::uint32_t CurrentThreadId()
 
 } // namespace
 
-Thread_t::Thread_t(ThreadProc_t proc, Post_t post, std::shared_ptr<void> userData, bool startSuspended)
+Thread_t::Thread_t(ThreadProc_t proc, Post_t post, std::shared_ptr<void> userData, bool startSuspended, bool kept)
 {
     if (proc == nullptr) throw win::Error_t(__FILE__, __LINE__, EINVAL);
     params_ = std::make_shared<ThreadParams_t>(second_, CurrentThreadId(), std::move(userData),
                                                UIAccessPoint_t(std::move(post), terminate_));
     std::shared_ptr<ThreadParams_t> params = params_;
-    thread_ = std::make_unique<thr::OsThread_t>([params, proc] { return proc(params.get()); }, true);
+    thread_ = std::make_unique<thr::OsThread_t>([params, proc] { return proc(params.get()); }, true, kept);
     if (!startSuspended) thread_->Resume();
 }
 

@@ -55,8 +55,10 @@ using ThreadProc_t = std::uint32_t (*)(ThreadParams_t* params);
 class Thread_t : public glo::NonCopyable_t {
 public:
     // Starts the thread procedure with the parameter block; post reaches the owner window.
-    // Event creation or thread start failures throw win::Error_t.
-    Thread_t(ThreadProc_t proc, Post_t post, std::shared_ptr<void> userData, bool startSuspended);
+    // kept: the procedure runs on a kept thread (pal::Thread_t), for work that is started
+    // again and again and is waited for. Event creation or thread start failures throw
+    // win::Error_t.
+    Thread_t(ThreadProc_t proc, Post_t post, std::shared_ptr<void> userData, bool startSuspended, bool kept = false);
     // Stop (3000 ms), any exception swallowed; a worker still running is abandoned and ends on
     // its own, keeping what it shares.
     virtual ~Thread_t();

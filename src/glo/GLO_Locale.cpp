@@ -3,6 +3,7 @@
 #include "glo/GLO_Exception.h"
 #include "pal/PAL_CodePage.h"
 #include "pal/PAL_Locale.h"
+#include "pal/PAL_Thread.h"
 
 #include <atomic>
 #include <cstring>
@@ -251,6 +252,8 @@ struct Key_t {
 
 std::atomic<std::uint32_t> g_runtimeCodePage{pal::kUtf8CodePage};
 thread_local std::uint32_t t_selectedCodePage = 0;
+// A kept thread's next entry starts with no code page selected.
+[[maybe_unused]] const bool g_selectionReset = (pal::AddThreadEntryReset([] { t_selectedCodePage = 0; }), true);
 
 } // namespace
 

@@ -15,11 +15,11 @@ OsThread_t::OsThread_t(const void* /*security*/, std::uint32_t /*stackSize*/, Th
 {
 }
 
-OsThread_t::OsThread_t(std::function<std::uint32_t()> body, bool suspended)
+OsThread_t::OsThread_t(std::function<std::uint32_t()> body, bool suspended, bool kept)
 {
     if (!body) throw win::Error_t(__FILE__, __LINE__, EINVAL);
     try {
-        thread_ = std::make_unique<pal::Thread_t>(std::move(body), suspended);
+        thread_ = std::make_unique<pal::Thread_t>(std::move(body), suspended, kept);
     } catch (const pal::SystemError_t& e) {
         throw win::Error_t(__FILE__, __LINE__, static_cast<std::uint32_t>(e.Code()));
     }

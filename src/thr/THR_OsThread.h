@@ -21,8 +21,9 @@ public:
     // security and stackSize are accepted for the callers' sake; threads get the default stack.
     OsThread_t(const void* security, std::uint32_t stackSize, ThreadEntry_t entry, void* argument,
                std::uint32_t creationFlags);
-    // A body that owns what it uses (see thr::EventThread_t).
-    OsThread_t(std::function<std::uint32_t()> body, bool suspended);
+    // A body that owns what it uses (see thr::EventThread_t); kept: on a kept thread (see
+    // pal::Thread_t).
+    OsThread_t(std::function<std::uint32_t()> body, bool suspended, bool kept = false);
     // Lets go of the thread; one that still runs goes on and ends on its own.
     ~OsThread_t() = default;
     OsThread_t(const OsThread_t&) = delete;

@@ -19,19 +19,43 @@ geo::Box_t BoxOfTwo(const geo::Position_t& a, const geo::Position_t& b)
 
 } // namespace
 
+namespace {
+
+// The box of points that span less than a quarter turn of longitude without crossing the
+// 180-degree meridian and carry no elevation: every segment's box is then its own span, and
+// their union the points' extremes. False for any other points.
+bool BoxOfNearPoints(const std::vector<geo::Position_t>& points, geo::Box_t& box)
+{
+    std::int32_t north = points[0].GetLatitude(), south = north;
+    std::int32_t east = points[0].GetLongitude(), west = east;
+    for (const geo::Position_t& p : points) {
+        if (p.GetElevation().IsSet()) return false;
+        north = std::max(north, p.GetLatitude());
+        south = std::min(south, p.GetLatitude());
+        east = std::max(east, p.GetLongitude());
+        west = std::min(west, p.GetLongitude());
+    }
+    if (std::int64_t(east) - west >= (std::int64_t(1) << 30)) return false;
+    box = geo::Box_t(north, south, east, west);
+    return true;
+}
+
+} // namespace
+
 geo::Box_t BoxOfPoints(const std::vector<geo::Position_t>& points)
 {
     geo::Box_t box;
     if (points.size() == 1) return BoxOfTwo(points[0], points[0]);
+    if (points.size() > 1 && BoxOfNearPoints(points, box)) return box;
     for (std::size_t i = 1; i < points.size(); ++i) box.Extend(BoxOfTwo(points[i - 1], points[i]));
     return box;
 }
 
 Path_t::Path_t() : linkKey(kLinkKeyBytes, 0xFF) {}
 
-Path_t::Path_t(const RouteNode_t& node, const std::vector<geo::Position_t>& points_)
+Path_t::Path_t(const RouteNode_t& node, std::vector<geo::Position_t> points_)
     : type(kCalculated), roadValue(static_cast<std::int32_t>(node.roadValue)), linkKey(kLinkKeyBytes, 0xFF),
-      mapId(node.mapId), refWord(node.lineValue), direction(kForward), points(points_), box(BoxOfPoints(points_))
+      mapId(node.mapId), refWord(node.lineValue), direction(kForward), points(std::move(points_)), box(BoxOfPoints(points))
 {
 }
 

@@ -32,7 +32,7 @@ public:
 
     Path_t();
     // A leg calculated along roads, from the route node at its start.
-    Path_t(const RouteNode_t& node, const std::vector<geo::Position_t>& points);
+    Path_t(const RouteNode_t& node, std::vector<geo::Position_t> points);
     // A straight leg between two waypoints of the database (both asserted to be there).
     Path_t(const WaypointId_t& from, const WaypointId_t& to, const Database_t& database);
 

@@ -4,6 +4,7 @@
 #include "pal/PAL_Registry.h"
 #include "pal/PAL_Signals.h"
 #include "pal/PAL_StackTrace.h"
+#include "pal/PAL_Thread.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -165,6 +166,8 @@ void TranslateStructuredException(std::uint32_t code, const ExceptionPointers_t*
 namespace {
 
 thread_local Translator_t t_translator = nullptr;
+// A kept thread's next entry starts without a translator of its own.
+[[maybe_unused]] const bool g_translatorReset = (pal::AddThreadEntryReset([] { t_translator = nullptr; }), true);
 
 void DefaultReporter(const StructuredException_t& fault)
 {

@@ -7,10 +7,15 @@
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_Locale.h"
 #include "pal/PAL_CodePage.h"
+#include "pal/PAL_Thread.h"
+#include "win/WIN_Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <new>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -190,3 +195,59 @@ TEST(IovCodes, MissesFollowEachFieldsRule)
 }
 
 } // namespace
+
+namespace {
+
+// What one entry saw of the thread-local state that code pages and faults keep per thread.
+struct ThreadDefaults_t {
+    std::uint32_t runtimeCodePage = 0;
+    std::uint32_t unitCodePage = 0;
+    bool translatorInstalled = true;
+};
+
+// An entry that reads the state, then leaves the code page selection, the unit code page and
+// the fault translator set as a worker that never restored them would (the selectors live on
+// in static storage, never destroyed).
+std::uint32_t ReadAndLeaveThreadState(ThreadDefaults_t& seen)
+{
+    alignas(glo::CLocaleSelector_t) static unsigned char selection[sizeof(glo::CLocaleSelector_t)];
+    alignas(iov::UnitCodePage_t) static unsigned char unit[sizeof(iov::UnitCodePage_t)];
+    seen.runtimeCodePage = glo::GetRuntimeCodePage();
+    seen.unitCodePage = iov::GetUnitCodePage();
+    seen.translatorInstalled = win::InstallStructuredExceptionTranslator() != nullptr;
+    new (selection) glo::CLocaleSelector_t(glo::UsEnglishLocale());
+    new (unit) iov::UnitCodePage_t(1250);
+    return glo::GetRuntimeCodePage() == 1252 && iov::GetUnitCodePage() == 1250 ? 1u : 0u;
+}
+
+} // namespace
+
+// A kept thread runs one entry after another (the route worker's): the second entry on it sees
+// the defaults a new thread has, not what the first one left.
+TEST(IovText, AKeptThreadsNextEntrySeesTheDefaultCodePagesAndTranslator)
+{
+    ThreadDefaults_t fresh;
+    std::uint32_t firstId = 0;
+    {
+        pal::Thread_t first([&] { return ReadAndLeaveThreadState(fresh); }, false, true);
+        ASSERT_TRUE(first.Join(5000));
+        ASSERT_EQ(first.GetExitCode(), 1u);
+        firstId = first.GetId();
+    }
+    EXPECT_EQ(fresh.runtimeCodePage, glo::GetRuntimeCodePage());
+    EXPECT_EQ(fresh.unitCodePage, 1252u);
+    EXPECT_FALSE(fresh.translatorInstalled);
+    bool reused = false;
+    for (int attempt = 0; attempt < 100 && !reused; ++attempt) {
+        ThreadDefaults_t seen;
+        pal::Thread_t next([&] { return ReadAndLeaveThreadState(seen); }, false, true);
+        ASSERT_TRUE(next.Join(5000));
+        reused = next.GetId() == firstId;
+        firstId = next.GetId();
+        EXPECT_EQ(seen.runtimeCodePage, fresh.runtimeCodePage);
+        EXPECT_EQ(seen.unitCodePage, fresh.unitCodePage);
+        EXPECT_FALSE(seen.translatorInstalled);
+        if (!reused) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(reused) << "no entry ran on a kept thread";
+}

@@ -88,6 +88,56 @@ TEST(RouteCfg, CopiesOwnTheirAvoidedLinksAndAreas)
     EXPECT_EQ(copy.avoided_links[0].road_id, 0x1234u);
 }
 
+// Copies of a configuration read the same avoided links and index (a calculation per leg copies
+// the configuration: with 50,000 links that copy cost more than a short route); each kind of
+// change on a copy makes the copy's own table and leaves every other copy as it was.
+TEST(RouteCfg, CopiesShareTheAvoidedLinksUntilOneChangesThem)
+{
+    MDB_rte_cfg_type owner;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        MDB_avoid_link_type stretch;
+        stretch.map_id = 1;
+        stretch.road_id = 10 - i;
+        owner.avoided_links.push_back(stretch);
+    }
+    owner.avoided_link_count = 4;
+    MDB_rte_cfg_index_avoided_links(&owner);
+    const std::vector<std::uint32_t> index(owner.avoided_link_index.begin(), owner.avoided_link_index.end());
+    EXPECT_EQ(index, (std::vector<std::uint32_t>{3, 2, 1, 0}));
+
+    struct Change_t {
+        const char* what;
+        void (*change)(MDB_rte_cfg_type&);
+        std::size_t links;
+    };
+    const Change_t changes[] = {
+        {"a row written", [](MDB_rte_cfg_type& c) { c.avoided_links[1].penalty = 30; }, 4},
+        {"a row added", [](MDB_rte_cfg_type& c) { c.avoided_links.push_back(MDB_avoid_link_type{}); }, 5},
+        {"resized", [](MDB_rte_cfg_type& c) { c.avoided_links.resize(2); }, 2},
+        {"a new table", [](MDB_rte_cfg_type& c) { c.avoided_links = {MDB_avoid_link_type{}}; }, 1},
+        {"cleared", [](MDB_rte_cfg_type& c) { c.avoided_links.clear(); }, 0},
+        {"reset to the defaults", [](MDB_rte_cfg_type& c) { MDB_rte_cfg_init(&c); }, 0},
+    };
+    for (const Change_t& c : changes) {
+        SCOPED_TRACE(c.what);
+        MDB_rte_cfg_type copy = owner;
+        const MDB_rte_cfg_type second = copy;
+        EXPECT_TRUE(copy.avoided_links.SharesRowsWith(owner.avoided_links));
+        EXPECT_TRUE(second.avoided_link_index.SharesRowsWith(owner.avoided_link_index));
+        c.change(copy);
+        EXPECT_EQ(copy.avoided_links.size(), c.links);
+        EXPECT_FALSE(copy.avoided_links.SharesRowsWith(owner.avoided_links));
+        for (const MDB_rte_cfg_type* kept : {static_cast<const MDB_rte_cfg_type*>(&owner), &second}) {
+            ASSERT_EQ(kept->avoided_links.size(), 4u);
+            for (std::uint32_t i = 0; i < 4; ++i) {
+                EXPECT_EQ(kept->avoided_links[i].road_id, 10 - i);
+                EXPECT_EQ(kept->avoided_links[i].penalty, MDB_CLOSED);
+            }
+            EXPECT_EQ(std::vector<std::uint32_t>(kept->avoided_link_index.begin(), kept->avoided_link_index.end()), index);
+        }
+    }
+}
+
 TEST(RouteCfg, TheSharedDefaultIsBuiltOnceAndEqualsInit)
 {
     const MDB_rte_cfg_type& a = MDB_rte_cfg_default();

@@ -3,6 +3,8 @@
 
 #include "udb/UDB_ByteBuffers.h"
 #include "udb/UDB_TrackFilter.h"
+#include "geo/GEO_Box.h"
+#include "geo/GEO_Polyline.h"
 
 #include <gtest/gtest.h>
 
@@ -459,6 +461,57 @@ TEST(UdbRoute, StepsAndAvoidanceSegments)
     r.GetAvoidanceSegments(db, segments);
     ASSERT_EQ(segments.size(), 1u);
     EXPECT_EQ(segments[0], (Route_t::AvoidanceSegment_t{7, 1, 55, 66, 1800, 0, 0}));
+}
+
+// A leg's box is the union of its segments' boxes, as geo's polyline box makes it, for legs that
+// stay near each other (the quick way through their extremes) and for those it must not take
+// the quick way for: across the 180-degree meridian, wider than a quarter turn, with elevations.
+TEST(UdbRoute, ALegsBoxIsTheUnionOfItsSegmentBoxes)
+{
+    using P = geo::Position_t;
+    constexpr std::int32_t kQuarter = 1 << 30;
+    constexpr std::int32_t kEdge = 2147483647;  // just west of the 180-degree meridian
+    const std::vector<std::vector<P>> legs = {
+        {P(100, 200)},
+        {P(100, 200), P(100, 200)},
+        {P(100, 200), P(-50, 900), P(300, -40), P(120, 950)},  // back and forth
+        {P(477000000, 113000000), P(477100000, 113200000), P(476900000, 112900000)},
+        {P(0, kEdge - 10), P(5, -kEdge + 10)},  // across the meridian
+        {P(0, -kEdge + 10), P(5, kEdge - 10), P(9, kEdge - 20)},
+        {P(0, -kQuarter / 2), P(0, kQuarter / 2)},  // exactly a quarter turn wide
+        {P(0, -kQuarter / 2), P(0, kQuarter / 2 - 1)},
+        {P(0, -kQuarter), P(1, 0), P(2, kQuarter), P(3, kEdge)},  // wider, in steps
+        {P(10, 20, 5.0), P(30, 40, -3.0), P(50, 10)},  // elevations
+        {P(10, 20), P(30, 40, 7.0)},
+    };
+    std::mt19937 random(46);
+    std::vector<std::vector<P>> all = legs;
+    for (int i = 0; i < 200; ++i) {
+        std::uniform_int_distribution<std::int32_t> start(-kEdge, kEdge), step(-(1 << 26), 1 << 26), lat(-(1 << 29), 1 << 29);
+        std::vector<P> leg{P(lat(random), start(random))};
+        for (int k = 0; k < 1 + i % 12; ++k) {
+            const std::int64_t lon = std::int64_t(leg.back().GetLongitude()) + step(random);
+            leg.emplace_back(lat(random), static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(lon))));
+        }
+        all.push_back(std::move(leg));
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i);
+        geo::Polyline_t line;
+        line.assign(all[i].begin(), all[i].end());
+        const geo::Box_t expected = all[i].size() == 1 ? geo::Box_t::FromSegment(geo::PositionPair_t(all[i][0], all[i][0]))
+                                                       : geo::Box_t::FromPolyline(line);
+        const geo::Box_t box = BoxOfPoints(all[i]);
+        ASSERT_EQ(box.IsEmpty(), expected.IsEmpty());
+        EXPECT_EQ(box.North(), expected.North());
+        EXPECT_EQ(box.South(), expected.South());
+        EXPECT_EQ(box.East(), expected.East());
+        EXPECT_EQ(box.West(), expected.West());
+        EXPECT_EQ(box.GetNorthEastAltitude(), expected.GetNorthEastAltitude());
+        EXPECT_EQ(box.GetSouthWestAltitude(), expected.GetSouthWestAltitude());
+        // The leg made along roads carries the same box.
+        EXPECT_EQ(Path_t(RouteNode_t{}, all[i]).box.West(), expected.West());
+    }
 }
 
 TEST(UdbRoute, PayloadsByVersion)

@@ -78,50 +78,6 @@ private:
     bool textDue_ = false, barDue_ = false;
 };
 
-// The avoided links and areas of a configuration, with their index.
-struct AutoRouteAvoidLists_t {
-    std::vector<MDB_avoid_link_type> links;
-    std::vector<MDB_avoid_area_type> areas;
-    std::vector<std::uint32_t> index;
-    std::vector<std::uint64_t> keys;
-    std::vector<std::uint32_t> begin;
-
-    void SwapWith(MDB_rte_cfg_type& cfg)
-    {
-        links.swap(cfg.avoided_links);
-        areas.swap(cfg.avoided_areas);
-        index.swap(cfg.avoided_link_index);
-        keys.swap(cfg.avoided_road_keys);
-        begin.swap(cfg.avoided_road_begin);
-    }
-};
-
-// One leg's configuration: a copy of the calculation's, which the engine may change, with the
-// avoided links and areas lent to it instead of copied (with many avoidances they are large, and
-// the engine only reads them); they go back to the calculation's when the leg is done.
-class AutoRouteLegConfig_t {
-public:
-    explicit AutoRouteLegConfig_t(MDB_rte_cfg_type& shared) : shared_(shared)
-    {
-        lent_.SwapWith(shared_);
-        cfg = shared_;
-        lent_.SwapWith(cfg);
-    }
-    ~AutoRouteLegConfig_t()
-    {
-        lent_.SwapWith(cfg);
-        lent_.SwapWith(shared_);
-    }
-    AutoRouteLegConfig_t(const AutoRouteLegConfig_t&) = delete;
-    AutoRouteLegConfig_t& operator=(const AutoRouteLegConfig_t&) = delete;
-
-    MDB_rte_cfg_type cfg;
-
-private:
-    MDB_rte_cfg_type& shared_;
-    AutoRouteAvoidLists_t lent_;
-};
-
 } // namespace
 
 std::uint32_t CurrentStartSpeed()
@@ -156,7 +112,9 @@ bool AutoRouteDlg_t::OnInitDialog()
     const bool result = tui::ProgressDlg_t::OnInitDialog();
     SetTitle(Text(kAutoRouteTitle));
     if (!work_->legs.empty()) SetItemText(tui::kProgressText3, AutoRouteLegLine(work_->legs.front()));
-    thread_ = std::make_unique<dio::Thread_t>(&AutoRouteThreadProc, tui::MakeChannelPost(Id()), work_, false);
+    // On a kept thread: a calculation after the last one starts without a thread being made, a
+    // wait that on a busy machine cost more than short routes themselves.
+    thread_ = std::make_unique<dio::Thread_t>(&AutoRouteThreadProc, tui::MakeChannelPost(Id()), work_, false, true);
     return result;
 }
 
@@ -169,7 +127,9 @@ void AutoRouteDlg_t::End()
         const std::lock_guard<std::mutex> hold(work_->mutex);
         finished = work_->finished;
     }
-    if (finished && !IsDone()) SetDone();
+    // Marked done without the dialog's "Close" button, which the user would not see: the dialog
+    // ends with this call.
+    if (finished && !IsDone()) tui::ProgressDlgBase_t::SetDone();
     tui::ProgressDlg_t::End();
 }
 
@@ -191,8 +151,9 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
             outcome.viaIndex = leg.viaIndex;
             if (leg.fromMap.IsSet() && leg.toMap.IsSet()) {
                 try {
-                    AutoRouteLegConfig_t legConfig(work.configuration);
-                    MDB_rte_cfg_type& cfg = legConfig.cfg;
+                    // The leg's own copy, which the engine may change; the avoided links are
+                    // shared with the calculation's, not copied.
+                    MDB_rte_cfg_type cfg = work.configuration;
                     const LegStart_t start = i == 0 ? work.start : LegStart_t();
                     const std::uint32_t base = percentBase;
                     const std::vector<LegNode_t> nodes =

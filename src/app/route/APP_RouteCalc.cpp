@@ -218,10 +218,11 @@ udb::Path_t StraightPath(const geo::Position_t& from, const geo::Position_t& to)
 
 GeneratedPoint_t MakeGeneratedPoint(const LegNode_t& node)
 {
-    GeneratedPoint_t point;
-    point.key = udb::WaypointId_t(RouteCalcUdbNode(node));
-    point.record = udb::Waypoint_t(node.position, node.time, node.text, glo::Optional_t<std::uint8_t>(node.maneuver),
-                                   static_cast<std::int32_t>(node.linkPosition));
+    // Made in place: a route has hundreds of them.
+    GeneratedPoint_t point{udb::WaypointId_t(RouteCalcUdbNode(node)),
+                           udb::Waypoint_t(node.position, node.time, node.text, glo::Optional_t<std::uint8_t>(node.maneuver),
+                                           static_cast<std::int32_t>(node.linkPosition)),
+                           udb::Path_t()};
     point.record.displayMode = 0;
     return point;
 }
@@ -270,7 +271,7 @@ bool ConvertLegNodes(const std::vector<LegNode_t>& nodes, const geo::Position_t&
         }
         if (i + 1 == n || (q.Kind() == 20 && q.SubCode() == 2)) sequence.push_back(q.position);
         if (sequence.empty()) sequence = {p.position, q.position};
-        c.leg = udb::Path_t(RouteCalcUdbNode(p), sequence);
+        c.leg = udb::Path_t(RouteCalcUdbNode(p), std::move(sequence));
         out.points.push_back(MakeGeneratedPoint(q));
         ++converted;
         if (progress) progress(converted, n);

@@ -11,13 +11,69 @@
 #include "mapengine/reading/MDB_MapRecord.h"
 #include "mapengine/reading/MDB_Math.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 constexpr int MDB_ROAD_CLASSES = 8;
 constexpr std::int32_t MDB_CLOSED = -1;           // penalty value: may not be used at all
 constexpr std::uint32_t MDB_COST_CLOSED = 0xFFFFFFFFu;
 constexpr std::uint16_t MDB_STEP_UNKNOWN = 65535;  // avoided stretch end not located yet
+
+// A table of a configuration that copies of the configuration share: a copy costs one shared
+// pointer, however many avoided links the table holds. Reading goes to the shared rows; any
+// change (a row written, a row added, a new table assigned) first makes the table this
+// configuration's own (copy on write), so a change never reaches another configuration. The
+// shared rows are only read: configurations on different threads may share them.
+template <class T>
+class MDB_shared_table {
+public:
+    using value_type = T;
+    using const_iterator = typename std::vector<T>::const_iterator;
+
+    MDB_shared_table() = default;
+    MDB_shared_table(std::initializer_list<T> rows) { *this = std::vector<T>(rows); }
+    MDB_shared_table& operator=(std::initializer_list<T> rows) { return *this = std::vector<T>(rows); }
+    MDB_shared_table& operator=(std::vector<T> rows)
+    {
+        rows_ = rows.empty() ? nullptr : std::make_shared<std::vector<T>>(std::move(rows));
+        return *this;
+    }
+
+    std::size_t size() const noexcept { return rows_ ? rows_->size() : 0; }
+    bool empty() const noexcept { return size() == 0; }
+    const T& operator[](std::size_t i) const { return (*rows_)[i]; }
+    T& operator[](std::size_t i) { return Own()[i]; }
+    const T& back() const { return rows_->back(); }
+    const_iterator begin() const noexcept { return Rows().begin(); }
+    const_iterator end() const noexcept { return Rows().end(); }
+    operator const std::vector<T>&() const noexcept { return Rows(); }
+    // True when both configurations read the same rows (none copied).
+    bool SharesRowsWith(const MDB_shared_table& other) const noexcept { return rows_ != nullptr && rows_ == other.rows_; }
+
+    void clear() noexcept { rows_.reset(); }
+    void reserve(std::size_t n) { Own().reserve(n); }
+    void resize(std::size_t n) { Own().resize(n); }
+    void push_back(const T& row) { Own().push_back(row); }
+    void swap(MDB_shared_table& other) noexcept { rows_.swap(other.rows_); }
+
+private:
+    const std::vector<T>& Rows() const noexcept
+    {
+        static const std::vector<T> none;
+        return rows_ ? *rows_ : none;
+    }
+    std::vector<T>& Own()
+    {
+        if (!rows_) rows_ = std::make_shared<std::vector<T>>();
+        else if (rows_.use_count() != 1) rows_ = std::make_shared<std::vector<T>>(*rows_);
+        return *rows_;
+    }
+
+    std::shared_ptr<std::vector<T>> rows_;
+};
 
 // Class speeds written by MDB_rte_cfg_init (tenths of a metre per second, classes 0 to 7).
 extern const std::uint16_t MDB_default_class_speed[MDB_ROAD_CLASSES];
@@ -100,7 +156,8 @@ struct MDB_rte_cfg_type {
     std::uint32_t turn_factor;
     const std::uint8_t* start_heading;  // 1/256 circle, or null
     std::uint32_t start_free_distance;
-    std::vector<MDB_avoid_link_type> avoided_links;
+    // The avoided links and their index below are shared between copies of a configuration.
+    MDB_shared_table<MDB_avoid_link_type> avoided_links;
     std::uint16_t avoided_link_count;
     std::int32_t avoided_area_penalty;
     std::vector<MDB_avoid_area_type> avoided_areas;
@@ -123,11 +180,11 @@ struct MDB_rte_cfg_type {
     // The indexes of the avoided links ordered by map and road, equal ones in their order
     // (MDB_rte_cfg_index_avoided_links). When it holds every counted link, a link's avoidance
     // looks up its road's stretches instead of scanning all of them.
-    std::vector<std::uint32_t> avoided_link_index;
+    MDB_shared_table<std::uint32_t> avoided_link_index;
     // The index's distinct keys (map id << 32 | road), ascending, and where each key's entries
     // begin in it, with one entry more for the end; made with the index.
-    std::vector<std::uint64_t> avoided_road_keys;
-    std::vector<std::uint32_t> avoided_road_begin;
+    MDB_shared_table<std::uint64_t> avoided_road_keys;
+    MDB_shared_table<std::uint32_t> avoided_road_begin;
 
     MDB_rte_cfg_type();  // the defaults, as MDB_rte_cfg_init writes them
 };

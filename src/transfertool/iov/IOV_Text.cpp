@@ -6,13 +6,18 @@
 #include "glo/GLO_Locale.h"
 #include "glo/GLO_MBString.h"
 #include "pal/PAL_CodePage.h"
+#include "pal/PAL_Thread.h"
 
 #include <cstring>
 
 namespace iov {
 namespace {
 
-thread_local std::uint32_t t_unitCodePage = 1252;
+constexpr std::uint32_t kDefaultUnitCodePage = 1252;
+thread_local std::uint32_t t_unitCodePage = kDefaultUnitCodePage;
+// A kept thread's next entry starts with the default unit code page.
+[[maybe_unused]] const bool g_unitCodePageReset =
+    (pal::AddThreadEntryReset([] { t_unitCodePage = kDefaultUnitCodePage; }), true);
 
 constexpr std::int64_t kUnitEpoch = 631065600;  // 1989-12-31 00:00:00 UTC since 1970
 
