@@ -1359,7 +1359,11 @@ struct SearchRun_t {
             m.length = l.length;
             m.link_flags = l.flags;
             m.class_byte = l.class_byte;
-            m.flags = static_cast<std::uint16_t>(((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) | (s == kSearchForward ? 8 : 0) |
+            // The step to the same node in the next map is no road of its own: the state stays on
+            // the level of the road it came by (else a climb would drop every state that has
+            // just crossed a map edge, and the route would have to keep off the roads it climbed to).
+            const std::uint16_t level = appended && l.road == MDB_ROUTE_NO_ROAD ? (n.flags & 7) : ((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7);
+            m.flags = static_cast<std::uint16_t>(level | (s == kSearchForward ? 8 : 0) |
                                                  ((l.flags & MDB_LINK_DIRECTION) ? 0x100 : 0));
             m.key = searchKey(ctx, s, newCost, at);
             if (appended) record = kSearchNoHead;

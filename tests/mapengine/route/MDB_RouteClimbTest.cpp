@@ -6,12 +6,16 @@
 
 #include "MDB_RouteMaps.h"
 
+#include "mapengine/network/MDB_RouteCost.h"
 #include "mapengine/queries/MDB_RouteSearch.h"
 #include "mapengine/reading/MDB_Map.h"
+
+#include "support/SUP_RouteReference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -245,6 +249,54 @@ TEST(RouteClimb, LevelledMapsJudgeStatesByTheirNodesLevel)
         // within the slack.
         EXPECT_EQ(levelled ? std::vector<double>({101, 103}) : std::vector<double>({100}), kept);
     }
+}
+
+// A route that climbs while it crosses map edges: the step to the same node in the next map
+// leaves a state on the level of the road it came by, so a climb keeps the states that have
+// just crossed an edge on a main road or a motorway. (When that step counted as level 0, a
+// climb dropped them and the route kept off the main roads beyond the edge: here 48 of the 64
+// routes were slower, up to +47 %.) Fastest routes across two rows of towns cut into four
+// maps, against Dijkstra.
+TEST(RouteClimb, StatesThatCrossAMapEdgeKeepTheirRoadsLevel)
+{
+    support::CountryOptions_t country;
+    country.townsX = 8;
+    country.townsY = 2;
+    country.streets = 6;
+    const support::RoadNetwork_t net = support::GeneratedCountry(country);
+    support::RnOptions_t cut;
+    cut.columns = 4;
+    routetest::RouteMaps_t maps(net, cut, false);
+    MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+    cfg.fastest = 1;
+    cfg.top_level = 4;
+    cfg.level_table = 0;
+    cfg.climb_floor = 0;  // climbing at any distance
+    MDB_route_ctx_type ctx;
+    ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
+    support::RefOptions_t refOptions;
+    refOptions.cost = [&](const support::RnRoad_t& road, std::uint32_t metres) {
+        return double(MDB_link_time(&ctx, metres, road.roadClass, road.speed, false));
+    };
+    const support::RouteReference_t reference(net, refOptions);
+    // From the corners of the westernmost towns to the corners of the easternmost ones.
+    const std::uint32_t s = country.streets, perTown = s * s;
+    const std::uint32_t corners[4] = {0, s - 1, perTown - s, perTown - 1};
+    unsigned climbed = 0;
+    for (const std::uint32_t fromTown : {0u, 8u})
+        for (const std::uint32_t toTown : {7u, 15u})
+            for (const std::uint32_t a : corners)
+                for (const std::uint32_t b : corners) {
+                    const std::uint32_t from = fromTown * perTown + a, to = toTown * perTown + b;
+                    SCOPED_TRACE(testing::Message() << from << " -> " << to);
+                    const support::RefRoute_t ref = reference.Route(from, to);
+                    ASSERT_TRUE(ref.found);
+                    const routetest::RouteRun_t run = maps.RouteJunctions(from, to, &cfg);
+                    ASSERT_EQ(MDB_OK, run.status);
+                    EXPECT_LE(run.cost, std::lround(ref.cost * 1.01));
+                    if (run.stats.top_level >= 2) ++climbed;
+                }
+    EXPECT_GT(climbed, 0u) << "routes that climbed";
 }
 
 } // namespace
