@@ -1,8 +1,8 @@
 // How a side of the route search climbs to the next road level: the closed-record marks of its
 // level row, the rule that lets it climb (ups seen over enough expansions, reach, memory in
-// use, a goal at least as far as the next level's own distance), and the climb itself, which
-// keeps the open states on the new level and a few lower ones near the best key. Worked
-// through the level table's rows by hand.
+// use), and the climb itself, which keeps the open states on the new level and a few lower
+// ones near the best key. Worked through the level table's rows by hand; and routes that climb
+// across map edges against Dijkstra.
 
 #include "MDB_RouteMaps.h"
 
@@ -125,17 +125,17 @@ TEST(RouteClimb, MayClimbOnUpsReachAndMemory)
         {"memory: the second count seen once", 1, 0, {0, 1, 0}, 0, 3001, 0, true},
         {"memory: no up", 0, 0, {4, 1, 0}, 0, 9000, 0, false},
         {"at the top level", 4, 0, {0, 0, 0}, 2000, 200, 4, false},
-        // Level 1 asks for 20 km before its side climbs on: a nearer goal keeps the side on
-        // level 0, also when the memory rule would climb, until the pool is nearly full.
+        // The side's own goal does not hold it back (the climb floor judges the whole trip):
+        // near its goal a side climbs by the same rules, on ups and on memory.
         {"goal 20 km away", 4, 0, {0, 0, 0}, 2000, 200, 0, true, 20000, 30000},
-        {"goal just under 20 km away", 4, 0, {0, 0, 0}, 2000, 200, 0, false, 19999, 30000},
+        {"goal just under 20 km away", 4, 0, {0, 0, 0}, 2000, 200, 0, true, 19999, 30000},
         {"floor 0: climbing at any distance", 4, 0, {0, 0, 0}, 2000, 200, 0, true, 19999, 0},
-        {"goal near, memory: 30 % in use", 1, 0, {4, 0, 0}, 0, 3001, 0, false, 5000, 30000},
+        {"goal near, memory: 30 % in use", 1, 0, {4, 0, 0}, 0, 3001, 0, true, 5000, 30000},
+        {"goal near, memory: just under 30 %", 1, 0, {4, 0, 0}, 0, 3000, 0, false, 5000, 30000},
         {"goal near, pool nearly full", 1, 0, {4, 0, 0}, 0, 8751, 0, true, 5000, 30000},
-        {"goal near, pool not quite nearly full", 1, 0, {4, 0, 0}, 0, 8750, 0, false, 5000, 30000},
-        // Level 2 asks for 50 km: a side on level 1 with its goal 40 km away stays.
-        {"level 1, goal 40 km away", 8, 0, {0, 0, 0}, 20000, 2000, 1, false, 40000, 30000},
+        {"level 1, goal 40 km away", 8, 0, {0, 0, 0}, 20000, 2000, 1, true, 40000, 30000},
         {"level 1, goal 50 km away", 8, 0, {0, 0, 0}, 20000, 2000, 1, true, 50000, 30000},
+        {"level 1, not far enough", 8, 0, {0, 0, 0}, 19999, 2000, 1, false, 50000, 30000},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.label);
