@@ -13,11 +13,15 @@
 
 #include "support/SUP_MapFiles.h"
 
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/connected_components.hpp>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -139,6 +143,43 @@ TEST(RoadNetworkMaps, GeneratedCountryInSixteenMaps)
     // From the first town's centre every town centre can be reached.
     const std::vector<double> costs = support::ReferenceCosts(net, 5 * 10 + 5);
     for (std::uint32_t t = 0; t < 16; ++t) EXPECT_LT(costs[t * 100 + 5 * 10 + 5], 1e9) << "town " << t;
+}
+
+// Each routing level of a generated country is one road network, as a real map's is: the roads
+// of a level and above join every town they reach, so that a search that climbed to the level
+// can still go on from town to town (components counted by Boost's connected_components).
+TEST(RoadNetworkMaps, GeneratedCountryLevelsAreConnectedNetworks)
+{
+    const struct {
+        std::uint32_t x, y, streets, motorwayEvery;
+    } kCountries[] = {{4, 4, 10, 2}, {5, 3, 7, 2}, {3, 6, 12, 3}, {2, 1, 4, 1}};
+    for (const auto& c : kCountries) {
+        support::CountryOptions_t country;
+        country.townsX = c.x;
+        country.townsY = c.y;
+        country.streets = c.streets;
+        country.motorwayEvery = c.motorwayEvery;
+        const RoadNetwork_t net = support::GeneratedCountry(country);
+        for (std::uint8_t level = 1; level <= 4; ++level) {
+            SCOPED_TRACE(std::to_string(c.x) + "x" + std::to_string(c.y) + "x" + std::to_string(c.streets) + " level " +
+                         std::to_string(level));
+            boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS> graph(net.junctions.size());
+            std::vector<bool> on(net.junctions.size(), false);
+            for (const support::RnRoad_t& road : net.roads) {
+                if (road.level < level) continue;
+                for (std::size_t i = 0; i + 1 < road.junctions.size(); ++i) {
+                    boost::add_edge(road.junctions[i], road.junctions[i + 1], graph);
+                    on[road.junctions[i]] = on[road.junctions[i + 1]] = true;
+                }
+            }
+            std::vector<int> component(net.junctions.size());
+            boost::connected_components(graph, component.data());
+            std::set<int> components;
+            for (std::size_t j = 0; j < on.size(); ++j)
+                if (on[j]) components.insert(component[j]);
+            EXPECT_EQ(1u, components.size());
+        }
+    }
 }
 
 TEST(RoadNetworkMaps, BoundaryNodesMeetTheirTwinsInTheNeighbouringMap)

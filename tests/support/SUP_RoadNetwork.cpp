@@ -312,9 +312,13 @@ RoadNetwork_t GeneratedCountry(const CountryOptions_t& o)
                     row.push_back(static_cast<std::uint32_t>(at(tx, ty, i, k)));
                     column.push_back(static_cast<std::uint32_t>(at(tx, ty, k, i)));
                 }
+                // The main streets carry the main roads to the neighbouring towns through the town
+                // on the main roads' level, as a real map's through roads do: the roads of each
+                // level form one network across the country.
                 const bool main = k == mid;
-                const std::uint32_t a = road(row, main ? 4 : 2, main ? 2 : 0, main ? 0x04 : 0x06, townName + " Street " + std::to_string(k + 1));
-                const std::uint32_t b = road(column, main ? 4 : 2, main ? 2 : 0, main ? 0x04 : 0x06, townName + " Avenue " + std::to_string(k + 1));
+                const std::uint8_t level = main ? 3 : 0;
+                const std::uint32_t a = road(row, main ? 4 : 2, level, main ? 0x04 : 0x06, townName + " Street " + std::to_string(k + 1));
+                const std::uint32_t b = road(column, main ? 4 : 2, level, main ? 0x04 : 0x06, townName + " Avenue " + std::to_string(k + 1));
                 if (!main && percent(random) < 10) net.roads[a].oneWay = true;
                 if (!main && percent(random) < 10) net.roads[b].oneWay = true;
                 // No turn from the street onto the avenue where they cross, now and then.

@@ -119,9 +119,11 @@ struct RoadNetwork_t {
 };
 
 // A generated country: towns of square street grids on a jittered grid of towns, each town with a
-// main street through it; main roads join neighbouring towns, motorways every motorwayEvery-th row
-// and column of towns. Streets are 100 m apart; some are one-way, motorways carry tolls, and a
-// few turns at town junctions are banned. The same seed gives the same country.
+// main street through it each way; main roads join neighbouring towns, motorways every
+// motorwayEvery-th row and column of towns through the town centres. Streets are 100 m apart;
+// some are one-way, motorways carry tolls, and a few turns at town junctions are banned. Routing
+// levels: streets 0, main streets and the main roads between towns 3, motorways 4, so that the
+// roads of each level form one network. The same seed gives the same country.
 struct CountryOptions_t {
     std::uint32_t townsX = 4, townsY = 4;
     std::uint32_t streets = 10;  // per town and direction

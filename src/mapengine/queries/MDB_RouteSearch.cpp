@@ -615,9 +615,6 @@ std::uint32_t searchFreeClosed(const MDB_search_ctx_type* ctx)
     return ctx->closed_room > ctx->closed_count ? ctx->closed_room - ctx->closed_count : 0;
 }
 
-// The free closed records below which the pool counts as nearly full (an eighth of it).
-std::uint32_t searchNearlyFull(const MDB_search_ctx_type* ctx) { return ctx->closed_room / 8; }
-
 // Whether side s, out of open states with none kept back, has settled every state that a
 // route of this run could pass: then, with no meeting yet, no route joins the two ends. That
 // holds when the side searched every level (it never climbed), left out no link (no start free
@@ -659,13 +656,6 @@ bool MDB_side_may_climb(const MDB_search_ctx_type* ctx, int s)
     if (!row) return false;
     const std::uint32_t freeRecs = searchFreeClosed(ctx);
     if (freeRecs > side.free_mark2) return false;
-    // The next level is for a goal at least as far as the distance its own row asks a side to
-    // cover before it climbs on: nearer, the open states dropped on the way up are those the
-    // route needs (a side on the main network only goes round the ends), unless the closed
-    // pool is nearly full (without room the route would be lost). A climb floor of 0 asks for
-    // climbing at any distance.
-    if (cfg.climb_floor != 0 && side.level < 4 && side.best_estimate < row[1].distance && freeRecs >= searchNearlyFull(ctx))
-        return false;
     const int e = static_cast<int>(side.ups) - static_cast<int>(side.ups_away);
     for (int i = 0; i < 3; ++i)
         if (e >= row->count[i] && side.up_runs[i] >= row->runs[i] && side.reach >= row->distance) return true;
@@ -1359,7 +1349,11 @@ struct SearchRun_t {
             m.length = l.length;
             m.link_flags = l.flags;
             m.class_byte = l.class_byte;
-            m.flags = static_cast<std::uint16_t>(((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) | (s == kSearchForward ? 8 : 0) |
+            // The step to the same node in the next map is no road of its own: the state stays on
+            // the level of the road it came by (else a climb would drop every state that has
+            // just crossed a map edge, and the route would have to keep off the roads it climbed to).
+            const std::uint16_t level = appended && l.road == MDB_ROUTE_NO_ROAD ? (n.flags & 7) : ((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7);
+            m.flags = static_cast<std::uint16_t>(level | (s == kSearchForward ? 8 : 0) |
                                                  ((l.flags & MDB_LINK_DIRECTION) ? 0x100 : 0));
             m.key = searchKey(ctx, s, newCost, at);
             if (appended) record = kSearchNoHead;

@@ -1,17 +1,21 @@
 // How a side of the route search climbs to the next road level: the closed-record marks of its
 // level row, the rule that lets it climb (ups seen over enough expansions, reach, memory in
-// use, a goal at least as far as the next level's own distance), and the climb itself, which
-// keeps the open states on the new level and a few lower ones near the best key. Worked
-// through the level table's rows by hand.
+// use), and the climb itself, which keeps the open states on the new level and a few lower
+// ones near the best key. Worked through the level table's rows by hand; and routes that climb
+// across map edges against Dijkstra.
 
 #include "MDB_RouteMaps.h"
 
+#include "mapengine/network/MDB_RouteCost.h"
 #include "mapengine/queries/MDB_RouteSearch.h"
 #include "mapengine/reading/MDB_Map.h"
+
+#include "support/SUP_RouteReference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -121,17 +125,17 @@ TEST(RouteClimb, MayClimbOnUpsReachAndMemory)
         {"memory: the second count seen once", 1, 0, {0, 1, 0}, 0, 3001, 0, true},
         {"memory: no up", 0, 0, {4, 1, 0}, 0, 9000, 0, false},
         {"at the top level", 4, 0, {0, 0, 0}, 2000, 200, 4, false},
-        // Level 1 asks for 20 km before its side climbs on: a nearer goal keeps the side on
-        // level 0, also when the memory rule would climb, until the pool is nearly full.
+        // The side's own goal does not hold it back (the climb floor judges the whole trip):
+        // near its goal a side climbs by the same rules, on ups and on memory.
         {"goal 20 km away", 4, 0, {0, 0, 0}, 2000, 200, 0, true, 20000, 30000},
-        {"goal just under 20 km away", 4, 0, {0, 0, 0}, 2000, 200, 0, false, 19999, 30000},
+        {"goal just under 20 km away", 4, 0, {0, 0, 0}, 2000, 200, 0, true, 19999, 30000},
         {"floor 0: climbing at any distance", 4, 0, {0, 0, 0}, 2000, 200, 0, true, 19999, 0},
-        {"goal near, memory: 30 % in use", 1, 0, {4, 0, 0}, 0, 3001, 0, false, 5000, 30000},
+        {"goal near, memory: 30 % in use", 1, 0, {4, 0, 0}, 0, 3001, 0, true, 5000, 30000},
+        {"goal near, memory: just under 30 %", 1, 0, {4, 0, 0}, 0, 3000, 0, false, 5000, 30000},
         {"goal near, pool nearly full", 1, 0, {4, 0, 0}, 0, 8751, 0, true, 5000, 30000},
-        {"goal near, pool not quite nearly full", 1, 0, {4, 0, 0}, 0, 8750, 0, false, 5000, 30000},
-        // Level 2 asks for 50 km: a side on level 1 with its goal 40 km away stays.
-        {"level 1, goal 40 km away", 8, 0, {0, 0, 0}, 20000, 2000, 1, false, 40000, 30000},
+        {"level 1, goal 40 km away", 8, 0, {0, 0, 0}, 20000, 2000, 1, true, 40000, 30000},
         {"level 1, goal 50 km away", 8, 0, {0, 0, 0}, 20000, 2000, 1, true, 50000, 30000},
+        {"level 1, not far enough", 8, 0, {0, 0, 0}, 19999, 2000, 1, false, 50000, 30000},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.label);
@@ -245,6 +249,54 @@ TEST(RouteClimb, LevelledMapsJudgeStatesByTheirNodesLevel)
         // within the slack.
         EXPECT_EQ(levelled ? std::vector<double>({101, 103}) : std::vector<double>({100}), kept);
     }
+}
+
+// A route that climbs while it crosses map edges: the step to the same node in the next map
+// leaves a state on the level of the road it came by, so a climb keeps the states that have
+// just crossed an edge on a main road or a motorway. (When that step counted as level 0, a
+// climb dropped them and the route kept off the main roads beyond the edge: here 48 of the 64
+// routes were slower, up to +47 %.) Fastest routes across two rows of towns cut into four
+// maps, against Dijkstra.
+TEST(RouteClimb, StatesThatCrossAMapEdgeKeepTheirRoadsLevel)
+{
+    support::CountryOptions_t country;
+    country.townsX = 8;
+    country.townsY = 2;
+    country.streets = 6;
+    const support::RoadNetwork_t net = support::GeneratedCountry(country);
+    support::RnOptions_t cut;
+    cut.columns = 4;
+    routetest::RouteMaps_t maps(net, cut, false);
+    MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+    cfg.fastest = 1;
+    cfg.top_level = 4;
+    cfg.level_table = 0;
+    cfg.climb_floor = 0;  // climbing at any distance
+    MDB_route_ctx_type ctx;
+    ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
+    support::RefOptions_t refOptions;
+    refOptions.cost = [&](const support::RnRoad_t& road, std::uint32_t metres) {
+        return double(MDB_link_time(&ctx, metres, road.roadClass, road.speed, false));
+    };
+    const support::RouteReference_t reference(net, refOptions);
+    // From the corners of the westernmost towns to the corners of the easternmost ones.
+    const std::uint32_t s = country.streets, perTown = s * s;
+    const std::uint32_t corners[4] = {0, s - 1, perTown - s, perTown - 1};
+    unsigned climbed = 0;
+    for (const std::uint32_t fromTown : {0u, 8u})
+        for (const std::uint32_t toTown : {7u, 15u})
+            for (const std::uint32_t a : corners)
+                for (const std::uint32_t b : corners) {
+                    const std::uint32_t from = fromTown * perTown + a, to = toTown * perTown + b;
+                    SCOPED_TRACE(testing::Message() << from << " -> " << to);
+                    const support::RefRoute_t ref = reference.Route(from, to);
+                    ASSERT_TRUE(ref.found);
+                    const routetest::RouteRun_t run = maps.RouteJunctions(from, to, &cfg);
+                    ASSERT_EQ(MDB_OK, run.status);
+                    EXPECT_LE(run.cost, std::lround(ref.cost * 1.01));
+                    if (run.stats.top_level >= 2) ++climbed;
+                }
+    EXPECT_GT(climbed, 0u) << "routes that climbed";
 }
 
 } // namespace
