@@ -183,7 +183,7 @@ void RunCase(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const Case_t&
         q.useIndex = true;
         // Once with the names the indexes keep forgotten (a first search there), once with them.
         for (const auto& map : maps)
-            if (MDB_point_index_type* index = map->PointIndex()) index->names.clear();
+            MDB_point_index_forget_names(map->PointIndex());
         auto a = Clock_t::now();
         fnd::SearchNearestPoints(maps, q, {});
         cold.push_back(Ms(a, Clock_t::now()));

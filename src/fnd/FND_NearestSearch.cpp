@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <limits>
 #include <queue>
+#include <utility>
 
 namespace fnd {
 
@@ -201,30 +202,39 @@ class IndexedNearest_t {
 public:
     IndexedNearest_t(mpl::Map_t& map, MDB_point_index_type& index, const NearestQuery_t& query,
                      const std::function<bool()>& cancelled)
-        : map_(map), names_(index.names), query_(query), cancelled_(cancelled)
+        : map_(map), index_(index), query_(query), cancelled_(cancelled)
     {
     }
 
-    void Search(const MDB_point_index_type& index)
+    void Search()
     {
-        for (const MDB_point_group_type& group : index.groups)
+        for (const MDB_point_group_type& group : index_.groups)
             if (const std::uint32_t subtypes = WantedSubtypes(group.type)) SearchGroup(group, subtypes);
     }
 
-    // The kept points as hits of the map.
+    // The kept points as hits of the map. The names not read yet are read in the order of their
+    // labels in the file, so that labels close together come from the blocks already read.
     void TakeHits(const std::shared_ptr<mpl::Map_t>& map, std::vector<NearestHit_t>& hits)
     {
-        const double farthest = Threshold();
-        for (Kept_t& k : kept_) {
-            if (k.distance > farthest) continue;
+        DropFarther();
+        std::vector<std::pair<std::uint64_t, Kept_t*>> unnamed;
+        for (Kept_t& k : kept_)
+            if (!k.named)
+                unnamed.emplace_back(std::uint64_t{std::uint32_t(k.entry->label)} << 32 | std::uint32_t(k.entry->info), &k);
+        std::sort(unnamed.begin(), unnamed.end());
+        for (const auto& [where, k] : unnamed) {
             PollCancel(cancelled_);
+            k->name = Name(*k->group, *k->entry);
+            k->named = true;
+        }
+        for (Kept_t& k : kept_) {
             NearestHit_t hit;
             hit.distance = k.distance;
             hit.position = geo::Position_t(k.entry->lat, k.entry->lon);
             hit.objectId = k.entry->id;
             hit.type = k.group->type;
             hit.subtype = k.entry->subtype;
-            hit.name = k.named ? std::move(k.name) : Name(*k.group, *k.entry);
+            hit.name = std::move(k.name);
             hit.map = map;
             hits.push_back(std::move(hit));
         }
@@ -251,11 +261,22 @@ private:
     }
 
     // A point's name, read once for the map's index.
-    const std::string& Name(const MDB_point_group_type& group, const MDB_point_entry_type& entry)
+    std::string Name(const MDB_point_group_type& group, const MDB_point_entry_type& entry)
     {
-        const auto known = names_.find(entry.id);
-        if (known != names_.end()) return known->second;
-        return names_.emplace(entry.id, map_.GetPointLabel(MDB_point_index_record(group, entry), kNearestNameFlags)).first->second;
+        const auto g = static_cast<std::size_t>(&group - index_.groups.data());
+        const auto e = static_cast<std::size_t>(&entry - group.entries.data());
+        if (const char* known = MDB_point_index_name(index_, g, e)) return known;
+        std::string name = map_.GetPointLabel(MDB_point_index_record(group, entry), kNearestNameFlags);
+        MDB_point_index_keep_name(&index_, g, e, name);
+        return name;
+    }
+
+    // Drops the kept points farther than the maxCount-th nearest.
+    void DropFarther()
+    {
+        const double farthest = Threshold();
+        kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [farthest](const Kept_t& x) { return x.distance > farthest; }),
+                    kept_.end());
     }
 
     // The distance a point must not exceed to be kept: the maxCount-th nearest so far.
@@ -284,11 +305,7 @@ private:
         nearest_.push(d);
         if (nearest_.size() > query_.maxCount) nearest_.pop();
         // The points no longer near enough go now and then.
-        if (kept_.size() > 4 * std::size_t(query_.maxCount) + 64) {
-            const double farthest = Threshold();
-            kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [farthest](const Kept_t& x) { return x.distance > farthest; }),
-                        kept_.end());
-        }
+        if (kept_.size() > 4 * std::size_t(query_.maxCount) + 64) DropFarther();
     }
 
     void SearchGroup(const MDB_point_group_type& group, std::uint32_t subtypes)
@@ -310,7 +327,7 @@ private:
     }
 
     mpl::Map_t& map_;
-    std::unordered_map<std::uint32_t, std::string>& names_;
+    MDB_point_index_type& index_;
     const NearestQuery_t& query_;
     const std::function<bool()>& cancelled_;
     std::vector<Kept_t> kept_;
@@ -328,7 +345,7 @@ void SearchOneMap(const std::shared_ptr<mpl::Map_t>& map, const NearestQuery_t& 
     if (!map || !map->IsOpen()) return;
     if (MDB_point_index_type* index = query.useIndex ? map->PointIndex() : nullptr) {
         IndexedNearest_t search(*map, *index, query, cancelled);
-        search.Search(*index);
+        search.Search();
         search.TakeHits(map, hits);
         return;
     }

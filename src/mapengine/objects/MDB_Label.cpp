@@ -487,7 +487,13 @@ void MDB_label_to_ui_text(const MDB_map_type* map, char* text, int size)
     if (!map || !text || size <= 0) return;
     const std::uint32_t cp = map->lbl.code_page && pal::IsKnownCodePage(map->lbl.code_page) ? map->lbl.code_page
                                                                                             : pal::kDefaultAnsiCodePage;
-    const std::string utf8 = pal::ToUtf8(cp, std::string_view(text, strnlen(text, static_cast<std::size_t>(size))));
+    const std::size_t length = strnlen(text, static_cast<std::size_t>(size));
+    // Most labels are plain ASCII, which is its own UTF-8 where the code page keeps it.
+    if (std::all_of(text, text + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) && pal::KeepsAscii(cp)) {
+        text[std::min(length, static_cast<std::size_t>(size - 1))] = 0;
+        return;
+    }
+    const std::string utf8 = pal::ToUtf8(cp, std::string_view(text, length));
     std::size_t n = std::min(utf8.size(), static_cast<std::size_t>(size - 1));
     // Never cut inside a character: back up over continuation bytes.
     if (n < utf8.size())

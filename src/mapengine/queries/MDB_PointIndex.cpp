@@ -141,6 +141,39 @@ bool MDB_point_index_build(const std::vector<MDB_point_type>& points, MDB_point_
     return true;
 }
 
+const char* MDB_point_index_name(const MDB_point_index_type& index, std::size_t group, std::size_t entry)
+{
+    if (group >= index.groups.size()) return nullptr;
+    const std::vector<std::uint32_t>& names = index.groups[group].names;
+    if (entry >= names.size() || names[entry] == MDB_POINT_NO_NAME) return nullptr;
+    return index.name_bytes.c_str() + names[entry];
+}
+
+void MDB_point_index_keep_name(MDB_point_index_type* index, std::size_t group, std::size_t entry, const std::string& name)
+{
+    if (!index || group >= index->groups.size()) return;
+    MDB_point_group_type& g = index->groups[group];
+    if (entry >= g.entries.size() || index->name_bytes.size() >= MDB_POINT_NO_NAME - name.size() - 1) return;
+    if (g.names.empty()) g.names.assign(g.entries.size(), MDB_POINT_NO_NAME);
+    g.names[entry] = static_cast<std::uint32_t>(index->name_bytes.size());
+    index->name_bytes.append(name.c_str());
+    index->name_bytes.push_back('\0');
+}
+
+void MDB_point_index_forget_names(MDB_point_index_type* index)
+{
+    if (!index) return;
+    for (MDB_point_group_type& g : index->groups) std::vector<std::uint32_t>().swap(g.names);
+    std::string().swap(index->name_bytes);
+}
+
+std::size_t MDB_point_index_name_bytes(const MDB_point_index_type& index)
+{
+    std::size_t n = index.name_bytes.capacity();
+    for (const MDB_point_group_type& g : index.groups) n += g.names.capacity() * sizeof(std::uint32_t);
+    return n;
+}
+
 MDB_point_type MDB_point_index_record(const MDB_point_group_type& group, const MDB_point_entry_type& entry)
 {
     MDB_point_type p;
