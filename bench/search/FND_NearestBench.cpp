@@ -310,6 +310,13 @@ void RunProduct(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const geo:
     RunCase(maps, {first.c_str(), centre, 10000, type, subtype, 50, 20}, rounds);
     RunCase(maps, {"50 nearest of every point within 10 km", centre, 10000, 206, 250, 50, 20}, rounds);
     RunCase(maps, {"the whole product, 2,000 results", centre, 1.0e7, 206, 250, 2000, 200}, std::max(10, rounds / 3));
+    std::size_t named = 0, nameBytes = 0;
+    for (const auto& map : maps)
+        if (const MDB_point_index_type* index = map->PointIndex()) {
+            nameBytes += index->name_bytes.capacity();
+            named += std::size_t(std::count(index->name_bytes.begin(), index->name_bytes.end(), '\0'));
+        }
+    std::printf("  names kept by the point indexes after the searches: %zu, %.1f KiB\n", named, double(nameBytes) / 1024);
     Cancel(maps, centre);
 }
 

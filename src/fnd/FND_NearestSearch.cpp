@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <numeric>
 #include <queue>
 #include <utility>
 
@@ -33,6 +34,28 @@ constexpr std::uint32_t kNearestNameFlags = 0x800;
 constexpr int kNearestSlack = 8;
 // The first circle of a search: most searches for a few places end in it.
 constexpr double kNearestFirstRing = 1000.0;
+
+// Distances on the sphere from one position (haversine), its latitude's cosine worked out once.
+class SphereFrom_t {
+public:
+    explicit SphereFrom_t(const geo::Position_t& from)
+        : lon_(from.GetLongitude()), lat_(from.GetLatitude() * kRadians), cosLat_(std::cos(lat_))
+    {
+    }
+    double To(const geo::Position_t& b) const
+    {
+        const double lat2 = b.GetLatitude() * kRadians;
+        const double dLat = lat2 - lat_;
+        const double dLon = double(std::int32_t(std::uint32_t(b.GetLongitude()) - std::uint32_t(lon_))) * kRadians;
+        const double h = std::sin(dLat / 2) * std::sin(dLat / 2) + cosLat_ * std::cos(lat2) * std::sin(dLon / 2) * std::sin(dLon / 2);
+        return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
+    }
+
+private:
+    static constexpr double kRadians = M_PI / 2147483648.0;
+    std::int32_t lon_;
+    double lat_, cosLat_;
+};
 
 // Cancel inside a map's scan: the engine asks after every point it looked at.
 struct NearestProgress_t {
@@ -202,7 +225,7 @@ class IndexedNearest_t {
 public:
     IndexedNearest_t(mpl::Map_t& map, MDB_point_index_type& index, const NearestQuery_t& query,
                      const std::function<bool()>& cancelled)
-        : map_(map), index_(index), query_(query), cancelled_(cancelled)
+        : map_(map), index_(index), query_(query), cancelled_(cancelled), sphere_(query.centre)
     {
     }
 
@@ -293,7 +316,7 @@ private:
             const double bound = MDB_point_walk_entry_bound(walk, entry);
             if (bound >= query_.radius || bound > Threshold()) return;
         }
-        const double d = SphereDistance(query_.centre, geo::Position_t(entry.lat, entry.lon));
+        const double d = sphere_.To(geo::Position_t(entry.lat, entry.lon));
         if (!(d < query_.radius) || d > Threshold()) return;
         Kept_t k{d, &group, &entry, false, {}};
         if (!query_.text.empty()) {
@@ -330,6 +353,7 @@ private:
     MDB_point_index_type& index_;
     const NearestQuery_t& query_;
     const std::function<bool()>& cancelled_;
+    const SphereFrom_t sphere_;
     std::vector<Kept_t> kept_;
     std::priority_queue<double> nearest_;  // the maxCount nearest distances kept, farthest on top
 };
@@ -405,12 +429,7 @@ double TypedDistance(double units, double metresPerUnit)
 
 double SphereDistance(const geo::Position_t& a, const geo::Position_t& b)
 {
-    const double k = M_PI / 2147483648.0;
-    const double lat1 = a.GetLatitude() * k, lat2 = b.GetLatitude() * k;
-    const double dLat = lat2 - lat1;
-    const double dLon = double(std::int32_t(std::uint32_t(b.GetLongitude()) - std::uint32_t(a.GetLongitude()))) * k;
-    const double h = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(lat1) * std::cos(lat2) * std::sin(dLon / 2) * std::sin(dLon / 2);
-    return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
+    return SphereFrom_t(a).To(b);
 }
 
 std::uint32_t GetFeatureSearchKind(std::int32_t type)
@@ -450,17 +469,23 @@ std::vector<NearestHit_t> SearchNearestPoints(const std::vector<std::shared_ptr<
         PollCancel(cancelled);
         SearchOneMap(map, query, cancelled, hits);
     }
-    const auto less = [](const NearestHit_t& a, const NearestHit_t& b) {
+    // The hits ordered by their places in the list, then moved once.
+    std::vector<std::uint32_t> order(hits.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const auto less = [&hits](std::uint32_t i, std::uint32_t j) {
+        const NearestHit_t &a = hits[i], &b = hits[j];
         if (a.distance != b.distance) return a.distance < b.distance;
         return a.name < b.name;
     };
-    if (hits.size() > query.maxCount) {
-        std::partial_sort(hits.begin(), hits.begin() + query.maxCount, hits.end(), less);
-        hits.resize(query.maxCount);
-    } else {
-        std::sort(hits.begin(), hits.end(), less);
-    }
-    return hits;
+    const std::size_t n = std::min<std::size_t>(hits.size(), query.maxCount);
+    if (n < order.size())
+        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(n), order.end(), less);
+    else
+        std::sort(order.begin(), order.end(), less);
+    std::vector<NearestHit_t> sorted;
+    sorted.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) sorted.push_back(std::move(hits[order[i]]));
+    return sorted;
 }
 
 FindResult_t MakeNearestResult(const NearestHit_t& hit, std::uint32_t productCode, std::uint32_t searchKind)

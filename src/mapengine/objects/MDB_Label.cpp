@@ -45,6 +45,18 @@ public:
         return MDB_OK;
     }
     std::uint32_t Position() const { return static_cast<std::uint32_t>(sec_.position); }
+    // The bytes of the block at hand not taken yet (none before the first Next).
+    std::uint32_t Buffered(const std::uint8_t** data) const
+    {
+        *data = data_;
+        return avail_;
+    }
+    void Skip(std::uint32_t n)
+    {
+        data_ += n;
+        avail_ -= n;
+        sec_.position += n;
+    }
 
 private:
     MDB_section_type sec_;
@@ -63,6 +75,14 @@ public:
     }
     bool Full() const { return len_ >= cap_; }
     int Length() const { return len_; }
+    // Room for characters written at Tail() and then added by Commit.
+    char* Tail() { return buf_ + len_; }
+    int Room() const { return cap_ - len_; }
+    void Commit(int n)
+    {
+        len_ += n;
+        buf_[len_] = 0;
+    }
 
 private:
     char* buf_;
@@ -145,10 +165,30 @@ int readSevenBit(Bytes_t& in, Out_t& out, std::uint32_t* end)
     return MDB_OK;
 }
 
+// The bytes of the block at hand up to the first NUL, escape or lead byte, as readEightBit
+// takes them one by one: a label's text is mostly such a run.
+void takePlainRun(Bytes_t& in, Out_t& out, bool dbcs)
+{
+    const std::uint8_t* p = nullptr;
+    const std::uint32_t n = in.Buffered(&p);
+    char* w = out.Tail();
+    const int room = out.Room();
+    int written = 0;
+    std::uint32_t i = 0;
+    for (; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b == 0 || b == 7 || (dbcs && isLead(b))) break;
+        if (written < room) w[written++] = static_cast<char>(isBlanked(b) ? ' ' : b);
+    }
+    out.Commit(written);
+    in.Skip(i);
+}
+
 int readEightBit(Bytes_t& in, Out_t& out, bool dbcs, bool encoding10, std::uint32_t* end, std::uint32_t* payload)
 {
     int escapes = 0;
     for (;;) {
+        takePlainRun(in, out, dbcs);
         unsigned char b;
         if (int st = in.Next(&b)) return st;
         if (b == 0) break;

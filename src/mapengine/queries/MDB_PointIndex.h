@@ -37,7 +37,7 @@ struct MDB_point_group_type {
     std::vector<std::uint32_t> start;
     std::vector<MDB_point_entry_type> entries;
     // Per entry, where its kept name starts in the index's name bytes (MDB_POINT_NO_NAME: not
-    // kept); empty until the group keeps its first name.
+    // kept).
     std::vector<std::uint32_t> names;
 };
 
@@ -45,7 +45,7 @@ constexpr std::uint32_t MDB_POINT_NO_NAME = 0xFFFFFFFFu;
 
 struct MDB_point_index_type {
     std::vector<MDB_point_group_type> groups;  // by type
-    std::size_t bytes = 0;                     // held by the groups
+    std::size_t bytes = 0;                     // held by the groups (the kept names apart)
     // The names of points as a search has read them, each ended by a NUL, for the searches
     // after it (the caller reads and keeps them; they live as long as the index).
     std::string name_bytes;
@@ -63,9 +63,6 @@ void MDB_point_index_keep_name(MDB_point_index_type* index, std::size_t group, s
 
 // Forgets every kept name.
 void MDB_point_index_forget_names(MDB_point_index_type* index);
-
-// The bytes the kept names take, with their places in the groups.
-std::size_t MDB_point_index_name_bytes(const MDB_point_index_type& index);
 
 // The point record of an entry as a search would have read it (type, subtype, id, position,
 // label and information fields).
