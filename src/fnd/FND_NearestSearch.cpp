@@ -250,6 +250,7 @@ public:
             k->name = Name(*k->group, *k->entry);
             k->named = true;
         }
+        if (hits.capacity() < hits.size() + kept_.size()) hits.reserve(std::max(hits.size() + kept_.size(), 2 * hits.capacity()));
         for (Kept_t& k : kept_) {
             NearestHit_t hit;
             hit.distance = k.distance;

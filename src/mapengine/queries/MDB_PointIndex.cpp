@@ -157,7 +157,7 @@ void MDB_point_index_keep_name(MDB_point_index_type* index, std::size_t group, s
     MDB_point_group_type& g = index->groups[group];
     if (entry >= g.names.size() || index->name_bytes.size() >= MDB_POINT_NO_NAME - name.size() - 1) return;
     g.names[entry] = static_cast<std::uint32_t>(index->name_bytes.size());
-    index->name_bytes.append(name.c_str());
+    index->name_bytes.append(name, 0, std::min(name.find('\0'), name.size()));
     index->name_bytes.push_back('\0');
 }
 
