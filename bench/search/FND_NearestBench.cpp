@@ -6,6 +6,9 @@
 // the user's waypoints near a position among 100,000.
 // Goals: 50 nearest under 20 ms; the whole product under 200 ms; Cancel within 50 ms; waypoints
 // under 10 ms; and within twice Boost's query at the same k.
+// The peers hold the points' positions in memory and give no names. The find layer gives each
+// hit its name: a map's first search reads them from the map's label file, work the peers do
+// not do ("names not yet read"); the searches after it take them from the map's point index.
 
 #include "fnd/FND_NearestSearch.h"
 
