@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -168,8 +169,14 @@ const Table_t& TableOf(const CodePageDef_t& def)
 {
     static std::once_flag once[kCodePageCount];
     static std::unique_ptr<Table_t> tables[kCodePageCount];
+    // A table once built is found without the once flag's call.
+    static std::atomic<const Table_t*> built[kCodePageCount];
     const auto i = static_cast<std::size_t>(&def - kCodePages);
-    std::call_once(once[i], [&] { tables[i] = BuildTable(def); });
+    if (const Table_t* t = built[i].load(std::memory_order_acquire)) return *t;
+    std::call_once(once[i], [&] {
+        tables[i] = BuildTable(def);
+        built[i].store(tables[i].get(), std::memory_order_release);
+    });
     return *tables[i];
 }
 
