@@ -47,7 +47,8 @@ public:
         const double lat2 = b.GetLatitude() * kRadians;
         const double dLat = lat2 - lat_;
         const double dLon = double(std::int32_t(std::uint32_t(b.GetLongitude()) - std::uint32_t(lon_))) * kRadians;
-        const double h = std::sin(dLat / 2) * std::sin(dLat / 2) + cosLat_ * std::cos(lat2) * std::sin(dLon / 2) * std::sin(dLon / 2);
+        const double sinLat = std::sin(dLat / 2), sinLon = std::sin(dLon / 2);
+        const double h = sinLat * sinLat + cosLat_ * std::cos(lat2) * sinLon * sinLon;
         return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
     }
 
