@@ -6,6 +6,9 @@
 // the user's waypoints near a position among 100,000.
 // Goals: 50 nearest under 20 ms; the whole product under 200 ms; Cancel within 50 ms; waypoints
 // under 10 ms; and within twice Boost's query at the same k.
+// The peers hold the points' positions in memory and give no names. The find layer gives each
+// hit its name: a map's first search reads them from the map's label file, work the peers do
+// not do ("names not yet read"); the searches after it take them from the map's point index.
 
 #include "fnd/FND_NearestSearch.h"
 
@@ -183,7 +186,7 @@ void RunCase(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const Case_t&
         q.useIndex = true;
         // Once with the names the indexes keep forgotten (a first search there), once with them.
         for (const auto& map : maps)
-            if (MDB_point_index_type* index = map->PointIndex()) index->names.clear();
+            MDB_point_index_forget_names(map->PointIndex());
         auto a = Clock_t::now();
         fnd::SearchNearestPoints(maps, q, {});
         cold.push_back(Ms(a, Clock_t::now()));
@@ -310,6 +313,13 @@ void RunProduct(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const geo:
     RunCase(maps, {first.c_str(), centre, 10000, type, subtype, 50, 20}, rounds);
     RunCase(maps, {"50 nearest of every point within 10 km", centre, 10000, 206, 250, 50, 20}, rounds);
     RunCase(maps, {"the whole product, 2,000 results", centre, 1.0e7, 206, 250, 2000, 200}, std::max(10, rounds / 3));
+    std::size_t named = 0, nameBytes = 0;
+    for (const auto& map : maps)
+        if (const MDB_point_index_type* index = map->PointIndex()) {
+            nameBytes += index->name_bytes.capacity();
+            named += std::size_t(std::count(index->name_bytes.begin(), index->name_bytes.end(), '\0'));
+        }
+    std::printf("  names kept by the point indexes after the searches: %zu, %.1f KiB\n", named, double(nameBytes) / 1024);
     Cancel(maps, centre);
 }
 

@@ -19,7 +19,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <numeric>
 #include <queue>
+#include <utility>
 
 namespace fnd {
 
@@ -32,6 +34,29 @@ constexpr std::uint32_t kNearestNameFlags = 0x800;
 constexpr int kNearestSlack = 8;
 // The first circle of a search: most searches for a few places end in it.
 constexpr double kNearestFirstRing = 1000.0;
+
+// Distances on the sphere from one position (haversine), its latitude's cosine worked out once.
+class SphereFrom_t {
+public:
+    explicit SphereFrom_t(const geo::Position_t& from)
+        : lon_(from.GetLongitude()), lat_(from.GetLatitude() * kRadians), cosLat_(std::cos(lat_))
+    {
+    }
+    double To(const geo::Position_t& b) const
+    {
+        const double lat2 = b.GetLatitude() * kRadians;
+        const double dLat = lat2 - lat_;
+        const double dLon = double(std::int32_t(std::uint32_t(b.GetLongitude()) - std::uint32_t(lon_))) * kRadians;
+        const double sinLat = std::sin(dLat / 2), sinLon = std::sin(dLon / 2);
+        const double h = sinLat * sinLat + cosLat_ * std::cos(lat2) * sinLon * sinLon;
+        return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
+    }
+
+private:
+    static constexpr double kRadians = M_PI / 2147483648.0;
+    std::int32_t lon_;
+    double lat_, cosLat_;
+};
 
 // Cancel inside a map's scan: the engine asks after every point it looked at.
 struct NearestProgress_t {
@@ -201,30 +226,40 @@ class IndexedNearest_t {
 public:
     IndexedNearest_t(mpl::Map_t& map, MDB_point_index_type& index, const NearestQuery_t& query,
                      const std::function<bool()>& cancelled)
-        : map_(map), names_(index.names), query_(query), cancelled_(cancelled)
+        : map_(map), index_(index), query_(query), cancelled_(cancelled), sphere_(query.centre)
     {
     }
 
-    void Search(const MDB_point_index_type& index)
+    void Search()
     {
-        for (const MDB_point_group_type& group : index.groups)
+        for (const MDB_point_group_type& group : index_.groups)
             if (const std::uint32_t subtypes = WantedSubtypes(group.type)) SearchGroup(group, subtypes);
     }
 
-    // The kept points as hits of the map.
+    // The kept points as hits of the map. The names not read yet are read in the order of their
+    // labels in the file, so that labels close together come from the blocks already read.
     void TakeHits(const std::shared_ptr<mpl::Map_t>& map, std::vector<NearestHit_t>& hits)
     {
-        const double farthest = Threshold();
-        for (Kept_t& k : kept_) {
-            if (k.distance > farthest) continue;
+        DropFarther();
+        std::vector<std::pair<std::uint64_t, Kept_t*>> unnamed;
+        for (Kept_t& k : kept_)
+            if (!k.named)
+                unnamed.emplace_back(std::uint64_t{std::uint32_t(k.entry->label)} << 32 | std::uint32_t(k.entry->info), &k);
+        std::sort(unnamed.begin(), unnamed.end());
+        for (const auto& [where, k] : unnamed) {
             PollCancel(cancelled_);
+            k->name = Name(*k->group, *k->entry);
+            k->named = true;
+        }
+        if (hits.capacity() < hits.size() + kept_.size()) hits.reserve(std::max(hits.size() + kept_.size(), 2 * hits.capacity()));
+        for (Kept_t& k : kept_) {
             NearestHit_t hit;
             hit.distance = k.distance;
             hit.position = geo::Position_t(k.entry->lat, k.entry->lon);
             hit.objectId = k.entry->id;
             hit.type = k.group->type;
             hit.subtype = k.entry->subtype;
-            hit.name = k.named ? std::move(k.name) : Name(*k.group, *k.entry);
+            hit.name = std::move(k.name);
             hit.map = map;
             hits.push_back(std::move(hit));
         }
@@ -251,11 +286,22 @@ private:
     }
 
     // A point's name, read once for the map's index.
-    const std::string& Name(const MDB_point_group_type& group, const MDB_point_entry_type& entry)
+    std::string Name(const MDB_point_group_type& group, const MDB_point_entry_type& entry)
     {
-        const auto known = names_.find(entry.id);
-        if (known != names_.end()) return known->second;
-        return names_.emplace(entry.id, map_.GetPointLabel(MDB_point_index_record(group, entry), kNearestNameFlags)).first->second;
+        const auto g = static_cast<std::size_t>(&group - index_.groups.data());
+        const auto e = static_cast<std::size_t>(&entry - group.entries.data());
+        if (const char* known = MDB_point_index_name(index_, g, e)) return known;
+        std::string name = map_.GetPointLabel(MDB_point_index_record(group, entry), kNearestNameFlags);
+        MDB_point_index_keep_name(&index_, g, e, name);
+        return name;
+    }
+
+    // Drops the kept points farther than the maxCount-th nearest.
+    void DropFarther()
+    {
+        const double farthest = Threshold();
+        kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [farthest](const Kept_t& x) { return x.distance > farthest; }),
+                    kept_.end());
     }
 
     // The distance a point must not exceed to be kept: the maxCount-th nearest so far.
@@ -272,7 +318,7 @@ private:
             const double bound = MDB_point_walk_entry_bound(walk, entry);
             if (bound >= query_.radius || bound > Threshold()) return;
         }
-        const double d = SphereDistance(query_.centre, geo::Position_t(entry.lat, entry.lon));
+        const double d = sphere_.To(geo::Position_t(entry.lat, entry.lon));
         if (!(d < query_.radius) || d > Threshold()) return;
         Kept_t k{d, &group, &entry, false, {}};
         if (!query_.text.empty()) {
@@ -284,11 +330,7 @@ private:
         nearest_.push(d);
         if (nearest_.size() > query_.maxCount) nearest_.pop();
         // The points no longer near enough go now and then.
-        if (kept_.size() > 4 * std::size_t(query_.maxCount) + 64) {
-            const double farthest = Threshold();
-            kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [farthest](const Kept_t& x) { return x.distance > farthest; }),
-                        kept_.end());
-        }
+        if (kept_.size() > 4 * std::size_t(query_.maxCount) + 64) DropFarther();
     }
 
     void SearchGroup(const MDB_point_group_type& group, std::uint32_t subtypes)
@@ -310,9 +352,10 @@ private:
     }
 
     mpl::Map_t& map_;
-    std::unordered_map<std::uint32_t, std::string>& names_;
+    MDB_point_index_type& index_;
     const NearestQuery_t& query_;
     const std::function<bool()>& cancelled_;
+    const SphereFrom_t sphere_;
     std::vector<Kept_t> kept_;
     std::priority_queue<double> nearest_;  // the maxCount nearest distances kept, farthest on top
 };
@@ -328,7 +371,7 @@ void SearchOneMap(const std::shared_ptr<mpl::Map_t>& map, const NearestQuery_t& 
     if (!map || !map->IsOpen()) return;
     if (MDB_point_index_type* index = query.useIndex ? map->PointIndex() : nullptr) {
         IndexedNearest_t search(*map, *index, query, cancelled);
-        search.Search(*index);
+        search.Search();
         search.TakeHits(map, hits);
         return;
     }
@@ -388,12 +431,7 @@ double TypedDistance(double units, double metresPerUnit)
 
 double SphereDistance(const geo::Position_t& a, const geo::Position_t& b)
 {
-    const double k = M_PI / 2147483648.0;
-    const double lat1 = a.GetLatitude() * k, lat2 = b.GetLatitude() * k;
-    const double dLat = lat2 - lat1;
-    const double dLon = double(std::int32_t(std::uint32_t(b.GetLongitude()) - std::uint32_t(a.GetLongitude()))) * k;
-    const double h = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(lat1) * std::cos(lat2) * std::sin(dLon / 2) * std::sin(dLon / 2);
-    return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
+    return SphereFrom_t(a).To(b);
 }
 
 std::uint32_t GetFeatureSearchKind(std::int32_t type)
@@ -433,17 +471,23 @@ std::vector<NearestHit_t> SearchNearestPoints(const std::vector<std::shared_ptr<
         PollCancel(cancelled);
         SearchOneMap(map, query, cancelled, hits);
     }
-    const auto less = [](const NearestHit_t& a, const NearestHit_t& b) {
+    // The hits ordered by their places in the list, then moved once.
+    std::vector<std::uint32_t> order(hits.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const auto less = [&hits](std::uint32_t i, std::uint32_t j) {
+        const NearestHit_t &a = hits[i], &b = hits[j];
         if (a.distance != b.distance) return a.distance < b.distance;
         return a.name < b.name;
     };
-    if (hits.size() > query.maxCount) {
-        std::partial_sort(hits.begin(), hits.begin() + query.maxCount, hits.end(), less);
-        hits.resize(query.maxCount);
-    } else {
-        std::sort(hits.begin(), hits.end(), less);
-    }
-    return hits;
+    const std::size_t n = std::min<std::size_t>(hits.size(), query.maxCount);
+    if (n < order.size())
+        std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(n), order.end(), less);
+    else
+        std::sort(order.begin(), order.end(), less);
+    std::vector<NearestHit_t> sorted;
+    sorted.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) sorted.push_back(std::move(hits[order[i]]));
+    return sorted;
 }
 
 FindResult_t MakeNearestResult(const NearestHit_t& hit, std::uint32_t productCode, std::uint32_t searchKind)

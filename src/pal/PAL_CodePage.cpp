@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,7 @@ struct Table_t {
     std::array<char32_t, 256> single{};
     std::vector<char32_t> pair;                  // (lead << 8 | trail), double-byte pages only
     std::unordered_map<char32_t, std::uint16_t> encode;  // > 0xFF: lead << 8 | trail
+    bool keepsAscii = false;                     // bytes below 0x80 decode to themselves
 };
 
 struct Converter_t {
@@ -145,6 +147,8 @@ std::unique_ptr<Table_t> BuildTable(const CodePageDef_t& def)
         t->single[b] = c;
         addEncode(c, static_cast<std::uint16_t>(b));
     }
+    t->keepsAscii = true;
+    for (unsigned b = 0; b < 0x80; ++b) t->keepsAscii = t->keepsAscii && !t->lead[b] && t->single[b] == b;
     if (t->doubleByte) {
         t->pair.assign(65536, kNone);
         for (unsigned l = 0; l < 256; ++l) {
@@ -165,8 +169,14 @@ const Table_t& TableOf(const CodePageDef_t& def)
 {
     static std::once_flag once[kCodePageCount];
     static std::unique_ptr<Table_t> tables[kCodePageCount];
+    // A table once built is found without the once flag's call.
+    static std::atomic<const Table_t*> built[kCodePageCount];
     const auto i = static_cast<std::size_t>(&def - kCodePages);
-    std::call_once(once[i], [&] { tables[i] = BuildTable(def); });
+    if (const Table_t* t = built[i].load(std::memory_order_acquire)) return *t;
+    std::call_once(once[i], [&] {
+        tables[i] = BuildTable(def);
+        built[i].store(tables[i].get(), std::memory_order_release);
+    });
     return *tables[i];
 }
 
@@ -191,25 +201,36 @@ DecodedChar_t DecodeUtf8(std::string_view s) noexcept
     return {n, c};
 }
 
+// A character as UTF-8 into a buffer with room for four bytes: the end of what it wrote (the
+// buffer itself for a value that is no character).
+char* PutUtf8(char32_t c, char* w) noexcept
+{
+    if (c < 0x80) {
+        *w++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *w++ = static_cast<char>(0xC0 | c >> 6);
+        *w++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        return w;
+    } else if (c < 0x10000) {
+        *w++ = static_cast<char>(0xE0 | c >> 12);
+        *w++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        *w++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *w++ = static_cast<char>(0xF0 | c >> 18);
+        *w++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        *w++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        *w++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return w;
+}
+
 bool EncodeUtf8(char32_t c, std::string& out)
 {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return true;
+    char bytes[4];
+    const char* end = PutUtf8(c, bytes);
+    out.append(bytes, static_cast<std::size_t>(end - bytes));
+    return end != bytes;
 }
 
 DecodedChar_t DecodeWith(const Table_t& t, std::string_view s) noexcept
@@ -255,6 +276,13 @@ const std::vector<std::uint32_t>& KnownCodePages()
         return v;
     }();
     return all;
+}
+
+bool KeepsAscii(std::uint32_t codePage)
+{
+    const CodePageDef_t* def = FindDef(codePage);
+    if (def == nullptr) return false;
+    return def->icuName == nullptr || TableOf(*def).keepsAscii;
 }
 
 CodePageInfo_t GetCodePageInfo(std::uint32_t codePage)
@@ -309,9 +337,12 @@ bool EncodeChar(std::uint32_t codePage, char32_t ch, std::string& out)
 
 std::string ToUtf8(std::uint32_t codePage, std::string_view bytes)
 {
-    std::string out;
-    out.reserve(bytes.size());
-    Walk(codePage, bytes, [&](char32_t c) { EncodeUtf8(c, out); }, [&] { out += '?'; });
+    // No byte gives more than three bytes of UTF-8 (a pair of bytes at most four): written
+    // straight into room made once.
+    std::string out(bytes.size() * 3, '\0');
+    char* w = out.data();
+    Walk(codePage, bytes, [&](char32_t c) { w = PutUtf8(c, w); }, [&] { *w++ = '?'; });
+    out.resize(static_cast<std::size_t>(w - out.data()));
     return out;
 }
 

@@ -24,6 +24,9 @@ struct CodePageInfo_t {
 };
 
 bool IsKnownCodePage(std::uint32_t codePage) noexcept;
+// Whether the code page's bytes below 0x80 are those characters of ASCII, so that a text of
+// such bytes alone is its own UTF-8. False for an unknown code page.
+bool KeepsAscii(std::uint32_t codePage);
 const std::vector<std::uint32_t>& KnownCodePages();
 
 // Throws SystemError_t (EINVAL) for a code page that is not known.

@@ -8,6 +8,7 @@
 #include "FND_RealProduct.h"
 
 #include "fnd/FND_NearestSearch.h"
+#include "mapengine/queries/MDB_PointIndex.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_SearchParameters.h"
 #include "support/GeneratedPois.h"
@@ -221,6 +222,18 @@ TEST_F(FndNearest, IndexFindsWhatTheFilesHold)
     for (auto& map : again) map->Close();
     EXPECT_EQ(again.front()->PointIndex(), nullptr);
     EXPECT_TRUE(fnd::SearchNearestPoints(again, q, {}).empty());
+}
+
+// The names the indexes keep are those read again from the label files (in the files' order)
+// once the indexes have forgotten them.
+TEST_F(FndNearest, KeptNamesEqualNamesReadAgain)
+{
+    const fnd::NearestQuery_t q = Query(fndtest::VaduzCentre(), 20000, 206, 250, 500);
+    const auto kept = Keys(fnd::SearchNearestPoints(*maps_, q, {}));
+    EXPECT_EQ(kept, Keys(fnd::SearchNearestPoints(*maps_, q, {})));
+    for (const auto& map : *maps_) MDB_point_index_forget_names(map->PointIndex());
+    EXPECT_EQ(Keys(fnd::SearchNearestPoints(*maps_, q, {})), kept);
+    EXPECT_EQ(Keys(fnd::SearchNearestPoints(*maps_, q, {})), kept);
 }
 
 TEST(FndNearestGenerated, IndexFindsWhatTheFilesHold)

@@ -360,6 +360,10 @@ TEST_F(ReadLabel, KindsFallbacksAndOptions)
     char small[4];
     EXPECT_EQ(MDB_OK, MDB_read_label(&m.map, &off, MDB_LBL_KIND_OFFSET, small, sizeof small, 0));
     EXPECT_STREQ("caf", small);
+    off = exit;
+    EXPECT_EQ(MDB_OK, MDB_read_label(&m.map, &off, MDB_LBL_KIND_OFFSET, small, sizeof small, MDB_LBLF_UI_TEXT));
+    EXPECT_STREQ("12B", small) << "plain ASCII kept as it is, cut to the room";
+    off = cafe;
 
     MDB_area_type area;
     area.label = static_cast<std::int32_t>(empty);

@@ -135,6 +135,20 @@ TEST(PalCodePage, EverySingleByteOfEveryPageRoundTrips)
     EXPECT_EQ(pal::DecodeChar(1252, "\x81").ch, U'\u0081');
 }
 
+// Python's codecs decode bytes 0 to 0x7F of every one of these pages as ASCII; the converter of
+// 932 swaps three control codes (0x1A, 0x1C, 0x7F). KeepsAscii says what the conversion does.
+TEST(PalCodePage, KeepsAsciiWhereTheConversionDoes)
+{
+    std::string ascii;
+    for (int b = 0; b < 0x80; ++b) ascii += static_cast<char>(b);
+    for (const std::uint32_t cp : pal::KnownCodePages()) {
+        EXPECT_EQ(pal::KeepsAscii(cp), cp != 932) << cp;
+        EXPECT_EQ(pal::KeepsAscii(cp), pal::ToUtf8(cp, ascii) == ascii) << cp;
+    }
+    EXPECT_EQ(pal::ToUtf8(932, "\x1A\x1C\x7F"), "\x1C\x7F\x1A");
+    EXPECT_FALSE(pal::KeepsAscii(437));
+}
+
 TEST(PalCodePage, ConvertsFromManyThreadsAtOnce)
 {
     // 950 is built on first use here, by all threads together.

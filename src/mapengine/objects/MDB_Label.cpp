@@ -5,6 +5,8 @@
 #include "mapengine/reading/MDB_Bytes.h"
 #include "mapengine/objects/MDB_LabelFmt.h"
 #include "mapengine/objects/MDB_LabelHuff.h"
+#include "mapengine/reading/MDB_Failure.h"
+#include "mapengine/reading/MDB_Files.h"
 #include "mapengine/reading/MDB_Section.h"
 #include "mapengine/reading/MDB_Srt.h"
 
@@ -24,30 +26,54 @@ bool isDbcsCodePage(std::uint16_t cp) { return cp == 932 || cp == 936 || cp == 9
 bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 bool isBlanked(unsigned char b) { return (b >= 8 && b <= 26) || b == 127; }
 
-// Bytes of a subfile from pos, never at or past limit: a section taken byte by byte straight
-// from the file's blocks.
+// Bytes of a subfile from pos, never at or past limit, taken byte by byte straight from the
+// file's blocks. The file handle outlives the object (it is the map record's own).
 class Bytes_t {
 public:
     Bytes_t(const MDB_file_ptr& file, std::uint32_t pos, std::uint32_t limit)
+        : file_(file), position_(pos), end_(std::max(pos, limit))
     {
-        sec_.file = file;
-        sec_.start = sec_.position = pos;
-        sec_.end = std::max(pos, limit);
     }
 
     // 0, or 1 when the bytes cannot be had or the limit is reached.
     int Next(unsigned char* b)
     {
-        if (avail_ == 0 && (avail_ = MDB_section_peek(&sec_, &data_, "LBL label text")) == 0) return MDB_BAD_DATA;
+        if (avail_ == 0 && (avail_ = Peek()) == 0) return MDB_BAD_DATA;
         *b = *data_++;
         --avail_;
-        ++sec_.position;
+        ++position_;
         return MDB_OK;
     }
-    std::uint32_t Position() const { return static_cast<std::uint32_t>(sec_.position); }
+    std::uint32_t Position() const { return position_; }
+    // The bytes of the block at hand not taken yet (none before the first Next).
+    std::uint32_t Buffered(const std::uint8_t** data) const
+    {
+        *data = data_;
+        return avail_;
+    }
+    void Skip(std::uint32_t n)
+    {
+        data_ += n;
+        avail_ -= n;
+        position_ += n;
+    }
 
 private:
-    MDB_section_type sec_;
+    // The bytes from the position to the end of its block or the limit; 0, noted, when there
+    // are none.
+    std::uint32_t Peek()
+    {
+        const std::uint32_t n = position_ < end_ ? MDB_file_peek_at(file_, position_, &data_, nullptr) : 0;
+        if (n == 0) {
+            MDB_fail("LBL label text", position_);
+            return 0;
+        }
+        return std::min(n, end_ - position_);
+    }
+
+    const MDB_file_ptr& file_;
+    std::uint32_t position_;
+    std::uint32_t end_;
     const std::uint8_t* data_ = nullptr;
     std::uint32_t avail_ = 0;
 };
@@ -63,6 +89,14 @@ public:
     }
     bool Full() const { return len_ >= cap_; }
     int Length() const { return len_; }
+    // Room for characters written at Tail() and then added by Commit.
+    char* Tail() { return buf_ + len_; }
+    int Room() const { return cap_ - len_; }
+    void Commit(int n)
+    {
+        len_ += n;
+        buf_[len_] = 0;
+    }
 
 private:
     char* buf_;
@@ -145,10 +179,30 @@ int readSevenBit(Bytes_t& in, Out_t& out, std::uint32_t* end)
     return MDB_OK;
 }
 
+// The bytes of the block at hand up to the first NUL, escape or lead byte, as readEightBit
+// takes them one by one: a label's text is mostly such a run.
+void takePlainRun(Bytes_t& in, Out_t& out, bool dbcs)
+{
+    const std::uint8_t* p = nullptr;
+    const std::uint32_t n = in.Buffered(&p);
+    char* w = out.Tail();
+    const int room = out.Room();
+    int written = 0;
+    std::uint32_t i = 0;
+    for (; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b == 0 || b == 7 || (dbcs && isLead(b))) break;
+        if (written < room) w[written++] = static_cast<char>(isBlanked(b) ? ' ' : b);
+    }
+    out.Commit(written);
+    in.Skip(i);
+}
+
 int readEightBit(Bytes_t& in, Out_t& out, bool dbcs, bool encoding10, std::uint32_t* end, std::uint32_t* payload)
 {
     int escapes = 0;
     for (;;) {
+        takePlainRun(in, out, dbcs);
         unsigned char b;
         if (int st = in.Next(&b)) return st;
         if (b == 0) break;
@@ -216,20 +270,20 @@ int takeEscapes(char* text, bool dbcs, std::uint32_t* payload)
 }
 
 // Where a label offset points: file, position and the end of the bytes a label may use.
-int locate(MDB_map_type* map, std::uint32_t offset, MDB_file_ptr* file, std::uint32_t* pos, std::uint32_t* limit)
+int locate(MDB_map_type* map, std::uint32_t offset, const MDB_file_ptr** file, std::uint32_t* pos, std::uint32_t* limit)
 {
     if (offset == MDB_LABEL_ABSENT) return MDB_NOT_FOUND;
     if (offset & 0x80000000u) {
-        *file = map->rgn.file;
+        *file = &map->rgn.file;
         *pos = offset & 0x7FFFFFFFu;
-        *limit = MDB_file_is_open(*file) ? (*file)->size : 0;
+        *limit = MDB_file_is_open(map->rgn.file) ? map->rgn.file->size : 0;
         return MDB_OK;
     }
     const MDB_lbl_info_type& lbl = map->lbl;
     const std::uint64_t p = (static_cast<std::uint64_t>(offset) << (lbl.label_shift & 31)) + lbl.label_offset;
     const std::uint64_t end = static_cast<std::uint64_t>(lbl.label_offset) + lbl.label_length;
     if (p >= end) return MDB_NOT_FOUND;
-    *file = lbl.file;
+    *file = &lbl.file;
     *pos = static_cast<std::uint32_t>(p);
     *limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, 0xFFFFFFFFu));
     return MDB_OK;
@@ -342,17 +396,17 @@ int readMultilingual(MDB_map_type* map, std::uint32_t position, char* text, int 
             continue;
         }
         if ((entry & 0x400000u) && wrote) out.Put(' ');
-        MDB_file_ptr file;
+        const MDB_file_ptr* file = nullptr;
         std::uint32_t pos = 0, limit = 0;
         if (int st = locate(map, entry & 0x3FFFFFu, &file, &pos, &limit)) return st == MDB_NOT_FOUND ? MDB_BAD_DATA : st;
         char word[kMlWork];
         word[0] = 0;
         if (flags & 2) {
             std::uint32_t unused = 0;
-            if (int st = MDB_lbl_huff_text(map, static_cast<int>((flags >> 4) & 7), file, pos, limit, word, kMlWork, &unused))
+            if (int st = MDB_lbl_huff_text(map, static_cast<int>((flags >> 4) & 7), *file, pos, limit, word, kMlWork, &unused))
                 return st;
         } else {
-            Bytes_t body(file, pos, limit);
+            Bytes_t body(*file, pos, limit);
             if (int st = readPlainBytes(body, limit - pos, word, kMlWork)) return st;
         }
         for (const char* w = word; *w; ++w) out.Put(static_cast<unsigned char>(*w));
@@ -413,12 +467,12 @@ int MDB_lbl_expand_words(MDB_map_type* map, char* text, int size)
         }
         const bool separated = value & 0x800000u;
         if (separated && !atStart && !(prev == ' ' || prev == 0x1E || prev == 0x1B)) out.Put(' ');
-        MDB_file_ptr file;
+        const MDB_file_ptr* file = nullptr;
         std::uint32_t pos = 0, limit = 0;
         if (int st = locate(map, value & 0x7FFFFFu, &file, &pos, &limit)) return st == MDB_NOT_FOUND ? MDB_BAD_DATA : st;
         std::string word(static_cast<std::size_t>(size - out.Length()), '\0');
         std::uint32_t unused = 0;
-        if (int st = MDB_lbl_huff_text(map, 0, file, pos, limit, &word[0], static_cast<int>(word.size()), &unused))
+        if (int st = MDB_lbl_huff_text(map, 0, *file, pos, limit, &word[0], static_cast<int>(word.size()), &unused))
             return st;
         word.resize(std::strlen(word.c_str()));
         for (char w : word) out.Put(static_cast<unsigned char>(w));
@@ -435,14 +489,14 @@ int MDB_lbl_read_text(MDB_map_type* map, std::uint32_t offset, char* text, int s
     if (!map || !text || size <= 0) return MDB_BAD_DATA;
     text[0] = 0;
     if (offset == 0) return MDB_OK;
-    MDB_file_ptr file;
+    const MDB_file_ptr* file = nullptr;
     std::uint32_t pos = 0, limit = 0;
     if (int st = locate(map, offset, &file, &pos, &limit)) return st;
     if (flags & MDB_LBLF_MULTILINGUAL) flags = MDB_LBLF_MULTILINGUAL;
     const int encoding = map->lbl.encoding;
     if (encoding < 6 || encoding > 12 || encoding == 8) return MDB_OK;
     const bool dbcs = isDbcsCodePage(map->lbl.code_page);
-    Bytes_t in(file, pos, limit);
+    Bytes_t in(*file, pos, limit);
     Out_t out(text, size);
     std::uint32_t after = pos;
     std::uint32_t payload = 0;
@@ -453,7 +507,7 @@ int MDB_lbl_read_text(MDB_map_type* map, std::uint32_t offset, char* text, int s
     case 9:
     case 10: st = readEightBit(in, out, encoding == 10 && dbcs, encoding == 10, &after, &payload); break;
     default:
-        st = MDB_lbl_huff_text(map, 0, file, pos, limit, text, size, &after);
+        st = MDB_lbl_huff_text(map, 0, *file, pos, limit, text, size, &after);
         if (st == MDB_OK) st = MDB_lbl_expand_words(map, text, size);
         if (st == MDB_OK) st = takeEscapes(text, encoding == 12 && dbcs, &payload);
         break;
@@ -487,7 +541,13 @@ void MDB_label_to_ui_text(const MDB_map_type* map, char* text, int size)
     if (!map || !text || size <= 0) return;
     const std::uint32_t cp = map->lbl.code_page && pal::IsKnownCodePage(map->lbl.code_page) ? map->lbl.code_page
                                                                                             : pal::kDefaultAnsiCodePage;
-    const std::string utf8 = pal::ToUtf8(cp, std::string_view(text, strnlen(text, static_cast<std::size_t>(size))));
+    const std::size_t length = strnlen(text, static_cast<std::size_t>(size));
+    // Most labels are plain ASCII, which is its own UTF-8 where the code page keeps it.
+    if (std::all_of(text, text + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) && pal::KeepsAscii(cp)) {
+        text[std::min(length, static_cast<std::size_t>(size - 1))] = 0;
+        return;
+    }
+    const std::string utf8 = pal::ToUtf8(cp, std::string_view(text, length));
     std::size_t n = std::min(utf8.size(), static_cast<std::size_t>(size - 1));
     // Never cut inside a character: back up over continuation bytes.
     if (n < utf8.size())

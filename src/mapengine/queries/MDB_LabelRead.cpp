@@ -200,6 +200,55 @@ bool patchedLabel(const MDB_map_type* map, std::uint32_t label)
     return false;
 }
 
+// Whether the text read stays as it is: it is not empty (no type name stands in), it takes no
+// exit prefix and its map needs no patch.
+bool plainText(const MDB_map_type* map, const char* body, int kind, std::uint16_t type, std::uint32_t label,
+               std::uint32_t flags)
+{
+    const bool multilingual = flags & MDB_LBLF_MULTILINGUAL;
+    if (!body[0]) return false;
+    if (kind == MDB_LBL_KIND_POINT && type >= 0x20 && type <= 0x27 && !(flags & (MDB_LBLF_NO_EXIT_PREFIX | MDB_LBLF_MULTILINGUAL)))
+        return false;
+    return multilingual || !patchedLabel(map, label);
+}
+
+// The type name standing in for an empty text, an exit's prefix and the patch of a map's
+// labels, applied to the text read (st: the status of reading it).
+void adjustText(const MDB_map_type* map, char* body, int bodyCap, int kind, std::uint16_t type, std::uint8_t subtype,
+                std::uint32_t label, int st, std::uint32_t flags)
+{
+    const bool multilingual = flags & MDB_LBLF_MULTILINGUAL;
+    std::string s(body);
+    if (st == MDB_OK && s.empty() && !multilingual && (flags & (MDB_LBLF_TYPE_NAME | MDB_LBLF_RAIL_TYPE_NAME))) {
+        const char* prefix = nullptr;
+        const char* name = "";
+        bool wanted = flags & MDB_LBLF_TYPE_NAME;
+        if (kind == MDB_LBL_KIND_AREA) {
+            name = MDB_area_type_name(type, subtype);
+        } else if (kind == MDB_LBL_KIND_LINE || kind == MDB_LBL_KIND_ROAD) {
+            name = MDB_line_type_name(type, subtype);
+            wanted = wanted || type == 8 || type == 9;
+        } else if (kind == MDB_LBL_KIND_POINT) {
+            name = MDB_point_type_name(type, subtype, &prefix);
+        } else {
+            wanted = false;
+        }
+        if (wanted) s = std::string(prefix ? prefix : "") + name;
+    }
+    if (kind == MDB_LBL_KIND_POINT && type >= 0x20 && type <= 0x27 && !(flags & (MDB_LBLF_NO_EXIT_PREFIX | MDB_LBLF_MULTILINGUAL))) {
+        const std::string prefix = MDB_label_prefix_text(32, !(flags & 0x80000));
+        if (prefix.size() + s.size() < static_cast<std::size_t>(bodyCap)) s = prefix + s;
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+    }
+    if (!multilingual && patchedLabel(map, label)) {
+        const auto c = s.find('C');
+        if (c != std::string::npos && c + 4 < s.size() && s[c + 4] == ':') s.resize(c > 0 ? c - 1 : 0);
+    }
+    cutTo(s, bodyCap);
+    std::memcpy(body, s.data(), s.size());
+    body[s.size()] = 0;
+}
+
 } // namespace
 
 bool MDB_is_display_name(int kind, int number, const char* text)
@@ -375,35 +424,7 @@ int MDB_read_label(MDB_map_type* map, void* object, int kind, char* text, int si
     if (st != MDB_OK) buf[0] = buf[1] = 0;
     char* body = multilingual ? buf + 1 : buf;
     const int bodyCap = multilingual ? cap - 1 : cap;
-    std::string s(body);
-    if (st == MDB_OK && s.empty() && !multilingual && (flags & (MDB_LBLF_TYPE_NAME | MDB_LBLF_RAIL_TYPE_NAME))) {
-        const char* prefix = nullptr;
-        const char* name = "";
-        bool wanted = flags & MDB_LBLF_TYPE_NAME;
-        if (kind == MDB_LBL_KIND_AREA) {
-            name = MDB_area_type_name(type, subtype);
-        } else if (kind == MDB_LBL_KIND_LINE || kind == MDB_LBL_KIND_ROAD) {
-            name = MDB_line_type_name(type, subtype);
-            wanted = wanted || type == 8 || type == 9;
-        } else if (kind == MDB_LBL_KIND_POINT) {
-            name = MDB_point_type_name(type, subtype, &prefix);
-        } else {
-            wanted = false;
-        }
-        if (wanted) s = std::string(prefix ? prefix : "") + name;
-    }
-    if (kind == MDB_LBL_KIND_POINT && type >= 0x20 && type <= 0x27 && !(flags & (MDB_LBLF_NO_EXIT_PREFIX | MDB_LBLF_MULTILINGUAL))) {
-        const std::string prefix = MDB_label_prefix_text(32, !(flags & 0x80000));
-        if (prefix.size() + s.size() < static_cast<std::size_t>(bodyCap)) s = prefix + s;
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-    }
-    if (!multilingual && patchedLabel(map, label)) {
-        const auto c = s.find('C');
-        if (c != std::string::npos && c + 4 < s.size() && s[c + 4] == ':') s.resize(c > 0 ? c - 1 : 0);
-    }
-    cutTo(s, bodyCap);
-    std::memcpy(body, s.data(), s.size());
-    body[s.size()] = 0;
+    if (!plainText(map, body, kind, type, label, flags)) adjustText(map, body, bodyCap, kind, type, subtype, label, st, flags);
     // Base characters are those of the map's code page: taken before the text leaves it.
     if (st == MDB_OK && (flags & MDB_LBLF_BASE_CHARS))
         if (const MDB_srt_type* srt = MDB_map_srt(map))

@@ -135,10 +135,37 @@ bool MDB_point_index_build(const std::vector<MDB_point_type>& points, MDB_point_
         g.entries = std::move(entries);
         fillGrid(g);
         g.entries.shrink_to_fit();
-        index->bytes += sizeof g + g.entries.capacity() * sizeof(MDB_point_entry_type) + g.start.capacity() * sizeof(std::uint32_t);
+        g.names.assign(g.entries.size(), MDB_POINT_NO_NAME);
+        index->bytes += sizeof g + g.entries.capacity() * sizeof(MDB_point_entry_type) +
+                        (g.start.capacity() + g.names.capacity()) * sizeof(std::uint32_t);
         index->groups.push_back(std::move(g));
     }
     return true;
+}
+
+const char* MDB_point_index_name(const MDB_point_index_type& index, std::size_t group, std::size_t entry)
+{
+    if (group >= index.groups.size()) return nullptr;
+    const std::vector<std::uint32_t>& names = index.groups[group].names;
+    if (entry >= names.size() || names[entry] == MDB_POINT_NO_NAME) return nullptr;
+    return index.name_bytes.c_str() + names[entry];
+}
+
+void MDB_point_index_keep_name(MDB_point_index_type* index, std::size_t group, std::size_t entry, const std::string& name)
+{
+    if (!index || group >= index->groups.size()) return;
+    MDB_point_group_type& g = index->groups[group];
+    if (entry >= g.names.size() || index->name_bytes.size() >= MDB_POINT_NO_NAME - name.size() - 1) return;
+    g.names[entry] = static_cast<std::uint32_t>(index->name_bytes.size());
+    index->name_bytes.append(name, 0, std::min(name.find('\0'), name.size()));
+    index->name_bytes.push_back('\0');
+}
+
+void MDB_point_index_forget_names(MDB_point_index_type* index)
+{
+    if (!index) return;
+    for (MDB_point_group_type& g : index->groups) std::fill(g.names.begin(), g.names.end(), MDB_POINT_NO_NAME);
+    std::string().swap(index->name_bytes);
 }
 
 MDB_point_type MDB_point_index_record(const MDB_point_group_type& group, const MDB_point_entry_type& entry)

@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 struct MDB_point_entry_type {
@@ -37,19 +36,33 @@ struct MDB_point_group_type {
     std::int32_t max_abs_lat = 0;  // of the group's points
     std::vector<std::uint32_t> start;
     std::vector<MDB_point_entry_type> entries;
+    // Per entry, where its kept name starts in the index's name bytes (MDB_POINT_NO_NAME: not
+    // kept).
+    std::vector<std::uint32_t> names;
 };
+
+constexpr std::uint32_t MDB_POINT_NO_NAME = 0xFFFFFFFFu;
 
 struct MDB_point_index_type {
     std::vector<MDB_point_group_type> groups;  // by type
-    std::size_t bytes = 0;                     // held by the groups
-    // The names of points as a search has read them, by point id, for the searches after it
-    // (the caller reads and keeps them; they live as long as the index).
-    std::unordered_map<std::uint32_t, std::string> names;
+    std::size_t bytes = 0;                     // held by the groups (the kept names apart)
+    // The names of points as a search has read them, each ended by a NUL, for the searches
+    // after it (the caller reads and keeps them; they live as long as the index).
+    std::string name_bytes;
 };
 
 // Builds the index of the given points (one map level's). False when the points cannot be
 // indexed (see above); the index is then empty.
 bool MDB_point_index_build(const std::vector<MDB_point_type>& points, MDB_point_index_type* index);
+
+// The name kept for entry number entry of group number group, or null when none is kept.
+const char* MDB_point_index_name(const MDB_point_index_type& index, std::size_t group, std::size_t entry);
+
+// Keeps the name of an entry (up to a NUL in it) for the searches after this one.
+void MDB_point_index_keep_name(MDB_point_index_type* index, std::size_t group, std::size_t entry, const std::string& name);
+
+// Forgets every kept name.
+void MDB_point_index_forget_names(MDB_point_index_type* index);
 
 // The point record of an entry as a search would have read it (type, subtype, id, position,
 // label and information fields).
