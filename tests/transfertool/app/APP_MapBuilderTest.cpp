@@ -536,8 +536,8 @@ TEST_F(MapBuilderProduct, ADrivesMapListComesBackFromItsImage)
 
 #ifdef VELMOR_DEMO_PROGRAM
 // velmor-demo send-maps as a user runs it: Moravel's map builder makes the image (the files of a
-// build here of the same choice, byte for byte; the image's own times differ), copied into the card folder, replaced whole by the next send,
-// and read back with its streets by show-image.
+// build here of the same choice, byte for byte but for the times of writing), copied into the
+// card folder, replaced whole by the next send, and read back with its streets by show-image.
 TEST_F(MapBuilderProduct, VelmorDemoSendsMapsToACardFolderAsMoravelDoes)
 {
     const std::string card = scratch_.Path() + "/card";
@@ -557,10 +557,15 @@ TEST_F(MapBuilderProduct, VelmorDemoSendsMapsToACardFolderAsMoravelDoes)
     const std::string image = card + "/velmor/vmapsupp.img";
     thr::Progress_t progress;
     vdx::BuildMapImage(Choice({0, 2, 4}), image_, never_, nullptr, progress);
-    const std::map<std::string, std::string> sent = Files(image), here = Files();
+    // A trimmed index carries the time it was written (header bytes 14 to 20).
+    const auto withoutTime = [](std::map<std::string, std::string> files) {
+        for (auto& [name, bytes] : files)
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".MDR") == 0 && bytes.size() > 21) bytes.replace(14, 7, 7, '\0');
+        return files;
+    };
+    const std::map<std::string, std::string> sent = withoutTime(Files(image)), here = withoutTime(Files());
     EXPECT_EQ(sent.size(), here.size());
-    for (const auto& [name, bytes] : here)
-        EXPECT_TRUE(sent.count(name) && sent.at(name) == bytes) << name;
+    for (const auto& [name, bytes] : here) EXPECT_TRUE(sent.count(name) && sent.at(name) == bytes) << name;
     ASSERT_EQ(demo("show-image '" + image + "'", &text), 0) << text;
     EXPECT_EQ(text.rfind("3 maps: ", 0), 0u) << text;
     EXPECT_NE(text.find("street "), std::string::npos) << text;
