@@ -14,6 +14,32 @@ namespace mdr {
 namespace {
 constexpr const char* kMainModule = "mdr_trim_main";
 constexpr std::uint32_t kMultiByteSortBits = 0x1C00;  // sort table flags bits 10 to 12
+constexpr int kNameSection = 15;
+
+// The source with one range of it (the name strings) held in memory, read once: the passes read
+// a name for every record, in the order of the names, from all over the strings, which the read
+// blocks cannot hold. Reads outside the range go to the source.
+class HeldRange_t : public MDB_file_source {
+public:
+    HeldRange_t(std::shared_ptr<const MDB_file_source> source, std::uint32_t begin, std::vector<std::uint8_t> bytes)
+        : source_(std::move(source)), begin_(begin), bytes_(std::move(bytes)) {}
+    std::uint32_t Size() const override { return source_->Size(); }
+    bool ReadAt(std::uint32_t pos, void* dst, std::uint32_t n) const override
+    {
+        if (pos >= begin_ && pos - begin_ <= bytes_.size() && n <= bytes_.size() - (pos - begin_)) {
+            std::memcpy(dst, bytes_.data() + (pos - begin_), n);
+            return true;
+        }
+        return source_->ReadAt(pos, dst, n);
+    }
+    std::uint32_t BlockSize() const override { return source_->BlockSize(); }
+    bool KeepsReadBlocks() const override { return source_->KeepsReadBlocks(); }
+
+private:
+    std::shared_ptr<const MDB_file_source> source_;
+    std::uint32_t begin_;
+    std::vector<std::uint8_t> bytes_;
+};
 } // namespace
 
 void PutUint(std::vector<std::uint8_t>& out, std::uint32_t value, unsigned width)
@@ -46,6 +72,19 @@ Trimmer_t::Trimmer_t(const MDB_mdr_type& context) : ctx_(context)
 }
 
 Trimmer_t::~Trimmer_t() { CloseOutput(); }
+
+void Trimmer_t::HoldNames(std::uint32_t budget)
+{
+    const MDB_mdr_sec_type& names = ctx_.sec[kNameSection];
+    if (names.length == 0 || names.length > budget || std::uint64_t{names.offset} + names.length > ctx_.file_size) return;
+    std::vector<std::uint8_t> bytes(names.length);
+    for (std::uint32_t at = 0; at < names.length;) {
+        const std::uint32_t n = std::min<std::uint32_t>(names.length - at, 65535);
+        ReadAt(std::int64_t{names.offset} + at, bytes.data() + at, n);
+        at += n;
+    }
+    ctx_.file->source = std::make_shared<HeldRange_t>(ctx_.file->source, names.offset, std::move(bytes));
+}
 
 void Trimmer_t::ReadSourceHeader()
 {
@@ -270,6 +309,9 @@ void Trimmer_t::Trim(const std::string& path, const std::vector<std::uint32_t>& 
         regionOrder_.clear();
         countryOrder_.clear();
         const std::uint32_t estimate = TrimmedSize(mapIds);
+        // Only a copy no larger than the new index: a small trim of a large index reads its few
+        // names from the source.
+        HoldNames(estimate);
         OpenOutput(path);
         SetProgress(progress, user, std::max<std::uint32_t>(estimate, 1));
         ReportProgress(0);
