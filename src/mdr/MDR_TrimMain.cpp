@@ -63,9 +63,11 @@ Trimmer_t::Trimmer_t(const MDB_mdr_type& context) : ctx_(context)
 {
     Verify(MDB_file_is_open(ctx_.file), "MDR_trimmer", __LINE__);
     // A handle of the trimmer's own, which keeps more read blocks: the passes read the index
-    // all over (records in one section, their names in another).
+    // all over (records in one section, their names in another). At most an eighth of the
+    // index's bytes: a small index is read again from the source rather than held whole.
     ctx_.file = MDB_file_private_copy(ctx_.file);
-    MDB_file_read_sets(ctx_.file, 16);
+    constexpr std::uint64_t kSetBytes = MDB_file_obj::kReadWays * MDB_file_obj::kReadBlockSize;
+    MDB_file_read_sets(ctx_.file, static_cast<std::size_t>(std::clamp<std::uint64_t>(ctx_.file_size / (8 * kSetBytes), 1, 16)));
     multiByte_ = MDB_srt_is_open(&ctx_.srt) && (ctx_.srt.flags & kMultiByteSortBits) != 0;
     noRegions_ = (ctx_.sec[21].flags & 0x800) != 0 || ctx_.sec[23].count == 0;
     noCountries_ = (ctx_.sec[22].flags & 0x800) != 0 || ctx_.sec[24].count == 0;
