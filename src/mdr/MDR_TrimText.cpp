@@ -44,7 +44,7 @@ std::string Trimmer_t::PrimaryPrefix(const std::string& name, int chars) const
 }
 
 // Equal bytes are equal in every sort order: the many repeats of one name (a street in several
-// maps or pieces, an empty partial text) skip the sort codes.
+// maps or parts, an empty partial text) skip the sort codes.
 bool Trimmer_t::SamePrefix(const std::string& a, const std::string& b, int chars) const
 {
     if (a == b) return true;

@@ -72,10 +72,6 @@ struct ImageIndex_t {
     }
 };
 
-} // namespace
-
-namespace {
-
 // Moravel's language file beside the program, of the program's own version: the map builder's
 // texts (the demo itself opens the catalogue with Tarvik's).
 std::unique_ptr<win::ResourceModule_t> MoravelTexts()
