@@ -5,6 +5,7 @@
 #include "mapengine/reading/MDB_Srt.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -18,7 +19,8 @@ constexpr int kNameSection = 15;
 
 // The source with one range of it (the name strings) held in memory, read once: the passes read
 // a name for every record, in the order of the names, from all over the strings, which the read
-// blocks cannot hold. Reads outside the range go to the source.
+// blocks cannot hold. The handle over it keeps no read blocks (a name is copied out of the range
+// at once); reads elsewhere (the records, read in runs) come from blocks of its own.
 class HeldRange_t : public MDB_file_source {
 public:
     HeldRange_t(std::shared_ptr<const MDB_file_source> source, std::uint32_t begin, std::vector<std::uint8_t> bytes)
@@ -30,15 +32,35 @@ public:
             std::memcpy(dst, bytes_.data() + (pos - begin_), n);
             return true;
         }
-        return source_->ReadAt(pos, dst, n);
+        const std::uint32_t start = pos - pos % kBlockBytes;
+        if (pos - start + std::uint64_t{n} > kBlockBytes) return source_->ReadAt(pos, dst, n);
+        Block_t& b = blocks_[start / kBlockBytes % kBlocks];
+        if (b.length == 0 || b.start != start) {
+            const std::uint32_t length = std::min<std::uint32_t>(kBlockBytes, Size() - start);
+            b.bytes.resize(kBlockBytes);
+            b.length = 0;
+            if (!source_->ReadAt(start, b.bytes.data(), length)) return false;
+            b.start = start;
+            b.length = length;
+        }
+        if (pos - start + std::uint64_t{n} > b.length) return false;
+        std::memcpy(dst, b.bytes.data() + (pos - start), n);
+        return true;
     }
     std::uint32_t BlockSize() const override { return source_->BlockSize(); }
-    bool KeepsReadBlocks() const override { return source_->KeepsReadBlocks(); }
+    bool KeepsReadBlocks() const override { return false; }
 
 private:
+    static constexpr std::uint32_t kBlockBytes = 4096;
+    static constexpr std::size_t kBlocks = 128;  // 512 KB, as the read blocks it stands for
+    struct Block_t {
+        std::uint32_t start = 0, length = 0;
+        std::vector<std::uint8_t> bytes;
+    };
     std::shared_ptr<const MDB_file_source> source_;
     std::uint32_t begin_;
     std::vector<std::uint8_t> bytes_;
+    mutable std::array<Block_t, kBlocks> blocks_;
 };
 } // namespace
 
@@ -86,6 +108,7 @@ void Trimmer_t::HoldNames(std::uint32_t budget)
         at += n;
     }
     ctx_.file->source = std::make_shared<HeldRange_t>(ctx_.file->source, names.offset, std::move(bytes));
+    ctx_.file->keep_reads = false;
 }
 
 void Trimmer_t::ReadSourceHeader()
