@@ -265,6 +265,23 @@ std::uint32_t Trimmer_t::CopyStreets(std::uint32_t position, int section, const 
 void Trimmer_t::CloseStreetGroup(StreetGroup_t& g, std::uint32_t& position, std::uint32_t& written)
 {
     if (g.streets.empty()) return;
+    const bool extra = (source_.Flags(7) & 0x20) != 0;
+    std::vector<std::uint8_t> rec;
+    auto put = [&](const StreetGroup_t::Street_t& street, std::uint32_t field) {
+        PutUint(rec, street.map, newMapWidth_);
+        PutUint(rec, street.label, 3);
+        if (extra) rec.push_back(street.extra);
+        PutUint(rec, field, partialBytes_);
+        written += static_cast<std::uint32_t>(rec.size());
+        WriteRecord(rec, position);
+    };
+    // A street alone: its name and partial texts are the first of their lists, and it starts
+    // its name.
+    if (g.streets.size() == 1) {
+        put(g.streets[0], 1);
+        g.streets.clear();
+        return;
+    }
     auto numbering = [&](std::vector<std::string> texts) {
         std::sort(texts.begin(), texts.end(), [&](const std::string& a, const std::string& b) { return CompareAll(a, b) < 0; });
         texts.erase(std::unique(texts.begin(), texts.end(), [&](const std::string& a, const std::string& b) { return CompareAll(a, b) == 0; }),
@@ -304,17 +321,8 @@ void Trimmer_t::CloseStreetGroup(StreetGroup_t& g, std::uint32_t& position, std:
         out.push_back({nameOf[k], (i2 + (i1 << partialN_)) << 1, &s});
     }
     std::stable_sort(out.begin(), out.end(), [](const Out_t& a, const Out_t& b) { return a.nameIndex < b.nameIndex; });
-    const bool extra = (source_.Flags(7) & 0x20) != 0;
-    std::vector<std::uint8_t> rec;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const std::uint32_t field = out[i].field | (i == 0 || out[i].nameIndex != out[i - 1].nameIndex ? 1u : 0u);
-        PutUint(rec, out[i].street->map, newMapWidth_);
-        PutUint(rec, out[i].street->label, 3);
-        if (extra) rec.push_back(out[i].street->extra);
-        PutUint(rec, field, partialBytes_);
-        written += static_cast<std::uint32_t>(rec.size());
-        WriteRecord(rec, position);
-    }
+    for (std::size_t i = 0; i < out.size(); ++i)
+        put(*out[i].street, out[i].field | (i == 0 || out[i].nameIndex != out[i - 1].nameIndex ? 1u : 0u));
     g.streets.clear();
 }
 

@@ -5,6 +5,7 @@
 #include "mapengine/reading/MDB_Srt.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -14,6 +15,53 @@ namespace mdr {
 namespace {
 constexpr const char* kMainModule = "mdr_trim_main";
 constexpr std::uint32_t kMultiByteSortBits = 0x1C00;  // sort table flags bits 10 to 12
+constexpr int kNameSection = 15;
+
+// The source with one range of it (the name strings) held in memory, read once: the passes read
+// a name for every record, in the order of the names, from all over the strings, which the read
+// blocks cannot hold. The handle over it keeps no read blocks (a name is copied out of the range
+// at once); reads elsewhere (the records, read in runs) come from blocks of its own.
+class HeldRange_t : public MDB_file_source {
+public:
+    HeldRange_t(std::shared_ptr<const MDB_file_source> source, std::uint32_t begin, std::vector<std::uint8_t> bytes)
+        : source_(std::move(source)), begin_(begin), bytes_(std::move(bytes)) {}
+    std::uint32_t Size() const override { return source_->Size(); }
+    bool ReadAt(std::uint32_t pos, void* dst, std::uint32_t n) const override
+    {
+        if (pos >= begin_ && pos - begin_ <= bytes_.size() && n <= bytes_.size() - (pos - begin_)) {
+            std::memcpy(dst, bytes_.data() + (pos - begin_), n);
+            return true;
+        }
+        const std::uint32_t start = pos - pos % kBlockBytes;
+        if (pos - start + std::uint64_t{n} > kBlockBytes) return source_->ReadAt(pos, dst, n);
+        Block_t& b = blocks_[start / kBlockBytes % kBlocks];
+        if (b.length == 0 || b.start != start) {
+            const std::uint32_t length = std::min<std::uint32_t>(kBlockBytes, Size() - start);
+            b.bytes.resize(kBlockBytes);
+            b.length = 0;
+            if (!source_->ReadAt(start, b.bytes.data(), length)) return false;
+            b.start = start;
+            b.length = length;
+        }
+        if (pos - start + std::uint64_t{n} > b.length) return false;
+        std::memcpy(dst, b.bytes.data() + (pos - start), n);
+        return true;
+    }
+    std::uint32_t BlockSize() const override { return source_->BlockSize(); }
+    bool KeepsReadBlocks() const override { return false; }
+
+private:
+    static constexpr std::uint32_t kBlockBytes = 4096;
+    static constexpr std::size_t kBlocks = 128;  // 512 KB, as the read blocks it stands for
+    struct Block_t {
+        std::uint32_t start = 0, length = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::shared_ptr<const MDB_file_source> source_;
+    std::uint32_t begin_;
+    std::vector<std::uint8_t> bytes_;
+    mutable std::array<Block_t, kBlocks> blocks_;
+};
 } // namespace
 
 void PutUint(std::vector<std::uint8_t>& out, std::uint32_t value, unsigned width)
@@ -37,15 +85,31 @@ Trimmer_t::Trimmer_t(const MDB_mdr_type& context) : ctx_(context)
 {
     Verify(MDB_file_is_open(ctx_.file), "MDR_trimmer", __LINE__);
     // A handle of the trimmer's own, which keeps more read blocks: the passes read the index
-    // all over (records in one section, their names in another).
+    // all over (records in one section, their names in another). At most an eighth of the
+    // index's bytes: a small index is read again from the source rather than held whole.
     ctx_.file = MDB_file_private_copy(ctx_.file);
-    MDB_file_read_sets(ctx_.file, 16);
+    constexpr std::uint64_t kSetBytes = MDB_file_obj::kReadWays * MDB_file_obj::kReadBlockSize;
+    MDB_file_read_sets(ctx_.file, static_cast<std::size_t>(std::clamp<std::uint64_t>(ctx_.file_size / (8 * kSetBytes), 1, 16)));
     multiByte_ = MDB_srt_is_open(&ctx_.srt) && (ctx_.srt.flags & kMultiByteSortBits) != 0;
     noRegions_ = (ctx_.sec[21].flags & 0x800) != 0 || ctx_.sec[23].count == 0;
     noCountries_ = (ctx_.sec[22].flags & 0x800) != 0 || ctx_.sec[24].count == 0;
 }
 
 Trimmer_t::~Trimmer_t() { CloseOutput(); }
+
+void Trimmer_t::HoldNames(std::uint32_t budget)
+{
+    const MDB_mdr_sec_type& names = ctx_.sec[kNameSection];
+    if (names.length == 0 || names.length > budget || std::uint64_t{names.offset} + names.length > ctx_.file_size) return;
+    std::vector<std::uint8_t> bytes(names.length);
+    for (std::uint32_t at = 0; at < names.length;) {
+        const std::uint32_t n = std::min<std::uint32_t>(names.length - at, 65535);
+        ReadAt(std::int64_t{names.offset} + at, bytes.data() + at, n);
+        at += n;
+    }
+    ctx_.file->source = std::make_shared<HeldRange_t>(ctx_.file->source, names.offset, std::move(bytes));
+    ctx_.file->keep_reads = false;
+}
 
 void Trimmer_t::ReadSourceHeader()
 {
@@ -270,6 +334,9 @@ void Trimmer_t::Trim(const std::string& path, const std::vector<std::uint32_t>& 
         regionOrder_.clear();
         countryOrder_.clear();
         const std::uint32_t estimate = TrimmedSize(mapIds);
+        // Only a copy no larger than the new index: a small trim of a large index reads its few
+        // names from the source.
+        HoldNames(estimate);
         OpenOutput(path);
         SetProgress(progress, user, std::max<std::uint32_t>(estimate, 1));
         ReportProgress(0);

@@ -43,8 +43,11 @@ std::string Trimmer_t::PrimaryPrefix(const std::string& name, int chars) const
     return out;
 }
 
+// Equal bytes are equal in every sort order: the many repeats of one name (a street in several
+// maps or parts, an empty partial text) skip the sort codes.
 bool Trimmer_t::SamePrefix(const std::string& a, const std::string& b, int chars) const
 {
+    if (a == b) return true;
     const std::string pa = PrimaryPrefix(a, chars), pb = PrimaryPrefix(b, chars);
     const int n = std::max(MDB_lbl_bytelen(&ctx_.srt, pa.c_str()), MDB_lbl_bytelen(&ctx_.srt, pb.c_str())) + 1;
     return MDB_srt_strncmp(&ctx_.srt, pa.c_str(), pb.c_str(), n, 0) == 0;
@@ -52,12 +55,14 @@ bool Trimmer_t::SamePrefix(const std::string& a, const std::string& b, int chars
 
 bool Trimmer_t::SameAtFirstLevel(const std::string& a, const std::string& b) const
 {
+    if (a == b) return true;
     const int n = std::max(MDB_lbl_bytelen(&ctx_.srt, a.c_str()), MDB_lbl_bytelen(&ctx_.srt, b.c_str())) + 1;
     return MDB_srt_strncmp(&ctx_.srt, a.c_str(), b.c_str(), n, 0) == 0;
 }
 
 int Trimmer_t::CompareAll(const std::string& a, const std::string& b) const
 {
+    if (a == b) return 0;
     const int n = static_cast<int>(std::max(a.size(), b.size())) * 8 + 8;
     return MDB_srt_strncmp(&ctx_.srt, a.c_str(), b.c_str(), n, 255);
 }

@@ -85,6 +85,9 @@ public:
 
     // --- the frame's services
     void ReadSourceHeader();
+    // Reads the source's name strings into memory once, for the rest of the trimmer's reads,
+    // when they take no more than budget bytes.
+    void HoldNames(std::uint32_t budget);
     const Header_t& SourceHeader() const { return source_; }
     Header_t& NewHeader() { return header_; }
     unsigned StringOffsetWidth() const { return stringWidth_; }

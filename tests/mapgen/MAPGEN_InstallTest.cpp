@@ -178,6 +178,10 @@ TEST_F(MapgenInstall, FoldersWithoutAProductAndBadCommandLinesAreRefused)
         {"--uninstall --user " + Quoted(Extract()) + " " + Quoted(dir_ / "x"), "usage:", 2},
         {"--user " + Quoted(Extract()) + " " + Quoted(dir_ / "x"), "usage:", 2},
         {"--install --uninstall " + Quoted(dir_ / "empty"), "usage:", 2},
+        // A family that takes part in no index, one whose map numbers pass 8 digits, no number.
+        {"--family 0 " + Quoted(Extract()) + " " + Quoted(dir_ / "x"), "usage:", 2},
+        {"--family 10000 " + Quoted(Extract()) + " " + Quoted(dir_ / "x"), "usage:", 2},
+        {"--family 3x " + Quoted(Extract()) + " " + Quoted(dir_ / "x"), "usage:", 2},
     };
     for (const auto& c : cases) {
         const Run_t r = Mapgen(c.arguments);

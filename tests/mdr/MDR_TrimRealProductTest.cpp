@@ -7,7 +7,6 @@
 #include "MDR_TrimCheck.h"
 #include "MapgenProduct.h"
 #include "MapgenSearch.h"
-#include "DemoCardImage.h"
 #include "DemoImage.h"
 #include "mapengine/objects/MDB_Label.h"
 #include "mapengine/reading/MDB_Map.h"
@@ -154,38 +153,4 @@ TEST(MdrTrimRealProduct, LiechtensteinInSixMaps)
         MDB_mdr_close(&trimmed);
     }
     MDB_mdr_close(&source);
-}
-
-// velmor-demo's way to a memory card: the chosen maps with their trimmed index as one image in
-// the card's folder, replaced whole by the next send, and read back with its streets.
-TEST(MdrTrimRealProduct, MapsSentToACardFolderAndReadBack)
-{
-    if (!std::filesystem::exists(Extract())) GTEST_SKIP() << "the Liechtenstein extract is not in ../shared/data/osm";
-    const Product_t& made = Made();
-    const std::string card = made.folder + "/card";
-    std::filesystem::create_directories(card);
-    auto run = [](auto fn, std::vector<std::string> args, std::string* text) {
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        std::ostringstream out, err;
-        const int st = fn(static_cast<int>(argv.size()), argv.data(), out, err);
-        *text = out.str() + err.str();
-        return st;
-    };
-    std::string text;
-    ASSERT_EQ(run(demo::RunSendMaps, {made.folder, card, "1", "3", "5"}, &text), 0) << text;
-    const std::string image = card + "/velmor/vmapsupp.img";
-    ASSERT_EQ(run(demo::RunShowImage, {image}, &text), 0) << text;
-    EXPECT_EQ(text.rfind("3 maps: ", 0), 0u) << text;
-    EXPECT_NE(text.find("street "), std::string::npos) << text;
-    // Every street the image finds lies in a map it holds.
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("street ", 0) == 0) EXPECT_NE(text.substr(0, text.find('\n')).find(line.substr(line.rfind(' ') + 1, 8)), std::string::npos) << line;
-    ASSERT_EQ(run(demo::RunSendMaps, {made.folder, card, "2"}, &text), 0) << text;
-    ASSERT_EQ(run(demo::RunShowImage, {image}, &text), 0) << text;
-    EXPECT_EQ(text.rfind("1 maps: ", 0), 0u) << text;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(card + "/velmor"), {}), 1);
-    EXPECT_EQ(run(demo::RunShowImage, {image, "Qqq"}, &text), 1) << text;
-    EXPECT_EQ(run(demo::RunSendMaps, {made.folder, card, "7"}, &text), 1) << text;
 }

@@ -5,18 +5,20 @@
 #include "mapengine/objects/MDB_Label.h"
 #include "mapengine/queries/MDB_MdrSearch.h"
 #include "mapengine/reading/MDB_Map.h"
-#include "mdr/MDR_Trimmer.h"
+#include "DemoTown.h"
+#include "VDX_MapBuilder.h"
 #include "pal/PAL_CodePage.h"
-#include "support/SUP_ImageBuilder.h"
-#include "vdx/VDX_CardImage.h"
-#include "win/WIN_SmartTempFile.h"
+#include "pal/PAL_Folders.h"
+#include "tdb/TDB_ProductDir.h"
+#include "thr/THR_Event.h"
+#include "win/WIN_FileMetaData.h"
+#include "win/WIN_Resource.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -26,31 +28,6 @@
 namespace demo {
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// Every byte of a file of an image.
-std::string ReadImageFile(const std::shared_ptr<ImageFiles_t>& image, const std::string& name)
-{
-    MDB_map_location location;
-    location.image = image;
-    MDB_file_ptr file;
-    if (MDB_file_open(location, &file, name) != MDB_OK) throw std::runtime_error("cannot open " + name);
-    std::string bytes(file->size, '\0');
-    for (std::uint32_t at = 0; at < file->size;) {
-        const std::uint32_t n = std::min<std::uint32_t>(65536, file->size - at);
-        if (MDB_file_read_at(file, at, bytes.data() + at, n) != MDB_OK) throw std::runtime_error("cannot read " + name);
-        at += n;
-    }
-    return bytes;
-}
-
-std::string ReadHostFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // An index opened over the files of an image, its names read from the maps of the image.
 struct ImageIndex_t {
@@ -95,53 +72,42 @@ struct ImageIndex_t {
     }
 };
 
-} // namespace
-
-BuildResult_t BuildDeviceImage(const std::string& mapFolder, std::vector<std::uint32_t> ids, const std::string& imagePath)
+// Moravel's language file beside the program, of the program's own version: the map builder's
+// texts (the demo itself opens the catalogue with Tarvik's).
+std::unique_ptr<win::ResourceModule_t> MoravelTexts()
 {
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    if (ids.empty()) throw std::runtime_error("no maps chosen");
-    std::vector<support::ImageFile_t> files;
-    for (std::uint32_t id : ids) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%08u", id);
-        auto map = std::make_shared<ImageFiles_t>(mapFolder + "/" + name + ".img");
-        for (const std::string& f : map->FileNames()) files.push_back({f, ReadImageFile(map, f)});
-    }
-    // A family without a search index sends its maps without one.
-    const std::string indexPath = mapFolder + "/SEARCH.img";
-    BuildResult_t result;
-    if (fs::exists(indexPath)) {
-        auto indexImage = std::make_shared<ImageFiles_t>(indexPath);
-        ImageIndex_t index(indexImage, "SEARCH");
-        // The index trimmed to the maps, staged in the program's private folder.
-        const win::SmartTempFile_t trimmed(win::GetTempFolder(), "mdr");
-        mdr::Trimmer_t(index.mdr).Trim(trimmed.GetName(), ids, nullptr, nullptr);
-        files.push_back({"00000001.MDR", ReadHostFile(trimmed.GetName())});
-        files.push_back({"00000001.SRT", ReadImageFile(indexImage, "SEARCH.SRT")});
-        result.withIndex = true;
-    }
-    support::ImageOptions_t options;
-    options.description = "Velmor maps";
-    support::WriteImage(imagePath, files, options);
-    result.maps = ids.size();
-    result.bytes = fs::file_size(imagePath);
-    return result;
+    const std::string program = win::GetModuleFileName(win::GetModuleHandle());
+    return win::ResourceModule_t::Open(pal::FolderOf(program) + "Moravel_LANG.res", win::FileMetaData_t(program).GetVersion());
 }
 
-SendResult_t SendMapsToCard(const std::string& mapFolder, std::vector<std::uint32_t> ids, const std::string& card,
-                            const vdx::CopyProgress_t& progress)
+// The product of the folder among those its registry lists (the first when none has its maps there).
+const app::ProductMaps_t& FolderProduct(const std::vector<app::ProductMaps_t>& products, const std::string& mapFolder)
 {
-    const win::SmartTempFile_t staged(win::GetTempFolder(), "img");
-    const BuildResult_t built = BuildDeviceImage(mapFolder, std::move(ids), staged.GetName());
-    vdx::CopyImageToDrive(staged.GetName(), card, progress);
-    SendResult_t result;
-    result.maps = built.maps;
-    result.bytes = built.bytes;
-    result.withIndex = built.withIndex;
-    result.image = vdx::FindImage(card);
-    return result;
+    if (products.empty()) throw std::runtime_error("the folder holds no product with maps");
+    for (const app::ProductMaps_t& p : products)
+        if (std::filesystem::path(p.mapFolder).lexically_normal() == std::filesystem::path(mapFolder).lexically_normal()) return p;
+    return products.front();
+}
+
+} // namespace
+
+vdx::MapChoice_t ChooseMaps(const app::ProductMaps_t& product, const std::vector<std::string>& numbers)
+{
+    vdx::MapChoice_t choice;
+    for (const std::string& text : numbers) {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || n == 0 || n > product.maps.size())
+            throw std::runtime_error("no map " + text + " in the product (it has " + std::to_string(product.maps.size()) + ")");
+        const app::MapEntry_t& m = product.maps[n - 1];
+        choice.maps.insert(udb::Map_t(product.code, m.id, m.name));
+    }
+    if (numbers.empty())
+        for (const app::MapEntry_t& m : product.maps) choice.maps.insert(udb::Map_t(product.code, m.id, m.name));
+    udb::MapSet_t set;
+    set.UpdateName(choice.maps);
+    choice.sets.push_back(set);
+    return choice;
 }
 
 int RunSendMaps(int argc, char** argv, std::ostream& out, std::ostream& err)
@@ -151,25 +117,21 @@ int RunSendMaps(int argc, char** argv, std::ostream& out, std::ostream& err)
         return 2;
     }
     try {
-        const std::string maps = std::string(argv[0]) + "/product/maps", card = argv[1];
-        std::vector<std::uint32_t> ids, all;
-        {
-            ImageIndex_t index(std::make_shared<ImageFiles_t>(maps + "/SEARCH.img"), "SEARCH");
-            for (std::uint32_t n = 1; n <= index.mdr.sec[1].count; ++n) {
-                std::uint32_t id = 0;
-                if (MDB_mdr_get_map_id(&index.mdr, n, &id) == MDB_OK) all.push_back(id);
-            }
-        }
-        for (int i = 2; i < argc; ++i) {
-            const unsigned long n = std::stoul(argv[i]);
-            if (n == 0 || n > all.size()) throw std::runtime_error(std::string("no map ") + argv[i] + " in the product");
-            ids.push_back(all[n - 1]);
-        }
-        if (ids.empty()) ids = all;
-        const SendResult_t sent = SendMapsToCard(maps, ids, card, nullptr);
-        out << "sent " << sent.maps << " of " << all.size() << " maps (" << sent.bytes << " bytes) to " << sent.image << "\n";
+        const DemoLayout_t layout(argv[0]);
+        ::setenv("VELMOR_REGISTRY_DIR", layout.registry.c_str(), 1);
+        const std::unique_ptr<win::ResourceModule_t> texts = MoravelTexts();
+        vdx::UseBuilderTexts(texts.get());
+        const std::vector<app::ProductMaps_t> products = app::ListProductMaps(tdb::ProductDir_t::Instance());
+        const app::ProductMaps_t& product = FolderProduct(products, layout.folder + "/product/maps");
+        const vdx::MapChoice_t choice = ChooseMaps(product, std::vector<std::string>(argv + 2, argv + argc));
+        const thr::Event_t never(true, false);
+        const vdx::DriveSent_t sent = vdx::SendMapsToDrive(choice, argv[1], never, nullptr, nullptr);
+        vdx::UseBuilderTexts(nullptr);
+        out << "sent " << sent.maps << " of " << product.maps.size() << " maps (" << sent.bytes << " bytes"
+            << (sent.withIndex ? ", with their search index" : ", without a search index") << ") to " << sent.image << "\n";
         return 0;
     } catch (const std::exception& e) {
+        vdx::UseBuilderTexts(nullptr);
         err << "velmor-demo send-maps: " << e.what() << "\n";
         return 1;
     }

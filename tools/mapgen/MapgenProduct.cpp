@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -802,6 +803,13 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     }
     if (e.network.junctions.empty()) throw std::runtime_error("the extract has no roads to route over");
     std::vector<support::RnMap_t> maps = support::PlanRoadNetwork(e.network, plan);
+    // A map's image and subfiles are named by its number in 8 digits, zeros before a family's
+    // smaller numbers, as the transfer tool and the devices look a map up.
+    for (support::RnMap_t& m : maps) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%08u", m.number);
+        m.name = name;
+    }
     // --- h16
     HousePlan_t housePlan;
     if (options.houses) housePlan = PlanHouses(*options.houses, e.network, maps);

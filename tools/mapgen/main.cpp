@@ -35,6 +35,11 @@ int Usage()
                  "                     (default: --system as root, --user otherwise)\n"
                  "  --name TEXT        product name (default \"OpenStreetMap Extract\")\n"
                  "  --grid COLSxROWS   the grid of maps (default: about 12000 junctions a map)\n"
+                 "  --family NUMBER    the product family, 1 to 9999 (default: family 120, its maps\n"
+                 "                     numbered from 78000001): its product code is NUMBER x 65536 + 1,\n"
+                 "                     its maps are numbered from NUMBER x 10000 + 1 and it is named\n"
+                 "                     \"Velmor OpenStreetMap NUMBER\", so that products of two families\n"
+                 "                     can be installed side by side and sent to one device\n"
                  "  --compact          compact link lists in the routing data\n"
                  "  --dem RASTER       elevations from a raster in longitude and latitude (GeoTIFF)\n"
                  "  --tides FILE.tcd   a tide station for each station of a harmonics file inside\n"
@@ -54,6 +59,20 @@ bool ParseGrid(const std::string& text, mapgen::Options_t& options)
     if (c < 1 || r < 1 || c > 64 || r > 64) return false;
     options.columns = static_cast<std::uint32_t>(c);
     options.rows = static_cast<std::uint32_t>(r);
+    return true;
+}
+
+// A family of its own: the product code, map numbers and family name follow its number (map
+// numbers stay within 8 digits, the longest a device image's file names take).
+bool ParseFamily(const std::string& text, mapgen::Options_t& options)
+{
+    char* end = nullptr;
+    const long family = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || family < 1 || family > 9999) return false;
+    const auto f = static_cast<std::uint32_t>(family);
+    options.productCode = f << 16 | 1;
+    options.firstMapNumber = f * 10000 + 1;
+    options.familyName = "Velmor OpenStreetMap " + std::to_string(f);
     return true;
 }
 
@@ -159,6 +178,8 @@ int main(int argc, char** argv)
             options.productName = argv[++i];
         } else if (a == "--grid" && i + 1 < argc) {
             if (!ParseGrid(argv[++i], options)) return Usage();
+        } else if (a == "--family" && i + 1 < argc) {
+            if (!ParseFamily(argv[++i], options)) return Usage();
         } else if (a == "--dem" && i + 1 < argc) {
             options.demRaster = argv[++i];
         } else if (a == "--tides" && i + 1 < argc) {

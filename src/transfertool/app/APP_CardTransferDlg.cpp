@@ -5,8 +5,6 @@
 #include "dsk/DSK_Exceptions.h"
 #include "thr/THR_Progress.h"
 #include "tui/TUI_MessageBox.h"
-#include "vdx/VDX_Settings.h"
-#include "win/WIN_SmartTempFile.h"
 #include "err/ERR_FatalDialog.h"
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_WorkerLadder.h"
@@ -14,7 +12,6 @@
 #include "win/WIN_Environment.h"
 
 #include <chrono>
-#include <filesystem>
 #include <stdexcept>
 
 namespace app {
@@ -26,27 +23,6 @@ std::uint32_t CardThreadProc(dio::ThreadParams_t* params)
     const std::shared_ptr<CardWork_t> work = params->GetUserDataAs<CardWork_t>();
     return xfr::RunTransferWorker(
         params, [&](dio::UIAccessPoint_t& access) { CardTransferDlg_t::RunWork(*work, access); }, "CardThread");
-}
-
-// Sizes, index, image in the private staging folder, then the copy onto the card.
-CardSent_t SendMaps(const CardWork_t& work, dio::UIAccessPoint_t& access, tui::MessageBoxIntf_t& box,
-                    const vdx::CopyProgress_t& report)
-{
-    const vdx::ImageSizes_t sizes = vdx::EstimateImageSizes(work.maps);
-    const std::string old = vdx::FindImage(work.card);
-    const std::uint64_t room = vdx::FreeSpace(work.card) + (old.empty() ? 0 : std::filesystem::file_size(old));
-    if (room < sizes.withoutIndex)
-        throw std::runtime_error(vdx::FormatSpaceShortage(sizes.withoutIndex, vdx::ClampToUint32(room)));
-    const win::SmartTempFile_t staged(win::GetTempFolder(), "img");
-    thr::Progress_t building;
-    const vdx::MapImage_t image = vdx::BuildMapImage(work.maps, staged.GetName(), access.GetTerminateEvent(), &box, building);
-    vdx::CopyImageToDrive(staged.GetName(), work.card, report);
-    CardSent_t sent;
-    sent.maps = image.maps;
-    sent.bytes = image.bytes;
-    sent.withIndex = image.withIndex;
-    sent.image = vdx::FindImage(work.card);
-    return sent;
 }
 
 } // namespace
@@ -95,7 +71,7 @@ void CardTransferDlg_t::RunWork(CardWork_t& work, dio::UIAccessPoint_t& access)
     tui::ProxyMessageBox_t box(boxRef);
     std::string failure;
     try {
-        const CardSent_t result = SendMaps(work, access, box, report);
+        const CardSent_t result = vdx::SendMapsToDrive(work.maps, work.card, access.GetTerminateEvent(), &box, report);
         {
             std::lock_guard<std::mutex> hold(work.mutex);
             work.result = result;

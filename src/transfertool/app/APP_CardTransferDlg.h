@@ -6,7 +6,7 @@
 // The worker reads only what the work record holds and writes its outcome there, so a worker
 // that outlives the dialog (stopping waits at most 3000 ms) touches nothing of its caller's.
 
-#include "VDX_IndexBuilder.h"
+#include "VDX_MapBuilder.h"
 #include "dio/DIO_Thread.h"
 #include "xfr/dlg/XFR_ProgressDlg.h"
 
@@ -19,12 +19,7 @@
 
 namespace app {
 
-struct CardSent_t {
-    std::size_t maps = 0;
-    std::uint64_t bytes = 0;  // of the image
-    bool withIndex = false;
-    std::string image;        // its path on the card
-};
+using CardSent_t = vdx::DriveSent_t;
 
 struct CardWork_t {
     vdx::MapChoice_t maps;

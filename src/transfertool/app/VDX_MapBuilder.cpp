@@ -23,7 +23,9 @@
 #include "win/WIN_SmartTempFile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <map>
 
 namespace vdx {
@@ -32,6 +34,7 @@ namespace {
 
 constexpr const char* kBuilderSource = "VDX_MapBuilder";
 constexpr std::uint32_t kPromptStyle = 0x31;  // OK and Cancel, exclamation
+constexpr std::uint32_t kSpaceShortage = 5746;
 
 void PutU32(std::string& out, std::uint32_t v)
 {
@@ -426,6 +429,28 @@ MapImage_t BuildMapImage(const MapChoice_t& choice, const std::string& imagePath
     image.maps = choice.maps.size();
     image.withIndex = built.indexFiles > 0;
     return image;
+}
+
+DriveSent_t SendMapsToDrive(const MapChoice_t& choice, const std::string& mountPoint, const thr::Event_t& terminate,
+                            tui::MessageBoxIntf_t* messageBox, const CopyProgress_t& report)
+{
+    const ImageSizes_t sizes = EstimateImageSizes(choice);
+    const std::string old = FindImage(mountPoint);
+    const std::uint64_t room = FreeSpace(mountPoint) + (old.empty() ? 0 : std::filesystem::file_size(old));
+    if (room < sizes.withoutIndex) {
+        const SpaceTexts_t shown = SpaceShortageSizes(sizes.withoutIndex, ClampToUint32(room));
+        throw std::runtime_error(BuilderText(kSpaceShortage, {shown.needed, shown.available}));
+    }
+    const win::SmartTempFile_t staged(win::GetTempFolder(), "img");
+    thr::Progress_t building;
+    const MapImage_t image = BuildMapImage(choice, staged.GetName(), terminate, messageBox, building);
+    CopyImageToDrive(staged.GetName(), mountPoint, report);
+    DriveSent_t sent;
+    sent.maps = image.maps;
+    sent.bytes = image.bytes;
+    sent.withIndex = image.withIndex;
+    sent.image = FindImage(mountPoint);
+    return sent;
 }
 
 } // namespace vdx

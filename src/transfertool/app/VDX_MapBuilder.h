@@ -15,6 +15,7 @@
 #include "VDX_IndexBuilder.h"
 #include "dsk/DSK_Media.h"
 #include "glo/GLO_Exception.h"
+#include "vdx/VDX_CardImage.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,9 @@ class Disk_t;
 }
 namespace tui {
 class MessageBoxIntf_t;
+}
+namespace win {
+class ResourceModule_t;
 }
 
 namespace vdx {
@@ -139,6 +143,26 @@ ImageSizes_t EstimateImageSizes(const MapChoice_t& choice);
 MapImage_t BuildMapImage(const MapChoice_t& choice, const std::string& imagePath, const thr::Event_t& terminate,
                          tui::MessageBoxIntf_t* messageBox, thr::Progress_t& progress, std::uint32_t capacity = 0,
                          const std::function<void()>& imagePhase = {});
+
+// What a drive (a mount point, or a folder standing for one) got.
+struct DriveSent_t {
+    std::size_t maps = 0;
+    std::uint64_t bytes = 0;  // of the image
+    bool withIndex = false;
+    std::string image;        // its path on the drive
+};
+// The chosen maps as the drive's image: the sizes against the drive's room (its free space and
+// the old image's bytes; too little throws std::runtime_error with the space message 5746), the
+// index builder and the image in the private staging folder, then the copy onto the drive, the
+// old image kept until the new one is whole.
+DriveSent_t SendMapsToDrive(const MapChoice_t& choice, const std::string& mountPoint, const thr::Event_t& terminate,
+                            tui::MessageBoxIntf_t* messageBox, const CopyProgress_t& report);
+
+// The language file the builder's texts (its prompt, its messages and the space message) come
+// from; null, the default, is the program's own. A program whose own language file is another
+// product's (velmor-demo opens the catalogue as Tarvik does) hands it Moravel's; the module
+// stays the caller's and must outlive every build.
+void UseBuilderTexts(const win::ResourceModule_t* module);
 
 } // namespace vdx
 

@@ -17,6 +17,7 @@
 #include "win/WIN_Resource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,9 +41,19 @@ std::string DisplayText(const udb::Map_t& map)
 
 } // namespace
 
+namespace {
+
+std::atomic<const win::ResourceModule_t*> builderTexts{nullptr};
+
+} // namespace
+
+void UseBuilderTexts(const win::ResourceModule_t* module) { builderTexts = module; }
+
 std::string BuilderText(std::uint32_t id, const std::vector<std::string>& args)
 {
-    const win::ResourceString_t text = win::LoadResourceString(id, __FILE__, __LINE__);
+    const win::ResourceModule_t* module = builderTexts;
+    const win::ResourceString_t text = module != nullptr ? win::LoadResourceString(*module, id, __FILE__, __LINE__)
+                                                         : win::LoadResourceString(id, __FILE__, __LINE__);
     return args.empty() ? text.GetText() : text.Format(args, __FILE__, __LINE__);
 }
 

@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -42,6 +43,9 @@
 #include <iostream>
 #include <iterator>
 #include <set>
+#include <sstream>
+
+#include <sys/wait.h>
 
 namespace {
 
@@ -147,10 +151,10 @@ protected:
         return built;
     }
 
-    // The image's files with their bytes, by name.
-    std::map<std::string, std::string> Files() const
+    // The files of the image (the built one by default) with their bytes, by name.
+    std::map<std::string, std::string> Files(const std::string& path = {}) const
     {
-        mpl::FileMedia_t media(image_, true);
+        mpl::FileMedia_t media(path.empty() ? image_ : path, true);
         dsk::Disk_t disk(media, 32);
         EXPECT_EQ(disk.GetPartitionCount(), 1u);
         dsk::Directory_t& root = disk.GetPartition(0).GetRootDirectory();
@@ -528,6 +532,185 @@ TEST_F(MapBuilderProduct, ADrivesMapListComesBackFromItsImage)
             EXPECT_EQ(std::string(e.what()), app::Text(c.message));
         }
     }
+}
+
+#ifdef VELMOR_DEMO_PROGRAM
+// velmor-demo send-maps as a user runs it: Moravel's map builder makes the image (the files of a
+// build here of the same choice, byte for byte but for the times of writing), copied into the
+// card folder, replaced whole by the next send, and read back with its streets by show-image.
+TEST_F(MapBuilderProduct, VelmorDemoSendsMapsToACardFolderAsMoravelDoes)
+{
+    const std::string card = scratch_.Path() + "/card";
+    fs::create_directories(card);
+    const auto demo = [&](const std::string& arguments, std::string* text) {
+        const std::string log = scratch_.Path() + "/demo.txt";
+        const std::string command = std::string("'") + VELMOR_DEMO_PROGRAM + "' " + arguments + " >'" + log + "' 2>&1";
+        const int status = std::system(command.c_str());
+        *text = support::ReadFile(log);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const std::string folder = "'" + moraveltest::Product() + "' '" + card + "'";
+    std::string text;
+    ASSERT_EQ(demo("send-maps " + folder + " 1 3 5", &text), 0) << text;
+    EXPECT_NE(text.find("sent 3 of 6 maps"), std::string::npos) << text;
+    EXPECT_NE(text.find("with their search index"), std::string::npos) << text;
+    const std::string image = card + "/velmor/vmapsupp.img";
+    thr::Progress_t progress;
+    vdx::BuildMapImage(Choice({0, 2, 4}), image_, never_, nullptr, progress);
+    // A trimmed index carries the time it was written (header bytes 14 to 20).
+    const auto withoutTime = [](std::map<std::string, std::string> files) {
+        for (auto& [name, bytes] : files)
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".MDR") == 0 && bytes.size() > 21) bytes.replace(14, 7, 7, '\0');
+        return files;
+    };
+    const std::map<std::string, std::string> sent = withoutTime(Files(image)), here = withoutTime(Files());
+    EXPECT_EQ(sent.size(), here.size());
+    for (const auto& [name, bytes] : here) EXPECT_TRUE(sent.count(name) && sent.at(name) == bytes) << name;
+    ASSERT_EQ(demo("show-image '" + image + "'", &text), 0) << text;
+    EXPECT_EQ(text.rfind("3 maps: ", 0), 0u) << text;
+    EXPECT_NE(text.find("street "), std::string::npos) << text;
+    // Every street the image finds lies in a map it holds.
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("street ", 0) == 0)
+            EXPECT_NE(text.substr(0, text.find('\n')).find(line.substr(line.rfind(' ') + 1, 8)), std::string::npos) << line;
+    ASSERT_EQ(demo("send-maps " + folder + " 2", &text), 0) << text;
+    ASSERT_EQ(demo("show-image '" + image + "'", &text), 0) << text;
+    EXPECT_EQ(text.rfind("1 maps: ", 0), 0u) << text;
+    EXPECT_EQ(std::distance(fs::directory_iterator(card + "/velmor"), {}), 1);
+    EXPECT_EQ(demo("show-image '" + image + "' Qqq", &text), 1) << text;
+    // A map the product does not have: the old image stays.
+    EXPECT_EQ(demo("send-maps " + folder + " 7", &text), 1) << text;
+    EXPECT_NE(text.find("no map 7"), std::string::npos) << text;
+    EXPECT_EQ(demo("show-image '" + image + "'", &text), 0) << text;
+    EXPECT_EQ(text.rfind("1 maps: ", 0), 0u) << text;
+}
+#endif
+
+// A second product of another family installed beside the Liechtenstein product (the same
+// extract made by velmor-mapgen --family 300 in two maps: product code 0x012C0001, above the first
+// product's 0x00780001, maps numbered from 3000001, below its 78000001). One image holds the chosen
+// maps of both, each family's index trimmed to its own maps under its own number; the map list
+// follows the image's directory (the second product's map first), the product records ascend by
+// product code (the first product's first).
+class MapBuilderTwoFamilies : public MapBuilderProduct {
+protected:
+    static constexpr const char* kOwnProcess = "MAPBUILDER_TWO_FAMILIES_PROCESS";
+    static constexpr std::uint16_t kFirstFamily = 120, kSecondFamily = 300;
+
+    void SetUp() override
+    {
+#ifdef VELMOR_MAPGEN_PROGRAM
+        const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
+        if (fs::exists(pbf)) {
+            if (std::getenv(kOwnProcess) == nullptr) return;  // the test body runs it in a process of its own
+            ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+            ASSERT_FALSE(moraveltest::Product().empty());
+            // Installed beside the first product, before the product directory is read.
+            const std::string command = std::string("'") + VELMOR_MAPGEN_PROGRAM + "' --family 300 --grid 2x1 --name 'Liechtenstein Zwei' --install --user '" +
+                                        pbf + "' '" + scratch_.Path() + "/second' >'" + scratch_.Path() + "/second.txt' 2>&1";
+            ASSERT_EQ(std::system(command.c_str()), 0) << support::ReadFile(scratch_.Path() + "/second.txt");
+            products_ = app::ListProductMaps(tdb::ProductDir_t::Instance());
+            ASSERT_EQ(products_.size(), 2u);
+            ASSERT_EQ(products_[0].code, 0x00780001u);
+            ASSERT_EQ(products_[1].code, 0x012C0001u);
+            ASSERT_EQ(products_[1].maps.size(), 2u);
+            return;
+        }
+#endif
+        GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    }
+
+    // The product directory is read once a process: a process that installs a product of its own
+    // runs this test alone.
+    bool RunInOwnProcess()
+    {
+        if (std::getenv(kOwnProcess) != nullptr) return false;
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        const std::string log = scratch_.Path() + "/own-process.txt";
+        const std::string command = std::string(kOwnProcess) + "=1 '" + fs::read_symlink("/proc/self/exe").string() +
+                                    "' --gtest_filter='" + info->test_suite_name() + "." + info->name() + "' >'" + log + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << support::ReadFile(log);
+        return true;
+    }
+
+    // The choice of maps of both products, by their indexes in each product.
+    vdx::MapChoice_t Choice(const std::vector<std::size_t>& first, const std::vector<std::size_t>& second) const
+    {
+        vdx::MapChoice_t choice;
+        for (std::size_t p = 0; p < 2; ++p)
+            for (std::size_t i : p == 0 ? first : second)
+                choice.maps.insert(udb::Map_t(products_[p].code, products_[p].maps[i].id, products_[p].maps[i].name));
+        udb::MapSet_t set;
+        set.UpdateName(choice.maps);
+        choice.sets.push_back(set);
+        return choice;
+    }
+
+    std::vector<std::uint32_t> Ids(std::size_t product, const std::vector<std::size_t>& which) const
+    {
+        std::vector<std::uint32_t> ids;
+        for (std::size_t i : which) ids.push_back(products_[product].maps[i].id);
+        return ids;
+    }
+
+    // The street records of a product's whole index, of the given maps.
+    std::map<std::uint32_t, std::set<std::string>> SourceRecords(std::size_t product, const std::vector<std::uint32_t>& ids) const
+    {
+        const std::string folder = products_[product].mapFolder;
+        std::map<std::uint32_t, std::set<std::string>> records = Streets(
+            folder + "/SEARCH.img", "SEARCH", [folder](std::uint32_t id) { return folder + "/" + vdx::EightDigitName(id) + ".img"; }, true);
+        std::map<std::uint32_t, std::set<std::string>> kept;
+        for (std::uint32_t id : ids) kept[id] = records.at(id);
+        return kept;
+    }
+};
+
+TEST_F(MapBuilderTwoFamilies, OneImageHoldsBothFamiliesEachIndexTrimmedToItsOwnMaps)
+{
+    if (RunInOwnProcess()) return;
+    const std::vector<std::size_t> first = {0, 2}, second = {1};
+    const vdx::MapChoice_t choice = Choice(first, second);
+    // Grouped by family, ascending, each with the ids its own map index gives.
+    const vdx::FamilyMapIds_t expectedFamilies = {{kFirstFamily, Ids(0, first)}, {kSecondFamily, Ids(1, second)}};
+    EXPECT_EQ(vdx::FamilyMaps(choice, never_), expectedFamilies);
+    // The estimate counts one trimmed index per family.
+    std::vector<std::uint32_t> estimates;
+    vdx::MapBuilder_t::TrimmedIndexSizes(estimates, choice);
+    EXPECT_EQ(estimates.size(), 2u);
+
+    const Built_t built = Build(choice);
+    EXPECT_EQ(built.result.maps, 3u);
+    EXPECT_EQ(built.result.indexFiles, 4u);
+    // The index builder's files: per family in ascending number, the index before its sort table.
+    std::vector<std::string> made;
+    for (const std::string& f : indexFiles_) made.push_back(fs::path(f).filename().string());
+    EXPECT_EQ(made, (std::vector<std::string>{"00000120.MDR", "00000120.SRT", "00000300.MDR", "00000300.SRT"}));
+
+    const std::map<std::string, std::string> files = Files();
+    std::set<std::string> stems, expected = {"DOVENHAL", "00000120", "00000300"};
+    for (const auto& [name, bytes] : files) stems.insert(name.substr(0, name.find('.')));
+    for (const udb::Map_t& m : choice.maps) expected.insert(vdx::EightDigitName(m.mapId));
+    EXPECT_EQ(stems, expected);
+
+    // The map list in the directory's order: the second product's map (3000002) before the
+    // first product's (78000001, 78000003), though the choice lists the first product first.
+    const vdx::MapSetFile_t read = vdx::ParseMapSetFile(files.at("DOVENHAL.DVH"));
+    std::vector<std::uint32_t> listed;
+    for (const udb::Map_t& m : read.maps) listed.push_back(m.mapId);
+    std::vector<std::uint32_t> directoryOrder = Ids(1, second);
+    for (std::uint32_t id : Ids(0, first)) directoryOrder.push_back(id);
+    EXPECT_EQ(listed, directoryOrder);
+    const std::vector<std::pair<std::uint32_t, std::string>> products = {{0x00780001u, "Velmor OpenStreetMap"},
+                                                                         {0x012C0001u, "Velmor OpenStreetMap 300"}};
+    EXPECT_EQ(read.products, products);
+
+    // Each family's index on the image, as the engine reads it, holds the street records of its
+    // own chosen maps, exactly those of its product's whole index.
+    const std::string image = image_;
+    const auto onImage = [image](std::uint32_t) { return image; };
+    EXPECT_EQ(Streets(image_, "00000120", onImage, true), SourceRecords(0, Ids(0, first)));
+    EXPECT_EQ(Streets(image_, "00000300", onImage, true), SourceRecords(1, Ids(1, second)));
 }
 
 } // namespace
