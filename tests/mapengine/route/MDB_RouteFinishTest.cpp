@@ -405,7 +405,8 @@ TEST(RouteFinish, RoadFlagChangesWithoutAManoeuvre)
 // A record whose leaving link ends short of the next record's node (the record of junction 1
 // is missing) gets one for that node: the first keeps the link's length, the new one the rest;
 // the seconds are shared without loss; its turn angle is the road's bend there. On roads of
-// level 3 and above only ramps (and kind 1) get it.
+// level 3 and above only ramps (and kind 1) get it. The finishing pass then merges it back:
+// the route goes on along its road there without a manoeuvre.
 TEST(RouteFinish, APassedNodeGetsItsRecord)
 {
     const struct {
@@ -439,8 +440,15 @@ TEST(RouteFinish, APassedNodeGetsItsRecord)
         ASSERT_EQ(MDB_OK, MDB_link_by_road(nullptr, slot, static_cast<std::int32_t>(legs[0].node), legs[0].road, legs[0].direction, &link));
         const OnMap_t f = FinishOnMap(legs, slot, 1);
         ASSERT_EQ(MDB_OK, f.status);
-        const MDB_route_result_type* result = f.result;
-        const MDB_route_node_rec_type* recs = f.recs;
+        ASSERT_EQ(2u, f.result->rec_count) << "merged back";
+        EXPECT_EQ(500u, f.recs[0].length);
+        EXPECT_EQ(60u, f.recs[0].time);
+        std::vector<std::uint8_t> area(sizeof(MDB_route_result_type) + 3 * sizeof(MDB_route_node_rec_type));
+        ASSERT_EQ(MDB_OK, MDB_route_result_write(area.data(), area.size(), legs.data(), 2, 100, 0, 0));
+        auto* result = reinterpret_cast<MDB_route_result_type*>(area.data());
+        if (row.inserted) EXPECT_EQ(MDB_NO_ROOM, MDB_insert_passed_node(result, area.size() - 1, &slot, 1, nullptr, 0));
+        ASSERT_EQ(MDB_OK, MDB_insert_passed_node(result, area.size(), &slot, 1, nullptr, 0));
+        const MDB_route_node_rec_type* recs = MDB_route_result_recs(result, area.size());
         if (!row.inserted) {
             EXPECT_EQ(2u, result->rec_count);
             EXPECT_EQ(500u, recs[0].length);
