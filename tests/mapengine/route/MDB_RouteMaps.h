@@ -56,6 +56,8 @@ struct RouteRun_t {
     std::uint32_t time = 0;
     std::vector<Step_t> steps;
     std::uint16_t items = 0;
+    std::vector<MDB_map_change_type> crossings;  // the items
+    std::uint32_t start_length = 0;
     MDB_route_stats_type stats;
 };
 
@@ -162,6 +164,9 @@ public:
         EXPECT_NE(nullptr, recs);
         if (!recs) return run;
         run.time = result->time;
+        run.start_length = result->start_length;
+        if (const MDB_map_change_type* items = MDB_route_result_items(result, buffer_.size()))
+            run.crossings.assign(items, items + result->item_count);
         for (std::uint32_t i = 0; i < result->rec_count; ++i) {
             Step_t s;
             s.delay = recs[i].delay;
