@@ -1075,10 +1075,9 @@ namespace {
 // Most links one record's leg is walked along (a leg passes the nodes of one road).
 constexpr int kRouteResultLegLinks = 65536;
 
-// The links of record r's leg to the node `to`: from r's node along r's road by its direction
-// bit, node by node. False when the chain breaks before `to` (a leg that is no link nor run of
-// links of its road): links then holds nothing.
-bool routeResultLegLinks(const MDB_rte_map_type* slot, const MDB_route_node_rec_type& r, std::uint32_t to,
+} // namespace
+
+bool MDB_route_leg_links(const MDB_rte_map_type* slot, const MDB_route_node_rec_type& r, std::uint32_t to,
                          std::vector<MDB_link_type>* links)
 {
     links->clear();
@@ -1103,6 +1102,8 @@ bool routeResultLegLinks(const MDB_rte_map_type* slot, const MDB_route_node_rec_
     links->clear();
     return false;
 }
+
+namespace {
 
 // The delays the callback gives the links of record r's leg (to the next record's node `to`),
 // each asked with the link's nodes, length and share of r's seconds; negative answers count 0.
@@ -1181,7 +1182,7 @@ int MDB_apply_leg_delays(MDB_route_result_type* result, std::size_t size, const 
         if (!slot || !slot->map) continue;
         // A leg that passes nodes without records (its record took theirs) is asked link by
         // link, as the search asked it.
-        if (!routeResultLegLinks(slot, r, to, &links)) continue;
+        if (!MDB_route_leg_links(slot, r, to, &links)) continue;
         const std::uint32_t delay =
             static_cast<std::uint32_t>(std::min<std::uint64_t>(routeResultLegDelay(slot, r, next, first, links, leg_delay, leg_delay_data),
                                                                0xFFFFFFFFu));

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct MDB_route_result_type {
     std::uint32_t rec_count = 0;
@@ -163,6 +164,13 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
 // in the second case), 2 without room (size bytes) for one more record.
 int MDB_insert_passed_node(MDB_route_result_type* result, std::size_t size, const MDB_rte_map_type* const* slots,
                            int slot_count, const MDB_rte_cfg_type* cfg, std::uint32_t i);
+
+// The links of record r's leg to the node `to` (the next record's, in r's map): from r's node
+// along r's road by its direction bit, node by node (a record that goes on along its road
+// takes the records of the nodes after it, so that its leg may pass several). False when the
+// chain breaks before `to`: links then holds nothing.
+bool MDB_route_leg_links(const MDB_rte_map_type* slot, const MDB_route_node_rec_type& r, std::uint32_t to,
+                         std::vector<MDB_link_type>* links);
 
 // The leg delays of a finished result: for every record but the last whose node and the next
 // record's node are nodes of one map and whose road is known, the callback's answer (0 when
