@@ -664,3 +664,51 @@ TEST(RouteFinish, AKeepCodeTurnsAwayFromTheRampsAtItsFork)
         EXPECT_EQ((legs[0].direction ? 0x40 : 0) | 5, marked[0].rec_flags);
     }
 }
+
+// Records that go on along the road they arrived by without a manoeuvre are merged into the
+// record before (its metres and seconds grow by theirs); a record where the route goes on onto
+// another road stays, and so do the first and the last.
+TEST(RouteFinish, RecordsAlongOneRoadAreMerged)
+{
+    const struct {
+        const char* label;
+        std::vector<std::uint32_t> roadOf;  // per edge of the straight line 0-1-2-3-4: its road
+        std::vector<std::uint32_t> kept;    // the junctions of the records left
+    } rows[] = {
+        {"one road", {0, 0, 0, 0}, {0, 4}},
+        {"two roads meeting at junction 2", {0, 0, 1, 1}, {0, 2, 4}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        RoadNetwork_t net;
+        for (std::int32_t k = 0; k < 5; ++k) net.junctions.push_back({2300000, 400000 + 40 * k});
+        for (std::uint32_t e = 0; e < 4; ++e) {
+            if (net.roads.size() <= row.roadOf[e]) net.roads.emplace_back();
+            RnRoad_t& road = net.roads[row.roadOf[e]];
+            if (road.junctions.empty()) road.junctions.push_back(e);
+            road.junctions.push_back(e + 1);
+            road.names = {row.roadOf[e] == 0 ? "West Street" : "East Street"};
+        }
+        RouteMaps_t maps(net, RnOptions_t{}, false);
+        const MDB_rte_map_type* slot = &maps.Map(0).slot;
+        std::vector<MDB_route_leg_type> legs;
+        for (std::uint32_t j = 0; j < 5; ++j) {
+            legs.push_back(LegAt(maps, j, j < 4 ? j + 1 : j));
+            legs.back().length = 100 + j;
+            legs.back().time = 10 + j;
+        }
+        const OnMap_t f = FinishOnMap(legs, slot, 4);
+        ASSERT_EQ(MDB_OK, f.status);
+        ASSERT_EQ(row.kept.size(), f.result->rec_count);
+        std::uint32_t metres = 0, seconds = 0;
+        for (std::uint32_t i = 0; i < f.result->rec_count; ++i) {
+            EXPECT_EQ(legs[row.kept[i]].node, MDB_route_rec_node(f.recs[i])) << "record " << i;
+            metres += f.recs[i].length;
+            seconds += f.recs[i].time;
+        }
+        EXPECT_EQ(510u, metres);
+        EXPECT_EQ(60u, seconds);
+        // The record before junction 2 holds the legs up to it.
+        if (row.kept.size() == 3) EXPECT_EQ(100u + 101u, f.recs[0].length);
+    }
+}
