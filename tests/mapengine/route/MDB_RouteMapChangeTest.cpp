@@ -80,9 +80,11 @@ unsigned MapChanges(const RouteRun_t& run)
 // the bridge map, of its first in the new map for changes out of them), and the record of its own that the
 // crossing takes (node 0xFFFFFF) leaves by that road into the new map (changes into a family or
 // into the bridge map) or has no road (changes out of them, whose record before names the road
-// to the crossing). The route's length is its records' and the start piece's.
-void ExpectCrossings(RouteMaps_t& maps, const RouteRun_t& run, RouteMaps_t* bridge = nullptr)
+// to the crossing). The route's length is its records' and the start piece's. Answers the
+// crossings into another family after the meeting node of the search's two sides.
+unsigned ExpectCrossings(RouteMaps_t& maps, const RouteRun_t& run, RouteMaps_t* bridge = nullptr)
 {
+    unsigned afterMeeting = 0;
     std::uint64_t metres = run.start_length;
     for (const routetest::Step_t& s : run.steps) metres += s.length;
     EXPECT_EQ(metres, run.length);
@@ -91,7 +93,10 @@ void ExpectCrossings(RouteMaps_t& maps, const RouteRun_t& run, RouteMaps_t* brid
         const routetest::Step_t& s = run.steps[i];
         if (s.node != MDB_ROUTE_NO_NODE) continue;
         SCOPED_TRACE(testing::Message() << "crossing record " << i);
-        ASSERT_LT(item, run.crossings.size());
+        if (item >= run.crossings.size()) {
+            ADD_FAILURE() << "a crossing record without an item";
+            return afterMeeting;
+        }
         const MDB_map_change_type& c = run.crossings[item++];
         const int kind = s.maneuver >> 5;
         const bool intoNew = (s.maneuver & 0x1F) == MDB_MAN_AFTER_MAP_CHANGE;
@@ -106,11 +111,13 @@ void ExpectCrossings(RouteMaps_t& maps, const RouteRun_t& run, RouteMaps_t* brid
             EXPECT_EQ(1u, roads.count(s.road)) << "the crossing's road is a road of the new map";
         } else {
             EXPECT_TRUE(kind == MDB_MAP_CHANGE_IN_BRIDGE || kind == MDB_MAP_CHANGE_FAMILY_PASSED) << kind;
+            afterMeeting += kind == MDB_MAP_CHANGE_FAMILY_PASSED ? 1 : 0;
             EXPECT_EQ(MDB_ROUTE_NO_ROAD, s.road);
             EXPECT_NE(MDB_ROUTE_NO_ROAD, run.steps[i - 1].road);
         }
     }
     EXPECT_EQ(run.crossings.size(), item) << "an item for every crossing record";
+    return afterMeeting;
 }
 
 // Maps of two families side by side: the search goes from one into the other at the road on
@@ -148,7 +155,7 @@ TEST(RouteMapChange, TwoFamiliesEqualDijkstra)
         o.families = cut.families;
         RouteMaps_t maps(net, o, false, false, true);
         for (std::size_t i = 0; i < maps.Count(); ++i) ASSERT_EQ(cut.families[i], maps.Map(i).slot.family);
-        unsigned familyChanges = 0;
+        unsigned familyChanges = 0, afterMeeting = 0;
         for (std::uint32_t a = 0; a < net.junctions.size(); a += 2)
             for (std::uint32_t b = 1; b < net.junctions.size(); b += 7) {
                 if (a == b) continue;
@@ -188,12 +195,13 @@ TEST(RouteMapChange, TwoFamiliesEqualDijkstra)
                     }
                     EXPECT_TRUE(boundary) << "a map change away from the boundary nodes";
                 }
-                ExpectCrossings(maps, run);
+                afterMeeting += ExpectCrossings(maps, run);
                 familyChanges += changes;
                 EXPECT_NEAR(ref.cost, run.cost, 3.0 * changes + 0.5);
                 EXPECT_NEAR(static_cast<double>(ref.metres), run.length, 3.0 * changes + 0.5);
             }
         EXPECT_GT(familyChanges, 0u);
+        EXPECT_GT(afterMeeting, 0u) << "a family change beyond the node where the two sides met";
     }
 }
 
