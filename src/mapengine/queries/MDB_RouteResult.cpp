@@ -740,6 +740,9 @@ int routeResultMergeCloseTurns(MDB_route_node_rec_type* recs, std::uint32_t coun
         MDB_route_node_rec_type& r = recs[i];
         const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, r.map_id);
         if (!slot || p.length > 30) continue;
+        // (A map change keeps its code: its record's road may be one of the next map's.)
+        const int change = routeResultCode(r);
+        if (change == MDB_MAN_BEFORE_MAP_CHANGE || change == MDB_MAN_AFTER_MAP_CHANGE) continue;
         const int across = (slot->flags & MDB_SLOT_LEFT_HAND) ? 2 : 6;
         if (routeResultCode(p) != across && routeResultCode(r) != across) continue;
         const std::uint8_t sum = static_cast<std::uint8_t>((p.rec_flags & 0x3F) * 4 + (r.rec_flags & 0x3F) * 4);
