@@ -231,12 +231,23 @@ RouteReport_t CalculateRoute(const std::vector<std::string>& images, double lat1
         out.steps.push_back(step);
     }
     std::uint32_t along = result->start_length;
+    std::vector<MDB_link_type> legLinks;
     for (std::uint32_t i = 0; i < result->rec_count; ++i) {
         const MDB_route_node_rec_type& r = recs[i];
         const MDB_rte_map_type* slot = maps.SlotOf(r.map_id);
         const std::string mapName = slot ? slot->name : std::to_string(r.map_id);
         if (out.maps.empty() || out.maps.back() != mapName) out.maps.push_back(mapName);
         out.line.push_back({RouteToDegrees(r.node_lat), RouteToDegrees(r.node_lon)});
+        // The nodes the record's leg passes along its road without records of their own.
+        if (slot && i + 1 < result->rec_count && recs[i + 1].map_id == r.map_id &&
+            MDB_route_leg_links(slot, r, MDB_route_rec_node(recs[i + 1]), &legLinks))
+            for (std::size_t k = 0; k + 1 < legLinks.size(); ++k) {
+                MDB_node_type n;
+                MDB_node_query_type q;
+                q.id = static_cast<std::int32_t>(legLinks[k].target);
+                if (MDB_node_read_core(slot, &n, &q) == MDB_OK)
+                    out.line.push_back({RouteToDegrees(n.pos.lat), RouteToDegrees(n.pos.lon)});
+            }
         // The manoeuvre the calculation's finishing pass gave the record.
         const int code = i == 0 ? 0 : r.maneuver & 0x1F;
         if (code != 0 && slot) {

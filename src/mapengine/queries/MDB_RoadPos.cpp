@@ -787,6 +787,22 @@ int MDB_find_road_pos(const MDB_rte_map_type* slot, const MDB_road_query_type* q
     return MDB_NOT_FOUND;
 }
 
+int MDB_find_map_road_pos(const MDB_rte_map_type* slot, const MDB_position_type* pos, std::uint8_t start, std::uint8_t heading,
+                          bool heading_valid, std::uint32_t radius, bool shorter, const MDB_rte_cfg_type* cfg,
+                          MDB_line_work_type* work, MDB_road_pos_type* out)
+{
+    if (!pos) return MDB_BAD_DATA;
+    MDB_road_query_type q;
+    q.pos = *pos;
+    q.radius = radius;
+    q.start = start;
+    q.heading = heading;
+    q.heading_valid = heading_valid ? 1 : 0;
+    q.cfg = cfg;
+    MDB_line_match_type candidate;
+    return MDB_find_road_pos(slot, &q, work, MDB_ROAD_TYPES_ROUTING | (shorter ? MDB_ROAD_TYPES_SHORT : 0), &candidate, out);
+}
+
 int MDB_road_pos_at_node(const MDB_rte_map_type* slot, std::int32_t node, MDB_road_pos_type* pos)
 {
     if (!slot || !pos) return MDB_BAD_DATA;

@@ -162,6 +162,14 @@ int MDB_find_road_pos(const MDB_rte_map_type* slot, const MDB_road_query_type* q
 // the index holds only in part (classic node groups).
 int MDB_road_pos_part(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::int32_t node, std::uint32_t* part, bool* open);
 
+// The road position nearest to pos in another map of a route (at a map change): on the lines of
+// the road type codes, the shorter set when `shorter`, within radius metres; heading (when
+// valid) the way the route goes there, start 1 when the route leaves the position and 0 when it
+// arrives. 3 when no usable road lies in the radius.
+int MDB_find_map_road_pos(const MDB_rte_map_type* slot, const MDB_position_type* pos, std::uint8_t start, std::uint8_t heading,
+                          bool heading_valid, std::uint32_t radius, bool shorter, const MDB_rte_cfg_type* cfg,
+                          MDB_line_work_type* work, MDB_road_pos_type* out);
+
 // A road position on a node of the slot's map: node A the node, moved onto it, both directions
 // of its links open. 1 when the node cannot be read or has no link.
 int MDB_road_pos_at_node(const MDB_rte_map_type* slot, std::int32_t node, MDB_road_pos_type* pos);

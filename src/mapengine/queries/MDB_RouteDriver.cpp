@@ -388,11 +388,11 @@ struct RouteDriver_t {
 
     // The best meeting's route, its way and cost by the search speeds, its times by the travel
     // speeds.
-    int routeFromSearch(int searched)
+    int routeFromSearch(int status)
     {
-        if (searched != MDB_OK) return searched;
+        if (status != MDB_OK) return status;
         cost = ctx->best.cost;
-        searched = true;
+        searched = true;  // (the member: the meeting node is the route's)
         MDB_route_cost_travel(&ctx->cost);
         return MDB_search_legs(ctx, run.end_pos, &legs, &startLength);
     }

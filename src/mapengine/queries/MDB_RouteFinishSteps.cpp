@@ -260,6 +260,199 @@ int MDB_split_map_changes(MDB_route_result_type* result, std::size_t size)
     return MDB_OK;
 }
 
+namespace {
+
+// The node beyond a map change's crossing as a road position's node: its distance, the point
+// index of the crossing and the heading towards it; false when it is neither node.
+bool finishFarNode(const MDB_road_pos_type& rp, std::uint32_t node, std::uint32_t* dist, std::uint16_t* point,
+                   std::uint8_t* heading, bool* is_b)
+{
+    if (rp.node_a >= 0 && static_cast<std::uint32_t>(rp.node_a) == node) {
+        *dist = rp.dist_a;
+        *point = rp.point;
+        *heading = rp.heading_a;
+        *is_b = false;
+        return true;
+    }
+    if (rp.node_b >= 0 && static_cast<std::uint32_t>(rp.node_b) == node) {
+        *dist = rp.dist_b;
+        *point = static_cast<std::uint16_t>(rp.point + 1);
+        *heading = rp.heading_b;
+        *is_b = true;
+        return true;
+    }
+    return false;
+}
+
+std::uint32_t finishAdd(std::uint32_t total, std::uint32_t old_value, std::uint32_t new_value)
+{
+    const std::int64_t v = std::int64_t{total} - old_value + new_value;
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 0xFFFFFFFFll));
+}
+
+// The reader of both kinds: at_new for the crossing at record i's node into other's map,
+// otherwise at the next record's node back into record i's map.
+int finishMapChangeRead(const MDB_map_change_env_type& env, MDB_route_result_type* result, std::uint32_t i,
+                        const MDB_rte_map_type* other, std::uint32_t radius, MDB_map_change_type* item,
+                        std::uint8_t* heading, bool at_new)
+{
+    if (!result || !item || !heading || !other || !other->map || i + 1 >= result->rec_count) return MDB_BAD_DATA;
+    MDB_route_node_rec_type* recs = finishRecs(result);
+    const MDB_route_node_rec_type& crossing = recs[at_new ? i : i + 1];
+    const MDB_rte_map_type* own = finishSlot(env.slots, env.slot_count, crossing.map_id);
+    if (!own || !own->map) return MDB_BAD_DATA;
+    // The crossing node with its level, and its link on the road that leads across.
+    const std::int32_t node = static_cast<std::int32_t>(MDB_route_rec_node(crossing));
+    MDB_node_type n;
+    MDB_node_query_type q;
+    q.id = node;
+    if (int st = MDB_node_read(own, &n, &q)) return st;
+    int level = 0;
+    if (int st = MDB_node_level(own, nullptr, &n, &q, &level)) return st;
+    std::uint32_t across = MDB_ROUTE_NO_ROAD;
+    if (!at_new) across = MDB_route_rec_road(recs[i + 1]);
+    else if (i > 0) across = MDB_route_rec_road(recs[i - 1]);
+    else if (env.start && env.start->road_id >= 0) across = static_cast<std::uint32_t>(env.start->road_id);
+    MDB_link_type links[MDB_DESC_MAX_LINKS];
+    int count = 0;
+    bool found = false;
+    if (across != MDB_ROUTE_NO_ROAD) {
+        const int st = MDB_node_links_read(own, node, links, MDB_DESC_MAX_LINKS, &count);
+        if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
+        for (int k = 0; k < count && !found; ++k)
+            if (links[k].road == across) {
+                *heading = static_cast<std::uint8_t>(links[k].heading + 128);
+                found = true;
+            }
+    }
+    MDB_road_pos_type rp;
+    if (int st = MDB_find_map_road_pos(other, &n.pos, at_new ? 1 : 0, *heading, found, radius, level != 0, env.cfg, env.work,
+                                       &rp))
+        return st;
+    item->cross_lat = rp.pos.lat;
+    item->cross_lon = rp.pos.lon;
+    item->cross_line = rp.candidate_id;
+    item->cross_piece = rp.piece;
+    MDB_route_node_rec_type& r = recs[i];
+    if (rp.road_id >= 0) finishSetRoad(r, static_cast<std::uint32_t>(rp.road_id));
+    std::uint32_t dist = 0;
+    bool isB = false;
+    if (!finishFarNode(rp, MDB_route_rec_node(recs[at_new ? i + 1 : i]), &dist, &item->cross_point, heading, &isB))
+        return MDB_BAD_DATA;
+    if (isB) item->cross_flags |= 0x40;
+    if (!at_new) *heading = static_cast<std::uint8_t>(*heading + 128);
+    const std::uint32_t length = dist / 107;
+    const int cls = static_cast<int>((rp.flags >> MDB_RPOS_CLASS_SHIFT) & 7);
+    const std::uint32_t factor = env.times ? env.times->class_time_factor[cls] : 0;
+    const std::uint32_t time = static_cast<std::uint32_t>(std::uint64_t{length} * factor / 1024 + 1);
+    // (The header stays the sum of the records and the start piece.)
+    result->length = finishAdd(result->length, r.length, length);
+    result->time = finishAdd(result->time, r.time, time);
+    r.length = length;
+    r.time = time;
+    return MDB_OK;
+}
+
+} // namespace
+
+int MDB_map_change_at_new(const MDB_map_change_env_type& env, MDB_route_result_type* result, std::uint32_t i,
+                          const MDB_rte_map_type* other, std::uint32_t radius, MDB_map_change_type* item,
+                          std::uint8_t* heading)
+{
+    return finishMapChangeRead(env, result, i, other, radius, item, heading, true);
+}
+
+int MDB_map_change_at_old(const MDB_map_change_env_type& env, MDB_route_result_type* result, std::uint32_t i,
+                          const MDB_rte_map_type* other, std::uint32_t radius, MDB_map_change_type* item,
+                          std::uint8_t* heading)
+{
+    return finishMapChangeRead(env, result, i, other, radius, item, heading, false);
+}
+
+namespace {
+
+// Most nodes the walk back to a keep code's fork passes (links of no length cannot make it
+// walk for ever).
+constexpr int kFinishForkSteps = 4000;
+
+// The fork record at node x on record k's leg, leg metres before its end; at: x's position,
+// links: x's links.
+MDB_route_node_rec_type finishForkRecord(const MDB_route_node_rec_type& k, std::uint32_t x, const MDB_position_type& at,
+                                         std::uint32_t leg, const MDB_node_desc_type& f, const MDB_desc_scratch_type& links)
+{
+    MDB_route_node_rec_type fork = k;
+    const std::uint32_t road = MDB_route_rec_road(k);
+    const bool direction = (k.rec_flags & 0x40) != 0;
+    finishSetNode(fork, x);
+    fork.node_lat = at.lat;
+    fork.node_lon = at.lon;
+    fork.maneuver = 0;
+    fork.delay = 0;
+    fork.length = leg;
+    const std::uint64_t time = k.length ? std::uint64_t{k.time} * leg / k.length : std::uint64_t{k.time} * leg;
+    fork.time = static_cast<std::uint32_t>(std::min<std::uint64_t>(time, k.time));
+    std::uint8_t angle = 0;
+    for (int j = 0; j < links.count; ++j)
+        if (links.links[j].road == road && ((links.links[j].flags & MDB_LINK_DIRECTION) != 0) == direction) {
+            angle = static_cast<std::uint8_t>(links.links[j].heading - static_cast<std::uint8_t>(f.arrival.heading + 128));
+            break;
+        }
+    fork.rec_flags = static_cast<std::uint8_t>((direction ? 0x40 : 0) | ((angle / 4) & 0x3F));
+    return fork;
+}
+
+} // namespace
+
+int MDB_find_keep_fork(const MDB_node_desc_type& d, const MDB_route_node_rec_type* recs, std::uint32_t count,
+                       std::uint32_t i, const MDB_rte_map_type* const* slots, int slot_count, const MDB_rte_cfg_type* cfg,
+                       MDB_keep_fork_type* out)
+{
+    if (!recs || !out || i == 0 || i >= count || !d.has_arrival) return MDB_NOT_FOUND;
+    const MDB_rte_map_type* slot = finishSlot(slots, slot_count, recs[i].map_id);
+    if (!slot || !slot->map) return MDB_NOT_FOUND;
+    std::uint32_t k = i - 1;
+    MDB_link_type link = d.arrival;
+    std::uint64_t walked = link.length, leg = link.length;
+    std::uint8_t turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);
+    MDB_desc_scratch_type scratch;
+    for (int step = 0; step < kFinishForkSteps && walked < 4000; ++step) {
+        if (recs[k].map_id != recs[k + 1].map_id) return MDB_NOT_FOUND;
+        const std::uint32_t x = link.target;
+        if (x == MDB_route_rec_node(recs[k])) {
+            // A record without a code is walked over, back along the road of the one before.
+            if ((recs[k].maneuver & 0x1F) != MDB_MAN_NONE || k == 0) return MDB_NOT_FOUND;
+            turn = static_cast<std::uint8_t>((recs[k].rec_flags & 0x3F) * 4);
+            --k;
+            if (MDB_link_by_road(nullptr, slot, static_cast<std::int32_t>(x), MDB_route_rec_road(recs[k]),
+                                 (recs[k].rec_flags & 0x40) == 0, &link) != MDB_OK)
+                return MDB_NOT_FOUND;
+            walked += link.length;
+            leg = link.length;
+            continue;
+        }
+        const MDB_desc_road_type on{MDB_route_rec_road(recs[k]), (recs[k].rec_flags >> 6) & 1, 0};
+        MDB_desc_road_type walkedRoad = on;
+        if (MDB_link_road_kind(slot->map, &link, &walkedRoad.kind) != MDB_OK) walkedRoad.kind = 0;
+        MDB_position_type at{0, 0};
+        MDB_node_desc_type f;
+        if (int st = MDB_describe_node(slot, cfg, &scratch, static_cast<std::int32_t>(x), &at, turn, walkedRoad, walkedRoad, &f,
+                                       nullptr, nullptr))
+            return st;
+        if (!f.no_others && f.ahead > 1) {
+            out->rec = finishForkRecord(recs[k], x, at, static_cast<std::uint32_t>(leg), f, scratch);
+            out->desc = f;
+            out->after = k;
+            return MDB_OK;
+        }
+        if (!f.has_arrival) return MDB_NOT_FOUND;
+        turn = f.has_straightest ? static_cast<std::uint8_t>(f.straightest.heading - (f.arrival.heading + 128)) : 0;
+        link = f.arrival;
+        walked += link.length;
+        leg += link.length;
+    }
+    return MDB_NOT_FOUND;
+}
+
 int MDB_mark_maneuver(int code, const MDB_rec_node_facts_type& here, int state, std::uint32_t previous_length, bool first,
                       std::uint8_t* marks)
 {
@@ -338,7 +531,7 @@ Revise_t finishReviseKind(const MDB_route_node_rec_type& prev, const MDB_rec_nod
 
 } // namespace
 
-void MDB_revise_previous(MDB_route_node_rec_type* prev, std::uint32_t length, const MDB_rec_node_facts_type& here,
+bool MDB_revise_previous(MDB_route_node_rec_type* prev, std::uint32_t length, const MDB_rec_node_facts_type& here,
                          const MDB_rec_node_facts_type& before, int* state, int* code, std::uint8_t* marks)
 {
     int s = *state;
@@ -365,4 +558,5 @@ void MDB_revise_previous(MDB_route_node_rec_type* prev, std::uint32_t length, co
         *state = s;
     }
     if ((*code == MDB_MAN_NONE || *code == MDB_MAN_RAMP_TO_RAMP) && here.leaving_named && !here.arriving_named) *marks |= 0x20;
+    return kind != Revise_t::none;
 }

@@ -77,6 +77,54 @@ int MDB_route_double_lone_records(MDB_route_result_type* result, std::size_t siz
 // node, nothing to drive) keeps code 20. 2 when the room (size bytes) is too small.
 int MDB_split_map_changes(MDB_route_result_type* result, std::size_t size);
 
+// What the map-change readers need of the calculation: the slots of its maps (by map id), the
+// start position (whose road arrives at the first record), the configuration, the travel times
+// of the classes and the road finder's storage.
+struct MDB_map_change_env_type {
+    const MDB_rte_map_type* const* slots = nullptr;
+    int slot_count = 0;
+    const MDB_road_pos_type* start = nullptr;
+    const MDB_rte_cfg_type* cfg = nullptr;
+    const MDB_route_ctx_type* times = nullptr;
+    MDB_line_work_type* work = nullptr;
+};
+
+// The crossing of the map change after record i (code 20) as a road position in the map of
+// `other`, within radius metres of the crossing node: MDB_map_change_at_new for changes into the
+// bridge map or another family (the crossing node is record i's own, the position lies in the
+// next record's map), MDB_map_change_at_old for changes out of the bridge map or into another
+// family after the meeting node (the crossing node is the next record's, the position lies in
+// record i's map). The item gets the position's point, line, piece and point index (one more,
+// and flag bit 6, when the node beyond is the position's node B); record i gets the position's
+// road and, as its length and time, the way from the position to the node beyond it (the next
+// record's node, or record i's own for _at_old); the header's length and time follow. *heading
+// ends as the heading along the road at the crossing the way the route goes, for the turn angle
+// of the crossing. The finder's status when no road is found, 1 when the node beyond is neither
+// node of the position (the item and record i then keep what was written), else the node
+// reader's status.
+int MDB_map_change_at_new(const MDB_map_change_env_type& env, MDB_route_result_type* result, std::uint32_t i,
+                          const MDB_rte_map_type* other, std::uint32_t radius, MDB_map_change_type* item,
+                          std::uint8_t* heading);
+int MDB_map_change_at_old(const MDB_map_change_env_type& env, MDB_route_result_type* result, std::uint32_t i,
+                          const MDB_rte_map_type* other, std::uint32_t radius, MDB_map_change_type* item,
+                          std::uint8_t* heading);
+
+// The fork that a keep code (24, 25) at record i belongs to: walking back from i's node along
+// the arriving road (d: i's node description, its arrival link the first step), over records
+// without a code in the same map, up to 4000 m, the first node with another link and more
+// than one link ahead. rec: the record for the fork's node, a copy of the record whose leg holds
+// it (after: its index) with the fork's node and position, the metres from the fork to the end
+// of that leg and their share of its seconds, no code, the direction bit of the leg and the turn
+// angle of the route's link there; desc: the fork's description. 3 when there is none.
+struct MDB_keep_fork_type {
+    MDB_route_node_rec_type rec;
+    MDB_node_desc_type desc;
+    std::uint32_t after = 0;
+};
+int MDB_find_keep_fork(const MDB_node_desc_type& d, const MDB_route_node_rec_type* recs, std::uint32_t count,
+                       std::uint32_t i, const MDB_rte_map_type* const* slots, int slot_count, const MDB_rte_cfg_type* cfg,
+                       MDB_keep_fork_type* out);
+
 // What the pass knows of a record's node when it marks and revises manoeuvre codes.
 struct MDB_rec_node_facts_type {
     bool described = false;       // desc holds the node's description
@@ -101,8 +149,9 @@ int MDB_mark_maneuver(int code, const MDB_rec_node_facts_type& here, int state, 
 // The rules that revise the previous record (prev, whose code is *state and turn angle pt) from
 // this record's code *code and marks *marks, over a short unnamed link or ramp between the two:
 // a turn and its continuation become one turn at the first node (the merge), an exit followed
-// by a turn becomes the turn. *state ends as the previous record's code.
-void MDB_revise_previous(MDB_route_node_rec_type* prev, std::uint32_t length, const MDB_rec_node_facts_type& here,
+// by a turn becomes the turn. *state ends as the previous record's code. True when the previous
+// record was revised.
+bool MDB_revise_previous(MDB_route_node_rec_type* prev, std::uint32_t length, const MDB_rec_node_facts_type& here,
                          const MDB_rec_node_facts_type& before, int* state, int* code, std::uint8_t* marks);
 
 #endif

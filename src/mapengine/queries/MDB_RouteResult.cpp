@@ -609,17 +609,21 @@ int routeResultCode(const MDB_route_node_rec_type& r)
 // The code of record i inside its map, with its marks, and the revision of the previous record
 // (before: the facts of its node; here: this node's, filled in); the exits counted go with a
 // code that leaves a roundabout. Returns the code.
+// (state: the code the pass carries from the record before, which a merge or a keep fork may
+// have left other than that record's own; *revised: whether the record before was revised.)
 int routeResultCodeRecord(RouteResultRoads_t* known, const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
                     MDB_route_node_rec_type* recs, std::uint32_t i, int previous, std::uint32_t bridge_map_id,
-                    const MDB_rec_node_facts_type& before, MDB_rec_node_facts_type* here, RouteResultExits_t* exits)
+                    const MDB_rec_node_facts_type& before, MDB_rec_node_facts_type* here, RouteResultExits_t* exits,
+                    int state, bool* revised)
 {
     int code = routeResultManeuver(known, slot, cfg, recs, i, previous, bridge_map_id, here);
-    const int state = recs[i - 1].maneuver & 0x1F;
     std::uint8_t marks = static_cast<std::uint8_t>(recs[i].maneuver & 0xE0);
     code = MDB_mark_maneuver(code, *here, state, recs[i - 1].length, false, &marks);
-    if (here->described && state != MDB_MAN_BEFORE_MAP_CHANGE && state != MDB_MAN_AFTER_MAP_CHANGE) {
-        int revised = state;
-        MDB_revise_previous(&recs[i - 1], recs[i].length, *here, before, &revised, &code, &marks);
+    *revised = false;
+    const int own = recs[i - 1].maneuver & 0x1F;
+    if (here->described && own != MDB_MAN_BEFORE_MAP_CHANGE && own != MDB_MAN_AFTER_MAP_CHANGE) {
+        int s = state;
+        *revised = MDB_revise_previous(&recs[i - 1], recs[i].length, *here, before, &s, &code, &marks);
     }
     // Mark 0x20 sends the reader to the next record's road for the name: never to a record
     // without one (the last before a map change).
@@ -630,6 +634,82 @@ int routeResultCodeRecord(RouteResultRoads_t* known, const MDB_rte_map_type* slo
         recs[i].maneuver = static_cast<std::uint8_t>(marks | (code & 0x1F));
     if (code == MDB_MAN_NONE) routeResultFlagChange(known, slot, recs, i);
     return code;
+}
+
+// A record that goes on along the road it arrived by without a manoeuvre is no node guidance
+// needs: the record before takes its metres and seconds, and it goes (the exits of a roundabout
+// at its node are counted already). Not at the first or last record, nor after a map change,
+// nor where the route turns back along the road (the direction bits differ): the record before
+// would then name a leg that is no way along its road.
+bool routeResultMergeAlong(MDB_route_result_type* result, std::uint32_t i)
+{
+    auto* recs = reinterpret_cast<MDB_route_node_rec_type*>(reinterpret_cast<std::uint8_t*>(result) + result->recs_offset);
+    if (i == 0 || i + 1 >= result->rec_count) return false;
+    MDB_route_node_rec_type& p = recs[i - 1];
+    const MDB_route_node_rec_type& r = recs[i];
+    const int before = routeResultCode(p);
+    if (routeResultCode(r) != MDB_MAN_NONE || MDB_route_rec_road(p) != MDB_route_rec_road(r) || ((p.rec_flags ^ r.rec_flags) & 0x40) ||
+        MDB_route_rec_road(r) == MDB_ROUTE_NO_ROAD || before == MDB_MAN_BEFORE_MAP_CHANGE || before == MDB_MAN_AFTER_MAP_CHANGE)
+        return false;
+    p.length = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{p.length} + r.length, 0xFFFFFFFFu));
+    p.time = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{p.time} + r.time, 0xFFFFFFFFu));
+    std::memmove(&recs[i], &recs[i + 1], (result->rec_count - i - 1) * sizeof(MDB_route_node_rec_type));
+    --result->rec_count;
+    return true;
+}
+
+// Whether the fork a keep code belongs to is looked for: a keep code (24, 25) from a road of
+// class 3 or more that is no roundabout nor ferry, whose arrival link is shorter than 4000 m.
+bool routeResultSeeksFork(int code, const MDB_rec_node_facts_type& here)
+{
+    if (code != MDB_MAN_KEEP_LEFT && code != MDB_MAN_KEEP_RIGHT) return false;
+    if (!here.described || !here.desc.has_arrival || here.desc.arrival.length >= 4000 || here.arriving_class < 3) return false;
+    const int kind = here.arriving_kind;
+    return kind == MDB_ROAD_KIND_ORDINARY || kind == 1 || kind == MDB_ROAD_KIND_RAMP;
+}
+
+// The keep code at the fork a keep code at record *i belongs to. Where the road forks before
+// the record with ramps on one side only, among major roads (class and level 3 or more), and
+// every link on each side is a ramp, guidance says to keep to the side without ramps at the fork
+// itself: a record for the fork is inserted into the leg that holds it (which keeps the metres
+// and seconds before the fork) with the keep code turned to that side; a fork at the end of the
+// leg (no metres to it) takes the code on that leg's own record. The record at *i keeps its own
+// code. The leg's record loses its whole-road mark (its leg ends at the fork now) and keeps its
+// own turn angle and direction bit, also when the walk passed records on its way back. Answers
+// the code carried to the next record: the fork's, or -1 when nothing changed.
+int routeResultKeepFork(MDB_route_result_type* result, std::size_t size, const MDB_rte_map_type* const* slots,
+                        int slot_count, const MDB_rte_cfg_type* cfg, const MDB_rec_node_facts_type& here, std::uint32_t* i)
+{
+    auto* recs = reinterpret_cast<MDB_route_node_rec_type*>(reinterpret_cast<std::uint8_t*>(result) + result->recs_offset);
+    const int code = routeResultCode(recs[*i]);
+    if (!routeResultSeeksFork(code, here)) return -1;
+    MDB_keep_fork_type fork;
+    if (MDB_find_keep_fork(here.desc, recs, result->rec_count, *i, slots, slot_count, cfg, &fork) != MDB_OK) return -1;
+    MDB_route_node_rec_type& k = recs[fork.after];
+    if (k.maneuver == MDB_MAN_BEFORE_MAP_CHANGE || k.maneuver == MDB_MAN_AFTER_MAP_CHANGE) return -1;
+    const MDB_node_desc_type& f = fork.desc;
+    if (f.left_ramps == f.right_ramps || f.same_ramps != 0 || f.max_class < 3 || f.max_level < 3 || f.left != f.left_ramps ||
+        f.right != f.right_ramps)
+        return -1;
+    int side = code;
+    if (code == MDB_MAN_KEEP_RIGHT && f.right_ramps && !f.left_ramps) side = MDB_MAN_KEEP_LEFT;
+    else if (code == MDB_MAN_KEEP_LEFT && f.left_ramps && !f.right_ramps) side = MDB_MAN_KEEP_RIGHT;
+    k.rec_flags &= 0x7F;
+    if (fork.rec.length == 0) {
+        k.maneuver = static_cast<std::uint8_t>((k.maneuver & 0xE0) | side);
+        return side;
+    }
+    if (std::uint64_t{result->recs_offset} + (std::uint64_t{result->rec_count} + 1) * sizeof(MDB_route_node_rec_type) > size)
+        return -1;
+    k.length = k.length > fork.rec.length ? k.length - fork.rec.length : 0;
+    k.time = k.time > fork.rec.time ? k.time - fork.rec.time : 0;
+    fork.rec.maneuver = static_cast<std::uint8_t>(side);
+    const std::uint32_t at = fork.after + 1;
+    std::memmove(&recs[at + 1], &recs[at], (result->rec_count - at) * sizeof(MDB_route_node_rec_type));
+    recs[at] = fork.rec;
+    ++result->rec_count;
+    ++*i;
+    return side;
 }
 
 // Whether record r leaves its node along a one-way: its leaving link on its road (by its
@@ -660,6 +740,9 @@ int routeResultMergeCloseTurns(MDB_route_node_rec_type* recs, std::uint32_t coun
         MDB_route_node_rec_type& r = recs[i];
         const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, r.map_id);
         if (!slot || p.length > 30) continue;
+        // (A map change keeps its code: its record's road may be one of the next map's.)
+        const int change = routeResultCode(r);
+        if (change == MDB_MAN_BEFORE_MAP_CHANGE || change == MDB_MAN_AFTER_MAP_CHANGE) continue;
         const int across = (slot->flags & MDB_SLOT_LEFT_HAND) ? 2 : 6;
         if (routeResultCode(p) != across && routeResultCode(r) != across) continue;
         const std::uint8_t sum = static_cast<std::uint8_t>((p.rec_flags & 0x3F) * 4 + (r.rec_flags & 0x3F) * 4);
@@ -736,17 +819,60 @@ int routeResultFixBridgeTurns(MDB_route_node_rec_type* recs, std::uint32_t count
 }
 
 
-// The turn angle at a map change, from the way the route arrives at the last node of the old
-// map to the way it leaves the first node of the new one (the two nodes lie at one place):
-// angles within 32 units of straight on count as straight on. 0 when a heading cannot be read.
-std::uint8_t routeResultCrossingFlags(const MDB_route_node_rec_type* recs, std::uint32_t count,
-                                      const MDB_rte_map_type* const* slots, int slot_count, const MDB_road_pos_type* start,
-                                      const MDB_road_pos_type* end, std::uint32_t i)
+// The reader of a map change of a kind (1 to 4) fills the item reserved for it: a change into
+// the bridge map or another family is looked for in the next record's map at record i's node,
+// one out of the bridge map or into another family after the meeting node in record i's own
+// map at the next record's node (within the bridge radius in the bridge map, else 100 m). False
+// when the reader failed: the item then has the crossing node's place only.
+bool routeResultReadChange(const MDB_map_change_env_type& env, MDB_route_result_type* result, MDB_map_change_type* item,
+                           std::uint32_t i, int kind, std::uint32_t bridge_map_id, std::uint8_t* heading)
+{
+    const MDB_route_node_rec_type* recs =
+        reinterpret_cast<const MDB_route_node_rec_type*>(reinterpret_cast<const std::uint8_t*>(result) + result->recs_offset);
+    const bool atNew = kind == MDB_MAP_CHANGE_INTO_BRIDGE || kind == MDB_MAP_CHANGE_FAMILY;
+    const MDB_route_node_rec_type& at = atNew ? recs[i] : recs[i + 1];
+    MDB_map_change_type filled;
+    filled.cross_lat = at.node_lat;
+    filled.cross_lon = at.node_lon;
+    std::memcpy(item, &filled, sizeof filled);
+    const bool bridge = kind == MDB_MAP_CHANGE_INTO_BRIDGE || kind == MDB_MAP_CHANGE_IN_BRIDGE;
+    const MDB_rte_map_type* other = routeResultSlot(env.slots, env.slot_count,
+                                                    bridge ? bridge_map_id : kind == MDB_MAP_CHANGE_FAMILY ? recs[i + 1].map_id
+                                                                                                           : recs[i].map_id);
+    const std::uint32_t radius = bridge ? MDB_rte_cfg_or_default(env.cfg).bridge_radius : 100;
+    const int st = atNew ? MDB_map_change_at_new(env, result, i, other, radius, &filled, heading)
+                         : MDB_map_change_at_old(env, result, i, other, radius, &filled, heading);
+    if (st != MDB_OK) return false;
+    std::memcpy(item, &filled, sizeof filled);
+    return true;
+}
+
+// The turn angle of a map change (bits 0 to 5 of the item's flags) at its code-21 record i:
+// from the heading h the reader left at the crossing to the way the route leaves the next map's
+// first node (kinds 1 and 3), or from the way it arrives at the old map's last node to h (kinds
+// 2 and 4); without h, from the arrival at the old map's last node to the leaving of the new
+// map's first (the two nodes lie at one place). Within 32 units of straight on counts as straight
+// on; 0 when a heading cannot be read.
+std::uint8_t routeResultCrossingFlags(const MDB_map_change_env_type& env, const MDB_route_node_rec_type* recs,
+                                      std::uint32_t count, const MDB_road_pos_type* end, std::uint32_t i, int kind,
+                                      const std::uint8_t* h)
 {
     std::uint8_t in = 0, out = 0;
-    if (MDB_record_heading(recs, count, slots, slot_count, start, end, i - 1, false, &in) != MDB_OK ||
-        MDB_record_heading(recs, count, slots, slot_count, start, end, i, true, &out) != MDB_OK)
-        return 0;
+    const auto heading = [&](std::uint32_t k, bool leaving, std::uint8_t* v) {
+        return MDB_record_heading(recs, count, env.slots, env.slot_count, env.start, end, k, leaving, v) == MDB_OK;
+    };
+    const bool atNew = kind == MDB_MAP_CHANGE_INTO_BRIDGE || kind == MDB_MAP_CHANGE_FAMILY;
+    bool ok = false;
+    if (h && atNew) {
+        in = *h;
+        ok = heading(i, true, &out);
+    } else if (h) {
+        out = *h;
+        ok = heading(i - 1, false, &in);
+    } else {
+        ok = heading(i - 1, false, &in) && heading(i, true, &out);
+    }
+    if (!ok) return 0;
     std::uint8_t angle = static_cast<std::uint8_t>(out - in);
     if (angle < 32 || angle > 224) angle = 0;
     return static_cast<std::uint8_t>(angle / 4);
@@ -754,16 +880,18 @@ std::uint8_t routeResultCrossingFlags(const MDB_route_node_rec_type* recs, std::
 
 // Codes 20 and 21 with the kinds of the map changes: the last record of a map before another
 // map gets 20, the record after it 21, both with the change's kind; a change of family or into
-// or out of the bridge map fills the next item (the crossing's place at the first record's node,
-// its turn angle at the second). A record doubled for being alone in its map takes the kind of
-// the change into it. 2 when more items are needed than were reserved, 1 when fewer were used.
-int routeResultMapChanges(MDB_route_result_type* result, MDB_map_change_type* items, MDB_route_node_rec_type* recs,
-                          const MDB_rte_map_type* const* slots, int slot_count, const MDB_road_pos_type* start,
+// or out of the bridge map fills the next item (MDB_map_change_at_new or _at_old at the code-20
+// record, the turn angle at the code-21 record). A record doubled for being alone in its map
+// takes the kind of the change into it. 2 when more items are needed than were reserved, 1 when
+// fewer were used.
+int routeResultMapChanges(MDB_route_result_type* result, MDB_map_change_type* items, const MDB_map_change_env_type& env,
                           const MDB_road_pos_type* end, std::uint32_t bridge_map_id, std::int32_t meeting_node)
 {
+    auto* recs = reinterpret_cast<MDB_route_node_rec_type*>(reinterpret_cast<std::uint8_t*>(result) + result->recs_offset);
     const std::uint32_t n = result->rec_count;
     std::uint32_t filled = 0;
-    bool passed = false;
+    bool passed = false, read = false;
+    std::uint8_t h = 0;
     int previous = MDB_MAN_NONE, kind = MDB_MAP_CHANGE_NONE;
     const auto mark = [&recs](std::uint32_t i, int code, int k) {
         recs[i].maneuver = static_cast<std::uint8_t>((k << 5) | code);
@@ -780,22 +908,19 @@ int routeResultMapChanges(MDB_route_result_type* result, MDB_map_change_type* it
             if (kind != MDB_MAP_CHANGE_NONE) ++filled;
             previous = MDB_MAN_AFTER_MAP_CHANGE;
         } else if (!last && recs[i + 1].map_id != r.map_id) {
-            kind = MDB_map_change_kind(routeResultSlot(slots, slot_count, r.map_id),
-                                       routeResultSlot(slots, slot_count, recs[i + 1].map_id), bridge_map_id, passed);
+            kind = MDB_map_change_kind(routeResultSlot(env.slots, env.slot_count, r.map_id),
+                                       routeResultSlot(env.slots, env.slot_count, recs[i + 1].map_id), bridge_map_id, passed);
             mark(i, MDB_MAN_BEFORE_MAP_CHANGE, kind);
             if (kind != MDB_MAP_CHANGE_NONE) {
                 if (filled >= result->item_count || !items) return MDB_NO_ROOM;
-                MDB_map_change_type item;
-                const MDB_route_node_rec_type& at = kind == MDB_MAP_CHANGE_INTO_BRIDGE || kind == MDB_MAP_CHANGE_FAMILY ? r : recs[i + 1];
-                item.cross_lat = at.node_lat;
-                item.cross_lon = at.node_lon;
-                std::memcpy(&items[filled], &item, sizeof item);
+                read = routeResultReadChange(env, result, &items[filled], i, kind, bridge_map_id, &h);
             }
             previous = MDB_MAN_BEFORE_MAP_CHANGE;
         } else if (previous == MDB_MAN_BEFORE_MAP_CHANGE) {
             mark(i, MDB_MAN_AFTER_MAP_CHANGE, kind);
             if (kind != MDB_MAP_CHANGE_NONE) {
-                items[filled].cross_flags = routeResultCrossingFlags(recs, n, slots, slot_count, start, end, i);
+                const std::uint8_t angle = routeResultCrossingFlags(env, recs, n, end, i, kind, read ? &h : nullptr);
+                items[filled].cross_flags = static_cast<std::uint8_t>((items[filled].cross_flags & 0x40) | angle);
                 ++filled;
             }
             previous = MDB_MAN_AFTER_MAP_CHANGE;
@@ -896,16 +1021,24 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
     }
     if (int st = MDB_route_double_lone_records(result, size)) return st;
     recs = reinterpret_cast<MDB_route_node_rec_type*>(base + result->recs_offset);
-    if (int st = routeResultMapChanges(result, items, recs, slots, slot_count, start, end, bridge_map_id, meeting_node))
-        return st;
+    MDB_route_ctx_type times;  // the travel times of the classes
+    if (MDB_route_cost_setup(&times, cfg, 0) == MDB_OK) MDB_route_cost_travel(&times);
+    MDB_line_work_type work;  // the road finder's at map changes
+    MDB_map_change_env_type env;
+    env.slots = slots;
+    env.slot_count = slot_count;
+    env.start = start;
+    env.cfg = cfg;
+    env.times = &times;
+    env.work = &work;
+    if (int st = routeResultMapChanges(result, items, env, end, bridge_map_id, meeting_node)) return st;
     // Manoeuvres at the nodes inside one map.
     if (slots && slot_count > 0) {
         int previous = MDB_MAN_NONE;
         RouteResultRoads_t known(memo);
         RouteResultExits_t exits;
-        MDB_route_ctx_type times;  // the travel times of the classes
-        if (MDB_route_cost_setup(&times, cfg, 0) == MDB_OK) MDB_route_cost_travel(&times);
         MDB_rec_node_facts_type before;  // of the previous record's node
+        int carried = -1;  // the state for the next record when it is not the previous record's code
         for (std::uint32_t i = 0; i + 1 < result->rec_count; ++i) {
             const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, recs[i].map_id);
             // (A failure leaves the record as it was.)
@@ -913,13 +1046,22 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
             const bool inside = i > 0 && recs[i].map_id == recs[i - 1].map_id && recs[i].map_id == recs[i + 1].map_id;
             MDB_rec_node_facts_type here;
             here.turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);
+            const int state = carried >= 0 || i == 0 ? std::max(carried, 0) : recs[i - 1].maneuver & 0x1F;
+            carried = -1;
             if (inside && (recs[i].maneuver & 0x1F) == 0) {
-                const int code = routeResultCodeRecord(&known, slot, cfg, recs, i, previous, bridge_map_id, before, &here, &exits);
+                bool revised = false;
+                const int code = routeResultCodeRecord(&known, slot, cfg, recs, i, previous, bridge_map_id, before, &here, &exits,
+                                                       state, &revised);
                 if (code != MDB_MAN_NONE) previous = code;
+                if (!revised) carried = routeResultKeepFork(result, size, slots, slot_count, cfg, here, &i);
             }
             before = here;
             // The exits passed on the way to the next record.
             if (recs[i].map_id == recs[i + 1].map_id) routeResultCountExits(&known, slot, recs, i, &exits);
+            if (inside && routeResultMergeAlong(result, i)) {
+                carried = MDB_MAN_NONE;
+                --i;  // the next record took its place
+            }
         }
         if (int st = routeResultMergeCloseTurns(recs, result->rec_count, slots, slot_count)) return st;
     }
@@ -929,6 +1071,96 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
     const MDB_rte_map_type* bridge = bridge_map_id ? routeResultSlot(slots, slot_count, bridge_map_id) : nullptr;
     if (bridge && bridge->map) return routeResultFixBridgeTurns(recs, result->rec_count, bridge, start);
     return MDB_OK;
+}
+
+namespace {
+
+// Most links one record's leg is walked along (a leg passes the nodes of one road).
+constexpr int kRouteResultLegLinks = 65536;
+
+} // namespace
+
+bool MDB_route_leg_links(const MDB_rte_map_type* slot, const MDB_route_node_rec_type& r, std::uint32_t to,
+                         std::vector<MDB_link_type>* links)
+{
+    links->clear();
+    const std::uint32_t road = MDB_route_rec_road(r);
+    const bool direction = (r.rec_flags & 0x40) != 0;
+    std::uint32_t at = MDB_route_rec_node(r);
+    MDB_link_type read[MDB_DESC_MAX_LINKS];
+    for (int k = 0; k < kRouteResultLegLinks; ++k) {
+        int count = 0;
+        if (MDB_node_links_read(slot, static_cast<std::int32_t>(at), read, MDB_DESC_MAX_LINKS, &count) != MDB_OK) break;
+        // The link on the road by the direction bit; of two (a road that passes the node twice),
+        // the one that reaches `to`.
+        const MDB_link_type* on = nullptr;
+        for (int j = 0; j < count; ++j)
+            if (read[j].road == road && ((read[j].flags & MDB_LINK_DIRECTION) != 0) == direction && (!on || read[j].target == to))
+                on = &read[j];
+        if (!on) break;
+        links->push_back(*on);
+        if (on->target == to) return true;
+        at = on->target;
+    }
+    links->clear();
+    return false;
+}
+
+namespace {
+
+// The delays the callback gives the links of record r's leg (to the next record's node `to`),
+// each asked with the link's nodes, length and share of r's seconds; negative answers count 0.
+std::uint64_t routeResultLegDelay(const MDB_rte_map_type* slot, const MDB_route_node_rec_type& r, const MDB_route_node_rec_type& next,
+                                  const MDB_position_type& first, const std::vector<MDB_link_type>& links,
+                                  MDB_leg_delay_fn leg_delay, std::uintptr_t data)
+{
+    std::uint64_t delay = 0;
+    MDB_position_type here{r.node_lat, r.node_lon};
+    std::int32_t node = static_cast<std::int32_t>(MDB_route_rec_node(r));
+    for (std::size_t k = 0; k < links.size(); ++k) {
+        const MDB_link_type& l = links[k];
+        MDB_position_type there{next.node_lat, next.node_lon};
+        if (k + 1 < links.size()) {
+            MDB_node_type n;
+            MDB_node_query_type q;
+            q.id = static_cast<std::int32_t>(l.target);
+            if (MDB_node_read_core(slot, &n, &q) == MDB_OK) there = n.pos;
+        }
+        MDB_leg_delay_info_type info;
+        info.map = slot->map;
+        info.slot = slot;
+        info.road_class = static_cast<std::uint8_t>(MDB_link_class(l));
+        info.road = static_cast<std::int32_t>(MDB_route_rec_road(r));
+        info.time = links.size() == 1 || r.length == 0
+                        ? r.time
+                        : static_cast<std::uint32_t>(std::uint64_t{r.time} * l.length / r.length);
+        info.node = node;
+        info.next_node = static_cast<std::int32_t>(l.target);
+        info.node_pos = &here;
+        info.next_pos = &there;
+        info.reference = &first;
+        info.length = links.size() == 1 ? r.length : l.length;
+        const std::int32_t answer = leg_delay(&info, data);
+        if (answer > 0) delay += static_cast<std::uint32_t>(answer);
+        here = there;
+        node = static_cast<std::int32_t>(l.target);
+    }
+    return delay;
+}
+
+} // namespace
+
+int MDB_insert_passed_node(MDB_route_result_type* result, std::size_t size, const MDB_rte_map_type* const* slots,
+                           int slot_count, const MDB_rte_cfg_type* cfg, std::uint32_t i)
+{
+    if (!result || !routeResultFits(result, size)) return MDB_BAD_DATA;
+    if (i + 1 >= result->rec_count) return MDB_OK;
+    const auto* recs = reinterpret_cast<const MDB_route_node_rec_type*>(reinterpret_cast<const std::uint8_t*>(result) +
+                                                                        result->recs_offset);
+    RouteResultRoads_t known(nullptr);
+    MDB_route_ctx_type times;
+    if (MDB_route_cost_setup(&times, cfg, 0) == MDB_OK) MDB_route_cost_travel(&times);
+    return routeResultInsertPassedNode(result, size, &known, routeResultSlot(slots, slot_count, recs[i].map_id), times, i);
 }
 
 int MDB_apply_leg_delays(MDB_route_result_type* result, std::size_t size, const MDB_rte_map_type* const* slots,
@@ -942,6 +1174,7 @@ int MDB_apply_leg_delays(MDB_route_result_type* result, std::size_t size, const 
     if (result->rec_count == 0) return MDB_OK;
     const MDB_position_type first{recs[0].node_lat, recs[0].node_lon};
     std::uint64_t total = result->time;
+    std::vector<MDB_link_type> links;
     for (std::uint32_t i = 0; i + 1 < result->rec_count; ++i) {
         MDB_route_node_rec_type& r = recs[i];
         const MDB_route_node_rec_type& next = recs[i + 1];
@@ -950,25 +1183,12 @@ int MDB_apply_leg_delays(MDB_route_result_type* result, std::size_t size, const 
             continue;
         const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, r.map_id);
         if (!slot || !slot->map) continue;
-        MDB_link_type link;
-        if (MDB_link_between(nullptr, slot, static_cast<std::int32_t>(node), static_cast<std::int32_t>(to), -1, &link) != MDB_OK ||
-            link.road != road)
-            continue;
-        const MDB_position_type here{r.node_lat, r.node_lon}, there{next.node_lat, next.node_lon};
-        MDB_leg_delay_info_type info;
-        info.map = slot->map;
-        info.slot = slot;
-        info.road_class = static_cast<std::uint8_t>(MDB_link_class(link));
-        info.road = static_cast<std::int32_t>(road);
-        info.time = r.time;
-        info.node = static_cast<std::int32_t>(node);
-        info.next_node = static_cast<std::int32_t>(to);
-        info.node_pos = &here;
-        info.next_pos = &there;
-        info.reference = &first;
-        info.length = r.length;
-        const std::int32_t answer = leg_delay(&info, leg_delay_data);
-        const std::uint32_t delay = answer > 0 ? static_cast<std::uint32_t>(answer) : 0;
+        // A leg that passes nodes without records (its record took theirs) is asked link by
+        // link, as the search asked it.
+        if (!MDB_route_leg_links(slot, r, to, &links)) continue;
+        const std::uint32_t delay =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(routeResultLegDelay(slot, r, next, first, links, leg_delay, leg_delay_data),
+                                                               0xFFFFFFFFu));
         r.delay = delay;
         r.time = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{r.time} + delay, 0xFFFFFFFFu));
         total += delay;

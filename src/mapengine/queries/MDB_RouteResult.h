@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct MDB_route_result_type {
     std::uint32_t rec_count = 0;
@@ -153,6 +154,23 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
                      const MDB_road_pos_type* end, const MDB_rte_map_type* const* slots = nullptr, int slot_count = 0,
                      const MDB_rte_cfg_type* cfg = nullptr, MDB_finish_memo_type* memo = nullptr,
                      std::uint32_t bridge_map_id = 0, std::int32_t meeting_node = -1);
+
+// Where record i's leaving link ends at a node short of the next record's (on roads below level
+// 3, and on ramps and roads of kind 1 at any level), a record for that node is inserted after
+// i: i keeps the link's length and seconds by its class (its extra seconds kept), the new record
+// the rest, no code, i's road and direction bit, and as turn angle the bend of the road there.
+// The finishing pass inserts them and then merges those that need no manoeuvre back into the
+// record before. 1 when i's leaving link or the way on cannot be found (the record is inserted
+// in the second case), 2 without room (size bytes) for one more record.
+int MDB_insert_passed_node(MDB_route_result_type* result, std::size_t size, const MDB_rte_map_type* const* slots,
+                           int slot_count, const MDB_rte_cfg_type* cfg, std::uint32_t i);
+
+// The links of record r's leg to the node `to` (the next record's, in r's map): from r's node
+// along r's road by its direction bit, node by node (a record that goes on along its road
+// takes the records of the nodes after it, so that its leg may pass several). False when the
+// chain breaks before `to`: links then holds nothing.
+bool MDB_route_leg_links(const MDB_rte_map_type* slot, const MDB_route_node_rec_type& r, std::uint32_t to,
+                         std::vector<MDB_link_type>* links);
 
 // The leg delays of a finished result: for every record but the last whose node and the next
 // record's node are nodes of one map and whose road is known, the callback's answer (0 when

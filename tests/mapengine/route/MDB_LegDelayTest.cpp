@@ -103,13 +103,16 @@ TEST(LegDelay, SearchAndResultAgainstDijkstra)
                     EXPECT_EQ(static_cast<std::uint32_t>(std::lround(ref.cost)), run.cost);
                     // The result: every leg on the delayed road carries the delay, no leg runs
                     // on the closed road, and the route's time holds the delays.
-                    std::uint32_t delays = 0;
+                    // (A record that took the records of the nodes after it along its road
+                    // holds the delays of all its links.)
+                    std::uint32_t delays = 0, expected = 0;
                     for (std::size_t i = 0; i + 1 < run.steps.size(); ++i) {
                         const std::uint32_t road = maps.Map(run.steps[i].map).roadOfOffset.at(run.steps[i].road);
                         EXPECT_NE(kLegClosedRoad, road);
-                        EXPECT_EQ(road == kLegDelayRoad ? std::uint32_t{kLegDelaySeconds} : 0u, run.steps[i].delay) << "step " << i;
+                        expected += road == kLegDelayRoad ? std::uint32_t{kLegDelaySeconds} : 0u;
                         delays += run.steps[i].delay;
                     }
+                    EXPECT_EQ(expected, delays);
                     if (delays) ++delayedRoutes;
                     maps.ExpectChainOfLinks(run);
                 }
@@ -140,8 +143,11 @@ TEST(LegDelay, ResultTimeHoldsTheDelays)
     ASSERT_EQ(plain.steps.size(), delayed.steps.size());
     EXPECT_EQ(plain.time + 14, delayed.time);
     EXPECT_EQ(plain.cost + 14, delayed.cost);
-    for (std::size_t i = 0; i + 1 < delayed.steps.size(); ++i)
-        EXPECT_EQ(delayed.steps[i].length > 105 ? 7u : 0u, delayed.steps[i].delay) << "step " << i;
+    // Two links of the one road are longer than 105 m: the record that stands for the road's
+    // three links holds both delays.
+    std::uint32_t delays = 0;
+    for (const routetest::Step_t& s : delayed.steps) delays += s.delay;
+    EXPECT_EQ(14u, delays);
 }
 
 } // namespace

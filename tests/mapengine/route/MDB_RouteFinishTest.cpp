@@ -405,7 +405,8 @@ TEST(RouteFinish, RoadFlagChangesWithoutAManoeuvre)
 // A record whose leaving link ends short of the next record's node (the record of junction 1
 // is missing) gets one for that node: the first keeps the link's length, the new one the rest;
 // the seconds are shared without loss; its turn angle is the road's bend there. On roads of
-// level 3 and above only ramps (and kind 1) get it.
+// level 3 and above only ramps (and kind 1) get it. The finishing pass then merges it back:
+// the route goes on along its road there without a manoeuvre.
 TEST(RouteFinish, APassedNodeGetsItsRecord)
 {
     const struct {
@@ -439,8 +440,15 @@ TEST(RouteFinish, APassedNodeGetsItsRecord)
         ASSERT_EQ(MDB_OK, MDB_link_by_road(nullptr, slot, static_cast<std::int32_t>(legs[0].node), legs[0].road, legs[0].direction, &link));
         const OnMap_t f = FinishOnMap(legs, slot, 1);
         ASSERT_EQ(MDB_OK, f.status);
-        const MDB_route_result_type* result = f.result;
-        const MDB_route_node_rec_type* recs = f.recs;
+        ASSERT_EQ(2u, f.result->rec_count) << "merged back";
+        EXPECT_EQ(500u, f.recs[0].length);
+        EXPECT_EQ(60u, f.recs[0].time);
+        std::vector<std::uint8_t> area(sizeof(MDB_route_result_type) + 3 * sizeof(MDB_route_node_rec_type));
+        ASSERT_EQ(MDB_OK, MDB_route_result_write(area.data(), area.size(), legs.data(), 2, 100, 0, 0));
+        auto* result = reinterpret_cast<MDB_route_result_type*>(area.data());
+        if (row.inserted) EXPECT_EQ(MDB_NO_ROOM, MDB_insert_passed_node(result, area.size() - 1, &slot, 1, nullptr, 0));
+        ASSERT_EQ(MDB_OK, MDB_insert_passed_node(result, area.size(), &slot, 1, nullptr, 0));
+        const MDB_route_node_rec_type* recs = MDB_route_result_recs(result, area.size());
         if (!row.inserted) {
             EXPECT_EQ(2u, result->rec_count);
             EXPECT_EQ(500u, recs[0].length);
@@ -562,3 +570,145 @@ TEST(RouteFinish, MarksAndTheRevisionOfThePreviousRecord)
 }
 
 } // namespace
+
+// A motorway (M1, class 4, level 3) from junction 0 east over junction 1 to junction 2, where
+// M1 goes on slightly left and M2 leaves slightly right; at junction 1 a way leaves slightly
+// right (the row's line type: 9 a ramp, 6 an ordinary road). The route keeps right onto M2 at
+// junction 2; its record at junction 0 names the leg over junction 1 (no node of its own: the
+// road's level is 3).
+RoadNetwork_t KeepFork(std::uint8_t sideType, std::uint32_t forkLength)
+{
+    RoadNetwork_t net;
+    net.junctions = {{2300000, 400000}, {2300000, 400040}, {2300000, 400080}, {2299988, 400080}, {2300006, 400120}, {2299994, 400120}};
+    RnRoad_t m1;
+    m1.junctions = {0, 1, 2, 4};
+    m1.lengths = {200, forkLength, 100};
+    m1.roadClass = 4;
+    m1.level = 3;
+    m1.lineType = 1;
+    m1.names = {"M1"};
+    RnRoad_t side;
+    side.junctions = {1, 3};
+    side.roadClass = 3;
+    side.level = 3;
+    side.lineType = sideType;
+    RnRoad_t m2;
+    m2.junctions = {2, 5};
+    m2.roadClass = 4;
+    m2.level = 3;
+    m2.lineType = 1;
+    m2.names = {"M2"};
+    net.roads = {m1, side, m2};
+    return net;
+}
+
+// The fork a keep code belongs to: with a ramp on the right at junction 1 guidance says "keep
+// left" there (the side without ramps), in a record of its own that takes the metres and
+// seconds from the fork on; the keep right at junction 2 stays. An ordinary road at the fork is
+// no reason for it.
+TEST(RouteFinish, AKeepCodeTurnsAwayFromTheRampsAtItsFork)
+{
+    const struct {
+        const char* label;
+        std::uint8_t sideType;
+        std::uint32_t forkLength;
+        bool forkRecord;
+    } rows[] = {
+        {"a ramp on the right", 9, 150, true},
+        {"an ordinary road on the right", 6, 150, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const RoadNetwork_t net = KeepFork(row.sideType, row.forkLength);
+        RouteMaps_t maps(net, RnOptions_t{}, false, false, true);
+        const MDB_rte_map_type* slot = &maps.Map(0).slot;
+        std::vector<MDB_route_leg_type> legs = {LegAt(maps, 0, 1), LegAt(maps, 2, 5), LegAt(maps, 5, 5)};
+        legs[0].length = 200 + row.forkLength;
+        legs[0].time = 35;
+        const OnMap_t f = FinishOnMap(legs, slot, 2);
+        ASSERT_EQ(MDB_OK, f.status);
+        const MDB_route_node_rec_type* recs = f.recs;
+        ASSERT_EQ(row.forkRecord ? 4u : 3u, f.result->rec_count);
+        const std::uint32_t at2 = row.forkRecord ? 2 : 1;
+        EXPECT_EQ(MDB_MAN_KEEP_RIGHT, recs[at2].maneuver & 0x1F) << "the keep right at junction 2 stays";
+        EXPECT_EQ(0, recs[0].maneuver & 0x1F);
+        if (!row.forkRecord) {
+            EXPECT_EQ(200 + row.forkLength, recs[0].length);
+            continue;
+        }
+        const MDB_route_node_rec_type& fork = recs[1];
+        EXPECT_EQ(LegAt(maps, 1, 1).node, MDB_route_rec_node(fork));
+        EXPECT_EQ(MDB_MAN_KEEP_LEFT, fork.maneuver);
+        EXPECT_EQ(200u, recs[0].length);
+        EXPECT_EQ(row.forkLength, fork.length);
+        EXPECT_EQ(35u, recs[0].time + fork.time);
+        EXPECT_EQ(35u * row.forkLength / (200 + row.forkLength), fork.time);
+        EXPECT_EQ(MDB_route_rec_road(recs[0]), MDB_route_rec_road(fork));
+        EXPECT_EQ(recs[0].rec_flags & 0x40, fork.rec_flags & 0x40);
+        EXPECT_EQ(0, fork.rec_flags & 0x3F) << "straight on along M1 at the fork";
+        EXPECT_NEAR(net.junctions[1].lon * 256.0, fork.node_lon, 256);
+
+        // The leg's record loses its whole-road mark (its leg ends at the fork now) and keeps
+        // its own turn angle and direction bit.
+        std::vector<std::uint8_t> area(sizeof(MDB_route_result_type) + 5 * sizeof(MDB_route_node_rec_type));
+        ASSERT_EQ(MDB_OK, MDB_route_result_write(area.data(), area.size(), legs.data(), 3, 100, 0, 0));
+        auto* result = reinterpret_cast<MDB_route_result_type*>(area.data());
+        auto* marked = const_cast<MDB_route_node_rec_type*>(MDB_route_result_recs(result, area.size()));
+        marked[0].rec_flags = static_cast<std::uint8_t>(marked[0].rec_flags | 0x80 | 5);
+        MDB_road_pos_type start;
+        start.map_id = slot->map_id;
+        start.node_a = static_cast<std::int32_t>(legs[0].node);
+        ASSERT_EQ(MDB_OK, MDB_finish_route(result, area.size(), &start, nullptr, &slot, 1));
+        ASSERT_EQ(4u, result->rec_count);
+        EXPECT_EQ(MDB_MAN_KEEP_LEFT, marked[1].maneuver);
+        EXPECT_EQ((legs[0].direction ? 0x40 : 0) | 5, marked[0].rec_flags);
+    }
+}
+
+// Records that go on along the road they arrived by without a manoeuvre are merged into the
+// record before (its metres and seconds grow by theirs); a record where the route goes on onto
+// another road stays, and so do the first and the last.
+TEST(RouteFinish, RecordsAlongOneRoadAreMerged)
+{
+    const struct {
+        const char* label;
+        std::vector<std::uint32_t> roadOf;  // per edge of the straight line 0-1-2-3-4: its road
+        std::vector<std::uint32_t> kept;    // the junctions of the records left
+    } rows[] = {
+        {"one road", {0, 0, 0, 0}, {0, 4}},
+        {"two roads meeting at junction 2", {0, 0, 1, 1}, {0, 2, 4}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        RoadNetwork_t net;
+        for (std::int32_t k = 0; k < 5; ++k) net.junctions.push_back({2300000, 400000 + 40 * k});
+        for (std::uint32_t e = 0; e < 4; ++e) {
+            if (net.roads.size() <= row.roadOf[e]) net.roads.emplace_back();
+            RnRoad_t& road = net.roads[row.roadOf[e]];
+            if (road.junctions.empty()) road.junctions.push_back(e);
+            road.junctions.push_back(e + 1);
+            road.names = {row.roadOf[e] == 0 ? "West Street" : "East Street"};
+        }
+        RouteMaps_t maps(net, RnOptions_t{}, false);
+        const MDB_rte_map_type* slot = &maps.Map(0).slot;
+        std::vector<MDB_route_leg_type> legs;
+        for (std::uint32_t j = 0; j < 5; ++j) {
+            legs.push_back(LegAt(maps, j, j < 4 ? j + 1 : j));
+            legs.back().length = 100 + j;
+            legs.back().time = 10 + j;
+        }
+        const OnMap_t f = FinishOnMap(legs, slot, 4);
+        ASSERT_EQ(MDB_OK, f.status);
+        ASSERT_EQ(row.kept.size(), f.result->rec_count);
+        std::uint32_t metres = 0, seconds = 0;
+        for (std::uint32_t i = 0; i < f.result->rec_count; ++i) {
+            EXPECT_EQ(legs[row.kept[i]].node, MDB_route_rec_node(f.recs[i])) << "record " << i;
+            metres += f.recs[i].length;
+            seconds += f.recs[i].time;
+        }
+        EXPECT_EQ(510u, metres);
+        EXPECT_EQ(60u, seconds);
+        // The record before junction 2 holds the legs up to it.
+        if (row.kept.size() == 3) EXPECT_EQ(100u + 101u, f.recs[0].length);
+    }
+}

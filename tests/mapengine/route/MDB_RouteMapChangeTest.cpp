@@ -75,6 +75,51 @@ unsigned MapChanges(const RouteRun_t& run)
     return n;
 }
 
+// The crossings of a route's map changes: each item lies at the crossing node (within a metre
+// or two; the node of the route's last record in the old map for changes into a family or into
+// the bridge map, of its first in the new map for changes out of them), and the record of its own that the
+// crossing takes (node 0xFFFFFF) leaves by that road into the new map (changes into a family or
+// into the bridge map) or has no road (changes out of them, whose record before names the road
+// to the crossing). The route's length is its records' and the start piece's. Answers the
+// crossings into another family after the meeting node of the search's two sides.
+unsigned ExpectCrossings(RouteMaps_t& maps, const RouteRun_t& run, RouteMaps_t* bridge = nullptr)
+{
+    unsigned afterMeeting = 0;
+    std::uint64_t metres = run.start_length;
+    for (const routetest::Step_t& s : run.steps) metres += s.length;
+    EXPECT_EQ(metres, run.length);
+    std::size_t item = 0;
+    for (std::size_t i = 1; i + 1 < run.steps.size(); ++i) {
+        const routetest::Step_t& s = run.steps[i];
+        if (s.node != MDB_ROUTE_NO_NODE) continue;
+        SCOPED_TRACE(testing::Message() << "crossing record " << i);
+        if (item >= run.crossings.size()) {
+            ADD_FAILURE() << "a crossing record without an item";
+            return afterMeeting;
+        }
+        const MDB_map_change_type& c = run.crossings[item++];
+        const int kind = s.maneuver >> 5;
+        const bool intoNew = (s.maneuver & 0x1F) == MDB_MAN_AFTER_MAP_CHANGE;
+        // The crossing node: the old map's last for changes into the new map, the new map's
+        // first for changes out of the old one.
+        const routetest::Step_t& node = intoNew ? run.steps[i - 1] : run.steps[i + 1];
+        EXPECT_LE(std::abs(c.cross_lat - node.pos.lat) + std::abs(c.cross_lon - node.pos.lon), 2 * 256);
+        if (intoNew) {
+            EXPECT_TRUE(kind == MDB_MAP_CHANGE_INTO_BRIDGE || kind == MDB_MAP_CHANGE_FAMILY) << kind;
+            const bool inBridge = bridge && s.map_id == bridge->Map(0).slot.map_id;
+            const auto& roads = inBridge ? bridge->Map(0).roadOfOffset : maps.Map(s.map).roadOfOffset;
+            EXPECT_EQ(1u, roads.count(s.road)) << "the crossing's road is a road of the new map";
+        } else {
+            EXPECT_TRUE(kind == MDB_MAP_CHANGE_IN_BRIDGE || kind == MDB_MAP_CHANGE_FAMILY_PASSED) << kind;
+            afterMeeting += kind == MDB_MAP_CHANGE_FAMILY_PASSED ? 1 : 0;
+            EXPECT_EQ(MDB_ROUTE_NO_ROAD, s.road);
+            EXPECT_NE(MDB_ROUTE_NO_ROAD, run.steps[i - 1].road);
+        }
+    }
+    EXPECT_EQ(run.crossings.size(), item) << "an item for every crossing record";
+    return afterMeeting;
+}
+
 // Maps of two families side by side: the search goes from one into the other at the road on
 // the boundary node; routes cost what Dijkstra's do (up to the estimate of a metre or two where
 // a junction lies next to the map edge), leave a map at boundary nodes, and every map change
@@ -85,7 +130,10 @@ TEST(RouteMapChange, TwoFamiliesEqualDijkstra)
     // three family changes at level 0 does not apply. (Maps in rows as well as columns are left
     // out: the boxes of the maps overlap by a few units, so that near a corner the nearest road
     // of the other family may be another road than the node's own.)
-    const RoadNetwork_t net = Grid(9, 5, 1);
+    // (Line type 4: at crossing nodes above level 0 the crossing is looked for on the main
+    // road types only.)
+    RoadNetwork_t net = Grid(9, 5, 1);
+    for (RnRoad_t& road : net.roads) road.lineType = 4;
     support::RefOptions_t refOptions;
     refOptions.bans = false;
     const support::RouteReference_t reference(net, refOptions);
@@ -105,9 +153,9 @@ TEST(RouteMapChange, TwoFamiliesEqualDijkstra)
         o.columns = cut.columns;
         o.rows = cut.rows;
         o.families = cut.families;
-        RouteMaps_t maps(net, o, false);
+        RouteMaps_t maps(net, o, false, false, true);
         for (std::size_t i = 0; i < maps.Count(); ++i) ASSERT_EQ(cut.families[i], maps.Map(i).slot.family);
-        unsigned familyChanges = 0;
+        unsigned familyChanges = 0, afterMeeting = 0;
         for (std::uint32_t a = 0; a < net.junctions.size(); a += 2)
             for (std::uint32_t b = 1; b < net.junctions.size(); b += 7) {
                 if (a == b) continue;
@@ -147,11 +195,13 @@ TEST(RouteMapChange, TwoFamiliesEqualDijkstra)
                     }
                     EXPECT_TRUE(boundary) << "a map change away from the boundary nodes";
                 }
+                afterMeeting += ExpectCrossings(maps, run);
                 familyChanges += changes;
                 EXPECT_NEAR(ref.cost, run.cost, 3.0 * changes + 0.5);
                 EXPECT_NEAR(static_cast<double>(ref.metres), run.length, 3.0 * changes + 0.5);
             }
         EXPECT_GT(familyChanges, 0u);
+        EXPECT_GT(afterMeeting, 0u) << "a family change beyond the node where the two sides met";
     }
 }
 
@@ -185,6 +235,7 @@ TEST(RouteMapChange, ThreeFamilyChangesPerSideAtLevelZero)
     const RouteRun_t run = maps.RouteJunctions(12, 23, &cfg);
     ASSERT_EQ(MDB_OK, run.status);
     EXPECT_EQ(2u, MapChanges(run));
+    ExpectCrossings(maps, run);
 }
 
 // Two towns whose maps do not meet: the road between them runs through a map the calculation
@@ -238,6 +289,7 @@ TEST(RouteMapChange, BridgeMapJoinsMapsThatDoNotMeet)
     EXPECT_EQ(maps.Map(0).slot.map_id, run.steps.front().map_id);
     EXPECT_EQ(maps.Map(2).slot.map_id, run.steps.back().map_id);
     EXPECT_EQ(MapChanges(run), run.items) << "an item for every map change, also into and out of the bridge";
+    ExpectCrossings(maps, run, &bridge);
     // Into and out of the bridge map the cost is the estimate of the straight line: the road
     // between the towns is straight, so the route costs what the network's shortest path does.
     EXPECT_NEAR(ref.cost, run.cost, 0.01 * ref.cost + 3);

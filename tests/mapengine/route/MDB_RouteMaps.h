@@ -56,6 +56,8 @@ struct RouteRun_t {
     std::uint32_t time = 0;
     std::vector<Step_t> steps;
     std::uint16_t items = 0;
+    std::vector<MDB_map_change_type> crossings;  // the items
+    std::uint32_t start_length = 0;
     MDB_route_stats_type stats;
 };
 
@@ -162,6 +164,9 @@ public:
         EXPECT_NE(nullptr, recs);
         if (!recs) return run;
         run.time = result->time;
+        run.start_length = result->start_length;
+        if (const MDB_map_change_type* items = MDB_route_result_items(result, buffer_.size()))
+            run.crossings.assign(items, items + result->item_count);
         for (std::uint32_t i = 0; i < result->rec_count; ++i) {
             Step_t s;
             s.delay = recs[i].delay;
@@ -173,8 +178,60 @@ public:
             s.pos = {recs[i].node_lat, recs[i].node_lon};
             s.maneuver = recs[i].maneuver;
             run.steps.push_back(s);
+            if (i + 1 < result->rec_count) ExpandLeg(recs[i], recs[i + 1], &run.steps);
         }
         return run;
+    }
+
+    // A record whose leg passes nodes along its road without records of their own (the
+    // finishing pass merges records that go on along the road they arrived by) stands for one
+    // step per link: the nodes passed are walked along the road by the record's direction bit,
+    // each step with its link's length, the record's manoeuvre and delay (of all its links) on
+    // the first.
+    void ExpandLeg(const MDB_route_node_rec_type& r, const MDB_route_node_rec_type& next, std::vector<Step_t>* steps)
+    {
+        const std::uint32_t road = MDB_route_rec_road(r), to = MDB_route_rec_node(next);
+        if (r.map_id != next.map_id || road == MDB_ROUTE_NO_ROAD || to == MDB_ROUTE_NO_NODE ||
+            MDB_route_rec_node(r) == MDB_ROUTE_NO_NODE)
+            return;
+        const std::size_t m = MapOfId(r.map_id);
+        if (m >= maps_.size()) return;
+        const MDB_rte_map_type* slot = &maps_[m]->slot;
+        const bool direction = (r.rec_flags & 0x40) != 0;
+        std::vector<Step_t> passed;
+        std::uint32_t at = MDB_route_rec_node(r);
+        bool reached = false;
+        for (int k = 0; k < 100000 && !reached; ++k) {
+            MDB_link_type links[64];
+            int count = 0;
+            if (MDB_node_links_read(slot, static_cast<std::int32_t>(at), links, 64, &count) != MDB_OK) return;
+            const MDB_link_type* on = nullptr;
+            // (A road that passes a node twice, a closed loop, has two links there with the
+            // direction bit.)
+            for (int j = 0; j < count; ++j)
+                if (links[j].road == road && ((links[j].flags & MDB_LINK_DIRECTION) != 0) == direction &&
+                    (!on || links[j].target == to))
+                    on = &links[j];
+            if (!on) return;  // (the chain check reports the step)
+            if (on->target == to && passed.empty()) return;  // one link
+            if (passed.empty()) passed.push_back(steps->back());
+            passed.back().length = on->length;
+            reached = on->target == to;
+            if (reached) break;
+            Step_t s = passed.back();
+            s.node = on->target;
+            s.maneuver = 0;
+            s.delay = 0;
+            MDB_node_type n;
+            MDB_node_query_type q;
+            q.id = static_cast<std::int32_t>(on->target);
+            if (MDB_node_read_core(slot, &n, &q) == MDB_OK) s.pos = n.pos;
+            passed.push_back(s);
+            at = on->target;
+        }
+        if (!reached) return;
+        steps->pop_back();
+        steps->insert(steps->end(), passed.begin(), passed.end());
     }
 
     // A route between two junctions, each end placed on its node.
