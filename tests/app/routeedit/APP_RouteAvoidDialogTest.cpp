@@ -333,20 +333,49 @@ TEST_F(AppRouteAvoidDialog, APickedRoadAndADrawnAreaAreAvoidedByTheNextRoute)
     EXPECT_TRUE(win::RegKey_t(app::GetRouteAvoidancesKey(), "Dialog", kCreate).TryQueryValue("Placement").has_value());
 }
 
+// The links of one road between two of its nodes, as "from to" pairs: an avoided link names a
+// stretch of its road, which passes every junction between its two nodes where the route goes
+// on along the road without a record of its own.
+std::set<std::pair<std::uint32_t, std::uint32_t>> StretchLinks(MDB_rte_map_type& slot, const app::AvoidedLink_t& x)
+{
+    std::map<std::uint32_t, std::uint32_t> from{{x.startNodeId, x.startNodeId}};
+    std::deque<std::uint32_t> queue{x.startNodeId};
+    while (!queue.empty() && !from.count(x.stopNodeId)) {
+        const std::uint32_t node = queue.front();
+        queue.pop_front();
+        MDB_link_type links[64];
+        int count = 0;
+        if (MDB_node_links_read(&slot, static_cast<std::int32_t>(node), links, 64, &count) != MDB_OK) continue;
+        for (int i = 0; i < count; ++i)
+            if (links[i].road == x.linkId && links[i].target != 0xFFFFFFFFu && from.emplace(links[i].target, node).second)
+                queue.push_back(links[i].target);
+    }
+    std::set<std::pair<std::uint32_t, std::uint32_t>> stretch;
+    if (!from.count(x.stopNodeId)) return stretch;
+    for (std::uint32_t n = x.stopNodeId; n != x.startNodeId; n = from[n]) {
+        stretch.emplace(from[n], n);
+        stretch.emplace(n, from[n]);
+    }
+    return stretch;
+}
+
 // The road graph of the route's map as its routing data gives it, from one node over every link
-// it reaches: "from to metres" per line, each link once per direction it lists, the avoided
-// links (by road and nodes, either way) left out.
+// it reaches: "from to metres" per line, each link once per direction it may be driven, the
+// links of the avoided stretches left out.
 bool WriteRoadGraph(const mpl::Map_t& map, std::uint32_t from, const std::vector<app::AvoidedLink_t>& avoided,
                     const std::string& path)
 {
     MDB_rte_map_type slot;
     if (MDB_open_route_map(const_cast<MDB_map_type*>(map.Record()), &slot, false, false) != MDB_OK) return false;
+    std::map<std::uint32_t, std::set<std::pair<std::uint32_t, std::uint32_t>>> stretches;  // by road
+    for (const app::AvoidedLink_t& x : avoided) {
+        const auto links = StretchLinks(slot, x);
+        if (links.empty()) return false;
+        stretches[x.linkId].insert(links.begin(), links.end());
+    }
     const auto isAvoided = [&](std::uint32_t a, const MDB_link_type& l) {
-        for (const app::AvoidedLink_t& x : avoided)
-            if (x.linkId == l.road && ((x.startNodeId == a && x.stopNodeId == l.target) ||
-                                       (x.startNodeId == l.target && x.stopNodeId == a)))
-                return true;
-        return false;
+        const auto road = stretches.find(l.road);
+        return road != stretches.end() && road->second.count({a, l.target}) != 0;
     };
     std::ofstream out(path);
     std::set<std::uint32_t> seen{from};
@@ -359,7 +388,8 @@ bool WriteRoadGraph(const mpl::Map_t& map, std::uint32_t from, const std::vector
         if (MDB_node_links_read(&slot, static_cast<std::int32_t>(node), links, 64, &count) != MDB_OK) continue;
         for (int i = 0; i < count; ++i) {
             const MDB_link_type& l = links[i];
-            if (l.target == 0xFFFFFFFFu || isAvoided(node, l)) continue;
+            // A one-way's link against its way (one-way bits 2) is listed but not driven.
+            if (l.target == 0xFFFFFFFFu || (l.flags & MDB_LINK_ONEWAY_MASK) == 2 || isAvoided(node, l)) continue;
             out << node << ' ' << l.target << ' ' << l.length << '\n';
             if (seen.insert(l.target).second) queue.push_back(l.target);
         }
