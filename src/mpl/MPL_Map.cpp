@@ -12,6 +12,7 @@
 #include "mapengine/queries/MDB_RouteGraph.h"
 #include "tdb/TDB_ProductDir.h"
 
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -413,12 +414,29 @@ std::string Map_t::GetLabel(std::uint32_t labelId, std::uint32_t flags)
 
 std::string Map_t::GetPointLabel(const MDB_point_type& point, std::uint32_t flags)
 {
+    std::string text;
+    AppendPointLabel(point, flags, text);
+    return text;
+}
+
+std::size_t Map_t::AppendPointLabel(const MDB_point_type& point, std::uint32_t flags, std::string& text)
+{
     AssertOpen(__LINE__);
-    char text[kMplLabelCapacity + 1] = {};
+    // Read for each point a search keeps, so read straight into a buffer the engine takes as
+    // its own (one of its working size) and cut to the capacity here; UTF-8 at a character.
+    char label[kMplLabelCapacity + 1];
     MDB_point_type object = point;
-    const int status = MDB_read_label(&record_, &object, 4, text, kMplLabelCapacity, flags);
+    const int status = MDB_read_label(&record_, &object, 4, label, sizeof label, flags);
     Check(status, __LINE__, MdbCheck_t::kEndAllowed);
-    return status == MDB_OK ? std::string(text) : std::string();
+    if (status != MDB_OK) return 0;
+    std::size_t length = std::strlen(label);
+    if (length >= std::size_t{kMplLabelCapacity}) {
+        length = kMplLabelCapacity - 1;
+        if (flags & MDB_LBLF_UI_TEXT)
+            while (length > 0 && (static_cast<unsigned char>(label[length]) & 0xC0) == 0x80) --length;
+    }
+    text.append(label, length);
+    return length;
 }
 
 // --- searches

@@ -251,6 +251,8 @@ public:
     // The text of a label by its id (cached), and the label of a point.
     std::string GetLabel(std::uint32_t labelId, std::uint32_t flags = 0);
     std::string GetPointLabel(const MDB_point_type& point, std::uint32_t flags = 0);
+    // The label of a point as GetPointLabel gives it, added to the end of text; its length.
+    std::size_t AppendPointLabel(const MDB_point_type& point, std::uint32_t flags, std::string& text);
     // An object's label read into buffer (of capacity bytes; a null buffer only fills in the
     // record's label id): kind as MDB_read_label takes it. MdbException_t for any status but 0,
     // naming the map, its image and the record's bytes.

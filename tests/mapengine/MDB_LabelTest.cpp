@@ -266,6 +266,47 @@ TEST(LabelText, MultilingualIndexesOutsideTheTableAreBadData)
     MDB_close_map(&map);
 }
 
+// A label as the user reads it, in UTF-8, from the code page its map names; the expected
+// texts are written out here in UTF-8, not converted. The maps take turns with more pages
+// than a thread keeps worked out at once, and the cuts fall inside characters.
+TEST(LabelText, UiTextOfEachCodePageAndCutsAtCharacters)
+{
+    struct Case_t {
+        std::uint16_t page;
+        const char* label;
+        int size;
+        const char* text;
+    };
+    const Case_t cases[] = {
+        {1252, "Caf\xE9 L\xF6wen", 64, "Café Löwen"},
+        {1250, "\xA3\xF3" "d\xBF", 64, "Łódż"},
+        {1251, "\xCC\xEE\xF1\xEA\xE2\xE0", 64, "Москва"},
+        {1253, "\xC1\xE8\xDE\xED\xE1", 64, "Αθήνα"},
+        {1254, "\xDDzmir", 64, "İzmir"},
+        {1252, "\x80 5", 64, "€ 5"},
+        {0, "Caf\xE9", 64, "Café"},       // no code page: that of the system's default
+        {12345, "Caf\xE9", 64, "Café"},   // an unknown one likewise
+        {1252, "Caf\xE9", 5, "Caf"},      // é needs two bytes, one is left
+        {1252, "Caf\xE9", 6, "Café"},
+        {1252, "\x80\x80", 6, "€"},       // three bytes each
+        {1251, "\xCC\xEE", 4, "М"},
+        {1252, "Vaduz", 4, "Vad"},
+        {65001, "Caf\xC3\xA9", 5, "Caf"},
+        {65001, "Caf\xC3\xA9", 64, "Café"},
+        {932, "\x82\xA0" "A", 64, "あA"},
+        {932, "\x82\xA0" "A", 3, ""},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Case_t& c : cases) {
+            MDB_map_type map;
+            map.lbl.code_page = c.page;
+            char text[200];
+            std::strcpy(text, c.label);
+            MDB_label_to_ui_text(&map, text, c.size);
+            EXPECT_STREQ(c.text, text) << "code page " << c.page << ", room " << c.size << ": " << c.label;
+        }
+}
+
 TEST(PlaceTables, PostalCodesAndHighways)
 {
     LblBuilder_t lbl;

@@ -23,8 +23,8 @@ constexpr int kWorkSize = 152;
 constexpr int kMlWork = 150;
 
 bool isDbcsCodePage(std::uint16_t cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950; }
-bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-bool isBlanked(unsigned char b) { return (b >= 8 && b <= 26) || b == 127; }
+constexpr bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+constexpr bool isBlanked(unsigned char b) { return (b >= 8 && b <= 26) || b == 127; }
 
 // Bytes of a subfile from pos, never at or past limit, taken byte by byte straight from the
 // file's blocks. The file handle outlives the object (it is the map record's own).
@@ -179,6 +179,22 @@ int readSevenBit(Bytes_t& in, Out_t& out, std::uint32_t* end)
     return MDB_OK;
 }
 
+// How readEightBit takes each byte: as it is, as a blank, as the end of a run (a NUL or an
+// escape), or as a lead byte (the end of a run in a double-byte code page).
+enum : std::uint8_t { kByteKept, kByteBlanked, kByteStop, kByteLead };
+
+struct ByteKinds_t {
+    std::uint8_t kind[256];
+    constexpr ByteKinds_t() : kind()
+    {
+        for (unsigned b = 0; b < 256; ++b)
+            kind[b] = b == 0 || b == 7 ? kByteStop : isBlanked(static_cast<unsigned char>(b)) ? kByteBlanked
+                                                   : isLead(static_cast<unsigned char>(b))    ? kByteLead
+                                                                                              : kByteKept;
+    }
+};
+constexpr ByteKinds_t kByteKinds;
+
 // The bytes of the block at hand up to the first NUL, escape or lead byte, as readEightBit
 // takes them one by one: a label's text is mostly such a run.
 void takePlainRun(Bytes_t& in, Out_t& out, bool dbcs)
@@ -186,14 +202,18 @@ void takePlainRun(Bytes_t& in, Out_t& out, bool dbcs)
     const std::uint8_t* p = nullptr;
     const std::uint32_t n = in.Buffered(&p);
     char* w = out.Tail();
-    const int room = out.Room();
-    int written = 0;
+    const auto ends = [dbcs](std::uint8_t kind) { return kind >= kByteStop && (kind == kByteStop || dbcs); };
+    // The bytes that fit are written as they are taken, those past the room only taken.
+    const std::uint32_t fit = std::min<std::uint32_t>(n, static_cast<std::uint32_t>(std::max(out.Room(), 0)));
     std::uint32_t i = 0;
-    for (; i < n; ++i) {
-        const unsigned char b = p[i];
-        if (b == 0 || b == 7 || (dbcs && isLead(b))) break;
-        if (written < room) w[written++] = static_cast<char>(isBlanked(b) ? ' ' : b);
+    for (; i < fit; ++i) {
+        const std::uint8_t kind = kByteKinds.kind[p[i]];
+        if (ends(kind)) break;
+        w[i] = kind == kByteBlanked ? ' ' : static_cast<char>(p[i]);
     }
+    const int written = static_cast<int>(i);
+    if (i == fit)
+        while (i < n && !ends(kByteKinds.kind[p[i]])) ++i;
     out.Commit(written);
     in.Skip(i);
 }
@@ -536,18 +556,85 @@ int MDB_lbl_read_text(MDB_map_type* map, std::uint32_t offset, char* text, int s
     return MDB_OK;
 }
 
+namespace {
+
+// What a code page's labels become as user-interface text, worked out once per code page and
+// thread rather than per label: the page's own number is looked up among the known ones, and
+// a page of single bytes gets each byte's UTF-8.
+struct UiPage_t {
+    std::uint32_t mapPage = 0xFFFFFFFFu;  // as the map gives it
+    std::uint32_t page = 0;               // the one its texts are read in
+    bool keepsAscii = false;
+    bool singleByte = false;
+    std::uint8_t length[256] = {};
+    char utf8[256][4] = {};
+};
+
+void buildUiPage(UiPage_t& p, std::uint32_t mapPage)
+{
+    p.mapPage = mapPage;
+    p.page = mapPage && pal::IsKnownCodePage(mapPage) ? mapPage : pal::kDefaultAnsiCodePage;
+    p.keepsAscii = pal::KeepsAscii(p.page);
+    p.singleByte = true;
+    for (unsigned b = 1; b < 256 && p.singleByte; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        p.singleByte = !pal::IsIncompleteChar(p.page, byte);
+        const std::string utf8 = pal::ToUtf8(p.page, byte);
+        p.singleByte = p.singleByte && utf8.size() <= sizeof p.utf8[b];
+        if (!p.singleByte) break;
+        p.length[b] = static_cast<std::uint8_t>(utf8.size());
+        std::memcpy(p.utf8[b], utf8.data(), utf8.size());
+    }
+}
+
+const UiPage_t& uiPage(std::uint32_t mapPage)
+{
+    // A few pages at once, for threads that read maps of different pages in turn.
+    constexpr std::size_t kPages = 4;
+    thread_local UiPage_t pages[kPages];
+    thread_local std::size_t next = 0;
+    for (const UiPage_t& p : pages)
+        if (p.mapPage == mapPage) return p;
+    UiPage_t& p = pages[next];
+    next = (next + 1) % kPages;
+    buildUiPage(p, mapPage);
+    return p;
+}
+
+// The UTF-8 of a text of single bytes: the whole characters that fit in size - 1 bytes.
+void singleBytesToUtf8(const UiPage_t& p, char* text, std::size_t length, int size)
+{
+    char out[4 * kWorkSize];
+    const std::size_t room = static_cast<std::size_t>(size - 1);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const std::size_t k = p.length[b];
+        if (n + k > room) break;
+        std::memcpy(out + n, p.utf8[b], 4);
+        n += k;
+    }
+    std::memcpy(text, out, n);
+    text[n] = 0;
+}
+
+} // namespace
+
 void MDB_label_to_ui_text(const MDB_map_type* map, char* text, int size)
 {
     if (!map || !text || size <= 0) return;
-    const std::uint32_t cp = map->lbl.code_page && pal::IsKnownCodePage(map->lbl.code_page) ? map->lbl.code_page
-                                                                                            : pal::kDefaultAnsiCodePage;
+    const UiPage_t& page = uiPage(map->lbl.code_page);
     const std::size_t length = strnlen(text, static_cast<std::size_t>(size));
     // Most labels are plain ASCII, which is its own UTF-8 where the code page keeps it.
-    if (std::all_of(text, text + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) && pal::KeepsAscii(cp)) {
+    if (page.keepsAscii && std::all_of(text, text + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         text[std::min(length, static_cast<std::size_t>(size - 1))] = 0;
         return;
     }
-    const std::string utf8 = pal::ToUtf8(cp, std::string_view(text, length));
+    if (page.singleByte && length < static_cast<std::size_t>(kWorkSize)) {
+        singleBytesToUtf8(page, text, length, size);
+        return;
+    }
+    const std::string utf8 = pal::ToUtf8(page.page, std::string_view(text, length));
     std::size_t n = std::min(utf8.size(), static_cast<std::size_t>(size - 1));
     // Never cut inside a character: back up over continuation bytes.
     if (n < utf8.size())

@@ -151,14 +151,17 @@ void applyMarkers(std::string& s, std::uint32_t flags)
 }
 
 // Most labels hold no separator, marker or shield code (all below 0x20): without the flags
-// that empty a text lacking them, such a text stays as it is.
-bool isPlain(const char* text, std::size_t cap, std::uint32_t flags)
+// that empty a text lacking them, such a text stays as it is. length: the text's, up to cap,
+// when it is plain.
+bool isPlain(const char* text, std::size_t cap, std::uint32_t flags, std::size_t* length)
 {
     if (flags & (MDB_FMT_SECOND_ONLY | MDB_FMT_AFTER_MARKED))
         return false;
-    for (std::size_t i = 0; i < cap && text[i]; ++i)
+    std::size_t i = 0;
+    for (; i < cap && text[i]; ++i)
         if (static_cast<unsigned char>(text[i]) < 0x20)
             return false;
+    *length = i;
     return true;
 }
 
@@ -169,8 +172,9 @@ int MDB_fmt_label(char* text, int size, std::uint32_t flags)
     if (!text || size <= 0)
         return 0;
     const std::size_t cap = static_cast<std::size_t>(size);
-    if (isPlain(text, cap, flags)) {
-        text[std::min(strnlen(text, cap), cap - 1)] = 0;
+    std::size_t length = 0;
+    if (isPlain(text, cap, flags, &length)) {
+        text[std::min(length, cap - 1)] = 0;
         return 0;
     }
     std::string s(text, strnlen(text, cap));
