@@ -5,8 +5,10 @@
 
 #include "MPL_TestMaps.h"
 #include "glo/GLO_Locale.h"
+#include "mapengine/objects/MDB_Label.h"
 #include "mapengine/objects/MDB_Levels.h"
 #include "mapengine/network/MDB_Search.h"
+#include "support/SUP_MapLbl.h"
 #include "support/SUP_MapSamples.h"
 #include "support/TestSupport.h"
 
@@ -219,6 +221,33 @@ TEST_F(MplMap, PointsByIdAndNearestFeatures)
     EXPECT_FALSE(closed.FindNearestPoints(at, near, 3));
     mpl::Area_t area;
     EXPECT_FALSE(closed.FindAreaAt(at, area));
+}
+
+// A point's label longer than a label holds is cut to 150 bytes: in the map's code page at
+// that byte (each byte a character), as UTF-8 before the character that would not fit whole.
+TEST_F(MplMap, LongPointLabelsAreCutAtACharacter)
+{
+    support::LblBuilder_t lbl;
+    const std::uint32_t longLabel = lbl.AddLabel(std::string(149, 'a') + "\xE9" "bbb");
+    const std::uint32_t shortLabel = lbl.AddLabel("Caf\xE9");
+    support::MapDesc_t labelled = support::GeneratedMap(20, 12, 7);
+    labelled.name = "33445566";
+    const std::string bytes = lbl.Build();
+    labelled.raw["LBL"] = support::Bytes_t(bytes.begin(), bytes.end());
+    mpltest::WriteMapImage(dir / "00000018.img", {labelled});
+    mpl::Map_t map;
+    map.Open(0x00110004, mpl::ImageLocation_t(dir / "00000018.img", true, "", nullptr), labelled.name);
+
+    MDB_point_type point;
+    point.type = 0x2A;
+    point.label = static_cast<std::int32_t>(longLabel);
+    EXPECT_EQ(std::string(149, 'a') + "\xE9", map.GetPointLabel(point));
+    EXPECT_EQ(std::string(149, 'a'), map.GetPointLabel(point, MDB_LBLF_UI_TEXT)) << "no half of the é";
+    point.label = static_cast<std::int32_t>(shortLabel);
+    std::string text = "at ";
+    EXPECT_EQ(5u, map.AppendPointLabel(point, MDB_LBLF_UI_TEXT, text));
+    EXPECT_EQ("at Café", text);
+    EXPECT_EQ("Caf\xE9", map.GetPointLabel(point));
 }
 
 TEST_F(MplMap, ACopySharesTheFilesButNotTheQueryState)
