@@ -120,19 +120,26 @@ Goal_t::Goal_t(const RoadLocation_t& l, std::uint32_t routeNode, bool isStart, R
 }
 
 Goal_t::Goal_t(const RouteRecord_t& record, std::uint32_t roadId, RouteMapsIntf_t& maps,
-               const std::vector<RouteCrossing_t>& crossings)
+               const std::vector<RouteCrossing_t>& crossings, std::size_t ordinal)
     : startFlag_(true), roadId_(roadId), maneuver_(record.GetManeuver()), mapId_(record.MapId()),
       towardsFirst_(true), nodeBehind_(kRouteNoNode), length_(record.Length()), time_(record.Time())
 {
+    // The engine fills one entry for each crossing record, in route order: the crossing into a
+    // map (kind 21; sub code 1 into the bridge map, 3 into another family) and the one out of
+    // a map (kind 20; sub code 2 out of the bridge map, 4 into another family once the search's
+    // two sides have met) both take the entry of their place among the route's crossings.
     const RouteCrossing_t* entry = nullptr;
+    const std::uint8_t sub = AutoRouteIsCrossingKind(maneuver_.GetKind()) ? maneuver_.GetSubCode() : 0;
     if (maneuver_.GetKind() == Maneuver_t::kCrossingIn) {
         glo::Assert(!crossings.empty(), __FILE__, __LINE__);
-        glo::Assert(maneuver_.GetSubCode() == 1, __FILE__, __LINE__);
-        entry = &crossings[0];
+        glo::Assert(sub == 1 || sub == 3, __FILE__, __LINE__);
+        glo::Assert(ordinal < crossings.size(), __FILE__, __LINE__);
+        entry = &crossings[ordinal];
     } else if (maneuver_.GetKind() == Maneuver_t::kCrossingOut) {
         glo::Assert(!crossings.empty(), __FILE__, __LINE__);
-        glo::Assert(maneuver_.GetSubCode() == 2, __FILE__, __LINE__);
-        entry = &crossings[crossings.size() == 1 ? 0 : 1];
+        glo::Assert(sub == 2 || sub == 4, __FILE__, __LINE__);
+        glo::Assert(ordinal < crossings.size(), __FILE__, __LINE__);
+        entry = &crossings[ordinal];
     }
     glo::Assert(entry != nullptr, __FILE__, __LINE__);
     position_ = {entry->lat, entry->lon};
@@ -172,6 +179,7 @@ AutoRoute_t::AutoRoute_t(const RouteResult_t& result, const RoadLocation_t& star
     nodes.push_back(std::make_unique<Goal_t>(start, a, true, maps, static_cast<double>(result.header.startTime)));
 
     std::uint32_t current = start.mapId;
+    std::size_t crossing = 0;  // the crossing goals made so far
     if (!records.empty() && records.front().MapId() == start.mapId) maps.OpenRouting(start.mapId);
     for (const RouteRecord_t& record : records) {
         if (record.MapId() != current) {
@@ -182,7 +190,7 @@ AutoRoute_t::AutoRoute_t(const RouteResult_t& result, const RoadLocation_t& star
         std::uint32_t road = record.RoadId();
         if (road == kRouteNoId24) road = nodes[nodes.size() - 1].GetRoadId();
         if (record.NodeId() == kRouteNoId24) {
-            nodes.push_back(std::make_unique<Goal_t>(record, road, maps, result.crossings));
+            nodes.push_back(std::make_unique<Goal_t>(record, road, maps, result.crossings, crossing++));
         } else {
             nodeBeyondEnd = record.NodeId();
             nodes.push_back(std::make_unique<Node_t>(record, road, current, maps));

@@ -166,9 +166,11 @@ public:
     // The start (isStart) or destination goal from its road location and the first or last
     // route node.
     Goal_t(const RoadLocation_t& location, std::uint32_t routeNode, bool isStart, RouteMapsIntf_t& maps, double time);
-    // A map-crossing goal (kind 20 or 21) from its record and the result's crossing entries.
+    // A map-crossing goal (kind 20 or 21) from its record and the result's crossing entries:
+    // the route's ordinal-th crossing record (from 0) takes entry ordinal. glo::Assert_t for a
+    // sub code of the other kind or an entry that is missing.
     Goal_t(const RouteRecord_t& record, std::uint32_t roadId, RouteMapsIntf_t& maps,
-           const std::vector<RouteCrossing_t>& crossings);
+           const std::vector<RouteCrossing_t>& crossings, std::size_t ordinal);
 
     std::unique_ptr<AbstNode_t> Clone() const override { return std::make_unique<Goal_t>(*this); }
     const std::string& GetRoadName() const override { return roadName_; }

@@ -285,16 +285,17 @@ TEST(MplAutoRoute, NodesGoalsAndMapCrossings)
     EXPECT_EQ(node.GetRoadName(), "Road 7");
     EXPECT_EQ(node.GetLineId(), 71u);
 
+    // (Out of the bridge map, then into it again: each crossing takes the entry of its place.)
     const auto& out = dynamic_cast<const mpl::Goal_t&>(route.nodes[2]);
     EXPECT_EQ(out.GetManeuver().GetKind(), 20u);
-    EXPECT_EQ(out.GetPosition().lat, 11) << "kind 20 with two entries uses the second";
-    EXPECT_EQ(out.GetLineId(), 302u);
-    EXPECT_EQ(out.PlaceOnRoad(), (std::pair<std::uint16_t, std::uint16_t>{302 % 3, 5}));
+    EXPECT_EQ(out.GetPosition().lat, 10) << "the route's first crossing uses the first entry";
+    EXPECT_EQ(out.GetLineId(), 301u);
+    EXPECT_EQ(out.PlaceOnRoad(), (std::pair<std::uint16_t, std::uint16_t>{301 % 3, 4}));
     EXPECT_EQ(out.GetLength(), 70u) << "the record's length unchanged";
     EXPECT_EQ(out.GetNodeId(), mpl::kRouteNoNode);
     const auto& in = dynamic_cast<const mpl::Goal_t&>(route.nodes[3]);
     EXPECT_EQ(in.GetManeuver().GetKind(), 21u);
-    EXPECT_EQ(in.GetPosition().lat, 10) << "kind 21 uses the first entry";
+    EXPECT_EQ(in.GetPosition().lat, 11) << "the second crossing the second entry";
     EXPECT_EQ(in.GetMapId(), 2u);
 
     EXPECT_EQ(maps.opened, (std::vector<std::uint32_t>{1, 2}));
@@ -317,6 +318,51 @@ TEST(MplAutoRoute, NodesGoalsAndMapCrossings)
     }
 }
 
+// The engine fills one entry per crossing record in route order: into the bridge map (21, sub
+// code 1) and out of it (20, sub code 2), into another family before the search's two sides
+// met (21, sub code 3) and after it (20, sub code 4). Entry k lies at latitude 10 + k.
+TEST(MplAutoRoute, CrossingGoalsTakeTheirEntriesInRouteOrder)
+{
+    struct Crossing_t {
+        std::uint32_t map;
+        std::uint8_t maneuver;
+    };
+    struct Case_t {
+        const char* label;
+        std::vector<Crossing_t> crossings;
+    };
+    const Case_t cases[] = {
+        {"into the bridge map and out of it", {{2, 0x35}, {2, 0x54}}},
+        {"out of the bridge map the route starts in", {{1, 0x54}}},
+        {"into another family before and after the meeting", {{2, 0x75}, {2, 0x94}}},
+        {"three family changes", {{2, 0x75}, {1, 0x75}, {1, 0x94}}},
+        {"a family change, then through the bridge map", {{2, 0x75}, {1, 0x35}, {1, 0x54}}},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::array<std::uint32_t, 4>> entries;
+        std::vector<ArRecordFields_t> records{{1, 7, 2, 12, 10, 1}};
+        for (std::size_t k = 0; k < c.crossings.size(); ++k) {
+            entries.push_back({static_cast<std::uint32_t>(10 + k), 20, static_cast<std::uint32_t>(301 + k), 4});
+            records.push_back({c.crossings[k].map, 9, c.crossings[k].maneuver, 0xFFFFFF, 5, 1});
+            records.push_back({c.crossings[k].map, 9, 0, static_cast<std::uint32_t>(40 + k), 5, 1});
+        }
+        ArLocationFields_t end = kArEnd;
+        end.map = records.back().map;
+        ArFakeMaps_t maps;
+        const mpl::AutoRoute_t route(ArResult(ArResultBytes(entries, records)), ArLocation(kArStart), maps, ArLocation(end));
+        std::vector<std::int32_t> seen;
+        for (std::size_t i = 0; i < route.nodes.size(); ++i)
+            if (route.nodes[i].GetManeuver().IsCrossing()) {
+                seen.push_back(route.nodes[i].GetPosition().lat);
+                EXPECT_EQ(route.nodes[i].GetLineId(), 301u + (seen.back() - 10));
+            }
+        std::vector<std::int32_t> expected;
+        for (std::size_t k = 0; k < c.crossings.size(); ++k) expected.push_back(static_cast<std::int32_t>(10 + k));
+        EXPECT_EQ(seen, expected);
+    }
+}
+
 TEST(MplAutoRoute, MissingMapsAndBrokenCrossings)
 {
     struct Case_t {
@@ -328,6 +374,8 @@ TEST(MplAutoRoute, MissingMapsAndBrokenCrossings)
         {{2}, ArResultBytes({}, {}), 0 + 73},
         {{1}, ArResultBytes({}, {{2, 9, 2, 5, 1, 1}}), 97},
         {{1, 2}, ArResultBytes({{1, 1, 1, 1}}, {{1, 9, 0x34, 0xFFFFFF, 1, 1}}), 0},  // kind 20, sub code 1
+        {{1, 2}, ArResultBytes({{1, 1, 1, 1}}, {{1, 9, 0x95, 0xFFFFFF, 1, 1}}), 0},  // kind 21, sub code 4
+        {{1, 2}, ArResultBytes({{1, 1, 1, 1}}, {{1, 9, 0x75, 0xFFFFFF, 1, 1}, {1, 9, 0x94, 0xFFFFFF, 1, 1}}), 0},  // one entry short
         {{1, 2}, ArResultBytes({}, {{1, 9, 0x35, 0xFFFFFF, 1, 1}}), 0},              // no entries
         {{1, 2}, ArResultBytes({{1, 1, 1, 1}}, {{1, 9, 0x02, 0xFFFFFF, 1, 1}}), 0},  // not a crossing kind
     };

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <string>
@@ -149,13 +150,21 @@ TEST(MplLink, PiecesPointsPlacesAndTheRoadName)
     if (other.GetRoadId() != nodes[0].GetRoadId()) EXPECT_THROW(nodes[0].LocateOnRoad(other), glo::Assert_t);
 }
 
+// (Maps of other families meet at their edges: the route crosses from one into the next where
+// the engine finds the other map's road, and each crossing becomes a goal of its own.)
 TEST(MplRouteGrid, ALegAcrossMapsConvertsWithItsTexts)
 {
     const support::RoadNetwork_t net = GridStreets(6);
-    for (std::uint32_t columns : {1u, 3u}) {
-        SCOPED_TRACE(columns);
+    const struct {
+        std::uint32_t columns;
+        std::vector<std::uint16_t> families;
+    } cases[] = {{1, {}}, {3, {}}, {3, {1, 2, 1}}, {3, {1, 2, 3}}};
+    for (const auto& c : cases) {
+        const std::uint32_t columns = c.columns;
+        SCOPED_TRACE(testing::Message() << columns << " maps, " << c.families.size() << " with families");
         support::RnOptions_t options;
         options.columns = columns;
+        options.families = c.families;
         std::vector<support::RnMap_t> planned = support::PlanRoadNetwork(net, options);
         support::RnEncoding_t encoding;
         encoding.lineIds = [](std::size_t piece) {
@@ -216,6 +225,31 @@ TEST(MplRouteGrid, ALegAcrossMapsConvertsWithItsTexts)
         if (columns == 1) {
             EXPECT_EQ(crossings, 0u);
         }
+        if (c.families.empty()) continue;
+        // Each change of family has its crossing goal, on a road of the map it lies in, at the
+        // place of the nodes on either side of it (within a few map units).
+        std::size_t changes = 0, goals = 0;
+        std::uint32_t lastMap = route.nodes[0].GetMapId();
+        for (std::size_t i = 1; i + 1 < route.nodes.size(); ++i) {
+            const mpl::AbstNode_t& node = route.nodes[i];
+            if (!node.GetManeuver().IsCrossing() || !dynamic_cast<const mpl::Goal_t*>(&node)) {
+                changes += node.GetMapId() != lastMap ? 1 : 0;
+                lastMap = node.GetMapId();
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << "crossing goal " << i);
+            const mpl::AbstNode_t& beside = route.nodes[node.GetManeuver().GetKind() == 21 ? i - 1 : i + 1];
+            EXPECT_LE(std::abs(node.GetPosition().lat - beside.GetPosition().lat) +
+                          std::abs(node.GetPosition().lon - beside.GetPosition().lon),
+                      4 * 256);
+            mpl::Map_t& in = maps.Get(node.GetMapId());
+            const mpl::Link_t road(in, node.GetRoadId());
+            EXPECT_NO_THROW(node.LocateOnRoad(road));
+            ++goals;
+        }
+        changes += route.nodes[route.nodes.size() - 1].GetMapId() != lastMap ? 1 : 0;
+        EXPECT_EQ(changes, 2u) << "the route crosses two map edges";
+        EXPECT_EQ(changes, goals) << "a goal for every change of family";
     }
 }
 

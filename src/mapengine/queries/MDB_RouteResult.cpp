@@ -109,6 +109,7 @@ struct MDB_finish_memo_map_type {
         int kind_status = -1;  // -1: not read yet
         int kind = 0;
         int tables = -1;       // -1: record not read yet; 1: a step mark or node link table, 0: none
+        int whole = -1;        // -1: not read yet; 1: its first and last steps are routing nodes
         bool flag = false;     // the road record's flag
         bool label_read = false;
         std::uint32_t label = 0;
@@ -355,6 +356,49 @@ bool routeResultRoadFlag(RouteResultRoads_t* known, std::uint32_t road)
     return known->at(road).flag;
 }
 
+// Whether a road's first and last steps are routing nodes (MDB_road_attrs); no when its record
+// cannot be read.
+bool routeResultWholeRoad(RouteResultRoads_t* known, std::uint32_t road)
+{
+    if (known->at(road).whole < 0) {
+        MDB_ulnk_hdr_type rec;
+        bool whole = false;
+        const bool read = MDB_road_get(known->slot->map, static_cast<std::int32_t>(road), &rec) == MDB_OK &&
+                          MDB_road_attrs(known->slot->map, &rec, nullptr, nullptr, nullptr, &whole, nullptr) == MDB_OK;
+        known->at(road).whole = read && whole ? 1 : 0;
+    }
+    return known->at(road).whole == 1;
+}
+
+// The number of a node's links on road (0 when the node cannot be read).
+int routeResultLinksOnRoad(RouteResultRoads_t* known, std::uint32_t node, std::uint32_t road)
+{
+    MDB_desc_scratch_type scratch;
+    MDB_desc_node_type read;
+    if (known->describeRead(static_cast<std::int32_t>(node), &read, &scratch) != MDB_OK) return 0;
+    int n = 0;
+    for (int k = 0; k < scratch.count; ++k) n += scratch.links[k].road == road ? 1 : 0;
+    return n;
+}
+
+// Record i - 1 gets the whole-road mark when its leg to record i (a record without a code yet,
+// or the last before a map change) is one whole road: the road runs from the one node to the
+// other, has only one link at each of them, and its first and last steps are routing nodes.
+void routeResultMarkWholeRoad(RouteResultRoads_t* known, const MDB_rte_map_type* slot, MDB_route_node_rec_type* recs,
+                              std::uint32_t i)
+{
+    MDB_route_node_rec_type& p = recs[i - 1];
+    const std::uint32_t road = MDB_route_rec_road(p);
+    const int code = recs[i].maneuver & 0x1F;
+    if (!slot || !slot->map || p.map_id != recs[i].map_id || road == MDB_ROUTE_NO_ROAD ||
+        (code != MDB_MAN_NONE && code != MDB_MAN_BEFORE_MAP_CHANGE))
+        return;
+    known->use(slot);
+    if (!routeResultWholeRoad(known, road)) return;
+    if (routeResultLinksOnRoad(known, MDB_route_rec_node(p), road) == 1 &&
+        routeResultLinksOnRoad(known, MDB_route_rec_node(recs[i]), road) == 1)
+        p.rec_flags |= 0x80;
+}
 
 // The link on road with the direction bit among a node's links as the pass reads them (its
 // other links stay in scratch); false when the node has none or cannot be read.
@@ -514,18 +558,45 @@ void routeResultFlagChange(RouteResultRoads_t* known, const MDB_rte_map_type* sl
     recs[i].maneuver = static_cast<std::uint8_t>(MDB_MAN_ROAD_FLAG_CHANGE | (leaving ? 0 : 0x40));
 }
 
-// The exits a route passes on a roundabout: those on the side traffic leaves by under
-// right-hand traffic (first) and under left-hand traffic (second).
-struct RouteResultExits_t {
-    std::uint32_t first = 0, second = 0;
-};
+using RouteResultExits_t = MDB_roundabout_exits_type;
 
-// Counts the exits at the node of record i + 1 that the route passes on record i's roundabout
-// road: every enterable link there other than the way on along the roundabout and the way back,
-// on no roundabout, by its side of the way on (a right angle from it counts by the traffic's
-// side). A record on another road forgets the exits counted.
+// Most nodes one record's leg is walked along (a leg passes the nodes of one road).
+constexpr int kRouteResultLegLinks = 65536;
+
+// The exits at one node of a roundabout walk (scratch: the node's links, back: the link the
+// route arrives by, onward: the way on along the roundabout or -1): every enterable link other
+// than those two and the roundabout road's own (at the leg's last node, other roundabouts' too)
+// counts by its side of the way on, a right angle from it by the traffic's side.
+void routeResultExitsAt(RouteResultRoads_t* known, const MDB_desc_scratch_type& scratch, std::uint32_t road, int back,
+                        int onward, bool last, bool left_hand, RouteResultExits_t* exits)
+{
+    const std::uint8_t arrival = static_cast<std::uint8_t>(scratch.links[back].heading + 128);
+    const std::uint8_t c = static_cast<std::uint8_t>((onward >= 0 ? scratch.links[onward].heading : arrival) - arrival);
+    bool first = false, second = false;
+    for (int k = 0; k < scratch.count; ++k) {
+        const MDB_link_type& l = scratch.links[k];
+        if (k == onward || k == back || l.road == road || (l.flags & 0x2) || l.target == 0xFFFFFFFFu) continue;
+        if (last && routeResultKind(known, l.road) == MDB_ROAD_KIND_ROUNDABOUT) continue;
+        const std::uint8_t a = static_cast<std::uint8_t>(static_cast<std::uint8_t>(l.heading - arrival) - c);
+        if (a < 112 || (a <= 144 && !left_hand))
+            first = true;
+        else
+            second = true;
+    }
+    exits->first += first ? 1 : 0;
+    exits->second += second ? 1 : 0;
+}
+
+// Counts the exits the route passes on record i's roundabout road, walking it node by node
+// from i's node to the next record's (its leg may pass nodes without records of their own):
+// at each node the way on is the last link on the road with i's direction bit (of two, the one
+// that reaches the next record's node) and the way back the last without it; at the leg's last
+// node, where the road may end, another roundabout road goes on. i's own node counts only when
+// the route started on the roundabout before it (start_road: the start's road, whose link
+// back also serves as the way back there; -1 none). The walk ends where the way on or back is
+// missing. A record on another road forgets the exits counted.
 void routeResultCountExits(RouteResultRoads_t* known, const MDB_rte_map_type* slot, const MDB_route_node_rec_type* recs,
-                           std::uint32_t i, RouteResultExits_t* exits)
+                           std::uint32_t i, RouteResultExits_t* exits, std::int32_t start_road = -1)
 {
     const MDB_route_node_rec_type& r = recs[i];
     const std::uint32_t road = MDB_route_rec_road(r);
@@ -535,43 +606,51 @@ void routeResultCountExits(RouteResultRoads_t* known, const MDB_rte_map_type* sl
         *exits = RouteResultExits_t{};  // (a roundabout the route did not leave counts for no other)
         return;
     }
-    MDB_desc_scratch_type& scratch = known->scratch;
-    scratch.count = 0;
-    MDB_desc_node_type read;
-    if (known->describeRead(static_cast<std::int32_t>(MDB_route_rec_node(recs[i + 1])), &read, &scratch) != MDB_OK) return;
+    const std::uint32_t to = MDB_route_rec_node(recs[i + 1]);
     const bool direction = ((r.rec_flags >> 6) & 1) != 0;
-    int onward = -1, back = -1;
-    for (int k = 0; k < scratch.count; ++k) {
-        const MDB_link_type& l = scratch.links[k];
-        if (l.road != road) continue;
-        if (((l.flags & MDB_LINK_DIRECTION) != 0) == direction)
-            onward = k;
-        else
-            back = k;
-    }
-    if (back < 0) return;
-    const std::uint8_t arrival = static_cast<std::uint8_t>(scratch.links[back].heading + 128);
-    if (onward < 0) {
-        // The roundabout goes on as another road.
-        for (int k = 0; k < scratch.count && onward < 0; ++k)
-            if (k != back && routeResultKind(known, scratch.links[k].road) == MDB_ROAD_KIND_ROUNDABOUT)
-                onward = k;
-    }
-    const std::uint8_t c = static_cast<std::uint8_t>((onward >= 0 ? scratch.links[onward].heading : arrival) - arrival);
     const bool leftHand = (slot->flags & MDB_SLOT_LEFT_HAND) != 0;
-    bool first = false, second = false;
-    for (int k = 0; k < scratch.count; ++k) {
-        const MDB_link_type& l = scratch.links[k];
-        if (k == onward || k == back || l.road == road || (l.flags & 0x2) || l.target == 0xFFFFFFFFu) continue;
-        if (routeResultKind(known, l.road) == MDB_ROAD_KIND_ROUNDABOUT) continue;
-        const std::uint8_t a = static_cast<std::uint8_t>(static_cast<std::uint8_t>(l.heading - arrival) - c);
-        if (a < 112 || (a <= 144 && !leftHand))
-            first = true;
-        else
-            second = true;
+    std::uint32_t at = MDB_route_rec_node(r);
+    MDB_desc_scratch_type& scratch = known->scratch;
+    for (int step = 0; step < kRouteResultLegLinks; ++step) {
+        scratch.count = 0;
+        MDB_desc_node_type read;
+        if (known->describeRead(static_cast<std::int32_t>(at), &read, &scratch) != MDB_OK) return;
+        const bool last = step > 0 && at == to;
+        const bool fromStart = step == 0 && start_road >= 0;
+        int onward = -1, back = -1;
+        for (int k = 0; k < scratch.count; ++k) {
+            const MDB_link_type& l = scratch.links[k];
+            const bool along = ((l.flags & MDB_LINK_DIRECTION) != 0) == direction;
+            if (l.road == road && along && (onward < 0 || scratch.links[onward].target != to || l.target == to)) onward = k;
+            if (!along && (l.road == road || (fromStart && l.road == static_cast<std::uint32_t>(start_road)))) back = k;
+        }
+        if (onward < 0 && !last) return;
+        if (fromStart && back < 0) return;
+        if (onward < 0) {
+            // The roundabout goes on as another road.
+            for (int k = 0; k < scratch.count && onward < 0; ++k)
+                if (k != back && routeResultKind(known, scratch.links[k].road) == MDB_ROAD_KIND_ROUNDABOUT) onward = k;
+        }
+        if ((step > 0 || fromStart) && back >= 0) routeResultExitsAt(known, scratch, road, back, onward, last, leftHand, exits);
+        if (last) return;
+        at = scratch.links[onward].target;
     }
-    exits->first += first ? 1 : 0;
-    exits->second += second ? 1 : 0;
+}
+
+// The road of a start that lies on a roundabout before the first record's node (not on the node
+// itself), whose exits there the route passes: -1 for any other start. (A roundabout is none for
+// vehicle type 4.)
+std::int32_t routeResultRoundaboutStart(const MDB_road_pos_type* start, const MDB_route_node_rec_type* recs, std::uint32_t count,
+                                        const MDB_rte_cfg_type* cfg)
+{
+    if (count == 0 || start->map_id != recs[0].map_id || start->road_id < 0) return -1;
+    if (((start->flags >> MDB_RPOS_KIND_SHIFT) & 7) != MDB_ROAD_KIND_ROUNDABOUT) return -1;
+    if (MDB_rte_cfg_or_default(cfg).vehicle_type == 4) return -1;
+    const std::uint32_t node = MDB_route_rec_node(recs[0]);
+    const bool atA = start->node_a >= 0 && static_cast<std::uint32_t>(start->node_a) == node;
+    const std::uint32_t dist = atA ? start->dist_a : start->dist_b;
+    if (!(start->flags & MDB_RPOS_MOVED) && dist == 0) return -1;
+    return start->road_id;
 }
 
 // A code that leaves a roundabout with the exit taken, by the exits counted since the route
@@ -1039,10 +1118,12 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
         RouteResultExits_t exits;
         MDB_rec_node_facts_type before;  // of the previous record's node
         int carried = -1;  // the state for the next record when it is not the previous record's code
+        const std::int32_t roundaboutStart = routeResultRoundaboutStart(start, recs, result->rec_count, cfg);
         for (std::uint32_t i = 0; i + 1 < result->rec_count; ++i) {
             const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, recs[i].map_id);
             // (A failure leaves the record as it was.)
             (void)routeResultInsertPassedNode(result, size, &known, slot, times, i);
+            if (i > 0) routeResultMarkWholeRoad(&known, slot, recs, i);
             const bool inside = i > 0 && recs[i].map_id == recs[i - 1].map_id && recs[i].map_id == recs[i + 1].map_id;
             MDB_rec_node_facts_type here;
             here.turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);
@@ -1057,12 +1138,15 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
             }
             before = here;
             // The exits passed on the way to the next record.
-            if (recs[i].map_id == recs[i + 1].map_id) routeResultCountExits(&known, slot, recs, i, &exits);
+            if (recs[i].map_id == recs[i + 1].map_id)
+                routeResultCountExits(&known, slot, recs, i, &exits, i == 0 ? roundaboutStart : -1);
             if (inside && routeResultMergeAlong(result, i)) {
                 carried = MDB_MAN_NONE;
                 --i;  // the next record took its place
             }
         }
+        if (const std::uint32_t last = result->rec_count - 1; result->rec_count > 1)
+            routeResultMarkWholeRoad(&known, routeResultSlot(slots, slot_count, recs[last].map_id), recs, last);
         if (int st = routeResultMergeCloseTurns(recs, result->rec_count, slots, slot_count)) return st;
     }
     routeResultCancelKeepCodes(recs, result->rec_count);
@@ -1072,13 +1156,6 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
     if (bridge && bridge->map) return routeResultFixBridgeTurns(recs, result->rec_count, bridge, start);
     return MDB_OK;
 }
-
-namespace {
-
-// Most links one record's leg is walked along (a leg passes the nodes of one road).
-constexpr int kRouteResultLegLinks = 65536;
-
-} // namespace
 
 bool MDB_route_leg_links(const MDB_rte_map_type* slot, const MDB_route_node_rec_type& r, std::uint32_t to,
                          std::vector<MDB_link_type>* links)
@@ -1161,6 +1238,17 @@ int MDB_insert_passed_node(MDB_route_result_type* result, std::size_t size, cons
     MDB_route_ctx_type times;
     if (MDB_route_cost_setup(&times, cfg, 0) == MDB_OK) MDB_route_cost_travel(&times);
     return routeResultInsertPassedNode(result, size, &known, routeResultSlot(slots, slot_count, recs[i].map_id), times, i);
+}
+
+int MDB_count_roundabout_exits(const MDB_route_result_type* result, std::size_t size, const MDB_rte_map_type* const* slots,
+                               int slot_count, std::uint32_t i, std::int32_t start_road, MDB_roundabout_exits_type* exits)
+{
+    if (!result || !exits || !routeResultFits(result, size) || i + 1 >= result->rec_count) return MDB_BAD_DATA;
+    const auto* recs = reinterpret_cast<const MDB_route_node_rec_type*>(reinterpret_cast<const std::uint8_t*>(result) +
+                                                                        result->recs_offset);
+    RouteResultRoads_t known(nullptr);
+    routeResultCountExits(&known, routeResultSlot(slots, slot_count, recs[i].map_id), recs, i, exits, start_road);
+    return MDB_OK;
 }
 
 int MDB_apply_leg_delays(MDB_route_result_type* result, std::size_t size, const MDB_rte_map_type* const* slots,

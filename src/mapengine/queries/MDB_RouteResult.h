@@ -165,6 +165,21 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
 int MDB_insert_passed_node(MDB_route_result_type* result, std::size_t size, const MDB_rte_map_type* const* slots,
                            int slot_count, const MDB_rte_cfg_type* cfg, std::uint32_t i);
 
+// The exits a route passes on a roundabout, counted on the side traffic leaves it by under
+// right-hand traffic (first) and under left-hand traffic (second): one for each node with such
+// an exit.
+struct MDB_roundabout_exits_type {
+    std::uint32_t first = 0, second = 0;
+};
+// Adds the exits record i passes on its roundabout road to *exits: the road is walked node by
+// node from i's node to the next record's (the leg may pass nodes without records), and at each
+// node after i's own (at i's own too when start_road, the road of a start that lies on the
+// roundabout before it, is given) every enterable link off the roundabout counts by its side of
+// the way on. A record on a road that is no roundabout sets *exits to none. 1 for missing
+// arguments or an index without a next record.
+int MDB_count_roundabout_exits(const MDB_route_result_type* result, std::size_t size, const MDB_rte_map_type* const* slots,
+                               int slot_count, std::uint32_t i, std::int32_t start_road, MDB_roundabout_exits_type* exits);
+
 // The links of record r's leg to the node `to` (the next record's, in r's map): from r's node
 // along r's road by its direction bit, node by node (a record that goes on along its road
 // takes the records of the nodes after it, so that its leg may pass several). False when the

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -711,4 +712,64 @@ TEST(RouteFinish, RecordsAlongOneRoadAreMerged)
         // The record before junction 2 holds the legs up to it.
         if (row.kept.size() == 3) EXPECT_EQ(100u + 101u, f.recs[0].length);
     }
+}
+
+// The whole-road mark of a record says that its leg is one whole road: the road runs from the
+// record's node to the next record's and no further either way. On a grid whose streets are cut
+// into roads of one to three blocks, the mark of every record of many routes is checked against
+// the description's roads (their first and last junctions).
+TEST(RouteFinish, TheWholeRoadMarkIsSetOnLegsThatAreOneWholeRoad)
+{
+    constexpr std::uint32_t kColumns = 7, kRows = 5;
+    RoadNetwork_t net;
+    for (std::uint32_t r = 0; r < kRows; ++r)
+        for (std::uint32_t c = 0; c < kColumns; ++c)
+            net.junctions.push_back({2300000 + static_cast<std::int32_t>(r) * 40, 400000 + static_cast<std::int32_t>(c) * 40});
+    // A street of junctions `line`, cut into roads of `blocks` links in turn.
+    const auto street = [&net](const std::vector<std::uint32_t>& line, const std::vector<std::uint32_t>& blocks) {
+        std::size_t at = 0, b = 0;
+        while (at + 1 < line.size()) {
+            RnRoad_t road;
+            const std::size_t n = std::min<std::size_t>(blocks[b++ % blocks.size()], line.size() - 1 - at);
+            for (std::size_t k = 0; k <= n; ++k) road.junctions.push_back(line[at + k]);
+            for (std::size_t k = 0; k < n; ++k) road.lengths.push_back(static_cast<std::uint32_t>(100 + (7 * (at + k) + 13 * b) % 40));
+            net.roads.push_back(road);
+            at += n;
+        }
+    };
+    for (std::uint32_t r = 0; r < kRows; ++r) {
+        std::vector<std::uint32_t> line;
+        for (std::uint32_t c = 0; c < kColumns; ++c) line.push_back(r * kColumns + c);
+        street(line, {1 + r % 3, 2, 1});
+    }
+    for (std::uint32_t c = 0; c < kColumns; ++c) {
+        std::vector<std::uint32_t> line;
+        for (std::uint32_t r = 0; r < kRows; ++r) line.push_back(r * kColumns + c);
+        street(line, {1 + (c + 1) % 3, 3});
+    }
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+    unsigned marked = 0, unmarked = 0;
+    for (std::uint32_t a = 0; a < net.junctions.size(); a += 3)
+        for (std::uint32_t b = 1; b < net.junctions.size(); b += 4) {
+            if (a == b) continue;
+            SCOPED_TRACE(testing::Message() << a << " -> " << b);
+            const routetest::RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+            ASSERT_EQ(MDB_OK, run.status);
+            // Each record (a step of its own) with the next record.
+            std::vector<const routetest::Step_t*> records;
+            for (const routetest::Step_t& s : run.steps)
+                if (!s.passed) records.push_back(&s);
+            for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+                const routetest::Step_t& s = *records[i];
+                const RnRoad_t& road = net.roads.at(maps.Map(0).roadOfOffset.at(s.road));
+                const std::uint32_t here = maps.JunctionOf(0, s.node), next = maps.JunctionOf(0, records[i + 1]->node);
+                const std::uint32_t first = road.junctions.front(), last = road.junctions.back();
+                const bool whole = (here == first && next == last) || (here == last && next == first);
+                EXPECT_EQ(whole, (s.rec_flags & 0x80) != 0) << "record " << i << " at junction " << here;
+                (whole ? marked : unmarked) += 1;
+            }
+        }
+    EXPECT_GT(marked, 20u);
+    EXPECT_GT(unmarked, 20u);
 }

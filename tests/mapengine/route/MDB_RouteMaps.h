@@ -47,6 +47,8 @@ struct Step_t {
     MDB_position_type pos{0, 0};
     std::uint32_t delay = 0;   // seconds of the leg delay to the next step
     std::uint8_t maneuver = 0; // the record's manoeuvre byte
+    std::uint8_t rec_flags = 0;  // the record's flags (turn angle, direction bit, whole-road mark)
+    bool passed = false;       // a node the record before's leg passes (no record of its own)
 };
 
 struct RouteRun_t {
@@ -59,6 +61,7 @@ struct RouteRun_t {
     std::vector<MDB_map_change_type> crossings;  // the items
     std::uint32_t start_length = 0;
     MDB_route_stats_type stats;
+    std::vector<std::uint8_t> block;  // a copy of the result (header, items and records)
 };
 
 class RouteMaps_t {
@@ -165,6 +168,8 @@ public:
         if (!recs) return run;
         run.time = result->time;
         run.start_length = result->start_length;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(result);
+        run.block.assign(bytes, bytes + MDB_route_result_size(result));
         if (const MDB_map_change_type* items = MDB_route_result_items(result, buffer_.size()))
             run.crossings.assign(items, items + result->item_count);
         for (std::uint32_t i = 0; i < result->rec_count; ++i) {
@@ -177,6 +182,7 @@ public:
             s.length = recs[i].length;
             s.pos = {recs[i].node_lat, recs[i].node_lon};
             s.maneuver = recs[i].maneuver;
+            s.rec_flags = recs[i].rec_flags;
             run.steps.push_back(s);
             if (i + 1 < result->rec_count) ExpandLeg(recs[i], recs[i + 1], &run.steps);
         }
@@ -222,6 +228,7 @@ public:
             s.node = on->target;
             s.maneuver = 0;
             s.delay = 0;
+            s.passed = true;
             MDB_node_type n;
             MDB_node_query_type q;
             q.id = static_cast<std::int32_t>(on->target);

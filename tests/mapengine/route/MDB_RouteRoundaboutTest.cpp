@@ -6,9 +6,12 @@
 #include "MDB_RouteMaps.h"
 
 #include "mapengine/queries/MDB_Maneuver.h"
+#include "mapengine/queries/MDB_RoadPos.h"
+#include "mapengine/queries/MDB_RouteResult.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -93,6 +96,88 @@ TEST(RouteRoundabout, LeavingNamesTheExitTaken)
                 EXPECT_EQ(0, code) << "record " << i << ": along the roundabout";
             }
         }
+    }
+}
+
+
+// The exits are counted along a record's whole leg on the ring: the record that comes onto the
+// ring at junction 3 and whose leg (the records along the ring merged into it) ends at junction
+// 6 passes the exits at junctions 4, 5 and 6, each on the right.
+TEST(RouteRoundabout, TheExitsAreCountedAlongTheWholeLeg)
+{
+    const RoadNetwork_t net = RoundaboutNetwork();
+    RouteMaps_t maps(net, support::RnOptions_t{}, false, false, true);
+    MDB_rte_cfg_type cfg;
+    cfg.fastest = 1;
+    const RouteRun_t run = maps.RouteJunctions(kRing + 3, kRing + 6, &cfg);
+    ASSERT_EQ(MDB_OK, run.status);
+    const auto* result = reinterpret_cast<const MDB_route_result_type*>(run.block.data());
+    const MDB_route_node_rec_type* recs = MDB_route_result_recs(result, run.block.size());
+    ASSERT_NE(nullptr, recs);
+    ASSERT_EQ(4u, result->rec_count) << "the arm's end, junctions 3 and 6, the arm's end";
+    const MDB_rte_map_type* slots[] = {&maps.Map(0).slot};
+    const struct {
+        std::uint32_t record;
+        std::int32_t startRoad;
+        std::uint32_t before, first;  // the first counter before and after
+    } rows[] = {
+        {1, -1, 0, 3},                                                   // junctions 4, 5 and 6
+        {1, -1, 2, 5},                                                   // added to those counted
+        {1, static_cast<std::int32_t>(MDB_route_rec_road(recs[1])), 0, 4},  // a start on the ring: 3 too
+        {0, -1, 7, 0},                                                   // on the arm: counts forgotten
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "record " << row.record << ", start road " << row.startRoad);
+        MDB_roundabout_exits_type exits;
+        exits.first = row.before;
+        ASSERT_EQ(MDB_OK, MDB_count_roundabout_exits(result, run.block.size(), slots, 1, row.record, row.startRoad, &exits));
+        EXPECT_EQ(row.first, exits.first);
+        EXPECT_EQ(0u, exits.second) << "no exit on the left";
+    }
+    MDB_roundabout_exits_type exits;
+    EXPECT_EQ(MDB_BAD_DATA, MDB_count_roundabout_exits(result, run.block.size(), slots, 1, 3, -1, &exits)) << "the last record";
+}
+
+// A route that starts on the ring between two of its junctions passes the exit at the first
+// junction it reaches: that exit counts as the first.
+TEST(RouteRoundabout, AStartOnTheRingCountsTheExitAtItsFirstJunction)
+{
+    const RoadNetwork_t net = RoundaboutNetwork();
+    RouteMaps_t maps(net, support::RnOptions_t{}, false, false, true);
+    MDB_rte_cfg_type cfg;
+    cfg.fastest = 1;
+    // Halfway from junction 2 to 3 (the ring runs from 2 to 3).
+    const support::RnPos_t a = net.junctions[2], b = net.junctions[3];
+    MDB_road_query_type q;
+    q.pos = {(a.lat + b.lat) * 128, (a.lon + b.lon) * 128};  // (map units to semicircles)
+    q.radius = 50;
+    MDB_line_work_type work;
+    MDB_line_match_type candidate;
+    MDB_road_pos_type start;
+    ASSERT_EQ(MDB_OK, MDB_find_road_pos(&maps.Map(0).slot, &q, &work, 0, &candidate, &start));
+    ASSERT_EQ(MDB_ROAD_KIND_ROUNDABOUT, static_cast<int>((start.flags >> MDB_RPOS_KIND_SHIFT) & 7));
+    for (std::uint32_t to : {3u, 4u, 6u}) {
+        SCOPED_TRACE(testing::Message() << "leaving at junction " << to);
+        std::size_t m = 0;
+        std::int32_t node = -1, leave = -1;
+        ASSERT_TRUE(maps.NodeOf(kRing + to, &m, &node));
+        ASSERT_TRUE(maps.NodeOf(to, &m, &leave));
+        MDB_road_pos_type end;
+        ASSERT_EQ(MDB_OK, MDB_road_pos_at_node(&maps.Map(0).slot, node, &end));
+        const RouteRun_t run = maps.Route(0, start, 0, end, &cfg);
+        ASSERT_EQ(MDB_OK, run.status);
+        const auto left = std::find_if(run.steps.begin(), run.steps.end(),
+                                       [&](const routetest::Step_t& s) { return s.node == static_cast<std::uint32_t>(leave); });
+        ASSERT_NE(run.steps.end(), left);
+        if (left == run.steps.begin()) {
+            // Leaving at the first junction: the first record, whose manoeuvre the start names.
+            EXPECT_EQ(3u, to);
+            continue;
+        }
+        MDB_route_node_rec_type r;
+        r.maneuver = left->maneuver;
+        EXPECT_EQ(MDB_MAN_LEAVE_ROUNDABOUT, left->maneuver & 0x1F);
+        EXPECT_EQ(static_cast<int>(to - 2), MDB_route_rec_exit(r)) << "the exits at junctions 3 to " << to;
     }
 }
 
