@@ -154,14 +154,17 @@ TEST(MplLink, PiecesPointsPlacesAndTheRoadName)
 // the engine finds the other map's road, and each crossing becomes a goal of its own.)
 TEST(MplRouteGrid, ALegAcrossMapsConvertsWithItsTexts)
 {
-    const support::RoadNetwork_t net = GridStreets(6);
+    // (On level 1 the engine looks for the crossing on the main road types first.)
     const struct {
         std::uint32_t columns;
         std::vector<std::uint16_t> families;
-    } cases[] = {{1, {}}, {3, {}}, {3, {1, 2, 1}}, {3, {1, 2, 3}}};
+        std::uint8_t level;
+    } cases[] = {{1, {}, 0}, {3, {}, 0}, {3, {1, 2, 1}, 0}, {3, {1, 2, 3}, 0}, {3, {1, 2, 1}, 1}};
     for (const auto& c : cases) {
         const std::uint32_t columns = c.columns;
-        SCOPED_TRACE(testing::Message() << columns << " maps, " << c.families.size() << " with families");
+        SCOPED_TRACE(testing::Message() << columns << " maps, " << c.families.size() << " with families, level " << int(c.level));
+        support::RoadNetwork_t net = GridStreets(6);
+        for (support::RnRoad_t& road : net.roads) road.level = c.level;
         support::RnOptions_t options;
         options.columns = columns;
         options.families = c.families;

@@ -325,10 +325,13 @@ int finishMapChangeRead(const MDB_map_change_env_type& env, MDB_route_result_typ
                 found = true;
             }
     }
+    // Above level 0 the crossing is looked for on the main road types; where none lies there (a
+    // minor road that the search crossed on), on all of them.
     MDB_road_pos_type rp;
-    if (int st = MDB_find_map_road_pos(other, &n.pos, at_new ? 1 : 0, *heading, found, radius, level != 0, env.cfg, env.work,
-                                       &rp))
-        return st;
+    int st = MDB_find_map_road_pos(other, &n.pos, at_new ? 1 : 0, *heading, found, radius, level != 0, env.cfg, env.work, &rp);
+    if (st == MDB_NOT_FOUND && level != 0)
+        st = MDB_find_map_road_pos(other, &n.pos, at_new ? 1 : 0, *heading, found, radius, false, env.cfg, env.work, &rp);
+    if (st != MDB_OK) return st;
     item->cross_lat = rp.pos.lat;
     item->cross_lon = rp.pos.lon;
     item->cross_line = rp.candidate_id;

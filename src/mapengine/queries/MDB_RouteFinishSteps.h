@@ -94,7 +94,8 @@ struct MDB_map_change_env_type {
 // bridge map or another family (the crossing node is record i's own, the position lies in the
 // next record's map), MDB_map_change_at_old for changes out of the bridge map or into another
 // family after the meeting node (the crossing node is the next record's, the position lies in
-// record i's map). The item gets the position's point, line, piece and point index (one more,
+// record i's map); above level 0 on the main road types, on all where none of those is found.
+// The item gets the position's point, line, piece and point index (one more,
 // and flag bit 6, when the node beyond is the position's node B); record i gets the position's
 // road and, as its length and time, the way from the position to the node beyond it (the next
 // record's node, or record i's own for _at_old); the header's length and time follow. *heading

@@ -130,10 +130,9 @@ TEST(RouteMapChange, TwoFamiliesEqualDijkstra)
     // three family changes at level 0 does not apply. (Maps in rows as well as columns are left
     // out: the boxes of the maps overlap by a few units, so that near a corner the nearest road
     // of the other family may be another road than the node's own.)
-    // (Line type 4: at crossing nodes above level 0 the crossing is looked for on the main
-    // road types only.)
+    // (At crossing nodes above level 0 the crossing is looked for on the main road types, of
+    // which line type 4 is one, and on all types, 6 among them, where none of those lies there.)
     RoadNetwork_t net = Grid(9, 5, 1);
-    for (RnRoad_t& road : net.roads) road.lineType = 4;
     support::RefOptions_t refOptions;
     refOptions.bans = false;
     const support::RouteReference_t reference(net, refOptions);
@@ -142,13 +141,16 @@ TEST(RouteMapChange, TwoFamiliesEqualDijkstra)
         const char* label;
         std::uint32_t columns, rows;
         std::vector<std::uint16_t> families;
+        std::uint8_t lineType;
     };
     const Cut_t cuts[] = {
-        {"3 x 1, families 1 2 1", 3, 1, {1, 2, 1}},
-        {"4 x 1, families 1 2 1 2", 4, 1, {1, 2, 1, 2}},
+        {"3 x 1, families 1 2 1", 3, 1, {1, 2, 1}, 4},
+        {"4 x 1, families 1 2 1 2", 4, 1, {1, 2, 1, 2}, 4},
+        {"3 x 1, families 1 2 1, minor roads", 3, 1, {1, 2, 1}, 6},
     };
     for (const Cut_t& cut : cuts) {
         SCOPED_TRACE(cut.label);
+        for (RnRoad_t& road : net.roads) road.lineType = cut.lineType;
         RnOptions_t o;
         o.columns = cut.columns;
         o.rows = cut.rows;
