@@ -483,20 +483,62 @@ int routeResultInsertPassedNode(MDB_route_result_type* result, std::size_t size,
     return st;
 }
 
-// The manoeuvre code at record i, arriving by record i - 1's road, from the node's description.
+// How the route comes to a record's node: by the previous record's road (from its node, the
+// direction bit of its link, its length), or for the first record by the start position's road
+// from the position (no node there).
+struct RouteResultArrival_t {
+    std::uint32_t road = MDB_ROUTE_NO_ROAD;
+    int direction = 0;
+    std::uint32_t from = MDB_ROUTE_NO_NODE;
+    std::uint32_t length = 0;
+};
+
+RouteResultArrival_t routeResultArrivalAt(const MDB_route_node_rec_type* recs, std::uint32_t i)
+{
+    const MDB_route_node_rec_type& p = recs[i - 1];
+    return {MDB_route_rec_road(p), (p.rec_flags >> 6) & 1, MDB_route_rec_node(p), p.length};
+}
+
+// The arrival at the first record's node from a start that lies off it on a road of its map:
+// by the start's road, the direction bit that of the way from the start's other node (its link
+// there points back to that node). No road when the start lies on the node (its road then says
+// nothing of how the route comes there) or the link cannot be read.
+RouteResultArrival_t routeResultStartArrival(RouteResultRoads_t* known, const MDB_rte_map_type* slot,
+                                             const MDB_road_pos_type* start, const MDB_route_node_rec_type& first)
+{
+    RouteResultArrival_t a;
+    const std::uint32_t node = MDB_route_rec_node(first);
+    if (!slot || !slot->map || start->map_id != first.map_id || start->road_id < 0 || (start->flags & MDB_RPOS_MOVED)) return a;
+    const bool atA = start->node_a >= 0 && static_cast<std::uint32_t>(start->node_a) == node;
+    const std::int32_t other = atA ? start->node_b : start->node_a;
+    if ((atA ? start->dist_a : start->dist_b) == 0 || other < 0) return a;
+    known->use(slot);
+    MDB_desc_scratch_type scratch;
+    MDB_desc_node_type read;
+    if (known->describeRead(static_cast<std::int32_t>(node), &read, &scratch) != MDB_OK) return a;
+    const std::uint32_t road = static_cast<std::uint32_t>(start->road_id);
+    for (int k = 0; k < scratch.count; ++k)
+        if (scratch.links[k].road == road && scratch.links[k].target == static_cast<std::uint32_t>(other)) {
+            a.road = road;
+            a.direction = (scratch.links[k].flags & MDB_LINK_DIRECTION) ? 0 : 1;
+            return a;
+        }
+    return a;
+}
+
+// The manoeuvre code at record i, arriving as `in` says, from the node's description.
 int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
-                        const MDB_route_node_rec_type* recs, std::uint32_t i, int previous, std::uint32_t bridge_map_id,
-                        MDB_rec_node_facts_type* facts)
+                        const MDB_route_node_rec_type* recs, std::uint32_t i, const RouteResultArrival_t& in, int previous,
+                        std::uint32_t bridge_map_id, MDB_rec_node_facts_type* facts)
 {
     *facts = MDB_rec_node_facts_type{};
     facts->turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);
     const MDB_route_node_rec_type& r = recs[i];
-    const MDB_route_node_rec_type& p = recs[i - 1];
-    const std::uint32_t inRoad = MDB_route_rec_road(p), outRoad = MDB_route_rec_road(r);
+    const std::uint32_t inRoad = in.road, outRoad = MDB_route_rec_road(r);
     if (!slot || !slot->map || inRoad == MDB_ROUTE_NO_ROAD || outRoad == MDB_ROUTE_NO_ROAD) return MDB_MAN_NONE;
     known->use(slot);
     const std::uint8_t turn = static_cast<std::uint8_t>((r.rec_flags & 0x3F) * 4);
-    const MDB_desc_road_type arriving{inRoad, (p.rec_flags >> 6) & 1, routeResultKind(known, inRoad)};
+    const MDB_desc_road_type arriving{inRoad, in.direction, routeResultKind(known, inRoad)};
     const MDB_desc_road_type leaving{outRoad, (r.rec_flags >> 6) & 1, routeResultKind(known, outRoad)};
     MDB_desc_scratch_type& scratch = known->scratch;
     scratch.count = 0;
@@ -524,7 +566,7 @@ int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot,
     const bool leftHand = (slot->flags & MDB_SLOT_LEFT_HAND) != 0;
     // The arriving mark lies next to this node on the arriving stretch, the leaving mark next to
     // it on the leaving one.
-    const bool arrivingMark = routeResultStretch(known, inRoad, MDB_route_rec_node(p), MDB_route_rec_node(r)).last_mark;
+    const bool arrivingMark = routeResultStretch(known, inRoad, in.from, MDB_route_rec_node(r)).last_mark;
     const MDB_stretch_marks_type out = routeResultStretch(known, outRoad, MDB_route_rec_node(r), MDB_route_rec_node(recs[i + 1]));
     const std::uint32_t inName = routeResultFirstLabel(known, inRoad), outName = routeResultFirstLabel(known, outRoad);
     const auto named = [](std::uint32_t label) { return label != 0 && label != 0xFFFFFFFFu; };
@@ -540,7 +582,7 @@ int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot,
     facts->leaving_named = named(outName);
     facts->left_hand = leftHand;
     return MDB_classify_maneuver(turn, arriving.kind, leaving.kind, inClass, outClass, inLevel, outLevel, arrivingMark,
-                                 out.first_mark, &d, bridge_map_id != 0 && slot->map_id == bridge_map_id, previous, p.length,
+                                 out.first_mark, &d, bridge_map_id != 0 && slot->map_id == bridge_map_id, previous, in.length,
                                  leftHand, inOneWay && outOneWay, inName, outName);
 }
 
@@ -548,9 +590,9 @@ int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot,
 // the record says so: code 26, its marks cleared, bit 6 set when the leaving road's flag is
 // clear.
 void routeResultFlagChange(RouteResultRoads_t* known, const MDB_rte_map_type* slot, MDB_route_node_rec_type* recs,
-                           std::uint32_t i)
+                           std::uint32_t i, std::uint32_t in)
 {
-    const std::uint32_t in = MDB_route_rec_road(recs[i - 1]), out = MDB_route_rec_road(recs[i]);
+    const std::uint32_t out = MDB_route_rec_road(recs[i]);
     if (!slot || !slot->map || in == MDB_ROUTE_NO_ROAD || out == MDB_ROUTE_NO_ROAD || in == out) return;
     known->use(slot);
     const bool leaving = routeResultRoadFlag(known, out);
@@ -690,17 +732,18 @@ int routeResultCode(const MDB_route_node_rec_type& r)
 // code that leaves a roundabout. Returns the code.
 // (state: the code the pass carries from the record before, which a merge or a keep fork may
 // have left other than that record's own; *revised: whether the record before was revised.)
+// The first record (i 0) arrives as `in` says and revises nothing.
 int routeResultCodeRecord(RouteResultRoads_t* known, const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
-                    MDB_route_node_rec_type* recs, std::uint32_t i, int previous, std::uint32_t bridge_map_id,
-                    const MDB_rec_node_facts_type& before, MDB_rec_node_facts_type* here, RouteResultExits_t* exits,
-                    int state, bool* revised)
+                    MDB_route_node_rec_type* recs, std::uint32_t i, const RouteResultArrival_t& in, int previous,
+                    std::uint32_t bridge_map_id, const MDB_rec_node_facts_type& before, MDB_rec_node_facts_type* here,
+                    RouteResultExits_t* exits, int state, bool* revised)
 {
-    int code = routeResultManeuver(known, slot, cfg, recs, i, previous, bridge_map_id, here);
+    int code = routeResultManeuver(known, slot, cfg, recs, i, in, previous, bridge_map_id, here);
     std::uint8_t marks = static_cast<std::uint8_t>(recs[i].maneuver & 0xE0);
-    code = MDB_mark_maneuver(code, *here, state, recs[i - 1].length, false, &marks);
+    code = MDB_mark_maneuver(code, *here, state, in.length, i == 0, &marks);
     *revised = false;
-    const int own = recs[i - 1].maneuver & 0x1F;
-    if (here->described && own != MDB_MAN_BEFORE_MAP_CHANGE && own != MDB_MAN_AFTER_MAP_CHANGE) {
+    const int own = i == 0 ? MDB_MAN_NONE : recs[i - 1].maneuver & 0x1F;
+    if (i > 0 && here->described && own != MDB_MAN_BEFORE_MAP_CHANGE && own != MDB_MAN_AFTER_MAP_CHANGE) {
         int s = state;
         *revised = MDB_revise_previous(&recs[i - 1], recs[i].length, *here, before, &s, &code, &marks);
     }
@@ -711,7 +754,7 @@ int routeResultCodeRecord(RouteResultRoads_t* known, const MDB_rte_map_type* slo
         recs[i].maneuver = routeResultLeaveRoundabout(code, exits);
     else
         recs[i].maneuver = static_cast<std::uint8_t>(marks | (code & 0x1F));
-    if (code == MDB_MAN_NONE) routeResultFlagChange(known, slot, recs, i);
+    if (code == MDB_MAN_NONE) routeResultFlagChange(known, slot, recs, i, in.road);
     return code;
 }
 
@@ -1125,13 +1168,17 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
             (void)routeResultInsertPassedNode(result, size, &known, slot, times, i);
             if (i > 0) routeResultMarkWholeRoad(&known, slot, recs, i);
             const bool inside = i > 0 && recs[i].map_id == recs[i - 1].map_id && recs[i].map_id == recs[i + 1].map_id;
+            const RouteResultArrival_t in = inside ? routeResultArrivalAt(recs, i)
+                                            : i == 0 && recs[1].map_id == recs[0].map_id
+                                                ? routeResultStartArrival(&known, slot, start, recs[0])
+                                                : RouteResultArrival_t{};
             MDB_rec_node_facts_type here;
             here.turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);
             const int state = carried >= 0 || i == 0 ? std::max(carried, 0) : recs[i - 1].maneuver & 0x1F;
             carried = -1;
-            if (inside && (recs[i].maneuver & 0x1F) == 0) {
+            if ((inside || in.road != MDB_ROUTE_NO_ROAD) && (recs[i].maneuver & 0x1F) == 0) {
                 bool revised = false;
-                const int code = routeResultCodeRecord(&known, slot, cfg, recs, i, previous, bridge_map_id, before, &here, &exits,
+                const int code = routeResultCodeRecord(&known, slot, cfg, recs, i, in, previous, bridge_map_id, before, &here, &exits,
                                                        state, &revised);
                 if (code != MDB_MAN_NONE) previous = code;
                 if (!revised) carried = routeResultKeepFork(result, size, slots, slot_count, cfg, here, &i);

@@ -5,6 +5,7 @@
 #include "MDB_RouteMaps.h"
 
 #include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/queries/MDB_RoadPos.h"
 #include "mapengine/queries/MDB_RouteFinishSteps.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,46 @@ OnMap_t FinishOnMap(const std::vector<MDB_route_leg_type>& legs, const MDB_rte_m
     f.status = MDB_finish_route(f.result, f.area.size(), &start, nullptr, &slot, 1);
     f.recs = MDB_route_result_recs(f.result, f.area.size());
     return f;
+}
+
+// A route that starts on a road short of its first node turns there as the way from the start
+// says: from the west road through the cross, left to the north, right to the south, straight
+// on to the east. A start on the node itself says nothing of how the route came there.
+TEST(RouteFinish, TheFirstRecordTurnsAsTheWayFromTheStartSays)
+{
+    const RoadNetwork_t net = Cross();
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    MDB_road_query_type q;
+    q.pos = {(net.junctions[1].lat + net.junctions[0].lat) * 128, (net.junctions[1].lon + net.junctions[0].lon) * 128};
+    q.radius = 50;
+    MDB_line_work_type work;
+    MDB_line_match_type candidate;
+    MDB_road_pos_type onRoad, onNode;
+    ASSERT_EQ(MDB_OK, MDB_find_road_pos(slot, &q, &work, 0, &candidate, &onRoad));
+    std::size_t m = 0;
+    std::int32_t centre = -1;
+    ASSERT_TRUE(maps.NodeOf(0, &m, &centre));
+    ASSERT_EQ(MDB_OK, MDB_road_pos_at_node(slot, centre, &onNode));
+    const struct {
+        std::uint32_t to;
+        int fromRoad, fromNode;  // the first record's code from each start
+    } rows[] = {{2, 6, 0}, {4, 2, 0}, {3, 0, 0}};
+    MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "to junction " << row.to);
+        std::int32_t node = -1;
+        ASSERT_TRUE(maps.NodeOf(row.to, &m, &node));
+        MDB_road_pos_type end;
+        ASSERT_EQ(MDB_OK, MDB_road_pos_at_node(slot, node, &end));
+        const routetest::RouteRun_t fromRoad = maps.Route(0, onRoad, 0, end, &cfg);
+        ASSERT_EQ(MDB_OK, fromRoad.status);
+        ASSERT_EQ(static_cast<std::uint32_t>(centre), fromRoad.steps.at(0).node);
+        EXPECT_EQ(row.fromRoad, fromRoad.steps[0].maneuver & 0x1F);
+        const routetest::RouteRun_t fromNode = maps.Route(0, onNode, 0, end, &cfg);
+        ASSERT_EQ(MDB_OK, fromNode.status);
+        EXPECT_EQ(row.fromNode, fromNode.steps.at(0).maneuver & 0x1F);
+    }
 }
 
 // The route goes from junction 0 east to junction 3, where it ends. Headings are 1/256 circle
