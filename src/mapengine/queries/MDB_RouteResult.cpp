@@ -538,8 +538,14 @@ int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot,
     if (!slot || !slot->map || inRoad == MDB_ROUTE_NO_ROAD || outRoad == MDB_ROUTE_NO_ROAD) return MDB_MAN_NONE;
     known->use(slot);
     const std::uint8_t turn = static_cast<std::uint8_t>((r.rec_flags & 0x3F) * 4);
-    const MDB_desc_road_type arriving{inRoad, in.direction, routeResultKind(known, inRoad)};
-    const MDB_desc_road_type leaving{outRoad, (r.rec_flags >> 6) & 1, routeResultKind(known, outRoad)};
+    // (For vehicle type 4 a roundabout is a road as any other.)
+    const bool plain = MDB_rte_cfg_or_default(cfg).vehicle_type == 4;
+    const auto kindOf = [known, plain](std::uint32_t road) {
+        const int kind = routeResultKind(known, road);
+        return plain && kind == MDB_ROAD_KIND_ROUNDABOUT ? MDB_ROAD_KIND_ORDINARY : kind;
+    };
+    const MDB_desc_road_type arriving{inRoad, in.direction, kindOf(inRoad)};
+    const MDB_desc_road_type leaving{outRoad, (r.rec_flags >> 6) & 1, kindOf(outRoad)};
     MDB_desc_scratch_type& scratch = known->scratch;
     scratch.count = 0;
     MDB_node_desc_type d;

@@ -27,7 +27,8 @@ constexpr std::uint32_t kRing = 10;
 // A one-way roundabout of kRing junctions (line type 12), anticlockwise seen from above as under
 // right-hand traffic, about 240 m across; each of its junctions k has a two-way arm leading
 // outwards to junction kRing + k, a dead end.
-RoadNetwork_t RoundaboutNetwork()
+// (clockwise: the ring runs the other way round, as under left-hand traffic.)
+RoadNetwork_t RoundaboutNetwork(bool clockwise = false)
 {
     RoadNetwork_t net;
     const std::int32_t lat0 = 2300000, lon0 = 400000;
@@ -40,7 +41,7 @@ RoadNetwork_t RoundaboutNetwork()
     for (std::uint32_t k = 0; k < kRing; ++k) net.junctions.push_back(at(50, k));
     for (std::uint32_t k = 0; k < kRing; ++k) net.junctions.push_back(at(90, k));
     RnRoad_t ring;
-    for (std::uint32_t k = 0; k <= kRing; ++k) ring.junctions.push_back(k % kRing);
+    for (std::uint32_t k = 0; k <= kRing; ++k) ring.junctions.push_back((clockwise ? kRing - k : k) % kRing);
     ring.oneWay = true;
     ring.lineType = 12;
     ring.roadClass = 2;
@@ -56,49 +57,75 @@ RoadNetwork_t RoundaboutNetwork()
     return net;
 }
 
+// Under left-hand traffic the ring runs clockwise and its exits lie on the left: leaving names
+// the exit taken with code 16 (19 from the fifth, a left turn past the eighth).
 TEST(RouteRoundabout, LeavingNamesTheExitTaken)
 {
-    const RoadNetwork_t net = RoundaboutNetwork();
-    RouteMaps_t maps(net, support::RnOptions_t{}, false, false, true);
-    MDB_rte_cfg_type cfg;
-    cfg.fastest = 1;
-    const struct {
-        std::uint32_t exit;  // the arm left by, counted from the arm come by
-        int code;
-        int bits;            // bits 6 and 7 of the manoeuvre byte
-    } rows[] = {
-        {1, MDB_MAN_LEAVE_ROUNDABOUT, 0},     {2, MDB_MAN_LEAVE_ROUNDABOUT, 1},     {4, MDB_MAN_LEAVE_ROUNDABOUT, 3},
-        {5, MDB_MAN_LEAVE_ROUNDABOUT_FAR, 0}, {8, MDB_MAN_LEAVE_ROUNDABOUT_FAR, 3}, {9, 2, 0},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << "exit " << row.exit);
-        const std::uint32_t from = 3, to = (from + row.exit) % kRing;
-        const RouteRun_t run = maps.RouteJunctions(kRing + from, kRing + to, &cfg);
-        ASSERT_EQ(MDB_OK, run.status);
-        // The records: the arm's end, the roundabout's junctions from `from` to `to`, the arm's end.
-        ASSERT_EQ(row.exit + 3, run.steps.size());
-        std::size_t m = 0;
-        std::int32_t enter = -1, leave = -1;
-        ASSERT_TRUE(maps.NodeOf(from, &m, &enter));
-        ASSERT_TRUE(maps.NodeOf(to, &m, &leave));
-        for (std::size_t i = 1; i + 1 < run.steps.size(); ++i) {
-            const routetest::Step_t& s = run.steps[i];
-            const int code = s.maneuver & 0x1F;
-            if (s.node == static_cast<std::uint32_t>(enter)) {
-                EXPECT_EQ(MDB_MAN_ENTER_ROUNDABOUT, code) << "record " << i;
-            } else if (s.node == static_cast<std::uint32_t>(leave)) {
-                EXPECT_EQ(row.code, code) << "record " << i;
-                EXPECT_EQ(row.bits, s.maneuver >> 6) << "record " << i;
-                MDB_route_node_rec_type r;
-                r.maneuver = s.maneuver;
-                EXPECT_EQ(row.exit <= 8 ? static_cast<int>(row.exit) : 0, MDB_route_rec_exit(r));
-            } else {
-                EXPECT_EQ(0, code) << "record " << i << ": along the roundabout";
+    for (const bool leftHand : {false, true}) {
+        SCOPED_TRACE(leftHand ? "left-hand traffic" : "right-hand traffic");
+        const RoadNetwork_t net = RoundaboutNetwork(leftHand);
+        RouteMaps_t maps(net, support::RnOptions_t{}, false, false, true);
+        if (leftHand) maps.Map(0).slot.flags |= MDB_SLOT_LEFT_HAND;
+        MDB_rte_cfg_type cfg;
+        cfg.fastest = 1;
+        const int near = leftHand ? MDB_MAN_LEAVE_ROUNDABOUT_RIGHT : MDB_MAN_LEAVE_ROUNDABOUT;
+        const int far = leftHand ? MDB_MAN_LEAVE_ROUNDABOUT_FAR_RIGHT : MDB_MAN_LEAVE_ROUNDABOUT_FAR;
+        const struct {
+            std::uint32_t exit;  // the arm left by, counted from the arm come by
+            int code;
+            int bits;            // bits 6 and 7 of the manoeuvre byte
+        } rows[] = {
+            {1, near, 0}, {2, near, 1}, {4, near, 3}, {5, far, 0}, {8, far, 3}, {9, leftHand ? 6 : 2, 0},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << "exit " << row.exit);
+            const std::uint32_t from = 3, to = (from + (leftHand ? kRing - row.exit : row.exit)) % kRing;
+            const RouteRun_t run = maps.RouteJunctions(kRing + from, kRing + to, &cfg);
+            ASSERT_EQ(MDB_OK, run.status);
+            // The records: the arm's end, the roundabout's junctions from `from` to `to`, the arm's end.
+            ASSERT_EQ(row.exit + 3, run.steps.size());
+            std::size_t m = 0;
+            std::int32_t enter = -1, leave = -1;
+            ASSERT_TRUE(maps.NodeOf(from, &m, &enter));
+            ASSERT_TRUE(maps.NodeOf(to, &m, &leave));
+            for (std::size_t i = 1; i + 1 < run.steps.size(); ++i) {
+                const routetest::Step_t& s = run.steps[i];
+                const int code = s.maneuver & 0x1F;
+                if (s.node == static_cast<std::uint32_t>(enter)) {
+                    EXPECT_EQ(MDB_MAN_ENTER_ROUNDABOUT, code) << "record " << i;
+                } else if (s.node == static_cast<std::uint32_t>(leave)) {
+                    EXPECT_EQ(row.code, code) << "record " << i;
+                    EXPECT_EQ(row.bits, s.maneuver >> 6) << "record " << i;
+                    MDB_route_node_rec_type r;
+                    r.maneuver = s.maneuver;
+                    EXPECT_EQ(row.exit <= 8 ? static_cast<int>(row.exit) : 0, MDB_route_rec_exit(r));
+                } else {
+                    EXPECT_EQ(0, code) << "record " << i << ": along the roundabout";
+                }
             }
         }
     }
 }
 
+// For vehicle type 4 the ring is a road as any other: nothing enters or leaves a roundabout.
+TEST(RouteRoundabout, VehicleType4TakesTheRingAsAPlainRoad)
+{
+    const RoadNetwork_t net = RoundaboutNetwork();
+    RouteMaps_t maps(net, support::RnOptions_t{}, false, false, true);
+    MDB_rte_cfg_type cfg;
+    cfg.fastest = 1;
+    cfg.vehicle_type = 4;
+    const RouteRun_t run = maps.RouteJunctions(kRing + 3, kRing + 6, &cfg);
+    ASSERT_EQ(MDB_OK, run.status);
+    for (const routetest::Step_t& s : run.steps) {
+        const int code = s.maneuver & 0x1F;
+        EXPECT_TRUE(code < MDB_MAN_ENTER_ROUNDABOUT || code > MDB_MAN_LEAVE_ROUNDABOUT_FAR_RIGHT) << code;
+    }
+    cfg.vehicle_type = 0;
+    const RouteRun_t car = maps.RouteJunctions(kRing + 3, kRing + 6, &cfg);
+    ASSERT_EQ(MDB_OK, car.status);
+    EXPECT_EQ(MDB_MAN_ENTER_ROUNDABOUT, car.steps.at(1).maneuver & 0x1F) << "a car enters it";
+}
 
 // The exits are counted along a record's whole leg on the ring: the record that comes onto the
 // ring at junction 3 and whose leg (the records along the ring merged into it) ends at junction
