@@ -40,7 +40,8 @@ struct MDB_route_node_rec_type {
     std::uint8_t maneuver = 0;       // bits 0-4 the manoeuvre code, 5-7 by code
     std::uint16_t node_lo = 0xFFFF;  // node id within its map
     std::uint8_t node_hi = 0xFF;
-    std::uint8_t rec_flags = 0;      // bits 0-5 turn angle / 4, bit 6 leaving link's direction bit
+    std::uint8_t rec_flags = 0;      // bits 0-5 turn angle / 4, bit 6 leaving link's direction bit,
+                                     // bit 7 the whole-road mark
     std::uint32_t length = 0;        // metres to the next record (the last: to the end position)
     std::uint32_t time = 0;          // seconds to the next record, delay included
     std::uint32_t delay = 0;
@@ -123,11 +124,14 @@ int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_typ
 // for the node it passes (roads below level 3, ramps); the other records get the manoeuvre code
 // of their node's description (MDB_describe_node, MDB_classify_maneuver, with the restriction
 // marks next to the node, MDB_stretch_marks), their marks (MDB_mark_maneuver) and revise the
-// previous record over a short unnamed link (MDB_revise_previous); going on without a code
-// onto a road whose record flag differs is code 26;
+// previous record over a short unnamed link (MDB_revise_previous); the first record arrives by
+// the start's road when the start lies off its node; going on without a code onto a road whose
+// record flag differs is code 26; a record whose leg is one whole road gets the whole-road
+// mark (bit 7 of rec_flags);
 // a record that leaves a roundabout counts the exits passed on it since the route came onto it
-// (those at the leaving node included, on the side the roundabout's traffic leaves by) and
-// names the exit taken (MDB_route_rec_exit); past the eighth it is a plain turn. Then two
+// (MDB_count_roundabout_exits: those at the leaving node included, on the side the
+// roundabout's traffic leaves by) and names the exit taken (MDB_route_rec_exit); past the
+// eighth it is a plain turn. Then two
 // passes over the codes: two turns across the traffic (left under right-hand traffic) within
 // 30 m that add up to 112 to 144 units and leave by a one-way become one turn back (code 4,
 // mark 0x20) at the first node and no code at the second (a read failure ends the pass with
