@@ -105,10 +105,62 @@ TEST(ReportLists, FlatRowsBehaveAsItemsThroughEveryStep)
         EXPECT_EQ(Snapshot(lists.flat), Snapshot(lists.tree)) << "after " << name;
         lists.flat.GetColumnOrder(flatOrder);
         lists.tree.GetColumnOrder(treeOrder);
-        if (name == "column inserted in the middle") EXPECT_EQ(flatOrder, treeOrder);
+        if (name == "column inserted in the middle" || name == "column deleted") EXPECT_EQ(flatOrder, treeOrder) << "after " << name;
     }
     // Column 2 deleted from the order 3,1,0,2 (by then): the others keep their places.
     EXPECT_EQ(flatOrder, (std::vector<std::int32_t>{2, 1, 0}));
+}
+
+namespace {
+
+// The header texts and widths in the order shown, then every row's cells in that order.
+std::string ShownColumns(const ListView_t& list)
+{
+    std::vector<std::int32_t> order;
+    list.GetColumnOrder(order);
+    std::string s;
+    for (const std::int32_t c : order) {
+        ListColumn_t column;
+        list.GetColumn(c, column);
+        s += column.text + ":" + std::to_string(column.width) + " ";
+    }
+    for (std::int32_t r = 0; r < list.GetItemCount(); ++r) {
+        s += "/";
+        for (const std::int32_t c : order) s += list.GetItemText(r, c) + " ";
+    }
+    return s;
+}
+
+} // namespace
+
+// A column is deleted by its index, whatever place the user dragged it to: the others keep the
+// order and the widths they are shown in (one of them widened by the user).
+TEST(ReportLists, ADeletedColumnLeavesTheOthersInTheirShownOrderAndWidths)
+{
+    const struct {
+        std::int32_t deleted;
+        std::string shown;
+    } cases[] = {
+        {0, "D:70 B:55 C:60 /d1 b1 c1 /d2 b2 c2 "},
+        {2, "D:70 B:55 A:40 /d1 b1 a1 /d2 b2 a2 "},
+        {3, "B:55 A:40 C:60 /b1 a1 c1 /b2 a2 c2 "},
+    };
+    for (const auto& c : cases) {
+        Lists_t lists;
+        lists.Both([&c](ListView_t& l) {
+            for (int i = 0; i < 4; ++i)
+                l.InsertColumn(i, ListColumn_t{kLvcfmtLeft, 40 + 10 * i, std::string(1, static_cast<char>('A' + i)), i, -1});
+            for (const char* row : {"1", "2"}) {
+                const std::int32_t r = l.InsertItem(l.GetItemCount(), std::string("a") + row);
+                for (int i = 1; i < 4; ++i) l.SetItemText(r, i, std::string(1, static_cast<char>('a' + i)) + row);
+            }
+            ASSERT_TRUE(l.SetColumnOrder({3, 1, 0, 2}));
+            l.Header()->resizeSection(1, 55);  // as a drag of the header's divider does
+            EXPECT_EQ(ShownColumns(l), "D:70 B:55 A:40 C:60 /d1 b1 a1 c1 /d2 b2 a2 c2 ");
+            ASSERT_TRUE(l.DeleteColumn(c.deleted));
+            EXPECT_EQ(ShownColumns(l), c.shown) << (l.Tree() ? "items" : "flat rows") << ", column " << c.deleted << " deleted";
+        });
+    }
 }
 
 TEST(ReportLists, FlatRowsWithoutTextsAskTheSourceForTheCellsShown)

@@ -611,9 +611,10 @@ void ListView_t::ShiftItemColumns(std::int32_t index, bool insert)
         }
         for (int r = 0; r < t->topLevelItemCount(); ++r) t->topLevelItem(r)->setText(index, QString());
     } else {
+        // Texts and alignments alike: the column right of a deleted one keeps its own.
         for (int c = index; c < last; ++c) {
-            header->setText(c, header->text(c + 1));
-            for (int r = 0; r < t->topLevelItemCount(); ++r) t->topLevelItem(r)->setText(c, t->topLevelItem(r)->text(c + 1));
+            move(header, c, c + 1);
+            for (int r = 0; r < t->topLevelItemCount(); ++r) move(t->topLevelItem(r), c, c + 1);
         }
     }
 }
@@ -631,43 +632,62 @@ void ListView_t::KeepingRowStates(const std::function<void()>& change)
     if (current >= 0) selection->setCurrentIndex(model_->index(current, 0), QItemSelectionModel::NoUpdate);
 }
 
-std::int32_t ListView_t::InsertColumn(std::int32_t index, const ListColumn_t& column)
+void ListView_t::KeepingColumnLayout(std::int32_t index, bool insert, const std::function<void()>& change)
 {
-    QTreeView* t = View();
-    if (!t || index < 0) return -1;
-    index = std::min(index, GetColumnCount());
-    // Keep the visual order of the columns already there.
+    // A column is inserted or deleted by its index; the others keep the places the user dragged
+    // them to and the widths they have (the items' columns move their texts, not the header's
+    // sections, so both are put back).
     std::vector<std::int32_t> order;
     GetColumnOrder(order);
-    columns_.insert(columns_.begin() + index, column);
-    if (ListModel_t* m = FlatRows()) {
-        KeepingRowStates([m, index] { m->InsertColumn(index); });
+    std::vector<std::int32_t> widths;
+    for (std::int32_t c = 0; c < GetColumnCount(); ++c) widths.push_back(GetColumnWidth(c));
+    change();
+    if (insert) {
+        for (auto& o : order)
+            if (o >= index) ++o;
+        order.insert(order.begin() + std::min<std::size_t>(static_cast<std::size_t>(index), order.size()), index);
+        widths.insert(widths.begin() + index, GetColumnWidth(index));
     } else {
-        Tree()->setColumnCount(GetColumnCount());
-        ShiftItemColumns(index, true);
+        order.erase(std::find(order.begin(), order.end(), index));
+        for (auto& o : order)
+            if (o > index) --o;
+        widths.erase(widths.begin() + index);
     }
-    for (auto& o : order)
-        if (o >= index) ++o;
-    order.insert(order.begin() + std::min<std::size_t>(static_cast<std::size_t>(index), order.size()), index);
-    SetColumn(index, column);
-    for (int c = 0; c < GetColumnCount(); ++c) t->header()->resizeSection(c, columns_[static_cast<std::size_t>(c)].width);
+    for (std::int32_t c = 0; c < GetColumnCount(); ++c) Header()->resizeSection(c, widths[static_cast<std::size_t>(c)]);
     SetColumnOrder(order);
+}
+
+std::int32_t ListView_t::InsertColumn(std::int32_t index, const ListColumn_t& column)
+{
+    if (!View() || index < 0) return -1;
+    index = std::min(index, GetColumnCount());
+    KeepingColumnLayout(index, true, [this, index, &column] {
+        columns_.insert(columns_.begin() + index, column);
+        if (ListModel_t* m = FlatRows()) {
+            KeepingRowStates([m, index] { m->InsertColumn(index); });
+        } else {
+            Tree()->setColumnCount(GetColumnCount());
+            ShiftItemColumns(index, true);
+        }
+        SetColumn(index, column);
+    });
     return index;
 }
 
 bool ListView_t::DeleteColumn(std::int32_t index)
 {
-    QTreeView* t = View();
-    if (!t || index < 0 || index >= GetColumnCount()) return false;
-    if (ListModel_t* m = FlatRows()) {
-        KeepingRowStates([m, index] { m->RemoveColumn(index); });
-        columns_.erase(columns_.begin() + index);
-    } else {
-        ShiftItemColumns(index, false);
-        columns_.erase(columns_.begin() + index);
-        Tree()->setColumnCount(GetColumnCount());
-    }
-    for (int c = 0; c < GetColumnCount(); ++c) t->header()->resizeSection(c, columns_[static_cast<std::size_t>(c)].width);
+    if (!View() || index < 0 || index >= GetColumnCount()) return false;
+    KeepingColumnLayout(index, false, [this, index] {
+        if (ListModel_t* m = FlatRows()) {
+            KeepingRowStates([m, index] { m->RemoveColumn(index); });
+            columns_.erase(columns_.begin() + index);
+        } else {
+            ShiftItemColumns(index, false);
+            columns_.erase(columns_.begin() + index);
+            Tree()->setColumnCount(GetColumnCount());
+        }
+    });
+    RefreshHeaderImages();
     return true;
 }
 

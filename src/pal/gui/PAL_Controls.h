@@ -231,6 +231,7 @@ private:
     QTreeView* MakeFlatView(QWidget* parent);
     void ShiftItemColumns(std::int32_t index, bool insert);
     void KeepingRowStates(const std::function<void()>& change);
+    void KeepingColumnLayout(std::int32_t index, bool insert, const std::function<void()>& change);
     void SetFlatItemState(std::int32_t row, std::uint32_t state, std::uint32_t mask);
     bool IsRowSelected(std::int32_t row) const;
     bool IsRowCurrent(std::int32_t row) const;
