@@ -232,9 +232,8 @@ private:
     void ShiftItemColumns(std::int32_t index, bool insert);
     void KeepingRowStates(const std::function<void()>& change);
     void KeepingColumnLayout(std::int32_t index, bool insert, const std::function<void()>& change);
-    void SetFlatItemState(std::int32_t row, std::uint32_t state, std::uint32_t mask);
     bool IsRowSelected(std::int32_t row) const;
-    bool IsRowCurrent(std::int32_t row) const;
+    std::int32_t CurrentRow() const;  // -1: none
     QTreeWidgetItem* MakeItem(const std::string& text, std::int32_t image) const;
     void RefreshHeaderImages();
     std::shared_ptr<const ImageList_t> headerImages_;
