@@ -934,7 +934,14 @@ bool ListView_t::DeleteAllItems()
     return true;
 }
 
-bool ListView_t::IsRowSelected(std::int32_t row) const { return SelectedRows_t::Of(*View()).Has(row); }
+SelectedRows_t& ListView_t::SelectedRows() const
+{
+    // Kept beside the list: a walk over the rows asks for it at every row.
+    if (selected_ == nullptr || selected_->parent() != View()) selected_ = &SelectedRows_t::Of(*View());
+    return *selected_;
+}
+
+bool ListView_t::IsRowSelected(std::int32_t row) const { return SelectedRows().Has(row); }
 
 std::int32_t ListView_t::CurrentRow() const
 {
@@ -951,7 +958,7 @@ std::int32_t ListView_t::GetNextItem(std::int32_t start, std::uint32_t flags) co
         if (current <= after || current >= GetItemCount()) return -1;
         return (flags & kLvniSelected) && !IsRowSelected(current) ? -1 : current;
     }
-    if (flags & kLvniSelected) return SelectedRows_t::Of(*View()).Next(after);
+    if (flags & kLvniSelected) return SelectedRows().Next(after);
     return after + 1 < GetItemCount() ? after + 1 : -1;
 }
 
@@ -1002,7 +1009,7 @@ std::uint32_t ListView_t::GetItemState(std::int32_t row, std::uint32_t mask) con
     return state & mask;
 }
 
-std::int32_t ListView_t::GetSelectedCount() const { return View() ? SelectedRows_t::Of(*View()).Count() : 0; }
+std::int32_t ListView_t::GetSelectedCount() const { return View() ? SelectedRows().Count() : 0; }
 
 bool ListView_t::EnsureVisible(std::int32_t row)
 {
