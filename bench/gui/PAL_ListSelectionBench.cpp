@@ -52,8 +52,21 @@ struct List_t {
     }
 };
 
+void StartGui()
+{
+    static bool started = false;
+    if (started) return;
+    started = true;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "bench_list_selection";
+    static char* argv[] = {name, nullptr};
+    new Application_t(argc, argv);
+}
+
 List_t& ListOf(bool flat)
 {
+    StartGui();
     static std::unique_ptr<List_t> lists[2];
     std::unique_ptr<List_t>& list = lists[flat ? 1 : 0];
     if (!list) list = std::make_unique<List_t>(flat);
@@ -95,12 +108,4 @@ void BM_CountAndWalk(benchmark::State& state)
 
 BENCHMARK(BM_CountAndWalk)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Application_t app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
