@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 
 namespace udb {
@@ -322,11 +321,7 @@ const pal::gui::Font_t& WaypointLabelFont()
     std::optional<pal::gui::Font_t>& slot = DrawRouteLabelFontSlot();
     if (!slot) {
         pal::gui::LogFont_t lf = map::LabelMapFont();
-        // A point font in tenths of a point on a 96 dots-per-inch screen: a character height.
-        // A map font the user chose holds its character height as a negative height; the
-        // point size is the same for either sign.
-        const int tenths = std::abs(static_cast<int>(lf.height * 10 * 0.83));
-        lf.height = -std::max(1, (tenths * 96 + 360) / 720);
+        lf.height = map::PointFontHeight(static_cast<int>(lf.height * 10 * 0.83));
         slot.emplace(lf);
     }
     return *slot;
