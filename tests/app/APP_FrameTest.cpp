@@ -77,6 +77,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <cmath>
 #include <cstring>
@@ -238,6 +240,10 @@ TEST_F(AppFrame, TheDemoProductIsDrawnAndTheViewListsFollowIt)
     frame->firstMapDrawn = [&] { drawn = true; };
     frame->FillProducts(code);
     frame->SelectProduct(code);
+    // Over the product's middle, whatever view of it a frame before this one left stored.
+    const geo::Box_t& box = tdb::ProductDir_t::Instance().GetProduct(code).GetBox();
+    frame->GetMapView()->SetCentre((box.GetNorthEast().GetLatitudeDegrees() + box.GetSouthWest().GetLatitudeDegrees()) / 2,
+                                   (box.GetNorthEast().GetLongitudeDegrees() + box.GetSouthWest().GetLongitudeDegrees()) / 2);
     frame->SelectScaleEntry(8);
     EXPECT_GT(frame->GetMapView()->ObjectCount(), 10u);
     frame->show();
@@ -1742,24 +1748,35 @@ TEST_F(AppFrame, AResumeAfterACriticalSuspendIsTold)
 
 // Without usable voice files the first prompt builds the voice player, which warns once (10200,
 // naming the voice folder looked in) after the prompt; later prompts are silent and say nothing.
+// The player and its folder are made once a process, by its first prompt, which another test of
+// the program may have given: this one runs in a process of its own.
 TEST_F(AppFrame, TheNoVoiceWarningIsShownOnceWhenThePlayerIsBuilt)
 {
-    support::TempDir_t install;
-    std::filesystem::create_directories(install / "VOICE/AMERICAN ENG");  // a voice folder without its files
-    const win::RegKey_t machine(pal::Registry_t::ForHive(pal::Hive_t::Machine), "HKEY_LOCAL_MACHINE");
-    win::RegKey_t(machine, "Software\\Velmor\\Tarvik", win::RegKey_t::KeyCreator_t()).SetString("InstallDir", install.Path());
-    frame->ConnectGuidance();
-    testing::internal::CaptureStderr();
-    app::Navigator_t::Instance().AnnounceOnRequest();
-    app::Navigator_t::Instance().AnnounceOnRequest();
-    pal::gui::Application_t::ProcessEvents(50);
-    app::Navigator_t::Instance().AnnounceOnRequest();
-    pal::gui::Application_t::ProcessEvents(50);
-    const std::string err = testing::internal::GetCapturedStderr();
-    const std::string told = app::Text(10200, {install / "VOICE", win::GetAppMetaData().GetProductName()});
-    const std::size_t first = err.find(told);
-    EXPECT_NE(std::string::npos, first) << err;
-    EXPECT_EQ(std::string::npos, err.find(told, first + told.size())) << err;
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            support::TempDir_t install;
+            std::filesystem::create_directories(install / "VOICE/AMERICAN ENG");  // a voice folder without its files
+            const win::RegKey_t machine(pal::Registry_t::ForHive(pal::Hive_t::Machine), "HKEY_LOCAL_MACHINE");
+            win::RegKey_t(machine, "Software\\Velmor\\Tarvik", win::RegKey_t::KeyCreator_t()).SetString("InstallDir", install.Path());
+            frame->ConnectGuidance();
+            testing::internal::CaptureStderr();
+            app::Navigator_t::Instance().AnnounceOnRequest();
+            app::Navigator_t::Instance().AnnounceOnRequest();
+            pal::gui::Application_t::ProcessEvents(50);
+            app::Navigator_t::Instance().AnnounceOnRequest();
+            pal::gui::Application_t::ProcessEvents(50);
+            const std::string err = testing::internal::GetCapturedStderr();
+            const std::string told = app::Text(10200, {install / "VOICE", win::GetAppMetaData().GetProductName()});
+            const std::size_t first = err.find(told);
+            const bool once = first != std::string::npos && err.find(told, first + told.size()) == std::string::npos;
+            std::fprintf(stderr, "%s: %s\n%s", once ? "WARNED ONCE" : "NOT WARNED OR WARNED AGAIN", told.c_str(), err.c_str());
+            std::fflush(stderr);
+            std::_Exit(once ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "WARNED ONCE");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // The map printed: one page of a PDF file, read back with pdftoppm: the map's picture with its

@@ -3,9 +3,11 @@
 
 #include "app/link/dlg/APP_SignalStrCtrl.h"
 
+#include "cel/gui/CEL_SatelliteViewCtrl.h"
 #include "pal/gui/PAL_Dc.h"
 
 #include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -88,9 +90,16 @@ TEST(AppSignalStrCtrl, LabelsAndBarShares)
     const struct {
         unsigned number;
         const char* label;
-    } labels[] = {{1, "01"}, {32, "32"}, {49, "49"}, {50, "50"}, {51, "--"}, {121, "--"},
-                  {122, "35"}, {137, "50"}, {138, "--"}, {0, "--"}};
+    } labels[] = {{1, "01"}, {32, "32"}, {49, "49"}, {50, "50"}, {51, "--"}, {120, "--"}, {121, "34"},
+                  {122, "35"}, {137, "50"}, {138, "--"}, {139, "--"}, {0, "--"}};
     for (const auto& c : labels) EXPECT_EQ(Ctrl_t::LabelOf(c.number), c.label) << c.number;
+    // Every augmentation satellite with a column reads as its NMEA number (its PRN less 87), as
+    // in the sky plot beside the bars.
+    for (unsigned prn = 121; prn <= 137; ++prn) {
+        const unsigned nmea = prn - 87;
+        EXPECT_EQ(Ctrl_t::LabelOf(prn), std::to_string(nmea)) << prn;
+        EXPECT_EQ(Ctrl_t::LabelOf(prn), cel::SatelliteViewCtrl_t::LabelOf(prn)) << prn;
+    }
 
     const struct {
         std::int32_t signal;

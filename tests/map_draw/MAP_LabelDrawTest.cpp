@@ -2,6 +2,7 @@
 // inside its label box, the halo only by day, and road shields as pictures and frames.
 
 #include "map/draw/MAP_LabelDraw.h"
+#include "map/draw/MAP_Popup.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,23 @@ TEST(MapLabelDraw, FontsFollowTheMapFontAndMeasureEachCharacterOnce)
     big.height = 13;
     map::SetLabelMapFont(big);
     EXPECT_EQ(m.Measure(map::kLabelFontF10, "Vaduz"), vaduz);
+    // A font chosen by the user keeps its character height as a negative height: the label and
+    // popup fonts have the same sizes as for the positive height.
+    std::vector<std::int32_t> heights[2];
+    for (const std::int32_t height : {13, -13}) {
+        big.height = height;
+        map::SetLabelMapFont(big);
+        map::ReleasePopupResources();
+        for (const int font : {int{map::kLabelFontF10}, int{map::kLabelFontF6u}, map::kLabelFontR0 + 3})
+            heights[height < 0].push_back(map::GetLabelFont(font).GetLogFont().height);
+        for (const bool large : {false, true}) heights[height < 0].push_back(map::PopupFont(large).GetLogFont().height);
+        EXPECT_EQ(m.Measure(map::kLabelFontF10, "Vaduz"), vaduz) << height;
+    }
+    EXPECT_EQ(heights[1], heights[0]);
+    EXPECT_EQ(heights[0][0], -17);  // 13 points at 96 dots per inch
+    big.height = 13;
+    map::SetLabelMapFont(big);
+    map::ReleasePopupResources();
     // Code page 1252 text: one character per byte.
     EXPECT_EQ(map::LabelTextToUtf8("Z\xFCrich \x80"), "Z\xC3\xBCrich \xE2\x82\xAC");
 }

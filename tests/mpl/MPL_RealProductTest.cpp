@@ -1,6 +1,6 @@
 // The library over a product that velmor-mapgen makes from the Liechtenstein extract of the
-// shared data (Map data © OpenStreetMap contributors, ODbL), installed in a scratch registry and
-// read through the process-wide catalogue: every map opened, a rectangle queried, a street found
+// shared data (Map data © OpenStreetMap contributors, ODbL), installed in the process's registry
+// and read through the process-wide catalogue: every map opened, a rectangle queried, a street found
 // by its name, the map at a position of Vaduz, and a cancelled worker leaving nothing open.
 
 #include "mapengine/queries/MDB_LabelRead.h"
@@ -9,6 +9,7 @@
 #include "mpl/MPL_MapDirectory.h"
 #include "mpl/MPL_RouteMaps.h"
 
+#include "MPL_ProcessRegistry.h"
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
 #include "thr/THR_Event.h"
@@ -48,8 +49,9 @@ protected:
         const std::string command = std::string("'") + VELMOR_MAPGEN_PROGRAM + "' --grid 2x2 '" + pbf + "' '" + folder +
                                     "' >'" + (*scratch_ / "out.txt") + "' 2>&1";
         if (std::system(command.c_str()) != 0) return;
-        // The process-wide catalogue reads this registry (no other test of the program uses it).
-        ::setenv("VELMOR_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
+        // Installed into the process's registry, which the process-wide catalogue may have read
+        // already (other tests open maps through it): its product keys are read anew.
+        mpltest::InstallIntoProcessRegistry(folder + "/registry");
         made_ = true;
     }
     static void TearDownTestSuite()

@@ -16,6 +16,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -105,10 +106,162 @@ TEST(ReportLists, FlatRowsBehaveAsItemsThroughEveryStep)
         EXPECT_EQ(Snapshot(lists.flat), Snapshot(lists.tree)) << "after " << name;
         lists.flat.GetColumnOrder(flatOrder);
         lists.tree.GetColumnOrder(treeOrder);
-        if (name == "column inserted in the middle") EXPECT_EQ(flatOrder, treeOrder);
+        if (name == "column inserted in the middle" || name == "column deleted") EXPECT_EQ(flatOrder, treeOrder) << "after " << name;
     }
     // Column 2 deleted from the order 3,1,0,2 (by then): the others keep their places.
     EXPECT_EQ(flatOrder, (std::vector<std::int32_t>{2, 1, 0}));
+}
+
+namespace {
+
+// The header texts and widths in the order shown, then every row's cells in that order.
+std::string ShownColumns(const ListView_t& list)
+{
+    std::vector<std::int32_t> order;
+    list.GetColumnOrder(order);
+    std::string s;
+    for (const std::int32_t c : order) {
+        ListColumn_t column;
+        list.GetColumn(c, column);
+        s += column.text + ":" + std::to_string(column.width) + " ";
+    }
+    for (std::int32_t r = 0; r < list.GetItemCount(); ++r) {
+        s += "/";
+        for (const std::int32_t c : order) s += list.GetItemText(r, c) + " ";
+    }
+    return s;
+}
+
+} // namespace
+
+// A column is deleted by its index, whatever place the user dragged it to: the others keep the
+// order and the widths they are shown in (one of them widened by the user).
+TEST(ReportLists, ADeletedColumnLeavesTheOthersInTheirShownOrderAndWidths)
+{
+    const struct {
+        std::int32_t deleted;
+        std::string shown;
+    } cases[] = {
+        {0, "D:70 B:55 C:60 /d1 b1 c1 /d2 b2 c2 "},
+        {2, "D:70 B:55 A:40 /d1 b1 a1 /d2 b2 a2 "},
+        {3, "B:55 A:40 C:60 /b1 a1 c1 /b2 a2 c2 "},
+    };
+    for (const auto& c : cases) {
+        Lists_t lists;
+        lists.Both([&c](ListView_t& l) {
+            for (int i = 0; i < 4; ++i)
+                l.InsertColumn(i, ListColumn_t{kLvcfmtLeft, 40 + 10 * i, std::string(1, static_cast<char>('A' + i)), i, -1});
+            for (const char* row : {"1", "2"}) {
+                const std::int32_t r = l.InsertItem(l.GetItemCount(), std::string("a") + row);
+                for (int i = 1; i < 4; ++i) l.SetItemText(r, i, std::string(1, static_cast<char>('a' + i)) + row);
+            }
+            ASSERT_TRUE(l.SetColumnOrder({3, 1, 0, 2}));
+            l.Header()->resizeSection(1, 55);  // as a drag of the header's divider does
+            EXPECT_EQ(ShownColumns(l), "D:70 B:55 A:40 C:60 /d1 b1 a1 c1 /d2 b2 a2 c2 ");
+            ASSERT_TRUE(l.DeleteColumn(c.deleted));
+            EXPECT_EQ(ShownColumns(l), c.shown) << (l.Tree() ? "items" : "flat rows") << ", column " << c.deleted << " deleted";
+        });
+    }
+}
+
+namespace {
+
+// What Qt's own selection model says of each row's first cell: the count and the rows selected.
+std::string QtSelection(const ListView_t& list)
+{
+    const QItemSelectionModel* selection = list.View()->selectionModel();
+    std::vector<int> rows;
+    for (int r = 0; r < list.View()->model()->rowCount(); ++r)
+        if (selection->isSelected(list.View()->model()->index(r, 0))) rows.push_back(r);
+    std::string s = std::to_string(rows.size()) + ":";
+    for (const int r : rows) s += " " + std::to_string(r);
+    return s;
+}
+
+// The same as the list tells it: its count, then a walk from one selected row to the next.
+std::string ListSelection(const ListView_t& list)
+{
+    std::string s = std::to_string(list.GetSelectedCount()) + ":";
+    for (std::int32_t r = list.GetNextItem(-1, kLvniSelected); r >= 0; r = list.GetNextItem(r, kLvniSelected)) {
+        s += " " + std::to_string(r);
+        if (list.GetItemState(r, kLvisSelected) != kLvisSelected) s += "(not selected?)";
+    }
+    return s;
+}
+
+// A host that checks, at every notice of a changed selection, that the list reads it anew.
+class SelectionHost_t : public Window_t {
+public:
+    ListView_t* list = nullptr;
+    std::string step;
+    int notices = 0;
+
+protected:
+    bool OnNotify(std::int32_t, std::int32_t code, std::int64_t) override
+    {
+        if (code != kLvnItemChanged || list == nullptr) return false;
+        ++notices;
+        EXPECT_EQ(ListSelection(*list), QtSelection(*list)) << "told of a change in " << step;
+        return false;
+    }
+};
+
+} // namespace
+
+// The selected rows as the list counts and walks them follow every change of the selection and
+// of the rows (removed, inserted, put in another order), in both kinds of list, and are new when
+// the owner is told of a change.
+TEST(ReportLists, SelectedRowsFollowTheSelectionAndTheRows)
+{
+    const std::vector<std::pair<std::string, std::function<void(ListView_t&)>>> steps = {
+        {"one row", [](ListView_t& l) { l.SetItemState(3, kLvisSelected, kLvisSelected); }},
+        {"the same row again", [](ListView_t& l) { l.SetItemState(3, kLvisSelected, kLvisSelected); }},
+        {"runs that overlap", [](ListView_t& l) {
+             auto* selection = l.View()->selectionModel();
+             auto* m = l.View()->model();
+             selection->select(QItemSelection(m->index(5, 0), m->index(9, 0)), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+             selection->select(QItemSelection(m->index(7, 0), m->index(12, 0)), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+             selection->select(QItemSelection(m->index(13, 0), m->index(13, 0)), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+         }},
+        {"a row out of a run", [](ListView_t& l) { l.SetItemState(8, 0, kLvisSelected); }},
+        {"rows marked", [](ListView_t& l) {
+             std::vector<bool> marks(20, false);
+             for (const int r : {0, 1, 2, 6, 15, 19}) marks[static_cast<std::size_t>(r)] = true;
+             l.SetSelectedRows(marks);
+         }},
+        {"a selected row deleted", [](ListView_t& l) { l.DeleteItem(1); }},
+        {"a row deleted before the selected ones", [](ListView_t& l) { l.DeleteItem(3); }},
+        {"a row inserted first", [](ListView_t& l) { l.InsertItem(0, "new"); }},
+        {"the rows reversed", [](ListView_t& l) {
+             std::vector<std::int32_t> order(static_cast<std::size_t>(l.GetItemCount()));
+             for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(order.size() - 1 - i);
+             l.ReorderItems(order);
+         }},
+        {"a column deleted", [](ListView_t& l) { l.DeleteColumn(0); }},
+        {"all", [](ListView_t& l) { l.SetItemState(-1, kLvisSelected, kLvisSelected); }},
+        {"none", [](ListView_t& l) { l.SetItemState(-1, 0, kLvisSelected); }},
+        {"rows appended and one selected", [](ListView_t& l) {
+             l.AppendItems({{{"x"}, -1, 0}, {{"y"}, -1, 0}});
+             l.SetItemState(l.GetItemCount() - 1, kLvisSelected, kLvisSelected);
+         }},
+        {"emptied", [](ListView_t& l) { l.DeleteAllItems(); }},
+    };
+    for (const bool flat : {false, true}) {
+        SelectionHost_t host;
+        host.Create(nullptr, {0, 0, 300, 400}, kWsPopup);
+        ListView_t list;
+        list.Create(host, {0, 0, 300, 400}, 502, false, flat);
+        for (int c = 0; c < 2; ++c) list.InsertColumn(c, ListColumn_t{kLvcfmtLeft, 50, "C", c, -1});
+        for (int r = 0; r < 20; ++r) list.InsertItem(r, std::to_string(r));
+        host.list = &list;
+        for (const auto& [name, step] : steps) {
+            host.step = (flat ? "flat rows, " : "items, ") + name;
+            step(list);
+            EXPECT_EQ(ListSelection(list), QtSelection(list)) << (flat ? "flat rows" : "items") << " after " << name;
+        }
+        EXPECT_GT(host.notices, static_cast<int>(steps.size()) / 2);
+        host.list = nullptr;
+    }
 }
 
 TEST(ReportLists, FlatRowsWithoutTextsAskTheSourceForTheCellsShown)

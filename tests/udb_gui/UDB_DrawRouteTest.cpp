@@ -400,6 +400,11 @@ TEST(UdbDrawWaypoint, LabelBoxPlacementAndFont)
     EXPECT_EQ(udb::WaypointLabelFont().GetLogFont().height, -22);  // kept until released
     udb::ReleaseWaypointLabelFont();
     EXPECT_EQ(udb::WaypointLabelFont().GetLogFont().height, -11);
+    // A font chosen by the user holds its character height as a negative height: the same size.
+    font.height = -20;
+    map::SetLabelMapFont(font);
+    udb::ReleaseWaypointLabelFont();
+    EXPECT_EQ(udb::WaypointLabelFont().GetLogFont().height, -22);
     map::SetLabelMapFont(before);
     udb::ReleaseWaypointLabelFont();
 }

@@ -24,10 +24,11 @@ void SatelliteViewCtrl_t::SetSatData(const std::optional<ioa::SatDataMsg_t>& rep
     Refresh();
 }
 
+bool SatelliteViewCtrl_t::IsShownNumber(unsigned number) { return (number >= 1 && number <= 49) || (number >= 121 && number <= 138); }
+
 bool SatelliteViewCtrl_t::Shows(const ioa::SatEntry_t& entry)
 {
-    const unsigned n = entry.satelliteNumber;
-    return ((n >= 1 && n <= 49) || (n >= 121 && n <= 138)) && entry.elevation <= 90;
+    return IsShownNumber(entry.satelliteNumber) && entry.elevation <= 90;
 }
 
 std::vector<ioa::SatEntry_t> SatelliteViewCtrl_t::GetSatellites() const

@@ -33,9 +33,12 @@ public:
     // elevation the sky has (a unit without the satellite's place may report more than 90).
     std::vector<ioa::SatEntry_t> GetSatellites() const;
     static bool Shows(const ioa::SatEntry_t& entry);
+    // The numbers a satellite is shown by: 1 to 49 (GPS) and 121 to 138 (augmentation).
+    static bool IsShownNumber(unsigned number);
     // The cell of a satellite's state: a signal under 3000 is weak; otherwise status bit 0.
     static int CellOf(const ioa::SatEntry_t& entry);
-    // "01" to "49" for 1 to 49, "34" to "50" for 121 to 137, "--" for any other number.
+    // "01" to "49" for 1 to 49, "34" to "50" for 121 to 137 (an augmentation satellite by its
+    // NMEA number, its PRN less 87), "--" for any other number.
     static std::string LabelOf(unsigned number);
 
     // Where a satellite is drawn: the icon's top-left corner for a label of the given height,

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <tuple>
 #include <memory>
@@ -45,12 +46,20 @@ std::array<std::optional<pal::gui::Font_t>, kLabelFontCount>& LabelFontSlots()
 
 bool label_fonts_created = false;
 
+} // namespace
+
+std::int32_t PointFontHeight(std::int32_t tenths)
+{
+    return -std::max(1, (std::abs(tenths) * 96 + 360) / 720);
+}
+
+namespace {
+
 pal::gui::Font_t LabelMakeFont(int font)
 {
     const LabelFontChoice_t indexContent = LabelFontChoiceFor(font, LabelMapFontSlot().height);
     pal::gui::LogFont_t lf = LabelMapFontSlot();
-    // A point font in tenths of a point on a 96 dots-per-inch screen: a character height.
-    lf.height = indexContent.pixelHeight != 0 ? -indexContent.pixelHeight : -std::max(1, (indexContent.pointTenths * 96 + 360) / 720);
+    lf.height = indexContent.pixelHeight != 0 ? -indexContent.pixelHeight : PointFontHeight(indexContent.pointTenths);
     lf.underline = indexContent.underline ? 1 : lf.underline;
     lf.escapement = lf.orientation = indexContent.escapement;
     return pal::gui::Font_t(lf);

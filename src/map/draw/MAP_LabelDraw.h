@@ -8,6 +8,7 @@
 #include "map/MAP_Label.h"
 #include "pal/gui/PAL_Dc.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ namespace map {
 // tenths of a point. DejaVu Sans of height 13 until set.
 void SetLabelMapFont(const pal::gui::LogFont_t& font);
 const pal::gui::LogFont_t& LabelMapFont();
+// The height of a point font of the given tenths of a point on a 96 dots-per-inch screen, as a
+// character height (negative). A map font the user chose keeps its character height as a
+// negative height: the size of a point font made from it does not depend on the sign.
+std::int32_t PointFontHeight(std::int32_t tenths);
 
 // Makes every label font from the current map font and empties the text extent cache.
 void CreateLabelFonts();

@@ -29,7 +29,7 @@ std::optional<pal::gui::Font_t>& PopupFontSlot(bool large)
 pal::gui::Font_t PopupMakeFont(int tenths)
 {
     pal::gui::LogFont_t lf = LabelMapFont();
-    lf.height = -std::max(1, (tenths * 96 + 360) / 720);
+    lf.height = PointFontHeight(tenths);
     lf.escapement = lf.orientation = 0;
     return pal::gui::Font_t(lf);
 }

@@ -3,6 +3,7 @@
 
 #include "pal/gui/PAL_ControlWiring.h"
 #include "pal/gui/PAL_ListModel.h"
+#include "pal/gui/PAL_SelectedRows.h"
 #include "pal/gui/PAL_WindowBridge.h"
 
 #include <QAbstractButton>
@@ -85,7 +86,10 @@ void WireControl(QWidget* w)
         QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c, [command] { command(kCbnSelChange); });
         if (c->lineEdit()) QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [command] { command(kCbnEditChange); });
     } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
-        QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [notify] { notify(kLvnItemChanged, -1); });
+        // The selected rows hear of a change before the owner is told of it (the tree's own
+        // notice of it comes before either).
+        SelectedRows_t::Of(*tree);
+        QObject::connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree, [notify] { notify(kLvnItemChanged, -1); });
         QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [notify, tree](QTreeWidgetItem* item, int) {
             notify(kNmDblClk, tree->indexOfTopLevelItem(item));
         });
@@ -93,6 +97,7 @@ void WireControl(QWidget* w)
         QObject::connect(tree->header(), &QHeaderView::sectionMoved, tree, [notify](int c, int, int) { notify(kHdnEndDrag, c); });
     } else if (auto* view = qobject_cast<QTreeView*>(w); view && view->selectionModel()) {
         // A list of flat rows.
+        SelectedRows_t::Of(*view);
         QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view, [notify] { notify(kLvnItemChanged, -1); });
         QObject::connect(view, &QAbstractItemView::doubleClicked, view, [notify](const QModelIndex& index) { notify(kNmDblClk, index.row()); });
         QObject::connect(view->header(), &QHeaderView::sectionClicked, view, [notify](int c) { notify(kLvnColumnClick, c); });
@@ -611,9 +616,10 @@ void ListView_t::ShiftItemColumns(std::int32_t index, bool insert)
         }
         for (int r = 0; r < t->topLevelItemCount(); ++r) t->topLevelItem(r)->setText(index, QString());
     } else {
+        // Texts and alignments alike: the column right of a deleted one keeps its own.
         for (int c = index; c < last; ++c) {
-            header->setText(c, header->text(c + 1));
-            for (int r = 0; r < t->topLevelItemCount(); ++r) t->topLevelItem(r)->setText(c, t->topLevelItem(r)->text(c + 1));
+            move(header, c, c + 1);
+            for (int r = 0; r < t->topLevelItemCount(); ++r) move(t->topLevelItem(r), c, c + 1);
         }
     }
 }
@@ -631,43 +637,62 @@ void ListView_t::KeepingRowStates(const std::function<void()>& change)
     if (current >= 0) selection->setCurrentIndex(model_->index(current, 0), QItemSelectionModel::NoUpdate);
 }
 
-std::int32_t ListView_t::InsertColumn(std::int32_t index, const ListColumn_t& column)
+void ListView_t::KeepingColumnLayout(std::int32_t index, bool insert, const std::function<void()>& change)
 {
-    QTreeView* t = View();
-    if (!t || index < 0) return -1;
-    index = std::min(index, GetColumnCount());
-    // Keep the visual order of the columns already there.
+    // A column is inserted or deleted by its index; the others keep the places the user dragged
+    // them to and the widths they have (the items' columns move their texts, not the header's
+    // sections, so both are put back).
     std::vector<std::int32_t> order;
     GetColumnOrder(order);
-    columns_.insert(columns_.begin() + index, column);
-    if (ListModel_t* m = FlatRows()) {
-        KeepingRowStates([m, index] { m->InsertColumn(index); });
+    std::vector<std::int32_t> widths;
+    for (std::int32_t c = 0; c < GetColumnCount(); ++c) widths.push_back(GetColumnWidth(c));
+    change();
+    if (insert) {
+        for (auto& o : order)
+            if (o >= index) ++o;
+        order.insert(order.begin() + std::min<std::size_t>(static_cast<std::size_t>(index), order.size()), index);
+        widths.insert(widths.begin() + index, GetColumnWidth(index));
     } else {
-        Tree()->setColumnCount(GetColumnCount());
-        ShiftItemColumns(index, true);
+        order.erase(std::find(order.begin(), order.end(), index));
+        for (auto& o : order)
+            if (o > index) --o;
+        widths.erase(widths.begin() + index);
     }
-    for (auto& o : order)
-        if (o >= index) ++o;
-    order.insert(order.begin() + std::min<std::size_t>(static_cast<std::size_t>(index), order.size()), index);
-    SetColumn(index, column);
-    for (int c = 0; c < GetColumnCount(); ++c) t->header()->resizeSection(c, columns_[static_cast<std::size_t>(c)].width);
+    for (std::int32_t c = 0; c < GetColumnCount(); ++c) Header()->resizeSection(c, widths[static_cast<std::size_t>(c)]);
     SetColumnOrder(order);
+}
+
+std::int32_t ListView_t::InsertColumn(std::int32_t index, const ListColumn_t& column)
+{
+    if (!View() || index < 0) return -1;
+    index = std::min(index, GetColumnCount());
+    KeepingColumnLayout(index, true, [this, index, &column] {
+        columns_.insert(columns_.begin() + index, column);
+        if (ListModel_t* m = FlatRows()) {
+            KeepingRowStates([m, index] { m->InsertColumn(index); });
+        } else {
+            Tree()->setColumnCount(GetColumnCount());
+            ShiftItemColumns(index, true);
+        }
+        SetColumn(index, column);
+    });
     return index;
 }
 
 bool ListView_t::DeleteColumn(std::int32_t index)
 {
-    QTreeView* t = View();
-    if (!t || index < 0 || index >= GetColumnCount()) return false;
-    if (ListModel_t* m = FlatRows()) {
-        KeepingRowStates([m, index] { m->RemoveColumn(index); });
-        columns_.erase(columns_.begin() + index);
-    } else {
-        ShiftItemColumns(index, false);
-        columns_.erase(columns_.begin() + index);
-        Tree()->setColumnCount(GetColumnCount());
-    }
-    for (int c = 0; c < GetColumnCount(); ++c) t->header()->resizeSection(c, columns_[static_cast<std::size_t>(c)].width);
+    if (!View() || index < 0 || index >= GetColumnCount()) return false;
+    KeepingColumnLayout(index, false, [this, index] {
+        if (ListModel_t* m = FlatRows()) {
+            KeepingRowStates([m, index] { m->RemoveColumn(index); });
+            columns_.erase(columns_.begin() + index);
+        } else {
+            ShiftItemColumns(index, false);
+            columns_.erase(columns_.begin() + index);
+            Tree()->setColumnCount(GetColumnCount());
+        }
+    });
+    RefreshHeaderImages();
     return true;
 }
 
@@ -909,62 +934,49 @@ bool ListView_t::DeleteAllItems()
     return true;
 }
 
-bool ListView_t::IsRowSelected(std::int32_t row) const
+SelectedRows_t& ListView_t::SelectedRows() const
 {
-    if (FlatRows()) return View()->selectionModel()->isRowSelected(row, {});
-    return Tree()->topLevelItem(row)->isSelected();
+    // Kept beside the list: a walk over the rows asks for it at every row.
+    if (selected_ == nullptr || selected_->parent() != View()) selected_ = &SelectedRows_t::Of(*View());
+    return *selected_;
 }
 
-bool ListView_t::IsRowCurrent(std::int32_t row) const
+bool ListView_t::IsRowSelected(std::int32_t row) const { return SelectedRows().Has(row); }
+
+std::int32_t ListView_t::CurrentRow() const
 {
-    if (FlatRows()) return View()->currentIndex().isValid() && View()->currentIndex().row() == row;
-    return Tree()->currentItem() == Tree()->topLevelItem(row);
+    const QModelIndex current = View()->currentIndex();
+    return current.isValid() && !current.parent().isValid() ? current.row() : -1;
 }
 
 std::int32_t ListView_t::GetNextItem(std::int32_t start, std::uint32_t flags) const
 {
     if (!View()) return -1;
-    for (int r = std::max(0, start + 1); r < GetItemCount(); ++r) {
-        if ((flags & kLvniSelected) && !IsRowSelected(r)) continue;
-        if ((flags & kLvniFocused) && !IsRowCurrent(r)) continue;
-        return r;
+    const std::int32_t after = std::max(-1, start);
+    if (flags & kLvniFocused) {
+        const std::int32_t current = CurrentRow();
+        if (current <= after || current >= GetItemCount()) return -1;
+        return (flags & kLvniSelected) && !IsRowSelected(current) ? -1 : current;
     }
-    return -1;
+    if (flags & kLvniSelected) return SelectedRows().Next(after);
+    return after + 1 < GetItemCount() ? after + 1 : -1;
 }
 
-void ListView_t::SetFlatItemState(std::int32_t row, std::uint32_t state, std::uint32_t mask)
+bool ListView_t::SetItemState(std::int32_t row, std::uint32_t state, std::uint32_t mask)
 {
     QTreeView* v = View();
-    ListModel_t* m = FlatRows();
+    if (!v) return false;
+    if (row != -1 && (row < 0 || row >= GetItemCount())) return false;
+    // Row -1: every row, in one change of the selection.
+    QAbstractItemModel* m = v->model();
     const int first = row == -1 ? 0 : row;
-    const int last = row == -1 ? m->rowCount() - 1 : row;
-    if (last < first) return;
+    const int last = row == -1 ? GetItemCount() - 1 : row;
+    if (last < first) return true;
     if (mask & kLvisSelected) {
         const QItemSelection rows(m->index(first, 0), m->index(last, 0));
         v->selectionModel()->select(rows, ((state & kLvisSelected) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
     }
     if ((mask & kLvisFocused) && (state & kLvisFocused)) v->selectionModel()->setCurrentIndex(m->index(last, 0), QItemSelectionModel::NoUpdate);
-}
-
-bool ListView_t::SetItemState(std::int32_t row, std::uint32_t state, std::uint32_t mask)
-{
-    if (!View()) return false;
-    if (row != -1 && (row < 0 || row >= GetItemCount())) return false;
-    if (FlatRows()) {
-        SetFlatItemState(row, state, mask);
-        return true;
-    }
-    QTreeWidget* t = Tree();
-    auto apply = [&](int r) {
-        QTreeWidgetItem* item = t->topLevelItem(r);
-        if (mask & kLvisSelected) item->setSelected(state & kLvisSelected);
-        if ((mask & kLvisFocused) && (state & kLvisFocused)) t->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-    };
-    if (row == -1) {
-        for (int r = 0; r < GetItemCount(); ++r) apply(r);
-        return true;
-    }
-    apply(row);
     return true;
 }
 
@@ -993,17 +1005,11 @@ std::uint32_t ListView_t::GetItemState(std::int32_t row, std::uint32_t mask) con
     if (!View() || row < 0 || row >= GetItemCount()) return 0;
     std::uint32_t state = 0;
     if (IsRowSelected(row)) state |= kLvisSelected;
-    if (IsRowCurrent(row)) state |= kLvisFocused;
+    if (CurrentRow() == row) state |= kLvisFocused;
     return state & mask;
 }
 
-std::int32_t ListView_t::GetSelectedCount() const
-{
-    if (FlatRows()) return static_cast<std::int32_t>(View()->selectionModel()->selectedRows().size());
-    std::int32_t n = 0;
-    for (int r = GetNextItem(-1, kLvniSelected); r >= 0; r = GetNextItem(r, kLvniSelected)) ++n;
-    return n;
-}
+std::int32_t ListView_t::GetSelectedCount() const { return View() ? SelectedRows().Count() : 0; }
 
 bool ListView_t::EnsureVisible(std::int32_t row)
 {

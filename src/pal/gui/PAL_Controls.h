@@ -157,6 +157,7 @@ struct ListColumn_t {
 };
 
 class ListModel_t;
+class SelectedRows_t;
 
 // A report-view list: rows of texts in columns, a header whose columns the user may drag into
 // another order, row data, images and selection.
@@ -231,15 +232,17 @@ private:
     QTreeView* MakeFlatView(QWidget* parent);
     void ShiftItemColumns(std::int32_t index, bool insert);
     void KeepingRowStates(const std::function<void()>& change);
-    void SetFlatItemState(std::int32_t row, std::uint32_t state, std::uint32_t mask);
+    void KeepingColumnLayout(std::int32_t index, bool insert, const std::function<void()>& change);
+    SelectedRows_t& SelectedRows() const;
     bool IsRowSelected(std::int32_t row) const;
-    bool IsRowCurrent(std::int32_t row) const;
+    std::int32_t CurrentRow() const;  // -1: none
     QTreeWidgetItem* MakeItem(const std::string& text, std::int32_t image) const;
     void RefreshHeaderImages();
     std::shared_ptr<const ImageList_t> headerImages_;
     std::shared_ptr<const ImageList_t> images_;
     std::vector<ListColumn_t> columns_;
     QPointer<ListModel_t> model_;  // owned by the view
+    mutable QPointer<SelectedRows_t> selected_;  // the view's
 };
 
 class TabControl_t : public Window_t {

@@ -321,9 +321,7 @@ const pal::gui::Font_t& WaypointLabelFont()
     std::optional<pal::gui::Font_t>& slot = DrawRouteLabelFontSlot();
     if (!slot) {
         pal::gui::LogFont_t lf = map::LabelMapFont();
-        const int tenths = static_cast<int>(lf.height * 10 * 0.83);
-        // A point font in tenths of a point on a 96 dots-per-inch screen: a character height.
-        lf.height = -std::max(1, (tenths * 96 + 360) / 720);
+        lf.height = map::PointFontHeight(static_cast<int>(lf.height * 10 * 0.83));
         slot.emplace(lf);
     }
     return *slot;

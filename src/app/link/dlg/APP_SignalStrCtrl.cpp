@@ -1,6 +1,7 @@
 // APP_SignalStrCtrl.cpp - the signal strength bars.
 
 #include "app/link/dlg/APP_SignalStrCtrl.h"
+#include "cel/gui/CEL_SatelliteViewCtrl.h"
 
 #include "glo/GLO_Exception.h"
 #include "pal/gui/PAL_Dc.h"
@@ -28,7 +29,6 @@ void RegisterSignalClassOnce()
     glo::Assert(done || pal::gui::IsWindowClassRegistered(SignalStrCtrl_t::kClassName), __FILE__, __LINE__);
 }
 
-bool ShownSatelliteNumber(unsigned number) { return (number >= 1 && number <= 49) || (number >= 121 && number <= 138); }
 
 } // namespace
 
@@ -58,7 +58,7 @@ void SignalStrCtrl_t::SetSatData(const ioa::SatDataMsg_t& report)
 {
     satellites_.clear();
     for (const ioa::SatEntry_t& entry : report.satellites)
-        if (ShownSatelliteNumber(entry.satelliteNumber)) satellites_[entry.satelliteNumber] = entry;
+        if (cel::SatelliteViewCtrl_t::IsShownNumber(entry.satelliteNumber)) satellites_[entry.satelliteNumber] = entry;
     Changed();
 }
 
@@ -66,7 +66,7 @@ void SignalStrCtrl_t::SetMonitorData(const ioa::SvMonitorMsg_t& report)
 {
     satellites_.clear();
     for (const ioa::SvMonitorEntry_t& record : report.records) {
-        if (!ShownSatelliteNumber(record.satelliteNumber)) continue;
+        if (!cel::SatelliteViewCtrl_t::IsShownNumber(record.satelliteNumber)) continue;
         ioa::SatEntry_t entry;
         entry.signalStrength = static_cast<std::int16_t>(record.signal);
         entry.elevation = record.elevation;
@@ -89,13 +89,9 @@ void SignalStrCtrl_t::Changed()
     if (HasWindow()) Invalidate(false);
 }
 
-std::string SignalStrCtrl_t::LabelOf(unsigned number)
-{
-    const unsigned index = number >= 122 && number <= 139 ? number - 88 : number - 1;
-    if (number == 0 || index > 49) return "--";
-    const unsigned label = index + 1;
-    return std::string{static_cast<char>('0' + label / 10), static_cast<char>('0' + label % 10)};
-}
+// The satellite's label as the sky plot beside the bars shows it: an augmentation satellite
+// 121 to 137 reads as its NMEA number.
+std::string SignalStrCtrl_t::LabelOf(unsigned number) { return cel::SatelliteViewCtrl_t::LabelOf(number); }
 
 double SignalStrCtrl_t::BarFraction(std::int32_t signalStrength)
 {

@@ -38,7 +38,7 @@ public:
     void Clear();
     const std::map<unsigned, ioa::SatEntry_t>& GetSatellites() const noexcept { return satellites_; }
 
-    // The column label of a satellite number: "01" to "50", or "--".
+    // The column label of a satellite number: "01" to "50", or "--"; the same as the sky plot's.
     static std::string LabelOf(unsigned number);
     // The share of the bar area a signal strength fills: 0.01 to 1.
     static double BarFraction(std::int32_t signalStrength);
