@@ -87,10 +87,17 @@ Trimmer_t::Trimmer_t(const MDB_mdr_type& context) : ctx_(context)
     Verify(MDB_file_is_open(ctx_.file), "MDR_trimmer", __LINE__);
     // A handle of the trimmer's own, which keeps more read blocks: the passes read the index
     // all over (records in one section, their names in another). At most an eighth of the
-    // index's bytes: a small index is read again from the source rather than held whole.
+    // index's bytes: a small index is read again from the source rather than held whole, one
+    // smaller than eight sets of read blocks without any.
     ctx_.file = MDB_file_private_copy(ctx_.file);
     constexpr std::uint64_t kSetBytes = MDB_file_obj::kReadWays * MDB_file_obj::kReadBlockSize;
-    MDB_file_read_sets(ctx_.file, static_cast<std::size_t>(std::clamp<std::uint64_t>(ctx_.file_size / (8 * kSetBytes), 1, 16)));
+    const std::uint64_t sets = std::min<std::uint64_t>(ctx_.file_size / (8 * kSetBytes), MDB_file_obj::kMaxReadSets);
+    if (sets == 0) {
+        ctx_.file->keep_reads = false;
+        ctx_.file->reads.reset();
+    } else {
+        MDB_file_read_sets(ctx_.file, static_cast<std::size_t>(sets));
+    }
     multiByte_ = MDB_srt_is_open(&ctx_.srt) && (ctx_.srt.flags & kMultiByteSortBits) != 0;
     noRegions_ = (ctx_.sec[21].flags & 0x800) != 0 || ctx_.sec[23].count == 0;
     noCountries_ = (ctx_.sec[22].flags & 0x800) != 0 || ctx_.sec[24].count == 0;
@@ -103,6 +110,7 @@ std::uint32_t Trimmer_t::LimitReads(std::uint32_t budget)
     // Whole sets of read blocks within half the budget, and no more than the constructor gave:
     // a trim too small for one set reads from the source itself (the image's own cache).
     constexpr std::uint32_t kSetBytes = MDB_file_obj::kReadWays * MDB_file_obj::kReadBlockSize;
+    if (!ctx_.file->keep_reads) return 0;
     const std::uint32_t sets = std::min<std::uint32_t>(ctx_.file->read_sets, budget / 2 / kSetBytes);
     if (sets == 0) {
         ctx_.file->keep_reads = false;
@@ -117,7 +125,8 @@ void Trimmer_t::HoldNames(std::uint32_t budget)
 {
     const std::uint32_t readBytes = LimitReads(budget);
     const MDB_mdr_sec_type& names = ctx_.sec[kNameSection];
-    if (names.length == 0 || names.length > budget - readBytes || std::uint64_t{names.offset} + names.length > ctx_.file_size)
+    // Half of what is left: the trim's own lists take the rest.
+    if (names.length == 0 || names.length > (budget - readBytes) / 2 || std::uint64_t{names.offset} + names.length > ctx_.file_size)
         return;
     std::vector<std::uint8_t> bytes(names.length);
     for (std::uint32_t at = 0; at < names.length;) {

@@ -87,7 +87,7 @@ public:
     void ReadSourceHeader();
     // Keeps the read blocks within half the budget (bytes of the new index), then reads the
     // source's name strings into memory once, for the rest of the trimmer's reads, when they
-    // fit in what is left of the budget.
+    // fit in half of what is left of the budget.
     void HoldNames(std::uint32_t budget);
     // Fewer read blocks, within half the budget, none when one set does not fit; their bytes.
     std::uint32_t LimitReads(std::uint32_t budget);
