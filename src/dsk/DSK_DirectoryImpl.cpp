@@ -73,6 +73,8 @@ void DirectoryImpl_t::Read()
     if (file_.GetSize() == 0) return;
 
     PrivPartition_t& partition = file_.GetPartition();
+    // Only a directory that can be written back keeps its records' bytes.
+    const bool keep = !partition.IsReadOnly();
     const std::uint8_t shift = partition.GetBlockShift();
     const std::uint32_t blockMask = partition.GetBlockSize() - 1;
     const std::vector<std::uint16_t>& blocks = file_.GetBlocks();
@@ -91,8 +93,10 @@ void DirectoryImpl_t::Read()
             const DirectoryRecord_t record(bytes);
             // Every slot as it reads, those of blank blocks as 0xFF.
             const std::size_t slot = static_cast<std::size_t>((pos - RecordStart(file_)) / kRecordSize);
-            stored_.resize(slot * kRecordSize, 0xFF);
-            stored_.insert(stored_.end(), bytes, bytes + kRecordSize);
+            if (keep) {
+                stored_.resize(slot * kRecordSize, 0xFF);
+                stored_.insert(stored_.end(), bytes, bytes + kRecordSize);
+            }
             if (!record.IsInUse()) continue;
             usedSlots_ = slot + 1;
             const std::string stored = record.GetName();
@@ -116,7 +120,7 @@ void DirectoryImpl_t::Read()
         }
         open.Close();
     }
-    stored_.resize(usedSlots_ * kRecordSize);
+    if (keep) stored_.resize(usedSlots_ * kRecordSize);
 
     for (auto& [name, parts] : names) {
         std::vector<std::uint16_t> fileBlocks;

@@ -56,7 +56,8 @@ private:
     // beyond it hold unused records already and are not written again.
     std::size_t usedSlots_ = 0;
     // The bytes of those slots as the file holds them, read or last written: a write-back
-    // writes only the records that differ, without reading the directory back.
+    // writes only the records that differ, without reading the directory back. Empty on a
+    // medium that cannot be written (every record then counts as changed).
     std::vector<std::uint8_t> stored_;
 };
 

@@ -68,6 +68,7 @@ public:
     std::uint16_t GetBlockCount() const { return boot_.GetBlockCount(); }
     std::uint32_t GetFirstSector() const { return firstSector_; }
     Cache_t& GetCache() { return cache_; }
+    bool IsReadOnly() const { return media_.IsReadOnly(); }
 
     // The free blocks at the end of the partition.
     std::uint16_t GetTrailingFreeBlocks() const;
