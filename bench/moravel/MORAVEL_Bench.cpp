@@ -262,6 +262,8 @@ int main(int argc, char** argv)
         const std::string index = maps + "/SEARCH.img";
         const std::string self = fs::canonical("/proc/self/exe").string();
         const std::string out = (scratch / "trimmed.mdr").string();
+        std::printf("(the memory goal is judged on the trim's own heap: the resident figure also counts the code and library "
+                    "pages a fresh process maps at its first trim, which Moravel has mapped long before it sends maps)\n");
         TrimRuns(self, index, 16, out, "Liechtenstein in 4 x 4 maps");
         // The size of the generated country 32x32x32 in 4 x 4 maps (1024 towns of 32 x 32
         // streets), and a far larger one.
