@@ -197,10 +197,13 @@ void Cache_t::WriteWholeBlocks(const std::uint16_t* blocks, std::size_t count, c
             ++i;
             continue;
         }
+        // The blocks after it follow it on the medium, past its end too; one write at most
+        // RunLimit blocks.
         std::size_t j = i + 1;
-        while (j < count && blocks[j] == blocks[j - 1] + 1 && blocks[j] < blockCount_ && where_[blocks[j]] < 0) ++j;
+        while (j < count && j - i < RunLimit() && blocks[j] == blocks[j - 1] + 1 && blocks[j] < blockCount_ &&
+               where_[blocks[j]] < 0)
+            ++j;
         const std::uint8_t* bytes = source + (i << shift_);
-        glo::Assert(blocks[j - 1] >= kept_, __FILE__, __LINE__);
         const std::uint32_t length = static_cast<std::uint32_t>((j - i) << shift_);
         // Nothing was on the medium there: the blocks add all their bytes to the sum.
         const std::uint8_t sum = detail::ByteSum(bytes, length);
