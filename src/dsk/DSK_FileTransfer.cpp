@@ -1,4 +1,4 @@
-// Copies between files of an image and host files, in pieces of at most 64 KiB: memory stays
+// Copies between files of an image and host files, in pieces of at most 256 KiB: memory stays
 // the same whatever the size of the file, and a map image's files move in few large reads and
 // writes of the media rather than one per 2048 bytes.
 #include "dsk/DSK_Exceptions.h"
@@ -16,7 +16,7 @@ namespace dsk {
 
 namespace {
 
-constexpr std::uint32_t kPiece = 64u << 10;
+constexpr std::uint32_t kPiece = 256u << 10;
 
 } // namespace
 
