@@ -236,15 +236,21 @@ void DirectoryImpl_t::WriteChangedRecords(std::vector<std::uint8_t> records, std
     const auto same = [&](std::size_t at) {
         return at < known && std::memcmp(&records[at], &stored_[at], kRecordSize) == 0;
     };
-    for (std::size_t at = 0; at < records.size();) {
-        if (same(at)) {
-            at += kRecordSize;
-            continue;
+    try {
+        for (std::size_t at = 0; at < records.size();) {
+            if (same(at)) {
+                at += kRecordSize;
+                continue;
+            }
+            std::size_t end = at + kRecordSize;
+            while (end < records.size() && !same(end)) end += kRecordSize;
+            file_.Write(&records[at], static_cast<std::uint32_t>(end - at), start + static_cast<std::uint32_t>(at));
+            at = end;
         }
-        std::size_t end = at + kRecordSize;
-        while (end < records.size() && !same(end)) end += kRecordSize;
-        file_.Write(&records[at], static_cast<std::uint32_t>(end - at), start + static_cast<std::uint32_t>(at));
-        at = end;
+    } catch (...) {
+        // Some records may be written and others not: the next write-back writes them all.
+        stored_.clear();
+        throw;
     }
     stored_ = std::move(records);
 }

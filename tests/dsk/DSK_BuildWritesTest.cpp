@@ -1,6 +1,7 @@
 // A new image filled file after file as the map builder fills one: what reaches the medium (no
 // reads at all, few large writes), and that the image holds the same bytes whatever the cache
-// holds, reopens with every file and keeps its byte sum.
+// holds, reopens with every file and keeps its byte sum; and a write-back of the directory that
+// fails half way.
 #include "dsk/DSK_Directory.h"
 #include "dsk/DSK_Disk.h"
 #include "dsk/DSK_File.h"
@@ -105,6 +106,45 @@ TEST(DskBuildWrites, NewImageIsReadNeverWrittenInRunsAndTheSameWhateverTheCache)
             EXPECT_EQ(got, bytes) << name;
         }
     }
+}
+
+TEST(DskBuildWrites, AWriteBackCutShortIsWrittenWholeByTheNext)
+{
+    // One block held at a time, a record to a block: creating B.DAT between A.DAT and C.DAT
+    // writes B's record over C's and fails before C's record reaches its new place.
+    MemoryMedia_t media;
+    const std::string a = support::PatternBytes(700, 1), c = support::PatternBytes(900, 3);
+    {
+        dsk::Disk_t disk(media, 1, dsk::GeometryFromSize(4u << 20), dsk::CreationTime_t());
+        dsk::Partition_t& partition = disk.CreatePartition("CUT", {400, 0});
+        partition.Format(8);
+        dsk::Directory_t& root = partition.GetRootDirectory();
+        for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"A.DAT", a}, {"C.DAT", c}}) {
+            dsk::File_t file(name, root, dsk::File_t::kWrite);
+            file.Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+            file.Close();
+        }
+        disk.Close();
+        media.SetFailWrites(true);
+        EXPECT_THROW(root.Create("B.DAT", false), support::MediaFailure_t);
+        EXPECT_EQ(root.Find("B.DAT"), nullptr);
+        media.SetFailWrites(false);
+        // The next write-back: A.DAT grows.
+        dsk::File_t more("A.DAT", root, dsk::File_t::kAppend);
+        more.Write(reinterpret_cast<const std::uint8_t*>(a.data()), 10);
+        more.Close();
+        disk.Close();
+    }
+    MemoryMedia_t reread(media.Bytes(), true);
+    dsk::Disk_t disk(reread, 8);
+    dsk::Directory_t& root = disk.GetPartition(0).GetRootDirectory();
+    EXPECT_EQ(root.Find("B.DAT"), nullptr);
+    ASSERT_NE(root.Find("C.DAT"), nullptr);
+    dsk::File_t file("C.DAT", root, dsk::File_t::kRead);
+    std::string got(c.size(), '\0');
+    ASSERT_EQ(file.GetSize(), c.size());
+    file.Read(reinterpret_cast<std::uint8_t*>(got.data()), static_cast<std::uint32_t>(got.size()));
+    EXPECT_EQ(got, c);
 }
 
 } // namespace
