@@ -57,9 +57,13 @@ void Cache_t::Forget(std::int32_t i)
 void Cache_t::Load(Slot_t& slot, std::uint16_t b)
 {
     slot.data.resize(blockSize_);
-    media_.Seek(static_cast<std::uint32_t>(PositionOf(b)));
-    std::uint32_t got = media_.Read(slot.data.data(), blockSize_);
-    if (got > blockSize_) got = blockSize_;
+    std::uint32_t got = 0;
+    // A block that starts at or past the medium's end (a growing image's next block) has no
+    // bytes to read.
+    if (PositionOf(b) < media_.GetSize()) {
+        media_.Seek(static_cast<std::uint32_t>(PositionOf(b)));
+        got = std::min(media_.Read(slot.data.data(), blockSize_), blockSize_);
+    }
     std::memset(slot.data.data() + got, 0xFF, blockSize_ - got);
     detail::ApplyMask(slot.data.data(), got, mask_);
     slot.block = b;
@@ -80,9 +84,10 @@ Cache_t::Slot_t& Cache_t::Lookup(std::uint16_t b)
         return slots_[static_cast<std::size_t>(i)];
     }
     if (held_ >= capacity_) {
-        // A failed write-back leaves the oldest block held and changed.
-        WriteBack(slots_[static_cast<std::size_t>(oldest_)]);
-        Forget(oldest_);
+        // A failed write-back leaves the block held and changed.
+        const std::int32_t victim = Victim();
+        WriteRun(victim);
+        Forget(victim);
     }
     if (free_.empty()) {
         slots_.emplace_back();
@@ -112,17 +117,58 @@ Cache_t::Slot_t& Cache_t::Modify(std::uint16_t b)
     return slot;
 }
 
-void Cache_t::WriteBack(Slot_t& slot)
+std::int32_t Cache_t::Victim() const
 {
+    for (std::int32_t i = oldest_; i >= 0; i = slots_[static_cast<std::size_t>(i)].newer)
+        if (slots_[static_cast<std::size_t>(i)].block >= kept_) return i;
+    return oldest_;
+}
+
+std::size_t Cache_t::RunLimit() const
+{
+    // Up to 512 KiB a write, a whole block at least.
+    return std::max<std::size_t>(1, (std::size_t{512} << 10) >> shift_);
+}
+
+void Cache_t::WriteRun(std::int32_t i)
+{
+    const Slot_t& slot = slots_[static_cast<std::size_t>(i)];
     if (!slot.changed) return;
-    const std::uint64_t position = PositionOf(slot.block);
-    const std::uint8_t newSum = detail::ByteSum(slot.data.data(), blockSize_);
-    const std::uint8_t* bytes = slot.data.data();
-    if (mask_ != 0) {
-        scratch_.assign(slot.data.begin(), slot.data.end());
-        detail::ApplyMask(scratch_.data(), blockSize_, mask_);
-        bytes = scratch_.data();
+    const auto changedHeld = [this](std::uint32_t b) {
+        return b < blockCount_ && b >= kept_ && where_[b] >= 0 && slots_[static_cast<std::size_t>(where_[b])].changed;
+    };
+    const std::size_t limit = RunLimit();
+    std::uint32_t first = slot.block, last = slot.block;
+    while (last - first + 1 < limit && first > 0 && slot.block >= kept_ && changedHeld(first - 1)) --first;
+    while (last - first + 1 < limit && slot.block >= kept_ && changedHeld(last + 1)) ++last;
+    std::vector<std::int32_t> run;
+    for (std::uint32_t b = first; b <= last; ++b) run.push_back(where_[b]);
+    WriteBlocks(run.data(), run.size());
+}
+
+void Cache_t::WriteBlocks(const std::int32_t* run, std::size_t count)
+{
+    const std::uint64_t position = PositionOf(slots_[static_cast<std::size_t>(run[0])].block);
+    const std::uint32_t bytes = static_cast<std::uint32_t>(count << shift_);
+    scratch_.resize(bytes);
+    std::vector<std::uint8_t> newSums(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Slot_t& slot = slots_[static_cast<std::size_t>(run[k])];
+        std::memcpy(scratch_.data() + (k << shift_), slot.data.data(), blockSize_);
+        newSums[k] = detail::ByteSum(slot.data.data(), blockSize_);
     }
+    if (mask_ != 0) detail::ApplyMask(scratch_.data(), bytes, mask_);
+    WriteAt(position, scratch_.data(), bytes);
+    for (std::size_t k = 0; k < count; ++k) {
+        Slot_t& slot = slots_[static_cast<std::size_t>(run[k])];
+        correction_ = static_cast<std::uint8_t>(correction_ + slot.readSum - newSums[k]);
+        slot.changed = false;
+        slot.anyRead = true;
+    }
+}
+
+void Cache_t::WriteAt(std::uint64_t position, const std::uint8_t* bytes, std::uint32_t count)
+{
     const std::uint32_t size = media_.GetSize();
     if (size < position) {
         // The image grows without holes.
@@ -136,10 +182,41 @@ void Cache_t::WriteBack(Slot_t& slot)
     } else {
         media_.Seek(static_cast<std::uint32_t>(position));
     }
-    media_.Write(bytes, blockSize_);
-    correction_ = static_cast<std::uint8_t>(correction_ + slot.readSum - newSum);
-    slot.changed = false;
-    slot.anyRead = true;
+    media_.Write(bytes, count);
+}
+
+void Cache_t::WriteWholeBlocks(const std::uint16_t* blocks, std::size_t count, const std::uint8_t* source)
+{
+    CheckWritable();
+    std::size_t i = 0;
+    while (i < count) {
+        const std::uint16_t b = blocks[i];
+        glo::Assert(b < blockCount_, __FILE__, __LINE__);
+        if (b < kept_ || where_[b] >= 0 || PositionOf(b) < media_.GetSize()) {
+            WriteBlock(b, source + (i << shift_));
+            ++i;
+            continue;
+        }
+        // The blocks after it follow it on the medium, past its end too; one write at most
+        // RunLimit blocks.
+        std::size_t j = i + 1;
+        while (j < count && j - i < RunLimit() && blocks[j] == blocks[j - 1] + 1 && blocks[j] < blockCount_ &&
+               where_[blocks[j]] < 0)
+            ++j;
+        const std::uint8_t* bytes = source + (i << shift_);
+        const std::uint32_t length = static_cast<std::uint32_t>((j - i) << shift_);
+        // Nothing was on the medium there: the blocks add all their bytes to the sum.
+        const std::uint8_t sum = detail::ByteSum(bytes, length);
+        if (mask_ != 0) {
+            scratch_.assign(bytes, bytes + length);
+            detail::ApplyMask(scratch_.data(), length, mask_);
+            bytes = scratch_.data();
+        }
+        WriteAt(PositionOf(b), bytes, length);
+        correction_ = static_cast<std::uint8_t>(correction_ - sum);
+        written_ = true;
+        i = j;
+    }
 }
 
 void Cache_t::ReadBlock(std::uint16_t b, std::uint8_t* destination)
@@ -224,7 +301,20 @@ void Cache_t::Flush()
     std::sort(order.begin(), order.end(), [this](std::int32_t a, std::int32_t b) {
         return slots_[static_cast<std::size_t>(a)].block < slots_[static_cast<std::size_t>(b)].block;
     });
-    for (std::int32_t i : order) WriteBack(slots_[static_cast<std::size_t>(i)]);
+    const std::size_t limit = RunLimit();
+    for (std::size_t k = 0; k < order.size();) {
+        std::size_t n = 1;
+        while (k + n < order.size() && n < limit &&
+               slots_[static_cast<std::size_t>(order[k + n])].block == slots_[static_cast<std::size_t>(order[k + n - 1])].block + 1)
+            ++n;
+        WriteBlocks(&order[k], n);
+        k += n;
+    }
+}
+
+void Cache_t::KeepHeld(std::uint16_t count)
+{
+    kept_ = static_cast<std::uint16_t>(std::min<std::uint32_t>(count, capacity_ / 2));
 }
 
 void Cache_t::ResetCorrection()

@@ -36,11 +36,21 @@ public:
 
     // Both throw dsk::BadFile_t on a read-only medium.
     void WriteBlock(std::uint16_t b, const std::uint8_t* source);
+    // Writes count whole blocks from consecutive block-size pieces of source. A run of blocks
+    // that follow each other on the medium, none of them held, from the medium's end on (a
+    // growing image's new blocks) goes to the medium in one write without entering the cache;
+    // the others are written as WriteBlock writes them.
+    void WriteWholeBlocks(const std::uint16_t* blocks, std::size_t count, const std::uint8_t* source);
     // Copies count bytes to offset within block b.
     void WritePart(std::uint16_t b, std::uint32_t offset, const std::uint8_t* source, std::uint32_t count);
 
-    // Writes every changed block back, keeping them held. A failure leaves the block changed.
+    // Writes every changed block back, keeping them held, blocks that follow each other on the
+    // medium in one write. A failure leaves the blocks of that write changed.
     void Flush();
+    // Blocks below count (at most half the capacity) stay held while any other block can make
+    // room: the root directory, written back at every file's creation and close, is not read
+    // again between them.
+    void KeepHeld(std::uint16_t count);
     // After the checksum byte took the correction: starts a new count. Requires no changed block.
     void ResetCorrection();
     // Changes one byte of block b when it is held and unchanged, keeping it in step with the medium.
@@ -72,7 +82,17 @@ private:
     Slot_t& Lookup(std::uint16_t b);
     Slot_t& Modify(std::uint16_t b);
     void Load(Slot_t& slot, std::uint16_t b);
-    void WriteBack(Slot_t& slot);
+    // The oldest slot whose block is not kept, else the oldest.
+    std::int32_t Victim() const;
+    // Writes back slot i with the changed held blocks next to it on the medium (none of the
+    // kept blocks), in one write.
+    void WriteRun(std::int32_t i);
+    // Writes back slots whose blocks follow each other on the medium, in one write.
+    void WriteBlocks(const std::int32_t* run, std::size_t count);
+    // The blocks one write takes at most.
+    std::size_t RunLimit() const;
+    // Writes bytes at position, the gap from the medium's end to it filled with 0xFF first.
+    void WriteAt(std::uint64_t position, const std::uint8_t* bytes, std::uint32_t count);
     void Unlink(std::int32_t i);
     void PushFront(std::int32_t i);
     void Forget(std::int32_t i);
@@ -94,7 +114,8 @@ private:
     std::vector<std::int32_t> where_;    // block -> slot, -1 when not held
     std::int32_t newest_ = -1, oldest_ = -1;
     std::size_t held_ = 0;
-    std::vector<std::uint8_t> scratch_;  // masked copy for writing
+    std::uint16_t kept_ = 0;             // blocks below it stay held (KeepHeld)
+    std::vector<std::uint8_t> scratch_;  // the blocks of one write, masked
 };
 
 } // namespace dsk

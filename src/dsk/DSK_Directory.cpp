@@ -9,6 +9,8 @@ namespace dsk {
 
 Directory_t::Directory_t(FileBuffer_t& file, unsigned depth) : impl_(std::make_unique<DirectoryImpl_t>(*this, file, depth)) {}
 
+Directory_t::Directory_t(FileBuffer_t& root, Formatted_t) : impl_(std::make_unique<DirectoryImpl_t>(*this, root)) {}
+
 Directory_t::~Directory_t() = default;
 
 FileBuffer_t* Directory_t::Find(const std::string& name) { return impl_->Find(NormalizeFileName(name)); }

@@ -23,6 +23,10 @@ public:
     // dsk::BadStream_t for records that do not make sense; dsk::BadFile_t for a file that is
     // not a directory.
     explicit Directory_t(FileBuffer_t& file, unsigned depth = 0);
+    // A root directory just formatted, whose file holds its own records and unused ones: nothing
+    // is read back.
+    struct Formatted_t {};
+    Directory_t(FileBuffer_t& root, Formatted_t);
     ~Directory_t();
 
     // Every name goes through NormalizeFileName first.

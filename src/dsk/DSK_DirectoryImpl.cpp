@@ -57,6 +57,14 @@ DirectoryImpl_t::DirectoryImpl_t(Directory_t& owner, FileBuffer_t& file, unsigne
     Read();
 }
 
+DirectoryImpl_t::DirectoryImpl_t(Directory_t& owner, FileBuffer_t& root) : file_(root), owner_(owner), depth_(0)
+{
+    glo::Assert(root.IsRoot() && root.IsDirectory(), __FILE__, __LINE__);
+    entries_[std::string()] = &file_;
+    usedSlots_ = CountRecords();
+    stored_ = BuildRecords(usedSlots_);
+}
+
 void DirectoryImpl_t::Read()
 {
     if (!file_.IsDirectory()) throw BadFile_t(__FILE__, __LINE__, file_.GetName());
@@ -65,6 +73,8 @@ void DirectoryImpl_t::Read()
     if (file_.GetSize() == 0) return;
 
     PrivPartition_t& partition = file_.GetPartition();
+    // Only a directory that can be written back keeps its records' bytes.
+    const bool keep = !partition.IsReadOnly();
     const std::uint8_t shift = partition.GetBlockShift();
     const std::uint32_t blockMask = partition.GetBlockSize() - 1;
     const std::vector<std::uint16_t>& blocks = file_.GetBlocks();
@@ -79,9 +89,16 @@ void DirectoryImpl_t::Read()
                 pos = ((static_cast<std::uint64_t>(k) + 1) << shift) - kRecordSize;
                 continue;
             }
-            const DirectoryRecord_t record(partition.GetBlockData(blocks[k]) + (pos & blockMask));
+            const std::uint8_t* bytes = partition.GetBlockData(blocks[k]) + (pos & blockMask);
+            const DirectoryRecord_t record(bytes);
+            // Every slot as it reads, those of blank blocks as 0xFF.
+            const std::size_t slot = static_cast<std::size_t>((pos - RecordStart(file_)) / kRecordSize);
+            if (keep) {
+                stored_.resize(slot * kRecordSize, 0xFF);
+                stored_.insert(stored_.end(), bytes, bytes + kRecordSize);
+            }
             if (!record.IsInUse()) continue;
-            usedSlots_ = static_cast<std::size_t>((pos - RecordStart(file_)) / kRecordSize) + 1;
+            usedSlots_ = slot + 1;
             const std::string stored = record.GetName();
             // The root's own records were taken when the partition was opened.
             if (stored.empty()) continue;
@@ -103,6 +120,7 @@ void DirectoryImpl_t::Read()
         }
         open.Close();
     }
+    if (keep) stored_.resize(usedSlots_ * kRecordSize);
 
     for (auto& [name, parts] : names) {
         std::vector<std::uint16_t> fileBlocks;
@@ -189,6 +207,54 @@ std::size_t DirectoryImpl_t::CountRecords() const
     return n;
 }
 
+std::vector<std::uint8_t> DirectoryImpl_t::BuildRecords(std::size_t slots) const
+{
+    std::vector<std::uint8_t> buffer(slots * kRecordSize, 0);
+    std::uint8_t* out = buffer.data();
+    for (const auto& [key, file] : entries_) {
+        const std::size_t parts = RecordsForBlocks(file->GetBlocks().size());
+        if (parts > kMaxRecordsPerFile) throw glo::OutOfRange_t(__FILE__, __LINE__);
+        const std::uint8_t flags = file->IsRoot() && file == &file_
+                                       ? (kFlagDirectory | kFlagReadOnly)
+                                       : static_cast<std::uint8_t>((file->IsReadOnly() ? kFlagReadOnly : 0) |
+                                                                   (file->IsDirectory() ? kFlagDirectory : 0));
+        for (std::size_t part = 0; part < parts; ++part) {
+            DirectoryRecord_t::Build(out, key, file->GetSize(), part == 0 ? flags : 0, static_cast<std::uint8_t>(part),
+                                     file->GetBlocks());
+            out += kRecordSize;
+        }
+    }
+    for (; out < buffer.data() + buffer.size(); out += kRecordSize) DirectoryRecord_t::BuildUnused(out);
+    return buffer;
+}
+
+void DirectoryImpl_t::WriteChangedRecords(std::vector<std::uint8_t> records, std::uint32_t start)
+{
+    // Only the records that differ are written: a new file's record, the size and blocks of the
+    // one just closed, the records after a name that sorts between others.
+    const std::size_t known = std::min(records.size(), stored_.size());
+    const auto same = [&](std::size_t at) {
+        return at < known && std::memcmp(&records[at], &stored_[at], kRecordSize) == 0;
+    };
+    try {
+        for (std::size_t at = 0; at < records.size();) {
+            if (same(at)) {
+                at += kRecordSize;
+                continue;
+            }
+            std::size_t end = at + kRecordSize;
+            while (end < records.size() && !same(end)) end += kRecordSize;
+            file_.Write(&records[at], static_cast<std::uint32_t>(end - at), start + static_cast<std::uint32_t>(at));
+            at = end;
+        }
+    } catch (...) {
+        // Some records may be written and others not: the next write-back writes them all.
+        stored_.clear();
+        throw;
+    }
+    stored_ = std::move(records);
+}
+
 void DirectoryImpl_t::Flush()
 {
     const bool root = file_.IsRoot();
@@ -220,24 +286,9 @@ void DirectoryImpl_t::Flush()
         }
     }
     const std::size_t records = CountRecords();
-    const std::size_t length = (root ? std::max(records, usedSlots_) : records) * kRecordSize;
-    buffer.assign(length, 0);
-    std::uint8_t* out = buffer.data();
-    for (const auto& [key, file] : entries_) {
-        const std::size_t parts = RecordsForBlocks(file->GetBlocks().size());
-        if (parts > kMaxRecordsPerFile) throw glo::OutOfRange_t(__FILE__, __LINE__);
-        const std::uint8_t flags = file->IsRoot() && file == &file_
-                                       ? (kFlagDirectory | kFlagReadOnly)
-                                       : static_cast<std::uint8_t>((file->IsReadOnly() ? kFlagReadOnly : 0) |
-                                                                   (file->IsDirectory() ? kFlagDirectory : 0));
-        for (std::size_t part = 0; part < parts; ++part) {
-            DirectoryRecord_t::Build(out, key, file->GetSize(), part == 0 ? flags : 0, static_cast<std::uint8_t>(part),
-                                     file->GetBlocks());
-            out += kRecordSize;
-        }
-    }
-    for (; out < buffer.data() + buffer.size(); out += kRecordSize) DirectoryRecord_t::BuildUnused(out);
-    file_.Write(buffer.data(), static_cast<std::uint32_t>(buffer.size()), start);
+    const std::size_t slots = root ? std::max(records, usedSlots_) : records;
+    WriteChangedRecords(BuildRecords(slots), start);
+    const std::size_t length = slots * kRecordSize;
     if (!root && file_.GetSize() > length) file_.Truncate(static_cast<std::uint32_t>(length));
     open.Close();
     usedSlots_ = records;

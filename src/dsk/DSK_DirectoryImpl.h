@@ -5,6 +5,7 @@
 
 #include "glo/GLO_NonCopyable.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@ constexpr unsigned kMaxDirectoryDepth = 16;
 class DirectoryImpl_t : private glo::NonCopyable_t {
 public:
     DirectoryImpl_t(Directory_t& owner, FileBuffer_t& file, unsigned depth);
+    // A root directory just formatted (Directory_t::Formatted_t).
+    DirectoryImpl_t(Directory_t& owner, FileBuffer_t& root);
 
     FileBuffer_t* Find(const std::string& key) const;
     FileBuffer_t& Create(const std::string& name, bool isDirectory);
@@ -35,6 +38,11 @@ private:
     void Read();
     void AddEntry(std::unique_ptr<FileBuffer_t> file);
     std::size_t CountRecords() const;
+    // The records of every entry in key order.
+    std::vector<std::uint8_t> BuildRecords(std::size_t slots) const;
+    // Writes the records (from byte start of the directory's file) that differ from the stored
+    // ones; they are the stored ones afterwards.
+    void WriteChangedRecords(std::vector<std::uint8_t> records, std::uint32_t start);
 
     // Ordered by byte value; the root directory lists itself under the empty name.
     std::map<std::string, FileBuffer_t*> entries_;
@@ -47,6 +55,10 @@ private:
     // Record slots from the first one that may hold a record in use; the root directory's slots
     // beyond it hold unused records already and are not written again.
     std::size_t usedSlots_ = 0;
+    // The bytes of those slots as the file holds them, read or last written: a write-back
+    // writes only the records that differ, without reading the directory back. Empty on a
+    // medium that cannot be written (every record then counts as changed).
+    std::vector<std::uint8_t> stored_;
 };
 
 } // namespace dsk

@@ -129,11 +129,16 @@ void FileBuffer_t::Write(const std::uint8_t* bytes, std::uint32_t count, std::ui
     while (pos < end) {
         const std::size_t k = static_cast<std::size_t>(pos >> shift);
         const std::uint32_t offset = static_cast<std::uint32_t>(pos & (blockSize - 1));
+        if (offset == 0 && end - pos >= blockSize) {
+            // Whole blocks in one go: a growing file's new blocks reach the medium together.
+            const std::size_t n = static_cast<std::size_t>((end - pos) >> shift);
+            partition_.WriteBlocks(&blocks_[k], n, bytes);
+            bytes += n << shift;
+            pos += static_cast<std::uint64_t>(n) << shift;
+            continue;
+        }
         const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(blockSize - offset, end - pos));
-        if (n == blockSize)
-            partition_.WriteBlock(blocks_[k], bytes);
-        else
-            partition_.WritePart(blocks_[k], offset, bytes, n);
+        partition_.WritePart(blocks_[k], offset, bytes, n);
         bytes += n;
         pos += n;
     }

@@ -1,4 +1,6 @@
-// Copies between files of an image and host files, in pieces of 2048 bytes.
+// Copies between files of an image and host files, in pieces of at most 256 KiB: memory stays
+// the same whatever the size of the file, and a map image's files move in few large reads and
+// writes of the media rather than one per 2048 bytes.
 #include "dsk/DSK_Exceptions.h"
 #include "dsk/DSK_File.h"
 #include "dsk/DSK_FileBuffer.h"
@@ -8,12 +10,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace dsk {
 
 namespace {
 
-constexpr std::uint32_t kPiece = 2048;
+constexpr std::uint32_t kPiece = 256u << 10;
 
 } // namespace
 
@@ -34,12 +37,12 @@ void File_t::CopyFrom(File_t& source)
     try {
         source.SeekAbsolute(0);
         SeekAbsolute(0);
-        std::uint8_t piece[kPiece];
+        std::vector<std::uint8_t> piece(std::min(kPiece, source.GetSize()));
         while (!source.IsAtEnd()) {
             const std::uint32_t n = std::min(kPiece, source.GetSize() - source.Tell());
-            source.Read(piece, n);
+            source.Read(piece.data(), n);
             RequireWritable();
-            Write(piece, n);
+            Write(piece.data(), n);
         }
         FinishCopy(position_);
     } catch (...) {
@@ -64,16 +67,16 @@ void File_t::ImportFrom(const std::string& hostPath)
         throw FileError_t(__FILE__, __LINE__, hostPath);
     }
     SeekAbsolute(0);
-    std::uint8_t piece[kPiece];
+    std::vector<std::uint8_t> piece(kPiece);
     for (;;) {
         std::size_t n = 0;
         try {
-            n = host.Read(piece, kPiece);
+            n = host.Read(piece.data(), kPiece);
         } catch (const pal::SystemError_t&) {
             // A read error is not the end of the file.
             throw FileError_t(__FILE__, __LINE__, hostPath);
         }
-        if (n > 0) Write(piece, static_cast<std::uint32_t>(n));
+        if (n > 0) Write(piece.data(), static_cast<std::uint32_t>(n));
         if (n < kPiece) break;
     }
     FinishCopy(position_);
@@ -90,12 +93,12 @@ void File_t::ExportTo(const std::string& hostPath)
         throw FileError_t(__FILE__, __LINE__, hostPath);
     }
     SeekAbsolute(0);
-    std::uint8_t piece[kPiece];
+    std::vector<std::uint8_t> piece(std::min(kPiece, GetSize()));
     while (!IsAtEnd()) {
         const std::uint32_t n = std::min(kPiece, GetSize() - position_);
-        Read(piece, n);
+        Read(piece.data(), n);
         try {
-            host->Write(piece, n);
+            host->Write(piece.data(), n);
         } catch (const pal::SystemError_t&) {
             throw FileError_t(__FILE__, __LINE__, hostPath);
         }

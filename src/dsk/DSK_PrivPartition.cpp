@@ -84,6 +84,7 @@ void PrivPartition_t::ReadRootDirectory()
     }
     rootFile_ = std::make_unique<FileBuffer_t>(std::string(), nullptr, *this, true, size, true, blocks);
     root_ = std::make_unique<Directory_t>(*rootFile_);
+    cache_.KeepHeld(static_cast<std::uint16_t>(blocks.size()));
 }
 
 void PrivPartition_t::FormatForFiles(const std::vector<std::uint32_t>& fileSizes)
@@ -107,6 +108,7 @@ void PrivPartition_t::Format(std::uint16_t n)
     freeCount_ = GetBlockCount();
     lowestFree_ = 0;
 
+    cache_.KeepHeld(n);
     auto file = std::make_unique<FileBuffer_t>(std::string(), nullptr, *this, true, 0, false,
                                                std::vector<std::uint16_t>());
     file->Open(true);
@@ -128,7 +130,7 @@ void PrivPartition_t::Format(std::uint16_t n)
     file->Close();
     file->SetReadOnly();
     rootFile_ = std::move(file);
-    root_ = std::make_unique<Directory_t>(*rootFile_);
+    root_ = std::make_unique<Directory_t>(*rootFile_, Directory_t::Formatted_t());
     root_->Flush();
 }
 
@@ -259,6 +261,12 @@ void PrivPartition_t::WriteBlock(std::uint16_t b, const std::uint8_t* source)
 {
     glo::Assert(!IsBlockFree(b), __FILE__, __LINE__);
     cache_.WriteBlock(b, source);
+}
+
+void PrivPartition_t::WriteBlocks(const std::uint16_t* blocks, std::size_t count, const std::uint8_t* source)
+{
+    for (std::size_t i = 0; i < count; ++i) glo::Assert(!IsBlockFree(blocks[i]), __FILE__, __LINE__);
+    cache_.WriteWholeBlocks(blocks, count, source);
 }
 
 void PrivPartition_t::WritePart(std::uint16_t b, std::uint32_t offset, const std::uint8_t* source, std::uint32_t count)

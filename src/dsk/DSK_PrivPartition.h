@@ -56,6 +56,8 @@ public:
     void ReadSpan(const std::uint16_t* blocks, std::uint32_t offset, std::uint32_t count, std::uint8_t* destination);
     const std::uint8_t* GetBlockData(std::uint16_t b);
     void WriteBlock(std::uint16_t b, const std::uint8_t* source);
+    // Whole blocks from consecutive block-size pieces of source (Cache_t::WriteWholeBlocks).
+    void WriteBlocks(const std::uint16_t* blocks, std::size_t count, const std::uint8_t* source);
     void WritePart(std::uint16_t b, std::uint32_t offset, const std::uint8_t* source, std::uint32_t count);
     bool IsBlockBlank(std::uint16_t b) { return cache_.IsBlank(b); }
 
@@ -66,6 +68,7 @@ public:
     std::uint16_t GetBlockCount() const { return boot_.GetBlockCount(); }
     std::uint32_t GetFirstSector() const { return firstSector_; }
     Cache_t& GetCache() { return cache_; }
+    bool IsReadOnly() const { return media_.IsReadOnly(); }
 
     // The free blocks at the end of the partition.
     std::uint16_t GetTrailingFreeBlocks() const;

@@ -282,6 +282,16 @@ void Trimmer_t::CloseStreetGroup(StreetGroup_t& g, std::uint32_t& position, std:
         g.streets.clear();
         return;
     }
+    // One name with the same partial texts throughout (a street in several maps or parts): all
+    // of them the first of their lists, in their order, the first starting the name.
+    const auto& head = g.streets.front();
+    if (std::all_of(g.streets.begin(), g.streets.end(), [&](const StreetGroup_t::Street_t& s) {
+            return s.name == head.name && s.first == head.first && s.second == head.second;
+        })) {
+        for (std::size_t i = 0; i < g.streets.size(); ++i) put(g.streets[i], i == 0 ? 1 : 0);
+        g.streets.clear();
+        return;
+    }
     auto numbering = [&](std::vector<std::string> texts) {
         std::sort(texts.begin(), texts.end(), [&](const std::string& a, const std::string& b) { return CompareAll(a, b) < 0; });
         texts.erase(std::unique(texts.begin(), texts.end(), [&](const std::string& a, const std::string& b) { return CompareAll(a, b) == 0; }),

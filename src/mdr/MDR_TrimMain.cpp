@@ -23,8 +23,10 @@ constexpr int kNameSection = 15;
 // at once); reads elsewhere (the records, read in runs) come from blocks of its own.
 class HeldRange_t : public MDB_file_source {
 public:
-    HeldRange_t(std::shared_ptr<const MDB_file_source> source, std::uint32_t begin, std::vector<std::uint8_t> bytes)
-        : source_(std::move(source)), begin_(begin), bytes_(std::move(bytes)) {}
+    // blocks: the read blocks of its own (none: every other read goes to the source).
+    HeldRange_t(std::shared_ptr<const MDB_file_source> source, std::uint32_t begin, std::vector<std::uint8_t> bytes,
+                std::size_t blocks)
+        : source_(std::move(source)), begin_(begin), bytes_(std::move(bytes)), blocks_(blocks) {}
     std::uint32_t Size() const override { return source_->Size(); }
     bool ReadAt(std::uint32_t pos, void* dst, std::uint32_t n) const override
     {
@@ -33,8 +35,8 @@ public:
             return true;
         }
         const std::uint32_t start = pos - pos % kBlockBytes;
-        if (pos - start + std::uint64_t{n} > kBlockBytes) return source_->ReadAt(pos, dst, n);
-        Block_t& b = blocks_[start / kBlockBytes % kBlocks];
+        if (blocks_.empty() || pos - start + std::uint64_t{n} > kBlockBytes) return source_->ReadAt(pos, dst, n);
+        Block_t& b = blocks_[start / kBlockBytes % blocks_.size()];
         if (b.length == 0 || b.start != start) {
             const std::uint32_t length = std::min<std::uint32_t>(kBlockBytes, Size() - start);
             b.bytes.resize(kBlockBytes);
@@ -52,7 +54,6 @@ public:
 
 private:
     static constexpr std::uint32_t kBlockBytes = 4096;
-    static constexpr std::size_t kBlocks = 128;  // 512 KB, as the read blocks it stands for
     struct Block_t {
         std::uint32_t start = 0, length = 0;
         std::vector<std::uint8_t> bytes;
@@ -60,7 +61,7 @@ private:
     std::shared_ptr<const MDB_file_source> source_;
     std::uint32_t begin_;
     std::vector<std::uint8_t> bytes_;
-    mutable std::array<Block_t, kBlocks> blocks_;
+    mutable std::vector<Block_t> blocks_;
 };
 } // namespace
 
@@ -86,10 +87,17 @@ Trimmer_t::Trimmer_t(const MDB_mdr_type& context) : ctx_(context)
     Verify(MDB_file_is_open(ctx_.file), "MDR_trimmer", __LINE__);
     // A handle of the trimmer's own, which keeps more read blocks: the passes read the index
     // all over (records in one section, their names in another). At most an eighth of the
-    // index's bytes: a small index is read again from the source rather than held whole.
+    // index's bytes: a small index is read again from the source rather than held whole, one
+    // smaller than eight sets of read blocks without any.
     ctx_.file = MDB_file_private_copy(ctx_.file);
     constexpr std::uint64_t kSetBytes = MDB_file_obj::kReadWays * MDB_file_obj::kReadBlockSize;
-    MDB_file_read_sets(ctx_.file, static_cast<std::size_t>(std::clamp<std::uint64_t>(ctx_.file_size / (8 * kSetBytes), 1, 16)));
+    const std::uint64_t sets = std::min<std::uint64_t>(ctx_.file_size / (8 * kSetBytes), MDB_file_obj::kMaxReadSets);
+    if (sets == 0) {
+        ctx_.file->keep_reads = false;
+        ctx_.file->reads.reset();
+    } else {
+        MDB_file_read_sets(ctx_.file, static_cast<std::size_t>(sets));
+    }
     multiByte_ = MDB_srt_is_open(&ctx_.srt) && (ctx_.srt.flags & kMultiByteSortBits) != 0;
     noRegions_ = (ctx_.sec[21].flags & 0x800) != 0 || ctx_.sec[23].count == 0;
     noCountries_ = (ctx_.sec[22].flags & 0x800) != 0 || ctx_.sec[24].count == 0;
@@ -97,18 +105,40 @@ Trimmer_t::Trimmer_t(const MDB_mdr_type& context) : ctx_(context)
 
 Trimmer_t::~Trimmer_t() { CloseOutput(); }
 
+std::uint32_t Trimmer_t::LimitReads(std::uint32_t budget)
+{
+    // Whole sets of read blocks within half the budget, and no more than the constructor gave:
+    // a trim too small for one set reads from the source itself (the image's own cache).
+    constexpr std::uint32_t kSetBytes = MDB_file_obj::kReadWays * MDB_file_obj::kReadBlockSize;
+    if (!ctx_.file->keep_reads) return 0;
+    const std::uint32_t sets = std::min<std::uint32_t>(ctx_.file->read_sets, budget / 2 / kSetBytes);
+    if (sets == 0) {
+        ctx_.file->keep_reads = false;
+        ctx_.file->reads.reset();
+        return 0;
+    }
+    if (sets < ctx_.file->read_sets) MDB_file_read_sets(ctx_.file, sets);
+    return sets * kSetBytes;
+}
+
 void Trimmer_t::HoldNames(std::uint32_t budget)
 {
+    const std::uint32_t readBytes = LimitReads(budget);
     const MDB_mdr_sec_type& names = ctx_.sec[kNameSection];
-    if (names.length == 0 || names.length > budget || std::uint64_t{names.offset} + names.length > ctx_.file_size) return;
+    // Half of what is left: the trim's own lists take the rest.
+    if (names.length == 0 || names.length > (budget - readBytes) / 2 || std::uint64_t{names.offset} + names.length > ctx_.file_size)
+        return;
     std::vector<std::uint8_t> bytes(names.length);
     for (std::uint32_t at = 0; at < names.length;) {
         const std::uint32_t n = std::min<std::uint32_t>(names.length - at, 65535);
         ReadAt(std::int64_t{names.offset} + at, bytes.data() + at, n);
         at += n;
     }
-    ctx_.file->source = std::make_shared<HeldRange_t>(ctx_.file->source, names.offset, std::move(bytes));
+    // The range's own read blocks stand for those of the handle.
+    ctx_.file->source = std::make_shared<HeldRange_t>(ctx_.file->source, names.offset, std::move(bytes),
+                                                      readBytes / MDB_file_obj::kReadBlockSize);
     ctx_.file->keep_reads = false;
+    ctx_.file->reads.reset();
 }
 
 void Trimmer_t::ReadSourceHeader()
@@ -334,8 +364,8 @@ void Trimmer_t::Trim(const std::string& path, const std::vector<std::uint32_t>& 
         regionOrder_.clear();
         countryOrder_.clear();
         const std::uint32_t estimate = TrimmedSize(mapIds);
-        // Only a copy no larger than the new index: a small trim of a large index reads its few
-        // names from the source.
+        // Read blocks and a copy of the names within the new index's size: a small trim of a
+        // large index reads its few names from the source.
         HoldNames(estimate);
         OpenOutput(path);
         SetProgress(progress, user, std::max<std::uint32_t>(estimate, 1));

@@ -135,7 +135,11 @@ std::vector<std::uint32_t> Trimmer_t::CollectPerMapList(unsigned list, std::uint
     out.reserve(total);
     const std::uint32_t chunk = width ? width * (4096 / width) : 0;
     std::vector<std::uint8_t> buf(chunk);
+    // Where each map's elements begin; runs in ascending order are merged rather than sorted.
+    std::vector<std::size_t> runs;
+    bool ascending = true;
     for (std::size_t i = first; i < last; ++i) {
+        runs.push_back(out.size());
         const MapEntry_t& m = kept_[i];
         std::uint32_t left = GetUint(m.block.data() + kListFields[list].count, 4);
         std::int64_t at = std::int64_t(m.blockOffset) + GetUint(m.block.data() + kListFields[list].offset, 4);
@@ -146,12 +150,29 @@ std::vector<std::uint32_t> Trimmer_t::CollectPerMapList(unsigned list, std::uint
             for (std::uint32_t k = 0; k < n; ++k) {
                 const std::uint32_t v = GetUint(buf.data() + k * width, width);
                 if (v == 0 || v > target) throw Exception_t(kMiscModule, __LINE__, "per-map list element out of range");
+                if (out.size() > runs.back() && v < out.back()) ascending = false;
                 out.push_back(v);
             }
             left -= n;
         }
     }
-    std::sort(out.begin(), out.end());
+    if (!ascending) {
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // Pairs of neighbouring runs merged, until one is left.
+    runs.push_back(out.size());
+    while (runs.size() > 2) {
+        std::vector<std::size_t> merged;
+        for (std::size_t k = 0; k + 1 < runs.size(); k += 2) {
+            merged.push_back(runs[k]);
+            if (k + 2 < runs.size())
+                std::inplace_merge(out.begin() + static_cast<std::ptrdiff_t>(runs[k]), out.begin() + static_cast<std::ptrdiff_t>(runs[k + 1]),
+                                   out.begin() + static_cast<std::ptrdiff_t>(runs[k + 2]));
+        }
+        merged.push_back(runs.back());
+        runs = std::move(merged);
+    }
     return out;
 }
 

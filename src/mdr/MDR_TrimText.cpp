@@ -79,6 +79,8 @@ PrefixEntry_t Trimmer_t::MakePrefix(const std::string& name, unsigned bytes, std
 void Trimmer_t::AddPrefixGroup(int section, unsigned shift, std::uint32_t largest, unsigned bytes, std::vector<PrefixEntry_t> entries)
 {
     if (entries.empty()) return;
+    // The groups wait for the prefix index at the end: without the room their growth left.
+    entries.shrink_to_fit();
     groups_.push_back({PrefixGroupWord(largest, bytes, bytes), std::move(entries)});
     header_.SetFlags(section, header_.Flags(section) | static_cast<std::uint32_t>(groups_.size()) << shift);
 }

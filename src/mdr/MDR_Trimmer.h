@@ -85,9 +85,12 @@ public:
 
     // --- the frame's services
     void ReadSourceHeader();
-    // Reads the source's name strings into memory once, for the rest of the trimmer's reads,
-    // when they take no more than budget bytes.
+    // Keeps the read blocks within half the budget (bytes of the new index), then reads the
+    // source's name strings into memory once, for the rest of the trimmer's reads, when they
+    // fit in half of what is left of the budget.
     void HoldNames(std::uint32_t budget);
+    // Fewer read blocks, within half the budget, none when one set does not fit; their bytes.
+    std::uint32_t LimitReads(std::uint32_t budget);
     const Header_t& SourceHeader() const { return source_; }
     Header_t& NewHeader() { return header_; }
     unsigned StringOffsetWidth() const { return stringWidth_; }

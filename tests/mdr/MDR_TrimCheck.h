@@ -195,6 +195,22 @@ inline void CompareWithSource(MDB_mdr_type* source, MDB_mdr_type* trimmed, const
     }
 }
 
+// The streets of section 7 (their names read through the label source): a record starts its
+// name exactly when its name is not the one of the record before (a street in several maps
+// starts it once).
+inline void CheckNameStarts(MDB_mdr_type* t)
+{
+    std::string previous;
+    for (std::uint32_t r = 1; r <= t->sec[7].count; ++r) {
+        MDB_mdr_street_type s;
+        ASSERT_EQ(MDB_mdr_get_street(t, &s, r), MDB_OK) << "street " << r;
+        char name[160] = {};
+        ASSERT_EQ(MDB_mdr_get_name(t, &s, MDB_MDR_NAME_STREET, name, sizeof name, 0), MDB_OK) << "street " << r;
+        EXPECT_EQ(s.trail_flag != 0, r == 1 || previous != name) << "street " << r << " " << name;
+        previous = name;
+    }
+}
+
 } // namespace mdrtest
 
 #endif

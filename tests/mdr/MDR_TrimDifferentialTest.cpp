@@ -1,7 +1,8 @@
 // The trimmed index against its source: every search over an index trimmed to some maps finds
 // what the same search over the source finds when it is limited to those maps (names and
 // maps, in order), on the sample index in byte order and in a Latin sort table; and the trimmed
-// index's structure: records that fill their sections, references that stay in range.
+// index's structure: records that fill their sections, references that stay in range, streets
+// that start their name once.
 #include "mdr/MDR_Trimmer.h"
 
 #include "MDR_TrimCheck.h"
@@ -105,6 +106,7 @@ TEST(MdrTrimDifferential, SearchesOverTheKeptMapsOfTheSample)
             trimmed.labels = labels;
             trimmed.labels.idOfNumber = ids;
             MDB_mdr_set_label_source(&trimmed.mdr, LabelOf, &trimmed.labels);
+            mdrtest::CheckNameStarts(&trimmed.mdr);
             mdrtest::CompareWithSource(&source, &trimmed.mdr, keep, content.mapIds, ids, {"", "A", "B", "Ma", "Mi", "R", "C", "H", "Q"});
         }
         MDB_mdr_close(&source);
