@@ -30,9 +30,6 @@ namespace spo {
 
 namespace {
 
-// The longest read of a due answer, in the line's tenths of a second.
-constexpr std::uint32_t kAnswerWaitMs = 100;
-
 // What is left of a time-out for poll(): -1 waits without a limit.
 int SerialRemainingMs(std::uint32_t start, std::uint32_t timeout)
 {
@@ -139,9 +136,6 @@ SerialPort_t::~SerialPort_t()
 
 void SerialPort_t::Close() noexcept
 {
-    if (answerFd_ >= 0) ::close(answerFd_);
-    answerFd_ = -1;
-    answerDue_ = false;
     if (fd_ < 0) return;
     ::close(fd_);
     fd_ = -1;
@@ -167,23 +161,8 @@ void SerialPort_t::Open(const std::string& portName, const LineSettings_t& setti
         Close();
         ThrowOpenFailure(path, code == EWOULDBLOCK ? EBUSY : code);
     }
-    // Before TIOCEXCL, which refuses every later open.
-    OpenAnswerReader(path);
     ::ioctl(fd, TIOCEXCL);
     ApplySettings(path, settings);
-}
-
-void SerialPort_t::OpenAnswerReader(const std::string& path) noexcept
-{
-    // Opened without waiting for a carrier, then made blocking; without it every read polls.
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return;
-    }
-    answerFd_ = fd;
 }
 
 void SerialPort_t::ApplySettings(const std::string& path, const LineSettings_t& settings)
@@ -207,10 +186,8 @@ void SerialPort_t::ApplySettings(const std::string& path, const LineSettings_t& 
     if (settings.xonXoffFlow) line.c_iflag |= IXON | IXOFF;
     line.c_cc[VSTART] = static_cast<cc_t>(settings.xonChar);
     line.c_cc[VSTOP] = static_cast<cc_t>(settings.xoffChar);
-    // Reads on the port's own descriptor never block; a blocking read of the answer reader
-    // returns with the first bytes or after a tenth of a second.
     line.c_cc[VMIN] = 0;
-    line.c_cc[VTIME] = kAnswerWaitMs / 100;
+    line.c_cc[VTIME] = 0;
     const speed_t speed = SpeedConstant(settings.speed);
     cfsetispeed(&line, speed);
     cfsetospeed(&line, speed);
@@ -253,7 +230,6 @@ void SerialPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint
         const ssize_t n = ::write(fd_, bytes + written, count - written);
         if (n > 0) {
             written += static_cast<std::size_t>(n);
-            answerDue_ = true;
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
@@ -264,32 +240,10 @@ void SerialPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint
     }
 }
 
-std::size_t SerialPort_t::ReadDueAnswer(std::uint32_t start, std::uint32_t timeout, const thr::Event_t& abort)
-{
-    answerDue_ = false;
-    // The abort event is not watched during this read: it is taken only when the time-out
-    // leaves room for the whole tenth of a second.
-    const int left = SerialRemainingMs(start, timeout);
-    if (answerFd_ < 0 || (left >= 0 && left <= static_cast<int>(kAnswerWaitMs)) || abort.Wait(0)) return std::size_t(-1);
-    const ssize_t n = ::read(answerFd_, buffer_, sizeof buffer_);
-    if (n > 0) return static_cast<std::size_t>(n);
-    if (n < 0 && errno != EAGAIN && errno != EINTR)
-        throw CommFileError_t(__FILE__, __LINE__, static_cast<std::uint32_t>(errno),
-                              "Reading from the serial port failed: " + pal::ErrorText(errno) + ".");
-    return std::size_t(-1);
-}
-
 std::size_t SerialPort_t::Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort)
 {
     glo::Assert(fd_ >= 0, __FILE__, __LINE__);
     const std::uint32_t start = iol::TickCount();
-    if (answerDue_) {
-        const std::size_t n = ReadDueAnswer(start, timeout, abort);
-        if (n != std::size_t(-1)) {
-            bytes = buffer_;
-            return n;
-        }
-    }
     for (;;) {
         if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
         // The wait comes first: a read is mostly made just after a block went out, when the

@@ -57,19 +57,11 @@ public:
 
 private:
     void ApplySettings(const std::string& path, const LineSettings_t& settings);
-    void OpenAnswerReader(const std::string& path) noexcept;
-    // Right after a write the far end's answer is due: one read of up to a tenth of a second
-    // waits for it without poll. -1 when none is taken.
-    std::size_t ReadDueAnswer(std::uint32_t start, std::uint32_t timeout, const thr::Event_t& abort);
     // Waits up to waitMs (-1: no limit) for the events on the port or for the abort event;
     // true when the port's events came.
     bool PollFor(short events, int waitMs, const thr::Event_t& abort);
 
     int fd_ = -1;
-    // A second, blocking description of the same line, for reads only: the line's VTIME (a
-    // tenth of a second) bounds each of them. -1 when it could not be opened.
-    int answerFd_ = -1;
-    bool answerDue_ = false;
     std::uint8_t buffer_[kReadChunk] = {};
 };
 

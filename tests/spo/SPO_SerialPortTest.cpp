@@ -35,10 +35,7 @@ struct Pty_t {
         ::close(slave);
         slave = -1;
     }
-    ~Pty_t()
-    {
-        if (master >= 0) ::close(master);
-    }
+    ~Pty_t() { ::close(master); }
     int master = -1;
     int slave = -1;
     std::string path;
@@ -98,74 +95,6 @@ TEST(SpoSerialPort, ReadEndsByTimeOutOrPromptlyByTheAbortEvent)
     abort.Set();
     EXPECT_THROW(reader.get(), glo::Terminate_t);
     EXPECT_LT(std::chrono::steady_clock::now() - set, std::chrono::milliseconds(100));
-}
-
-// Just after a write the far end's answer is read without poll for up to a tenth of a second;
-// whatever the far end then does, the read ends as its time-out and the abort event say.
-TEST(SpoSerialPort, AReadJustAfterAWriteEndsByTheAnswerTheTimeOutTheAbortOrAHangUp)
-{
-    enum class Far_t { kAnswers, kSilent, kHangsUp };  // 20 ms after the write
-    enum class End_t { kBytes, kTimeout, kAbort, kError };
-    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-    struct Row_t {
-        const char* label;
-        Far_t far;
-        std::uint32_t timeout;
-        int abortAfterMs;  // -1: never
-        End_t end;
-        int atLeastMs;
-        int atMostMs;
-    } rows[] = {
-        {"an answer inside the first tenth of a second", Far_t::kAnswers, 1000, -1, End_t::kBytes, 15, 95},
-        {"a time-out shorter than a tenth is kept", Far_t::kSilent, 30, -1, End_t::kTimeout, 30, 95},
-        {"a longer time-out is kept past the first tenth", Far_t::kSilent, 300, -1, End_t::kTimeout, 300, 600},
-        {"an abort inside the first tenth ends the read after it", Far_t::kSilent, kNone, 30, End_t::kAbort, 30, 300},
-        {"an abort after the first tenth ends the read at once", Far_t::kSilent, kNone, 250, End_t::kAbort, 250, 345},
-        {"a far end that hangs up is an error", Far_t::kHangsUp, 1000, -1, End_t::kError, 15, 300},
-    };
-    using Clock_t = std::chrono::steady_clock;
-    for (const Row_t& row : rows) {
-        Pty_t pty;
-        spo::SerialPort_t port;
-        port.Open(pty.path, spo::LineSettings_t{});
-        thr::Event_t abort;
-        const std::uint8_t request = 0x10;
-        port.Write(&request, 1, 1000, abort);
-        const auto start = Clock_t::now();
-        auto far = std::async(std::launch::async, [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            const std::uint8_t answer[3] = {1, 2, 3};
-            if (row.far == Far_t::kAnswers) EXPECT_EQ(::write(pty.master, answer, sizeof answer), 3);
-            if (row.far == Far_t::kHangsUp) {
-                ::close(pty.master);
-                pty.master = -1;
-            }
-        });
-        auto aborter = std::async(std::launch::async, [&] {
-            if (row.abortAfterMs < 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(row.abortAfterMs));
-            abort.Set();
-        });
-        End_t end = End_t::kBytes;
-        try {
-            const std::uint8_t* bytes = nullptr;
-            const std::size_t n = port.Read(bytes, row.timeout, abort);
-            EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + n), (std::vector<std::uint8_t>{1, 2, 3})) << row.label;
-        } catch (const glo::Timeout_t&) {
-            end = End_t::kTimeout;
-        } catch (const glo::Terminate_t&) {
-            end = End_t::kAbort;
-        } catch (const spo::CommFileError_t&) {
-            end = End_t::kError;
-        }
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock_t::now() - start).count();
-        EXPECT_EQ(end, row.end) << row.label;
-        EXPECT_GE(ms, row.atLeastMs) << row.label;
-        EXPECT_LE(ms, row.atMostMs) << row.label;
-        far.get();
-        aborter.get();
-        port.Close();
-    }
 }
 
 TEST(SpoSerialPort, APortIsOpenedByOneOwnerOnly)
