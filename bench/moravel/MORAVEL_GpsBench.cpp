@@ -2,13 +2,15 @@
 // and over a pseudo-terminal, beside the same bytes written straight to the simulated device
 // (USB) or the pseudo-terminal (serial) in the same run: the peers are the carriers alone. Over
 // the pseudo-terminal every 250-byte chunk waits for its acknowledgement, so beside the carrier
-// runs a bare exchange of the same block and acknowledgement sizes between two threads: the
-// floor of any acknowledged upload on this machine. Goals: 200 MB/s through the USB path,
+// run bare exchanges of the same block and acknowledgement sizes between two threads, waiting
+// in poll or in blocking reads: the cheaper is the floor of any acknowledged upload on this
+// machine. Goals: 200 MB/s through the USB path,
 // 5 MB/s over the pseudo-terminal. And the conversions of
 // 10,000 waypoints (D110) and a 100,000-point track (D301) from the database's records to the
 // unit's frames and back, best of five. Goal: each under 20 ms.
 //
-//   bench_gps [USB-MEGABYTES [PTY-MEGABYTES]]   (100 and 4 when not given)
+//   bench_gps [USB-MEGABYTES [PTY-MEGABYTES]]   (100 and 4 when not given; 0 leaves a part out)
+//   BENCH_GPS_PIN=HOST,UNIT puts the two ends of the pseudo-terminal on those cores.
 
 #include "SIM_Pty.h"
 #include "SIM_SerialUnit.h"
@@ -21,16 +23,19 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -99,25 +104,75 @@ void Usb(std::size_t megabytes)
                 megabytes, mb / ours, mb / ours >= 200 ? "met" : "NOT met", mb / peer);
 }
 
+// Where the two ends of the pseudo-terminal run: -1 leaves it to the scheduler. Set from
+// BENCH_GPS_PIN="HOST,UNIT" (a measurement only; the program never pins its threads).
+struct Pinning_t {
+    int host = -1;
+    int unit = -1;
+};
+
+Pinning_t PinningFromEnvironment()
+{
+    Pinning_t pin;
+    if (const char* text = std::getenv("BENCH_GPS_PIN")) {
+        if (std::sscanf(text, "%d,%d", &pin.host, &pin.unit) != 2) pin = Pinning_t();
+    }
+    return pin;
+}
+
+// Puts the calling thread on one core, or back on every core the process may use.
+void RunOn(int core, const cpu_set_t& all)
+{
+    if (core < 0) {
+        pthread_setaffinity_np(pthread_self(), sizeof all, &all);
+        return;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+}
+
 // One region upload to the simulated unit over a pseudo-terminal. The unit's thread is the
 // peer as a real unit would be: it reads what has arrived, acknowledges a block as soon as it
-// is whole and only then stores its data, and sleeps in poll while nothing comes.
-double PtyUploadSeconds(const std::string& image)
+// is whole and only then stores its data. The unit's thread takes the core the calling thread
+// is on when it starts.
+double PtyUploadSeconds(const std::string& image, const Pinning_t& pin, const cpu_set_t& all)
 {
+    RunOn(pin.unit, all);
     auto pty = std::make_unique<sim::PtyPort_t>();
     const std::string path = pty->GetSlavePath();
     sim::SerialUnit_t unit(sim::Unit_t(MapUnit()), std::move(pty), 1000);
+    RunOn(pin.host, all);
     const thr::Event_t terminate(true, false);
     ios::SerialLink_t link(terminate, path, 9600);
     return UploadSeconds(link, image);
 }
 
-// Waits in poll until fd has something, then reads it (what both ends of the link do).
-std::size_t ReadSome(int fd, std::uint8_t* bytes, std::size_t size)
+// The two ways a thread can wait for the far end's bytes on a pseudo-terminal.
+enum class Wait_t {
+    kPoll,      // poll, then a non-blocking read (what both ends of the link do)
+    kBlocking,  // one blocking read (VMIN 1): no poll, but nothing else can end the wait
+};
+
+void PrepareForWait(int fd, Wait_t wait)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, wait == Wait_t::kBlocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
+    termios line{};
+    tcgetattr(fd, &line);
+    line.c_cc[VMIN] = wait == Wait_t::kBlocking ? 1 : 0;
+    line.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &line);
+}
+
+std::size_t ReadSome(int fd, std::uint8_t* bytes, std::size_t size, Wait_t wait)
 {
     for (;;) {
-        pollfd entry{fd, POLLIN, 0};
-        ::poll(&entry, 1, 3000);
+        if (wait == Wait_t::kPoll) {
+            pollfd entry{fd, POLLIN, 0};
+            ::poll(&entry, 1, 3000);
+        }
         const ssize_t n = ::read(fd, bytes, size);
         if (n > 0) return static_cast<std::size_t>(n);
         if (n < 0 && errno != EAGAIN && errno != EINTR) throw std::runtime_error("pseudo-terminal read failed");
@@ -127,27 +182,32 @@ std::size_t ReadSome(int fd, std::uint8_t* bytes, std::size_t size)
 // The floor under any acknowledged exchange over a pseudo-terminal: one thread writes a block
 // of a region packet's size on the line and waits for an acknowledgement's 8 bytes, the other
 // reads until the block is whole and answers; nothing else is done on either side.
-double PtyPingPongSeconds(std::size_t exchanges, std::size_t blockBytes)
+double PtyPingPongSeconds(std::size_t exchanges, std::size_t blockBytes, Wait_t wait, const Pinning_t& pin,
+                          const cpu_set_t& all)
 {
     int master = -1, slave = -1;
     termios raw{};
     cfmakeraw(&raw);
     if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) throw std::runtime_error("no pseudo-terminal");
+    PrepareForWait(master, wait);
+    PrepareForWait(slave, wait);
     std::thread peer([&] {
+        RunOn(pin.unit, all);
         std::uint8_t bytes[4096];
         const std::uint8_t ack[8] = {};
         for (std::size_t i = 0; i < exchanges; ++i) {
-            for (std::size_t got = 0; got < blockBytes;) got += ReadSome(master, bytes, sizeof bytes);
+            for (std::size_t got = 0; got < blockBytes;) got += ReadSome(master, bytes, sizeof bytes, wait);
             if (::write(master, ack, sizeof ack) != sizeof ack) throw std::runtime_error("pseudo-terminal write failed");
         }
     });
+    RunOn(pin.host, all);
     const std::vector<std::uint8_t> block(blockBytes, 0x41);
     std::uint8_t answer[4096];
     const auto start = Clock_t::now();
     for (std::size_t i = 0; i < exchanges; ++i) {
         if (::write(slave, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
             throw std::runtime_error("pseudo-terminal write failed");
-        for (std::size_t got = 0; got < 8;) got += ReadSome(slave, answer, sizeof answer);
+        for (std::size_t got = 0; got < 8;) got += ReadSome(slave, answer, sizeof answer, wait);
     }
     const double seconds = Seconds(start, Clock_t::now());
     peer.join();
@@ -180,32 +240,49 @@ double PtyCarrierSeconds(const std::string& image)
     return seconds;
 }
 
-double ProcessCpuSeconds()
+// User and system CPU seconds of the whole process (every thread; the kernel's work queue
+// threads that move the bytes between the two ends are not counted).
+std::pair<double, double> ProcessCpuSeconds()
 {
-    timespec used{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
-    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return {seconds(used.ru_utime), seconds(used.ru_stime)};
 }
 
-// The best wall-clock time of the rounds, and the CPU time (every thread, kernel included) of
-// that round.
+// Every round's wall-clock time with the CPU time (user, system) it took.
 struct Timing_t {
-    double seconds = 1e9;
-    double cpu = 0;
+    struct Round_t {
+        double seconds;
+        double user;
+        double system;
+    };
+    std::vector<Round_t> rounds;
     template <class Body_t>
     void Round(Body_t body)
     {
-        const double cpuStart = ProcessCpuSeconds();
+        const auto before = ProcessCpuSeconds();
         const double wall = body();
-        if (wall < seconds) {
-            seconds = wall;
-            cpu = ProcessCpuSeconds() - cpuStart;
-        }
+        const auto after = ProcessCpuSeconds();
+        rounds.push_back({wall, after.first - before.first, after.second - before.second});
+    }
+    // The round of median wall-clock time, and the best.
+    Round_t Median() const
+    {
+        std::vector<Round_t> sorted = rounds;
+        std::sort(sorted.begin(), sorted.end(), [](const Round_t& a, const Round_t& b) { return a.seconds < b.seconds; });
+        return sorted[sorted.size() / 2];
+    }
+    double Best() const
+    {
+        double best = 1e9;
+        for (const Round_t& round : rounds) best = std::min(best, round.seconds);
+        return best;
     }
 };
 
-// Rounds of ours and of the bare exchange alternate, so that both see the same load; the best
-// round of each counts.
+// Rounds of ours and of the bare exchanges alternate, so that all see the same load; the
+// medians count, the best rounds are shown beside them.
 void Pty(std::size_t megabytes)
 {
     const std::string image = Image(megabytes << 20);
@@ -214,24 +291,40 @@ void Pty(std::size_t megabytes)
     // A region packet on the line: offset and 250 bytes, framed (about one byte in 255 of the
     // image is a DLE and doubled).
     const std::size_t blockBytes = ios::EncodeBlock(iol::Frame_t(36, std::vector<std::uint8_t>(4 + kChunk, 0))).size() + 1;
-    Timing_t ours, bare;
-    // The machine's load moves both by tens of microseconds from round to round.
-    for (int round = 0; round < 5; ++round) {
-        ours.Round([&] { return PtyUploadSeconds(image); });
-        bare.Round([&] { return PtyPingPongSeconds(chunks, blockBytes); });
+    const Pinning_t pin = PinningFromEnvironment();
+    cpu_set_t all;
+    pthread_getaffinity_np(pthread_self(), sizeof all, &all);
+    Timing_t ours, polled, blocking;
+    // The machine's load moves all of them by tens of microseconds from round to round.
+    for (int round = 0; round < 7; ++round) {
+        ours.Round([&] { return PtyUploadSeconds(image, pin, all); });
+        polled.Round([&] { return PtyPingPongSeconds(chunks, blockBytes, Wait_t::kPoll, pin, all); });
+        blocking.Round([&] { return PtyPingPongSeconds(chunks, blockBytes, Wait_t::kBlocking, pin, all); });
     }
+    RunOn(-1, all);
     const double carrier = PtyCarrierSeconds(image);
     const double mb = double(megabytes);
-    const auto perChunk = [chunks](double seconds) { return seconds / double(chunks) * 1e6; };
-    const double oursUs = perChunk(ours.seconds), bareUs = perChunk(bare.seconds);
-    const double bareMb = double(kChunk) / (bareUs / 1e6) / double(1 << 20);
-    std::printf("region upload over a pseudo-terminal, %zu MB: %.2f MB/s (goal 5 MB/s: %s), %.1f us per 250-byte chunk; "
-                "a bare exchange of the same sizes %.1f us (at most %.2f MB/s; 5 MB/s needs %.1f us); ours at %.0f %% of it; "
-                "the pseudo-terminal alone %.0f MB/s\n",
-                megabytes, mb / ours.seconds, mb / ours.seconds >= 5 ? "met" : "NOT met", oursUs, bareUs, bareMb,
-                double(kChunk) / (5.0 * (1 << 20)) * 1e6, 100 * bareUs / oursUs, mb / carrier);
-    std::printf("  CPU per chunk, both ends and the kernel: the upload %.1f us, the bare exchange %.1f us\n", perChunk(ours.cpu),
-                perChunk(bare.cpu));
+    const auto us = [chunks](double seconds) { return seconds / double(chunks) * 1e6; };
+    const Timing_t::Round_t mine = ours.Median();
+    const Timing_t& floorTiming = polled.Median().seconds <= blocking.Median().seconds ? polled : blocking;
+    const Timing_t::Round_t bare = floorTiming.Median();
+    const double bareMb = double(kChunk) / (us(bare.seconds) / 1e6) / double(1 << 20);
+    if (pin.host >= 0) std::printf("(host thread on core %d, unit thread on core %d)\n", pin.host, pin.unit);
+    std::printf("region upload over a pseudo-terminal, %zu MB: %.2f MB/s (goal 5 MB/s: %s), %.1f us per 250-byte chunk "
+                "(median of %zu rounds; best %.1f us)\n",
+                megabytes, mb / mine.seconds, mb / mine.seconds >= 5 ? "met" : "NOT met", us(mine.seconds), ours.rounds.size(),
+                us(ours.Best()));
+    std::printf("  bare exchanges of the same sizes: waiting in poll %.1f us (best %.1f), in a blocking read %.1f us (best %.1f); "
+                "the cheaper at most %.2f MB/s (5 MB/s needs %.1f us); ours at %.0f %% of it\n",
+                us(polled.Median().seconds), us(polled.Best()), us(blocking.Median().seconds), us(blocking.Best()), bareMb,
+                double(kChunk) / (5.0 * (1 << 20)) * 1e6, 100 * bare.seconds / mine.seconds);
+    const auto cpu = [&us](const char* label, const Timing_t::Round_t& round) {
+        std::printf("  CPU per chunk, both ends (user + system), %s: %.1f + %.1f us\n", label, us(round.user), us(round.system));
+    };
+    cpu("the upload", mine);
+    cpu("the bare exchange waiting in poll", polled.Median());
+    cpu("the bare exchange in blocking reads", blocking.Median());
+    std::printf("  the pseudo-terminal alone %.0f MB/s\n", mb / carrier);
 }
 
 template <class Body_t>
@@ -308,8 +401,8 @@ int main(int argc, char** argv)
     const std::size_t pty = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 4;
     try {
         Conversions();
-        Usb(usb);
-        Pty(pty);
+        if (usb > 0) Usb(usb);
+        if (pty > 0) Pty(pty);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_gps: %s\n", e.what());
         return 1;

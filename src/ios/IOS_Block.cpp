@@ -29,28 +29,41 @@ std::vector<std::uint8_t> EncodeBlock(const iol::Frame_t& frame)
 void EncodeBlock(const iol::Frame_t& frame, std::vector<std::uint8_t>& out)
 {
     if (frame.id > 255 || frame.GetLength() > 255) throw glo::OutOfRange_t(__FILE__, __LINE__, "frame too long for a block");
-    out.clear();
-    out.reserve(2 * frame.GetLength() + 10);
+    EncodeBlock(static_cast<std::uint8_t>(frame.id), frame.GetData(), static_cast<std::uint8_t>(frame.GetLength()), out);
+}
+
+void EncodeBlock(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length, std::vector<std::uint8_t>& out)
+{
+    // Room for every byte doubled; written through a pointer and cut to what was used.
+    out.resize(2 * (std::size_t{length} + 3) + 3);
+    std::uint8_t* at = out.data();
     std::uint8_t sum = 0;
-    auto append = [&out, &sum](std::uint8_t byte) {
+    const auto put = [&at, &sum](std::uint8_t byte) {
         sum = static_cast<std::uint8_t>(sum + byte);
-        out.push_back(byte);
-        if (byte == kDle) out.push_back(kDle);
+        *at++ = byte;
+        if (byte == kDle) *at++ = kDle;
     };
-    out.push_back(kDle);
-    append(static_cast<std::uint8_t>(frame.id));
-    append(static_cast<std::uint8_t>(frame.GetLength()));
-    for (std::uint8_t byte : frame.GetBytes()) append(byte);
+    *at++ = kDle;
+    put(blockId);
+    put(length);
+    for (std::size_t i = 0; i < length; ++i) put(payload[i]);
     const auto checksum = static_cast<std::uint8_t>(-sum);
-    out.push_back(checksum);
-    if (checksum == kDle) out.push_back(kDle);
-    out.push_back(kDle);
-    out.push_back(kEtx);
+    *at++ = checksum;
+    if (checksum == kDle) *at++ = kDle;
+    *at++ = kDle;
+    *at++ = kEtx;
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 void Transmitter_t::Transmit(const iol::Frame_t& frame, std::uint32_t writeTimeout)
 {
     EncodeBlock(frame, buffer_);
+    port_->Write(buffer_.data(), buffer_.size(), writeTimeout, abort_);
+}
+
+void Transmitter_t::Transmit(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length, std::uint32_t writeTimeout)
+{
+    EncodeBlock(blockId, payload, length, buffer_);
     port_->Write(buffer_.data(), buffer_.size(), writeTimeout, abort_);
 }
 

@@ -72,9 +72,10 @@ public:
     LowLevelFrame_t(std::uint8_t blockId, iol::FrameStream_t& stream);
 };
 
-// The bytes of one block on the line; the second form puts them into out (its room is kept).
+// The bytes of one block on the line; the other forms put them into out (its room is kept).
 std::vector<std::uint8_t> EncodeBlock(const iol::Frame_t& frame);
 void EncodeBlock(const iol::Frame_t& frame, std::vector<std::uint8_t>& out);
+void EncodeBlock(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length, std::vector<std::uint8_t>& out);
 
 class Transmitter_t {
 public:
@@ -83,6 +84,8 @@ public:
         buffer_.reserve(2 * kLargestBlock + 4);
     }
     void Transmit(const iol::Frame_t& frame, std::uint32_t writeTimeout);
+    // A short block (an acknowledgement, a refusal) straight from its bytes.
+    void Transmit(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length, std::uint32_t writeTimeout);
 
 private:
     spo::PortIntf_t* port_;

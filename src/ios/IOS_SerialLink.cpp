@@ -78,9 +78,8 @@ void SerialLink_t::SendBestEffort(const iol::Frame_t& frame, std::uint32_t write
 
 void SerialLink_t::TransmitAck(std::uint16_t id)
 {
-    iol::FrameStream_t stream;
-    stream.Put(id);
-    transmitter_.Transmit(iol::Frame_t(kAckId, stream), kWriteTimeout);
+    const std::uint8_t payload[2] = {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8)};
+    transmitter_.Transmit(kAckId, payload, sizeof payload, kWriteTimeout);
 }
 
 iol::Frame_t SerialLink_t::ReceiveAndAcknowledge(std::uint32_t timeout)
@@ -93,7 +92,7 @@ iol::Frame_t SerialLink_t::ReceiveAndAcknowledge(std::uint32_t timeout)
             frame = receiver_.GetFrame(timeout);
         } catch (const BadRcvBlock_t& bad) {
             const std::uint8_t blockId = bad.GetBlockId();
-            transmitter_.Transmit(iol::Frame_t(kNakId, &blockId, 1), kWriteTimeout);
+            transmitter_.Transmit(kNakId, &blockId, 1, kWriteTimeout);
             continue;
         }
         if (frame.id == kAckId || frame.id == kNakId) continue;

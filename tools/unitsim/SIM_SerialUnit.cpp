@@ -86,7 +86,8 @@ void SerialUnit_t::Run()
                 HandleHostFrame(machine_.Pop());
             } catch (const ios::BadRcvBlock_t& bad) {
                 const std::uint8_t id = bad.GetBlockId();
-                WriteBlock(ios::EncodeBlock(iol::Frame_t(ios::kNakId, &id, 1)), false);
+                ios::EncodeBlock(ios::kNakId, &id, 1, line_);
+                WriteLine(false);
             }
         }
         if (static_cast<std::uint32_t>(iol::TickCount() - lastTick) >= periodMs_) {
@@ -127,7 +128,8 @@ void SerialUnit_t::HandleHostFrame(const iol::Frame_t& frame)
     }
     if (frame.id != ios::kUnacknowledgedId) {
         const std::uint8_t ack[2] = {static_cast<std::uint8_t>(frame.id), 0};
-        WriteBlock(ios::EncodeBlock(iol::Frame_t(ios::kAckId, ack, 2)), false);
+        ios::EncodeBlock(ios::kAckId, ack, sizeof ack, line_);
+        WriteLine(false);
     }
     if (frame.id == ios::kSegmentStartId && frame.GetLength() >= 6) {
         // Requests the host sends segmented are short: all of it is in the start frame.
@@ -146,14 +148,16 @@ void SerialUnit_t::SendNext()
         return;
     }
     ++attempts_;
-    WriteBlock(ios::EncodeBlock(outgoing_.front()), true);
+    ios::EncodeBlock(outgoing_.front(), line_);
+    WriteLine(true);
     if (observer_) observer_(outgoing_.front(), std::chrono::steady_clock::now());
     awaitingAck_ = true;
     sentAt_ = iol::TickCount();
 }
 
-void SerialUnit_t::WriteBlock(std::vector<std::uint8_t> bytes, bool damageAllowed)
+void SerialUnit_t::WriteLine(bool damageAllowed)
 {
+    std::vector<std::uint8_t>& bytes = line_;
     if (damageAllowed) {
         ++blocksSent_;
         if (faults_.corruptEvery > 0 && blocksSent_ % static_cast<std::uint32_t>(faults_.corruptEvery) == 0) {

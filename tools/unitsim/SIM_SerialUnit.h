@@ -57,7 +57,8 @@ private:
     void Run();
     void HandleHostFrame(const iol::Frame_t& frame);
     void SendNext();
-    void WriteBlock(std::vector<std::uint8_t> bytes, bool damageAllowed);
+    // Writes the block encoded in line_; only the unit's own blocks may be damaged.
+    void WriteLine(bool damageAllowed);
 
     Unit_t unit_;
     std::unique_ptr<spo::PortIntf_t> port_;
@@ -71,6 +72,8 @@ private:
     thr::Event_t stop_;
     ios::ByteMachine_t machine_;
     std::deque<iol::Frame_t> outgoing_;
+    // The block being written (kept, so that an acknowledgement costs no allocation).
+    std::vector<std::uint8_t> line_;
     bool awaitingAck_ = false;
     std::uint32_t sentAt_ = 0;
     int attempts_ = 0;
