@@ -403,11 +403,9 @@ std::string Map_t::GetLabel(std::uint32_t labelId, std::uint32_t flags)
     const auto key = std::make_pair(labelId, flags);
     const auto hit = labels_.find(key);
     if (hit != labels_.end()) return hit->second;
-    char text[kMplLabelCapacity + 1] = {};
     std::uint32_t object = labelId;
-    const int status = MDB_read_label(&record_, &object, 5, text, kMplLabelCapacity, flags);
-    Check(status, __LINE__, MdbCheck_t::kEndAllowed);
-    std::string result = status == MDB_OK ? std::string(text) : std::string();
+    std::string result;
+    Check(AppendLabel(&object, MDB_LBL_KIND_OFFSET, flags, result), __LINE__, MdbCheck_t::kEndAllowed);
     labels_.emplace(key, result);
     return result;
 }
@@ -422,13 +420,19 @@ std::string Map_t::GetPointLabel(const MDB_point_type& point, std::uint32_t flag
 std::size_t Map_t::AppendPointLabel(const MDB_point_type& point, std::uint32_t flags, std::string& text)
 {
     AssertOpen(__LINE__);
-    // Read for each point a search keeps, so read straight into a buffer the engine takes as
-    // its own (one of its working size) and cut to the capacity here; UTF-8 at a character.
-    char label[kMplLabelCapacity + 1];
     MDB_point_type object = point;
-    const int status = MDB_read_label(&record_, &object, 4, label, sizeof label, flags);
-    Check(status, __LINE__, MdbCheck_t::kEndAllowed);
-    if (status != MDB_OK) return 0;
+    const std::size_t before = text.size();
+    Check(AppendLabel(&object, MDB_LBL_KIND_POINT, flags, text), __LINE__, MdbCheck_t::kEndAllowed);
+    return text.size() - before;
+}
+
+int Map_t::AppendLabel(void* object, int kind, std::uint32_t flags, std::string& text)
+{
+    // Read straight into a buffer the engine takes as its own (one of its working size) and cut
+    // to the capacity here; UTF-8 at a character.
+    char label[kMplLabelCapacity + 1];
+    const int status = MDB_read_label(&record_, object, kind, label, sizeof label, flags);
+    if (status != MDB_OK) return status;
     std::size_t length = std::strlen(label);
     if (length >= std::size_t{kMplLabelCapacity}) {
         length = kMplLabelCapacity - 1;
@@ -436,7 +440,7 @@ std::size_t Map_t::AppendPointLabel(const MDB_point_type& point, std::uint32_t f
             while (length > 0 && (static_cast<unsigned char>(label[length]) & 0xC0) == 0x80) --length;
     }
     text.append(label, length);
-    return length;
+    return status;
 }
 
 // --- searches

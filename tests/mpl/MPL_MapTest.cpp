@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -248,6 +249,32 @@ TEST_F(MplMap, LongPointLabelsAreCutAtACharacter)
     EXPECT_EQ(5u, map.AppendPointLabel(point, MDB_LBLF_UI_TEXT, text));
     EXPECT_EQ("at Café", text);
     EXPECT_EQ("Caf\xE9", map.GetPointLabel(point));
+
+    // Every way to a label cuts the same: 150 bytes, UTF-8 before a character that does not fit
+    // (149 'a', then the two bytes of the é would make 151).
+    point.label = static_cast<std::int32_t>(longLabel);
+    const auto readInto = [&](int capacity) {
+        std::vector<char> buffer(static_cast<std::size_t>(capacity), 'x');
+        MDB_point_type object = point;
+        map.ReadLabel(&object, sizeof object, MDB_LBL_KIND_POINT, buffer.data(), capacity, MDB_LBLF_UI_TEXT);
+        return std::string(buffer.data());
+    };
+    const struct {
+        const char* way;
+        std::function<std::string()> read;
+    } ways[] = {
+        {"by label id", [&] { return map.GetLabel(longLabel, MDB_LBLF_UI_TEXT); }},
+        {"with its id", [&] { return map.GetLabelAndId(point, MDB_LBLF_UI_TEXT).first; }},
+        {"as a find's text", [&] {
+             MDB_point_type object = point;
+             return map.ReadLabelText(&object, sizeof object, MDB_LBL_KIND_POINT, MDB_LBLF_UI_TEXT);
+         }},
+        {"into 151 bytes of the caller", [&] { return readInto(151); }},
+    };
+    for (const auto& way : ways) EXPECT_EQ(std::string(149, 'a'), way.read()) << way.way;
+    // In the map's own code page the é is one byte and fits.
+    EXPECT_EQ(std::string(149, 'a') + "\xE9", map.GetLabel(longLabel));
+    EXPECT_EQ(std::string(149, 'a') + "\xE9", map.GetLabelAndId(point).first);
 }
 
 TEST_F(MplMap, ACopySharesTheFilesButNotTheQueryState)

@@ -435,7 +435,10 @@ int MDB_read_label(MDB_map_type* map, void* object, int kind, char* text, int si
         MDB_lbl_add_direction(map, static_cast<const MDB_line_type*>(object), body, bodyCap);
     if (!useCaller) {
         const int total = multilingual ? 1 + static_cast<int>(std::strlen(body)) + 1 : static_cast<int>(std::strlen(body)) + 1;
-        const int n = std::min(total, size);
+        int n = std::min(total, size);
+        // Cut to the caller's size: UTF-8 before the character that does not fit, never inside.
+        if (n < total && (flags & MDB_LBLF_UI_TEXT))
+            while (n - 1 > (multilingual ? 1 : 0) && (static_cast<unsigned char>(buf[n - 1]) & 0xC0) == 0x80) --n;
         std::memcpy(text, buf, static_cast<std::size_t>(n));
         text[n - 1] = 0;
     }
