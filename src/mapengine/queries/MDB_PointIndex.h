@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct MDB_point_entry_type {
@@ -59,7 +60,7 @@ bool MDB_point_index_build(const std::vector<MDB_point_type>& points, MDB_point_
 const char* MDB_point_index_name(const MDB_point_index_type& index, std::size_t group, std::size_t entry);
 
 // Keeps the name of an entry (up to a NUL in it) for the searches after this one.
-void MDB_point_index_keep_name(MDB_point_index_type* index, std::size_t group, std::size_t entry, const std::string& name);
+void MDB_point_index_keep_name(MDB_point_index_type* index, std::size_t group, std::size_t entry, std::string_view name);
 
 // Forgets every kept name.
 void MDB_point_index_forget_names(MDB_point_index_type* index);
