@@ -420,17 +420,23 @@ int MDB_read_label(MDB_map_type* map, void* object, int kind, char* text, int si
     if (!text || size <= 0) return st;
     const bool multilingual = flags & MDB_LBLF_MULTILINGUAL;
     const std::uint32_t readFlags = multilingual ? MDB_LBLF_MULTILINGUAL : (flags | typeFlags);
-    if (st == MDB_OK) st = MDB_lbl_read_text(map, label, buf, cap, readFlags);
+    std::uint8_t seen = MDB_TEXT_CONTROL | MDB_TEXT_HIGH;
+    if (st == MDB_OK) st = MDB_lbl_read_text(map, label, buf, cap, readFlags, nullptr, &seen);
     if (st != MDB_OK) buf[0] = buf[1] = 0;
     char* body = multilingual ? buf + 1 : buf;
     const int bodyCap = multilingual ? cap - 1 : cap;
-    if (!plainText(map, body, kind, type, label, flags)) adjustText(map, body, bodyCap, kind, type, subtype, label, st, flags);
+    if (!plainText(map, body, kind, type, label, flags)) {
+        adjustText(map, body, bodyCap, kind, type, subtype, label, st, flags);
+        seen = MDB_TEXT_CONTROL | MDB_TEXT_HIGH;
+    }
     // Base characters are those of the map's code page: taken before the text leaves it.
     if (st == MDB_OK && (flags & MDB_LBLF_BASE_CHARS))
         if (const MDB_srt_type* srt = MDB_map_srt(map))
             for (char* p = body; *p; ++p)
                 *p = static_cast<char>(MDB_srt_base_char(srt, static_cast<unsigned char>(*p)));
-    if (flags & MDB_LBLF_UI_TEXT) MDB_label_to_ui_text(map, body, bodyCap);
+    // Plain ASCII read as it stands is its own user-interface text where the code page keeps it.
+    const bool ascii = st == MDB_OK && seen == 0 && !(flags & MDB_LBLF_BASE_CHARS) && MDB_label_ui_keeps_ascii(map);
+    if ((flags & MDB_LBLF_UI_TEXT) && !ascii) MDB_label_to_ui_text(map, body, bodyCap);
     if (st == MDB_OK && (flags & MDB_LBLF_DIRECTION) && kind == MDB_LBL_KIND_LINE && !multilingual)
         MDB_lbl_add_direction(map, static_cast<const MDB_line_type*>(object), body, bodyCap);
     if (!useCaller) {
