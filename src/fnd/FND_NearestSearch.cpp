@@ -249,10 +249,7 @@ public:
             if (!Known(k))
                 unnamed.emplace_back(std::uint64_t{std::uint32_t(k.entry->label)} << 32 | std::uint32_t(k.entry->info), &k);
         std::sort(unnamed.begin(), unnamed.end());
-        for (const auto& [where, k] : unnamed) {
-            PollCancel(cancelled_);
-            Name(*k->group, *k->entry);
-        }
+        ReadNames(unnamed);
         if (hits.capacity() < hits.size() + kept_.size()) hits.reserve(std::max(hits.size() + kept_.size(), 2 * hits.capacity()));
         for (const Kept_t& k : kept_) {
             NearestHit_t& hit = hits.emplace_back();
@@ -289,6 +286,24 @@ private:
         const auto it = filter.types.find(type);
         const std::uint32_t listed = it == filter.types.end() ? 0 : it->second;
         return filter.mode == 1 ? listed : ~listed;
+    }
+
+    // The names of points not read yet, in one batch straight into the index's names (the
+    // cancel polled before each); those read are kept when the cancel ends the batch.
+    void ReadNames(const std::vector<std::pair<std::uint64_t, const Kept_t*>>& unnamed)
+    {
+        std::vector<MDB_point_type> records;
+        records.reserve(unnamed.size());
+        for (const auto& [where, k] : unnamed) records.push_back(MDB_point_index_record(*k->group, *k->entry));
+        if (index_.name_bytes.capacity() < 1024) index_.name_bytes.reserve(1024);
+        const std::vector<std::size_t> starts =
+            map_.AppendPointLabels(std::move(records), kNearestNameFlags, index_.name_bytes, cancelled_);
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const Kept_t& k = *unnamed[i].second;
+            MDB_point_index_keep_name_at(&index_, std::size_t(k.group - index_.groups.data()),
+                                         std::size_t(k.entry - k.group->entries.data()), starts[i]);
+        }
+        if (starts.size() < unnamed.size()) throw glo::Terminate_t(__FILE__, __LINE__);
     }
 
     // A point's name, read once for the map's index (valid until the index keeps another).

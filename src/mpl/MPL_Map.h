@@ -26,6 +26,7 @@
 #include "mpl/MPL_TideStation.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <locale>
 #include <map>
@@ -254,6 +255,12 @@ public:
     std::string GetPointLabel(const MDB_point_type& point, std::uint32_t flags = 0);
     // The label of a point as GetPointLabel gives it, added to the end of text; its length.
     std::size_t AppendPointLabel(const MDB_point_type& point, std::uint32_t flags, std::string& text);
+    // The labels of many points in one batch, each as AppendPointLabel gives it, added to the end
+    // of text each followed by a NUL; where each starts in text. A label that cannot be read
+    // throws as AppendPointLabel does (those before it added). stop, when given, is asked before
+    // each label: true ends the batch there (fewer starts than points).
+    std::vector<std::size_t> AppendPointLabels(std::vector<MDB_point_type> points, std::uint32_t flags, std::string& text,
+                                               const std::function<bool()>& stop = {});
     // An object's label read into buffer (of capacity bytes; a null buffer only fills in the
     // record's label id): kind as MDB_read_label takes it. MdbException_t for any status but 0,
     // naming the map, its image and the record's bytes.
@@ -420,6 +427,8 @@ private:
     // label capacity (150 bytes; UTF-8 before a character, never inside one); nothing is added
     // unless the engine's status, returned, is 0.
     int AppendLabel(void* object, int kind, std::uint32_t flags, std::string& text);
+    // A label as the engine gave it added to the end of text, cut as AppendLabel says.
+    static void AppendCut(const char* label, std::uint32_t flags, std::string& text);
     // MdbException_t of a failed label read, naming the map, its image and the record's bytes.
     [[noreturn]] void ThrowLabelError(int status, const void* object, std::size_t size, int kind) const;
     // One step of a Japanese table search: the engine's first or next step (kind 0 prefectures,

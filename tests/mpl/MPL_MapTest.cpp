@@ -270,8 +270,29 @@ TEST_F(MplMap, LongPointLabelsAreCutAtACharacter)
              return map.ReadLabelText(&object, sizeof object, MDB_LBL_KIND_POINT, MDB_LBLF_UI_TEXT);
          }},
         {"into 151 bytes of the caller", [&] { return readInto(151); }},
+        {"in a batch", [&] {
+             std::string batch;
+             const std::vector<std::size_t> starts = map.AppendPointLabels({point}, MDB_LBLF_UI_TEXT, batch);
+             return starts.size() == 1 ? std::string(batch.c_str() + starts[0]) : std::string("no label");
+         }},
     };
     for (const auto& way : ways) EXPECT_EQ(std::string(149, 'a'), way.read()) << way.way;
+    // A batch gives each label as it is read alone, after what text held, each ended by a NUL.
+    MDB_point_type shortPoint = point, unlabelled = point;
+    shortPoint.label = static_cast<std::int32_t>(shortLabel);
+    unlabelled.label = 0;
+    for (const std::uint32_t flags : {0u, std::uint32_t{MDB_LBLF_UI_TEXT}}) {
+        std::string batch = "kept";
+        const std::vector<std::size_t> starts = map.AppendPointLabels({shortPoint, unlabelled, point}, flags, batch);
+        ASSERT_EQ(3u, starts.size());
+        EXPECT_EQ("kept", batch.substr(0, 4));
+        std::string alone = "kept";
+        for (const MDB_point_type& p : {shortPoint, unlabelled, point}) map.AppendPointLabel(p, flags, alone += '\0');
+        EXPECT_EQ(alone.substr(5) + '\0', batch.substr(4)) << flags;
+        EXPECT_EQ(map.GetPointLabel(shortPoint, flags), batch.c_str() + starts[0]);
+        EXPECT_EQ("", std::string(batch.c_str() + starts[1]));
+    }
+    EXPECT_TRUE(map.AppendPointLabels({}, 0, text).empty());
     // In the map's own code page the é is one byte and fits.
     EXPECT_EQ(std::string(149, 'a') + "\xE9", map.GetLabel(longLabel));
     EXPECT_EQ(std::string(149, 'a') + "\xE9", map.GetLabelAndId(point).first);

@@ -404,7 +404,11 @@ int MDB_point_ml_label(MDB_map_type* map, std::uint32_t list_position, std::uint
     return MDB_OK;
 }
 
-int MDB_read_label(MDB_map_type* map, void* object, int kind, char* text, int size, std::uint32_t flags)
+namespace {
+
+// MDB_read_label; keepsAscii: whether the map's code page keeps ASCII (null: looked up when
+// needed).
+int readLabel(MDB_map_type* map, void* object, int kind, char* text, int size, std::uint32_t flags, const bool* keepsAscii)
 {
     if (!map || !object) return MDB_BAD_DATA;
     const bool useCaller = text && size >= kWork;
@@ -435,7 +439,8 @@ int MDB_read_label(MDB_map_type* map, void* object, int kind, char* text, int si
             for (char* p = body; *p; ++p)
                 *p = static_cast<char>(MDB_srt_base_char(srt, static_cast<unsigned char>(*p)));
     // Plain ASCII read as it stands is its own user-interface text where the code page keeps it.
-    const bool ascii = st == MDB_OK && seen == 0 && !(flags & MDB_LBLF_BASE_CHARS) && MDB_label_ui_keeps_ascii(map);
+    const bool ascii = st == MDB_OK && seen == 0 && !(flags & MDB_LBLF_BASE_CHARS) &&
+                       (keepsAscii ? *keepsAscii : MDB_label_ui_keeps_ascii(map));
     if ((flags & MDB_LBLF_UI_TEXT) && !ascii) MDB_label_to_ui_text(map, body, bodyCap);
     if (st == MDB_OK && (flags & MDB_LBLF_DIRECTION) && kind == MDB_LBL_KIND_LINE && !multilingual)
         MDB_lbl_add_direction(map, static_cast<const MDB_line_type*>(object), body, bodyCap);
@@ -449,4 +454,23 @@ int MDB_read_label(MDB_map_type* map, void* object, int kind, char* text, int si
         text[n - 1] = 0;
     }
     return st;
+}
+
+} // namespace
+
+int MDB_read_label(MDB_map_type* map, void* object, int kind, char* text, int size, std::uint32_t flags)
+{
+    return readLabel(map, object, kind, text, size, flags, nullptr);
+}
+
+int MDB_read_point_labels(MDB_map_type* map, MDB_point_type* points, std::size_t count, char* text, int size,
+                          std::uint32_t flags, const std::function<bool(std::size_t, int)>& take)
+{
+    if (!map || !points || !text || size < kWork) return MDB_BAD_DATA;
+    const bool keepsAscii = MDB_label_ui_keeps_ascii(map);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int st = readLabel(map, &points[i], MDB_LBL_KIND_POINT, text, size, flags, &keepsAscii);
+        if (!take(i, st)) return st;
+    }
+    return MDB_OK;
 }

@@ -163,6 +163,15 @@ void MDB_point_index_keep_name(MDB_point_index_type* index, std::size_t group, s
     index->name_bytes.append(name).push_back('\0');
 }
 
+bool MDB_point_index_keep_name_at(MDB_point_index_type* index, std::size_t group, std::size_t entry, std::size_t start)
+{
+    if (!index || group >= index->groups.size() || entry >= index->groups[group].names.size()) return false;
+    const std::string& bytes = index->name_bytes;
+    if (start >= bytes.size() || start >= MDB_POINT_NO_NAME || (start > 0 && bytes[start - 1] != '\0')) return false;
+    index->groups[group].names[entry] = static_cast<std::uint32_t>(start);
+    return true;
+}
+
 void MDB_point_index_forget_names(MDB_point_index_type* index)
 {
     if (!index) return;
