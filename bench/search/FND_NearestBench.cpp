@@ -169,6 +169,9 @@ struct Case_t {
     double goalMs;
 };
 
+// VELMOR_BENCH_FIRST_ONLY set: only the searches of 50 with names not yet read (for a profiler).
+bool FirstSearchesOnly() { return std::getenv("VELMOR_BENCH_FIRST_ONLY") != nullptr; }
+
 void RunCase(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const Case_t& c, int rounds)
 {
     const mpl::MdbSearchParameters_t tree(false);
@@ -190,6 +193,7 @@ void RunCase(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const Case_t&
         auto a = Clock_t::now();
         fnd::SearchNearestPoints(maps, q, {});
         cold.push_back(Ms(a, Clock_t::now()));
+        if (FirstSearchesOnly()) continue;
         a = Clock_t::now();
         hits = fnd::SearchNearestPoints(maps, q, {}).size();
         ours.push_back(Ms(a, Clock_t::now()));
@@ -312,6 +316,7 @@ void RunProduct(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const geo:
     const std::string first = std::string("50 nearest ") + category + " within 10 km";
     RunCase(maps, {first.c_str(), centre, 10000, type, subtype, 50, 20}, rounds);
     RunCase(maps, {"50 nearest of every point within 10 km", centre, 10000, 206, 250, 50, 20}, rounds);
+    if (FirstSearchesOnly()) return;
     RunCase(maps, {"the whole product, 2,000 results", centre, 1.0e7, 206, 250, 2000, 200}, std::max(10, rounds / 3));
     std::size_t named = 0, nameBytes = 0;
     for (const auto& map : maps)

@@ -42,11 +42,12 @@ public:
         : lon_(from.GetLongitude()), lat_(from.GetLatitude() * kRadians), cosLat_(std::cos(lat_))
     {
     }
-    double To(const geo::Position_t& b) const
+    double To(const geo::Position_t& b) const { return To(b.GetLatitude(), b.GetLongitude()); }
+    double To(std::int32_t lat, std::int32_t lon) const
     {
-        const double lat2 = b.GetLatitude() * kRadians;
+        const double lat2 = lat * kRadians;
         const double dLat = lat2 - lat_;
-        const double dLon = double(std::int32_t(std::uint32_t(b.GetLongitude()) - std::uint32_t(lon_))) * kRadians;
+        const double dLon = double(std::int32_t(std::uint32_t(lon) - std::uint32_t(lon_))) * kRadians;
         const double sinLat = std::sin(dLat / 2), sinLon = std::sin(dLon / 2);
         const double h = sinLat * sinLat + cosLat_ * std::cos(lat2) * sinLon * sinLon;
         return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
@@ -228,6 +229,8 @@ public:
                      const std::function<bool()>& cancelled)
         : map_(map), index_(index), query_(query), cancelled_(cancelled), sphere_(query.centre)
     {
+        kept_.reserve(std::min<std::size_t>(query.maxCount, 1024) + 16);
+        walk_.cells.reserve(64);
     }
 
     void Search()
@@ -241,38 +244,38 @@ public:
     void TakeHits(const std::shared_ptr<mpl::Map_t>& map, std::vector<NearestHit_t>& hits)
     {
         DropFarther();
-        std::vector<std::pair<std::uint64_t, Kept_t*>> unnamed;
-        for (Kept_t& k : kept_)
-            if (!k.named)
+        std::vector<std::pair<std::uint64_t, const Kept_t*>> unnamed;
+        for (const Kept_t& k : kept_)
+            if (!Known(k))
                 unnamed.emplace_back(std::uint64_t{std::uint32_t(k.entry->label)} << 32 | std::uint32_t(k.entry->info), &k);
         std::sort(unnamed.begin(), unnamed.end());
-        for (const auto& [where, k] : unnamed) {
-            PollCancel(cancelled_);
-            k->name = Name(*k->group, *k->entry);
-            k->named = true;
-        }
+        ReadNames(unnamed);
         if (hits.capacity() < hits.size() + kept_.size()) hits.reserve(std::max(hits.size() + kept_.size(), 2 * hits.capacity()));
-        for (Kept_t& k : kept_) {
-            NearestHit_t hit;
+        for (const Kept_t& k : kept_) {
+            NearestHit_t& hit = hits.emplace_back();
             hit.distance = k.distance;
             hit.position = geo::Position_t(k.entry->lat, k.entry->lon);
             hit.objectId = k.entry->id;
             hit.type = k.group->type;
             hit.subtype = k.entry->subtype;
-            hit.name = std::move(k.name);
+            const char* name = Known(k);
+            hit.name = name ? name : Name(*k.group, *k.entry);
             hit.map = map;
-            hits.push_back(std::move(hit));
         }
     }
 
 private:
+    // A point near enough so far; its name is the index's.
     struct Kept_t {
         double distance;
         const MDB_point_group_type* group;
         const MDB_point_entry_type* entry;
-        bool named;
-        std::string name;
     };
+
+    const char* Known(const Kept_t& k) const
+    {
+        return MDB_point_index_name(index_, std::size_t(k.group - index_.groups.data()), std::size_t(k.entry - k.group->entries.data()));
+    }
 
     // The subtypes of a type that the categories take (bit n: subtype n, as the map's type
     // filter tests them); 0: none.
@@ -285,15 +288,35 @@ private:
         return filter.mode == 1 ? listed : ~listed;
     }
 
-    // A point's name, read once for the map's index.
-    std::string Name(const MDB_point_group_type& group, const MDB_point_entry_type& entry)
+    // The names of points not read yet, in one batch straight into the index's names (the
+    // cancel polled before each); those read are kept when the cancel ends the batch.
+    void ReadNames(const std::vector<std::pair<std::uint64_t, const Kept_t*>>& unnamed)
+    {
+        std::vector<MDB_point_type> records;
+        records.reserve(unnamed.size());
+        for (const auto& [where, k] : unnamed) records.push_back(MDB_point_index_record(*k->group, *k->entry));
+        if (index_.name_bytes.capacity() < 1024) index_.name_bytes.reserve(1024);
+        const std::vector<std::size_t> starts =
+            map_.AppendPointLabels(std::move(records), kNearestNameFlags, index_.name_bytes, cancelled_);
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const Kept_t& k = *unnamed[i].second;
+            MDB_point_index_keep_name_at(&index_, std::size_t(k.group - index_.groups.data()),
+                                         std::size_t(k.entry - k.group->entries.data()), starts[i]);
+        }
+        if (starts.size() < unnamed.size()) throw glo::Terminate_t(__FILE__, __LINE__);
+    }
+
+    // A point's name, read once for the map's index (valid until the index keeps another).
+    const char* Name(const MDB_point_group_type& group, const MDB_point_entry_type& entry)
     {
         const auto g = static_cast<std::size_t>(&group - index_.groups.data());
         const auto e = static_cast<std::size_t>(&entry - group.entries.data());
         if (const char* known = MDB_point_index_name(index_, g, e)) return known;
-        std::string name = map_.GetPointLabel(MDB_point_index_record(group, entry), kNearestNameFlags);
-        MDB_point_index_keep_name(&index_, g, e, name);
-        return name;
+        read_.clear();
+        map_.AppendPointLabel(MDB_point_index_record(group, entry), kNearestNameFlags, read_);
+        MDB_point_index_keep_name(&index_, g, e, read_);
+        const char* kept = MDB_point_index_name(index_, g, e);
+        return kept ? kept : read_.c_str();
     }
 
     // Drops the kept points farther than the maxCount-th nearest.
@@ -318,15 +341,10 @@ private:
             const double bound = MDB_point_walk_entry_bound(walk, entry);
             if (bound >= query_.radius || bound > Threshold()) return;
         }
-        const double d = sphere_.To(geo::Position_t(entry.lat, entry.lon));
+        const double d = sphere_.To(entry.lat, entry.lon);
         if (!(d < query_.radius) || d > Threshold()) return;
-        Kept_t k{d, &group, &entry, false, {}};
-        if (!query_.text.empty()) {
-            k.name = Name(group, entry);
-            k.named = true;
-            if (!ContainsNoCase(k.name, query_.text)) return;
-        }
-        kept_.push_back(std::move(k));
+        if (!query_.text.empty() && !ContainsNoCase(Name(group, entry), query_.text)) return;
+        kept_.push_back({d, &group, &entry});
         nearest_.push(d);
         if (nearest_.size() > query_.maxCount) nearest_.pop();
         // The points no longer near enough go now and then.
@@ -335,7 +353,7 @@ private:
 
     void SearchGroup(const MDB_point_group_type& group, std::uint32_t subtypes)
     {
-        MDB_point_walk_type walk;
+        MDB_point_walk_type& walk = walk_;
         if (!MDB_point_walk_start(&group, query_.centre.GetLatitude(), query_.centre.GetLongitude(), kEarthRadius, &walk)) {
             for (const MDB_point_entry_type& e : group.entries) Consider(group, e, subtypes, nullptr);
             return;
@@ -358,6 +376,8 @@ private:
     const SphereFrom_t sphere_;
     std::vector<Kept_t> kept_;
     std::priority_queue<double> nearest_;  // the maxCount nearest distances kept, farthest on top
+    MDB_point_walk_type walk_;             // one for the groups in turn, its cells' room kept
+    std::string read_;                     // a name as it is read
 };
 
 // The map searched in growing circles from kNearestFirstRing: a circle is enough once it holds

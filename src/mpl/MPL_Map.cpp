@@ -403,11 +403,9 @@ std::string Map_t::GetLabel(std::uint32_t labelId, std::uint32_t flags)
     const auto key = std::make_pair(labelId, flags);
     const auto hit = labels_.find(key);
     if (hit != labels_.end()) return hit->second;
-    char text[kMplLabelCapacity + 1] = {};
     std::uint32_t object = labelId;
-    const int status = MDB_read_label(&record_, &object, 5, text, kMplLabelCapacity, flags);
-    Check(status, __LINE__, MdbCheck_t::kEndAllowed);
-    std::string result = status == MDB_OK ? std::string(text) : std::string();
+    std::string result;
+    Check(AppendLabel(&object, MDB_LBL_KIND_OFFSET, flags, result), __LINE__, MdbCheck_t::kEndAllowed);
     labels_.emplace(key, result);
     return result;
 }
@@ -422,21 +420,56 @@ std::string Map_t::GetPointLabel(const MDB_point_type& point, std::uint32_t flag
 std::size_t Map_t::AppendPointLabel(const MDB_point_type& point, std::uint32_t flags, std::string& text)
 {
     AssertOpen(__LINE__);
-    // Read for each point a search keeps, so read straight into a buffer the engine takes as
-    // its own (one of its working size) and cut to the capacity here; UTF-8 at a character.
-    char label[kMplLabelCapacity + 1];
     MDB_point_type object = point;
-    const int status = MDB_read_label(&record_, &object, 4, label, sizeof label, flags);
-    Check(status, __LINE__, MdbCheck_t::kEndAllowed);
-    if (status != MDB_OK) return 0;
+    const std::size_t before = text.size();
+    Check(AppendLabel(&object, MDB_LBL_KIND_POINT, flags, text), __LINE__, MdbCheck_t::kEndAllowed);
+    return text.size() - before;
+}
+
+std::vector<std::size_t> Map_t::AppendPointLabels(std::vector<MDB_point_type> points, std::uint32_t flags, std::string& text,
+                                                  const std::function<bool()>& stop)
+{
+    AssertOpen(__LINE__);
+    std::vector<std::size_t> starts;
+    if (points.empty()) return starts;
+    starts.reserve(points.size());
+    char label[kMplLabelCapacity + 1];
+    int failed = MDB_OK;
+    if (stop && stop()) return starts;
+    MDB_read_point_labels(&record_, points.data(), points.size(), label, sizeof label, flags, [&](std::size_t, int status) {
+        if (status != MDB_OK && status != MDB_NOT_FOUND && status != MDB_STOPPED) {
+            failed = status;
+            return false;
+        }
+        starts.push_back(text.size());
+        if (status == MDB_OK) AppendCut(label, flags, text);
+        text.push_back('\0');
+        return starts.size() == points.size() || !stop || !stop();
+    });
+    Check(failed, __LINE__, MdbCheck_t::kEndAllowed);
+    return starts;
+}
+
+int Map_t::AppendLabel(void* object, int kind, std::uint32_t flags, std::string& text)
+{
+    // Read straight into a buffer the engine takes as its own (one of its working size) and cut
+    // to the capacity here.
+    char label[kMplLabelCapacity + 1];
+    const int status = MDB_read_label(&record_, object, kind, label, sizeof label, flags);
+    if (status == MDB_OK) AppendCut(label, flags, text);
+    return status;
+}
+
+void Map_t::AppendCut(const char* label, std::uint32_t flags, std::string& text)
+{
     std::size_t length = std::strlen(label);
     if (length >= std::size_t{kMplLabelCapacity}) {
+        // UTF-8 at a character.
         length = kMplLabelCapacity - 1;
         if (flags & MDB_LBLF_UI_TEXT)
             while (length > 0 && (static_cast<unsigned char>(label[length]) & 0xC0) == 0x80) --length;
     }
     text.append(label, length);
-    return length;
 }
 
 // --- searches

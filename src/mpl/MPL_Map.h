@@ -26,6 +26,7 @@
 #include "mpl/MPL_TideStation.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <locale>
 #include <map>
@@ -248,11 +249,18 @@ public:
     // The text of a coded road-sign entry: kind 0 its number in hexadecimal digits, kinds 1 to 5
     // the label of its value (kinds 2 to 5 in their display form). MdbException_t on failure.
     std::string SignText(std::uint32_t entry);
-    // The text of a label by its id (cached), and the label of a point.
+    // The text of a label by its id (cached), and the label of a point. Labels are cut to 150
+    // bytes; with MDB_LBLF_UI_TEXT (UTF-8) before the character that would not fit whole.
     std::string GetLabel(std::uint32_t labelId, std::uint32_t flags = 0);
     std::string GetPointLabel(const MDB_point_type& point, std::uint32_t flags = 0);
     // The label of a point as GetPointLabel gives it, added to the end of text; its length.
     std::size_t AppendPointLabel(const MDB_point_type& point, std::uint32_t flags, std::string& text);
+    // The labels of many points in one batch, each as AppendPointLabel gives it, added to the end
+    // of text each followed by a NUL; where each starts in text. A label that cannot be read
+    // throws as AppendPointLabel does (those before it added). stop, when given, is asked before
+    // each label: true ends the batch there (fewer starts than points).
+    std::vector<std::size_t> AppendPointLabels(std::vector<MDB_point_type> points, std::uint32_t flags, std::string& text,
+                                               const std::function<bool()>& stop = {});
     // An object's label read into buffer (of capacity bytes; a null buffer only fills in the
     // record's label id): kind as MDB_read_label takes it. MdbException_t for any status but 0,
     // naming the map, its image and the record's bytes.
@@ -412,11 +420,19 @@ private:
     // Prepares a private copy for a search: this map's files, the criteria's level, area, filter.
     void PrepareWorkspace(Map_t& workspace, const Criteria_t& criteria, ObjectKind_t kind) const;
     void Check(int status, unsigned line, MdbCheck_t mode) const;
-    // One step of a Japanese table search: the engine's first or next step (kind 0 prefectures,
-    // 1 cities, 2 housing areas), then the found record; false at the end.
     // The label of an object of a kind with its label id (label: the object's label field, read
     // in first when it is -1), cached by label id and flags.
     std::pair<std::string, std::uint32_t> LabelAndId(void* object, int kind, const std::int32_t& label, std::uint32_t flags);
+    // An object's label (kind as MDB_read_label takes it) added to the end of text, cut to the
+    // label capacity (150 bytes; UTF-8 before a character, never inside one); nothing is added
+    // unless the engine's status, returned, is 0.
+    int AppendLabel(void* object, int kind, std::uint32_t flags, std::string& text);
+    // A label as the engine gave it added to the end of text, cut as AppendLabel says.
+    static void AppendCut(const char* label, std::uint32_t flags, std::string& text);
+    // MdbException_t of a failed label read, naming the map, its image and the record's bytes.
+    [[noreturn]] void ThrowLabelError(int status, const void* object, std::size_t size, int kind) const;
+    // One step of a Japanese table search: the engine's first or next step (kind 0 prefectures,
+    // 1 cities, 2 housing areas), then the found record; false at the end.
     bool JpnStep(MdbJpnSearch_t& workspace, int kind, const MdbJpnCriteria_t* criteria, FoundMdbJpnPlace_t& found);
     FoundMdbJpnPlace_t* JpnFirst(MdbJpnSearch_t& workspace, int kind, const MdbJpnCriteria_t& criteria);
     void JpnNext(FoundMdbJpnPlace_t*& current, MdbJpnSearch_t& workspace, int kind);

@@ -32,8 +32,6 @@ namespace mpl {
 
 namespace {
 
-constexpr int kMplFindLabelCapacity = 151;
-
 // The 22-bit value at a byte of record n (1-based) of an LBL table: 3 outside the table.
 int MplLblTableValue(MDB_map_type* map, int section, std::uint32_t n, std::uint32_t bytes, std::uint32_t at,
                      std::uint32_t* value)
@@ -78,7 +76,11 @@ void Map_t::ReadLabel(void* object, std::size_t size, int kind, char* buffer, in
 {
     AssertOpen(__LINE__);
     const int status = MDB_read_label(&record_, object, kind, buffer, capacity, flags);
-    if (status == MDB_OK) return;
+    if (status != MDB_OK) ThrowLabelError(status, object, size, kind);
+}
+
+void Map_t::ThrowLabelError(int status, const void* object, std::size_t size, int kind) const
+{
     std::string context = "Product id: " + std::to_string(mapKey_) + "\nMap id: " + std::to_string(record_.map_id) +
                           "\nImage: " + imagePath_ + "\nRecord type: " + std::to_string(kind) + "\nRecord:\n";
     context += DumpBytes(object, size, GetLocale());
@@ -87,9 +89,10 @@ void Map_t::ReadLabel(void* object, std::size_t size, int kind, char* buffer, in
 
 std::string Map_t::ReadLabelText(void* object, std::size_t size, int kind, std::uint32_t flags)
 {
-    char text[kMplFindLabelCapacity + 1] = {};
-    ReadLabel(object, size, kind, text, kMplFindLabelCapacity, flags);
-    return std::string(text);
+    AssertOpen(__LINE__);
+    std::string text;
+    if (const int status = AppendLabel(object, kind, flags, text)) ThrowLabelError(status, object, size, kind);
+    return text;
 }
 
 bool SortPrefixEqual(const MDB_srt_type* srt, const char* a, const char* b)
@@ -109,10 +112,8 @@ std::pair<std::string, std::uint32_t> Map_t::LabelAndId(void* object, int kind, 
     const auto key = std::make_pair(id, flags);
     const auto hit = labels_.find(key);
     if (hit != labels_.end()) return {hit->second, id};
-    char text[kMplFindLabelCapacity + 1] = {};
-    const int status = MDB_read_label(&record_, object, kind, text, kMplFindLabelCapacity, flags);
-    Check(status, __LINE__, MdbCheck_t::kEndAllowed);
-    std::string result = status == MDB_OK ? std::string(text) : std::string();
+    std::string result;
+    Check(AppendLabel(object, kind, flags, result), __LINE__, MdbCheck_t::kEndAllowed);
     labels_.emplace(key, result);
     return {result, id};
 }

@@ -21,6 +21,7 @@
 #include "mat/MAT_UnitConverterTable.h"
 #include "mpl/MPL_SearchParameters.h"
 #include "support/TestSupport.h"
+#include "thr/THR_Event.h"
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,36 @@ TEST_F(FndAppFind, TheNearestDialogFollowsWaypointEdits)
         return d.result();
     };
     window->FindNear(centre, false, std::string());
+}
+
+// The maps of a nearest search are opened on its worker, polled for its terminate event, and go
+// back with the hits: they read on after the worker's event was set (a worker stopped late) or
+// has gone with the worker, as the results' place names and later uses need.
+TEST_F(FndAppFind, TheMapsOfANearestSearchReadOnAfterItsWorkerEnded)
+{
+    app::MapNearestSource_t source(*window);
+    ASSERT_TRUE(source.HasOpenMap());
+    fnd::NearestQuery_t query;
+    query.centre = VaduzCentre();
+    query.radius = 5000;
+    query.categories = mpl::MdbSearchParameters_t(false).BuildTypeFilter(230, 334);
+    std::vector<std::shared_ptr<mpl::Map_t>> maps;
+    std::vector<fnd::NearestHit_t> hits;
+    {
+        thr::Event_t terminate(true, false);
+        maps = source.OpenMaps(query.centre, query.radius, &terminate);
+        ASSERT_FALSE(maps.empty());
+        terminate.Set();
+        EXPECT_NO_THROW(hits = fnd::SearchNearestPoints(maps, query, [] { return false; }));
+        EXPECT_THROW(source.OpenMaps(query.centre, query.radius, &terminate), glo::Terminate_t)
+            << "a set event stops the opening";
+    }
+    ASSERT_GE(hits.size(), 2u);
+    for (const fnd::NearestHit_t& hit : hits) {
+        fnd::FindResult_t result;
+        EXPECT_NO_THROW(result = fnd::MakeNearestResult(hit, source.ProductCode(), fnd::FindResult_t::PointOfInterest));
+        EXPECT_FALSE(result.locationName.empty()) << result.name;
+    }
 }
 
 // The defaults come once, each a category the dialogs offer, at its distance in the larger unit;

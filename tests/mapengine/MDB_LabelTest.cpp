@@ -2,6 +2,7 @@
 
 #include "mapengine/reading/MDB_Failure.h"
 #include "mapengine/objects/MDB_Label.h"
+#include "mapengine/objects/MDB_LabelFmt.h"
 #include "mapengine/queries/MDB_LabelRead.h"
 #include "mapengine/objects/MDB_LblPlaces.h"
 #include "mapengine/reading/MDB_Map.h"
@@ -158,6 +159,32 @@ TEST(LabelText, EightBitEscapesControlBytesAndCuts)
     EXPECT_EQ("A B C D", m.Read(control));
     EXPECT_EQ(std::string(19, 'x'), m.Read(longLabel, 0, 20, nullptr, &end));
     EXPECT_EQ(lbl.Position(longLabel) + 41, end) << "the end lies after the whole label";
+
+    // What a text holds, as its reader tells the label reader (which passes over the
+    // formatting and the user-interface conversion of plain ASCII): blanked bytes are blanks,
+    // a kept control byte or a byte of 0x80 and above is told, a marker text left to the format.
+    const std::uint32_t blanked = lbl.AddRaw(std::string("A\x0A" "B\x7F" "C", 5) + std::string(1, '\0'));
+    const std::uint32_t high = lbl.AddLabel("Caf\xE9");
+    LblMap_t told(lbl);
+    const struct {
+        std::uint32_t label;
+        std::uint32_t flags;
+        std::uint8_t seen;
+    } cases[] = {
+        {longLabel, 0, 0},
+        {blanked, 0, 0},
+        {control, 0, MDB_TEXT_CONTROL | MDB_TEXT_HIGH},  // formatted: no longer told
+        {escaped, 0, 0},
+        {high, 0, MDB_TEXT_HIGH},
+        {longLabel, MDB_FMT_SECOND_ONLY, MDB_TEXT_CONTROL | MDB_TEXT_HIGH},
+        {0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        char text[64];
+        std::uint8_t seen = 0xFF;
+        EXPECT_EQ(MDB_OK, MDB_lbl_read_text(&told.map, c.label, text, sizeof text, c.flags, nullptr, &seen));
+        EXPECT_EQ(c.seen, seen) << "label " << c.label << " flags " << c.flags;
+    }
 }
 
 TEST(LabelText, DoubleByteCharactersOfEncoding10)

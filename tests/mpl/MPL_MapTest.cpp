@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -248,6 +249,53 @@ TEST_F(MplMap, LongPointLabelsAreCutAtACharacter)
     EXPECT_EQ(5u, map.AppendPointLabel(point, MDB_LBLF_UI_TEXT, text));
     EXPECT_EQ("at Café", text);
     EXPECT_EQ("Caf\xE9", map.GetPointLabel(point));
+
+    // Every way to a label cuts the same: 150 bytes, UTF-8 before a character that does not fit
+    // (149 'a', then the two bytes of the é would make 151).
+    point.label = static_cast<std::int32_t>(longLabel);
+    const auto readInto = [&](int capacity) {
+        std::vector<char> buffer(static_cast<std::size_t>(capacity), 'x');
+        MDB_point_type object = point;
+        map.ReadLabel(&object, sizeof object, MDB_LBL_KIND_POINT, buffer.data(), capacity, MDB_LBLF_UI_TEXT);
+        return std::string(buffer.data());
+    };
+    const struct {
+        const char* way;
+        std::function<std::string()> read;
+    } ways[] = {
+        {"by label id", [&] { return map.GetLabel(longLabel, MDB_LBLF_UI_TEXT); }},
+        {"with its id", [&] { return map.GetLabelAndId(point, MDB_LBLF_UI_TEXT).first; }},
+        {"as a find's text", [&] {
+             MDB_point_type object = point;
+             return map.ReadLabelText(&object, sizeof object, MDB_LBL_KIND_POINT, MDB_LBLF_UI_TEXT);
+         }},
+        {"into 151 bytes of the caller", [&] { return readInto(151); }},
+        {"in a batch", [&] {
+             std::string batch;
+             const std::vector<std::size_t> starts = map.AppendPointLabels({point}, MDB_LBLF_UI_TEXT, batch);
+             return starts.size() == 1 ? std::string(batch.c_str() + starts[0]) : std::string("no label");
+         }},
+    };
+    for (const auto& way : ways) EXPECT_EQ(std::string(149, 'a'), way.read()) << way.way;
+    // A batch gives each label as it is read alone, after what text held, each ended by a NUL.
+    MDB_point_type shortPoint = point, unlabelled = point;
+    shortPoint.label = static_cast<std::int32_t>(shortLabel);
+    unlabelled.label = 0;
+    for (const std::uint32_t flags : {0u, std::uint32_t{MDB_LBLF_UI_TEXT}}) {
+        std::string batch = "kept";
+        const std::vector<std::size_t> starts = map.AppendPointLabels({shortPoint, unlabelled, point}, flags, batch);
+        ASSERT_EQ(3u, starts.size());
+        EXPECT_EQ("kept", batch.substr(0, 4));
+        std::string alone = "kept";
+        for (const MDB_point_type& p : {shortPoint, unlabelled, point}) map.AppendPointLabel(p, flags, alone += '\0');
+        EXPECT_EQ(alone.substr(5) + '\0', batch.substr(4)) << flags;
+        EXPECT_EQ(map.GetPointLabel(shortPoint, flags), batch.c_str() + starts[0]);
+        EXPECT_EQ("", std::string(batch.c_str() + starts[1]));
+    }
+    EXPECT_TRUE(map.AppendPointLabels({}, 0, text).empty());
+    // In the map's own code page the é is one byte and fits.
+    EXPECT_EQ(std::string(149, 'a') + "\xE9", map.GetLabel(longLabel));
+    EXPECT_EQ(std::string(149, 'a') + "\xE9", map.GetLabelAndId(point).first);
 }
 
 TEST_F(MplMap, ACopySharesTheFilesButNotTheQueryState)

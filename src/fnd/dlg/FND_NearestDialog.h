@@ -52,7 +52,9 @@ void SelectComboCode(QComboBox* combo, std::int32_t code);
 const mpl::ItemFilterFunctorIntf_t& GetNearestFilter();
 
 // Where a nearest search finds its maps: those of the selected product that cover a circle
-// (called on the worker; a set terminate event throws glo::Terminate_t), and the product.
+// (called on the worker; a set terminate event throws glo::Terminate_t), and the product. The
+// maps go back to the user-interface thread with the hits and outlive the worker: they must not
+// keep the worker's terminate event.
 class NearestSource_t {
 public:
     virtual ~NearestSource_t() = default;

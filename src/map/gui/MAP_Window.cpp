@@ -438,7 +438,8 @@ std::vector<OpenedMap_t> Window_t::OpenMapsInBox(const geo::Circle_t& circle, co
         if (terminate && terminate->Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
         OpenedMap_t opened;
         try {
-            const mpl::ImageLocation_t image(ProductMapImage(id), true, "", terminate);
+            // The maps are handed out and outlive the caller's wait: they never keep its event.
+            const mpl::ImageLocation_t image(ProductMapImage(id), true, "", nullptr);
             if (image.MapNames().empty()) continue;
             opened.map.Open(product.GetCode(), image, image.MapNames().front());
         } catch (const glo::Terminate_t&) {

@@ -160,7 +160,8 @@ public:
     void OnFeatureImagesChanged();
     bool WaitQuiet(std::uint32_t milliseconds);
     // The product's maps whose regions meet the circle's box, in the directory's order; a map
-    // that cannot be opened is left out. A set terminate event throws glo::Terminate_t.
+    // that cannot be opened is left out. A set terminate event throws glo::Terminate_t before
+    // each map; the maps do not keep it (a worker's event ends with the worker, the maps may not).
     std::vector<OpenedMap_t> OpenMapsInBox(const geo::Circle_t& circle, const thr::Event_t* terminate) const;
     // The elevation in metres at the position: the open detailed maps, then the product's maps
     // there, then the base map; empty without elevation data.

@@ -84,9 +84,14 @@ public:
     Out_t(char* buf, int size) : buf_(buf), cap_(size > 0 ? size - 1 : 0) { if (size > 0) buf_[0] = 0; }
     void Put(unsigned char c)
     {
+        seen_ |= static_cast<std::uint8_t>((c < 0x20 ? MDB_TEXT_CONTROL : 0) | (c >= 0x80 ? MDB_TEXT_HIGH : 0));
         if (len_ < cap_) buf_[len_++] = static_cast<char>(c);
         buf_[len_] = 0;
     }
+    // What the bytes put so far hold (MDB_TEXT_CONTROL, MDB_TEXT_HIGH); Saw adds to it for
+    // bytes written at Tail().
+    std::uint8_t Seen() const { return seen_; }
+    void Saw(std::uint8_t bits) { seen_ |= bits; }
     bool Full() const { return len_ >= cap_; }
     int Length() const { return len_; }
     // Room for characters written at Tail() and then added by Commit.
@@ -102,6 +107,7 @@ private:
     char* buf_;
     int cap_;
     int len_ = 0;
+    std::uint8_t seen_ = 0;
 };
 
 // 6-bit character sets.
@@ -185,12 +191,15 @@ enum : std::uint8_t { kByteKept, kByteBlanked, kByteStop, kByteLead };
 
 struct ByteKinds_t {
     std::uint8_t kind[256];
-    constexpr ByteKinds_t() : kind()
+    std::uint8_t seen[256];  // what the byte as written is (a blank for a blanked one)
+    constexpr ByteKinds_t() : kind(), seen()
     {
-        for (unsigned b = 0; b < 256; ++b)
+        for (unsigned b = 0; b < 256; ++b) {
             kind[b] = b == 0 || b == 7 ? kByteStop : isBlanked(static_cast<unsigned char>(b)) ? kByteBlanked
                                                    : isLead(static_cast<unsigned char>(b))    ? kByteLead
                                                                                               : kByteKept;
+            if (kind[b] != kByteBlanked) seen[b] = (b < 0x20 ? MDB_TEXT_CONTROL : 0) | (b >= 0x80 ? MDB_TEXT_HIGH : 0);
+        }
     }
 };
 constexpr ByteKinds_t kByteKinds;
@@ -206,15 +215,18 @@ void takePlainRun(Bytes_t& in, Out_t& out, bool dbcs)
     // The bytes that fit are written as they are taken, those past the room only taken.
     const std::uint32_t fit = std::min<std::uint32_t>(n, static_cast<std::uint32_t>(std::max(out.Room(), 0)));
     std::uint32_t i = 0;
+    std::uint8_t seen = 0;
     for (; i < fit; ++i) {
         const std::uint8_t kind = kByteKinds.kind[p[i]];
         if (ends(kind)) break;
         w[i] = kind == kByteBlanked ? ' ' : static_cast<char>(p[i]);
+        seen |= kByteKinds.seen[p[i]];
     }
     const int written = static_cast<int>(i);
     if (i == fit)
         while (i < n && !ends(kByteKinds.kind[p[i]])) ++i;
     out.Commit(written);
+    out.Saw(seen);
     in.Skip(i);
 }
 
@@ -504,11 +516,16 @@ int MDB_lbl_expand_words(MDB_map_type* map, char* text, int size)
 }
 
 int MDB_lbl_read_text(MDB_map_type* map, std::uint32_t offset, char* text, int size, std::uint32_t flags,
-                      std::uint32_t* end)
+                      std::uint32_t* end, std::uint8_t* seen)
 {
     if (!map || !text || size <= 0) return MDB_BAD_DATA;
     text[0] = 0;
-    if (offset == 0) return MDB_OK;
+    // Unknown until the text is read by a decoder that tells.
+    if (seen) *seen = MDB_TEXT_CONTROL | MDB_TEXT_HIGH;
+    if (offset == 0) {
+        if (seen) *seen = 0;
+        return MDB_OK;
+    }
     const MDB_file_ptr* file = nullptr;
     std::uint32_t pos = 0, limit = 0;
     if (int st = locate(map, offset, &file, &pos, &limit)) return st;
@@ -521,12 +538,14 @@ int MDB_lbl_read_text(MDB_map_type* map, std::uint32_t offset, char* text, int s
     std::uint32_t after = pos;
     std::uint32_t payload = 0;
     int st = MDB_OK;
+    bool told = true;  // whether out saw every byte of the text
     switch (encoding) {
     case 6: st = readSixBit(in, out, pos, &after); break;
     case 7: st = readSevenBit(in, out, &after); break;
     case 9:
     case 10: st = readEightBit(in, out, encoding == 10 && dbcs, encoding == 10, &after, &payload); break;
     default:
+        told = false;
         st = MDB_lbl_huff_text(map, 0, *file, pos, limit, text, size, &after);
         if (st == MDB_OK) st = MDB_lbl_expand_words(map, text, size);
         if (st == MDB_OK) st = takeEscapes(text, encoding == 12 && dbcs, &payload);
@@ -549,8 +568,11 @@ int MDB_lbl_read_text(MDB_map_type* map, std::uint32_t offset, char* text, int s
             text[0] = text[1] = 0;
         }
         MDB_fmt_label(text + 1, size - 1, flags);
-    } else {
+    } else if (!told || (out.Seen() & MDB_TEXT_CONTROL) || (flags & (MDB_FMT_SECOND_ONLY | MDB_FMT_AFTER_MARKED))) {
         MDB_fmt_label(text, size, flags);
+    } else if (seen) {
+        // A text without control bytes that takes no part of itself is its own format.
+        *seen = out.Seen();
     }
     if (end) *end = after;
     return MDB_OK;
@@ -619,6 +641,11 @@ void singleBytesToUtf8(const UiPage_t& p, char* text, std::size_t length, int si
 }
 
 } // namespace
+
+bool MDB_label_ui_keeps_ascii(const MDB_map_type* map)
+{
+    return map && uiPage(map->lbl.code_page).keepsAscii;
+}
 
 void MDB_label_to_ui_text(const MDB_map_type* map, char* text, int size)
 {

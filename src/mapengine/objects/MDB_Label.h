@@ -39,10 +39,15 @@ enum : int {
     MDB_LBL_KIND_ROAD_SEGMENT = 7,
 };
 
+// What a text read holds, as far as its reading tells: a byte below 0x20, a byte of 0x80 or
+// above (bits of a set; both when it cannot tell).
+enum : std::uint8_t { MDB_TEXT_CONTROL = 1, MDB_TEXT_HIGH = 2 };
+
 // Reads and formats the text at a label offset; *end receives the file position after the
-// label, its escape payloads and (with MDB_LBLF_MULTILINGUAL) its multilingual form.
+// label, its escape payloads and (with MDB_LBLF_MULTILINGUAL) its multilingual form; *seen what
+// the text holds (0: plain ASCII that formatting left as it was).
 int MDB_lbl_read_text(MDB_map_type* map, std::uint32_t offset, char* text, int size, std::uint32_t flags,
-                      std::uint32_t* end = nullptr);
+                      std::uint32_t* end = nullptr, std::uint8_t* seen = nullptr);
 
 // Expands the word-table bytes of a decoded compressed label in place.
 int MDB_lbl_expand_words(MDB_map_type* map, char* text, int size);
@@ -53,5 +58,8 @@ int MDB_sixbit_char(int code, char* ch);
 // Converts a label in the map's code page into the user-interface text (UTF-8) in place; the
 // result is cut at a character boundary to fit size.
 void MDB_label_to_ui_text(const MDB_map_type* map, char* text, int size);
+// Whether the map's code page keeps ASCII as it is in user-interface text (a plain ASCII label
+// is then its own).
+bool MDB_label_ui_keeps_ascii(const MDB_map_type* map);
 
 #endif

@@ -404,7 +404,11 @@ int MDB_point_ml_label(MDB_map_type* map, std::uint32_t list_position, std::uint
     return MDB_OK;
 }
 
-int MDB_read_label(MDB_map_type* map, void* object, int kind, char* text, int size, std::uint32_t flags)
+namespace {
+
+// MDB_read_label; keepsAscii: whether the map's code page keeps ASCII (null: looked up when
+// needed).
+int readLabel(MDB_map_type* map, void* object, int kind, char* text, int size, std::uint32_t flags, const bool* keepsAscii)
 {
     if (!map || !object) return MDB_BAD_DATA;
     const bool useCaller = text && size >= kWork;
@@ -420,24 +424,53 @@ int MDB_read_label(MDB_map_type* map, void* object, int kind, char* text, int si
     if (!text || size <= 0) return st;
     const bool multilingual = flags & MDB_LBLF_MULTILINGUAL;
     const std::uint32_t readFlags = multilingual ? MDB_LBLF_MULTILINGUAL : (flags | typeFlags);
-    if (st == MDB_OK) st = MDB_lbl_read_text(map, label, buf, cap, readFlags);
+    std::uint8_t seen = MDB_TEXT_CONTROL | MDB_TEXT_HIGH;
+    if (st == MDB_OK) st = MDB_lbl_read_text(map, label, buf, cap, readFlags, nullptr, &seen);
     if (st != MDB_OK) buf[0] = buf[1] = 0;
     char* body = multilingual ? buf + 1 : buf;
     const int bodyCap = multilingual ? cap - 1 : cap;
-    if (!plainText(map, body, kind, type, label, flags)) adjustText(map, body, bodyCap, kind, type, subtype, label, st, flags);
+    if (!plainText(map, body, kind, type, label, flags)) {
+        adjustText(map, body, bodyCap, kind, type, subtype, label, st, flags);
+        seen = MDB_TEXT_CONTROL | MDB_TEXT_HIGH;
+    }
     // Base characters are those of the map's code page: taken before the text leaves it.
     if (st == MDB_OK && (flags & MDB_LBLF_BASE_CHARS))
         if (const MDB_srt_type* srt = MDB_map_srt(map))
             for (char* p = body; *p; ++p)
                 *p = static_cast<char>(MDB_srt_base_char(srt, static_cast<unsigned char>(*p)));
-    if (flags & MDB_LBLF_UI_TEXT) MDB_label_to_ui_text(map, body, bodyCap);
+    // Plain ASCII read as it stands is its own user-interface text where the code page keeps it.
+    const bool ascii = st == MDB_OK && seen == 0 && !(flags & MDB_LBLF_BASE_CHARS) &&
+                       (keepsAscii ? *keepsAscii : MDB_label_ui_keeps_ascii(map));
+    if ((flags & MDB_LBLF_UI_TEXT) && !ascii) MDB_label_to_ui_text(map, body, bodyCap);
     if (st == MDB_OK && (flags & MDB_LBLF_DIRECTION) && kind == MDB_LBL_KIND_LINE && !multilingual)
         MDB_lbl_add_direction(map, static_cast<const MDB_line_type*>(object), body, bodyCap);
     if (!useCaller) {
         const int total = multilingual ? 1 + static_cast<int>(std::strlen(body)) + 1 : static_cast<int>(std::strlen(body)) + 1;
-        const int n = std::min(total, size);
+        int n = std::min(total, size);
+        // Cut to the caller's size: UTF-8 before the character that does not fit, never inside.
+        if (n < total && (flags & MDB_LBLF_UI_TEXT))
+            while (n - 1 > (multilingual ? 1 : 0) && (static_cast<unsigned char>(buf[n - 1]) & 0xC0) == 0x80) --n;
         std::memcpy(text, buf, static_cast<std::size_t>(n));
         text[n - 1] = 0;
     }
     return st;
+}
+
+} // namespace
+
+int MDB_read_label(MDB_map_type* map, void* object, int kind, char* text, int size, std::uint32_t flags)
+{
+    return readLabel(map, object, kind, text, size, flags, nullptr);
+}
+
+int MDB_read_point_labels(MDB_map_type* map, MDB_point_type* points, std::size_t count, char* text, int size,
+                          std::uint32_t flags, const std::function<bool(std::size_t, int)>& take)
+{
+    if (!map || !points || !text || size < kWork) return MDB_BAD_DATA;
+    const bool keepsAscii = MDB_label_ui_keeps_ascii(map);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int st = readLabel(map, &points[i], MDB_LBL_KIND_POINT, text, size, flags, &keepsAscii);
+        if (!take(i, st)) return st;
+    }
+    return MDB_OK;
 }

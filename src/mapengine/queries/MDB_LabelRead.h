@@ -5,7 +5,9 @@
 
 #include "mapengine/objects/MDB_Label.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // A road given by its NET road offset (kind 3).
 struct MDB_road_label_rec_type {
@@ -26,6 +28,14 @@ struct MDB_road_seg_rec_type {
 // byte and then the text). A null text or a size of 0 only resolves the label offset into the
 // object record. Status 0, 3 for an absent label, 1 bad data, 2 too many escapes.
 int MDB_read_label(MDB_map_type* map, void* object, int kind, char* text, int size, std::uint32_t flags);
+
+// The labels of a batch of points of one map, each as MDB_read_label gives it (kind
+// MDB_LBL_KIND_POINT) into text, a buffer of size bytes of at least the engine's working size
+// (152); the map's code page looked up once for the batch. take(i, status) is called for each
+// point in turn with its label in text; false from it ends the batch with that status. Status
+// 0, or 1 for a null map, points or text or a smaller buffer.
+int MDB_read_point_labels(MDB_map_type* map, MDB_point_type* points, std::size_t count, char* text, int size,
+                          std::uint32_t flags, const std::function<bool(std::size_t, int)>& take);
 
 // Whether a road label is fit to show: kind is the road's label kind value, number the label's
 // place among the road's labels.

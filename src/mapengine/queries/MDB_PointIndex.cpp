@@ -151,14 +151,25 @@ const char* MDB_point_index_name(const MDB_point_index_type& index, std::size_t 
     return index.name_bytes.c_str() + names[entry];
 }
 
-void MDB_point_index_keep_name(MDB_point_index_type* index, std::size_t group, std::size_t entry, const std::string& name)
+void MDB_point_index_keep_name(MDB_point_index_type* index, std::size_t group, std::size_t entry, std::string_view name)
 {
     if (!index || group >= index->groups.size()) return;
     MDB_point_group_type& g = index->groups[group];
+    name = name.substr(0, name.find('\0'));
     if (entry >= g.names.size() || index->name_bytes.size() >= MDB_POINT_NO_NAME - name.size() - 1) return;
+    // A first search keeps some dozens of names: room for them at once.
+    if (index->name_bytes.capacity() < 1024) index->name_bytes.reserve(1024);
     g.names[entry] = static_cast<std::uint32_t>(index->name_bytes.size());
-    index->name_bytes.append(name, 0, std::min(name.find('\0'), name.size()));
-    index->name_bytes.push_back('\0');
+    index->name_bytes.append(name).push_back('\0');
+}
+
+bool MDB_point_index_keep_name_at(MDB_point_index_type* index, std::size_t group, std::size_t entry, std::size_t start)
+{
+    if (!index || group >= index->groups.size() || entry >= index->groups[group].names.size()) return false;
+    const std::string& bytes = index->name_bytes;
+    if (start >= bytes.size() || start >= MDB_POINT_NO_NAME || (start > 0 && bytes[start - 1] != '\0')) return false;
+    index->groups[group].names[entry] = static_cast<std::uint32_t>(start);
+    return true;
 }
 
 void MDB_point_index_forget_names(MDB_point_index_type* index)

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct MDB_point_entry_type {
@@ -59,7 +60,11 @@ bool MDB_point_index_build(const std::vector<MDB_point_type>& points, MDB_point_
 const char* MDB_point_index_name(const MDB_point_index_type& index, std::size_t group, std::size_t entry);
 
 // Keeps the name of an entry (up to a NUL in it) for the searches after this one.
-void MDB_point_index_keep_name(MDB_point_index_type* index, std::size_t group, std::size_t entry, const std::string& name);
+void MDB_point_index_keep_name(MDB_point_index_type* index, std::size_t group, std::size_t entry, std::string_view name);
+
+// Keeps, as the name of an entry, the one that starts at start in the index's name bytes (put
+// there by the caller, ended by a NUL); false, keeping nothing, when no such name lies there.
+bool MDB_point_index_keep_name_at(MDB_point_index_type* index, std::size_t group, std::size_t entry, std::size_t start);
 
 // Forgets every kept name.
 void MDB_point_index_forget_names(MDB_point_index_type* index);
