@@ -1010,7 +1010,9 @@ public:
 
     // Asks for a node's record (or, without a hint and with table, its table entry) ahead of
     // its read: the work in between hides the wait for memory.
-    void prefetch(const MDB_search_ctx_type* ctx, std::uint32_t ref, std::uint32_t hint, bool table = true) const
+    // (Always inlined: a call of it has no effect the compiler sees, and GCC drops such calls.)
+    [[gnu::always_inline]] void prefetch(const MDB_search_ctx_type* ctx, std::uint32_t ref, std::uint32_t hint,
+                                         bool table = true) const
     {
         const std::uint32_t map_no = searchRefMap(ctx, ref);
         if (map_no >= stores_.size() || !stores_[map_no]) return;
@@ -1026,6 +1028,13 @@ public:
         if (!table || store.table.empty()) return;
         const std::uint32_t mask = static_cast<std::uint32_t>(store.table.size() - 1);
         __builtin_prefetch(store.table.data() + (SearchStore_t::hash(searchRefId(ctx, ref)) & mask));
+    }
+
+    // Asks for a node's table entry ahead of its look-up (its map's nodes taken in first): a run
+    // of look-ups asked for together waits for memory once.
+    void ask(MDB_search_ctx_type* ctx, std::uint32_t ref)
+    {
+        if (storeOf(ctx, searchRefMap(ctx, ref))) prefetch(ctx, ref, kSearchNoHead);
     }
 
     // The position of a node's header (for the keys of the states that reach it) and where its
@@ -1824,6 +1833,7 @@ struct SearchLegs_t {
     void legsOut(SearchNodeCache_t& legNodes, const MDB_road_pos_type* end_pos, std::vector<MDB_route_leg_type>* legs)
     {
         legs->assign(nodes.size(), MDB_route_leg_type{});
+        for (const SearchLegNode_t& n : nodes) legNodes.ask(ctx, n.ref);
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             MDB_route_leg_type& l = (*legs)[i];
             MDB_rte_map_type* slot = MDB_route_map_get(ctx, searchRefMap(ctx, nodes[i].ref));
@@ -1840,6 +1850,7 @@ struct SearchLegs_t {
             MDB_position_type at;
             std::uint32_t record = kSearchNoHead;
             if (slot && legNodes.position(ctx, searchRefMap(ctx, nodes[i].ref), l.node, &at, &record) == MDB_OK) l.pos = at;
+            legNodes.prefetch(ctx, nodes[i].ref, record, false);  // (for the turns)
         }
     }
 
