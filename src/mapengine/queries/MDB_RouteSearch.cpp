@@ -363,17 +363,19 @@ bool searchCostKey(const MDB_search_ctx_type* ctx, const MDB_rte_map_type* slot,
     const MDB_rte_cfg_type& c = MDB_rte_cfg_or_default(ctx->cfg);
     if ((c.chain_crossing_costs != 0 && c.crossing_level != 0) || slot == ctx->cost.bridge) return false;
     const MDB_route_ctx_type& cost = ctx->cost;
+    const std::uint32_t settings[] = {
+        std::uint32_t{c.fastest}, std::uint32_t{c.allow_u_turns}, c.road_change_cost, c.turn_factor, c.crossing_unit,
+        std::uint32_t{c.crossing_class}, std::uint32_t{c.vehicle_type}, std::uint32_t{c.avoid_carpool},
+        static_cast<std::uint32_t>(c.restricted_access_penalty), std::uint32_t{c.toll_factor}, std::uint32_t{c.avoid_flagged_roads},
+        std::uint32_t{c.bridge_factor}, std::uint32_t{c.unpaved_factor}, std::uint32_t{c.avoid_major_roads},
+        std::uint32_t{c.class_drop_length}, std::uint32_t{c.distance_class_costs}, std::uint32_t{c.soft_cost_shift},
+        slot ? slot->flags & MDB_SLOT_LEFT_HAND : 0u, std::uint32_t{1}};
+    static_assert(sizeof settings / sizeof settings[0] + 3 * MDB_ROAD_CLASSES <= mdb_search_store::kSearchCostKeyWords,
+                  "the key holds every setting and per-class value");
     mdb_search_store::SearchCostKey_t& k = *key;
     k.fill(0);
     std::size_t i = 0;
-    for (const std::uint32_t v :
-         {std::uint32_t{c.fastest}, std::uint32_t{c.allow_u_turns}, c.road_change_cost, c.turn_factor, c.crossing_unit,
-          std::uint32_t{c.crossing_class}, std::uint32_t{c.vehicle_type}, std::uint32_t{c.avoid_carpool},
-          static_cast<std::uint32_t>(c.restricted_access_penalty), std::uint32_t{c.toll_factor}, std::uint32_t{c.avoid_flagged_roads},
-          std::uint32_t{c.bridge_factor}, std::uint32_t{c.unpaved_factor}, std::uint32_t{c.avoid_major_roads},
-          std::uint32_t{c.class_drop_length}, std::uint32_t{c.distance_class_costs}, std::uint32_t{c.soft_cost_shift},
-          slot ? slot->flags & MDB_SLOT_LEFT_HAND : 0u, std::uint32_t{1}})
-        k[i++] = v;
+    for (const std::uint32_t v : settings) k[i++] = v;
     for (int g = 0; g < MDB_ROAD_CLASSES; ++g) {
         k[i++] = cost.class_speed_ms[g];
         k[i++] = cost.class_time_factor[g];
