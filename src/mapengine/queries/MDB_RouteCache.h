@@ -9,6 +9,7 @@
 #include "mapengine/queries/MDB_RouteSearch.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,14 +27,37 @@ constexpr std::size_t kSearchFirstSlots = 64;
 constexpr std::size_t kSearchFirstArenaBytes = 16384;
 
 // A decoded node's record in its map's arena: this head, then its own links, then what the
-// searches learnt of each link's target (SearchTarget_t), then its restriction records, all in
-// one run of memory, so that an expansion touches a few neighbouring cache lines, which can be
-// asked for ahead.
+// searches learnt of each link's target (SearchTarget_t), then the costs kept for the node
+// (SearchCostMemo below), then its restriction records, all in one run of memory, so that an
+// expansion touches a few neighbouring cache lines, which can be asked for ahead.
 struct SearchStoreHead_t {
     MDB_node_type node;
     std::uint8_t count;
     std::uint8_t ban_count;
+    std::uint32_t cost_gen = 0;  // the store's cost_gen its kept costs were taken under
 };
+
+// The costs kept for a node, as 32-bit words: each own link's cost taken forward, then each
+// one's taken backward, then (for a node of at most kSearchConnMemoLinks links) the cost of
+// passing the node from link a to link b at a * count + b. A word is unknown or closed (the
+// link, or the turn, may not be taken), or the cost itself; costs from kSearchMemoClosed - 1 on
+// are not kept (they are taken again each time).
+namespace SearchCostMemo {
+constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
+constexpr std::uint32_t kClosed = 0xFFFFFFFEu;
+constexpr int kConnLinks = 8;
+inline std::size_t words(int count)
+{
+    const std::size_t n = static_cast<std::size_t>(count);
+    return 2 * n + (count <= kConnLinks ? n * n : 0);
+}
+} // namespace SearchCostMemo
+
+// What the kept costs are taken from, beside the links: the configuration's cost settings, the
+// per-class values derived from them and how the calculation has the node's map. Kept costs
+// hold while it stays the same.
+constexpr std::size_t kSearchCostKeyWords = 44;
+using SearchCostKey_t = std::array<std::uint32_t, kSearchCostKeyWords>;
 
 // A link's target as the searches found it: its position (latitude kSearchUnknownLat until
 // looked up) and its record in the arena (kSearchNoHead until it is decoded).
@@ -57,6 +81,10 @@ struct SearchStore_t {
     std::vector<SearchStoreSlot_t> table;  // open addressing, a power of two long (or empty)
     std::uint32_t used = 0;
     std::vector<unsigned char> arena;  // the decoded nodes' records, by byte offset (a multiple of 8)
+    // The key the nodes' kept costs hold for, and its generation: a search under another key
+    // moves it on, and a record of an older generation forgets its costs when next read.
+    SearchCostKey_t cost_key{};
+    std::uint32_t cost_gen = 0;
 
     // Node ids are offsets in the node section: neighbours differ in their low bits by small
     // steps, often by multiples of a power of two. Every bit of the id is mixed into the low
@@ -83,12 +111,12 @@ struct SearchStore_t {
         }
     }
 
-    // A record's parts: head, links, targets and restriction records in this order.
+    // A record's parts: head, links, targets, kept costs and restriction records in this order.
     static constexpr std::size_t kHeadBytes = (sizeof(SearchStoreHead_t) + 7) & ~std::size_t{7};
     static std::size_t recordBytes(int count, int ban_count)
     {
         const std::size_t n = static_cast<std::size_t>(count);
-        return (kHeadBytes + n * (sizeof(MDB_link_type) + sizeof(SearchTarget_t)) +
+        return (kHeadBytes + n * (sizeof(MDB_link_type) + sizeof(SearchTarget_t)) + SearchCostMemo::words(count) * 4 +
                 static_cast<std::size_t>(ban_count) * sizeof(MDB_restr_type) + 7) & ~std::size_t{7};
     }
     SearchStoreHead_t* head(std::uint32_t at) { return reinterpret_cast<SearchStoreHead_t*>(arena.data() + at); }
@@ -97,10 +125,14 @@ struct SearchStore_t {
     {
         return reinterpret_cast<SearchTarget_t*>(arena.data() + at + kHeadBytes + static_cast<std::size_t>(count) * sizeof(MDB_link_type));
     }
+    std::uint32_t* memo(std::uint32_t at, int count)
+    {
+        return reinterpret_cast<std::uint32_t*>(arena.data() + at + kHeadBytes +
+                                                static_cast<std::size_t>(count) * (sizeof(MDB_link_type) + sizeof(SearchTarget_t)));
+    }
     MDB_restr_type* bans(std::uint32_t at, int count)
     {
-        return reinterpret_cast<MDB_restr_type*>(arena.data() + at + kHeadBytes +
-                                                 static_cast<std::size_t>(count) * (sizeof(MDB_link_type) + sizeof(SearchTarget_t)));
+        return reinterpret_cast<MDB_restr_type*>(reinterpret_cast<unsigned char*>(memo(at, count)) + SearchCostMemo::words(count) * 4);
     }
     // The record of node id at a byte offset a search was given for it (null when it is not
     // that node's: an offset from before the arena was emptied).

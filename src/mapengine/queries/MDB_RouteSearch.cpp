@@ -17,6 +17,7 @@
 #include "mapengine/network/MDB_RouteTime.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
@@ -49,6 +50,9 @@ struct SearchNodeInfo_t {
     // cache per target): a target that cannot be read has latitude kSearchUnreadLat, one not
     // looked up yet kSearchUnknownLat.
     mdb_search_store::SearchTarget_t* targets = nullptr;
+    // The costs the node cache keeps for the node (mdb_search_store::SearchCostMemo; null: none
+    // are kept, each is taken when asked for).
+    std::uint32_t* memo = nullptr;
     std::uint16_t link_map[kSearchLinks];  // from own on
     int count = 0;
     int own = 0;  // links of the node itself; the rest were appended
@@ -250,28 +254,39 @@ std::int64_t searchBans(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& 
     return worst;
 }
 
+// The cost of a link l of the node taken by a side on the given level (reverse: the backward
+// side), without turn, road change or crossing (those are the connection's): false when the
+// link is closed.
+bool searchLinkCostTaken(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, const MDB_link_type& l, bool reverse,
+                         int sideLevel, std::uint32_t* cost)
+{
+    MDB_link_cost_in_type in;
+    in.slot = info.slot;
+    in.node = static_cast<std::uint32_t>(info.node.id);
+    in.link = &l;
+    in.node_links = info.links;
+    in.node_link_count = 0;
+    in.arriving_road = l.road;
+    in.arriving_class = MDB_link_class(l);
+    in.arriving_level = MDB_link_road_level(l);
+    in.arriving_heading = l.heading;
+    in.side_level = sideLevel;
+    in.reverse = reverse;
+    in.u_turn_allowed_here = true;
+    MDB_link_cost_out_type out;
+    if (MDB_link_cost(&ctx->cost, &in, &out) != MDB_OK) return false;
+    *cost = out.total();
+    return true;
+}
+
 // The cost of the node's own link l taken by a side on the given level, its class taken as cls.
 std::uint64_t searchOwnLinkCost(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, const MDB_link_type& l, int cls,
                                 bool reverse, int sideLevel)
 {
     MDB_link_type copy = l;
     copy.flags = (copy.flags & ~(std::uint32_t{7} << MDB_LINK_CLASS_SHIFT)) | (static_cast<std::uint32_t>(cls & 7) << MDB_LINK_CLASS_SHIFT);
-    MDB_link_cost_in_type in;
-    in.slot = info.slot;
-    in.node = static_cast<std::uint32_t>(info.node.id);
-    in.link = &copy;
-    in.node_links = info.links;
-    in.node_link_count = 0;
-    in.arriving_road = copy.road;
-    in.arriving_class = cls;
-    in.arriving_level = MDB_link_road_level(copy);
-    in.arriving_heading = copy.heading;
-    in.side_level = sideLevel;
-    in.reverse = reverse;
-    in.u_turn_allowed_here = true;
-    MDB_link_cost_out_type out;
-    if (MDB_link_cost(&ctx->cost, &in, &out) != MDB_OK) return 0;
-    return out.total();
+    std::uint32_t cost = 0;
+    return searchLinkCostTaken(ctx, info, copy, reverse, sideLevel, &cost) ? cost : 0;
 }
 
 // The change of cost that a class override at the node makes for the route arriving by link in
@@ -336,6 +351,107 @@ bool searchConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info,
     c = std::min(c, MDB_soft_cost_cap(cfg, base));
     *cost = static_cast<std::uint32_t>(std::min<std::uint64_t>(c, kSearchInf - 1));
     return true;
+}
+
+// The key of the costs the node cache keeps for the nodes of a map (mdb_search_store): every
+// setting and per-class value the link, turn, crossing and soft costs are taken from, and
+// whether the map is the bridge map and drives on the left. false when this search keeps no
+// costs for the map: in the bridge map, and with chain crossing costs (they depend on the
+// side's level).
+bool searchCostKey(const MDB_search_ctx_type* ctx, const MDB_rte_map_type* slot, mdb_search_store::SearchCostKey_t* key)
+{
+    const MDB_rte_cfg_type& c = MDB_rte_cfg_or_default(ctx->cfg);
+    if ((c.chain_crossing_costs != 0 && c.crossing_level != 0) || slot == ctx->cost.bridge) return false;
+    const MDB_route_ctx_type& cost = ctx->cost;
+    const std::uint32_t settings[] = {
+        std::uint32_t{c.fastest}, std::uint32_t{c.allow_u_turns}, c.road_change_cost, c.turn_factor, c.crossing_unit,
+        std::uint32_t{c.crossing_class}, std::uint32_t{c.vehicle_type}, std::uint32_t{c.avoid_carpool},
+        static_cast<std::uint32_t>(c.restricted_access_penalty), std::uint32_t{c.toll_factor}, std::uint32_t{c.avoid_flagged_roads},
+        std::uint32_t{c.bridge_factor}, std::uint32_t{c.unpaved_factor}, std::uint32_t{c.avoid_major_roads},
+        std::uint32_t{c.class_drop_length}, std::uint32_t{c.distance_class_costs}, std::uint32_t{c.soft_cost_shift},
+        slot ? slot->flags & MDB_SLOT_LEFT_HAND : 0u, std::uint32_t{1}};
+    static_assert(sizeof settings / sizeof settings[0] + 3 * MDB_ROAD_CLASSES <= mdb_search_store::kSearchCostKeyWords,
+                  "the key holds every setting and per-class value");
+    mdb_search_store::SearchCostKey_t& k = *key;
+    k.fill(0);
+    std::size_t i = 0;
+    for (const std::uint32_t v : settings) k[i++] = v;
+    for (int g = 0; g < MDB_ROAD_CLASSES; ++g) {
+        k[i++] = cost.class_speed_ms[g];
+        k[i++] = cost.class_time_factor[g];
+        k[i++] = cost.class_length_ratio[g];
+    }
+    return true;
+}
+
+// A kept cost word's answer (false: unknown), and the word kept for a cost just taken.
+bool searchMemoAnswer(std::uint32_t word, bool* open, std::uint32_t* cost)
+{
+    if (word == mdb_search_store::SearchCostMemo::kUnknown) return false;
+    *open = word != mdb_search_store::SearchCostMemo::kClosed;
+    if (*open) *cost = word;
+    return true;
+}
+void searchMemoKeep(std::uint32_t* word, bool open, std::uint32_t cost)
+{
+    if (!open) {
+        *word = mdb_search_store::SearchCostMemo::kClosed;
+    } else if (cost < mdb_search_store::SearchCostMemo::kClosed - 1) {
+        *word = cost;
+    }
+}
+
+#ifndef NDEBUG
+// Debug builds check every kept cost against the cost taken afresh: a setting the key leaves
+// out would show here.
+void searchMemoCheck(bool keptOpen, std::uint32_t kept, bool open, std::uint32_t cost)
+{
+    if (keptOpen != open || (open && kept != cost)) {
+        std::fprintf(stderr, "route search: a kept cost (%u, %d) differs from its cost (%u, %d)\n", kept, keptOpen ? 1 : 0, cost,
+                     open ? 1 : 0);
+        std::abort();
+    }
+}
+#endif
+
+// A cost through a kept word (null: none kept): the word's answer when it has one, else the
+// cost take(&cost) answers, kept. false: closed.
+template <typename Take>
+bool searchThroughMemo(std::uint32_t* word, std::uint32_t* cost, Take take)
+{
+    bool open = false;
+    if (word && searchMemoAnswer(*word, &open, cost)) {
+#ifndef NDEBUG
+        std::uint32_t fresh = 0;
+        const bool freshOpen = take(&fresh);
+        searchMemoCheck(open, *cost, freshOpen, fresh);
+#endif
+        if (!open) *cost = 0;
+        return open;
+    }
+    *cost = 0;
+    open = take(cost);
+    if (word) searchMemoKeep(word, open, *cost);
+    return open;
+}
+
+// The cost of the node's own link k taken by a side on the given level, through the node's
+// kept costs: false when the link is closed.
+bool searchLinkCost(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, int k, bool reverse, int sideLevel,
+                    std::uint32_t* cost)
+{
+    std::uint32_t* word = info.memo && k < info.own ? info.memo + (reverse ? info.own : 0) + k : nullptr;
+    return searchThroughMemo(word, cost, [&](std::uint32_t* c) { return searchLinkCostTaken(ctx, info, info.links[k], reverse, sideLevel, c); });
+}
+
+// searchConnect through the node's kept costs.
+bool searchConnectKept(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, int a, int b, std::uint32_t* cost)
+{
+    const int n = info.own;
+    std::uint32_t* word = info.memo && n <= mdb_search_store::SearchCostMemo::kConnLinks && a >= 0 && b >= 0 && a < n && b < n
+                              ? info.memo + 2 * n + a * n + b
+                              : nullptr;
+    return searchThroughMemo(word, cost, [&](std::uint32_t* c) { return searchConnect(ctx, info, a, b, c); });
 }
 
 // Closed records, hashed by node reference. The reference's low bits are a byte offset within
@@ -834,6 +950,7 @@ int searchPendingRules(MDB_search_ctx_type* ctx, int s)
 using mdb_search_store::SearchStore_t;
 using mdb_search_store::SearchStoreSlot_t;
 using mdb_search_store::SearchStoreHead_t;
+using mdb_search_store::SearchCostKey_t;
 using mdb_search_store::kSearchNoHead;
 using mdb_search_store::kSearchLocalCacheBytes;
 using mdb_search_store::kSearchFirstArenaBytes;
@@ -870,15 +987,17 @@ public:
             info->slot = MDB_route_map_get(ctx, map_no);
             info->map_no = static_cast<std::uint16_t>(map_no);
             info->node = h->node;
-            info->q = MDB_node_query_type{};
+            // (Nothing reads the rest of a kept node's query: its links and records are here.)
             info->q.id = h->node.id;
             info->own = info->count = h->count;
             info->ban_count = h->ban_count;
             info->links = store->links(at);
             info->targets = store->targets(at, h->count);
             info->bans = store->bans(at, h->count);
+            info->memo = memoOf(map_no, store, at, h);
         } else {
             info->targets = nullptr;
+            info->memo = nullptr;
             if (int st = searchReadNode(ctx, ref, 0, info, false)) return st;
             if (keepIt) keep(store, id, info);
         }
@@ -887,9 +1006,15 @@ public:
         return edgeLinks(ctx, ref, info, side, state_level);
     }
 
+    // The search's own node cache keeps the costs it takes at the nodes it expands (for its
+    // maps with the key of this search's costs); the others leave them alone.
+    void keepCosts() { costs_ = true; }
+
     // Asks for a node's record (or, without a hint and with table, its table entry) ahead of
     // its read: the work in between hides the wait for memory.
-    void prefetch(const MDB_search_ctx_type* ctx, std::uint32_t ref, std::uint32_t hint, bool table = true) const
+    // (Always inlined: a call of it has no effect the compiler sees, and GCC drops such calls.)
+    [[gnu::always_inline]] void prefetch(const MDB_search_ctx_type* ctx, std::uint32_t ref, std::uint32_t hint,
+                                         bool table = true) const
     {
         const std::uint32_t map_no = searchRefMap(ctx, ref);
         if (map_no >= stores_.size() || !stores_[map_no]) return;
@@ -905,6 +1030,13 @@ public:
         if (!table || store.table.empty()) return;
         const std::uint32_t mask = static_cast<std::uint32_t>(store.table.size() - 1);
         __builtin_prefetch(store.table.data() + (SearchStore_t::hash(searchRefId(ctx, ref)) & mask));
+    }
+
+    // Asks for a node's table entry ahead of its look-up (its map's nodes taken in first): a run
+    // of look-ups asked for together waits for memory once.
+    void ask(MDB_search_ctx_type* ctx, std::uint32_t ref)
+    {
+        if (storeOf(ctx, searchRefMap(ctx, ref))) prefetch(ctx, ref, kSearchNoHead);
     }
 
     // The position of a node's header (for the keys of the states that reach it) and where its
@@ -949,7 +1081,11 @@ public:
 private:
     SearchStore_t* storeOf(MDB_search_ctx_type* ctx, std::uint32_t map_no)
     {
-        if (map_no < stores_.size() && stores_[map_no]) return stores_[map_no];
+        return map_no < stores_.size() && stores_[map_no] ? stores_[map_no] : openStore(ctx, map_no);
+    }
+
+    SearchStore_t* openStore(MDB_search_ctx_type* ctx, std::uint32_t map_no)
+    {
         MDB_rte_map_type* slot = MDB_route_map_get(ctx, map_no);
         if (!slot || !slot->map) return nullptr;
         if (!cache_) {
@@ -964,9 +1100,34 @@ private:
         const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
         // The links' classes depend on the alternative class set only where the map has them.
         const std::uint8_t alt = (slot->map->nod.flags & 0x4000) ? cfg.alt_class_set : 0;
-        if (stores_.size() <= map_no) stores_.resize(map_no + 1, nullptr);
-        stores_[map_no] = cache_->storeFor(slot, alt);
-        return stores_[map_no];
+        if (stores_.size() <= map_no) {
+            stores_.resize(map_no + 1, nullptr);
+            memo_.resize(map_no + 1, 0);
+        }
+        SearchStore_t* store = cache_->storeFor(slot, alt);
+        stores_[map_no] = store;
+        // The costs kept for the map's nodes hold for this search when its key is theirs; under
+        // another key they are taken afresh (the store's generation moves on).
+        SearchCostKey_t key;
+        memo_[map_no] = costs_ && searchCostKey(ctx, slot, &key) ? 1 : 0;
+        if (memo_[map_no] && key != store->cost_key) {
+            store->cost_key = key;
+            ++store->cost_gen;
+        }
+        return store;
+    }
+
+    // The kept costs of a node's record for this search (null when the map keeps none for it),
+    // forgotten first when they were kept under another key.
+    std::uint32_t* memoOf(std::uint32_t map_no, SearchStore_t* store, std::uint32_t at, SearchStoreHead_t* h)
+    {
+        if (!memo_[map_no]) return nullptr;
+        std::uint32_t* memo = store->memo(at, h->count);
+        if (h->cost_gen != store->cost_gen) {
+            std::fill_n(memo, mdb_search_store::SearchCostMemo::words(h->count), mdb_search_store::SearchCostMemo::kUnknown);
+            h->cost_gen = store->cost_gen;
+        }
+        return memo;
     }
 
     // Record offsets handed out during this search hold while nothing kept was dropped.
@@ -993,6 +1154,9 @@ private:
             std::uninitialized_copy_n(info.links, info.own, store->links(at));
             std::uninitialized_fill_n(store->targets(at, h->count), info.own,
                                       mdb_search_store::SearchTarget_t{{kSearchUnknownLat, 0}, kSearchNoHead});
+            std::uninitialized_fill_n(store->memo(at, h->count), mdb_search_store::SearchCostMemo::words(h->count),
+                                      mdb_search_store::SearchCostMemo::kUnknown);
+            h->cost_gen = store->cost_gen;
             std::uninitialized_copy_n(info.bans, info.ban_count, store->bans(at, h->count));
             e.head = at;
             e.pos = info.node.pos;
@@ -1000,10 +1164,12 @@ private:
             infoOut->links = store->links(at);
             infoOut->targets = store->targets(at, h->count);
             infoOut->bans = store->bans(at, h->count);
+            infoOut->memo = memoOf(static_cast<std::uint32_t>(info.map_no), store, at, h);
         } catch (const std::bad_alloc&) {
             // Short of memory: what is kept goes, reads decode again.
             cache_->room(cache_->nodeBudget() + 1);
             infoOut->targets = nullptr;
+            infoOut->memo = nullptr;
         }
     }
 
@@ -1050,6 +1216,8 @@ private:
     MDB_route_cache_type* local_ = nullptr;
     std::uint32_t epoch_ = 0;  // the cache's when this search began to use it
     std::vector<SearchStore_t*> stores_;  // by map number
+    std::vector<std::uint8_t> memo_;      // by map number: 1 when its nodes' kept costs hold for this search
+    bool costs_ = false;
     std::unordered_map<std::uint64_t, std::pair<std::uint32_t, int>> edges_;
     std::vector<MDB_link_type> edge_links_;
     std::vector<std::uint16_t> edge_maps_;
@@ -1093,12 +1261,20 @@ struct SearchRun_t {
     // node when known) and the other side's settled states there. Reads the node when the
     // other side has one. via: the state is not settled yet, it is reached from closed record
     // from by link (length, flags, class byte, road).
+    // (Most nodes a side reaches are none the other side settled: the bits answer those here,
+    // without the call.)
     int meet(int s, std::uint32_t node, std::uint32_t cost, std::uint32_t prev, std::uint32_t road,
              std::uint32_t from, std::uint32_t self_closed, const MDB_link_type* via)
     {
+        return settled.maybe(1 - s, node) ? meetSettled(s, node, cost, prev, road, from, self_closed, via) : MDB_OK;
+    }
+
+    int meetSettled(int s, std::uint32_t node, std::uint32_t cost, std::uint32_t prev, std::uint32_t road,
+                    std::uint32_t from, std::uint32_t self_closed, const MDB_link_type* via)
+    {
         const int o = 1 - s;
         MDB_search_side_type& other = ctx->side[o];
-        if (!settled.maybe(o, node) || !searchClosedAny(ctx, other, node)) return MDB_OK;
+        if (!searchClosedAny(ctx, other, node)) return MDB_OK;
         // Meetings in the bridge map: when as many as max_meetings less one were recorded
         // there, the bridge map is closed (unless a side starts in it).
         const bool inBridge = ctx->bridge != 0xFFFF && searchRefMap(ctx, node) == ctx->bridge;
@@ -1123,7 +1299,7 @@ struct SearchRun_t {
             if (!searchStartListAllows(ctx, node, after)) continue;
             if (prev != MDB_NO_NODE && r.prev != MDB_NO_NODE) {
                 if (prev == r.prev && road == r.road && !cfg.allow_u_turns) continue;
-                if (!searchConnect(ctx, there, in, out, &conn)) continue;
+                if (!searchConnectKept(ctx, there, in, out, &conn)) continue;
                 ban = searchBans(ctx, there, before, in, after, out);
                 if (ban < 0) continue;
                 // The link leaving the meeting node belongs to the backward side, its cost
@@ -1268,26 +1444,13 @@ struct SearchRun_t {
                     if (s == kSearchBackward && (l.flags & 0x1)) continue;
                 }
                 if (arr >= 0 && k == arr && !cfg.allow_u_turns) continue;
-                MDB_link_cost_in_type in;
-                in.slot = here.slot;
-                in.node = static_cast<std::uint32_t>(here.node.id);
-                in.link = &l;
-                in.node_links = here.links;
-                in.node_link_count = 0;  // crossing costs are the connection's
-                in.arriving_road = l.road;  // road changes are the connection's
-                in.arriving_class = MDB_link_class(l);
-                in.arriving_level = MDB_link_road_level(l);
-                in.arriving_heading = l.heading;
-                in.side_level = side.level;
-                in.reverse = s == kSearchBackward;
-                in.u_turn_allowed_here = true;
-                MDB_link_cost_out_type out;
-                if (MDB_link_cost(&ctx->cost, &in, &out) != MDB_OK) continue;
-                cost += out.total();
+                std::uint32_t taken = 0;
+                if (!searchLinkCost(ctx, here, k, s == kSearchBackward, side.level, &taken)) continue;
+                cost += taken;
                 if (arr >= 0) {
                     std::uint32_t conn = 0;
-                    const bool ok = s == kSearchForward ? searchConnect(ctx, here, arr, k, &conn)
-                                                        : searchConnect(ctx, here, k, arr, &conn);
+                    const bool ok = s == kSearchForward ? searchConnectKept(ctx, here, arr, k, &conn)
+                                                        : searchConnectKept(ctx, here, k, arr, &conn);
                     if (!ok) continue;
                     cost += conn;
                     // A class override between the two roads: forward it changes the class of
@@ -1389,7 +1552,7 @@ struct SearchRun_t {
             for (int i = 0; i < 3; ++i)
                 if (side.ups >= row.count[i] && side.up_runs[i] < 255) ++side.up_runs[i];
         }
-        if (MDB_side_may_climb(ctx, s)) {
+        if (side.level < climbTop && MDB_side_may_climb(ctx, s)) {
             MDB_climb_level(ctx, s);
             if (ctx->stats) ctx->stats->top_level = std::max(ctx->stats->top_level, side.level);
         }
@@ -1448,6 +1611,7 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
     // Owned here: a map read that throws (a medium gone) takes the run's node buffers with it.
     const std::unique_ptr<SearchRun_t> run(new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}, {}, SearchSettledBits_t(ctx)});
     if (!run) return MDB_NO_ROOM;
+    run->nodes.keepCosts();
     int st = MDB_OK;
     for (int s = 0; s < 2 && st == MDB_OK; ++s) st = searchSeed(ctx, s);
     // The sides take turns of side_steps steps (half as many for a side that starts in the
@@ -1671,6 +1835,7 @@ struct SearchLegs_t {
     void legsOut(SearchNodeCache_t& legNodes, const MDB_road_pos_type* end_pos, std::vector<MDB_route_leg_type>* legs)
     {
         legs->assign(nodes.size(), MDB_route_leg_type{});
+        for (const SearchLegNode_t& n : nodes) legNodes.ask(ctx, n.ref);
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             MDB_route_leg_type& l = (*legs)[i];
             MDB_rte_map_type* slot = MDB_route_map_get(ctx, searchRefMap(ctx, nodes[i].ref));
@@ -1687,6 +1852,7 @@ struct SearchLegs_t {
             MDB_position_type at;
             std::uint32_t record = kSearchNoHead;
             if (slot && legNodes.position(ctx, searchRefMap(ctx, nodes[i].ref), l.node, &at, &record) == MDB_OK) l.pos = at;
+            legNodes.prefetch(ctx, nodes[i].ref, record, false);  // (for the turns)
         }
     }
 

@@ -101,6 +101,8 @@ public:
     // map and map-search callback.
     std::vector<bool> handed;
     MDB_route_maps_type extra;
+    // The decoded nodes kept across the routes (none: each run keeps its own).
+    MDB_route_cache_type* cache = nullptr;
 
     const std::vector<RnMap_t>& Planned() const { return planned_; }
     RouteMap_t& Map(std::size_t i) { return *maps_.at(i); }
@@ -158,6 +160,7 @@ public:
         req.leg_delay = legDelay;
         req.leg_delay_data = legDelayData;
         req.maps = extra;
+        req.cache = cache;
         run.status = MDB_route_driver(&req, &result);
         if (run.status != MDB_OK) return run;
         run.cost = result->cost;

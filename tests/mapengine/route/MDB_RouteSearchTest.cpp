@@ -594,6 +594,71 @@ TEST(RouteSearch, TravelSpeedsTimeTheRoute)
     EXPECT_EQ(plain.time, kept.time);
 }
 
+// A node cache kept across routes keeps the costs the searches took at its nodes: each setting
+// that goes into a link's or a turn's cost, changed between two routes over the same cache,
+// gives the route that a run of its own (with no cache) gives. Settings in turn, and back again.
+TEST(RouteSearch, ACacheKeptAcrossSettingsGivesEachSettingsOwnRoute)
+{
+    RoadNetwork_t net = Grid(7);
+    net.roads[3].access = 1;  // closed to cars
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    struct Setting_t {
+        const char* label;
+        void (*change)(MDB_rte_cfg_type&);
+    };
+    const Setting_t settings[] = {
+        {"fastest", [](MDB_rte_cfg_type& c) { c.fastest = 1; }},
+        {"shortest", [](MDB_rte_cfg_type& c) { c.fastest = 0; }},
+        {"no turn costs", [](MDB_rte_cfg_type& c) { c.turn_factor = 0; }},
+        {"soft costs unbounded", [](MDB_rte_cfg_type& c) { c.soft_cost_shift = 0; }},
+        {"dearer turns", [](MDB_rte_cfg_type& c) { c.turn_factor *= 8; c.soft_cost_shift = 0; }},
+        {"dearer road changes", [](MDB_rte_cfg_type& c) { c.road_change_cost = c.road_change_cost * 10 + 50; c.soft_cost_shift = 0; }},
+        {"crossings", [](MDB_rte_cfg_type& c) { c.crossing_unit = 400; c.crossing_class = 0; c.turn_factor = 0; c.soft_cost_shift = 0; }},
+        {"major roads avoided", [](MDB_rte_cfg_type& c) { c.avoid_major_roads = 1; }},
+        {"faster minor roads", [](MDB_rte_cfg_type& c) { c.search_speed[0] = c.search_speed[1] = 900; }},
+        {"shortest, class costs", [](MDB_rte_cfg_type& c) { c.fastest = 0; c.distance_class_costs = 1; }},
+        {"another vehicle", [](MDB_rte_cfg_type& c) { c.vehicle_type = 6; }},
+    };
+    std::vector<MDB_rte_cfg_type> cfgs;
+    for (const Setting_t& s : settings) {
+        MDB_rte_cfg_type cfg;
+        cfg.fastest = 1;
+        s.change(cfg);
+        ASSERT_EQ(MDB_OK, MDB_rte_cfg_check(&cfg)) << s.label;
+        cfgs.push_back(cfg);
+    }
+    const std::pair<std::uint32_t, std::uint32_t> pairs[] = {{0, 48}, {6, 42}, {45, 3}, {10, 38}};
+    MDB_route_cache_type* cache = MDB_route_cache_new(std::size_t{8} << 20);
+    ASSERT_NE(nullptr, cache);
+    std::set<std::size_t> differing;  // settings that change a route's cost from the first one's
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t k = 0; k < cfgs.size(); ++k) {
+            const std::size_t i = round == 0 ? k : cfgs.size() - 1 - k;
+            for (const auto& [from, to] : pairs) {
+                maps.cache = nullptr;
+                const RouteRun_t own = maps.RouteJunctions(from, to, &cfgs[i]);
+                maps.cache = cache;
+                const RouteRun_t kept = maps.RouteJunctions(from, to, &cfgs[i]);
+                ASSERT_EQ(MDB_OK, own.status) << settings[i].label;
+                ASSERT_EQ(MDB_OK, kept.status) << settings[i].label;
+                EXPECT_EQ(own.cost, kept.cost) << settings[i].label << ", " << from << " to " << to;
+                EXPECT_EQ(own.length, kept.length) << settings[i].label;
+                EXPECT_EQ(own.time, kept.time) << settings[i].label;
+                EXPECT_EQ(own.stats.settled, kept.stats.settled) << settings[i].label;
+                ASSERT_EQ(own.steps.size(), kept.steps.size()) << settings[i].label;
+                for (std::size_t j = 0; j < own.steps.size(); ++j) EXPECT_EQ(own.steps[j].node, kept.steps[j].node) << settings[i].label;
+                if (round == 0 && i > 0) {
+                    maps.cache = nullptr;
+                    if (maps.RouteJunctions(from, to, &cfgs[0]).cost != own.cost) differing.insert(i);
+                }
+            }
+        }
+    maps.cache = nullptr;
+    MDB_route_cache_free(cache);
+    // (The settings change the costs: else the test would show nothing.)
+    for (std::size_t i = 1; i < cfgs.size(); ++i) EXPECT_EQ(1u, differing.count(i)) << settings[i].label << " changes no route's cost";
+}
+
 // Ends on two stretches of one road that meet at a node of two links, each end free to go only
 // towards it: the route is that node alone, without a search, and the same as the search's
 // route. A third road at the node, or an end free to go either way, takes the search.
