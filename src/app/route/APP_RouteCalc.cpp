@@ -308,13 +308,14 @@ std::vector<udb::WaypointId_t> ApplyLegOutcomes(udb::Route_t& route, udb::Databa
     std::vector<udb::WaypointId_t> keys;
     keys.reserve(added);
     std::vector<std::vector<udb::RouteWaypoint_t>> legs(outcomes.size());
+    // Their names are numbered in a row: each finds its place right behind the one before.
+    auto previous = database.GetWaypoints().end();
     for (std::size_t k = 0; k < outcomes.size(); ++k) {
         legs[k].reserve(outcomes[k].points.size());
         for (GeneratedPoint_t& point : outcomes[k].points) {
-            udb::WaypointId_t key = point.key;
-            database.MakeUniqueWaypointNameOfLength(kGeneratedNameLength, key);
-            const auto stored = database.InsertNewWaypoint(key, std::move(point.record));
-            glo::Assert(stored != database.GetWaypoints().end(), "AutoRouteThread", __LINE__);
+            udb::WaypointId_t key = std::move(point.key);
+            previous = database.InsertUniquelyNamedWaypoint(kGeneratedNameLength, key, std::move(point.record), previous);
+            glo::Assert(previous != database.GetWaypoints().end(), "AutoRouteThread", __LINE__);
             legs[k].emplace_back(key, std::move(point.leg));
             keys.push_back(std::move(key));
         }
