@@ -89,10 +89,20 @@ public:
     void End() override
     {
         collapsedAtEnd = IsCollapsed();
+        seenAtEnd = GetText() + "|" + GetDlgItem(tui::kProgressText1)->GetText() + "|" + std::to_string(GetBarPos());
         tui::ProgressDlg_t::End();
+    }
+    // Starts the worker before the dialog has a window: its calls wait in a late channel that
+    // the dialog binds once it is up.
+    void StartEarly()
+    {
+        late_ = std::make_shared<tui::LateChannel_t>();
+        thread_ = std::make_unique<dio::Thread_t>(&WorkerProc, late_->Post(),
+                                                  std::make_shared<WorkerArgs_t>(WorkerArgs_t{work_, shared_}), false);
     }
 
     bool collapsedAtEnd = false;
+    std::string seenAtEnd;
     int stops = 0;
     // Runs from the event loop once the dialog is up and its worker started.
     std::function<void()> whenUp;
@@ -103,7 +113,9 @@ protected:
         const bool result = tui::ProgressDlg_t::OnInitDialog();
         // A stuck test fails instead of hanging.
         QTimer::singleShot(8000, GetWidget(), [this] { EndDialog(-99); });
-        if (work_) {
+        if (late_) {
+            late_->Bind(Id());
+        } else if (work_) {
             thread_ = std::make_unique<dio::Thread_t>(&WorkerProc, tui::MakeChannelPost(Id()),
                                                       std::make_shared<WorkerArgs_t>(WorkerArgs_t{work_, shared_}),
                                                       false);
@@ -120,6 +132,7 @@ protected:
 private:
     Work_t work_;
     std::shared_ptr<Shared_t> shared_;
+    std::shared_ptr<tui::LateChannel_t> late_;
     std::unique_ptr<dio::Thread_t> thread_;
 };
 
@@ -183,6 +196,28 @@ TEST_F(TuiProgressDlg, WorkerDrivesTheDialogToTheEnd)
                         "|37|Copying maps");
     EXPECT_EQ(shared->answer, kIdYes);
     EXPECT_FALSE(dialog.collapsedAtEnd);
+    EXPECT_TRUE(shared->reports.empty());
+}
+
+TEST_F(TuiProgressDlg, AWorkerStartedBeforeItsDialogReachesItOnceItIsUp)
+{
+    // The worker's calls, made before the dialog has a window, wait and then arrive in their
+    // order: the posted End comes after them.
+    TestDlg_t dialog(&parent, 0, tui::kBarDeterminate,
+                     [](dio::UIAccessPoint_t& access, Shared_t& s) {
+                         Proxies_t p(access);
+                         p.progress.SetTitle("Copying maps");
+                         p.progress.SetItemText(tui::kProgressText1, "first map");
+                         p.progress.SetPos(37);
+                         p.progress.SetDone();
+                         s.firstPostReturned = true;
+                         p.progress.PostEnd();
+                     },
+                     shared);
+    dialog.StartEarly();
+    EXPECT_EQ(dialog.DoModal(), kIdOk);
+    EXPECT_EQ(dialog.seenAtEnd, "Copying maps|first map|37");
+    EXPECT_TRUE(shared->firstPostReturned.load());
     EXPECT_TRUE(shared->reports.empty());
 }
 
