@@ -663,23 +663,34 @@ WaypointTable_t::const_iterator Database_t::WaypointPlace(const WaypointId_t& ke
     return waypoints_.lower_bound(key);
 }
 
-WaypointTable_t::const_iterator Database_t::InsertUniquelyNamedWaypoint(std::uint32_t length, WaypointId_t& key,
-                                                                        Waypoint_t&& waypoint,
+WaypointNode_t MakeWaypointNode(const WaypointId_t& key, Waypoint_t&& waypoint)
+{
+    WaypointTable_t table;
+    return table.extract(table.emplace(key, std::move(waypoint)).first);
+}
+
+WaypointTable_t::const_iterator Database_t::InsertUniquelyNamedWaypoint(std::uint32_t length, WaypointNode_t& node,
                                                                         WaypointTable_t::const_iterator after)
 {
-    glo::Assert(length >= 3, "UDB_Database", __LINE__);
+    glo::Assert(length >= 3 && !node.empty(), "UDB_Database", __LINE__);
     utl::Saver_t<std::uint32_t> saver(waypointNameLength_, length);
     const std::string& prefix = WaypointNamePrefixCut();
     WaypointTable_t::const_iterator place;
     for (;;) {
-        key.name = Name_t(Numbered(prefix, waypointCounter_, 3));
+        node.key().name = Name_t(Numbered(prefix, waypointCounter_, 3));
         ++waypointCounter_;
-        place = WaypointPlace(key, after);
-        if (place == waypoints_.end() || key < place->first) break;
+        place = WaypointPlace(node.key(), after);
+        if (place == waypoints_.end() || node.key() < place->first) break;
     }
     InvalidateWaypointIndex();
-    waypoint.time.Assign(glo::Time_t());
-    return EmplaceWaypoint(place, key, std::move(waypoint));
+    node.mapped().time.Assign(glo::Time_t());
+    BeginChange();
+    Raise(kWaypointsChanged);
+    Journal(WptInsert_t(*this, node.key()));
+    const auto inserted = waypoints_.insert(place, std::move(node));
+    glo::Assert(node.empty(), "UDB_Database", __LINE__);
+    broadcaster_.Send([&](Observer_t& o) { o.WaypointInserted(inserted->first, inserted->second); });
+    return inserted;
 }
 
 void Database_t::SetWaypointNameDefaults(const Name_t& prefix, std::uint32_t length)

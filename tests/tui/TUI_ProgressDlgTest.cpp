@@ -171,54 +171,39 @@ struct Proxies_t {
 
 TEST_F(TuiProgressDlg, WorkerDrivesTheDialogToTheEnd)
 {
-    TestDlg_t* dialogSeen = nullptr;
-    std::string seen;
-    SetMessageBoxHandler([&](const MessageBoxRequest_t& request) {
-        seen = request.text + "|" + dialogSeen->GetDlgItem(tui::kProgressText1)->GetText() + "|" +
-               dialogSeen->GetDlgItem(tui::kProgressText3)->GetText() + "|" +
-               std::to_string(dialogSeen->GetBarPos()) + "|" + dialogSeen->GetText();
-        return kIdYes;
-    });
-    TestDlg_t dialog(&parent, 0, tui::kBarDeterminate,
-                     [](dio::UIAccessPoint_t& access, Shared_t& s) {
-                         Proxies_t p(access);
-                         p.progress.SetTitle("Copying maps");
-                         p.progress.SetItemText(tui::kProgressText1, "first map");
-                         p.progress.SetPos(37);
-                         s.answer = p.box.Show("Overwrite?", kMbYesNo, 0);
-                         p.progress.SetDone();
-                         p.progress.End();
-                     },
-                     shared);
-    dialogSeen = &dialog;
-    EXPECT_EQ(dialog.DoModal(), kIdOk);
-    EXPECT_EQ(seen, "Overwrite?|first map|" + win::LoadResourceString(tui::kProgressInitialText, __FILE__, __LINE__).GetText() +
-                        "|37|Copying maps");
-    EXPECT_EQ(shared->answer, kIdYes);
-    EXPECT_FALSE(dialog.collapsedAtEnd);
-    EXPECT_TRUE(shared->reports.empty());
-}
-
-TEST_F(TuiProgressDlg, AWorkerStartedBeforeItsDialogReachesItOnceItIsUp)
-{
-    // The worker's calls, made before the dialog has a window, wait and then arrive in their
-    // order: the posted End comes after them.
-    TestDlg_t dialog(&parent, 0, tui::kBarDeterminate,
-                     [](dio::UIAccessPoint_t& access, Shared_t& s) {
-                         Proxies_t p(access);
-                         p.progress.SetTitle("Copying maps");
-                         p.progress.SetItemText(tui::kProgressText1, "first map");
-                         p.progress.SetPos(37);
-                         p.progress.SetDone();
-                         s.firstPostReturned = true;
-                         p.progress.PostEnd();
-                     },
-                     shared);
-    dialog.StartEarly();
-    EXPECT_EQ(dialog.DoModal(), kIdOk);
-    EXPECT_EQ(dialog.seenAtEnd, "Copying maps|first map|37");
-    EXPECT_TRUE(shared->firstPostReturned.load());
-    EXPECT_TRUE(shared->reports.empty());
+    // The worker started by the dialog once it is up, and started before the dialog has a
+    // window (its calls wait in a late channel and then arrive in their order).
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "started before the dialog" : "started by the dialog");
+        TestDlg_t* dialogSeen = nullptr;
+        std::string seen;
+        SetMessageBoxHandler([&](const MessageBoxRequest_t& request) {
+            seen = request.text + "|" + dialogSeen->GetDlgItem(tui::kProgressText1)->GetText() + "|" +
+                   dialogSeen->GetDlgItem(tui::kProgressText3)->GetText() + "|" +
+                   std::to_string(dialogSeen->GetBarPos()) + "|" + dialogSeen->GetText();
+            return kIdYes;
+        });
+        TestDlg_t dialog(&parent, 0, tui::kBarDeterminate,
+                         [](dio::UIAccessPoint_t& access, Shared_t& s) {
+                             Proxies_t p(access);
+                             p.progress.SetTitle("Copying maps");
+                             p.progress.SetItemText(tui::kProgressText1, "first map");
+                             p.progress.SetPos(37);
+                             s.answer = p.box.Show("Overwrite?", kMbYesNo, 0);
+                             p.progress.SetDone();
+                             p.progress.End();
+                         },
+                         shared);
+        dialogSeen = &dialog;
+        if (early) dialog.StartEarly();
+        EXPECT_EQ(dialog.DoModal(), kIdOk);
+        EXPECT_EQ(seen, "Overwrite?|first map|" +
+                            win::LoadResourceString(tui::kProgressInitialText, __FILE__, __LINE__).GetText() + "|37|Copying maps");
+        EXPECT_EQ(dialog.seenAtEnd, "Copying maps|first map|37");
+        EXPECT_EQ(shared->answer, kIdYes);
+        EXPECT_FALSE(dialog.collapsedAtEnd);
+        EXPECT_TRUE(shared->reports.empty());
+    }
 }
 
 TEST_F(TuiProgressDlg, ShortWorkBehindADelayNeverAppears)

@@ -238,14 +238,15 @@ TEST_F(UdbDatabase, UniquelyNamedInsertsMatchNamingThenInserting)
             const Waypoint_t record(geo::Position_t(i, -i), 0.0, "", {}, -1);
             WaypointId_t expected;
             expected.refBytes[0] = 31;
-            WaypointId_t key = expected;
+            WaypointNode_t node = MakeWaypointNode(expected, Waypoint_t(record));
             oneByOne.MakeUniqueWaypointNameOfLength(6, expected);
             oneByOne.InsertNewWaypoint(expected, record);
             if (c.after == After_t::kEnd) after = inRun.GetWaypoints().end();
             if (c.after == After_t::kFirst) after = inRun.GetWaypoints().begin();
-            after = inRun.InsertUniquelyNamedWaypoint(6, key, Waypoint_t(record), after);
-            ASSERT_EQ(key.name.GetText(), expected.name.GetText()) << "waypoint " << i;
-            ASSERT_EQ(after->first.name.GetText(), key.name.GetText());
+            after = inRun.InsertUniquelyNamedWaypoint(6, node, after);
+            ASSERT_TRUE(node.empty());
+            ASSERT_EQ(after->first.name.GetText(), expected.name.GetText()) << "waypoint " << i;
+            EXPECT_EQ(after->first.refBytes[0], 31);
         }
         ASSERT_EQ(inRun.GetWaypoints().size(), oneByOne.GetWaypoints().size());
         auto a = oneByOne.GetWaypoints().begin();
