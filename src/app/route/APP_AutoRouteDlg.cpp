@@ -21,12 +21,6 @@ namespace {
 
 constexpr std::uint32_t kAutoRouteTitle = 8930;
 constexpr std::uint32_t kAutoRouteLegText = 8931;
-// For the first 20 milliseconds of a calculation the dialog's event loop does not sleep (a timer
-// of no interval keeps it turning): the worker's end, posted to it, is served at once. A
-// sleeping loop took 0.2 to 0.3 ms to wake, a tenth of a whole route across Liechtenstein;
-// after that long such a wait no longer counts, and the loop sleeps between events again.
-constexpr std::uint32_t kAutoRouteAwakeTimer = 3;
-constexpr std::chrono::milliseconds kAutoRouteAwake{20};
 
 std::uint32_t AutoRouteThreadProc(dio::ThreadParams_t* params)
 {
@@ -127,15 +121,7 @@ bool AutoRouteDlg_t::OnInitDialog()
     if (!work_->legs.empty()) SetItemText(tui::kProgressText3, AutoRouteLegLine(work_->legs.front()));
     // The worker's calls so far and from now on reach this window.
     channel_->Bind(Id());
-    awakeSince_ = std::chrono::steady_clock::now();
-    SetTimer(kAutoRouteAwakeTimer, 0);
     return result;
-}
-
-void AutoRouteDlg_t::OnTimer(std::uint32_t timerId)
-{
-    if (timerId != kAutoRouteAwakeTimer) return tui::ProgressDlg_t::OnTimer(timerId);
-    if (std::chrono::steady_clock::now() - awakeSince_ >= kAutoRouteAwake) KillTimer(kAutoRouteAwakeTimer);
 }
 
 void AutoRouteDlg_t::StopWorker() { thread_.reset(); }

@@ -15,7 +15,6 @@
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_ProgressDlg.h"
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -55,14 +54,12 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void OnTimer(std::uint32_t timerId) override;
     void StopWorker() override;
 
 private:
     std::shared_ptr<AutoRouteWork_t> work_;
     std::shared_ptr<tui::LateChannel_t> channel_;
     std::unique_ptr<dio::Thread_t> thread_;
-    std::chrono::steady_clock::time_point awakeSince_;
 };
 
 // The start speed and the matched link from the position and map-matching servers, read on the
