@@ -75,6 +75,22 @@ protected:
         ASSERT_EQ(images.size(), 4u);
     }
 
+    // Every map of the product, open in the route maps.
+    void AddEveryMap(mpl::RouteMaps_t& maps) const
+    {
+        for (const std::string& image : images) {
+            const mpl::ImageLocation_t location = mpl::FindMapImage(productCode, image, "");
+            mpl::Map_t map;
+            map.Open(productCode, location, location.MapNames().front());
+            maps.Add(map);
+        }
+    }
+    // Vaduz, Städtle (47.1391 N, 9.5220 E) and Schaan, Landstrasse (47.1664 N, 9.5097 E).
+    static constexpr MDB_position_type kVaduz{static_cast<std::int32_t>(47.1391 * kRpSemicircles),
+                                              static_cast<std::int32_t>(9.5220 * kRpSemicircles)};
+    static constexpr MDB_position_type kSchaan{static_cast<std::int32_t>(47.1664 * kRpSemicircles),
+                                               static_cast<std::int32_t>(9.5097 * kRpSemicircles)};
+
     static support::TempDir_t* scratch_;
     static bool made_;
     std::uint32_t productCode = 0;
@@ -184,18 +200,8 @@ TEST_F(MplRealProduct, CitySearchStreetSearchAndPlaceFilters)
 TEST_F(MplRealProduct, ARouteFromVaduzToSchaanWithItsInstructions)
 {
     mpl::RouteMaps_t maps;
-    std::vector<mpl::ImageLocation_t> locations;
-    for (const std::string& image : images) {
-        locations.push_back(mpl::FindMapImage(productCode, image, ""));
-        mpl::Map_t map;
-        map.Open(productCode, locations.back(), locations.back().MapNames().front());
-        maps.Add(map);
-    }
-    // Vaduz, Städtle (47.1391 N, 9.5220 E) to Schaan, Landstrasse (47.1664 N, 9.5097 E).
-    const MDB_position_type from{static_cast<std::int32_t>(47.1391 * kRpSemicircles),
-                                 static_cast<std::int32_t>(9.5220 * kRpSemicircles)};
-    const MDB_position_type to{static_cast<std::int32_t>(47.1664 * kRpSemicircles),
-                               static_cast<std::int32_t>(9.5097 * kRpSemicircles)};
+    AddEveryMap(maps);
+    const MDB_position_type from = kVaduz, to = kSchaan;
     MDB_rte_cfg_type cfg;
     MDB_rte_cfg_init(&cfg);
     // The ends lie a few metres off the roads: the engine's road finder goes from the nearest
@@ -242,19 +248,11 @@ TEST_F(MplRealProduct, KeepingSomeMapsTakesOutTheOthersAndRoutesAsBefore)
     // maps the next one does not offer: what stays is read on, what went is no longer offered,
     // and a route over the maps added back is the route found before.
     mpl::RouteMaps_t maps;
-    for (const std::string& image : images) {
-        const mpl::ImageLocation_t location = mpl::FindMapImage(productCode, image, "");
-        mpl::Map_t map;
-        map.Open(productCode, location, location.MapNames().front());
-        maps.Add(map);
-    }
+    AddEveryMap(maps);
     ASSERT_GE(maps.Maps().size(), 2u);
     std::vector<mpl::Map_t> copies;
     for (const auto& [id, map] : maps.Maps()) copies.push_back(map);
-    const MDB_position_type from{static_cast<std::int32_t>(47.1391 * kRpSemicircles),
-                                 static_cast<std::int32_t>(9.5220 * kRpSemicircles)};
-    const MDB_position_type to{static_cast<std::int32_t>(47.1664 * kRpSemicircles),
-                               static_cast<std::int32_t>(9.5097 * kRpSemicircles)};
+    const MDB_position_type from = kVaduz, to = kSchaan;
     MDB_rte_cfg_type cfg;
     MDB_rte_cfg_init(&cfg);
     const mpl::RouteAnswer_t first = mpl::CalculateRoute(maps, from, to, cfg, 500);
