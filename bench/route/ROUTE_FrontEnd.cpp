@@ -423,8 +423,7 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
                                  {i, j}});
         std::sort(pairs.begin(), pairs.end());
         app::LegQuery_t leg;
-        leg.fromMap = defaultMap;
-        leg.toMap = defaultMap;
+        leg.fromMap = leg.toMap = std::make_shared<const mpl::Map_t>(defaultMap);
         std::vector<app::LegNode_t> once;
         for (std::size_t k = 0; k < pairs.size() && k < 12 && once.size() < 2; ++k) {
             leg.from = leg.routeFrom = chain[pairs[k].second.first];

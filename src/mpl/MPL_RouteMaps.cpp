@@ -111,15 +111,36 @@ MDB_route_context_type* RouteMaps_t::RouteContext()
     return context_.get();
 }
 
+bool RouteMaps_t::ReadsOverBounds() const noexcept
+{
+    return roads_.size() > kRouteMapsKeptRoads || nodes_.size() + places_.size() > kRouteMapsKeptNodes ||
+           readFrom_.size() > kRouteMapsKeptMaps;
+}
+
 void RouteMaps_t::Clear()
 {
     maps_.clear();
     resolution_ = -1;
-    if (roads_.size() > kRouteMapsKeptRoads || nodes_.size() + places_.size() > kRouteMapsKeptNodes ||
-        readFrom_.size() > kRouteMapsKeptMaps)
-        ForgetAllReads();
+    if (ReadsOverBounds()) ForgetAllReads();
     slot_ = MDB_rte_map_type{};
     slotMap_ = 0;
+}
+
+void RouteMaps_t::KeepOnly(const std::set<std::uint32_t>& keep)
+{
+    if (ReadsOverBounds()) return Clear();
+    for (auto it = maps_.begin(); it != maps_.end();) {
+        if (keep.count(it->first) != 0) {
+            ++it;
+            continue;
+        }
+        if (slotMap_ == it->first) {
+            slot_ = MDB_rte_map_type{};
+            slotMap_ = 0;
+        }
+        it = maps_.erase(it);
+        resolution_ = -1;
+    }
 }
 
 Map_t& RouteMaps_t::Get(std::uint32_t mapId)

@@ -35,6 +35,9 @@ public:
     // served again only when the same map (the same image, map number, name and key) is added
     // back; a map that is not added back cannot be read.
     void Clear();
+    // Forgets the maps whose ids are not in keep and leaves the others in place with what the
+    // engine read of them; when the caches have grown beyond their bounds, Clear instead.
+    void KeepOnly(const std::set<std::uint32_t>& keep);
     Map_t& Get(std::uint32_t mapId);
     const std::map<std::uint32_t, Map_t>& Maps() const noexcept { return maps_; }
 
@@ -94,6 +97,7 @@ private:
     std::map<std::uint32_t, ReadFrom_t> readFrom_;
     void ForgetReads(std::uint32_t mapId);
     void ForgetAllReads();
+    bool ReadsOverBounds() const noexcept;
 };
 
 // The routing resolution of a calculation over the maps: the largest of their own (Map_t::

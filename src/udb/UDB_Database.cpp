@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <locale>
 
 namespace udb {
@@ -630,7 +631,7 @@ void Database_t::ClearActiveRoute()
 
 // --- generated names
 
-void Database_t::MakeUniqueWaypointName(WaypointId_t& key)
+const std::string& Database_t::WaypointNamePrefixCut()
 {
     // The prefix cut to its length is kept while prefix and length stay (a route calculation
     // names hundreds of points in a row).
@@ -641,11 +642,55 @@ void Database_t::MakeUniqueWaypointName(WaypointId_t& key)
                                                            : glo::MbSubstringNoBlanks(namePrefixCut_.source, 0,
                                                                                       waypointNameLength_ - 3, std::locale());
     }
-    const std::string& prefix = namePrefixCut_.cut;
+    return namePrefixCut_.cut;
+}
+
+void Database_t::MakeUniqueWaypointName(WaypointId_t& key)
+{
+    const std::string& prefix = WaypointNamePrefixCut();
     do {
         key.name = Name_t(Numbered(prefix, waypointCounter_, 3));
         ++waypointCounter_;
     } while (waypoints_.count(key) != 0);
+}
+
+WaypointTable_t::const_iterator Database_t::WaypointPlace(const WaypointId_t& key, WaypointTable_t::const_iterator after) const
+{
+    if (after != waypoints_.end() && after->first < key) {
+        const auto next = std::next(after);
+        if (next == waypoints_.end() || key < next->first) return next;
+    }
+    return waypoints_.lower_bound(key);
+}
+
+WaypointNode_t MakeWaypointNode(const WaypointId_t& key, Waypoint_t&& waypoint)
+{
+    WaypointTable_t table;
+    return table.extract(table.emplace(key, std::move(waypoint)).first);
+}
+
+WaypointTable_t::const_iterator Database_t::InsertUniquelyNamedWaypoint(std::uint32_t length, WaypointNode_t& node,
+                                                                        WaypointTable_t::const_iterator after)
+{
+    glo::Assert(length >= 3 && !node.empty(), "UDB_Database", __LINE__);
+    utl::Saver_t<std::uint32_t> saver(waypointNameLength_, length);
+    const std::string& prefix = WaypointNamePrefixCut();
+    WaypointTable_t::const_iterator place;
+    for (;;) {
+        node.key().name = Name_t(Numbered(prefix, waypointCounter_, 3));
+        ++waypointCounter_;
+        place = WaypointPlace(node.key(), after);
+        if (place == waypoints_.end() || node.key() < place->first) break;
+    }
+    InvalidateWaypointIndex();
+    node.mapped().time.Assign(glo::Time_t());
+    BeginChange();
+    Raise(kWaypointsChanged);
+    Journal(WptInsert_t(*this, node.key()));
+    const auto inserted = waypoints_.insert(place, std::move(node));
+    glo::Assert(node.empty(), "UDB_Database", __LINE__);
+    broadcaster_.Send([&](Observer_t& o) { o.WaypointInserted(inserted->first, inserted->second); });
+    return inserted;
 }
 
 void Database_t::SetWaypointNameDefaults(const Name_t& prefix, std::uint32_t length)

@@ -31,6 +31,10 @@ public:
 };
 
 using WaypointTable_t = BasicTable_t<WaypointId_t, Waypoint_t>;
+// A waypoint in a node of its own, made away from any database (on any thread) and inserted
+// later without being copied or moved.
+using WaypointNode_t = WaypointTable_t::node_type;
+WaypointNode_t MakeWaypointNode(const WaypointId_t& key, Waypoint_t&& waypoint);
 using RouteTable_t = BasicTable_t<RouteId_t, Route_t>;
 using TrackTable_t = BasicTable_t<TrackId_t, Track_t>;
 using WaypointIdConversions_t = std::map<WaypointId_t, WaypointId_t, LessAllFields_t>;
@@ -129,6 +133,13 @@ public:
     void MakeTrackKeyUnique(TrackId_t& key);
     void MakeUniqueWaypointName(WaypointId_t& key);
     void MakeUniqueWaypointNameOfLength(std::uint32_t length, WaypointId_t& key);
+    // MakeUniqueWaypointNameOfLength and InsertNewWaypoint in one: the node's key gets a name
+    // made unique at that length, and the node's waypoint is inserted under it (the node is
+    // then empty). after: the waypoint inserted before in a run (or the end): a name that sorts
+    // right behind it takes its place without a search, so a run of numbered names costs two
+    // comparisons a waypoint.
+    WaypointTable_t::const_iterator InsertUniquelyNamedWaypoint(std::uint32_t length, WaypointNode_t& node,
+                                                                WaypointTable_t::const_iterator after);
 
     // Files and clipboard: the body records, the reader of a stream with header and the reader
     // of the header-less older form.
@@ -165,6 +176,11 @@ private:
     }
     // Inserts the record, taken over, under a key that must be new.
     WaypointTable_t::const_iterator InsertWaypointRecord(const WaypointId_t& key, Waypoint_t&& waypoint);
+    // The place of key in the table (its lower bound), looked up only when it is not right
+    // behind after.
+    WaypointTable_t::const_iterator WaypointPlace(const WaypointId_t& key, WaypointTable_t::const_iterator after) const;
+    // The database's waypoint name prefix cut to the name length less three digits.
+    const std::string& WaypointNamePrefixCut();
     WaypointTable_t::const_iterator EmplaceWaypoint(WaypointTable_t::const_iterator place, const WaypointId_t& key,
                                                     Waypoint_t&& waypoint);
     void AddRoute(RouteId_t& key, const Route_t& route);

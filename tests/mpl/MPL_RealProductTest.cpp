@@ -77,6 +77,22 @@ protected:
         ASSERT_EQ(images.size(), 4u);
     }
 
+    // Every map of the product, open in the route maps.
+    void AddEveryMap(mpl::RouteMaps_t& maps) const
+    {
+        for (const std::string& image : images) {
+            const mpl::ImageLocation_t location = mpl::FindMapImage(productCode, image, "");
+            mpl::Map_t map;
+            map.Open(productCode, location, location.MapNames().front());
+            maps.Add(map);
+        }
+    }
+    // Vaduz, Städtle (47.1391 N, 9.5220 E) and Schaan, Landstrasse (47.1664 N, 9.5097 E).
+    static constexpr MDB_position_type kVaduz{static_cast<std::int32_t>(47.1391 * kRpSemicircles),
+                                              static_cast<std::int32_t>(9.5220 * kRpSemicircles)};
+    static constexpr MDB_position_type kSchaan{static_cast<std::int32_t>(47.1664 * kRpSemicircles),
+                                               static_cast<std::int32_t>(9.5097 * kRpSemicircles)};
+
     static support::TempDir_t* scratch_;
     static bool made_;
     std::uint32_t productCode = 0;
@@ -186,18 +202,8 @@ TEST_F(MplRealProduct, CitySearchStreetSearchAndPlaceFilters)
 TEST_F(MplRealProduct, ARouteFromVaduzToSchaanWithItsInstructions)
 {
     mpl::RouteMaps_t maps;
-    std::vector<mpl::ImageLocation_t> locations;
-    for (const std::string& image : images) {
-        locations.push_back(mpl::FindMapImage(productCode, image, ""));
-        mpl::Map_t map;
-        map.Open(productCode, locations.back(), locations.back().MapNames().front());
-        maps.Add(map);
-    }
-    // Vaduz, Städtle (47.1391 N, 9.5220 E) to Schaan, Landstrasse (47.1664 N, 9.5097 E).
-    const MDB_position_type from{static_cast<std::int32_t>(47.1391 * kRpSemicircles),
-                                 static_cast<std::int32_t>(9.5220 * kRpSemicircles)};
-    const MDB_position_type to{static_cast<std::int32_t>(47.1664 * kRpSemicircles),
-                               static_cast<std::int32_t>(9.5097 * kRpSemicircles)};
+    AddEveryMap(maps);
+    const MDB_position_type from = kVaduz, to = kSchaan;
     MDB_rte_cfg_type cfg;
     MDB_rte_cfg_init(&cfg);
     // The ends lie a few metres off the roads: the engine's road finder goes from the nearest
@@ -236,6 +242,41 @@ TEST_F(MplRealProduct, ARouteFromVaduzToSchaanWithItsInstructions)
     const mpl::RouteAnswer_t wide = mpl::CalculateRoute(maps, from, to, cfg, 2000);
     ASSERT_EQ(wide.outcome, mpl::RouteOutcome_t::kRoute);
     EXPECT_EQ(wide.route.length, route.length) << "a wider radius places the ends on the same roads";
+}
+
+TEST_F(MplRealProduct, KeepingSomeMapsTakesOutTheOthersAndRoutesAsBefore)
+{
+    // A route worker keeps its map set from one calculation to the next and takes out only the
+    // maps the next one does not offer: what stays is read on, what went is no longer offered,
+    // and a route over the maps added back is the route found before.
+    mpl::RouteMaps_t maps;
+    AddEveryMap(maps);
+    ASSERT_GE(maps.Maps().size(), 2u);
+    std::vector<mpl::Map_t> copies;
+    for (const auto& [id, map] : maps.Maps()) copies.push_back(map);
+    const MDB_position_type from = kVaduz, to = kSchaan;
+    MDB_rte_cfg_type cfg;
+    MDB_rte_cfg_init(&cfg);
+    const mpl::RouteAnswer_t first = mpl::CalculateRoute(maps, from, to, cfg, 500);
+    ASSERT_EQ(first.outcome, mpl::RouteOutcome_t::kRoute);
+
+    const std::uint32_t kept = maps.Maps().begin()->first;
+    maps.KeepOnly({kept});
+    ASSERT_EQ(maps.Maps().size(), 1u);
+    EXPECT_TRUE(maps.HasMap(kept));
+    for (const mpl::Map_t& map : copies) maps.Add(map);
+    ASSERT_EQ(maps.Maps().size(), copies.size());
+    MDB_rte_cfg_type again;
+    MDB_rte_cfg_init(&again);
+    const mpl::RouteAnswer_t second = mpl::CalculateRoute(maps, from, to, again, 500);
+    ASSERT_EQ(second.outcome, mpl::RouteOutcome_t::kRoute);
+    EXPECT_EQ(second.route.length, first.route.length);
+    ASSERT_EQ(second.route.nodes.size(), first.route.nodes.size());
+    for (std::size_t i = 0; i < first.route.nodes.size(); ++i) {
+        EXPECT_EQ(second.route.nodes[i].GetMapId(), first.route.nodes[i].GetMapId()) << i;
+        EXPECT_EQ(second.route.nodes[i].GetRoadId(), first.route.nodes[i].GetRoadId()) << i;
+    }
+    EXPECT_EQ(again.id_bits, cfg.id_bits);
 }
 
 TEST_F(MplRealProduct, ACancelledWorkerStopsAndLeavesNothingOpen)

@@ -89,10 +89,20 @@ public:
     void End() override
     {
         collapsedAtEnd = IsCollapsed();
+        seenAtEnd = GetText() + "|" + GetDlgItem(tui::kProgressText1)->GetText() + "|" + std::to_string(GetBarPos());
         tui::ProgressDlg_t::End();
+    }
+    // Starts the worker before the dialog has a window: its calls wait in a late channel that
+    // the dialog binds once it is up.
+    void StartEarly()
+    {
+        late_ = std::make_shared<tui::LateChannel_t>();
+        thread_ = std::make_unique<dio::Thread_t>(&WorkerProc, late_->Post(),
+                                                  std::make_shared<WorkerArgs_t>(WorkerArgs_t{work_, shared_}), false);
     }
 
     bool collapsedAtEnd = false;
+    std::string seenAtEnd;
     int stops = 0;
     // Runs from the event loop once the dialog is up and its worker started.
     std::function<void()> whenUp;
@@ -103,7 +113,9 @@ protected:
         const bool result = tui::ProgressDlg_t::OnInitDialog();
         // A stuck test fails instead of hanging.
         QTimer::singleShot(8000, GetWidget(), [this] { EndDialog(-99); });
-        if (work_) {
+        if (late_) {
+            late_->Bind(Id());
+        } else if (work_) {
             thread_ = std::make_unique<dio::Thread_t>(&WorkerProc, tui::MakeChannelPost(Id()),
                                                       std::make_shared<WorkerArgs_t>(WorkerArgs_t{work_, shared_}),
                                                       false);
@@ -120,6 +132,7 @@ protected:
 private:
     Work_t work_;
     std::shared_ptr<Shared_t> shared_;
+    std::shared_ptr<tui::LateChannel_t> late_;
     std::unique_ptr<dio::Thread_t> thread_;
 };
 
@@ -158,32 +171,39 @@ struct Proxies_t {
 
 TEST_F(TuiProgressDlg, WorkerDrivesTheDialogToTheEnd)
 {
-    TestDlg_t* dialogSeen = nullptr;
-    std::string seen;
-    SetMessageBoxHandler([&](const MessageBoxRequest_t& request) {
-        seen = request.text + "|" + dialogSeen->GetDlgItem(tui::kProgressText1)->GetText() + "|" +
-               dialogSeen->GetDlgItem(tui::kProgressText3)->GetText() + "|" +
-               std::to_string(dialogSeen->GetBarPos()) + "|" + dialogSeen->GetText();
-        return kIdYes;
-    });
-    TestDlg_t dialog(&parent, 0, tui::kBarDeterminate,
-                     [](dio::UIAccessPoint_t& access, Shared_t& s) {
-                         Proxies_t p(access);
-                         p.progress.SetTitle("Copying maps");
-                         p.progress.SetItemText(tui::kProgressText1, "first map");
-                         p.progress.SetPos(37);
-                         s.answer = p.box.Show("Overwrite?", kMbYesNo, 0);
-                         p.progress.SetDone();
-                         p.progress.End();
-                     },
-                     shared);
-    dialogSeen = &dialog;
-    EXPECT_EQ(dialog.DoModal(), kIdOk);
-    EXPECT_EQ(seen, "Overwrite?|first map|" + win::LoadResourceString(tui::kProgressInitialText, __FILE__, __LINE__).GetText() +
-                        "|37|Copying maps");
-    EXPECT_EQ(shared->answer, kIdYes);
-    EXPECT_FALSE(dialog.collapsedAtEnd);
-    EXPECT_TRUE(shared->reports.empty());
+    // The worker started by the dialog once it is up, and started before the dialog has a
+    // window (its calls wait in a late channel and then arrive in their order).
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "started before the dialog" : "started by the dialog");
+        TestDlg_t* dialogSeen = nullptr;
+        std::string seen;
+        SetMessageBoxHandler([&](const MessageBoxRequest_t& request) {
+            seen = request.text + "|" + dialogSeen->GetDlgItem(tui::kProgressText1)->GetText() + "|" +
+                   dialogSeen->GetDlgItem(tui::kProgressText3)->GetText() + "|" +
+                   std::to_string(dialogSeen->GetBarPos()) + "|" + dialogSeen->GetText();
+            return kIdYes;
+        });
+        TestDlg_t dialog(&parent, 0, tui::kBarDeterminate,
+                         [](dio::UIAccessPoint_t& access, Shared_t& s) {
+                             Proxies_t p(access);
+                             p.progress.SetTitle("Copying maps");
+                             p.progress.SetItemText(tui::kProgressText1, "first map");
+                             p.progress.SetPos(37);
+                             s.answer = p.box.Show("Overwrite?", kMbYesNo, 0);
+                             p.progress.SetDone();
+                             p.progress.End();
+                         },
+                         shared);
+        dialogSeen = &dialog;
+        if (early) dialog.StartEarly();
+        EXPECT_EQ(dialog.DoModal(), kIdOk);
+        EXPECT_EQ(seen, "Overwrite?|first map|" +
+                            win::LoadResourceString(tui::kProgressInitialText, __FILE__, __LINE__).GetText() + "|37|Copying maps");
+        EXPECT_EQ(dialog.seenAtEnd, "Copying maps|first map|37");
+        EXPECT_EQ(shared->answer, kIdYes);
+        EXPECT_FALSE(dialog.collapsedAtEnd);
+        EXPECT_TRUE(shared->reports.empty());
+    }
 }
 
 TEST_F(TuiProgressDlg, ShortWorkBehindADelayNeverAppears)

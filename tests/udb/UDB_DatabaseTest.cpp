@@ -207,6 +207,55 @@ TEST_F(UdbDatabase, GeneratedNamesFollowPrefixAndLengthChanges)
     }
 }
 
+
+// A run of uniquely named inserts names and stores what naming and inserting one waypoint after
+// the other does, whatever waypoints lie between or on the numbered names and whatever place
+// is given as the one before (also a wrong one).
+TEST_F(UdbDatabase, UniquelyNamedInsertsMatchNamingThenInserting)
+{
+    enum class After_t { kPrevious, kEnd, kFirst };
+    struct Case_t {
+        const char* what;
+        std::vector<const char*> existing;
+        int count;
+        After_t after;
+    } cases[] = {
+        {"an empty table", {}, 5, After_t::kPrevious},
+        {"names taken on the way and one between two numbers", {"WPT003", "WPT004", "WPT005A", "WPT010", "ZZZ"}, 12, After_t::kPrevious},
+        {"past 999", {"WPT1000", "WPT1002"}, 1005, After_t::kPrevious},
+        {"no place given", {"WPT002", "WPT005A"}, 8, After_t::kEnd},
+        {"a wrong place given", {"AAA", "WPT002", "WPT005A"}, 8, After_t::kFirst},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        Database_t oneByOne(Name_t("WPT"), 6), inRun(Name_t("WPT"), 6);
+        for (const char* name : c.existing) {
+            oneByOne.InsertWaypoint(WaypointId_t(Name_t(name)), Waypoint_t());
+            inRun.InsertWaypoint(WaypointId_t(Name_t(name)), Waypoint_t());
+        }
+        auto after = inRun.GetWaypoints().end();
+        for (int i = 0; i < c.count; ++i) {
+            const Waypoint_t record(geo::Position_t(i, -i), 0.0, "", {}, -1);
+            WaypointId_t expected;
+            expected.refBytes[0] = 31;
+            WaypointNode_t node = MakeWaypointNode(expected, Waypoint_t(record));
+            oneByOne.MakeUniqueWaypointNameOfLength(6, expected);
+            oneByOne.InsertNewWaypoint(expected, record);
+            if (c.after == After_t::kEnd) after = inRun.GetWaypoints().end();
+            if (c.after == After_t::kFirst) after = inRun.GetWaypoints().begin();
+            after = inRun.InsertUniquelyNamedWaypoint(6, node, after);
+            ASSERT_TRUE(node.empty());
+            ASSERT_EQ(after->first.name.GetText(), expected.name.GetText()) << "waypoint " << i;
+            EXPECT_EQ(after->first.refBytes[0], 31);
+        }
+        ASSERT_EQ(inRun.GetWaypoints().size(), oneByOne.GetWaypoints().size());
+        auto a = oneByOne.GetWaypoints().begin();
+        for (auto b = inRun.GetWaypoints().begin(); b != inRun.GetWaypoints().end(); ++a, ++b) {
+            EXPECT_EQ(a->first.name.GetText(), b->first.name.GetText());
+            EXPECT_EQ(a->second.position.GetLatitude(), b->second.position.GetLatitude());
+        }
+    }
+}
 TEST_F(UdbDatabase, GeneratedNames)
 {
     RouteId_t r(Name_t("Trip"));

@@ -101,8 +101,15 @@ glo::Optional_t<MatchedLink_t> CurrentMatchedLink()
 AutoRouteDlg_t::AutoRouteDlg_t(std::shared_ptr<AutoRouteWork_t> work, std::uint32_t progressDelay)
     : tui::ProgressDlg_t(nullptr, progressDelay, tui::kBarDeterminate, tui::kProgressTemplate,
                          std::make_unique<err::FatalDialog_t>()),
-      work_(std::move(work))
+      work_(std::move(work)),
+      channel_(std::make_shared<tui::LateChannel_t>())
 {
+}
+
+void AutoRouteDlg_t::StartWorker()
+{
+    glo::Assert(thread_ == nullptr, "AutoRouteDlg", __LINE__);
+    thread_ = std::make_unique<dio::Thread_t>(&AutoRouteThreadProc, channel_->Post(), work_, false, true);
 }
 
 AutoRouteDlg_t::~AutoRouteDlg_t() { thread_.reset(); }
@@ -112,9 +119,8 @@ bool AutoRouteDlg_t::OnInitDialog()
     const bool result = tui::ProgressDlg_t::OnInitDialog();
     SetTitle(Text(kAutoRouteTitle));
     if (!work_->legs.empty()) SetItemText(tui::kProgressText3, AutoRouteLegLine(work_->legs.front()));
-    // On a kept thread: a calculation after the last one starts without a thread being made, a
-    // wait that on a busy machine cost more than short routes themselves.
-    thread_ = std::make_unique<dio::Thread_t>(&AutoRouteThreadProc, tui::MakeChannelPost(Id()), work_, false, true);
+    // The worker's calls so far and from now on reach this window.
+    channel_->Bind(Id());
     return result;
 }
 
@@ -149,7 +155,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
             report.Text(AutoRouteLegLine(leg));
             LegOutcome_t outcome;
             outcome.viaIndex = leg.viaIndex;
-            if (leg.fromMap.IsSet() && leg.toMap.IsSet()) {
+            if (leg.fromMap != nullptr && leg.toMap != nullptr) {
                 try {
                     // The leg's own copy, which the engine may change; the avoided links are
                     // shared with the calculation's, not copied.
@@ -212,6 +218,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
 bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay)
 {
     AutoRouteDlg_t dialog(work, progressDelay);
+    dialog.StartWorker();
     return dialog.DoModal() == pal::gui::kIdOk;
 }
 

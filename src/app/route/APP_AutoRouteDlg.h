@@ -12,6 +12,7 @@
 
 #include "app/route/APP_AutoRouter.h"
 #include "dio/DIO_Thread.h"
+#include "tui/TUI_Channel.h"
 #include "tui/TUI_ProgressDlg.h"
 
 #include <cstdint>
@@ -36,7 +37,12 @@ struct AutoRouteWork_t {
 
 class AutoRouteDlg_t : public tui::ProgressDlg_t {
 public:
+    // The worker is started first (StartWorker): it calculates while the dialog's window is
+    // built, its calls waiting in the channel until the dialog names its window.
     AutoRouteDlg_t(std::shared_ptr<AutoRouteWork_t> work, std::uint32_t progressDelay);
+    // Starts the worker on a kept thread (a calculation after the last one starts without a
+    // thread being made, a wait that on a busy machine cost more than short routes themselves).
+    void StartWorker();
     ~AutoRouteDlg_t() override;
 
     // The worker's own procedure (the thread entry's body), for tests that run it directly.
@@ -52,6 +58,7 @@ protected:
 
 private:
     std::shared_ptr<AutoRouteWork_t> work_;
+    std::shared_ptr<tui::LateChannel_t> channel_;
     std::unique_ptr<dio::Thread_t> thread_;
 };
 

@@ -127,9 +127,9 @@ public:
         idle_.erase(found);
         return set;
     }
+    // The set goes back with its maps: the next calculation keeps those it offers too.
     void Return(std::uint32_t productKey, std::unique_ptr<RouterMapSet_t> set)
     {
-        set->maps.Clear();
         const std::lock_guard<std::mutex> hold(mutex_);
         idle_[productKey] = std::move(set);
     }
@@ -251,14 +251,20 @@ private:
     // The maps offered for the leg: the default map, the ends' maps and, unless a missing map
     // was met, the catalogue's maps for the leg (all, or those of its corridor), added to those
     // of the legs before (a set that only grows keeps the engine's reading of it from leg to
-    // leg; with a missing map the default map alone is offered).
+    // leg; with a missing map the default map alone is offered). The first leg of a
+    // calculation starts from its own maps: of the set the last calculation left, the maps it
+    // does not offer are taken out, and the others stay with what the engine read of them.
     void FillMaps(const LegQuery_t& leg, bool withCatalogue)
     {
-        if (!withCatalogue || defaultOnly_) set_->maps.Clear();
-        if (default_.IsOpen()) set_->maps.Add(default_);
-        if (!withCatalogue || defaultOnly_) return;
-        set_->maps.Add(leg.fromMap.Get());
-        set_->maps.Add(leg.toMap.Get());
+        if (!withCatalogue || defaultOnly_) {
+            set_->maps.Clear();
+            if (default_.IsOpen()) set_->maps.Add(default_);
+            return;
+        }
+        std::vector<const mpl::Map_t*> offered;
+        if (default_.IsOpen()) offered.push_back(&default_);
+        offered.push_back(leg.fromMap.get());
+        offered.push_back(leg.toMap.get());
         const std::int64_t north = std::max(leg.from.GetLatitude(), leg.to.GetLatitude());
         const std::int64_t south = std::min(leg.from.GetLatitude(), leg.to.GetLatitude());
         const std::int64_t east = std::max(leg.from.GetLongitude(), leg.to.GetLongitude());
@@ -267,10 +273,17 @@ private:
         const std::int64_t margin = std::max({kRouterCorridorMargin, (north - south) / 2, (east - west) / 2});
         for (const RouterCatalogueEntry_t& entry : catalogue_) {
             if (!all && !RouterOverlaps(entry, north + margin, east + margin, south - margin, west - margin)) continue;
-            if (set_->maps.HasMap(entry.mapId)) continue;
+            if (!firstLeg_ && set_->maps.HasMap(entry.mapId)) continue;
             const mpl::Map_t* map = OpenCatalogueMap(entry.mapId);
-            if (map != nullptr && map->IsOpen() && map->IsRoutable() && !set_->maps.HasMap(map->GetMapId())) set_->maps.Add(*map);
+            if (map != nullptr && map->IsOpen() && map->IsRoutable()) offered.push_back(map);
         }
+        if (firstLeg_) {
+            std::set<std::uint32_t> ids;
+            for (const mpl::Map_t* map : offered) ids.insert(map->GetMapId());
+            set_->maps.KeepOnly(ids);
+            firstLeg_ = false;
+        }
+        for (const mpl::Map_t* map : offered) set_->maps.Add(*map);
     }
 
     const mpl::Map_t* OpenCatalogueMap(std::uint32_t mapId)
@@ -292,6 +305,7 @@ private:
     std::vector<RouterCatalogueEntry_t> catalogue_;
     std::unique_ptr<RouterMapSet_t> set_;
     bool defaultOnly_ = false;
+    bool firstLeg_ = true;  // of this calculation
     std::size_t calls_ = 0;
     mpl::RouteStartCandidate_t candidate_;
     std::map<std::pair<std::uint32_t, std::uint32_t>, mpl::RoadGeometry_t> geometry_;
@@ -301,10 +315,10 @@ private:
 
 // --- via maps, engine factory
 
-void ViaMapList_t::Add(const ViaMapEntry_t& entry)
+void ViaMapList_t::Add(ViaMapEntry_t entry)
 {
-    if (!entries_.empty() && entries_.back().map.IsSet() && entry.map.IsSet()) anyRoutableLeg_ = true;
-    entries_.push_back(entry);
+    if (!entries_.empty() && entries_.back().map != nullptr && entry.map != nullptr) anyRoutableLeg_ = true;
+    entries_.push_back(std::move(entry));
 }
 
 std::unique_ptr<LegEngine_t> MakeLegEngine(const mpl::Map_t& defaultMap)
@@ -344,14 +358,38 @@ udb::Route_t::via_iterator RouterNext(udb::Route_t::via_iterator v)
     return ++v;
 }
 
+// The maps of one calculation's via points, one copy per open map (by product and map id)
+// shared by the via points and legs on it; the default map copied at its first use.
+class RouterSharedMaps_t {
+public:
+    explicit RouterSharedMaps_t(const mpl::Map_t& defaultMap) : default_(defaultMap) {}
+    std::shared_ptr<const mpl::Map_t> Default()
+    {
+        if (!defaultCopy_) defaultCopy_ = Of(default_);
+        return defaultCopy_;
+    }
+    std::shared_ptr<const mpl::Map_t> Of(const mpl::Map_t& map)
+    {
+        if (!map.IsOpen()) return std::make_shared<const mpl::Map_t>(map);
+        std::shared_ptr<const mpl::Map_t>& held = maps_[{map.GetMapKey(), map.GetMapId()}];
+        if (!held) held = std::make_shared<const mpl::Map_t>(map);
+        return held;
+    }
+
+private:
+    const mpl::Map_t& default_;
+    std::shared_ptr<const mpl::Map_t> defaultCopy_;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<const mpl::Map_t>> maps_;
+};
+
 // A point of the via point's own map data is routed to at its entrance (the first of its
 // extended entries) when it has one; every other via point at its own position.
 geo::Position_t RouterRoutePosition(const ViaMapEntry_t& entry)
 {
     const udb::WaypointId_t& key = entry.key;
-    if (key.type != udb::WaypointId_t::kMapPoint || key.refValue2 == 0xFFFFFFFFu || !entry.map.IsSet())
+    if (key.type != udb::WaypointId_t::kMapPoint || key.refValue2 == 0xFFFFFFFFu || entry.map == nullptr)
         return entry.position;
-    mpl::Map_t map(entry.map.Get());
+    mpl::Map_t map(*entry.map);
     if (!map.IsOpen() || map.GetMapId() != key.refValue1) return entry.position;
     const std::optional<MDB_position_type> entrance = mpl::PointEntrance(map, key.refValue2);
     return entrance ? geo::Position_t(entrance->lat, entrance->lon) : entry.position;
@@ -397,9 +435,8 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
     const mpl::Map_t& defaultMap = request_.defaultMap;
     const bool defaultRoutable = defaultMap.IsOpen() && defaultMap.IsRoutable();
     ViaMapList_t viaMaps;
-    // Reserved (for at most every point in the range): an entry holds maps, which a growing list
-    // would copy.
     viaMaps.Reserve(end.Index() - first.Index());
+    RouterSharedMaps_t shared(defaultMap);
     const auto& waypoints = request_.database.GetWaypoints();
     for (via_iterator v = first; v != end; ++v) {
         const auto found = waypoints.find(v->id);
@@ -409,16 +446,17 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
         entry.key = v->id;
         entry.position = found->second.position;
         if (RouterChooser()) {
-            entry.map = RouterChooser()(entry.position);
+            const glo::Optional_t<mpl::Map_t> map = RouterChooser()(entry.position);
+            if (map.IsSet()) entry.map = shared.Of(map.Get());
         } else {
-            mpl::Map_t map = ChooseRoutableMap(entry.position, defaultMap);
+            const mpl::Map_t map = ChooseRoutableMap(entry.position, defaultMap);
             if (map.IsOpen())
-                entry.map = map;
+                entry.map = shared.Of(map);
             else if (defaultRoutable)
-                entry.map = defaultMap;
+                entry.map = shared.Default();
         }
         entry.routePosition = RouterRoutePosition(entry);
-        viaMaps.Add(entry);
+        viaMaps.Add(std::move(entry));
     }
     if (!viaMaps.AnyRoutableLeg()) return StraightLegs(first, last);
 

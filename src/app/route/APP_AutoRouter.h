@@ -52,12 +52,14 @@ struct ViaMapEntry_t {
     udb::WaypointId_t key;
     geo::Position_t position;
     geo::Position_t routePosition;  // where its legs begin and end on the roads
-    glo::Optional_t<mpl::Map_t> map;
+    // None: its legs are straight. One copy of a map serves every via point and leg of a
+    // calculation that routes on it.
+    std::shared_ptr<const mpl::Map_t> map;
 };
 
 class ViaMapList_t {
 public:
-    void Add(const ViaMapEntry_t& entry);
+    void Add(ViaMapEntry_t entry);
     void Reserve(std::size_t count) { entries_.reserve(count); }
     const std::vector<ViaMapEntry_t>& Entries() const noexcept { return entries_; }
     bool AnyRoutableLeg() const noexcept { return anyRoutableLeg_; }
@@ -75,7 +77,7 @@ struct LegQuery_t {
     std::string fromName, toName;
     geo::Position_t from, to;
     geo::Position_t routeFrom, routeTo;
-    glo::Optional_t<mpl::Map_t> fromMap, toMap;
+    std::shared_ptr<const mpl::Map_t> fromMap, toMap;  // none: the leg is straight
 };
 
 // The road the vehicle was last matched to: its map and its link (NET road).

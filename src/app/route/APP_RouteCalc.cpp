@@ -219,11 +219,12 @@ udb::Path_t StraightPath(const geo::Position_t& from, const geo::Position_t& to)
 GeneratedPoint_t MakeGeneratedPoint(const LegNode_t& node)
 {
     // Made in place: a route has hundreds of them.
-    GeneratedPoint_t point{udb::WaypointId_t(RouteCalcUdbNode(node)),
-                           udb::Waypoint_t(node.position, node.time, node.text, glo::Optional_t<std::uint8_t>(node.maneuver),
-                                           static_cast<std::int32_t>(node.linkPosition)),
+    GeneratedPoint_t point{udb::MakeWaypointNode(udb::WaypointId_t(RouteCalcUdbNode(node)),
+                                                 udb::Waypoint_t(node.position, node.time, node.text,
+                                                                 glo::Optional_t<std::uint8_t>(node.maneuver),
+                                                                 static_cast<std::int32_t>(node.linkPosition))),
                            udb::Path_t()};
-    point.record.displayMode = 0;
+    point.node.mapped().displayMode = 0;
     return point;
 }
 
@@ -286,7 +287,7 @@ void CloseLeg(LegOutcome_t& out, const geo::Position_t& from, const geo::Positio
         out.viaLeg = StraightPath(from, to);
         return;
     }
-    out.points.back().leg = StraightPath(out.points.back().record.position, to);
+    out.points.back().leg = StraightPath(out.points.back().Record().position, to);
 }
 
 std::vector<udb::WaypointId_t> ApplyLegOutcomes(udb::Route_t& route, udb::Database_t& database,
@@ -308,15 +309,15 @@ std::vector<udb::WaypointId_t> ApplyLegOutcomes(udb::Route_t& route, udb::Databa
     std::vector<udb::WaypointId_t> keys;
     keys.reserve(added);
     std::vector<std::vector<udb::RouteWaypoint_t>> legs(outcomes.size());
+    // Their names are numbered in a row: each finds its place right behind the one before.
+    auto previous = database.GetWaypoints().end();
     for (std::size_t k = 0; k < outcomes.size(); ++k) {
         legs[k].reserve(outcomes[k].points.size());
         for (GeneratedPoint_t& point : outcomes[k].points) {
-            udb::WaypointId_t key = point.key;
-            database.MakeUniqueWaypointNameOfLength(kGeneratedNameLength, key);
-            const auto stored = database.InsertNewWaypoint(key, std::move(point.record));
-            glo::Assert(stored != database.GetWaypoints().end(), "AutoRouteThread", __LINE__);
-            legs[k].emplace_back(key, std::move(point.leg));
-            keys.push_back(std::move(key));
+            previous = database.InsertUniquelyNamedWaypoint(kGeneratedNameLength, point.node, previous);
+            glo::Assert(previous != database.GetWaypoints().end(), "AutoRouteThread", __LINE__);
+            legs[k].emplace_back(previous->first, std::move(point.leg));
+            keys.push_back(previous->first);
         }
     }
     // Then the route in one pass: a via point with an outcome takes its new leg and points in

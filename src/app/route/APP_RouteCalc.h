@@ -90,18 +90,33 @@ RoadCursor_t NextCursor(const mpl::RoadGeometry_t& geometry, RoadCursor_t cursor
 void AppendRoadPoints(const mpl::RoadGeometry_t& geometry, RoadCursor_t a, RoadCursor_t b,
                       std::vector<geo::Position_t>& out);
 
-// A generated route point: its waypoint (the name is made unique when it is stored) and the
-// leg that leads from it to the next route point.
+// A generated route point: its waypoint, in a node of the waypoint table made by the worker so
+// that storing it copies nothing (the name is made unique when it is stored), and the leg that
+// leads from it to the next route point.
 struct GeneratedPoint_t {
-    udb::WaypointId_t key;
-    udb::Waypoint_t record;
+    GeneratedPoint_t(udb::WaypointNode_t waypoint, udb::Path_t path) : node(std::move(waypoint)), leg(std::move(path)) {}
+    GeneratedPoint_t(GeneratedPoint_t&&) = default;
+    GeneratedPoint_t& operator=(GeneratedPoint_t&&) = default;
+    GeneratedPoint_t(const GeneratedPoint_t&) = delete;
+    GeneratedPoint_t& operator=(const GeneratedPoint_t&) = delete;
+
+    udb::WaypointNode_t node;
     udb::Path_t leg;
+
+    const udb::WaypointId_t& Key() const { return node.key(); }
+    const udb::Waypoint_t& Record() const { return node.mapped(); }
 };
 
 // What one leg puts into the route: the via point's new leg and the generated points after it
 // in route order (the last one's leg reaches the next via point). viaIndex names the via point
-// in the route as it was handed to the worker.
+// in the route as it was handed to the worker. Moved, not copied: its points own their nodes.
 struct LegOutcome_t {
+    LegOutcome_t() = default;
+    LegOutcome_t(LegOutcome_t&&) = default;
+    LegOutcome_t& operator=(LegOutcome_t&&) = default;
+    LegOutcome_t(const LegOutcome_t&) = delete;
+    LegOutcome_t& operator=(const LegOutcome_t&) = delete;
+
     std::size_t viaIndex = 0;
     udb::Path_t viaLeg;
     std::vector<GeneratedPoint_t> points;

@@ -188,12 +188,12 @@ TEST(AppRouteCalc, CrossingsJoinStraightAndSubCodesAddTheNodePositions)
     EXPECT_EQ(r.out.points[2].leg.points.front().GetLatitude(), n2.position.GetLatitude());
     EXPECT_EQ(r.out.points[2].leg.points.back().GetLongitude(), n3.position.GetLongitude());
     // Keys: 33 for the kinds 20 to 23 (start, crossings, arrival); the manoeuvre byte second.
-    EXPECT_EQ(r.out.points[0].key.refBytes[0], 33);
-    EXPECT_EQ(r.out.points[1].key.refBytes[0], 33);
-    EXPECT_EQ(r.out.points[2].key.refBytes[0], 33);
-    EXPECT_EQ(r.out.points[1].key.refBytes[1], n1.maneuver);
-    EXPECT_EQ(r.out.points[1].record.roadName, n1.text);
-    EXPECT_DOUBLE_EQ(r.out.points[1].record.ete, 100);
+    EXPECT_EQ(r.out.points[0].Key().refBytes[0], 33);
+    EXPECT_EQ(r.out.points[1].Key().refBytes[0], 33);
+    EXPECT_EQ(r.out.points[2].Key().refBytes[0], 33);
+    EXPECT_EQ(r.out.points[1].Key().refBytes[1], n1.maneuver);
+    EXPECT_EQ(r.out.points[1].Record().roadName, n1.text);
+    EXPECT_DOUBLE_EQ(r.out.points[1].Record().ete, 100);
     EXPECT_DOUBLE_EQ(r.out.engineTime, 115);
 }
 
@@ -224,10 +224,11 @@ TEST(AppRouteCalc, StoredPointsGetUniqueSixCharacterNamesAndReplaceTheOldOnes)
     const mpl::RoadGeometry_t road = StraightRoad(1, 10, 47.0, 9.5, 11);
     const std::vector<LegNode_t> nodes{NodeOn(road, 0, 22, 5), NodeOn(road, 4, 1, 6), NodeOn(road, 10, 23, 0)};
     for (int run = 0; run < 2; ++run) {
-        const Converted_t r = Convert(nodes, {road}, At(47, 9.5), At(47, 9.6));
-        app::LegOutcome_t outcome = r.out;
-        outcome.viaIndex = 0;
-        const auto keys = app::ApplyLegOutcomes(route, db, {outcome});
+        Converted_t r = Convert(nodes, {road}, At(47, 9.5), At(47, 9.6));
+        r.out.viaIndex = 0;
+        std::vector<app::LegOutcome_t> outcomes;
+        outcomes.push_back(std::move(r.out));
+        const auto keys = app::ApplyLegOutcomes(route, db, std::move(outcomes));
         ASSERT_EQ(keys.size(), 3u);
         ASSERT_EQ(route.points.size(), 5u) << "the second run replaces the first run's points";
         std::set<std::string> names;

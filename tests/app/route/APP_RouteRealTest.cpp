@@ -217,8 +217,7 @@ TEST_F(AppRouteReal, TheMatchedRoadCarriesTheStartOfTheVehiclesLeg)
     app::LegQuery_t leg;
     leg.from = leg.routeFrom = vaduz;
     leg.to = leg.routeTo = towns[3].second;
-    leg.fromMap = defaultMap;
-    leg.toMap = defaultMap;
+    leg.fromMap = leg.toMap = std::make_shared<const mpl::Map_t>(defaultMap);
     const auto go = [](int, int) { return true; };
     MDB_rte_cfg_type cfg = prefs->GetRouteConfig(productCode, false).Get();
     const std::vector<app::LegNode_t> plain = engine->Calculate(leg, cfg, {}, go);
