@@ -476,7 +476,7 @@ RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& sta
         }
         return status;
     };
-    return RunRouteRequest(largeFirstBuffer, engine, maps);
+    return RunRouteRequest(largeFirstBuffer, engine, maps, MDB_route_may_climb(&start, &end, &cfg));
 }
 
 } // namespace
