@@ -217,6 +217,9 @@ struct ModeFigures_t {
     bool plain = false;
     double plainOver = 0;  // distance alone
     double engineBufferMax = 0;
+    // The search driver alone between the pairs' nodes (no end placing: a map's first ends
+    // build its road index and its parts, once a run).
+    double searchMedian = 0, searchP95 = 0;
     // Over the optimum (per cent) at the 95th percentile and worst, and the share within 1 %.
     double overP95 = 0, overMax = 0, overWithin1 = 0, libraryOverP95 = 0, libraryOverMax = 0, libraryOverWithin1 = 0;
     // Per pair (NaN without a route): the engine's and the library run's seconds and metres.
@@ -346,6 +349,8 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     f.engineCpuMedian = Quantile(judged.cpu, 0.5);
     f.engineP95 = Quantile(judged.ms, 0.95);
     f.engineBufferMax = Max(judged.buffer);
+    f.searchMedian = Quantile(sd.ms, 0.5);
+    f.searchP95 = Quantile(sd.ms, 0.95);
     f.overMedian = Quantile(judged.over, 0.5);
     f.library = library.Ready() && sl.found > 0;
     f.libraryMedian = Quantile(sl.ms, 0.5);
@@ -511,6 +516,8 @@ void PrintModesAgainstEachOther(const ModeFigures_t& fast, const ModeFigures_t& 
                 ++longer;
                 worstLonger = std::max(worstLonger, 100.0 * (sm[i] - fm[i]) / std::max(1.0, fm[i]));
             }
+            if ((fs[i] > ss[i] || sm[i] > fm[i]) && std::getenv("ROUTE_BENCH_OVER_DEBUG"))
+                std::printf("    %s: pair %zu: fastest %.0f s %.0f m, shortest %.0f s %.0f m\n", row, i, fs[i], fm[i], ss[i], sm[i]);
         }
         std::printf("  goal: no mode loses to the other on its own measure (%s, %u pairs): fastest slower than shortest in %u (worst "
                     "+%.2f %%), shortest longer than fastest in %u (worst +%.2f %%): %s\n",
@@ -580,12 +587,14 @@ void RunCountry(const std::string& work, const CountryGoals_t& g, std::uint32_t 
         const ModeFigures_t& f = both[fastest ? 0 : 1] = RunMode(country, pairs, fastest, engine, library, nullptr);
         PrintModeGoals(f, fastest, fastest ? g.libraryFastest : g.libraryShortest);
         if (f.engine) std::printf("  goals judged on %s\n", f.judged);
-        if (f.engine)
+        if (f.engine) {
             std::printf("  goal: median < %.0f ms: %.3f ms, %s; p95 < %.0f ms: %.3f ms, %s; inside %u KB: %.0f KB, %s\n", g.median, f.engineMedian,
                         Verdict(f.engineMedian < g.median).c_str(), g.p95, f.engineP95, Verdict(f.engineP95 < g.p95).c_str(), kWorkBuffer / 1024,
                         f.engineBufferMax / 1024, Verdict(f.engineBufferMax <= kWorkBuffer).c_str());
-        else
+            std::printf("        the search alone between the pairs' nodes: median %.3f ms, p95 %.3f ms\n", f.searchMedian, f.searchP95);
+        } else {
             std::printf("  goal: median < %.0f ms, p95 < %.0f ms inside the 4 MB work buffer: not measured\n", g.median, g.p95);
+        }
         if (f.library)
             std::printf("        as the map product library runs it (512 KB first, 4 MB for a leg that may climb, doubled on no room): median %.3f ms, %s; "
                         "p95 %.3f ms, %s; at most %.0f KB used\n",

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -261,6 +262,18 @@ TEST(RouteClimb, LevelledMapsJudgeStatesByTheirNodesLevel)
     }
 }
 
+// Dijkstra over the network at the engine's link times of the configuration.
+support::RouteReference_t ClimbTimeReference(const support::RoadNetwork_t& net, const MDB_rte_cfg_type& cfg)
+{
+    auto ctx = std::make_shared<MDB_route_ctx_type>();
+    EXPECT_EQ(MDB_OK, MDB_route_cost_setup(ctx.get(), &cfg, 0x80000000u));
+    support::RefOptions_t options;
+    options.cost = [ctx](const support::RnRoad_t& road, std::uint32_t metres) {
+        return double(MDB_link_time(ctx.get(), metres, road.roadClass, road.speed, false));
+    };
+    return support::RouteReference_t(net, options);
+}
+
 // A route that climbs while it crosses map edges: the step to the same node in the next map
 // leaves a state on the level of the road it came by, so a climb keeps the states that have
 // just crossed an edge on a main road or a motorway. (When that step counted as level 0, a
@@ -282,13 +295,7 @@ TEST(RouteClimb, StatesThatCrossAMapEdgeKeepTheirRoadsLevel)
     cfg.top_level = 4;
     cfg.level_table = 0;
     cfg.climb_floor = 0;  // climbing at any distance
-    MDB_route_ctx_type ctx;
-    ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
-    support::RefOptions_t refOptions;
-    refOptions.cost = [&](const support::RnRoad_t& road, std::uint32_t metres) {
-        return double(MDB_link_time(&ctx, metres, road.roadClass, road.speed, false));
-    };
-    const support::RouteReference_t reference(net, refOptions);
+    const support::RouteReference_t reference = ClimbTimeReference(net, cfg);
     // From the corners of the westernmost towns to the corners of the easternmost ones.
     const std::uint32_t s = country.streets, perTown = s * s;
     const std::uint32_t corners[4] = {0, s - 1, perTown - s, perTown - 1};
@@ -330,13 +337,7 @@ TEST(RouteClimb, TimeModeClimbsAfterTheSameStatesInAnyBuffer)
     cfg.fastest = 1;
     cfg.climb_floor = 0;  // climbing at any distance
     cfg.climb_records = 600;
-    MDB_route_ctx_type ctx;
-    ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
-    support::RefOptions_t refOptions;
-    refOptions.cost = [&](const support::RnRoad_t& road, std::uint32_t metres) {
-        return double(MDB_link_time(&ctx, metres, road.roadClass, road.speed, false));
-    };
-    const support::RouteReference_t reference(net, refOptions);
+    const support::RouteReference_t reference = ClimbTimeReference(net, cfg);
     const std::uint32_t s = country.streets, perTown = s * s;
     unsigned climbed = 0;
     for (const auto& [fromTown, toTown] : {std::pair{0u, 63u}, {7u, 56u}, {0u, 7u}, {8u, 47u}, {3u, 60u}})
