@@ -2,8 +2,8 @@
 // shared OpenStreetMap extract): 1,000 random pairs of road positions, fastest and shortest,
 // through the engine, Routino (its database built from the same extract) and Boost's Dijkstra
 // over the same network, the last giving the exact optimum; the engine inside one 4 MB work
-// buffer ("engine") and as the map product library runs it, 512 KB first (4 MB for a leg long
-// enough to climb levels) and twice as much after each answer of no room ("engine library"); and the placing of the routes' ends on their roads
+// buffer ("engine") and as the map product library runs it, through its buffer ladder, which
+// gives every leg the largest buffer, 4 MB, first ("engine library"); and the placing of the routes' ends on their roads
 // alone ("engine ends"). A generated country of about a
 // million junctions over 16 maps and one of about four million over 64 ("country4m"): the engine
 // against its goals, Boost on a subset of the pairs.
@@ -208,7 +208,7 @@ void PrintEngine(const char* name, const Stats_t& s)
 // One mode over one data set; returns the engine's median and p95 ms and the Routino median.
 struct ModeFigures_t {
     double engineMedian = 0, engineP95 = 0, routinoMedian = 0, overMedian = 0;
-    // The same as the map product library runs it (512 KB or 4 MB first, doubled on no room).
+    // The same as the map product library runs it (through its buffer ladder: 4 MB first).
     double libraryMedian = 0, libraryP95 = 0, libraryCpuMedian = 0, libraryOverMedian = 0, libraryBufferMax = 0;
     bool library = false;
     double engineCpuMedian = 0, routinoCpuMedian = 0;  // processor time of the thread
@@ -596,7 +596,7 @@ void RunCountry(const std::string& work, const CountryGoals_t& g, std::uint32_t 
             std::printf("  goal: median < %.0f ms, p95 < %.0f ms inside the 4 MB work buffer: not measured\n", g.median, g.p95);
         }
         if (f.library)
-            std::printf("        as the map product library runs it (512 KB first, 4 MB for a leg that may climb, doubled on no room): median %.3f ms, %s; "
+            std::printf("        as the map product library runs it (its buffer ladder, 4 MB first): median %.3f ms, %s; "
                         "p95 %.3f ms, %s; at most %.0f KB used\n",
                         f.libraryMedian, Verdict(f.libraryMedian < g.median).c_str(), f.libraryP95, Verdict(f.libraryP95 < g.p95).c_str(),
                         f.libraryBufferMax / 1024);

@@ -208,16 +208,13 @@ EngineRoute_t EngineRouter_t::RouteAsLibrary(double lat1, double lon1, double la
     int attempts = 0;
     const auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = ThreadCpuMs();
-    MDB_rte_cfg_type cfg;
-    cfg.fastest = fastest ? 1 : 0;
-    const MDB_position_type a{EngineSemicircles(lat1), EngineSemicircles(lon1)}, b{EngineSemicircles(lat2), EngineSemicircles(lon2)};
     const auto run = [&](std::uint8_t* buffer, std::size_t size, mpl::RoadLocation_t&, mpl::RoadLocation_t&) {
         out = EngineCalc(*impl_, buffer, size, lat1, lon1, lat2, lon2, fastest, false);
         settled += out.settled;
         ++attempts;
         return out.status;
     };
-    mpl::RunWithGrowingBuffer(false, run, MDB_route_may_climb(&a, &b, &cfg));
+    mpl::RunWithGrowingBuffer(false, run, true);  // as the route maps run every leg
     out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     out.cpuMs = ThreadCpuMs() - cpu0;
     out.settled = settled;

@@ -56,7 +56,7 @@ TEST(MplRouteRequest, WorkBufferGrowsOnDemand)
         std::vector<int> statuses;
         mpl::RouteOutcome_t outcome;
         std::vector<std::size_t> sizes;
-        bool climbs = false;  // a leg whose search may climb levels: the largest buffer first
+        bool largestFirst = false;
     };
     const Case_t cases[] = {
         {false, {0}, mpl::RouteOutcome_t::kRoute, {4096 * kKiB}, true},
@@ -71,7 +71,7 @@ TEST(MplRouteRequest, WorkBufferGrowsOnDemand)
     for (const Case_t& c : cases) {
         RrNoMaps_t maps;
         int calls = 0;
-        const mpl::RouteAnswer_t answer = mpl::RunRouteRequest(c.firstFlag, RrScript(c.statuses, calls), maps, c.climbs);
+        const mpl::RouteAnswer_t answer = mpl::RunRouteRequest(c.firstFlag, RrScript(c.statuses, calls), maps, c.largestFirst);
         EXPECT_EQ(answer.outcome, c.outcome);
         EXPECT_EQ(answer.bufferSizes, c.sizes);
         EXPECT_EQ(calls, static_cast<int>(c.statuses.size()));

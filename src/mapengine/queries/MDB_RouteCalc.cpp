@@ -757,13 +757,6 @@ bool MDB_relax_route_cfg(MDB_route_req_type* req)
     return true;
 }
 
-bool MDB_route_may_climb(const MDB_position_type* start, const MDB_position_type* end, const MDB_rte_cfg_type* cfg)
-{
-    const MDB_rte_cfg_type& c = MDB_rte_cfg_or_default(cfg);
-    if (!start || !end || c.top_level == 0) return false;
-    return routeCalcStraight(*start, *end) / kRouteCalcUnitsPerMetre >= c.climb_floor;
-}
-
 int MDB_calc_route(MDB_route_req_type* req)
 {
     if (!req) return MDB_BAD_DATA;

@@ -90,13 +90,6 @@ struct MDB_route_req_type {
 
 int MDB_calc_route(MDB_route_req_type* req);
 
-// Whether a calculation between two ends may climb to the higher road levels (the
-// configuration lets it, null the defaults, and the ends lie at least its climb floor apart).
-// Its sides then climb on the records they settled: a caller that grows the work buffer on
-// demand gives such a calculation its largest buffer first, so that no first attempt runs out
-// of room after a search as long as the one that follows.
-bool MDB_route_may_climb(const MDB_position_type* start, const MDB_position_type* end, const MDB_rte_cfg_type* cfg);
-
 // The working data of placing the route's ends: the boxes around the end and the start in
 // which maps are tried (each shrinks to the distance of the road accepted so far), the
 // accepted and the most recent road candidate, the road position the finder gave last, the

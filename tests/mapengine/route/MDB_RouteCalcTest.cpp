@@ -542,38 +542,6 @@ TEST(RouteCalc, MapOrderIsAStrictWeakOrdering)
     EXPECT_EQ(0, sorted.back().own == 0);  // own maps last
 }
 
-// Whether a calculation may climb levels, from the straight distance between its ends (north
-// to south here: 107.17 semicircles a metre) against the configuration's climb floor.
-TEST(RouteCalc, MayClimbFromTheEndsDistance)
-{
-    struct Case_t {
-        const char* label;
-        double metres;
-        std::uint8_t topLevel;
-        std::uint32_t floor;
-        bool climbs;
-    };
-    const Case_t cases[] = {
-        {"29.5 km under a floor of 30 km", 29500, 4, 30000, false},
-        {"30.5 km", 30500, 4, 30000, true},
-        {"top level 0: never", 300000, 0, 30000, false},
-        {"floor 0: at any distance", 10, 4, 0, true},
-    };
-    for (const Case_t& c : cases) {
-        SCOPED_TRACE(c.label);
-        MDB_rte_cfg_type cfg;
-        cfg.top_level = c.topLevel;
-        cfg.climb_floor = c.floor;
-        const MDB_position_type a{500000000, 100000000};
-        const MDB_position_type b{a.lat - static_cast<std::int32_t>(std::lround(c.metres * 4294967296.0 / 40075016.0)), a.lon};
-        EXPECT_EQ(c.climbs, MDB_route_may_climb(&a, &b, &cfg));
-        EXPECT_EQ(c.climbs, MDB_route_may_climb(&b, &a, &cfg)) << "either way";
-    }
-    const MDB_position_type a{0, 0}, far{0, 40000000};  // about 373 km along the equator
-    EXPECT_TRUE(MDB_route_may_climb(&a, &far, nullptr)) << "the defaults";
-    EXPECT_FALSE(MDB_route_may_climb(&a, &a, nullptr));
-}
-
 // The road finder: the nearest road's point between its two nodes, the allowed directions of a
 // one-way road at the start and at the end, moving onto a node that is very near; in each
 // node format.

@@ -262,6 +262,16 @@ TEST(RouteClimb, LevelledMapsJudgeStatesByTheirNodesLevel)
     }
 }
 
+// A generated country of townsX x townsY towns of streets x streets streets.
+support::CountryOptions_t ClimbCountry(std::uint32_t townsX, std::uint32_t townsY, std::uint32_t streets)
+{
+    support::CountryOptions_t country;
+    country.townsX = townsX;
+    country.townsY = townsY;
+    country.streets = streets;
+    return country;
+}
+
 // Dijkstra over the network at the engine's link times of the configuration.
 support::RouteReference_t ClimbTimeReference(const support::RoadNetwork_t& net, const MDB_rte_cfg_type& cfg)
 {
@@ -282,10 +292,7 @@ support::RouteReference_t ClimbTimeReference(const support::RoadNetwork_t& net, 
 // maps, against Dijkstra.
 TEST(RouteClimb, StatesThatCrossAMapEdgeKeepTheirRoadsLevel)
 {
-    support::CountryOptions_t country;
-    country.townsX = 8;
-    country.townsY = 2;
-    country.streets = 6;
+    const support::CountryOptions_t country = ClimbCountry(8, 2, 6);
     const support::RoadNetwork_t net = support::GeneratedCountry(country);
     support::RnOptions_t cut;
     cut.columns = 4;
@@ -324,10 +331,7 @@ TEST(RouteClimb, StatesThatCrossAMapEdgeKeepTheirRoadsLevel)
 // optimum by Dijkstra.
 TEST(RouteClimb, TimeModeClimbsAfterTheSameStatesInAnyBuffer)
 {
-    support::CountryOptions_t country;
-    country.townsX = 8;
-    country.townsY = 8;
-    country.streets = 8;
+    const support::CountryOptions_t country = ClimbCountry(8, 8, 8);
     const support::RoadNetwork_t net = support::GeneratedCountry(country);
     support::RnOptions_t cut;
     cut.columns = 2;
