@@ -2,10 +2,11 @@
 // shared OpenStreetMap extract): 1,000 random pairs of road positions, fastest and shortest,
 // through the engine, Routino (its database built from the same extract) and Boost's Dijkstra
 // over the same network, the last giving the exact optimum; the engine inside one 4 MB work
-// buffer ("engine") and as the map product library runs it, 512 KB first and twice as much after
-// each answer of no room ("engine library"); and the placing of the routes' ends on their roads
+// buffer ("engine") and as the map product library runs it, through its buffer ladder, which
+// gives every leg the largest buffer, 4 MB, first ("engine library"); and the placing of the routes' ends on their roads
 // alone ("engine ends"). A generated country of about a
-// million junctions over 16 maps: the engine against its goals, Boost on a subset of the pairs.
+// million junctions over 16 maps and one of about four million over 64 ("country4m"): the engine
+// against its goals, Boost on a subset of the pairs.
 // Boost routes over the tests' route reference: the same speeds, roads closed to cars closed, the
 // same turn bans and the engine's rule against turning back. Every goal is printed with its
 // figure: each mode's measure over the optimum, pairs without a route refused within 1 ms, a
@@ -207,7 +208,7 @@ void PrintEngine(const char* name, const Stats_t& s)
 // One mode over one data set; returns the engine's median and p95 ms and the Routino median.
 struct ModeFigures_t {
     double engineMedian = 0, engineP95 = 0, routinoMedian = 0, overMedian = 0;
-    // The same as the map product library runs it (512 KB first, doubled on no room).
+    // The same as the map product library runs it (through its buffer ladder: 4 MB first).
     double libraryMedian = 0, libraryP95 = 0, libraryCpuMedian = 0, libraryOverMedian = 0, libraryBufferMax = 0;
     bool library = false;
     double engineCpuMedian = 0, routinoCpuMedian = 0;  // processor time of the thread
@@ -216,6 +217,9 @@ struct ModeFigures_t {
     bool plain = false;
     double plainOver = 0;  // distance alone
     double engineBufferMax = 0;
+    // The search driver alone between the pairs' nodes (no end placing: a map's first ends
+    // build its road index and its parts, once a run).
+    double searchMedian = 0, searchP95 = 0;
     // Over the optimum (per cent) at the 95th percentile and worst, and the share within 1 %.
     double overP95 = 0, overMax = 0, overWithin1 = 0, libraryOverP95 = 0, libraryOverMax = 0, libraryOverWithin1 = 0;
     // Per pair (NaN without a route): the engine's and the library run's seconds and metres.
@@ -345,6 +349,8 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     f.engineCpuMedian = Quantile(judged.cpu, 0.5);
     f.engineP95 = Quantile(judged.ms, 0.95);
     f.engineBufferMax = Max(judged.buffer);
+    f.searchMedian = Quantile(sd.ms, 0.5);
+    f.searchP95 = Quantile(sd.ms, 0.95);
     f.overMedian = Quantile(judged.over, 0.5);
     f.library = library.Ready() && sl.found > 0;
     f.libraryMedian = Quantile(sl.ms, 0.5);
@@ -510,6 +516,8 @@ void PrintModesAgainstEachOther(const ModeFigures_t& fast, const ModeFigures_t& 
                 ++longer;
                 worstLonger = std::max(worstLonger, 100.0 * (sm[i] - fm[i]) / std::max(1.0, fm[i]));
             }
+            if ((fs[i] > ss[i] || sm[i] > fm[i]) && std::getenv("ROUTE_BENCH_OVER_DEBUG"))
+                std::printf("    %s: pair %zu: fastest %.0f s %.0f m, shortest %.0f s %.0f m\n", row, i, fs[i], fm[i], ss[i], sm[i]);
         }
         std::printf("  goal: no mode loses to the other on its own measure (%s, %u pairs): fastest slower than shortest in %u (worst "
                     "+%.2f %%), shortest longer than fastest in %u (worst +%.2f %%): %s\n",
@@ -535,28 +543,71 @@ DataSet_t Liechtenstein(const std::string& data, const std::string& work)
     return d;
 }
 
-DataSet_t Country(const std::string& work)
+// A generated country of towns (SIZE as velmor-mapgen's --country) over a grid of maps, written
+// into its own folder of the work folder; the time it took and the disk it takes are printed.
+DataSet_t Country(const std::string& work, const char* size, std::uint32_t grid, const char* folder)
 {
+    const auto t0 = std::chrono::steady_clock::now();
     DataSet_t d;
     support::CountryOptions_t c;
-    mapgen::ParseCountry("32x32x32", c);
+    mapgen::ParseCountry(size, c);
     d.extract = mapgen::CountryExtract(c);
     mapgen::Options_t o;
-    o.folder = work + "/country";
+    o.folder = work + "/" + folder;
     o.productName = "Generated Country";
-    o.columns = 4;
-    o.rows = 4;
+    o.columns = grid;
+    o.rows = grid;
     d.product = mapgen::MakeProduct(d.extract, o);
-    d.name = "Generated country (" + std::to_string(d.extract.network.junctions.size()) + " junctions, " +
+    d.name = "Generated country " + std::string(size) + " (" + std::to_string(d.extract.network.junctions.size()) + " junctions, " +
              std::to_string(d.product.maps.size()) + " maps)";
     d.referencePairs = kCountryReferencePairs;
+    std::printf("\n%s: made in %.1f s, %.1f MB on disk in %s\n", d.name.c_str(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), d.product.bytes / 1048576.0, o.folder.c_str());
     return d;
+}
+
+// The goals of a generated country: inside the 4 MB work buffer its median and p95 under the
+// given figures; as the library runs it, the figures are printed beside the same goals.
+struct CountryGoals_t {
+    const char* size;
+    std::uint32_t grid;
+    const char* folder;
+    double median, p95;                    // ms inside the 4 MB work buffer
+    double libraryFastest, libraryShortest; // ms median as the library runs it before (0: none)
+};
+
+void RunCountry(const std::string& work, const CountryGoals_t& g, std::uint32_t countryPairs)
+{
+    const DataSet_t country = Country(work, g.size, g.grid, g.folder);
+    routebench::EngineRouter_t engine(Images(country.product), kWorkBuffer, kNodeCache);
+    routebench::EngineRouter_t library(Images(country.product), kWorkBuffer, kNodeCache);
+    const std::vector<Pair_t> pairs = RandomPairs(country.extract.network, countryPairs, 16);
+    ModeFigures_t both[2];
+    for (bool fastest : {true, false}) {
+        const ModeFigures_t& f = both[fastest ? 0 : 1] = RunMode(country, pairs, fastest, engine, library, nullptr);
+        PrintModeGoals(f, fastest, fastest ? g.libraryFastest : g.libraryShortest);
+        if (f.engine) std::printf("  goals judged on %s\n", f.judged);
+        if (f.engine) {
+            std::printf("  goal: median < %.0f ms: %.3f ms, %s; p95 < %.0f ms: %.3f ms, %s; inside %u KB: %.0f KB, %s\n", g.median, f.engineMedian,
+                        Verdict(f.engineMedian < g.median).c_str(), g.p95, f.engineP95, Verdict(f.engineP95 < g.p95).c_str(), kWorkBuffer / 1024,
+                        f.engineBufferMax / 1024, Verdict(f.engineBufferMax <= kWorkBuffer).c_str());
+            std::printf("        the search alone between the pairs' nodes: median %.3f ms, p95 %.3f ms\n", f.searchMedian, f.searchP95);
+        } else {
+            std::printf("  goal: median < %.0f ms, p95 < %.0f ms inside the 4 MB work buffer: not measured\n", g.median, g.p95);
+        }
+        if (f.library)
+            std::printf("        as the map product library runs it (its buffer ladder, 4 MB first): median %.3f ms, %s; "
+                        "p95 %.3f ms, %s; at most %.0f KB used\n",
+                        f.libraryMedian, Verdict(f.libraryMedian < g.median).c_str(), f.libraryP95, Verdict(f.libraryP95 < g.p95).c_str(),
+                        f.libraryBufferMax / 1024);
+    }
+    PrintModesAgainstEachOther(both[0], both[1]);
 }
 
 } // namespace
 
-// Arguments: "liechtenstein" or "country" runs that data set alone (both by default); a number
-// after it sets the pairs of that data set (1,000 by default; the first pairs of the same
+// Arguments: "liechtenstein", "country" or "country4m" runs that data set alone (all three by
+// default); a number after it sets the pairs of that data set (1,000 by default; the first pairs of the same
 // sequence, for a profile of a few routes).
 int main(int argc, char** argv)
 {
@@ -569,8 +620,9 @@ int main(int argc, char** argv)
     std::printf("bench_route: work buffer %u KB, decoded nodes kept up to %zu MB; %s\n", kWorkBuffer / 1024, kNodeCache >> 20,
                 mapgen::kAttribution);
     try {
-        const DataSet_t li = only == "country" ? DataSet_t{} : Liechtenstein(data, work);
-        if (only == "country") {
+        const bool countryOnly = only == "country" || only == "country4m";
+        const DataSet_t li = countryOnly ? DataSet_t{} : Liechtenstein(data, work);
+        if (countryOnly) {
         } else if (li.extract.network.junctions.empty()) {
             std::printf("\nLiechtenstein: skipped, no %s\n", li.osm.c_str());
         } else {
@@ -617,28 +669,9 @@ int main(int argc, char** argv)
             PrintEnds(MeasureEnds(li.extract.network, engine, 2000, 17, &li.product.plans[0]));
         }
         if (only == "liechtenstein") return 0;
-        const DataSet_t country = Country(work);
-        routebench::EngineRouter_t engine(Images(country.product), kWorkBuffer, kNodeCache);
-        routebench::EngineRouter_t library(Images(country.product), kWorkBuffer, kNodeCache);
-        const std::vector<Pair_t> pairs = RandomPairs(country.extract.network, countryPairs, 16);
-        ModeFigures_t both[2];
-        for (bool fastest : {true, false}) {
-            const ModeFigures_t& f = both[fastest ? 0 : 1] = RunMode(country, pairs, fastest, engine, library, nullptr);
-            PrintModeGoals(f, fastest, fastest ? 4.3 : 3.2);
-            if (f.engine) std::printf("  goals judged on %s\n", f.judged);
-            if (f.engine)
-                std::printf("  goal: median < 5 ms: %.3f ms, %s; p95 < 25 ms: %.3f ms, %s; inside %u KB: %.0f KB, %s\n", f.engineMedian,
-                            Verdict(f.engineMedian < 5).c_str(), f.engineP95, Verdict(f.engineP95 < 25).c_str(), kWorkBuffer / 1024,
-                            f.engineBufferMax / 1024, Verdict(f.engineBufferMax <= kWorkBuffer).c_str());
-            else
-                std::printf("  goal: median < 5 ms, p95 < 25 ms inside the 4 MB work buffer: not measured\n");
-            if (f.library)
-                std::printf("        as the map product library runs it (512 KB first, doubled on no room up to 4 MB): median %.3f ms, %s; "
-                            "p95 %.3f ms, %s; at most %.0f KB used\n",
-                            f.libraryMedian, Verdict(f.libraryMedian < 5).c_str(), f.libraryP95, Verdict(f.libraryP95 < 25).c_str(),
-                            f.libraryBufferMax / 1024);
-        }
-        PrintModesAgainstEachOther(both[0], both[1]);
+        // About a million junctions over 16 maps, and about four million over 64.
+        if (only != "country4m") RunCountry(work, {"32x32x32", 4, "country", 5, 25, 4.3, 3.2}, countryPairs);
+        if (only != "country") RunCountry(work, {"64x64x32", 8, "country4m", 10, 30, 0, 0}, countryPairs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_route: %s\n", e.what());
         return 1;

@@ -208,12 +208,13 @@ EngineRoute_t EngineRouter_t::RouteAsLibrary(double lat1, double lon1, double la
     int attempts = 0;
     const auto t0 = std::chrono::steady_clock::now();
     const double cpu0 = ThreadCpuMs();
-    mpl::RunWithGrowingBuffer(false, [&](std::uint8_t* buffer, std::size_t size, mpl::RoadLocation_t&, mpl::RoadLocation_t&) {
+    const auto run = [&](std::uint8_t* buffer, std::size_t size, mpl::RoadLocation_t&, mpl::RoadLocation_t&) {
         out = EngineCalc(*impl_, buffer, size, lat1, lon1, lat2, lon2, fastest, false);
         settled += out.settled;
         ++attempts;
         return out.status;
-    });
+    };
+    mpl::RunWithGrowingBuffer(false, run, true);  // as the route maps run every leg
     out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     out.cpuMs = ThreadCpuMs() - cpu0;
     out.settled = settled;

@@ -497,7 +497,9 @@ RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& sta
         }
         return status;
     };
-    return RunRouteRequest(largeFirstBuffer, engine, maps);
+    // Every leg starts with the largest work buffer: its route is the one the engine finds with
+    // room to spare, whatever the leg's length (see RunWithGrowingBuffer).
+    return RunRouteRequest(largeFirstBuffer, engine, maps, true);
 }
 
 } // namespace

@@ -221,7 +221,7 @@ TEST_F(MplRealProduct, ARouteFromVaduzToSchaanWithItsInstructions)
     std::size_t texts = 0;
     for (std::size_t i = 0; i < route.nodes.size(); ++i) texts += route.nodes[i].text.empty() ? 0 : 1;
     EXPECT_GT(texts, 1u);
-    EXPECT_EQ(answer.bufferSizes.front(), std::size_t(512) * 1024);
+    EXPECT_EQ(answer.bufferSizes, std::vector<std::size_t>{std::size_t(4) << 20}) << "the largest buffer, once";
     // The routing resolution: never below the product's routing bits, and every map's node ids
     // fit it.
     const std::uint8_t productBits = tdb::ProductDir_t::Instance().GetProduct(productCode).GetRoutingSizeExponent();

@@ -56,8 +56,11 @@ TEST(MplRouteRequest, WorkBufferGrowsOnDemand)
         std::vector<int> statuses;
         mpl::RouteOutcome_t outcome;
         std::vector<std::size_t> sizes;
+        bool largestFirst = false;
     };
     const Case_t cases[] = {
+        {false, {0}, mpl::RouteOutcome_t::kRoute, {4096 * kKiB}, true},
+        {true, {2}, mpl::RouteOutcome_t::kOutOfWorkMemory, {4096 * kKiB}, true},
         {false, {2, 2, 2, 2}, mpl::RouteOutcome_t::kOutOfWorkMemory, {512 * kKiB, 1024 * kKiB, 2048 * kKiB, 4096 * kKiB}},
         {true, {8, 2}, mpl::RouteOutcome_t::kOutOfWorkMemory, {2048 * kKiB, 4096 * kKiB}},
         {false, {2, 8, 0}, mpl::RouteOutcome_t::kRoute, {512 * kKiB, 1024 * kKiB, 2048 * kKiB}},
@@ -68,7 +71,7 @@ TEST(MplRouteRequest, WorkBufferGrowsOnDemand)
     for (const Case_t& c : cases) {
         RrNoMaps_t maps;
         int calls = 0;
-        const mpl::RouteAnswer_t answer = mpl::RunRouteRequest(c.firstFlag, RrScript(c.statuses, calls), maps);
+        const mpl::RouteAnswer_t answer = mpl::RunRouteRequest(c.firstFlag, RrScript(c.statuses, calls), maps, c.largestFirst);
         EXPECT_EQ(answer.outcome, c.outcome);
         EXPECT_EQ(answer.bufferSizes, c.sizes);
         EXPECT_EQ(calls, static_cast<int>(c.statuses.size()));

@@ -43,6 +43,7 @@ void MDB_rte_cfg_init(MDB_rte_cfg_type* cfg)
     c.climb_floor = 30000;
     c.island_check = 1;
     c.soft_cost_shift = 6;
+    c.climb_records = 6000;
     c.side_steps = 20;
     c.estimate_speed = 25;
     c.max_meetings = 6;

@@ -177,6 +177,11 @@ struct MDB_rte_cfg_type {
     // The soft costs of a link (turn, road change, crossings, class drop, class surcharges) are
     // at most its base cost shifted right by this (0: unbounded); see MDB_soft_cost_cap.
     std::uint8_t soft_cost_shift;
+    // In the time mode the memory shares of the level table are of at most this many closed
+    // records (0: of all of them), so that a side climbs to the fast roads after as many
+    // settled states in any work buffer, not later in a larger one. In the distance mode they
+    // stay shares of the whole room: there the higher levels are detours, taken when it runs short.
+    std::uint32_t climb_records;
     // The indexes of the avoided links ordered by map and road, equal ones in their order
     // (MDB_rte_cfg_index_avoided_links). When it holds every counted link, a link's avoidance
     // looks up its road's stretches instead of scanning all of them.

@@ -757,9 +757,12 @@ void MDB_side_thresholds(MDB_search_ctx_type* ctx, int s)
         p1 = p1 * (side.level + 1u) / 4;
         p2 = 0;
     }
-    const std::uint64_t capacity = ctx->closed_room;
-    side.free_mark1 = static_cast<std::uint32_t>((100 - std::min<std::uint32_t>(p1, 100)) * capacity / 100);
-    side.free_mark2 = static_cast<std::uint32_t>((100 - std::min<std::uint32_t>(p2, 100)) * capacity / 100);
+    // The shares are of `of` records; the room beyond them counts as free.
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const std::uint64_t room = ctx->closed_room;
+    const std::uint64_t of = cfg.fastest && cfg.climb_records != 0 ? std::min<std::uint64_t>(room, cfg.climb_records) : room;
+    side.free_mark1 = static_cast<std::uint32_t>(room - of + (100 - std::min<std::uint32_t>(p1, 100)) * of / 100);
+    side.free_mark2 = static_cast<std::uint32_t>(room - of + (100 - std::min<std::uint32_t>(p2, 100)) * of / 100);
 }
 
 bool MDB_side_may_climb(const MDB_search_ctx_type* ctx, int s)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -36,6 +37,7 @@ struct ClimbCtx_t {
         cfg.level_table = levelTable;
         cfg.top_level = 4;
         cfg.climb_floor = 0;  // climbing at any distance
+        cfg.climb_records = 0;  // shares of the whole room unless a case says otherwise
         map.nod.flags = 0;
         slot.map = &map;
         ctx.cfg = &cfg;
@@ -74,8 +76,15 @@ TEST(RouteClimb, ThresholdsFromTheLevelRow)
         std::uint8_t table, level;
         bool longRoute, widening;
         std::uint32_t mark1, mark2;
+        std::uint8_t fastest = 1;
+        std::uint32_t records = 0;  // climb_records
     };
     const Case_t cases[] = {
+        // The time mode takes the shares of 4,000 records; the 6,000 beyond them count as free.
+        {"time, shares of 4,000: 30 % and 2 %", 2, 0, false, false, 8800, 9920, 1, 4000},
+        {"time, shares of 4,000, level 2", 2, 2, false, false, 7000, 9200, 1, 4000},
+        {"time, more records than the room: the room", 2, 0, false, false, 7000, 9800, 1, 20000},
+        {"distance: shares of the whole room", 2, 0, false, false, 7000, 9800, 0, 4000},
         {"set 2, level 0: 30 % and 2 %", 2, 0, false, false, 7000, 9800},
         {"set 2, level 2: 75 % and 20 %", 2, 2, false, false, 2500, 8000},
         {"long: the first share times 77/128", 2, 0, true, false, 8200, 9800},
@@ -90,6 +99,8 @@ TEST(RouteClimb, ThresholdsFromTheLevelRow)
         SCOPED_TRACE(c.label);
         ClimbCtx_t t(c.table);
         t.cfg.low_level_widening = c.widening ? 1 : 0;
+        t.cfg.fastest = c.fastest;
+        t.cfg.climb_records = c.records;
         t.ctx.initial_estimate = c.longRoute ? 250001 : 250000;
         t.Side().level = c.level;
         MDB_side_thresholds(&t.ctx, 0);
@@ -251,6 +262,28 @@ TEST(RouteClimb, LevelledMapsJudgeStatesByTheirNodesLevel)
     }
 }
 
+// A generated country of townsX x townsY towns of streets x streets streets.
+support::CountryOptions_t ClimbCountry(std::uint32_t townsX, std::uint32_t townsY, std::uint32_t streets)
+{
+    support::CountryOptions_t country;
+    country.townsX = townsX;
+    country.townsY = townsY;
+    country.streets = streets;
+    return country;
+}
+
+// Dijkstra over the network at the engine's link times of the configuration.
+support::RouteReference_t ClimbTimeReference(const support::RoadNetwork_t& net, const MDB_rte_cfg_type& cfg)
+{
+    auto ctx = std::make_shared<MDB_route_ctx_type>();
+    EXPECT_EQ(MDB_OK, MDB_route_cost_setup(ctx.get(), &cfg, 0x80000000u));
+    support::RefOptions_t options;
+    options.cost = [ctx](const support::RnRoad_t& road, std::uint32_t metres) {
+        return double(MDB_link_time(ctx.get(), metres, road.roadClass, road.speed, false));
+    };
+    return support::RouteReference_t(net, options);
+}
+
 // A route that climbs while it crosses map edges: the step to the same node in the next map
 // leaves a state on the level of the road it came by, so a climb keeps the states that have
 // just crossed an edge on a main road or a motorway. (When that step counted as level 0, a
@@ -259,10 +292,7 @@ TEST(RouteClimb, LevelledMapsJudgeStatesByTheirNodesLevel)
 // maps, against Dijkstra.
 TEST(RouteClimb, StatesThatCrossAMapEdgeKeepTheirRoadsLevel)
 {
-    support::CountryOptions_t country;
-    country.townsX = 8;
-    country.townsY = 2;
-    country.streets = 6;
+    const support::CountryOptions_t country = ClimbCountry(8, 2, 6);
     const support::RoadNetwork_t net = support::GeneratedCountry(country);
     support::RnOptions_t cut;
     cut.columns = 4;
@@ -272,13 +302,7 @@ TEST(RouteClimb, StatesThatCrossAMapEdgeKeepTheirRoadsLevel)
     cfg.top_level = 4;
     cfg.level_table = 0;
     cfg.climb_floor = 0;  // climbing at any distance
-    MDB_route_ctx_type ctx;
-    ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
-    support::RefOptions_t refOptions;
-    refOptions.cost = [&](const support::RnRoad_t& road, std::uint32_t metres) {
-        return double(MDB_link_time(&ctx, metres, road.roadClass, road.speed, false));
-    };
-    const support::RouteReference_t reference(net, refOptions);
+    const support::RouteReference_t reference = ClimbTimeReference(net, cfg);
     // From the corners of the westernmost towns to the corners of the easternmost ones.
     const std::uint32_t s = country.streets, perTown = s * s;
     const std::uint32_t corners[4] = {0, s - 1, perTown - s, perTown - 1};
@@ -297,6 +321,46 @@ TEST(RouteClimb, StatesThatCrossAMapEdgeKeepTheirRoadsLevel)
                     if (run.stats.top_level >= 2) ++climbed;
                 }
     EXPECT_GT(climbed, 0u) << "routes that climbed";
+}
+
+// In the time mode a side climbs after as many settled records in any work buffer: the level
+// table's memory shares are of climb_records records, not of the room. (As shares of the room a
+// search in a larger buffer climbed later and settled more states: a 4 MB buffer took three
+// times the states of a 512 KB one on a country of a million junctions.) The same fastest
+// routes over a country of 8 x 8 towns in a 256 KB and a 1 MB buffer, climbing and near the
+// optimum by Dijkstra.
+TEST(RouteClimb, TimeModeClimbsAfterTheSameStatesInAnyBuffer)
+{
+    const support::CountryOptions_t country = ClimbCountry(8, 8, 8);
+    const support::RoadNetwork_t net = support::GeneratedCountry(country);
+    support::RnOptions_t cut;
+    cut.columns = 2;
+    cut.rows = 2;
+    routetest::RouteMaps_t maps(net, cut, false);
+    MDB_rte_cfg_type cfg;
+    cfg.fastest = 1;
+    cfg.climb_floor = 0;  // climbing at any distance
+    cfg.climb_records = 600;
+    const support::RouteReference_t reference = ClimbTimeReference(net, cfg);
+    const std::uint32_t s = country.streets, perTown = s * s;
+    unsigned climbed = 0;
+    for (const auto& [fromTown, toTown] : {std::pair{0u, 63u}, {7u, 56u}, {0u, 7u}, {8u, 47u}, {3u, 60u}})
+        for (const std::uint32_t a : {0u, perTown - 1}) {
+            const std::uint32_t from = fromTown * perTown + a, to = toTown * perTown + (perTown - 1 - a);
+            SCOPED_TRACE(testing::Message() << from << " -> " << to);
+            const routetest::RouteRun_t small = maps.RouteJunctions(from, to, &cfg, 256u << 10);
+            const routetest::RouteRun_t large = maps.RouteJunctions(from, to, &cfg, 1u << 20);
+            ASSERT_EQ(MDB_OK, small.status);
+            ASSERT_EQ(MDB_OK, large.status);
+            EXPECT_EQ(small.stats.settled, large.stats.settled);
+            EXPECT_EQ(small.cost, large.cost);
+            EXPECT_EQ(small.steps.size(), large.steps.size());
+            const support::RefRoute_t ref = reference.Route(from, to);
+            ASSERT_TRUE(ref.found);
+            EXPECT_LE(large.cost, std::lround(ref.cost * 1.01));
+            if (large.stats.top_level >= 3) ++climbed;
+        }
+    EXPECT_GT(climbed, 5u) << "routes that climbed";
 }
 
 } // namespace
