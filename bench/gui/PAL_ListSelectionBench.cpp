@@ -2,7 +2,7 @@
 // the program's pages read it: the count of the selected rows, and a walk from one selected row
 // to the next over all of them; beside the peer, what a Qt program asks of the same view's
 // selection model (its selected rows, in one list). Two selections: every row (the user's
-// "select all") and 100 rows apart (clicks with the control key held).
+// "select all") and 1,000 rows apart (clicks with the control key held).
 //
 // Goal: a count and a walk of either selection under 10 ms on either kind, and no slower than
 // the peer's list of the selected rows.

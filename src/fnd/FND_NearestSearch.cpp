@@ -296,8 +296,16 @@ private:
         records.reserve(unnamed.size());
         for (const auto& [where, k] : unnamed) records.push_back(MDB_point_index_record(*k->group, *k->entry));
         if (index_.name_bytes.capacity() < 1024) index_.name_bytes.reserve(1024);
-        const std::vector<std::size_t> starts =
-            map_.AppendPointLabels(std::move(records), kNearestNameFlags, index_.name_bytes, cancelled_);
+        // A label that cannot be read ends the batch with the labels before it already appended:
+        // they go again, so the index holds no bytes that no point names.
+        const std::size_t before = index_.name_bytes.size();
+        std::vector<std::size_t> starts;
+        try {
+            starts = map_.AppendPointLabels(std::move(records), kNearestNameFlags, index_.name_bytes, cancelled_);
+        } catch (...) {
+            index_.name_bytes.resize(before);
+            throw;
+        }
         for (std::size_t i = 0; i < starts.size(); ++i) {
             const Kept_t& k = *unnamed[i].second;
             MDB_point_index_keep_name_at(&index_, std::size_t(k.group - index_.groups.data()),

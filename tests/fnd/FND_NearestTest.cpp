@@ -224,12 +224,15 @@ TEST_F(FndNearest, IndexFindsWhatTheFilesHold)
     EXPECT_TRUE(fnd::SearchNearestPoints(again, q, {}).empty());
 }
 
-// The names the indexes keep are those read again from the label files (in the files' order)
-// once the indexes have forgotten them.
+// The names the indexes keep are those the file search reads one by one, and those read again
+// from the label files (in the files' order) once the indexes have forgotten them.
 TEST_F(FndNearest, KeptNamesEqualNamesReadAgain)
 {
     const fnd::NearestQuery_t q = Query(fndtest::VaduzCentre(), 20000, 206, 250, 500);
+    fnd::NearestQuery_t files = q;
+    files.useIndex = false;
     const auto kept = Keys(fnd::SearchNearestPoints(*maps_, q, {}));
+    EXPECT_EQ(kept, Keys(fnd::SearchNearestPoints(*maps_, files, {})));
     EXPECT_EQ(kept, Keys(fnd::SearchNearestPoints(*maps_, q, {})));
     for (const auto& map : *maps_) MDB_point_index_forget_names(map->PointIndex());
     EXPECT_EQ(Keys(fnd::SearchNearestPoints(*maps_, q, {})), kept);

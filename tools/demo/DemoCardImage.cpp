@@ -80,13 +80,14 @@ std::unique_ptr<win::ResourceModule_t> MoravelTexts()
     return win::ResourceModule_t::Open(pal::FolderOf(program) + "Moravel_LANG.res", win::FileMetaData_t(program).GetVersion());
 }
 
-// The product of the folder among those its registry lists (the first when none has its maps there).
+// The product of the folder among those its registry lists.
 const app::ProductMaps_t& FolderProduct(const std::vector<app::ProductMaps_t>& products, const std::string& mapFolder)
 {
     if (products.empty()) throw std::runtime_error("the folder holds no product with maps");
+    std::error_code ec;
     for (const app::ProductMaps_t& p : products)
-        if (std::filesystem::path(p.mapFolder).lexically_normal() == std::filesystem::path(mapFolder).lexically_normal()) return p;
-    return products.front();
+        if (std::filesystem::equivalent(p.mapFolder, mapFolder, ec)) return p;
+    throw std::runtime_error("no product of the folder has its maps in " + mapFolder);
 }
 
 } // namespace
@@ -120,18 +121,22 @@ int RunSendMaps(int argc, char** argv, std::ostream& out, std::ostream& err)
         const DemoLayout_t layout(argv[0]);
         ::setenv("VELMOR_REGISTRY_DIR", layout.registry.c_str(), 1);
         const std::unique_ptr<win::ResourceModule_t> texts = MoravelTexts();
-        vdx::UseBuilderTexts(texts.get());
+        // The builder's texts come from the module until it goes, whichever way this block ends.
+        struct BuilderTexts_t {
+            explicit BuilderTexts_t(win::ResourceModule_t* module) { vdx::UseBuilderTexts(module); }
+            ~BuilderTexts_t() { vdx::UseBuilderTexts(nullptr); }
+            BuilderTexts_t(const BuilderTexts_t&) = delete;
+            BuilderTexts_t& operator=(const BuilderTexts_t&) = delete;
+        } const useTexts(texts.get());
         const std::vector<app::ProductMaps_t> products = app::ListProductMaps(tdb::ProductDir_t::Instance());
         const app::ProductMaps_t& product = FolderProduct(products, layout.folder + "/product/maps");
         const vdx::MapChoice_t choice = ChooseMaps(product, std::vector<std::string>(argv + 2, argv + argc));
         const thr::Event_t never(true, false);
         const vdx::DriveSent_t sent = vdx::SendMapsToDrive(choice, argv[1], never, nullptr, nullptr);
-        vdx::UseBuilderTexts(nullptr);
         out << "sent " << sent.maps << " of " << product.maps.size() << " maps (" << sent.bytes << " bytes"
             << (sent.withIndex ? ", with their search index" : ", without a search index") << ") to " << sent.image << "\n";
         return 0;
     } catch (const std::exception& e) {
-        vdx::UseBuilderTexts(nullptr);
         err << "velmor-demo send-maps: " << e.what() << "\n";
         return 1;
     }
