@@ -24,6 +24,7 @@
 #include "app/link/dlg/APP_TimeCompareDialog.h"
 #include "app/link/APP_Simulator.h"
 #include "app/nav/APP_Navigator.h"
+#include "app/route/APP_AutoRouter.h"
 #include "app/link/dlg/APP_TrackPlayerDlg.h"
 #include "mat/MAT_UnitConverterTable.h"
 #include "app/link/dlg/APP_GpsSelectDialog.h"
@@ -1327,7 +1328,17 @@ void MainFrame_t::ImportFiles(const std::vector<std::string>& paths)
     for (const std::string& path : paths) {
         MergeSummary_t summary;
         bool merged = false;
-        Guarded("import", [this, &path, &summary, &merged, &questions] { merged = document_.ImportFile(path, &summary, &questions); });
+        bool stopped = false;
+        Guarded("import", [this, &path, &summary, &merged, &questions, &stopped] {
+            try {
+                merged = document_.ImportFile(path, &summary, &questions);
+            } catch (const RouteAborted_t&) {
+                // The user stopped a route calculation of the merge: the document took that
+                // file's merge back, and the files after it are not imported either.
+                stopped = true;
+            }
+        });
+        if (stopped) break;
         if (!merged) continue;
         if (!report.empty()) report += "\n";
         report += DescribeImport(QFileInfo(QString::fromStdString(path)).fileName().toStdString(), summary);

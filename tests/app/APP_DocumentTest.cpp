@@ -321,7 +321,11 @@ TEST_F(AppDocument, AnAskingImportReplacesOrKeepsEachClashAsAnswered)
             questions.push_back(text);
             return questions.size() <= c.answers.size() ? c.answers[questions.size() - 1] : 7;
         };
-        q.recalculate = [&recalculated](udb::Route_t&, udb::Database_t&) { ++recalculated; };
+        // A recalculated route stores points of its own, which the summary does not count.
+        q.recalculate = [&recalculated](udb::Route_t&, udb::Database_t& into) {
+            ++recalculated;
+            into.InsertWaypoint(udb::WaypointId_t("ROUTEPT"), apptest::WaypointAtDegrees(47.55, 9.55));
+        };
         app::MergeSummary_t summary;
         doc->collected.clear();
         ASSERT_TRUE(doc->ImportFile(dir / "trip.udb", &summary, &q));
@@ -332,8 +336,9 @@ TEST_F(AppDocument, AnAskingImportReplacesOrKeepsEachClashAsAnswered)
         EXPECT_NEAR(c.hutReplaced ? 46.5 : 46.0, latitude("HUT"), 1e-6);
         const udb::Track_t& walk = db.GetTracks().at(udb::TrackId_t("Walk"));
         EXPECT_NEAR(c.walkReplaced ? 47.5 : 47.0, walk.BeginPoints()->position.GetLatitudeDegrees(), 1e-6);
-        // Nothing renamed, nothing doubled: the file's new waypoint and route came in.
-        EXPECT_EQ(4u, db.GetWaypoints().size());
+        // Nothing renamed, nothing doubled: the file's new waypoint and route came in (and the
+        // route's own point).
+        EXPECT_EQ(5u, db.GetWaypoints().size());
         EXPECT_EQ(1u, db.GetTracks().size());
         ASSERT_EQ(1u, db.GetRoutes().size());
         EXPECT_EQ(1u, recalculated);

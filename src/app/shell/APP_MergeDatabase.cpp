@@ -7,6 +7,7 @@
 #include "udb/UDB_Key.h"
 #include "udb/UDB_Track.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -124,11 +125,20 @@ public:
     {
         before_ = {database.GetWaypoints().size(), database.GetRoutes().size(), database.GetTracks().size()};
         for (const auto& [key, w] : source.GetWaypoints())
-            if (database.GetWaypoints().count(key) == 0) box_.Extend(geo::Box_t(w.position, w.position));
+            if (database.GetWaypoints().count(key) == 0) {
+                ++missing_[0];
+                box_.Extend(geo::Box_t(w.position, w.position));
+            }
         for (const auto& [key, r] : source.GetRoutes())
-            if (database.GetRoutes().count(key) == 0) box_.Extend(r.box);
+            if (database.GetRoutes().count(key) == 0) {
+                ++missing_[1];
+                box_.Extend(r.box);
+            }
         for (const auto& [key, t] : source.GetTracks())
-            if (database.GetTracks().count(key) == 0) box_.Extend(t.GetSummary().box);
+            if (database.GetTracks().count(key) == 0) {
+                ++missing_[2];
+                box_.Extend(t.GetSummary().box);
+            }
     }
     void Replaced(const udb::Waypoint_t& w) { box_.Extend(geo::Box_t(w.position, w.position)); }
     void Replaced(const udb::Route_t& r) { box_.Extend(r.box); }
@@ -140,7 +150,9 @@ public:
         const std::array<std::size_t, 3> replaced = {answers.waypointsReplaced, answers.routesReplaced, answers.tracksReplaced};
         std::array<std::size_t, 3> added{}, there{}, kept{};
         for (std::size_t k = 0; k < 3; ++k) {
-            added[k] = after[k] > before_[k] ? after[k] - before_[k] : 0;
+            // A route recalculated by the merge stores points of its own: the database grows by
+            // more than the source's new items, and only those count as added.
+            added[k] = std::min(missing_[k], after[k] > before_[k] ? after[k] - before_[k] : 0);
             there[k] = incoming[k] > added[k] + clashes[k] ? incoming[k] - added[k] - clashes[k] : 0;
             kept[k] = clashes[k] - replaced[k];
         }
@@ -152,6 +164,7 @@ private:
     const udb::Database_t& source_;
     const udb::Database_t& database_;
     std::array<std::size_t, 3> before_{};
+    std::array<std::size_t, 3> missing_{};  // the source's items the database does not hold
     geo::Box_t box_;
 };
 

@@ -814,7 +814,7 @@ int routeResultKeepFork(MDB_route_result_type* result, std::size_t size, const M
     MDB_keep_fork_type fork;
     if (MDB_find_keep_fork(here.desc, recs, result->rec_count, *i, slots, slot_count, cfg, &fork) != MDB_OK) return -1;
     MDB_route_node_rec_type& k = recs[fork.after];
-    if (k.maneuver == MDB_MAN_BEFORE_MAP_CHANGE || k.maneuver == MDB_MAN_AFTER_MAP_CHANGE) return -1;
+    if (const int kept = routeResultCode(k); kept == MDB_MAN_BEFORE_MAP_CHANGE || kept == MDB_MAN_AFTER_MAP_CHANGE) return -1;
     const MDB_node_desc_type& f = fork.desc;
     if (f.left_ramps == f.right_ramps || f.same_ramps != 0 || f.max_class < 3 || f.max_level < 3 || f.left != f.left_ramps ||
         f.right != f.right_ramps)
