@@ -2,7 +2,9 @@
 
 #include "mapengine/queries/MDB_RouteResult.h"
 
+#include "mapengine/network/MDB_ClassOverride.h"
 #include "mapengine/network/MDB_NetRoad.h"
+#include "mapengine/network/MDB_NodeRead.h"
 #include "mapengine/queries/MDB_GuideRoads.h"
 #include "mapengine/queries/MDB_RouteFinishSteps.h"
 #include "mapengine/queries/MDB_Maneuver.h"
@@ -414,14 +416,47 @@ bool routeResultLinkOn(RouteResultRoads_t* known, std::uint32_t node, std::uint3
     return false;
 }
 
+// The class the route's link from record i's node by link has, arriving by the road arriving:
+// at a node with restriction records a class override between the two roads gives it its own
+// class (its time condition tested at the seconds the route takes to the node); the link's
+// class otherwise.
+int routeResultLinkClass(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, const MDB_route_result_type* result,
+                         const MDB_route_node_rec_type* recs, std::uint32_t i, const MDB_desc_node_type& read,
+                         const MDB_desc_scratch_type& scratch, const MDB_link_type& link, std::uint32_t arriving)
+{
+    const int own = MDB_link_class(link);
+    if (!(read.query.flags & MDB_NODE_RESTRICTED) || arriving == MDB_ROUTE_NO_ROAD) return own;
+    int in = -1;
+    for (int k = 0; k < scratch.count && in < 0; ++k)
+        if (scratch.links[k].road == arriving) in = scratch.links[k].road_index;
+    if (in < 0) return own;
+    std::vector<MDB_restr_type> records;
+    MDB_restr_iter_type it;
+    MDB_restr_type r;
+    for (int st = MDB_restr_first(slot, read.restr_pos, &read.query, &it, &r); st == MDB_OK && records.size() < 64;
+         st = MDB_restr_next(slot, &it, &r))
+        if (MDB_is_class_override(&r)) records.push_back(r);
+    if (records.empty()) return own;
+    std::uint64_t seconds = result->start_time;
+    for (std::uint32_t k = 0; k < i; ++k) seconds += recs[k].time;
+    int cls = own;
+    if (!MDB_road_class_override(slot->map, records.data(), static_cast<int>(records.size()), MDB_rte_cfg_or_default(cfg),
+                                 static_cast<std::uint8_t>(in), link.road_index,
+                                 static_cast<std::uint32_t>(std::min<std::uint64_t>(seconds, 0xFFFFFFFFu)), &cls))
+        return own;
+    return cls & 7;
+}
+
 // Where record i's leaving link ends at a node T that is not the next record's (on roads below
 // level 3, roundabouts and ramps, whose nodes guidance must see), a record for T is inserted
 // after i: i keeps the link's length and its own time for it (the extra seconds over the
-// class's time kept), the new record takes the rest, no code, and as turn angle the bend of the
-// road at T. 1 when a link cannot be found (the new record is still inserted when only the way
-// on from T is missing), 2 without room for the record.
+// class's time kept; the class that of an override between the arriving road and i's own at a
+// node with restriction records), the new record takes the rest, no code, and as turn angle
+// the bend of the road at T. 1 when a link cannot be found (the new record is still inserted
+// when only the way on from T is missing), 2 without room for the record.
 int routeResultInsertPassedNode(MDB_route_result_type* result, std::size_t size, RouteResultRoads_t* known,
-                                const MDB_rte_map_type* slot, const MDB_route_ctx_type& times, std::uint32_t i)
+                                const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, const MDB_route_ctx_type& times,
+                                std::uint32_t i, std::uint32_t arriving)
 {
     auto* recs = reinterpret_cast<MDB_route_node_rec_type*>(reinterpret_cast<std::uint8_t*>(result) + result->recs_offset);
     const MDB_route_node_rec_type& r = recs[i];
@@ -441,7 +476,7 @@ int routeResultInsertPassedNode(MDB_route_result_type* result, std::size_t size,
     if (MDB_link_road_level(link) >= 3 && kind != 1 && kind != MDB_ROAD_KIND_RAMP) return MDB_OK;
     if (std::uint64_t{result->recs_offset} + (std::uint64_t{result->rec_count} + 1) * sizeof(MDB_route_node_rec_type) > size)
         return MDB_NO_ROOM;
-    const std::uint64_t f = times.class_time_factor[MDB_link_class(link) & 7];
+    const std::uint64_t f = times.class_time_factor[routeResultLinkClass(slot, cfg, result, recs, i, read, scratch, link, arriving)];
     const std::uint64_t own = std::uint64_t{r.length} * f / 1024 + 1;
     const std::uint64_t extra = r.time > own ? r.time - own : 0;
     const std::uint64_t kept = std::min<std::uint64_t>(extra + std::uint64_t{link.length} * f / 1024 + 1, 0xFFFFFFFFu);
@@ -1170,14 +1205,15 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
         const std::int32_t roundaboutStart = routeResultRoundaboutStart(start, recs, result->rec_count, cfg);
         for (std::uint32_t i = 0; i + 1 < result->rec_count; ++i) {
             const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, recs[i].map_id);
-            // (A failure leaves the record as it was.)
-            (void)routeResultInsertPassedNode(result, size, &known, slot, times, i);
-            if (i > 0) routeResultMarkWholeRoad(&known, slot, recs, i);
+            // (The record after i stays in i's map when a passed node's record is inserted.)
             const bool inside = i > 0 && recs[i].map_id == recs[i - 1].map_id && recs[i].map_id == recs[i + 1].map_id;
             const RouteResultArrival_t in = inside ? routeResultArrivalAt(recs, i)
                                             : i == 0 && recs[1].map_id == recs[0].map_id
                                                 ? routeResultStartArrival(&known, slot, start, recs[0])
                                                 : RouteResultArrival_t{};
+            // (A failure leaves the record as it was.)
+            (void)routeResultInsertPassedNode(result, size, &known, slot, cfg, times, i, in.road);
+            if (i > 0) routeResultMarkWholeRoad(&known, slot, recs, i);
             MDB_rec_node_facts_type here;
             here.turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);
             const int state = carried >= 0 || i == 0 ? std::max(carried, 0) : recs[i - 1].maneuver & 0x1F;
@@ -1290,7 +1326,9 @@ int MDB_insert_passed_node(MDB_route_result_type* result, std::size_t size, cons
     RouteResultRoads_t known(nullptr);
     MDB_route_ctx_type times;
     if (MDB_route_cost_setup(&times, cfg, 0) == MDB_OK) MDB_route_cost_travel(&times);
-    return routeResultInsertPassedNode(result, size, &known, routeResultSlot(slots, slot_count, recs[i].map_id), times, i);
+    const std::uint32_t arriving = i > 0 && recs[i - 1].map_id == recs[i].map_id ? MDB_route_rec_road(recs[i - 1]) : MDB_ROUTE_NO_ROAD;
+    return routeResultInsertPassedNode(result, size, &known, routeResultSlot(slots, slot_count, recs[i].map_id), cfg, times, i,
+                                       arriving);
 }
 
 int MDB_count_roundabout_exits(const MDB_route_result_type* result, std::size_t size, const MDB_rte_map_type* const* slots,

@@ -161,7 +161,8 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
 
 // Where record i's leaving link ends at a node short of the next record's (on roads below level
 // 3, and on ramps and roads of kind 1 at any level), a record for that node is inserted after
-// i: i keeps the link's length and seconds by its class (its extra seconds kept), the new record
+// i: i keeps the link's length and seconds by its class (its extra seconds kept; at a node with
+// restriction records the class of an override from the previous record's road), the new record
 // the rest, no code, i's road and direction bit, and as turn angle the bend of the road there.
 // The finishing pass inserts them and then merges those that need no manoeuvre back into the
 // record before. 1 when i's leaving link or the way on cannot be found (the record is inserted

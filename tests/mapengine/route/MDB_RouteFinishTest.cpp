@@ -511,6 +511,62 @@ TEST(RouteFinish, APassedNodeGetsItsRecord)
     }
 }
 
+// At a node with restriction records, a class override between the arriving road and the road
+// of the record whose leg passes a node gives the leg its class: the record's seconds are
+// shared as on a road of that class. Road A comes from the south (junction 3) to junction 0,
+// road B runs east from 0 past 1 to 2 (class 0), road C leaves 0 to the north (junction 4). The
+// shares are compared with those on a network whose road B has the override's class.
+TEST(RouteFinish, APassedNodeSharesTheSecondsByAnOverriddenClass)
+{
+    const auto network = [](std::uint8_t eastClass, std::uint32_t overrideFrom, bool withOverride) {
+        RoadNetwork_t net;
+        net.junctions = {{2300000, 400000}, {2300000, 400040}, {2300000, 400080}, {2299960, 400000}, {2300040, 400000}};
+        RnRoad_t a, b, c;
+        a.junctions = {3, 0};
+        b.junctions = {0, 1, 2};
+        b.roadClass = eastClass;
+        c.junctions = {0, 4};
+        net.roads = {a, b, c};
+        if (withOverride) {
+            net.classTurns.push_back({overrideFrom, 0, 1});
+            net.classOf.push_back(4);
+        }
+        return net;
+    };
+    // The seconds of record 1 (of 600 on its 500 m to junction 2) that stay with it for its
+    // link to junction 1.
+    const auto kept = [](const RoadNetwork_t& net) {
+        RouteMaps_t maps(net, RnOptions_t{}, false);
+        const MDB_rte_map_type* slot = &maps.Map(0).slot;
+        std::vector<MDB_route_leg_type> legs = {LegAt(maps, 3, 0), LegAt(maps, 0, 1), LegAt(maps, 2, 2)};
+        legs[1].length = 500;
+        legs[1].time = 600;
+        std::vector<std::uint8_t> area(sizeof(MDB_route_result_type) + 4 * sizeof(MDB_route_node_rec_type));
+        EXPECT_EQ(MDB_OK, MDB_route_result_write(area.data(), area.size(), legs.data(), 3, 100, 0, 0));
+        auto* result = reinterpret_cast<MDB_route_result_type*>(area.data());
+        const MDB_rte_cfg_type cfg;
+        EXPECT_EQ(MDB_OK, MDB_insert_passed_node(result, area.size(), &slot, 1, &cfg, 1));
+        const MDB_route_node_rec_type* recs = MDB_route_result_recs(result, area.size());
+        EXPECT_EQ(4u, result->rec_count);
+        EXPECT_EQ(600u, recs[1].time + recs[2].time) << "the sum stays";
+        return recs[1].time;
+    };
+    const std::uint32_t own = kept(network(0, 0, false)), asClass4 = kept(network(4, 0, false));
+    ASSERT_NE(own, asClass4) << "the fixture tells the classes apart";
+    const struct {
+        const char* label;
+        std::uint32_t from;  // the road the override is from
+        bool overridden;
+    } rows[] = {
+        {"from the arriving road", 0, true},
+        {"from another road", 2, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(row.overridden ? asClass4 : own, kept(network(0, row.from, true)));
+    }
+}
+
 // The marks of codes 8 and 10 and the revision of the previous record over a short unnamed
 // link, on hand-made facts; the expected bytes are worked out by hand from the rules. The
 // previous record (its code, 20 m long unless given) leads over the link to this record (100 m).
