@@ -209,7 +209,9 @@ struct RouteResultRoads_t {
     using Road_t = MDB_finish_memo_map_type::Road_t;
     using Node_t = MDB_finish_memo_map_type::Node_t;
 
-    explicit RouteResultRoads_t(MDB_finish_memo_type* given) : memo(given && given->budget != 0 ? given : &own)
+    // cfg: for vehicle type 4 the route takes a roundabout as a road as any other.
+    RouteResultRoads_t(MDB_finish_memo_type* given, const MDB_rte_cfg_type* cfg)
+        : memo(given && given->budget != 0 ? given : &own), plainRoundabouts(MDB_rte_cfg_or_default(cfg).vehicle_type == 4)
     {
         own.budget = static_cast<std::size_t>(-1);  // one pass's reads: kept to its end
     }
@@ -222,6 +224,10 @@ struct RouteResultRoads_t {
     const MDB_rte_map_type* slot = nullptr;  // the map the kinds are asked for next
     MDB_finish_memo_map_type* part = nullptr;
     Road_t spare;
+    bool plainRoundabouts;
+
+    // A road kind as the route takes it.
+    int takenAs(int kind) const { return plainRoundabouts && kind == MDB_ROAD_KIND_ROUNDABOUT ? MDB_ROAD_KIND_ORDINARY : kind; }
 
     void use(const MDB_rte_map_type* s)
     {
@@ -300,12 +306,13 @@ int routeResultKindOf(void* data, const MDB_link_type* link, int* kind)
     return r.kind_status;
 }
 
+// The kind of a road as the route takes it (0 when it cannot be read).
 int routeResultKind(RouteResultRoads_t* known, std::uint32_t road)
 {
     MDB_link_type l;
     l.road = road;
     int kind = 0;
-    return routeResultKindOf(known, &l, &kind) == MDB_OK ? kind : 0;
+    return routeResultKindOf(known, &l, &kind) == MDB_OK ? known->takenAs(kind) : 0;
 }
 
 std::uint32_t routeResultFirstLabel(RouteResultRoads_t* known, std::uint32_t road)
@@ -573,14 +580,8 @@ int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot,
     if (!slot || !slot->map || inRoad == MDB_ROUTE_NO_ROAD || outRoad == MDB_ROUTE_NO_ROAD) return MDB_MAN_NONE;
     known->use(slot);
     const std::uint8_t turn = static_cast<std::uint8_t>((r.rec_flags & 0x3F) * 4);
-    // (For vehicle type 4 a roundabout is a road as any other.)
-    const bool plain = MDB_rte_cfg_or_default(cfg).vehicle_type == 4;
-    const auto kindOf = [known, plain](std::uint32_t road) {
-        const int kind = routeResultKind(known, road);
-        return plain && kind == MDB_ROAD_KIND_ROUNDABOUT ? MDB_ROAD_KIND_ORDINARY : kind;
-    };
-    const MDB_desc_road_type arriving{inRoad, in.direction, kindOf(inRoad)};
-    const MDB_desc_road_type leaving{outRoad, (r.rec_flags >> 6) & 1, kindOf(outRoad)};
+    const MDB_desc_road_type arriving{inRoad, in.direction, routeResultKind(known, inRoad)};
+    const MDB_desc_road_type leaving{outRoad, (r.rec_flags >> 6) & 1, routeResultKind(known, outRoad)};
     MDB_desc_scratch_type& scratch = known->scratch;
     scratch.count = 0;
     MDB_node_desc_type d;
@@ -721,14 +722,12 @@ void routeResultCountExits(RouteResultRoads_t* known, const MDB_rte_map_type* sl
 }
 
 // The road of a start that lies on a roundabout before the first record's node (not on the node
-// itself), whose exits there the route passes: -1 for any other start. (A roundabout is none for
-// vehicle type 4.)
-std::int32_t routeResultRoundaboutStart(const MDB_road_pos_type* start, const MDB_route_node_rec_type* recs, std::uint32_t count,
-                                        const MDB_rte_cfg_type* cfg)
+// itself), whose exits there the route passes: -1 for any other start.
+std::int32_t routeResultRoundaboutStart(const RouteResultRoads_t& known, const MDB_road_pos_type* start,
+                                        const MDB_route_node_rec_type* recs, std::uint32_t count)
 {
     if (count == 0 || start->map_id != recs[0].map_id || start->road_id < 0) return -1;
-    if (((start->flags >> MDB_RPOS_KIND_SHIFT) & 7) != MDB_ROAD_KIND_ROUNDABOUT) return -1;
-    if (MDB_rte_cfg_or_default(cfg).vehicle_type == 4) return -1;
+    if (known.takenAs(static_cast<int>((start->flags >> MDB_RPOS_KIND_SHIFT) & 7)) != MDB_ROAD_KIND_ROUNDABOUT) return -1;
     const std::uint32_t node = MDB_route_rec_node(recs[0]);
     const bool atA = start->node_a >= 0 && static_cast<std::uint32_t>(start->node_a) == node;
     const std::uint32_t dist = atA ? start->dist_a : start->dist_b;
@@ -1198,11 +1197,11 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
     // Manoeuvres at the nodes inside one map.
     if (slots && slot_count > 0) {
         int previous = MDB_MAN_NONE;
-        RouteResultRoads_t known(memo);
+        RouteResultRoads_t known(memo, cfg);
         RouteResultExits_t exits;
         MDB_rec_node_facts_type before;  // of the previous record's node
         int carried = -1;  // the state for the next record when it is not the previous record's code
-        const std::int32_t roundaboutStart = routeResultRoundaboutStart(start, recs, result->rec_count, cfg);
+        const std::int32_t roundaboutStart = routeResultRoundaboutStart(known, start, recs, result->rec_count);
         for (std::uint32_t i = 0; i + 1 < result->rec_count; ++i) {
             const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, recs[i].map_id);
             // (The record after i stays in i's map when a passed node's record is inserted.)
@@ -1323,7 +1322,7 @@ int MDB_insert_passed_node(MDB_route_result_type* result, std::size_t size, cons
     if (i + 1 >= result->rec_count) return MDB_OK;
     const auto* recs = reinterpret_cast<const MDB_route_node_rec_type*>(reinterpret_cast<const std::uint8_t*>(result) +
                                                                         result->recs_offset);
-    RouteResultRoads_t known(nullptr);
+    RouteResultRoads_t known(nullptr, cfg);
     MDB_route_ctx_type times;
     if (MDB_route_cost_setup(&times, cfg, 0) == MDB_OK) MDB_route_cost_travel(&times);
     const std::uint32_t arriving = i > 0 && recs[i - 1].map_id == recs[i].map_id ? MDB_route_rec_road(recs[i - 1]) : MDB_ROUTE_NO_ROAD;
@@ -1337,7 +1336,7 @@ int MDB_count_roundabout_exits(const MDB_route_result_type* result, std::size_t 
     if (!result || !exits || !routeResultFits(result, size) || i + 1 >= result->rec_count) return MDB_BAD_DATA;
     const auto* recs = reinterpret_cast<const MDB_route_node_rec_type*>(reinterpret_cast<const std::uint8_t*>(result) +
                                                                         result->recs_offset);
-    RouteResultRoads_t known(nullptr);
+    RouteResultRoads_t known(nullptr, nullptr);
     routeResultCountExits(&known, routeResultSlot(slots, slot_count, recs[i].map_id), recs, i, exits, start_road);
     return MDB_OK;
 }
