@@ -647,6 +647,41 @@ using RouteResultExits_t = MDB_roundabout_exits_type;
 // Most nodes one record's leg is walked along (a leg passes the nodes of one road).
 constexpr int kRouteResultLegLinks = 65536;
 
+// The way on along a road by a direction bit among a node's links: the last such link, of two
+// (a road that passes the node twice) the one that reaches `to`; -1 when there is none.
+int routeResultOnward(const MDB_link_type* links, int count, std::uint32_t road, bool direction, std::uint32_t to)
+{
+    int onward = -1;
+    for (int k = 0; k < count; ++k) {
+        const MDB_link_type& l = links[k];
+        if (l.road == road && ((l.flags & MDB_LINK_DIRECTION) != 0) == direction &&
+            (onward < 0 || links[onward].target != to || l.target == to))
+            onward = k;
+    }
+    return onward;
+}
+
+// Walks a record's leg: from its node along its road by its direction bit, node by node, to the
+// node `to` (the next record's). read(node, &links, &count) gives a node's links (false: it
+// cannot be read); visit(step, links, count, onward) is called at each node before `to` with
+// the way on there, and false from it ends the walk. True when the walk came to `to` (which is
+// not read).
+template <typename Read, typename Visit>
+bool routeResultWalkLeg(std::uint32_t from, std::uint32_t road, bool direction, std::uint32_t to, Read&& read, Visit&& visit)
+{
+    std::uint32_t at = from;
+    for (int step = 0; step < kRouteResultLegLinks; ++step) {
+        const MDB_link_type* links = nullptr;
+        int count = 0;
+        if (!read(at, &links, &count)) return false;
+        const int onward = routeResultOnward(links, count, road, direction, to);
+        if (!visit(step, links, count, onward) || onward < 0) return false;
+        if (links[onward].target == to) return true;
+        at = links[onward].target;
+    }
+    return false;
+}
+
 // The exits at one node of a roundabout walk (scratch: the node's links, back: the link the
 // route arrives by, onward: the way on along the roundabout or -1): every enterable link other
 // than those two and the roundabout road's own (at the leg's last node, other roundabouts' too)
@@ -671,13 +706,12 @@ void routeResultExitsAt(RouteResultRoads_t* known, const MDB_desc_scratch_type& 
     exits->second += second ? 1 : 0;
 }
 
-// Counts the exits the route passes on record i's roundabout road, walking it node by node
-// from i's node to the next record's (its leg may pass nodes without records of their own):
-// at each node the way on is the last link on the road with i's direction bit (of two, the one
-// that reaches the next record's node) and the way back the last without it; at the leg's last
+// Counts the exits the route passes on record i's roundabout road, walking its leg from i's
+// node to the next record's (its leg may pass nodes without records of their own): at each
+// node the way back is the last link on the road without i's direction bit; at the leg's last
 // node, where the road may end, another roundabout road goes on. i's own node counts only when
-// the route started on the roundabout before it (start_road: the start's road, whose link
-// back also serves as the way back there; -1 none). The walk ends where the way on or back is
+// the route started on the roundabout before it (start_road: the start's road, whose link back
+// also serves as the way back there; -1 none). The walk ends where the way on or back is
 // missing. A record on another road forgets the exits counted.
 void routeResultCountExits(RouteResultRoads_t* known, const MDB_rte_map_type* slot, const MDB_route_node_rec_type* recs,
                            std::uint32_t i, RouteResultExits_t* exits, std::int32_t start_road = -1)
@@ -693,32 +727,45 @@ void routeResultCountExits(RouteResultRoads_t* known, const MDB_rte_map_type* sl
     const std::uint32_t to = MDB_route_rec_node(recs[i + 1]);
     const bool direction = ((r.rec_flags >> 6) & 1) != 0;
     const bool leftHand = (slot->flags & MDB_SLOT_LEFT_HAND) != 0;
-    std::uint32_t at = MDB_route_rec_node(r);
     MDB_desc_scratch_type& scratch = known->scratch;
-    for (int step = 0; step < kRouteResultLegLinks; ++step) {
+    const auto read = [known, &scratch](std::uint32_t node, const MDB_link_type** links, int* count) {
         scratch.count = 0;
         MDB_desc_node_type read;
-        if (known->describeRead(static_cast<std::int32_t>(at), &read, &scratch) != MDB_OK) return;
-        const bool last = step > 0 && at == to;
-        const bool fromStart = step == 0 && start_road >= 0;
-        int onward = -1, back = -1;
+        if (known->describeRead(static_cast<std::int32_t>(node), &read, &scratch) != MDB_OK) return false;
+        *links = scratch.links;
+        *count = scratch.count;
+        return true;
+    };
+    // The way back at a node; at the first one, with a start road, also a link on that road.
+    const auto back = [&](bool fromStart) {
+        int b = -1;
         for (int k = 0; k < scratch.count; ++k) {
             const MDB_link_type& l = scratch.links[k];
-            const bool along = ((l.flags & MDB_LINK_DIRECTION) != 0) == direction;
-            if (l.road == road && along && (onward < 0 || scratch.links[onward].target != to || l.target == to)) onward = k;
-            if (!along && (l.road == road || (fromStart && l.road == static_cast<std::uint32_t>(start_road)))) back = k;
+            if (((l.flags & MDB_LINK_DIRECTION) != 0) != direction &&
+                (l.road == road || (fromStart && l.road == static_cast<std::uint32_t>(start_road))))
+                b = k;
         }
-        if (onward < 0 && !last) return;
-        if (fromStart && back < 0) return;
-        if (onward < 0) {
-            // The roundabout goes on as another road.
-            for (int k = 0; k < scratch.count && onward < 0; ++k)
-                if (k != back && routeResultKind(known, scratch.links[k].road) == MDB_ROAD_KIND_ROUNDABOUT) onward = k;
-        }
-        if ((step > 0 || fromStart) && back >= 0) routeResultExitsAt(known, scratch, road, back, onward, last, leftHand, exits);
-        if (last) return;
-        at = scratch.links[onward].target;
-    }
+        return b;
+    };
+    const bool reached = routeResultWalkLeg(MDB_route_rec_node(r), road, direction, to, read,
+                                            [&](int step, const MDB_link_type*, int, int onward) {
+                                                const bool fromStart = step == 0 && start_road >= 0;
+                                                const int b = back(fromStart);
+                                                if (fromStart && b < 0) return false;
+                                                if ((step > 0 || fromStart) && b >= 0 && onward >= 0)
+                                                    routeResultExitsAt(known, scratch, road, b, onward, false, leftHand, exits);
+                                                return true;
+                                            });
+    // The leg's last node.
+    const MDB_link_type* links = nullptr;
+    int count = 0;
+    if (!reached || !read(to, &links, &count)) return;
+    const int b = back(false);
+    int onward = routeResultOnward(links, count, road, direction, to);
+    // The roundabout goes on as another road.
+    for (int k = 0; k < count && onward < 0; ++k)
+        if (k != b && routeResultKind(known, links[k].road) == MDB_ROAD_KIND_ROUNDABOUT) onward = k;
+    if (b >= 0) routeResultExitsAt(known, scratch, road, b, onward, true, leftHand, exits);
 }
 
 // The road of a start that lies on a roundabout before the first record's node (not on the node
@@ -1249,26 +1296,18 @@ bool MDB_route_leg_links(const MDB_rte_map_type* slot, const MDB_route_node_rec_
                          std::vector<MDB_link_type>* links)
 {
     links->clear();
-    const std::uint32_t road = MDB_route_rec_road(r);
-    const bool direction = (r.rec_flags & 0x40) != 0;
-    std::uint32_t at = MDB_route_rec_node(r);
-    MDB_link_type read[MDB_DESC_MAX_LINKS];
-    for (int k = 0; k < kRouteResultLegLinks; ++k) {
-        int count = 0;
-        if (MDB_node_links_read(slot, static_cast<std::int32_t>(at), read, MDB_DESC_MAX_LINKS, &count) != MDB_OK) break;
-        // The link on the road by the direction bit; of two (a road that passes the node twice),
-        // the one that reaches `to`.
-        const MDB_link_type* on = nullptr;
-        for (int j = 0; j < count; ++j)
-            if (read[j].road == road && ((read[j].flags & MDB_LINK_DIRECTION) != 0) == direction && (!on || read[j].target == to))
-                on = &read[j];
-        if (!on) break;
-        links->push_back(*on);
-        if (on->target == to) return true;
-        at = on->target;
-    }
-    links->clear();
-    return false;
+    MDB_link_type buffer[MDB_DESC_MAX_LINKS];
+    const auto read = [slot, &buffer](std::uint32_t node, const MDB_link_type** out, int* count) {
+        *out = buffer;
+        return MDB_node_links_read(slot, static_cast<std::int32_t>(node), buffer, MDB_DESC_MAX_LINKS, count) == MDB_OK;
+    };
+    const bool reached = routeResultWalkLeg(MDB_route_rec_node(r), MDB_route_rec_road(r), (r.rec_flags & 0x40) != 0, to, read,
+                                            [links](int, const MDB_link_type* at, int, int onward) {
+                                                if (onward >= 0) links->push_back(at[onward]);
+                                                return true;
+                                            });
+    if (!reached) links->clear();
+    return reached;
 }
 
 namespace {
