@@ -140,6 +140,26 @@ int searchArrival(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, 
     return -1;
 }
 
+// The link of a start state's node back towards its side's origin position, along the
+// position's road: the way the route comes from the start, on the backward side the way it goes
+// on to the end. -1 when the position lies on the node itself (the route may leave it any
+// way) or the link is not one of the node's own.
+int searchOriginArrival(const MDB_search_side_type& side, const SearchNodeInfo_t& info)
+{
+    if (!side.origin || info.map_no != side.origin_map) return -1;
+    const MDB_road_pos_type& o = *side.origin;
+    if (o.road_id < 0 || (o.flags & MDB_RPOS_MOVED)) return -1;
+    const std::uint32_t id = static_cast<std::uint32_t>(info.node.id);
+    const bool atA = o.node_a >= 0 && id == static_cast<std::uint32_t>(o.node_a);
+    if (!atA && !(o.node_b >= 0 && id == static_cast<std::uint32_t>(o.node_b))) return -1;
+    const std::int32_t other = atA ? o.node_b : o.node_a;
+    if ((atA ? o.dist_a : o.dist_b) == 0 || other < 0) return -1;
+    for (int k = 0; k < info.own; ++k)
+        if (info.links[k].target == static_cast<std::uint32_t>(other) && info.links[k].road == static_cast<std::uint32_t>(o.road_id))
+            return k;
+    return -1;
+}
+
 // The link the forward side follows from a node during the start free distance: the link
 // appended last at a map edge; else the one continuing the road it arrived on (for a start
 // state the start's road, away from the start position), or the one leaving within 32/256 of
@@ -1287,21 +1307,27 @@ struct SearchRun_t {
             return MDB_OK;
         }
         if (int st = nodes.read(ctx, node, &there, false)) return st;  // here's links stay where they are
-        const int a = searchArrival(ctx, there, prev, road);
+        // Each side's link at the node towards where its state came from: a start state's
+        // towards its side's origin (the node beside it, behind, when the origin lies off the
+        // node).
+        const int a = prev == MDB_NO_NODE ? searchOriginArrival(ctx->side[s], there) : searchArrival(ctx, there, prev, road);
+        const std::uint32_t behind = prev == MDB_NO_NODE && a >= 0 ? searchRef(ctx, there.map_no, there.links[a].target) : prev;
         for (std::uint32_t i = other.hash[searchBucket(node, other.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
             const MDB_closed_node_type& r = ctx->closed[i];
             if (r.node != node) continue;
-            const int b = searchArrival(ctx, there, r.prev, r.road);
+            const int b = r.prev == MDB_NO_NODE ? searchOriginArrival(other, there) : searchArrival(ctx, there, r.prev, r.road);
+            const std::uint32_t otherBehind = r.prev == MDB_NO_NODE && b >= 0 ? searchRef(ctx, there.map_no, there.links[b].target) : r.prev;
             std::uint32_t conn = 0;
             std::int64_t ban = 0, over = 0;
             // Forward arrives by a and leaves by b; backward the other way round.
             const int in = s == kSearchForward ? a : b;
             const int out = s == kSearchForward ? b : a;
-            const std::uint32_t before = s == kSearchForward ? prev : r.prev;
-            const std::uint32_t after = s == kSearchForward ? r.prev : prev;
+            const std::uint32_t before = s == kSearchForward ? behind : otherBehind;
+            const std::uint32_t after = s == kSearchForward ? otherBehind : behind;
             if (!searchStartListAllows(ctx, node, after)) continue;
-            if (prev != MDB_NO_NODE && r.prev != MDB_NO_NODE) {
-                if (prev == r.prev && road == r.road && !cfg.allow_u_turns) continue;
+            if (behind != MDB_NO_NODE && otherBehind != MDB_NO_NODE) {
+                // Back the way it came (two start states are told apart by their links).
+                if (prev != MDB_NO_NODE && prev == r.prev && road == r.road && !cfg.allow_u_turns) continue;
                 if (!searchConnectKept(ctx, there, in, out, &conn)) continue;
                 ban = searchBans(ctx, there, before, in, after, out);
                 if (ban < 0) continue;
@@ -1352,7 +1378,11 @@ struct SearchRun_t {
         // The targets are wanted once the links are costed: asked for now, they arrive while
         // the links are looked at.
         if (here.targets) __builtin_prefetch(here.targets);
-        const int arr = searchArrival(ctx, here, n.prev, n.road);
+        // A start state arrives from its origin (on the backward side: goes on to it) along the
+        // origin's road, from the node behind it there.
+        const bool seed = n.prev == MDB_NO_NODE;
+        const int arr = seed ? searchOriginArrival(side, here) : searchArrival(ctx, here, n.prev, n.road);
+        const std::uint32_t behind = seed && arr >= 0 ? searchRef(ctx, here.map_no, here.links[arr].target) : n.prev;
         const std::uint32_t ci = ctx->closed_count++;
         MDB_closed_node_type& c = ctx->closed[ci];
         c = MDB_closed_node_type{};
@@ -1410,7 +1440,7 @@ struct SearchRun_t {
         int only = -1;
         if (s == kSearchForward && ctx->start_free > 0) {
             bool nearEnd = false;
-            only = searchFreeLink(ctx, side, here, arr, n.prev, &nearEnd);
+            only = searchFreeLink(ctx, side, here, seed ? -1 : arr, n.prev, &nearEnd);
             if (nearEnd) ctx->start_count = 0;
             if (only < 0 || ctx->start_count >= 12) {
                 only = -1;
@@ -1465,9 +1495,9 @@ struct SearchRun_t {
                     if (over != 0) cost = std::max<std::int64_t>(static_cast<std::int64_t>(n.cost),
                                                                  static_cast<std::int64_t>(cost) + over);
                 }
-                if (n.prev != MDB_NO_NODE) {
-                    penalty = s == kSearchForward ? searchBans(ctx, here, n.prev, arr, target, k)
-                                                  : searchBans(ctx, here, target, k, n.prev, arr);
+                if (behind != MDB_NO_NODE) {
+                    penalty = s == kSearchForward ? searchBans(ctx, here, behind, arr, target, k)
+                                                  : searchBans(ctx, here, target, k, behind, arr);
                     if (penalty < 0) continue;
                 } else if (s == kSearchForward) {
                     penalty = searchBans(ctx, here, MDB_NO_NODE, -1, target, k);

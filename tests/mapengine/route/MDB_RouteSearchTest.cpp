@@ -528,39 +528,56 @@ TEST(RouteSearch, BothEndsOnOneStretch)
 {
     const RoadNetwork_t net = Grid(4, 80);
     RouteMaps_t maps(net, RnOptions_t{}, false);
-    const MDB_rte_cfg_type cfg = PlainDistanceCfg();
-    std::size_t m = 0;
-    std::int32_t a = -1, b = -1;
-    ASSERT_TRUE(maps.NodeOf(0, &m, &a));  // road 0 runs west to east: junctions 0, 1, 2, 3
-    ASSERT_TRUE(maps.NodeOf(1, &m, &b));
-    MDB_link_type ab;
-    ASSERT_EQ(MDB_OK, MDB_link_between(nullptr, &maps.Map(0).slot, a, b, -1, &ab));
-    MDB_road_pos_type s, e;
-    s.node_a = e.node_a = a;
-    s.node_b = e.node_b = b;
-    s.road_id = e.road_id = static_cast<std::int32_t>(ab.road);
-    s.map_id = e.map_id = maps.Map(0).slot.map_id;
-    s.flags = e.flags = MDB_RPOS_DIR_A | MDB_RPOS_DIR_B;
-    const std::uint32_t len = static_cast<std::uint32_t>(std::uint64_t{ab.length} * 107);  // semicircle units
-    s.along = s.dist_a = len / 4;
-    s.dist_b = len - len / 4;
-    e.along = e.dist_a = 3 * len / 4;
-    e.dist_b = len - 3 * len / 4;
-    const RouteRun_t run = maps.Route(0, s, 0, e, &cfg);
+    // Both ends on the stretch from junction a to junction b of a road that runs west to east.
+    const auto route = [&maps](std::uint32_t ja, std::uint32_t jb, bool backwards, const MDB_rte_cfg_type& cfg, std::uint32_t* length) {
+        std::size_t m = 0;
+        std::int32_t a = -1, b = -1;
+        EXPECT_TRUE(maps.NodeOf(ja, &m, &a));
+        EXPECT_TRUE(maps.NodeOf(jb, &m, &b));
+        MDB_link_type ab;
+        EXPECT_EQ(MDB_OK, MDB_link_between(nullptr, &maps.Map(0).slot, a, b, -1, &ab));
+        *length = ab.length;
+        MDB_road_pos_type s, e;
+        s.node_a = e.node_a = a;
+        s.node_b = e.node_b = b;
+        s.road_id = e.road_id = static_cast<std::int32_t>(ab.road);
+        s.map_id = e.map_id = maps.Map(0).slot.map_id;
+        s.flags = e.flags = MDB_RPOS_DIR_A | MDB_RPOS_DIR_B;
+        const std::uint32_t len = static_cast<std::uint32_t>(std::uint64_t{ab.length} * 107);  // semicircle units
+        s.along = s.dist_a = len / 4;
+        s.dist_b = len - len / 4;
+        e.along = e.dist_a = 3 * len / 4;
+        e.dist_b = len - 3 * len / 4;
+        if (backwards) {
+            // Backwards along a one-way stretch is not allowed: the route goes round.
+            s.flags = MDB_RPOS_DIR_B;  // the start may only go towards B
+            e.flags = MDB_RPOS_DIR_A;
+            std::swap(s.along, e.along);
+            std::swap(s.dist_a, e.dist_a);
+            std::swap(s.dist_b, e.dist_b);
+        }
+        return maps.Route(0, s, 0, e, &cfg);
+    };
+    MDB_rte_cfg_type cfg = PlainDistanceCfg();
+    std::uint32_t length = 0;
+    const RouteRun_t run = route(0, 1, false, cfg, &length);  // road 0: junctions 0, 1, 2, 3
     ASSERT_EQ(MDB_OK, run.status);
     EXPECT_TRUE(run.steps.empty());
     EXPECT_EQ(0u, run.stats.settled);  // no search
-    EXPECT_NEAR(ab.length / 2.0, run.cost, 2.0);
-    // Backwards along a one-way stretch is not allowed: the route goes round.
-    s.flags = MDB_RPOS_DIR_B;  // the start may only go towards B
-    e.flags = MDB_RPOS_DIR_A;
-    std::swap(s.along, e.along);
-    std::swap(s.dist_a, e.dist_a);
-    std::swap(s.dist_b, e.dist_b);
-    const RouteRun_t round = maps.Route(0, s, 0, e, &cfg);
+    EXPECT_NEAR(length / 2.0, run.cost, 2.0);
+    // Road 2 (junctions 8 to 11): round the block.
+    const RouteRun_t round = route(9, 10, true, cfg, &length);
     ASSERT_EQ(MDB_OK, round.status);
     EXPECT_FALSE(round.steps.empty());
-    EXPECT_GT(round.cost, ab.length);
+    EXPECT_GT(round.cost, length);
+    // At the grid's corner the way round comes back to junction 0 only along road 0 (column 0
+    // is one-way away from it): the end, which may be reached from junction 0 alone, takes a
+    // U-turn there.
+    EXPECT_EQ(MDB_NOT_FOUND, route(0, 1, true, cfg, &length).status);
+    cfg.allow_u_turns = 1;
+    const RouteRun_t corner = route(0, 1, true, cfg, &length);
+    ASSERT_EQ(MDB_OK, corner.status);
+    EXPECT_GT(corner.cost, length);
 }
 
 // The route's times are those of the travel speeds, its way and cost those of the search
