@@ -4,10 +4,14 @@
 
 #include "MDB_RouteMaps.h"
 
+#include "mapengine/network/MDB_RouteCost.h"
 #include "mapengine/queries/MDB_RoadPos.h"
+
+#include "support/SUP_RouteReference.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -103,6 +107,100 @@ TEST(RouteMeet, ABanAtTheNodeNextToAnEndIsNeverTaken)
                 EXPECT_EQ(ban ? row.banned : row.free, route);
             }
         }
+}
+
+// A 3 x 3 grid of two-way roads of varied classes and speeds, 40 map units between junctions:
+// rows 0 to 2 (junctions 3r to 3r + 2) and columns 3 to 5 (junctions c, c + 3, c + 6).
+RoadNetwork_t Grid3()
+{
+    RoadNetwork_t net;
+    for (std::int32_t r = 0; r < 3; ++r)
+        for (std::int32_t c = 0; c < 3; ++c) net.junctions.push_back({2300000 + r * 40, 400000 + c * 40});
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        RnRoad_t road;
+        for (std::uint32_t i = 0; i < 3; ++i) road.junctions.push_back(k < 3 ? k * 3 + i : i * 3 + (k - 3));
+        road.roadClass = static_cast<std::uint8_t>((k * 2) % 5);
+        road.speed = static_cast<std::uint8_t>((k * 3) % 8);
+        net.roads.push_back(road);
+    }
+    return net;
+}
+
+// The same network with a junction halfway between junctions a and b of road k: its number.
+std::uint32_t SplitAt(RoadNetwork_t* net, std::uint32_t k, std::uint32_t a, std::uint32_t b)
+{
+    const std::uint32_t m = static_cast<std::uint32_t>(net->junctions.size());
+    net->junctions.push_back({(net->junctions[a].lat + net->junctions[b].lat) / 2, (net->junctions[a].lon + net->junctions[b].lon) / 2});
+    std::vector<std::uint32_t>& js = net->roads[k].junctions;
+    for (std::size_t i = 0; i + 1 < js.size(); ++i)
+        if ((js[i] == a && js[i + 1] == b) || (js[i] == b && js[i + 1] == a)) {
+            js.insert(js.begin() + static_cast<std::ptrdiff_t>(i) + 1, m);
+            break;
+        }
+    return m;
+}
+
+// Ends halfway along a road, with turn and road-change costs: the cost of each route equals
+// that of Dijkstra over the graph of directed edges of the network with a junction at each end
+// (the turns at the nodes next to the ends counted from the ends' roads, no U-turn back over
+// an end), in both modes. The route from the middle of row 0 to the middle of row 2 turns at
+// both nodes beside its ends.
+TEST(RouteMeet, TurnsBesideEndsOffTheNodesCostAsDijkstraSays)
+{
+    const RoadNetwork_t net = Grid3();
+    const struct {
+        std::uint32_t road, a, b;  // the start's road and the junctions it lies between
+        std::uint32_t endRoad, c, d;
+    } rows[] = {
+        {0, 0, 1, 2, 7, 8}, {0, 1, 2, 5, 5, 8}, {3, 0, 3, 4, 4, 7}, {1, 3, 4, 1, 4, 5}, {4, 1, 4, 0, 1, 2},
+    };
+    for (int fastest = 0; fastest < 2; ++fastest) {
+        SCOPED_TRACE(fastest ? "fastest" : "shortest");
+        MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+        cfg.turn_factor = 3;
+        cfg.road_change_cost = 2;
+        cfg.fastest = static_cast<std::uint8_t>(fastest);
+        // (Soft costs unbounded: the engine bounds a turn by the link an end lies on, the
+        // reference by the part of it up to the end.)
+        cfg.soft_cost_shift = 0;
+        MDB_route_ctx_type ctx;
+        ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
+        MDB_rte_map_type slot;
+        RouteMaps_t maps(net, RnOptions_t{}, false);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(testing::Message() << "from road " << row.road << " (" << row.a << "-" << row.b << ") to road " << row.endRoad
+                                            << " (" << row.c << "-" << row.d << ")");
+            RoadNetwork_t split = net;
+            const std::uint32_t from = SplitAt(&split, row.road, row.a, row.b), to = SplitAt(&split, row.endRoad, row.c, row.d);
+            support::RefOptions_t options;
+            options.bans = false;
+            options.cost = [&](const RnRoad_t& road, std::uint32_t metres) {
+                return fastest ? double(MDB_link_time(&ctx, metres, road.roadClass, road.speed, false)) : double(metres);
+            };
+            options.turn = [&](std::uint32_t in, std::uint32_t out, std::uint8_t back, std::uint8_t ahead) -> double {
+                const RnRoad_t& ri = split.roads[in];
+                const RnRoad_t& ro = split.roads[out];
+                if (in == out && back == ahead) return -1;  // back along the same road
+                double cost = 0;
+                if (in != out) cost += cfg.road_change_cost * (fastest ? 1.0 : ctx.class_speed_ms[ro.roadClass]);
+                const std::uint8_t heading = static_cast<std::uint8_t>(back + 128);
+                if (heading != ahead) {
+                    bool uTurn = false;
+                    cost += MDB_turn_cost(&ctx, &slot, ri.roadClass, ro.roadClass, ri.level, ro.level, heading, ahead, false, false,
+                                          false, false, false, &uTurn);
+                    if (uTurn) return -1;
+                }
+                return cost;
+            };
+            const support::RouteReference_t reference(split, options);
+            const support::RefRoute_t ref = reference.Route(from, to);
+            ASSERT_TRUE(ref.found);
+            const RouteRun_t run = maps.Route(0, Between(maps, net, row.a, row.b), 0, Between(maps, net, row.c, row.d), &cfg);
+            ASSERT_EQ(MDB_OK, run.status);
+            // (The ends' pieces are whole metres of their own: a metre or a second either way.)
+            EXPECT_NEAR(ref.cost, run.cost, 2.0);
+        }
+    }
 }
 
 } // namespace
