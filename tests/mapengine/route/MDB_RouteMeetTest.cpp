@@ -109,6 +109,37 @@ TEST(RouteMeet, ABanAtTheNodeNextToAnEndIsNeverTaken)
         }
 }
 
+// Road A runs east from junction 0 to junction 1; road C leaves 1 back to the west, 4 map
+// units north of A at its end (junction 2), within 16/256 of a circle of A; roads D and E go
+// round by junction 3 north of 1. From 0 to 2 the way by C turns back at 1: a U-turn when turns
+// have a cost (the turn cost's U-turn band), and then the route goes round unless U-turns are
+// allowed. Without turn costs a node passes any way but straight back along the link it came
+// by: the route takes C, wherever the two sides meet.
+TEST(RouteMeet, TurningBackOntoAnotherRoadIsAUTurn)
+{
+    RoadNetwork_t net;
+    net.junctions = {{2300000, 400000}, {2300000, 400040}, {2300004, 400000}, {2300040, 400040}};
+    RnRoad_t a, c, d, e;
+    a.junctions = {0, 1};
+    c.junctions = {1, 2};
+    d.junctions = {1, 3};
+    e.junctions = {3, 2};
+    net.roads = {a, c, d, e};
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    for (const std::uint8_t turnFactor : {0, 3})
+        for (const std::uint8_t uTurns : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "turn factor " << int(turnFactor) << (uTurns ? ", U-turns allowed" : ""));
+            MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+            cfg.turn_factor = turnFactor;
+            cfg.allow_u_turns = uTurns;
+            cfg.soft_cost_shift = 0;
+            const RouteRun_t run = maps.RouteJunctions(0, 2, &cfg);
+            ASSERT_EQ(MDB_OK, run.status);
+            const std::vector<std::uint32_t> back = {0, 1, 2}, round = {0, 1, 3, 2};
+            EXPECT_EQ(turnFactor != 0 && !uTurns ? round : back, Junctions(maps, run));
+        }
+}
+
 // A 3 x 3 grid of two-way roads of varied classes and speeds, 40 map units between junctions:
 // rows 0 to 2 (junctions 3r to 3r + 2) and columns 3 to 5 (junctions c, c + 3, c + 6).
 RoadNetwork_t Grid3()
