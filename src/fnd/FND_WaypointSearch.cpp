@@ -7,13 +7,13 @@
 
 namespace fnd {
 
-bool BeginsNoCase(const std::string& name, const std::string& text)
+bool BeginsNoCase(std::string_view name, std::string_view text)
 {
     std::size_t a = 0, b = 0;
     while (b < text.size()) {
         if (a >= name.size()) return false;
-        const pal::DecodedChar_t x = pal::DecodeChar(pal::kUtf8CodePage, std::string_view(name).substr(a));
-        const pal::DecodedChar_t y = pal::DecodeChar(pal::kUtf8CodePage, std::string_view(text).substr(b));
+        const pal::DecodedChar_t x = pal::DecodeChar(pal::kUtf8CodePage, name.substr(a));
+        const pal::DecodedChar_t y = pal::DecodeChar(pal::kUtf8CodePage, text.substr(b));
         if (x.length == 0 || y.length == 0) {
             // Bytes that are no character compare as they are.
             if (name[a] != text[b]) return false;
@@ -28,7 +28,7 @@ bool BeginsNoCase(const std::string& name, const std::string& text)
     return true;
 }
 
-bool ContainsNoCase(const std::string& name, const std::string& text)
+bool ContainsNoCase(std::string_view name, std::string_view text)
 {
     if (text.empty()) return true;
     for (std::size_t at = 0; at < name.size(); ++at) {

@@ -10,15 +10,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fnd {
 
 // Whether the name begins with the text, letters compared without their case.
-bool BeginsNoCase(const std::string& name, const std::string& text);
+bool BeginsNoCase(std::string_view name, std::string_view text);
 // Whether the name holds the text anywhere, letters compared without their case (an empty text
 // is in every name).
-bool ContainsNoCase(const std::string& name, const std::string& text);
+bool ContainsNoCase(std::string_view name, std::string_view text);
 
 // In the database's name order; waypoints that stand for map places are skipped. An empty text
 // matches every waypoint.

@@ -10,8 +10,10 @@
 #include "mapengine/reading/MDB_Map.h"
 #include "mapengine/network/MDB_Search.h"
 #include "mapengine/queries/MDB_RouteGraph.h"
+#include "pal/PAL_CodePage.h"
 #include "tdb/TDB_ProductDir.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -462,14 +464,10 @@ int Map_t::AppendLabel(void* object, int kind, std::uint32_t flags, std::string&
 
 void Map_t::AppendCut(const char* label, std::uint32_t flags, std::string& text)
 {
-    std::size_t length = std::strlen(label);
-    if (length >= std::size_t{kMplLabelCapacity}) {
-        // UTF-8 at a character.
-        length = kMplLabelCapacity - 1;
-        if (flags & MDB_LBLF_UI_TEXT)
-            while (length > 0 && (static_cast<unsigned char>(label[length]) & 0xC0) == 0x80) --length;
-    }
-    text.append(label, length);
+    // UTF-8 is cut at a character.
+    const std::string_view read(label);
+    constexpr std::size_t kRoom = kMplLabelCapacity - 1;
+    text.append(read.substr(0, (flags & MDB_LBLF_UI_TEXT) ? pal::Utf8CutLength(read, kRoom) : std::min(read.size(), kRoom)));
 }
 
 // --- searches

@@ -337,12 +337,20 @@ bool EncodeChar(std::uint32_t codePage, char32_t ch, std::string& out)
 
 std::string ToUtf8(std::uint32_t codePage, std::string_view bytes)
 {
-    // No byte gives more than three bytes of UTF-8 (a pair of bytes at most four): written
-    // straight into room made once.
-    std::string out(bytes.size() * 3, '\0');
-    char* w = out.data();
-    Walk(codePage, bytes, [&](char32_t c) { w = PutUtf8(c, w); }, [&] { *w++ = '?'; });
-    out.resize(static_cast<std::size_t>(w - out.data()));
+    // Written into a piece on the stack and appended a piece at a time: a short name's string
+    // is of its own length (no heap where it fits in the string itself), a long text's grows as
+    // it is written rather than taking three times the bytes at once.
+    constexpr std::size_t kPiece = 256;
+    char piece[kPiece + 4];
+    char* w = piece;
+    std::string out;
+    const auto flushFull = [&] {
+        if (w < piece + kPiece) return;
+        out.append(piece, static_cast<std::size_t>(w - piece));
+        w = piece;
+    };
+    Walk(codePage, bytes, [&](char32_t c) { w = PutUtf8(c, w); flushFull(); }, [&] { *w++ = '?'; flushFull(); });
+    out.append(piece, static_cast<std::size_t>(w - piece));
     return out;
 }
 
@@ -371,6 +379,14 @@ std::string FromWide(std::uint32_t codePage, std::wstring_view text)
     for (const wchar_t w : text)
         if (!EncodeChar(codePage, static_cast<char32_t>(w), out)) out += '?';
     return out;
+}
+
+std::size_t Utf8CutLength(std::string_view utf8, std::size_t limit) noexcept
+{
+    if (utf8.size() <= limit) return utf8.size();
+    std::size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+    return n;
 }
 
 std::size_t CharCount(std::uint32_t codePage, std::string_view bytes)

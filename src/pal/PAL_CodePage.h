@@ -58,6 +58,10 @@ std::string FromUtf8(std::uint32_t codePage, std::string_view utf8);
 std::wstring ToWide(std::uint32_t codePage, std::string_view bytes);
 std::string FromWide(std::uint32_t codePage, std::wstring_view text);
 
+// The length of the longest start of UTF-8 text that has at most limit bytes and ends before a
+// character (the whole text when it is no longer): where to cut a text that must fit.
+std::size_t Utf8CutLength(std::string_view utf8, std::size_t limit) noexcept;
+
 // Number of characters; an undecodable byte counts as one character.
 std::size_t CharCount(std::uint32_t codePage, std::string_view bytes);
 bool IsValidText(std::uint32_t codePage, std::string_view bytes);

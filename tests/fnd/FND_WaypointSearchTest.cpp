@@ -45,6 +45,25 @@ TEST(FndWaypoints, TheNamesThatBeginWithTheTextCaseAside)
     EXPECT_FALSE(fnd::BeginsNoCase("Ap", "Apfel"));
 }
 
+// A text anywhere in a name, letters without their case, from a character's start only.
+TEST(FndWaypoints, ContainsTextAnywhereInAName)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        bool contains;
+    } cases[] = {
+        {"Caf\xC3\xA9 L\xC3\xB6wen", "L\xC3\x96W", true},  // ö and Ö
+        {"Caf\xC3\xA9 L\xC3\xB6wen", "\xC3\x89 l", true},
+        {"Caf\xC3\xA9 L\xC3\xB6wen", "wen", true},
+        {"Caf\xC3\xA9", "\xA9", false},  // a stray byte is no end of a character
+        {"Caf\xC3\xA9", "caf\xC3\xA9s", false},
+        {"Caf\xC3\xA9", "", true},
+        {"", "a", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fnd::ContainsNoCase(c.name, c.text), c.contains) << c.name << " / " << c.text;
+}
+
 TEST(FndWaypoints, AResultBecomesAWaypoint)
 {
     udb::Database_t db(udb::Name_t("WPT"), 10);

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -432,6 +434,13 @@ TEST_F(ReadLabel, KindsFallbacksAndOptions)
     EXPECT_EQ(MDB_OK, MDB_read_label(&m.map, &off, MDB_LBL_KIND_OFFSET, small, sizeof small, MDB_LBLF_UI_TEXT));
     EXPECT_STREQ("12B", small) << "plain ASCII kept as it is, cut to the room";
     off = cafe;
+    // A buffer smaller than the engine's own takes UTF-8 whole characters only.
+    const std::pair<int, const char*> cuts[] = {{5, "caf"}, {6, "caf\xC3\xA9"}, {7, "caf\xC3\xA9 "}, {1, ""}};
+    for (const auto& [size, want] : cuts) {
+        std::vector<char> room(static_cast<std::size_t>(size), 'x');
+        EXPECT_EQ(MDB_OK, MDB_read_label(&m.map, &off, MDB_LBL_KIND_OFFSET, room.data(), size, MDB_LBLF_UI_TEXT));
+        EXPECT_STREQ(want, room.data()) << "room " << size;
+    }
 
     MDB_area_type area;
     area.label = static_cast<std::int32_t>(empty);

@@ -48,6 +48,13 @@ TEST(PalCodePage, ConvertsBothWays)
         EXPECT_EQ(pal::FromWide(c.codePage, wide), c.encoded) << c.label;
         EXPECT_EQ(pal::ToWide(pal::kUtf8CodePage, c.utf8), wide) << c.label;
         EXPECT_TRUE(pal::IsValidText(c.codePage, c.encoded)) << c.label;
+        // A long text is converted in pieces: characters straddle the joins of the pieces.
+        std::string longEncoded, longUtf8;
+        for (int i = 0; i < 101; ++i) {
+            longEncoded += c.encoded;
+            longUtf8 += c.utf8;
+        }
+        EXPECT_EQ(pal::ToUtf8(c.codePage, longEncoded), longUtf8) << c.label;
     }
 }
 
@@ -108,6 +115,28 @@ TEST(PalCodePage, MalformedInputBecomesQuestionMarks)
     EXPECT_EQ(pal::FromUtf8(1252, u8"a日b"), "a?b");
     EXPECT_EQ(pal::FromWide(1250, std::wstring{L'x', static_cast<wchar_t>(0x110000), L'\xD800'}), "x??");
     EXPECT_EQ(pal::ToUtf8(1252, ""), "");
+}
+
+// A text that must fit is cut before the character that does not, never inside it.
+TEST(PalCodePage, CutsUtf8BeforeACharacter)
+{
+    const struct {
+        const char* text;
+        std::size_t limit;
+        std::size_t length;
+    } cuts[] = {
+        {"", 0, 0},
+        {"Vaduz", 9, 5},
+        {"Vaduz", 5, 5},
+        {"Vaduz", 3, 3},
+        {"Caf\xC3\xA9", 4, 3},            // the two bytes of é
+        {"Caf\xC3\xA9", 5, 5},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", 5, 3},  // 日本: three bytes each
+        {"\xE6\x97\xA5", 2, 0},
+        {"a\xF0\x9F\x8C\x8D", 4, 1},     // a and a character of four bytes
+        {"a\xF0\x9F\x8C\x8D", 0, 0},
+    };
+    for (const auto& c : cuts) EXPECT_EQ(pal::Utf8CutLength(c.text, c.limit), c.length) << c.text << " at " << c.limit;
 }
 
 TEST(PalCodePage, EverySingleByteOfEveryPageRoundTrips)

@@ -2,6 +2,8 @@
 // clipping, bounds accumulation, text measuring and regions.
 #include "pal/gui/PAL_Dc.h"
 
+#include "support/SUP_KeptThread.h"
+
 #include <gtest/gtest.h>
 
 using namespace pal::gui;
@@ -96,6 +98,20 @@ TEST(DcTransfers, MemoryContextsCopyAndCombineBitmaps)
     Dc_t target(&screen);
     EXPECT_FALSE(target.BitBlt({0, 0}, {4, 4}, empty, {0, 0}));
     EXPECT_EQ(Dc_t::LastError(), kDcErrorInvalidHandle);
+}
+
+// A kept thread's next entry never finds the drawing error the last entry left.
+TEST(DcTransfers, AKeptThreadsNextEntryStartsWithoutTheLastError)
+{
+    std::uint32_t seen = kDcErrorNoTarget;
+    EXPECT_TRUE(support::RunOnOneKeptThread(
+        [] {
+            Dc_t memory;
+            memory.FillSolidRect({0, 0, 8, 8}, Rgb(1, 1, 1));
+            EXPECT_EQ(Dc_t::LastError(), kDcErrorNoTarget);
+        },
+        [&] { seen = Dc_t::LastError(); }));
+    EXPECT_EQ(seen, kDcErrorNone);
 }
 
 TEST(DcClipping, ClipsDrawingAndBoundsCollectOnlyWhatWasDrawn)

@@ -4,6 +4,8 @@
 
 #include "geo/GEO_Settings.h"
 #include "glo/GLO_Exception.h"
+#include "pal/PAL_Error.h"
+#include "pal/PAL_Thread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +19,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 namespace app {
@@ -151,10 +152,11 @@ struct ChunkRun_t {
     }
 };
 
-// Runs work(chunk, begin, end) over the chunks of the plan: up to workers - 1 threads of their
-// own start on them at once (a thread that cannot start leaves its part to the others) and the
-// calling thread takes the chunks left when it calls Finish (the destructor too, without
-// throwing), which returns once every chunk has ended and throws the first exception of a chunk.
+// Runs work(chunk, begin, end) over the chunks of the plan: up to workers - 1 kept threads
+// start on them at once (those that wait from earlier work first; a thread that cannot start
+// leaves its part to the others) and the calling thread takes the chunks left when it calls
+// Finish (the destructor too, without throwing), which returns once every chunk has ended and
+// throws the first exception of a chunk.
 class ChunkWork_t {
 public:
     ChunkWork_t(const Chunks_t& plan, unsigned workers, std::function<void(unsigned, std::size_t, std::size_t)> work)
@@ -162,8 +164,9 @@ public:
     {
         for (unsigned t = 1; t < std::min(workers, plan.chunks); ++t) {
             try {
-                std::thread([run = run_] { run->Run(); }).detach();
-            } catch (const std::system_error&) {
+                // The thread holds the run: its last look for a chunk may come after Finish.
+                threads_.push_back(std::make_unique<pal::Thread_t>([run = run_] { run->Run(); return 0u; }, false, true));
+            } catch (const pal::SystemError_t&) {
                 break;
             }
         }
@@ -192,6 +195,7 @@ public:
 
 private:
     std::shared_ptr<ChunkRun_t> run_;
+    std::vector<std::unique_ptr<pal::Thread_t>> threads_;
     bool finished_ = false;
 };
 

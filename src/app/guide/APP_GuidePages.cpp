@@ -214,21 +214,10 @@ void ActiveRouteDialog_t::ApplyListColours()
     tree->viewport()->update();
 }
 
-std::vector<std::int32_t> ActiveRouteDialog_t::SelectedRows() const
-{
-    // The tree's selection knows its rows: no walk over every row of a long route, as the
-    // count of selected rows would be on each change of the selection.
-    std::vector<std::int32_t> rows;
-    if (!list_.HasWindow()) return rows;
-    QTreeWidget* tree = list_.Tree();
-    for (QTreeWidgetItem* item : tree->selectedItems()) rows.push_back(tree->indexOfTopLevelItem(item));
-    return rows;
-}
-
 void ActiveRouteDialog_t::UpdateControls()
 {
     const std::int32_t state = navigator_->GetState();
-    if (pal::gui::Window_t* show = GetDlgItem(kShowOnMap)) show->Enable(!SelectedRows().empty());
+    if (pal::gui::Window_t* show = GetDlgItem(kShowOnMap)) show->Enable(list_.GetSelectedCount() > 0);
     if (pal::gui::Window_t* route = GetDlgItem(kShowRoute))
         route->Enable(state == 2 || state == 5 || state == 6 || state == 7 || state == 9);
     if (GuidanceActive(state) != guidanceLook_) {
@@ -396,9 +385,8 @@ void ActiveRouteDialog_t::OnItemChanged()
 {
     if (droppingRows_) return;
     UpdateControls();
-    const std::vector<std::int32_t> selected = SelectedRows();
-    if (selected.size() != 1) return;
-    const std::int32_t row = selected.front();
+    if (list_.GetSelectedCount() != 1) return;
+    const std::int32_t row = list_.GetNextItem(-1, pal::gui::kLvniSelected);
     if (row < 0 || static_cast<std::size_t>(row) >= keys_.size()) return;
     const udb::WaypointId_t key = keys_[static_cast<std::size_t>(row)];
     if (selectedKey_.IsSet() && !(selectedKey_.Get().name < key.name) && !(key.name < selectedKey_.Get().name)) return;
@@ -409,7 +397,7 @@ void ActiveRouteDialog_t::OnItemChanged()
 
 void ActiveRouteDialog_t::OnShowOnMap()
 {
-    if (SelectedRows().size() != 1 || !selectedKey_.IsSet() || !Document_t::Exists()) return;
+    if (list_.GetSelectedCount() != 1 || !selectedKey_.IsSet() || !Document_t::Exists()) return;
     const auto& waypoints = Document_t::GetActiveRouteDatabase().GetWaypoints();
     const auto found = waypoints.find(selectedKey_.Get());
     glo::Assert(found != waypoints.end(), "ActiveRouteDialog", 479);

@@ -88,7 +88,6 @@ private:
     void SelectTop();
     void SetDestinationTexts(const std::string& distance, const std::string& time);
     void UpdateControls();
-    std::vector<std::int32_t> SelectedRows() const;
     void ApplyListColours();
     void FitNameColumn();
     void OnItemChanged();

@@ -662,10 +662,7 @@ void MDB_label_to_ui_text(const MDB_map_type* map, char* text, int size)
         return;
     }
     const std::string utf8 = pal::ToUtf8(page.page, std::string_view(text, length));
-    std::size_t n = std::min(utf8.size(), static_cast<std::size_t>(size - 1));
-    // Never cut inside a character: back up over continuation bytes.
-    if (n < utf8.size())
-        while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+    const std::size_t n = pal::Utf8CutLength(utf8, static_cast<std::size_t>(size - 1));
     std::memcpy(text, utf8.data(), n);
     text[n] = 0;
 }

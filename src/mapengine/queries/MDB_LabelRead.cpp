@@ -12,6 +12,7 @@
 #include "mapengine/reading/MDB_Srt.h"
 #include "mapengine/objects/MDB_Texts.h"
 #include "mapengine/queries/MDB_AddrData.h"
+#include "pal/PAL_CodePage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -406,6 +407,22 @@ int MDB_point_ml_label(MDB_map_type* map, std::uint32_t list_position, std::uint
 
 namespace {
 
+// The text read in buf (body: its text after a language byte or buf itself) into the caller's
+// smaller buffer: UTF-8 cut before the character that does not fit, never inside.
+void cutInto(char* text, int size, const char* buf, const char* body, std::uint32_t flags)
+{
+    const auto head = static_cast<std::size_t>(body - buf);
+    const std::size_t room = static_cast<std::size_t>(size) - 1;
+    const std::string_view bodyText(body);
+    std::size_t length = head + bodyText.size();
+    if (length > room) {
+        length = room;
+        if ((flags & MDB_LBLF_UI_TEXT) && room > head) length = head + pal::Utf8CutLength(bodyText, room - head);
+    }
+    std::memcpy(text, buf, length);
+    text[length] = 0;
+}
+
 // MDB_read_label; keepsAscii: whether the map's code page keeps ASCII (null: looked up when
 // needed).
 int readLabel(MDB_map_type* map, void* object, int kind, char* text, int size, std::uint32_t flags, const bool* keepsAscii)
@@ -444,15 +461,7 @@ int readLabel(MDB_map_type* map, void* object, int kind, char* text, int size, s
     if ((flags & MDB_LBLF_UI_TEXT) && !ascii) MDB_label_to_ui_text(map, body, bodyCap);
     if (st == MDB_OK && (flags & MDB_LBLF_DIRECTION) && kind == MDB_LBL_KIND_LINE && !multilingual)
         MDB_lbl_add_direction(map, static_cast<const MDB_line_type*>(object), body, bodyCap);
-    if (!useCaller) {
-        const int total = multilingual ? 1 + static_cast<int>(std::strlen(body)) + 1 : static_cast<int>(std::strlen(body)) + 1;
-        int n = std::min(total, size);
-        // Cut to the caller's size: UTF-8 before the character that does not fit, never inside.
-        if (n < total && (flags & MDB_LBLF_UI_TEXT))
-            while (n - 1 > (multilingual ? 1 : 0) && (static_cast<unsigned char>(buf[n - 1]) & 0xC0) == 0x80) --n;
-        std::memcpy(text, buf, static_cast<std::size_t>(n));
-        text[n - 1] = 0;
-    }
+    if (!useCaller) cutInto(text, size, buf, body, flags);
     return st;
 }
 

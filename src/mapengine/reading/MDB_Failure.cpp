@@ -1,10 +1,13 @@
 #include "mapengine/reading/MDB_Failure.h"
 
 #include "mapengine/reading/MDB_Status.h"
+#include "pal/PAL_Thread.h"
 
 namespace {
 
 thread_local MDB_failure_type tLastFailure;
+// A kept thread's next entry starts without the last entry's failure.
+[[maybe_unused]] const bool g_failureReset = (pal::AddThreadEntryReset([] { tLastFailure = MDB_failure_type{}; }), true);
 
 } // namespace
 

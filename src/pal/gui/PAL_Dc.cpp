@@ -1,6 +1,7 @@
 // PAL_Dc.cpp - pens, brushes, fonts, regions, bitmaps and the device context over QPainter.
 #include "pal/gui/PAL_Dc.h"
 
+#include "pal/PAL_Thread.h"
 #include "pal/gui/PAL_Window.h"
 
 #include <QFontMetrics>
@@ -14,6 +15,8 @@ namespace pal::gui {
 
 namespace {
 thread_local std::uint32_t t_lastError = kDcErrorNone;
+// A kept thread's next entry starts without the last entry's drawing error.
+[[maybe_unused]] const bool g_lastErrorReset = (pal::AddThreadEntryReset([] { t_lastError = kDcErrorNone; }), true);
 
 QPolygon ToPolygon(const std::vector<Point_t>& points, Point_t origin)
 {

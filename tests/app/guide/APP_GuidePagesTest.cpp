@@ -115,6 +115,20 @@ TEST(ActiveRoutePage, FollowsGuidanceFromStartToArrival)
         ASSERT_NE(selected, active.GetWaypoints().end());
         EXPECT_EQ(shown[0].first, selected->second.position);
         EXPECT_EQ(shown[0].second, 23u);
+        // Both rows selected: the small map keeps its point and Return shows none; no row
+        // selected: Show on map is off.
+        const std::uint32_t selectedFocused = pal::gui::kLvisSelected | pal::gui::kLvisFocused;
+        list.SetItemState(-1, pal::gui::kLvisSelected, pal::gui::kLvisSelected);
+        ASSERT_EQ(list.GetSelectedCount(), 2);
+        EXPECT_TRUE(page.GetDlgItem(page.kShowOnMap)->IsEnabled());
+        QTest::keyClick(list.Tree(), Qt::Key_Return);
+        EXPECT_EQ(shown.size(), 1u);
+        EXPECT_EQ(turnedTo, (std::vector<std::string>{"n1", "n3"}));
+        list.SetItemState(-1, 0, pal::gui::kLvisSelected);
+        EXPECT_FALSE(page.GetDlgItem(page.kShowOnMap)->IsEnabled());
+        list.SetItemState(0, selectedFocused, selectedFocused);
+        EXPECT_TRUE(page.GetDlgItem(page.kShowOnMap)->IsEnabled());
+        EXPECT_EQ(turnedTo, (std::vector<std::string>{"n1", "n3"})) << "the same point again";
 
         // Fix lost: list and title stay, the destination's texts go.
         navigator.SetState(app::Navigator_t::RouteNoFix);

@@ -8,12 +8,14 @@
 
 #include "geo/GEO_Settings.h"
 #include "mat/MAT_UnitConverterTable.h"
+#include "pal/PAL_Thread.h"
 #include "support/TestSupport.h"
 #include "win/WIN_DebugServer.h"
 #include "win/WIN_Resource.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -137,6 +139,24 @@ TEST(GuideRows, RowsMadeByThreadsEqualTheRowsOfOne)
     // distances add up to the route's length.
     EXPECT_EQ(one.back().columns.at(1), "P5002");
     EXPECT_EQ(one.back().columns.at(2), Metric().FormatWithUnit(route.GetLength(), true));
+}
+
+// Entries of kept threads: their registered thread-local resets run before each.
+std::atomic<int> g_keptEntries{0};
+[[maybe_unused]] const bool g_countKeptEntries = (pal::AddThreadEntryReset([] { ++g_keptEntries; }), true);
+
+// The threads that share a long route's rows are the program's kept threads (an alternate
+// signal stack each, the libraries' thread-local state reset before the work), not threads of
+// their own.
+TEST(GuideRows, RowsAreSharedAmongKeptThreads)
+{
+    std::vector<guidetest::Point_t> points;
+    for (std::size_t i = 0; i < 5000; ++i) points.push_back({"P" + std::to_string(i), false, "Road " + std::to_string(i), 3.0});
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    const udb::Route_t route = guidetest::MakeRoute(db, points, 10.0);
+    const int before = g_keptEntries;
+    EXPECT_EQ(app::BuildDirectionRows(route, db, Metric(), 4).size(), points.size());
+    EXPECT_GT(g_keptEntries - before, 0);
 }
 
 TEST(GuideRows, RowsKeepTheirKeysWhenTheRouteGoesAndLegsWithoutDirectionPointNorth)
