@@ -138,6 +138,20 @@ TEST(RouteMeet, TurningBackOntoAnotherRoadIsAUTurn)
         }
 }
 
+// Both ends on one node: the two sides' start states meet there at once, without a link on
+// either side; the meeting is kept (rejecting it would send the route round a block and back):
+// a route of no length.
+TEST(RouteMeet, BothEndsOnOneNodeMeetThere)
+{
+    const RoadNetwork_t net = Cross();
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+    const RouteRun_t run = maps.RouteJunctions(1, 1, &cfg);
+    ASSERT_EQ(MDB_OK, run.status);
+    EXPECT_EQ(0u, run.length);
+    EXPECT_EQ(std::vector<std::uint32_t>{1}, Junctions(maps, run));
+}
+
 // A 3 x 3 grid of two-way roads of varied classes and speeds, 40 map units between junctions:
 // rows 0 to 2 (junctions 3r to 3r + 2) and columns 3 to 5 (junctions c, c + 3, c + 6).
 RoadNetwork_t Grid3()
