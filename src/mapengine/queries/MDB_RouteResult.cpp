@@ -1212,6 +1212,54 @@ int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_typ
     return MDB_OK;
 }
 
+namespace {
+
+// The records the manoeuvre loop has not come to yet wait at the end of the result's area, so
+// that the records it inserts (passed nodes, forks) and merges move only the records up to the
+// next one: during the loop the result counts those, and size() is where the waiting ones
+// begin.
+struct RouteResultTail_t {
+    MDB_route_result_type* result;
+    MDB_route_node_rec_type* recs;
+    std::uint32_t first = 0;  // where the first waiting record lies
+    std::uint32_t waiting = 0;
+
+    RouteResultTail_t(MDB_route_result_type* r, std::size_t area)
+        : result(r), recs(reinterpret_cast<MDB_route_node_rec_type*>(reinterpret_cast<std::uint8_t*>(r) + r->recs_offset))
+    {
+        const auto room = static_cast<std::uint32_t>((area - r->recs_offset) / sizeof(MDB_route_node_rec_type));
+        const std::uint32_t kept = std::min<std::uint32_t>(r->rec_count, 2);
+        waiting = r->rec_count - kept;
+        first = room - waiting;
+        std::memmove(&recs[first], &recs[kept], std::size_t{waiting} * sizeof(MDB_route_node_rec_type));
+        r->rec_count = kept;
+    }
+    RouteResultTail_t(const RouteResultTail_t&) = delete;
+    RouteResultTail_t& operator=(const RouteResultTail_t&) = delete;
+    ~RouteResultTail_t() { close(); }
+
+    std::size_t size() const { return result->recs_offset + std::size_t{first} * sizeof(MDB_route_node_rec_type); }
+    // Whether record i has a record after it (brought up when it waits).
+    bool next(std::uint32_t i)
+    {
+        while (result->rec_count < i + 2 && waiting != 0) {
+            recs[result->rec_count++] = recs[first++];
+            --waiting;
+        }
+        return i + 1 < result->rec_count;
+    }
+    // Every record back in one run.
+    void close()
+    {
+        std::memmove(&recs[result->rec_count], &recs[first], std::size_t{waiting} * sizeof(MDB_route_node_rec_type));
+        result->rec_count += waiting;
+        first += waiting;
+        waiting = 0;
+    }
+};
+
+} // namespace
+
 int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_road_pos_type* start,
                      const MDB_road_pos_type* end, const MDB_rte_map_type* const* slots, int slot_count,
                      const MDB_rte_cfg_type* cfg, MDB_finish_memo_type* memo, std::uint32_t bridge_map_id,
@@ -1249,7 +1297,8 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
         MDB_rec_node_facts_type before;  // of the previous record's node
         int carried = -1;  // the state for the next record when it is not the previous record's code
         const std::int32_t roundaboutStart = routeResultRoundaboutStart(known, start, recs, result->rec_count);
-        for (std::uint32_t i = 0; i + 1 < result->rec_count; ++i) {
+        RouteResultTail_t tail(result, size);
+        for (std::uint32_t i = 0; tail.next(i); ++i) {
             const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, recs[i].map_id);
             // (The record after i stays in i's map when a passed node's record is inserted.)
             const bool inside = i > 0 && recs[i].map_id == recs[i - 1].map_id && recs[i].map_id == recs[i + 1].map_id;
@@ -1258,7 +1307,7 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
                                                 ? routeResultStartArrival(&known, slot, start, recs[0])
                                                 : RouteResultArrival_t{};
             // (A failure leaves the record as it was.)
-            (void)routeResultInsertPassedNode(result, size, &known, slot, cfg, times, i, in.road);
+            (void)routeResultInsertPassedNode(result, tail.size(), &known, slot, cfg, times, i, in.road);
             if (i > 0) routeResultMarkWholeRoad(&known, slot, recs, i);
             MDB_rec_node_facts_type here;
             here.turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);
@@ -1269,7 +1318,7 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
                 const int code = routeResultCodeRecord(&known, slot, cfg, recs, i, in, previous, bridge_map_id, before, &here, &exits,
                                                        state, &revised);
                 if (code != MDB_MAN_NONE) previous = code;
-                if (!revised) carried = routeResultKeepFork(result, size, slots, slot_count, cfg, here, &i);
+                if (!revised) carried = routeResultKeepFork(result, tail.size(), slots, slot_count, cfg, here, &i);
             }
             before = here;
             // The exits passed on the way to the next record.
@@ -1280,6 +1329,7 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
                 --i;  // the next record took its place
             }
         }
+        tail.close();
         if (const std::uint32_t last = result->rec_count - 1; result->rec_count > 1)
             routeResultMarkWholeRoad(&known, routeResultSlot(slots, slot_count, recs[last].map_id), recs, last);
         if (int st = routeResultMergeCloseTurns(recs, result->rec_count, slots, slot_count)) return st;

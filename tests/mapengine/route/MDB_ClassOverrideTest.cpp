@@ -73,15 +73,8 @@ TEST(ClassOverride, TheRecordThatWins)
 // records: it applies between the middle row and column (either way) and nowhere else.
 TEST(ClassOverride, FixtureRecordsReadBack)
 {
-    RoadNetwork_t net;
-    for (std::int32_t r = 0; r < 3; ++r)
-        for (std::int32_t c = 0; c < 3; ++c) net.junctions.push_back({2300000 + r * 40, 400000 + c * 40});
-    for (std::uint32_t k = 0; k < 6; ++k) {
-        RnRoad_t road;
-        for (std::uint32_t i = 0; i < 3; ++i) road.junctions.push_back(k < 3 ? k * 3 + i : i * 3 + (k - 3));
-        road.lengths = {100, 100};
-        net.roads.push_back(road);
-    }
+    RoadNetwork_t net = routetest::SquareGrid(3, 40);
+    for (RnRoad_t& road : net.roads) road.lengths = {100, 100};
     net.classTurns.push_back({1, 4, 4});
     net.classOf.push_back(3);
     const MDB_rte_cfg_type cfg;

@@ -258,15 +258,8 @@ int SupplyOffers(int first, MDB_route_map_entry_type* entry, const MDB_box_type*
 
 RoadNetwork_t Grid6()
 {
-    RoadNetwork_t net;
-    for (std::int32_t r = 0; r < 6; ++r)
-        for (std::int32_t c = 0; c < 6; ++c) net.junctions.push_back({2300000 + r * 50, 400000 + c * 50});
-    for (std::uint32_t k = 0; k < 12; ++k) {
-        RnRoad_t road;
-        for (std::uint32_t i = 0; i < 6; ++i) road.junctions.push_back(k < 6 ? k * 6 + i : i * 6 + (k - 6));
-        road.roadClass = static_cast<std::uint8_t>(k % 4);
-        net.roads.push_back(road);
-    }
+    RoadNetwork_t net = routetest::SquareGrid(6, 50);
+    for (std::uint32_t k = 0; k < 12; ++k) net.roads[k].roadClass = static_cast<std::uint8_t>(k % 4);
     return net;
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -508,6 +509,45 @@ TEST(RouteFinish, APassedNodeGetsItsRecord)
         EXPECT_EQ(row.bend, recs[1].rec_flags & 0x3F);
         EXPECT_NEAR(net.junctions[1].lat * 256.0, recs[1].node_lat, 256);
         EXPECT_NEAR(net.junctions[1].lon * 256.0, recs[1].node_lon, 256);
+    }
+}
+
+// A leg along one road that passes two nodes, the road turning left at the second where a side
+// road goes on straight: the first passed node is merged back, the second keeps its record and
+// a code. The pass inserts a record before it merges the one before: it needs room for two
+// records more than the route holds (with less, the leg keeps its one record); with more room
+// the records are the same.
+TEST(RouteFinish, PassedNodesTheSameInAnyRoom)
+{
+    RoadNetwork_t net;
+    net.junctions = {{2300000, 400000}, {2300000, 400040}, {2300000, 400080}, {2300040, 400080}, {2300000, 400120}};
+    RnRoad_t road, side;
+    road.junctions = {0, 1, 2, 3};
+    side.junctions = {2, 4};
+    net.roads = {road, side};
+    RouteMaps_t maps(net, RnOptions_t{}, false, false, true);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    std::vector<MDB_route_leg_type> legs = {LegAt(maps, 0, 1), LegAt(maps, 3, 3)};
+    legs[0].length = 300;
+    legs[0].time = 30;
+    const OnMap_t roomy = FinishOnMap(legs, slot, 8);
+    ASSERT_EQ(MDB_OK, roomy.status);
+    ASSERT_EQ(3u, roomy.result->rec_count) << "junctions 0, 2 and 3";
+    EXPECT_EQ(LegAt(maps, 2, 2).node, MDB_route_rec_node(roomy.recs[1]));
+    EXPECT_NE(0, roomy.recs[1].maneuver & 0x1F) << "the road turns off the straight way";
+    EXPECT_EQ(300u, roomy.recs[0].length + roomy.recs[1].length);
+    for (const std::size_t more : {0u, 1u, 2u}) {
+        SCOPED_TRACE(testing::Message() << "room for " << more << " more");
+        const OnMap_t f = FinishOnMap(legs, slot, more);
+        ASSERT_EQ(MDB_OK, f.status);
+        if (more < 2) {
+            ASSERT_EQ(2u, f.result->rec_count);
+            EXPECT_EQ(300u, f.recs[0].length);
+            continue;
+        }
+        ASSERT_EQ(3u, f.result->rec_count);
+        for (std::uint32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(0, std::memcmp(&f.recs[i], &roomy.recs[i], sizeof(MDB_route_node_rec_type))) << "record " << i;
     }
 }
 

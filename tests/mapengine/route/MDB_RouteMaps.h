@@ -12,6 +12,9 @@
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapFiles.h"
 #include "support/SUP_RoadNetwork.h"
+#include "support/SUP_RouteReference.h"
+
+#include "mapengine/network/MDB_RouteCost.h"
 
 #include <gtest/gtest.h>
 
@@ -244,16 +247,21 @@ public:
         steps->insert(steps->end(), passed.begin(), passed.end());
     }
 
+    // The road position on junction j's node, in *map; false when the junction has no node.
+    bool PosAtJunction(std::uint32_t j, std::size_t* map, MDB_road_pos_type* pos)
+    {
+        std::int32_t node = -1;
+        if (!NodeOf(j, map, &node)) return false;
+        EXPECT_EQ(MDB_OK, MDB_road_pos_at_node(&maps_[*map]->slot, node, pos));
+        return true;
+    }
+
     // A route between two junctions, each end placed on its node.
     RouteRun_t RouteJunctions(std::uint32_t from, std::uint32_t to, const MDB_rte_cfg_type* cfg, std::size_t area = 4u << 20)
     {
         std::size_t ma = 0, mb = 0;
-        std::int32_t a = -1, b = -1;
-        RouteRun_t none;
-        if (!NodeOf(from, &ma, &a) || !NodeOf(to, &mb, &b)) return none;
         MDB_road_pos_type pa, pb;
-        EXPECT_EQ(MDB_OK, MDB_road_pos_at_node(&maps_[ma]->slot, a, &pa));
-        EXPECT_EQ(MDB_OK, MDB_road_pos_at_node(&maps_[mb]->slot, b, &pb));
+        if (!PosAtJunction(from, &ma, &pa) || !PosAtJunction(to, &mb, &pb)) return RouteRun_t{};
         return Route(ma, pa, mb, pb, cfg, area);
     }
 
@@ -314,6 +322,58 @@ private:
     std::vector<std::unique_ptr<RouteMap_t>> maps_;
     std::vector<std::uint8_t> buffer_;
 };
+
+// n x n junctions `step` map units apart, rows south to north (junctions rn to rn + n - 1, west
+// to east) and columns west to east (junctions c, c + n, ...): roads 0 to n - 1 are the rows,
+// n to 2n - 1 the columns, two-way, of class 0 and straight-line lengths.
+inline support::RoadNetwork_t SquareGrid(std::uint32_t n, std::int32_t step)
+{
+    support::RoadNetwork_t net;
+    for (std::uint32_t r = 0; r < n; ++r)
+        for (std::uint32_t c = 0; c < n; ++c)
+            net.junctions.push_back({2300000 + static_cast<std::int32_t>(r) * step, 400000 + static_cast<std::int32_t>(c) * step});
+    for (std::uint32_t k = 0; k < 2 * n; ++k) {
+        support::RnRoad_t road;
+        for (std::uint32_t i = 0; i < n; ++i) road.junctions.push_back(k < n ? k * n + i : i * n + (k - n));
+        net.roads.push_back(road);
+    }
+    return net;
+}
+
+// Dijkstra's options for the search's costs with turns (cfg, and ctx set up from it): each
+// edge costs its link's time or metres, a junction its road change and turn cost (bounded as the
+// search bounds the soft costs), and no route goes back along its road or through the turn
+// cost's U-turn band. net and the two records must outlive the options.
+inline support::RefOptions_t TurnCostReference(const support::RoadNetwork_t& net, const MDB_rte_cfg_type& cfg,
+                                               const MDB_route_ctx_type& ctx)
+{
+    support::RefOptions_t o;
+    o.bans = false;
+    const bool fastest = cfg.fastest != 0;
+    o.cost = [&ctx, fastest](const support::RnRoad_t& road, std::uint32_t metres) {
+        return fastest ? double(MDB_link_time(&ctx, metres, road.roadClass, road.speed, false)) : double(metres);
+    };
+    o.turn = [&net, &cfg, &ctx, fastest](std::uint32_t in, std::uint32_t out, std::uint8_t back, std::uint8_t ahead) -> double {
+        const support::RnRoad_t& ri = net.roads[in];
+        const support::RnRoad_t& ro = net.roads[out];
+        if (in == out && back == ahead) return -1;  // back along the same road
+        double cost = 0;
+        if (in != out) cost += cfg.road_change_cost * (fastest ? 1.0 : ctx.class_speed_ms[ro.roadClass]);
+        const std::uint8_t heading = static_cast<std::uint8_t>(back + 128);
+        if (heading != ahead) {
+            const MDB_rte_map_type slot;
+            bool uTurn = false;
+            cost += MDB_turn_cost(&ctx, &slot, ri.roadClass, ro.roadClass, ri.level, ro.level, heading, ahead, false, false, false,
+                                  false, false, &uTurn);
+            if (uTurn) return -1;
+        }
+        return cost;
+    };
+    o.turnCap = [&ctx, &cfg, fastest](const support::RnRoad_t& road, std::uint32_t metres) {
+        return double(MDB_soft_cost_cap(cfg, fastest ? MDB_link_time(&ctx, metres, road.roadClass, road.speed, false) : metres));
+    };
+    return o;
+}
 
 // A configuration in the distance mode with turn, road change and class costs off.
 inline MDB_rte_cfg_type PlainDistanceCfg()

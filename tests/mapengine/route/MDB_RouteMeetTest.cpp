@@ -54,10 +54,8 @@ MDB_road_pos_type Between(RouteMaps_t& maps, const RoadNetwork_t& net, std::uint
 MDB_road_pos_type AtJunction(RouteMaps_t& maps, std::uint32_t j)
 {
     std::size_t m = 0;
-    std::int32_t node = -1;
-    EXPECT_TRUE(maps.NodeOf(j, &m, &node));
     MDB_road_pos_type pos;
-    EXPECT_EQ(MDB_OK, MDB_road_pos_at_node(&maps.Map(0).slot, node, &pos));
+    EXPECT_TRUE(maps.PosAtJunction(j, &m, &pos));
     return pos;
 }
 
@@ -140,19 +138,28 @@ TEST(RouteMeet, TurningBackOntoAnotherRoadIsAUTurn)
         }
 }
 
+// Both ends on one node: the two sides' start states meet there at once, without a link on
+// either side; the meeting is kept (rejecting it would send the route round a block and back):
+// a route of no length.
+TEST(RouteMeet, BothEndsOnOneNodeMeetThere)
+{
+    const RoadNetwork_t net = Cross();
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    const MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+    const RouteRun_t run = maps.RouteJunctions(1, 1, &cfg);
+    ASSERT_EQ(MDB_OK, run.status);
+    EXPECT_EQ(0u, run.length);
+    EXPECT_EQ(std::vector<std::uint32_t>{1}, Junctions(maps, run));
+}
+
 // A 3 x 3 grid of two-way roads of varied classes and speeds, 40 map units between junctions:
 // rows 0 to 2 (junctions 3r to 3r + 2) and columns 3 to 5 (junctions c, c + 3, c + 6).
 RoadNetwork_t Grid3()
 {
-    RoadNetwork_t net;
-    for (std::int32_t r = 0; r < 3; ++r)
-        for (std::int32_t c = 0; c < 3; ++c) net.junctions.push_back({2300000 + r * 40, 400000 + c * 40});
+    RoadNetwork_t net = routetest::SquareGrid(3, 40);
     for (std::uint32_t k = 0; k < 6; ++k) {
-        RnRoad_t road;
-        for (std::uint32_t i = 0; i < 3; ++i) road.junctions.push_back(k < 3 ? k * 3 + i : i * 3 + (k - 3));
-        road.roadClass = static_cast<std::uint8_t>((k * 2) % 5);
-        road.speed = static_cast<std::uint8_t>((k * 3) % 8);
-        net.roads.push_back(road);
+        net.roads[k].roadClass = static_cast<std::uint8_t>((k * 2) % 5);
+        net.roads[k].speed = static_cast<std::uint8_t>((k * 3) % 8);
     }
     return net;
 }
@@ -196,33 +203,13 @@ TEST(RouteMeet, TurnsBesideEndsOffTheNodesCostAsDijkstraSays)
         cfg.soft_cost_shift = 0;
         MDB_route_ctx_type ctx;
         ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
-        MDB_rte_map_type slot;
         RouteMaps_t maps(net, RnOptions_t{}, false);
         for (const auto& row : rows) {
             SCOPED_TRACE(testing::Message() << "from road " << row.road << " (" << row.a << "-" << row.b << ") to road " << row.endRoad
                                             << " (" << row.c << "-" << row.d << ")");
             RoadNetwork_t split = net;
             const std::uint32_t from = SplitAt(&split, row.road, row.a, row.b), to = SplitAt(&split, row.endRoad, row.c, row.d);
-            support::RefOptions_t options;
-            options.bans = false;
-            options.cost = [&](const RnRoad_t& road, std::uint32_t metres) {
-                return fastest ? double(MDB_link_time(&ctx, metres, road.roadClass, road.speed, false)) : double(metres);
-            };
-            options.turn = [&](std::uint32_t in, std::uint32_t out, std::uint8_t back, std::uint8_t ahead) -> double {
-                const RnRoad_t& ri = split.roads[in];
-                const RnRoad_t& ro = split.roads[out];
-                if (in == out && back == ahead) return -1;  // back along the same road
-                double cost = 0;
-                if (in != out) cost += cfg.road_change_cost * (fastest ? 1.0 : ctx.class_speed_ms[ro.roadClass]);
-                const std::uint8_t heading = static_cast<std::uint8_t>(back + 128);
-                if (heading != ahead) {
-                    bool uTurn = false;
-                    cost += MDB_turn_cost(&ctx, &slot, ri.roadClass, ro.roadClass, ri.level, ro.level, heading, ahead, false, false,
-                                          false, false, false, &uTurn);
-                    if (uTurn) return -1;
-                }
-                return cost;
-            };
+            const support::RefOptions_t options = routetest::TurnCostReference(split, cfg, ctx);
             const support::RouteReference_t reference(split, options);
             const support::RefRoute_t ref = reference.Route(from, to);
             ASSERT_TRUE(ref.found);

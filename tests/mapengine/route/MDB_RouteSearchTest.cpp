@@ -398,32 +398,9 @@ TEST(RouteSearch, TurnCostsEqualTheGraphOfDirectedEdges)
         cfg.fastest = static_cast<std::uint8_t>(fastest);
         MDB_route_ctx_type ctx;
         ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
-        MDB_rte_map_type slot;
-        support::RefOptions_t refOptions;
-        refOptions.bans = false;
-        // Link costs as the cost model gives them, for the class and speed of each road.
-        refOptions.cost = [&](const RnRoad_t& road, std::uint32_t metres) {
-            return fastest ? double(MDB_link_time(&ctx, metres, road.roadClass, road.speed, false)) : double(metres);
-        };
-        refOptions.turn = [&](std::uint32_t in, std::uint32_t out, std::uint8_t back, std::uint8_t ahead) -> double {
-            const RnRoad_t& ri = net.roads[in];
-            const RnRoad_t& ro = net.roads[out];
-            if (in == out && back == ahead) return -1;  // back along the same road
-            double cost = 0;
-            if (in != out) cost += cfg.road_change_cost * (fastest ? 1.0 : ctx.class_speed_ms[ro.roadClass]);
-            const std::uint8_t heading = static_cast<std::uint8_t>(back + 128);
-            if (heading != ahead) {
-                bool uTurn = false;
-                cost += MDB_turn_cost(&ctx, &slot, ri.roadClass, ro.roadClass, ri.level, ro.level, heading, ahead, false, false,
-                                      false, false, false, &uTurn);
-                if (uTurn) return -1;
-            }
-            return cost;
-        };
-        // Within the soft costs' share of the step the route goes on by.
-        refOptions.turnCap = [&](const RnRoad_t& road, std::uint32_t metres) {
-            return double(MDB_soft_cost_cap(cfg, fastest ? MDB_link_time(&ctx, metres, road.roadClass, road.speed, false) : metres));
-        };
+        // Link costs as the cost model gives them, turns within the soft costs' share of the
+        // step the route goes on by.
+        const support::RefOptions_t refOptions = routetest::TurnCostReference(net, cfg, ctx);
         const support::RouteReference_t reference(net, refOptions);
         RouteMaps_t maps(net, RnOptions_t{}, compact);
         for (std::uint32_t a = 0; a < net.junctions.size(); a += 2)
