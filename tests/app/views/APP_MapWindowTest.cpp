@@ -73,6 +73,15 @@ const std::string& MwtDemoFolder()
     return path;
 }
 
+// The demo is made before the first test, whichever runs first: the process's hives are those of
+// the first read of the registry, and a test that reads it before the demo would leave the
+// demo's catalogue and settings out of every later test.
+class MwtDemoEnvironment_t : public testing::Environment {
+public:
+    void SetUp() override { MwtDemoFolder(); }
+};
+[[maybe_unused]] testing::Environment* const g_mwtDemo = testing::AddGlobalTestEnvironment(new MwtDemoEnvironment_t);
+
 geo::Position_t MwtDegrees(double latitude, double longitude)
 {
     geo::Position_t p;
