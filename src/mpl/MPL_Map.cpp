@@ -13,7 +13,6 @@
 #include "pal/PAL_CodePage.h"
 #include "tdb/TDB_ProductDir.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -464,10 +463,13 @@ int Map_t::AppendLabel(void* object, int kind, std::uint32_t flags, std::string&
 
 void Map_t::AppendCut(const char* label, std::uint32_t flags, std::string& text)
 {
-    // UTF-8 is cut at a character.
-    const std::string_view read(label);
-    constexpr std::size_t kRoom = kMplLabelCapacity - 1;
-    text.append(read.substr(0, (flags & MDB_LBLF_UI_TEXT) ? pal::Utf8CutLength(read, kRoom) : std::min(read.size(), kRoom)));
+    std::size_t length = std::strlen(label);
+    if (length >= std::size_t{kMplLabelCapacity}) {
+        // UTF-8 at a character.
+        constexpr std::size_t kRoom = kMplLabelCapacity - 1;
+        length = (flags & MDB_LBLF_UI_TEXT) ? pal::Utf8CutLength(std::string_view(label, length), kRoom) : kRoom;
+    }
+    text.append(label, length);
 }
 
 // --- searches

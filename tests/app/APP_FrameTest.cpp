@@ -113,6 +113,15 @@ struct FrameTestWorld_t {
     }
 };
 
+// The world is made before the first test, whichever runs first: the process's hives are those
+// of the first read of the registry, and a test that reads it before the world points it at the
+// demo's would leave every later test without the demo product.
+class FrameTestEnvironment_t : public testing::Environment {
+public:
+    void SetUp() override { FrameTestWorld_t::Get(); }
+};
+[[maybe_unused]] testing::Environment* const g_frameWorld = testing::AddGlobalTestEnvironment(new FrameTestEnvironment_t);
+
 bool FrameTestWaitFor(const std::function<bool()>& done, int ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -9,7 +9,7 @@
 #include "mpl/MPL_MapDirectory.h"
 #include "mpl/MPL_RouteMaps.h"
 
-#include "MPL_ProcessRegistry.h"
+#include "support/SUP_ProductRegistry.h"
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
 #include "thr/THR_Event.h"
@@ -51,7 +51,7 @@ protected:
         if (std::system(command.c_str()) != 0) return;
         // Installed into the process's registry, which the process-wide catalogue may have read
         // already (other tests open maps through it): its product keys are read anew.
-        mpltest::InstallIntoProcessRegistry(folder + "/registry");
+        support::InstallIntoProcessRegistry(folder + "/registry");
         made_ = true;
     }
     static void TearDownTestSuite()

@@ -1,26 +1,38 @@
 #ifndef TESTS_SUPPORT_SUP_DEMOTOWNMAP_H
 #define TESTS_SUPPORT_SUP_DEMOTOWNMAP_H
 // SUP_DemoTownMap.h - the demo town's product made once in a folder that lives as long as the
-// test program, its registry the process's (the demo's catalogue becomes the process's), and a
-// main map window opened on it. Programs that use it link demo_product, demo_view and app_views.
+// test program and installed into the process's registry (the demo's catalogue becomes the
+// process's, whatever a test read of the registry before), and a main map window opened on it.
+// Programs that use it link demo_product, demo_view, app_views and product_support, and keep
+// the GUI test main's scratch registry.
 
 #include "DemoTown.h"
 #include "DemoView.h"
 #include "app/views/APP_MapWindow.h"
+#include "support/SUP_ProductRegistry.h"
 #include "support/TestSupport.h"
 
-#include <cstdlib>
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace support {
+
+// The maker's keys in the process's registry before the first test.
+class DemoTownRegistry_t : public testing::Environment {
+public:
+    void SetUp() override { MakeProcessRegistryKeys(); }
+};
+inline testing::Environment* const kDemoTownRegistry = testing::AddGlobalTestEnvironment(new DemoTownRegistry_t);
 
 inline const std::string& DemoTownFolder()
 {
     static TempDir_t folder;
     static const std::string path = [] {
-        demo::MakeDemoProduct(folder.Path() + "/demo");
-        ::setenv("VELMOR_REGISTRY_DIR", demo::DemoLayout_t(folder.Path() + "/demo").registry.c_str(), 1);
-        return folder.Path() + "/demo";
+        const demo::DemoLayout_t layout(folder.Path() + "/demo");
+        demo::MakeDemoProduct(layout.folder);
+        InstallIntoProcessRegistry(layout.registry);
+        return layout.folder;
     }();
     return path;
 }

@@ -1,8 +1,10 @@
 #include "support/SUP_ProductRegistry.h"
 
+#include "pal/PAL_Registry.h"
 #include "support/TestSupport.h"
 
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -99,6 +101,49 @@ ProductKeyValues_t ProductInstallation_t::AddProduct(const std::string& keyName,
     ::mkdir(values.loc->c_str(), 0755);
     WriteProductKey(ProductsKey(), values);
     return values;
+}
+
+namespace {
+
+constexpr const char* kMakerKey = "Software\\Velmor";
+
+void CopyKeyTree(const win::RegKey_t& from, const win::RegKey_t& to)
+{
+    for (std::uint32_t v = 0; v < from.GetValueCount(); ++v) {
+        const std::string name = from.GetValueName(v);
+        if (const std::optional<pal::RegData_t> data = from.TryQueryValue(name))
+            to.SetValue(name, data->type, data->bytes.data(), static_cast<std::uint32_t>(data->bytes.size()));
+    }
+    for (std::uint32_t k = 0; k < from.CountSubKeys(); ++k) {
+        const std::string name = from.GetSubKeyName(k);
+        CopyKeyTree(win::RegKey_t(from, name, win::RegKey_t::KeyReader_t()), win::RegKey_t(to, name, Creator()));
+    }
+}
+
+} // namespace
+
+void MakeProcessRegistryKeys()
+{
+    const win::RegKey_t machine(pal::Registry_t::ForHive(pal::Hive_t::Machine), "HKEY_LOCAL_MACHINE");
+    for (const char* key : {"\\Dovenhall\\Products", "\\Dovenhall\\Families"})
+        win::RegKey_t(machine, std::string(kMakerKey) + key, Creator());
+}
+
+void InstallIntoProcessRegistry(const std::string& registryFolder)
+{
+    const struct {
+        pal::Hive_t hive;
+        const char* file;
+        const char* root;
+        bool wal;
+    } hives[] = {{pal::Hive_t::Machine, "/machine-registry.db", "HKEY_LOCAL_MACHINE", false},
+                 {pal::Hive_t::User, "/user-registry.db", "HKEY_CURRENT_USER", true}};
+    for (const auto& h : hives) {
+        const win::RegKey_t from = ScratchHive(registryFolder + h.file, h.wal, h.root);
+        if (!from.HasSubKey(kMakerKey)) continue;
+        const win::RegKey_t to(pal::Registry_t::ForHive(h.hive), h.root);
+        CopyKeyTree(win::RegKey_t(from, kMakerKey, win::RegKey_t::KeyReader_t()), win::RegKey_t(to, kMakerKey, Creator()));
+    }
 }
 
 } // namespace support

@@ -59,6 +59,16 @@ private:
     win::RegKey_t userRoot_;
 };
 
+// The registry of a test program that installs products while it runs: the process's hives
+// (VELMOR_REGISTRY_DIR, a scratch folder from before the first test) get the maker's product and
+// family keys, empty, before anything reads them. The catalogue keeps the keys it found when it
+// was first read and reads their sub-keys anew, so a product installed later (below) is seen
+// whichever test read the catalogue first.
+void MakeProcessRegistryKeys();
+// Copies everything below the maker's key of the hives in the folder (as velmor-mapgen and the
+// demo leave them) into the process's hives.
+void InstallIntoProcessRegistry(const std::string& registryFolder);
+
 } // namespace support
 
 #endif

@@ -391,6 +391,8 @@ private:
     void ZoomKeepingVessel(Step step, bool centreOnVessel);
     // The vessel's screen point now.
     pal::gui::Point_t VesselScreenPoint() const;
+    // Whether a pixel lies on the map's screen.
+    bool OnScreen(const pal::gui::Point_t& p) const;
     void SetVesselHeadingKnown(Vessel_t& marker, bool known);
     void CenterPlain(const geo::Position_t& centre);
     void DrawTracksAndRoutes(pal::gui::Dc_t& target, const geo::Box_t& box);

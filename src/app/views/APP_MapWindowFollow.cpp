@@ -93,6 +93,12 @@ pal::gui::Point_t MapWindow_t::VesselScreenPoint() const
     return {p.x, p.y};
 }
 
+bool MapWindow_t::OnScreen(const pal::gui::Point_t& p) const
+{
+    const map::IntRect_t screen = GetProjector().GetScreenRect();
+    return p.x >= screen.left && p.x < screen.right && p.y >= screen.top && p.y < screen.bottom;
+}
+
 void MapWindow_t::CenterOnVessel()
 {
     if (!vessel_) return;
@@ -180,10 +186,7 @@ void MapWindow_t::UpdateVessel(const glo::Optional_t<geo::Position_t>& position,
         if (follow_) {
             if (differs) {
                 pal::gui::Point_t p1 = VesselScreenPoint();
-                const map::IntRect_t screen = projector.GetScreenRect();
-                const bool inside = p1.x >= screen.left && p1.x < screen.right && p1.y >= screen.top &&
-                                    p1.y < screen.bottom;
-                if (!inside) {
+                if (!OnScreen(p1)) {
                     CenterOnVessel();
                     p1 = VesselScreenPoint();
                 }

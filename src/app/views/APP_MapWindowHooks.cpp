@@ -82,10 +82,13 @@ void MapWindow_t::ZoomKeepingVessel(Step step, bool centreOnVessel)
     const FollowFlags_t flags = GetFollowFlags();
     if (flags.follow && vessel_) {
         const pal::gui::Point_t p1 = VesselScreenPoint();
+        // A vessel off the screen has no pixel to keep (nor has one in a view never shown, as
+        // before a window's first product): a step that centres on it leaves it in the middle.
+        const bool keepPixel = !centreOnVessel || OnScreen(p1);
         step();
         if (centreOnVessel) SetCenter(vessel_->GetPosition());
         const pal::gui::Point_t p2 = VesselScreenPoint();
-        ScrollBy(p2.x - p1.x, p2.y - p1.y);
+        if (keepPixel) ScrollBy(p2.x - p1.x, p2.y - p1.y);
     } else {
         step();
     }

@@ -652,11 +652,6 @@ void MDB_label_to_ui_text(const MDB_map_type* map, char* text, int size)
     if (!map || !text || size <= 0) return;
     const UiPage_t& page = uiPage(map->lbl.code_page);
     const std::size_t length = strnlen(text, static_cast<std::size_t>(size));
-    // Most labels are plain ASCII, which is its own UTF-8 where the code page keeps it.
-    if (page.keepsAscii && std::all_of(text, text + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        text[std::min(length, static_cast<std::size_t>(size - 1))] = 0;
-        return;
-    }
     if (page.singleByte && length < static_cast<std::size_t>(kWorkSize)) {
         singleBytesToUtf8(page, text, length, size);
         return;

@@ -32,6 +32,7 @@
 #include "tdb/TDB_ProductNotice.h"
 #include "tdb/TDB_Registry.h"
 #include "udb/UDB_Database.h"
+#include "win/WIN_RegKey.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,15 @@ const std::string& MwtDemoFolder()
     }();
     return path;
 }
+
+// The demo is made before the first test, whichever runs first: the process's hives are those of
+// the first read of the registry, and a test that reads it before the demo would leave the
+// demo's catalogue and settings out of every later test.
+class MwtDemoEnvironment_t : public testing::Environment {
+public:
+    void SetUp() override { MwtDemoFolder(); }
+};
+[[maybe_unused]] testing::Environment* const g_mwtDemo = testing::AddGlobalTestEnvironment(new MwtDemoEnvironment_t);
 
 geo::Position_t MwtDegrees(double latitude, double longitude)
 {
@@ -304,6 +314,50 @@ TEST(MapWindowFollow, CentringWrapsAtTheDateLineAndIsLimitedNearThePole)
     scene.window->UpdateVessel(MwtDegrees(89.9, 0), 0.0);
     scene.window->CenterOnVessel();
     EXPECT_LE(scene.window->GetProjector().GetCenter().GetLatitude(), 1 << 30);
+}
+
+// A window's first view of a product with no view stored, while the vessel is shown and followed
+// (its fix came before the product): the product's whole extent with the vessel in the middle,
+// not at the pixel it had in a view never shown (that put the map at the south pole). Later a
+// zoom to the whole product keeps the pixel of a vessel on the screen and centres one off it.
+TEST(MapWindowFollow, AFirstViewAndAZoomToTheWholeProductCentreAVesselOffTheScreen)
+{
+    const std::string folder = MwtDemoFolder();
+    const win::RegKey_t products(win::AppSettingsKey(), "Products", win::RegKey_t::KeyCreator_t());
+    const win::RegKey_t stored(products, std::to_string(demo::kProductCode), win::RegKey_t::KeyCreator_t());
+    for (const char* value : {"MRUCenter", "MRUScale"})
+        if (stored.HasValue(value)) stored.DeleteValue(value);
+    ASSERT_FALSE(tdb::Registry_t::Instance().ReadProductViewData(demo::kProductCode).IsSet());
+    support::TempDir_t data;
+    app::Document_t document(data.Path(), "WPT", 10);
+    app::MapWindow_t window;
+    window.showProductNotice = [](const tdb::Product_t&) {};
+    window.Create(nullptr, 1);
+    window.PreSubclassWindow();
+    window.MoveWindow({0, 0, 200, 150});
+    window.UpdateScreenSize();
+    window.SetFollowFlags({true, false});
+    const geo::Position_t vessel = MwtDegrees(52.552, 9.348);
+    window.UpdateVessel(vessel, 0.0);
+    demo::OpenFolderProduct(window, folder);
+    ASSERT_EQ(demo::kProductCode, window.GetProduct().GetCode());
+    const auto vesselPixel = [&] { return window.GetProjector().PositionToScreen(vessel); };
+    EXPECT_NEAR(100, vesselPixel().x, 2);
+    EXPECT_NEAR(75, vesselPixel().y, 2);
+
+    window.ScrollBy(30, 20);
+    window.SetFollowFlags({true, false});
+    const map::IntPoint_t kept = vesselPixel();
+    ASSERT_TRUE(MwtInside({0, 0, 200, 150}, kept));
+    window.ZoomToFullExtent();
+    EXPECT_NEAR(kept.x, vesselPixel().x, 2);
+    EXPECT_NEAR(kept.y, vesselPixel().y, 2);
+    window.SetCenter(MwtDegrees(52.6, 9.5));
+    window.SetFollowFlags({true, false});
+    ASSERT_FALSE(MwtInside({0, 0, 200, 150}, vesselPixel()));
+    window.ZoomToFullExtent();
+    EXPECT_NEAR(100, vesselPixel().x, 2);
+    EXPECT_NEAR(75, vesselPixel().y, 2);
 }
 
 // Track up while following: a heading change of 4 degrees leaves the map as it is and turns the

@@ -61,6 +61,15 @@ const std::string& MwcDemoFolder()
     return path;
 }
 
+// The demo is made before the first test, whichever runs first: the process's hives are those of
+// the first read of the registry, and a test that reads it before the demo would leave the
+// demo's catalogue out of every later test.
+class MwcDemoEnvironment_t : public testing::Environment {
+public:
+    void SetUp() override { MwcDemoFolder(); }
+};
+[[maybe_unused]] testing::Environment* const g_mwcDemo = testing::AddGlobalTestEnvironment(new MwcDemoEnvironment_t);
+
 void MwcMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
     QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
