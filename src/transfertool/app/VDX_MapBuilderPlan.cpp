@@ -131,9 +131,11 @@ void ImagePlan_t::ReadImage(const udb::Map_t& map, Image_t& image, dsk::MediaPro
     dsk::Directory_t& root = image.disk->GetPartition(0).GetRootDirectory();
     std::vector<std::string> trees;
     image.names.clear();
+    image.sizes.clear();
     for (auto entry = root.Begin(); entry != root.End(); ++entry) {
         if (entry->IsDirectory() || entry->GetName().empty()) continue;
         image.names.push_back(entry->GetName());
+        image.sizes[entry->GetName()] = entry->GetSize();
         sizes_[dsk::NormalizeFileName(entry->GetName())] = entry->GetSize();
         if (HasTre(entry->GetName())) trees.push_back(entry->GetName());
     }
@@ -185,7 +187,7 @@ void ImagePlan_t::Copy(dsk::Directory_t& root, dsk::MediaPrompterIntf_t& prompte
         dsk::Directory_t& from = image.disk->GetPartition(0).GetRootDirectory();
         for (const std::string& name : image.names) {
             dsk::FileBuffer_t* source = from.Find(name);
-            if (source == nullptr || (reopened && source->GetSize() != sizes_.at(dsk::NormalizeFileName(name))))
+            if (source == nullptr || (reopened && source->GetSize() != image.sizes.at(name)))
                 throw glo::Exception_t(kPlanSource, __LINE__, "The map image " + image.path + " changed while it was sent.", name);
             dsk::File_t in(*source);
             dsk::File_t out(name, root, dsk::File_t::kWrite);

@@ -54,6 +54,7 @@ private:
         std::string path;
         std::string promptText;
         std::vector<std::string> names;  // the files to copy, in directory order
+        std::map<std::string, std::uint32_t> sizes;  // of its files, as read
         // The image open on its file (the disk goes before the media it reads); null when let go.
         mpl::FileMediaPtr_t media;
         dsk::DiskPtr_t disk;
