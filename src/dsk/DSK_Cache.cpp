@@ -141,9 +141,9 @@ void Cache_t::WriteRun(std::int32_t i)
     std::uint32_t first = slot.block, last = slot.block;
     while (last - first + 1 < limit && first > 0 && slot.block >= kept_ && changedHeld(first - 1)) --first;
     while (last - first + 1 < limit && slot.block >= kept_ && changedHeld(last + 1)) ++last;
-    std::vector<std::int32_t> run;
-    for (std::uint32_t b = first; b <= last; ++b) run.push_back(where_[b]);
-    WriteBlocks(run.data(), run.size());
+    run_.clear();
+    for (std::uint32_t b = first; b <= last; ++b) run_.push_back(where_[b]);
+    WriteBlocks(run_.data(), run_.size());
 }
 
 void Cache_t::WriteBlocks(const std::int32_t* run, std::size_t count)
@@ -151,17 +151,17 @@ void Cache_t::WriteBlocks(const std::int32_t* run, std::size_t count)
     const std::uint64_t position = PositionOf(slots_[static_cast<std::size_t>(run[0])].block);
     const std::uint32_t bytes = static_cast<std::uint32_t>(count << shift_);
     scratch_.resize(bytes);
-    std::vector<std::uint8_t> newSums(count);
+    sums_.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
         const Slot_t& slot = slots_[static_cast<std::size_t>(run[k])];
         std::memcpy(scratch_.data() + (k << shift_), slot.data.data(), blockSize_);
-        newSums[k] = detail::ByteSum(slot.data.data(), blockSize_);
+        sums_[k] = detail::ByteSum(slot.data.data(), blockSize_);
     }
     if (mask_ != 0) detail::ApplyMask(scratch_.data(), bytes, mask_);
     WriteAt(position, scratch_.data(), bytes);
     for (std::size_t k = 0; k < count; ++k) {
         Slot_t& slot = slots_[static_cast<std::size_t>(run[k])];
-        correction_ = static_cast<std::uint8_t>(correction_ + slot.readSum - newSums[k]);
+        correction_ = static_cast<std::uint8_t>(correction_ + slot.readSum - sums_[k]);
         slot.changed = false;
         slot.anyRead = true;
     }
@@ -171,14 +171,17 @@ void Cache_t::WriteAt(std::uint64_t position, const std::uint8_t* bytes, std::ui
 {
     const std::uint32_t size = media_.GetSize();
     if (size < position) {
-        // The image grows without holes.
-        std::vector<std::uint8_t> fill(std::min<std::uint64_t>(position - size, 65536), 0xFF);
+        // The image grows without holes, 0xFF as it is stored. Unmasked, those bytes no longer
+        // read as the 0xFF counted for them past the end.
+        static const std::vector<std::uint8_t> fill(65536, 0xFF);
         media_.Seek(size);
         for (std::uint64_t left = position - size; left > 0;) {
             const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, fill.size()));
             media_.Write(fill.data(), n);
             left -= n;
         }
+        const std::uint8_t stored = static_cast<std::uint8_t>(0xFF ^ mask_);
+        correction_ = static_cast<std::uint8_t>(correction_ - (position - size) * (stored - 0xFFu));
     } else {
         media_.Seek(static_cast<std::uint32_t>(position));
     }
@@ -295,7 +298,8 @@ void Cache_t::WritePart(std::uint16_t b, std::uint32_t offset, const std::uint8_
 void Cache_t::Flush()
 {
     // In block order, so that a growing image is written front to back.
-    std::vector<std::int32_t> order;
+    std::vector<std::int32_t>& order = order_;
+    order.clear();
     for (std::int32_t i = newest_; i >= 0; i = slots_[static_cast<std::size_t>(i)].older)
         if (slots_[static_cast<std::size_t>(i)].changed) order.push_back(i);
     std::sort(order.begin(), order.end(), [this](std::int32_t a, std::int32_t b) {

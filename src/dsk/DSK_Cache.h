@@ -62,7 +62,9 @@ public:
     void SetBlockCount(std::uint16_t count);
     std::uint16_t GetBlockCount() const { return blockCount_; }
     std::uint32_t GetBlockSize() const { return blockSize_; }
-    // The 8-bit amount by which the checksum byte must change for the blocks written back.
+    // The 8-bit amount by which the checksum byte must change for the blocks written back,
+    // counting bytes past the medium's end as 0xFF (the disk adds what the medium's growth
+    // changes of that).
     std::uint8_t GetCorrection() const { return correction_; }
     // Set by the first block write, never cleared.
     bool IsWritten() const { return written_; }
@@ -116,6 +118,10 @@ private:
     std::size_t held_ = 0;
     std::uint16_t kept_ = 0;             // blocks below it stay held (KeepHeld)
     std::vector<std::uint8_t> scratch_;  // the blocks of one write, masked
+    // Kept between write-backs, so that a block leaving the cache allocates nothing.
+    std::vector<std::int32_t> run_;      // the slots of one write
+    std::vector<std::uint8_t> sums_;     // their byte sums
+    std::vector<std::int32_t> order_;    // the changed slots of a flush
 };
 
 } // namespace dsk

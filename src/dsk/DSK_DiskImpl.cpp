@@ -3,6 +3,7 @@
 #include "dsk/DSK_Bytes.h"
 #include "dsk/DSK_Exceptions.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace dsk {
@@ -12,6 +13,7 @@ DiskImpl_t::DiskImpl_t(Media_t& media, std::uint32_t capacity) : media_(media), 
     first_.Load(media);
     std::memcpy(stored_.data(), first_.Bytes(), kSectorSize);
     first_.Validate();
+    countedSize_ = media_.GetSize();
 }
 
 DiskImpl_t::DiskImpl_t(Media_t& media, std::uint32_t capacity, const Geometry_t& geometry,
@@ -20,6 +22,7 @@ DiskImpl_t::DiskImpl_t(Media_t& media, std::uint32_t capacity, const Geometry_t&
 {
     first_.Create(geometry, created);
     std::memcpy(stored_.data(), first_.Bytes(), kSectorSize);
+    countedSize_ = media_.GetSize();
 }
 
 DiskImpl_t::~DiskImpl_t()
@@ -134,6 +137,10 @@ void DiskImpl_t::Close()
     if (firstChanged_)
         correction = static_cast<std::uint8_t>(correction + detail::ByteSum(stored_.data(), kSectorSize) -
                                                detail::ByteSum(sector.data(), kSectorSize));
+    // The caches count bytes past the medium's end as the 0xFF they read as; each byte the
+    // medium grew by (sector 0 included) replaced one 0xFF of that count, which is -1 in 8 bits.
+    const std::uint32_t grown = std::max<std::uint32_t>(media_.GetSize(), kSectorSize) - countedSize_;
+    correction = static_cast<std::uint8_t>(correction + grown);
     sector[header::kChecksum] = static_cast<std::uint8_t>(sector[header::kChecksum] + correction);
     std::array<std::uint8_t, kSectorSize> masked = sector;
     detail::ApplyMask(masked.data(), kSectorSize, first_.GetMask());
@@ -143,6 +150,7 @@ void DiskImpl_t::Close()
     std::memcpy(first_.Bytes(), sector.data(), kSectorSize);
     stored_ = sector;
     firstChanged_ = false;
+    countedSize_ = media_.GetSize();
     for (auto& p : partitions_) {
         if (p) p->GetCache().ResetCorrection();
     }

@@ -35,6 +35,8 @@ private:
     std::array<std::uint8_t, kSectorSize> stored_;
     // The table or the first partition's boot record changed since sector 0 was read or written.
     bool firstChanged_ = false;
+    // The medium's size when the caches' checksum corrections last started.
+    std::uint32_t countedSize_ = 0;
     std::array<std::unique_ptr<PrivPartition_t>, kMaxPartitions> partitions_;
 };
 

@@ -16,53 +16,6 @@ namespace {
 constexpr const char* kMainModule = "mdr_trim_main";
 constexpr std::uint32_t kMultiByteSortBits = 0x1C00;  // sort table flags bits 10 to 12
 constexpr int kNameSection = 15;
-
-// The source with one range of it (the name strings) held in memory, read once: the passes read
-// a name for every record, in the order of the names, from all over the strings, which the read
-// blocks cannot hold. The handle over it keeps no read blocks (a name is copied out of the range
-// at once); reads elsewhere (the records, read in runs) come from blocks of its own.
-class HeldRange_t : public MDB_file_source {
-public:
-    // blocks: the read blocks of its own (none: every other read goes to the source).
-    HeldRange_t(std::shared_ptr<const MDB_file_source> source, std::uint32_t begin, std::vector<std::uint8_t> bytes,
-                std::size_t blocks)
-        : source_(std::move(source)), begin_(begin), bytes_(std::move(bytes)), blocks_(blocks) {}
-    std::uint32_t Size() const override { return source_->Size(); }
-    bool ReadAt(std::uint32_t pos, void* dst, std::uint32_t n) const override
-    {
-        if (pos >= begin_ && pos - begin_ <= bytes_.size() && n <= bytes_.size() - (pos - begin_)) {
-            std::memcpy(dst, bytes_.data() + (pos - begin_), n);
-            return true;
-        }
-        const std::uint32_t start = pos - pos % kBlockBytes;
-        if (blocks_.empty() || pos - start + std::uint64_t{n} > kBlockBytes) return source_->ReadAt(pos, dst, n);
-        Block_t& b = blocks_[start / kBlockBytes % blocks_.size()];
-        if (b.length == 0 || b.start != start) {
-            const std::uint32_t length = std::min<std::uint32_t>(kBlockBytes, Size() - start);
-            b.bytes.resize(kBlockBytes);
-            b.length = 0;
-            if (!source_->ReadAt(start, b.bytes.data(), length)) return false;
-            b.start = start;
-            b.length = length;
-        }
-        if (pos - start + std::uint64_t{n} > b.length) return false;
-        std::memcpy(dst, b.bytes.data() + (pos - start), n);
-        return true;
-    }
-    std::uint32_t BlockSize() const override { return source_->BlockSize(); }
-    bool KeepsReadBlocks() const override { return false; }
-
-private:
-    static constexpr std::uint32_t kBlockBytes = 4096;
-    struct Block_t {
-        std::uint32_t start = 0, length = 0;
-        std::vector<std::uint8_t> bytes;
-    };
-    std::shared_ptr<const MDB_file_source> source_;
-    std::uint32_t begin_;
-    std::vector<std::uint8_t> bytes_;
-    mutable std::vector<Block_t> blocks_;
-};
 } // namespace
 
 void PutUint(std::vector<std::uint8_t>& out, std::uint32_t value, unsigned width)
@@ -123,22 +76,25 @@ std::uint32_t Trimmer_t::LimitReads(std::uint32_t budget)
 
 void Trimmer_t::HoldNames(std::uint32_t budget)
 {
+    ctx_.file->held_length = 0;
+    heldNames_.clear();
     const std::uint32_t readBytes = LimitReads(budget);
     const MDB_mdr_sec_type& names = ctx_.sec[kNameSection];
     // Half of what is left: the trim's own lists take the rest.
     if (names.length == 0 || names.length > (budget - readBytes) / 2 || std::uint64_t{names.offset} + names.length > ctx_.file_size)
         return;
-    std::vector<std::uint8_t> bytes(names.length);
+    heldNames_.resize(names.length);
     for (std::uint32_t at = 0; at < names.length;) {
         const std::uint32_t n = std::min<std::uint32_t>(names.length - at, 65535);
-        ReadAt(std::int64_t{names.offset} + at, bytes.data() + at, n);
+        ReadAt(std::int64_t{names.offset} + at, heldNames_.data() + at, n);
         at += n;
     }
-    // The range's own read blocks stand for those of the handle.
-    ctx_.file->source = std::make_shared<HeldRange_t>(ctx_.file->source, names.offset, std::move(bytes),
-                                                      readBytes / MDB_file_obj::kReadBlockSize);
-    ctx_.file->keep_reads = false;
-    ctx_.file->reads.reset();
+    // The passes read a name for every record, in the order of the names, from all over the
+    // strings, which the read blocks cannot hold: the handle copies names from here and keeps
+    // its read blocks for the records, read in runs.
+    ctx_.file->held = heldNames_.data();
+    ctx_.file->held_begin = names.offset;
+    ctx_.file->held_length = names.length;
 }
 
 void Trimmer_t::ReadSourceHeader()

@@ -190,6 +190,7 @@ private:
     void WriteRecord(std::vector<std::uint8_t>& rec, std::uint32_t& position);
 
     MDB_mdr_type ctx_;
+    std::vector<std::uint8_t> heldNames_;  // the name strings, when they fit the trim's budget
     Header_t source_, header_;
     bool multiByte_ = false, noRegions_ = false, noCountries_ = false;
     unsigned stringWidth_ = 3, newMapWidth_ = 0, oldMapWidth_ = 0;

@@ -45,6 +45,10 @@ public:
           disk_(new dsk::Disk_t(*media_, diskOption)), root_(&disk_->GetPartition(0).GetRootDirectory())
     {
     }
+    Image_t(const glo::SmartPtr_t<mpl::FileMedia_t>& media, const glo::SmartPtr_t<dsk::Disk_t>& disk)
+        : media_(media), disk_(disk), root_(&disk_->GetPartition(0).GetRootDirectory())
+    {
+    }
     ~Image_t() override
     {
         // The disk before the media it reads.
@@ -137,6 +141,11 @@ ImageLocation_t::ImageLocation_t() = default;
 ImageLocation_t::ImageLocation_t(const std::string& path, bool readOnly, const std::string& promptText,
                                  const thr::Event_t* cancel, std::uint32_t diskOption)
     : image_(std::make_shared<const Image_t>(path, readOnly, promptText, cancel, diskOption))
+{
+}
+
+ImageLocation_t::ImageLocation_t(const glo::SmartPtr_t<FileMedia_t>& media, const glo::SmartPtr_t<dsk::Disk_t>& disk)
+    : image_(std::make_shared<const Image_t>(media, disk))
 {
 }
 

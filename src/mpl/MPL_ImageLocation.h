@@ -6,6 +6,7 @@
 
 #include "geo/GEO_Box.h"
 #include "glo/GLO_Optional.h"
+#include "glo/GLO_SmartPtr.h"
 #include "mapengine/reading/MDB_Files.h"
 #include "mapengine/reading/MDB_Status.h"
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 namespace dsk {
+class Disk_t;
 class MediaPrompterIntf_t;
 }
 namespace thr {
@@ -23,6 +25,8 @@ class Event_t;
 }
 
 namespace mpl {
+
+class FileMedia_t;
 
 // The prompter given to the file media of every image location built from now on; null (the
 // start) means a missing file fails at once. The desktop program installs its message box.
@@ -52,6 +56,9 @@ public:
     // dsk::BadStream_t.
     ImageLocation_t(const std::string& path, bool readOnly, const std::string& promptText,
                     const thr::Event_t* cancel, std::uint32_t diskOption = kImageDiskOption);
+    // The image already open on the disk over the media (its first partition); shares both,
+    // which the opener must not use while the location or a file opened through it reads.
+    ImageLocation_t(const glo::SmartPtr_t<FileMedia_t>& media, const glo::SmartPtr_t<dsk::Disk_t>& disk);
     ~ImageLocation_t();
     // Copies share the media and the disk.
     ImageLocation_t(const ImageLocation_t&);

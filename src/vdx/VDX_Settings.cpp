@@ -52,10 +52,12 @@ SpaceTexts_t SpaceShortageSizes(std::uint32_t needed, std::uint32_t available)
     return {Megabytes(needed, decimals), Megabytes(available, decimals)};
 }
 
-std::string FormatSpaceShortage(std::uint32_t needed, std::uint32_t available)
+std::string FormatSpaceShortage(std::uint32_t needed, std::uint32_t available, const win::ResourceModule_t* texts)
 {
     const SpaceTexts_t s = SpaceShortageSizes(needed, available);
-    return win::LoadResourceString(kSpaceShortage, __FILE__, __LINE__).Format({s.needed, s.available}, __FILE__, __LINE__);
+    const win::ResourceString_t text = texts != nullptr ? win::LoadResourceString(*texts, kSpaceShortage, __FILE__, __LINE__)
+                                                        : win::LoadResourceString(kSpaceShortage, __FILE__, __LINE__);
+    return text.Format({s.needed, s.available}, __FILE__, __LINE__);
 }
 
 } // namespace vdx

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string>
 
+namespace win {
+class ResourceModule_t;
+}
+
 namespace vdx {
 
 // The settings under one key; each value missing or stored with another type or size takes its
@@ -38,8 +42,9 @@ struct SpaceTexts_t {
     std::string needed, available;
 };
 SpaceTexts_t SpaceShortageSizes(std::uint32_t needed, std::uint32_t available);
-// String 5746 with the sizes filled in.
-std::string FormatSpaceShortage(std::uint32_t needed, std::uint32_t available);
+// String 5746 with the sizes filled in, from the language file given (null: the program's own).
+std::string FormatSpaceShortage(std::uint32_t needed, std::uint32_t available,
+                                const win::ResourceModule_t* texts = nullptr);
 
 } // namespace vdx
 

@@ -1,7 +1,7 @@
 // A new image filled file after file as the map builder fills one: what reaches the medium (no
 // reads at all, few large writes), and that the image holds the same bytes whatever the cache
 // holds, reopens with every file and keeps its byte sum; and a write-back of the directory that
-// fails half way.
+// fails half way; and the byte sum kept by an image whose medium ends inside a block.
 #include "dsk/DSK_Directory.h"
 #include "dsk/DSK_Disk.h"
 #include "dsk/DSK_File.h"
@@ -104,6 +104,47 @@ TEST(DskBuildWrites, NewImageIsReadNeverWrittenInRunsAndTheSameWhateverTheCache)
             std::string got(bytes.size(), '\0');
             file.Read(reinterpret_cast<std::uint8_t*>(got.data()), static_cast<std::uint32_t>(got.size()));
             EXPECT_EQ(got, bytes) << name;
+        }
+    }
+}
+
+TEST(DskBuildWrites, AnImageOfAnyLengthKeepsItsByteSumWhileItGrows)
+{
+    // An image whose medium ends inside a block (here after odd bytes past its last block): a
+    // file written past that end takes the rest of that block and fills up to later blocks.
+    MemoryMedia_t built;
+    {
+        dsk::Disk_t disk(built, 8, dsk::GeometryFromSize(4u << 20), dsk::CreationTime_t());
+        dsk::Partition_t& partition = disk.CreatePartition("ODD", {400, 0});
+        partition.Format(8);
+        dsk::File_t file("A.DAT", partition.GetRootDirectory(), dsk::File_t::kWrite);
+        const std::string a = support::PatternBytes(700, 1);
+        file.Write(reinterpret_cast<const std::uint8_t*>(a.data()), static_cast<std::uint32_t>(a.size()));
+        file.Close();
+        disk.Close();
+    }
+    const std::string b = support::PatternBytes(20000, 2);
+    for (const std::size_t tail : {1u, 300u, 700u}) {
+        for (const std::uint32_t capacity : {1u, 32u}) {
+            SCOPED_TRACE(std::to_string(tail) + " bytes past the last block, a cache of " + std::to_string(capacity));
+            MemoryMedia_t media(built.Bytes() + support::PatternBytes(tail, 7));
+            const std::uint8_t before = ByteSum(media.Bytes());
+            {
+                dsk::Disk_t disk(media, capacity);
+                dsk::File_t file("B.DAT", disk.GetPartition(0).GetRootDirectory(), dsk::File_t::kWrite);
+                file.Write(reinterpret_cast<const std::uint8_t*>(b.data()), static_cast<std::uint32_t>(b.size()));
+                file.Close();
+                disk.Close();
+            }
+            ASSERT_GT(media.Bytes().size(), built.Bytes().size() + tail);
+            EXPECT_EQ(ByteSum(media.Bytes()), before);
+            MemoryMedia_t reread(media.Bytes(), true);
+            dsk::Disk_t disk(reread, 8);
+            dsk::File_t file("B.DAT", disk.GetPartition(0).GetRootDirectory(), dsk::File_t::kRead);
+            std::string got(b.size(), '\0');
+            ASSERT_EQ(file.GetSize(), b.size());
+            file.Read(reinterpret_cast<std::uint8_t*>(got.data()), static_cast<std::uint32_t>(got.size()));
+            EXPECT_EQ(got, b);
         }
     }
 }

@@ -59,6 +59,28 @@ TEST(DskCache, EvictionWritesOnlyChangedBlocksMaskedAndGrowsTheMedium)
     EXPECT_EQ(stored.find_first_not_of(static_cast<char>('A' ^ 0x5A), 5 * 512), std::string::npos);
 }
 
+// Whatever reaches the medium, the correction and the growth (each new byte stood for an
+// unmasked 0xFF, -1 in 8 bits) make up for it: a medium ending inside a block, a block written
+// past a gap, whole blocks past the end, the one cut by the end written whole.
+TEST(DskCache, CorrectionAndGrowthMakeUpForEveryByteWritten)
+{
+    for (std::uint8_t mask : {0, 0x5A}) {
+        SCOPED_TRACE(static_cast<int>(mask));
+        MemoryMedia_t media(support::PatternBytes(700, 3));
+        const std::uint8_t before = UnmaskedSum(media.Bytes(), mask);
+        dsk::Cache_t cache(media, 1, 16, 9, mask, 0);
+        const std::string block = support::PatternBytes(512, 5), run = support::PatternBytes(2048, 6);
+        cache.WriteBlock(5, reinterpret_cast<const std::uint8_t*>(block.data()));
+        cache.WritePart(1, 100, reinterpret_cast<const std::uint8_t*>(block.data()), 50);
+        const std::uint16_t blocks[] = {8, 9, 10, 11};
+        cache.WriteWholeBlocks(blocks, 4, reinterpret_cast<const std::uint8_t*>(run.data()));
+        cache.Flush();
+        const std::string after = media.Bytes();
+        ASSERT_EQ(after.size(), 12u * 512);
+        EXPECT_EQ(static_cast<std::uint8_t>(UnmaskedSum(after, mask) - before + cache.GetCorrection() + (after.size() - 700)), 0);
+    }
+}
+
 TEST(DskCache, BlocksPastTheEndReadAsFF)
 {
     for (std::uint8_t mask : {0, 0x5A}) {

@@ -69,7 +69,10 @@ int MDB_file_read_at(const MDB_file_ptr& file, std::uint64_t position, void* dst
     f.position = static_cast<std::uint32_t>(position);
     if (count == 0) return 0;
     if (count > f.size - f.position) return 1;
-    if (const std::uint8_t* kept = f.keep_reads ? fileReadBlock(f, f.position, count) : nullptr) {
+    const std::uint32_t inHeld = f.position - f.held_begin;
+    if (inHeld < f.held_length && count <= f.held_length - inHeld) {
+        std::memcpy(dst, f.held + inHeld, count);
+    } else if (const std::uint8_t* kept = f.keep_reads ? fileReadBlock(f, f.position, count) : nullptr) {
         std::memcpy(dst, kept, count);
     } else if (!f.source->ReadAt(f.position, dst, count)) {
         return 1;

@@ -81,6 +81,12 @@ struct MDB_file_obj {
     std::size_t last_read = 0;  // the read block used last, looked at first
     // The read blocks, made at the first read of a source that allows them.
     std::unique_ptr<MDB_file_block[]> reads;
+    // Bytes [held_begin, held_begin + held_length) of the file that the handle's owner holds in
+    // memory (at held) for as long as it reads through the handle: reads inside them are copied
+    // from there, never through the read blocks. None by default; a copy of the handle has none.
+    const std::uint8_t* held = nullptr;
+    std::uint32_t held_begin = 0;
+    std::uint32_t held_length = 0;
 };
 
 using MDB_file_ptr = std::shared_ptr<MDB_file_obj>;

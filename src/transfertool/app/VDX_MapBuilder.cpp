@@ -34,7 +34,6 @@ namespace {
 
 constexpr const char* kBuilderSource = "VDX_MapBuilder";
 constexpr std::uint32_t kPromptStyle = 0x31;  // OK and Cancel, exclamation
-constexpr std::uint32_t kSpaceShortage = 5746;
 
 void PutU32(std::string& out, std::uint32_t v)
 {
@@ -437,10 +436,8 @@ DriveSent_t SendMapsToDrive(const MapChoice_t& choice, const std::string& mountP
     const ImageSizes_t sizes = EstimateImageSizes(choice);
     const std::string old = FindImage(mountPoint);
     const std::uint64_t room = FreeSpace(mountPoint) + (old.empty() ? 0 : std::filesystem::file_size(old));
-    if (room < sizes.withoutIndex) {
-        const SpaceTexts_t shown = SpaceShortageSizes(sizes.withoutIndex, ClampToUint32(room));
-        throw std::runtime_error(BuilderText(kSpaceShortage, {shown.needed, shown.available}));
-    }
+    if (room < sizes.withoutIndex)
+        throw std::runtime_error(FormatSpaceShortage(sizes.withoutIndex, ClampToUint32(room), BuilderTexts()));
     const win::SmartTempFile_t staged(win::GetTempFolder(), "img");
     thr::Progress_t building;
     const MapImage_t image = BuildMapImage(choice, staged.GetName(), terminate, messageBox, building);

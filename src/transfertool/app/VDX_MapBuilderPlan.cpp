@@ -4,6 +4,7 @@
 #include "dsk/DSK_Disk.h"
 #include "dsk/DSK_Exceptions.h"
 #include "dsk/DSK_File.h"
+#include "dsk/DSK_FileBuffer.h"
 #include "dsk/DSK_FileName.h"
 #include "dsk/DSK_PartitionParams.h"
 #include "mpl/MPL_FileMedia.h"
@@ -49,6 +50,8 @@ std::atomic<const win::ResourceModule_t*> builderTexts{nullptr};
 
 void UseBuilderTexts(const win::ResourceModule_t* module) { builderTexts = module; }
 
+const win::ResourceModule_t* BuilderTexts() { return builderTexts; }
+
 std::string BuilderText(std::uint32_t id, const std::vector<std::string>& args)
 {
     const win::ResourceModule_t* module = builderTexts;
@@ -81,7 +84,8 @@ std::vector<std::uint32_t> CatalogueSizes(const tdb::Product_t& product, std::ui
 }
 
 ImagePlan_t::ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfiles, dsk::MediaPrompterIntf_t& prompter,
-                         const thr::Event_t& terminate)
+                         const thr::Event_t& terminate, std::size_t holdAtMost)
+    : holdAtMost_(holdAtMost)
 {
     for (const udb::Map_t& map : choice.maps) {
         const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(map.productId);
@@ -107,36 +111,57 @@ ImagePlan_t::ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfi
     }
 }
 
+void ImagePlan_t::Image_t::Open(dsk::MediaPrompterIntf_t& prompter, const thr::Event_t& terminate)
+{
+    disk = nullptr;
+    media = new mpl::FileMedia_t(path, true, promptText, &prompter, &terminate);
+    disk = new dsk::Disk_t(*media, 32);
+}
+
+void ImagePlan_t::Image_t::Close()
+{
+    disk = nullptr;
+    media = nullptr;
+}
+
 void ImagePlan_t::ReadImage(const udb::Map_t& map, Image_t& image, dsk::MediaPrompterIntf_t& prompter,
                             const thr::Event_t& terminate)
 {
+    image.Open(prompter, terminate);
+    dsk::Directory_t& root = image.disk->GetPartition(0).GetRootDirectory();
     std::vector<std::string> trees;
-    {
-        mpl::FileMedia_t media(image.path, true, image.promptText, &prompter, &terminate);
-        dsk::Disk_t disk(media, 32);
-        dsk::Directory_t& root = disk.GetPartition(0).GetRootDirectory();
-        image.names.clear();
-        for (auto entry = root.Begin(); entry != root.End(); ++entry) {
-            if (entry->IsDirectory() || entry->GetName().empty()) continue;
-            image.names.push_back(entry->GetName());
-            sizes_[dsk::NormalizeFileName(entry->GetName())] = entry->GetSize();
-            if (HasTre(entry->GetName())) trees.push_back(entry->GetName());
-        }
+    image.names.clear();
+    image.sizes.clear();
+    for (auto entry = root.Begin(); entry != root.End(); ++entry) {
+        if (entry->IsDirectory() || entry->GetName().empty()) continue;
+        image.names.push_back(entry->GetName());
+        image.sizes[entry->GetName()] = entry->GetSize();
+        sizes_[dsk::NormalizeFileName(entry->GetName())] = entry->GetSize();
+        if (HasTre(entry->GetName())) trees.push_back(entry->GetName());
     }
     if (trees.empty())
         throw glo::Exception_t(kPlanSource, __LINE__, "The map image " + image.path + " holds no map that can be sent.", {});
-    // The map-set entry lists every map the image holds, by the ids their files give.
-    const mpl::ImageLocation_t location(image.path, true, image.promptText, &terminate, 32);
-    udb::Map_t entry = map;
-    entry.values.clear();
-    for (const std::string& tre : trees) {
-        mpl::Map_t opened;
-        opened.Open(map.productId, location, tre.substr(0, tre.size() - 4));
-        const std::uint32_t id = opened.GetMapId();
-        glo::Assert(opened.IsOpen() && id != 0, kPlanSource, __LINE__);
-        entry.values.push_back(id);
+    // The map-set entry lists every map the image holds, by the ids their files give, read
+    // through the same open image.
+    {
+        const mpl::ImageLocation_t location(image.media, image.disk);
+        udb::Map_t entry = map;
+        entry.values.clear();
+        for (const std::string& tre : trees) {
+            mpl::Map_t opened;
+            opened.Open(map.productId, location, tre.substr(0, tre.size() - 4));
+            const std::uint32_t id = opened.GetMapId();
+            glo::Assert(opened.IsOpen() && id != 0, kPlanSource, __LINE__);
+            entry.values.push_back(id);
+        }
+        records_.emplace(dsk::NormalizeFileName(trees.front()), MapRecordPayload(entry));
     }
-    records_.emplace(dsk::NormalizeFileName(trees.front()), MapRecordPayload(entry));
+    // Held for the copy while few are: each holds a descriptor and its blocks read so far.
+    if (held_ < holdAtMost_) {
+        ++held_;
+    } else {
+        image.Close();
+    }
 }
 
 void ImagePlan_t::AppendSizes(std::vector<std::uint32_t>& sizes) const
@@ -153,20 +178,23 @@ std::string ImagePlan_t::MapRecords() const
 }
 
 void ImagePlan_t::Copy(dsk::Directory_t& root, dsk::MediaPrompterIntf_t& prompter, const thr::Event_t& terminate,
-                       thr::Progress_t& progress) const
+                       thr::Progress_t& progress)
 {
-    for (const Image_t& image : images_) {
-        mpl::FileMedia_t media(image.path, true, image.promptText, &prompter, &terminate);
-        dsk::Disk_t disk(media, 32);
-        dsk::Directory_t& from = disk.GetPartition(0).GetRootDirectory();
+    for (Image_t& image : images_) {
+        // An image let go after the plan is opened again; its files must be the ones planned.
+        const bool reopened = !image.disk;
+        if (reopened) image.Open(prompter, terminate);
+        dsk::Directory_t& from = image.disk->GetPartition(0).GetRootDirectory();
         for (const std::string& name : image.names) {
             dsk::FileBuffer_t* source = from.Find(name);
-            if (source == nullptr) throw dsk::FileNotFound_t(kPlanSource, __LINE__, image.path + ": " + name);
+            if (source == nullptr || (reopened && source->GetSize() != image.sizes.at(name)))
+                throw glo::Exception_t(kPlanSource, __LINE__, "The map image " + image.path + " changed while it was sent.", name);
             dsk::File_t in(*source);
             dsk::File_t out(name, root, dsk::File_t::kWrite);
             out.CopyFrom(in);
             out.Close();
         }
+        image.Close();
         progress.Step();
     }
 }

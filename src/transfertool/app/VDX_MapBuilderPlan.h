@@ -5,6 +5,8 @@
 // each image), the new partition, and host files put into it.
 
 #include "VDX_MapBuilder.h"
+#include "dsk/DSK_Disk.h"
+#include "mpl/MPL_FileMedia.h"
 
 #include <map>
 #include <string>
@@ -29,24 +31,36 @@ std::vector<std::uint32_t> CatalogueSizes(const tdb::Product_t& product, std::ui
 
 class ImagePlan_t {
 public:
+    // The images held open from their reading to their copy, at most: each is opened once; the
+    // ones after them (a choice of more maps) are opened again for the copy.
+    static constexpr std::size_t kHeldImages = 64;
+
     // Finds and reads each chosen map's image, in the choice's order.
     ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfiles, dsk::MediaPrompterIntf_t& prompter,
-                const thr::Event_t& terminate);
+                const thr::Event_t& terminate, std::size_t holdAtMost = kHeldImages);
 
     // The sizes of the files the maps give the new partition (a name two images hold once).
     void AppendSizes(std::vector<std::uint32_t>& sizes) const;
     // The 'L' records, by the name of each image's first map in the new directory's order.
     std::string MapRecords() const;
     std::size_t RecordCount() const noexcept { return records_.size(); }
-    // Copies the files into the new root, one progress step per map.
+    // Copies the files into the new root, one progress step per map, and lets each image go. An
+    // image opened again whose files are not the ones planned throws glo::Exception_t.
     void Copy(dsk::Directory_t& root, dsk::MediaPrompterIntf_t& prompter, const thr::Event_t& terminate,
-              thr::Progress_t& progress) const;
+              thr::Progress_t& progress);
 
 private:
     struct Image_t {
         std::string path;
         std::string promptText;
         std::vector<std::string> names;  // the files to copy, in directory order
+        std::map<std::string, std::uint32_t> sizes;  // of its files, as read
+        // The image open on its file (the disk goes before the media it reads); null when let go.
+        mpl::FileMediaPtr_t media;
+        dsk::DiskPtr_t disk;
+        // A missing file throws dsk::FileNotFound_t.
+        void Open(dsk::MediaPrompterIntf_t& prompter, const thr::Event_t& terminate);
+        void Close();
     };
     void ReadImage(const udb::Map_t& map, Image_t& image, dsk::MediaPrompterIntf_t& prompter,
                    const thr::Event_t& terminate);
@@ -54,6 +68,8 @@ private:
     std::vector<Image_t> images_;
     std::map<std::string, std::uint32_t> sizes_;  // by the name in the new directory
     std::map<std::string, std::string> records_;  // 'L' payloads by the first map's TRE name
+    std::size_t holdAtMost_;
+    std::size_t held_ = 0;                        // images held open
 };
 
 // One new partition on the disk for files of these sizes, formatted; its root directory.
@@ -69,8 +85,10 @@ void CreateImageFile(const std::string& path);
 
 // Appends a header-less record (u8 type, u16 length, payload) to a map-set file's bytes.
 void AppendMapSetRecord(std::string& out, char type, const std::string& payload);
-// A string of the program's language file with its placeholders filled.
+// A string of the builder's language file (UseBuilderTexts) with its placeholders filled.
 std::string BuilderText(std::uint32_t id, const std::vector<std::string>& args = {});
+// That language file; null for the program's own.
+const win::ResourceModule_t* BuilderTexts();
 // The 'L' record payload of a map entry.
 std::string MapRecordPayload(const udb::Map_t& map);
 

@@ -44,6 +44,7 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include <sys/wait.h>
 
@@ -438,6 +439,91 @@ TEST_F(MapBuilderProduct, MissingMapAndShortDiskAreErrors)
     mpl::FileMedia_t media(image_, false);
     dsk::Disk_t disk(media, 32, dsk::GeometryFromSize(64u << 10));
     EXPECT_THROW(vdx::MapBuilder_t({}).Build(disk, never_, &box_, choice, index, prelim_, progress, true), dsk::DiskFull_t);
+}
+
+// A map image replaced in its folder while its maps are sent (an update putting a new file in its
+// place, after the image was read to size the partition): the image gets the files and the map
+// list of the image as it was read. An image opened again for the copy (a choice of more maps than
+// are held open) that is no longer the one read is an error naming it, never a mix of the two.
+TEST_F(MapBuilderProduct, AMapImageReplacedWhileItIsSentIsCopiedAsItWasRead)
+{
+    const auto imageOf = [&](std::size_t i) {
+        return products_[0].mapFolder + "/" + vdx::EightDigitName(products_[0].maps[i].id) + ".img";
+    };
+    const auto treOf = [&](std::size_t i) { return vdx::EightDigitName(products_[0].maps[i].id) + ".TRE"; };
+    const std::string kept = scratch_.Path() + "/kept.img";
+    fs::copy_file(imageOf(0), kept);
+    struct Restore_t {
+        std::string from, to;
+        ~Restore_t()
+        {
+            std::error_code e;
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing, e);
+        }
+    } restore{kept, imageOf(0)};
+    // Map 0's image becomes map 2's, under a new file, as soon as the partition is made.
+    const auto replace = [&] {
+        const std::string next = imageOf(0) + ".new";
+        fs::copy_file(imageOf(2), next);
+        fs::rename(next, imageOf(0));
+    };
+    struct Replacing_t : thr::Progress_t {
+        std::function<void()> once;
+        void OnChange() override
+        {
+            if (once && GetDone() == 1) std::exchange(once, nullptr)();
+        }
+    } progress;
+    progress.once = replace;
+    const vdx::MapChoice_t choice = Choice({0, 1});
+    thr::Progress_t trims;
+    const vdx::IndexBuilder_t index(trims, never_, choice);
+    vdx::CreateImageFile(image_);
+    {
+        mpl::FileMedia_t media(image_, false);
+        dsk::Disk_t disk(media, 32, dsk::GeometryFromSize(vdx::ImageSizeWithIndex(choice, prelim_, {}) * 2 + (1u << 20)));
+        vdx::MapBuilder_t({}).Build(disk, never_, &box_, choice, index, prelim_, progress, false);
+        disk.Close();
+    }
+    EXPECT_TRUE(progress.once == nullptr) << "the image was replaced during the build";
+    const std::map<std::string, std::string> files = Files();
+    EXPECT_TRUE(files.count(treOf(0)));
+    EXPECT_FALSE(files.count(treOf(2)));
+    const vdx::MapSetFile_t read = vdx::ParseMapSetFile(files.at("DOVENHAL.DVH"));
+    ASSERT_EQ(read.maps.size(), 2u);
+    EXPECT_EQ(read.maps[0].values, std::vector<std::uint32_t>{products_[0].maps[0].id});
+
+    // Held open: none (every image opened again for its copy). Unchanged, the same files come.
+    fs::copy_file(kept, imageOf(0), fs::copy_options::overwrite_existing);
+    const auto copyPlan = [&](std::size_t holdAtMost, bool replaced) {
+        vdx::MapBuilder_t::DiskPrompter_t prompter(&box_);
+        vdx::ImagePlan_t plan(choice, {}, prompter, never_, holdAtMost);
+        if (replaced) replace();
+        const std::string path = scratch_.Path() + "/plan.img";
+        vdx::CreateImageFile(path);
+        {
+            mpl::FileMedia_t media(path, false);
+            dsk::Disk_t disk(media, 32, dsk::GeometryFromSize(8u << 20));
+            std::vector<std::uint32_t> sizes;
+            plan.AppendSizes(sizes);
+            thr::Progress_t steps(2);
+            plan.Copy(vdx::MakePartition(disk, choice, sizes, false), prompter, never_, steps);
+            disk.Close();
+        }
+        return Files(path);
+    };
+    std::map<std::string, std::string> mapFiles = files;
+    mapFiles.erase("DOVENHAL.DVH");
+    for (const std::string& name : index.Files()) mapFiles.erase(name.substr(name.find_last_of('/') + 1));
+    EXPECT_EQ(copyPlan(0, false), mapFiles);
+    EXPECT_EQ(copyPlan(1, true), mapFiles) << "map 0's image was held open from its reading";
+    fs::copy_file(kept, imageOf(0), fs::copy_options::overwrite_existing);
+    try {
+        copyPlan(0, true);
+        ADD_FAILURE() << "no error";
+    } catch (const glo::Exception_t& e) {
+        EXPECT_NE(std::string(e.what()).find(imageOf(0)), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(MapBuilderProduct, CancelStopsTheTrimAndRemovesItsFiles)
