@@ -152,7 +152,12 @@ Map_t& RouteMaps_t::Get(std::uint32_t mapId)
 
 void RouteMaps_t::OpenRouting(std::uint32_t mapId)
 {
-    ThrowOnMdbError(MDB_open_route_map(Get(mapId).Record(), &slot_, false, false), __FILE__, __LINE__,
+    // The slot stays open for its map until the map goes (Clear, KeepOnly): a route's
+    // conversion asks for it at its start and at every map change.
+    Map_t& map = Get(mapId);
+    if (slotMap_ == mapId && slot_.map == map.Record()) return;
+    slotMap_ = 0;  // until the slot is open again
+    ThrowOnMdbError(MDB_open_route_map(map.Record(), &slot_, false, false), __FILE__, __LINE__,
                     MdbCheck_t::kStrict, 0);
     slotMap_ = mapId;
 }
@@ -463,7 +468,7 @@ bool ProgressGateFn(int kind, const MDB_step_report_type* node, const MDB_step_r
 
 // A leg over the route maps; with hasOwn, ownId is the own map of the calculation.
 RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
-                                 MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer, bool hasOwn,
+                                 MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool hasOwn,
                                  std::uint32_t ownId, const RouteProgress_t& progress,
                                  const RouteStartCandidate_t* candidate = nullptr)
 {
@@ -499,18 +504,18 @@ RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& sta
     };
     // Every leg starts with the largest work buffer: its route is the one the engine finds with
     // room to spare, whatever the leg's length (see RunWithGrowingBuffer).
-    return RunRouteRequest(largeFirstBuffer, engine, maps, true);
+    return RunRouteRequest(false, engine, maps, true);
 }
 
 } // namespace
 
 RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
-                             MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer,
-                             const RouteProgress_t& progress, const RouteStartCandidate_t* startCandidate)
+                             MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, const RouteProgress_t& progress,
+                             const RouteStartCandidate_t* startCandidate)
 {
     // Route maps without a current map: a single map is the one the leg is calculated for.
     const bool single = maps.Maps().size() == 1;
-    return RouteMapsCalculate(maps, start, end, cfg, searchRadius, largeFirstBuffer, single,
+    return RouteMapsCalculate(maps, start, end, cfg, searchRadius, single,
                               single ? maps.Maps().begin()->first : 0, progress, startCandidate);
 }
 
@@ -556,13 +561,12 @@ bool FindRoadCandidate(Map_t& map, const MDB_position_type& position, std::uint3
 
 RouteAnswer_t CalculateRoute(const Map_t& current, const MDB_position_type& start, const Map_t& startMap,
                              const MDB_position_type& end, const Map_t& endMap, MDB_rte_cfg_type& cfg,
-                             RouteMaps_t& maps, std::uint32_t searchRadius, bool largeFirstBuffer,
-                             const RouteProgress_t& progress)
+                             RouteMaps_t& maps, std::uint32_t searchRadius, const RouteProgress_t& progress)
 {
     glo::Assert(current.IsOpen() && startMap.IsOpen() && endMap.IsOpen(), __FILE__, __LINE__);
     maps.Clear();
     for (const Map_t* map : {&current, &startMap, &endMap}) maps.Add(*map);
-    return RouteMapsCalculate(maps, start, end, cfg, searchRadius, largeFirstBuffer, true, current.GetMapId(), progress);
+    return RouteMapsCalculate(maps, start, end, cfg, searchRadius, true, current.GetMapId(), progress);
 }
 
 } // namespace mpl

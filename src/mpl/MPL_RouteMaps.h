@@ -135,8 +135,8 @@ std::optional<MDB_position_type> PointEntrance(Map_t& map, std::uint32_t pointId
 // offered to the engine as a candidate map, a single map as the calculation's own map. With a
 // start candidate, the start lies on its road when its map is among the maps.
 RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
-                             MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer = false,
-                             const RouteProgress_t& progress = {}, const RouteStartCandidate_t* startCandidate = nullptr);
+                             MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, const RouteProgress_t& progress = {},
+                             const RouteStartCandidate_t* startCandidate = nullptr);
 
 // The leg of one map's route worker: the route maps are emptied and receive copies of the
 // current map, the start's and the end's (one copy per map id), then the leg is calculated over
@@ -145,8 +145,7 @@ RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, 
 // leg's nodes refer to.
 RouteAnswer_t CalculateRoute(const Map_t& current, const MDB_position_type& start, const Map_t& startMap,
                              const MDB_position_type& end, const Map_t& endMap, MDB_rte_cfg_type& cfg,
-                             RouteMaps_t& maps, std::uint32_t searchRadius, bool largeFirstBuffer = false,
-                             const RouteProgress_t& progress = {});
+                             RouteMaps_t& maps, std::uint32_t searchRadius, const RouteProgress_t& progress = {});
 
 } // namespace mpl
 
