@@ -323,6 +323,7 @@ struct CalcSupply_t {
     RouteMaps_t* own = nullptr;
     RouteMaps_t* candidates = nullptr;
     std::vector<bool> offered;  // of the candidates
+    int ownRole = 1;            // the own map's entry: 1 as the own map, 0 as a candidate, -1 none
     std::size_t next = 0;
 };
 
@@ -335,6 +336,7 @@ int SupplyOwnFirst(int first, MDB_route_map_entry_type* entry, const MDB_box_typ
         const std::size_t i = s->next++;
         routetest::RouteMap_t* m = nullptr;
         if (i == 0) {
+            if (s->ownRole < 0) continue;
             m = &s->own->Map(0);
         } else if (i <= s->candidates->Count()) {
             if (!s->offered[i - 1]) continue;
@@ -342,7 +344,7 @@ int SupplyOwnFirst(int first, MDB_route_map_entry_type* entry, const MDB_box_typ
         } else {
             return 1;
         }
-        entry->own = i == 0 ? 1 : 0;
+        entry->own = i == 0 && s->ownRole == 1 ? 1 : 0;
         entry->location = m->map.location;
         std::memcpy(entry->name, m->map.name, sizeof m->map.name);
         EXPECT_EQ(MDB_OK, MDB_get_map_info(&m->map, &entry->info, 0, nullptr));
@@ -350,17 +352,48 @@ int SupplyOwnFirst(int first, MDB_route_map_entry_type* entry, const MDB_box_typ
     }
 }
 
-TEST(RouteMapChange, CalculationGivesItsOwnMapAsTheBridge)
+// A calculation over the supply's maps inside the buffer (ends within 200 m of a road).
+MDB_route_req_type CalcRequest(CalcSupply_t& supply, MDB_rte_cfg_type& cfg, std::vector<std::uint8_t>& buffer)
 {
-    RoadNetwork_t net = Grid(12, 3, 0);
+    MDB_route_req_type req;
+    req.search_radius = 200;
+    req.work_buffer = buffer.data();
+    req.work_size = static_cast<std::uint32_t>(buffer.size());
+    req.cfg = &cfg;
+    req.map_supply = SupplyOwnFirst;
+    req.user_data = reinterpret_cast<std::uintptr_t>(&supply);
+    return req;
+}
+
+// A town over three detailed maps of one family, and the whole network as one map of another.
+RnOptions_t CalcDetailOptions()
+{
     RnOptions_t detail;
     detail.columns = 3;
     detail.families = {1, 1, 1};
-    RouteMaps_t candidates(net, detail, false);
+    return detail;
+}
+
+RnOptions_t CalcWholeOptions()
+{
     RnOptions_t whole;
     whole.firstMapNumber = 20000001;
     whole.families = {2};
-    RouteMaps_t own(net, whole, false);
+    return whole;
+}
+
+struct CalcMaps_t {
+    RoadNetwork_t net = Grid(12, 3, 0);
+    RouteMaps_t candidates{net, CalcDetailOptions(), false};
+    RouteMaps_t own{net, CalcWholeOptions(), false};
+};
+
+TEST(RouteMapChange, CalculationGivesItsOwnMapAsTheBridge)
+{
+    CalcMaps_t maps;
+    const RoadNetwork_t& net = maps.net;
+    RouteMaps_t& candidates = maps.candidates;
+    RouteMaps_t& own = maps.own;
     double chained = 0;
     for (bool middle : {true, false}) {
         SCOPED_TRACE(middle ? "the candidate maps chain the ends" : "the middle map is missing");
@@ -372,13 +405,7 @@ TEST(RouteMapChange, CalculationGivesItsOwnMapAsTheBridge)
         cfg.bridge_level = 0;
         cfg.bridge_factor = 8;
         std::vector<std::uint8_t> buffer(4u << 20);
-        MDB_route_req_type req;
-        req.search_radius = 200;
-        req.work_buffer = buffer.data();
-        req.work_size = static_cast<std::uint32_t>(buffer.size());
-        req.cfg = &cfg;
-        req.map_supply = SupplyOwnFirst;
-        req.user_data = reinterpret_cast<std::uintptr_t>(&supply);
+        MDB_route_req_type req = CalcRequest(supply, cfg, buffer);
         req.start = {net.junctions[12].lat * 256, net.junctions[12].lon * 256};
         req.end = {net.junctions[23].lat * 256, net.junctions[23].lon * 256};
         ASSERT_EQ(MDB_OK, MDB_calc_route(&req));
@@ -406,43 +433,12 @@ struct CalcRoles_t {
     std::vector<bool> offered;  // the detailed maps
 };
 
-int SupplyRoles(int first, MDB_route_map_entry_type* entry, const MDB_box_type*, const MDB_box_type*, const MDB_rte_cfg_type*,
-                std::uintptr_t user)
-{
-    auto* s = reinterpret_cast<std::pair<CalcSupply_t*, int>*>(user);
-    CalcSupply_t& supply = *s->first;
-    if (first) supply.next = 0;
-    for (;;) {
-        const std::size_t i = supply.next++;
-        routetest::RouteMap_t* m = nullptr;
-        if (i == 0) {
-            if (s->second < 0) continue;
-            m = &supply.own->Map(0);
-        } else if (i <= supply.candidates->Count()) {
-            if (!supply.offered[i - 1]) continue;
-            m = &supply.candidates->Map(i - 1);
-        } else {
-            return 1;
-        }
-        entry->own = i == 0 && s->second == 1 ? 1 : 0;
-        entry->location = m->map.location;
-        std::memcpy(entry->name, m->map.name, sizeof m->map.name);
-        EXPECT_EQ(MDB_OK, MDB_get_map_info(&m->map, &entry->info, 0, nullptr));
-        return 0;
-    }
-}
-
 TEST(RouteMapChange, AContextKeptAcrossBridgeRolesGivesEachCalculationItsOwnRoute)
 {
-    RoadNetwork_t net = Grid(12, 3, 0);
-    RnOptions_t detail;
-    detail.columns = 3;
-    detail.families = {1, 1, 1};
-    RouteMaps_t candidates(net, detail, false);
-    RnOptions_t whole;
-    whole.firstMapNumber = 20000001;
-    whole.families = {2};
-    RouteMaps_t own(net, whole, false);
+    CalcMaps_t maps;
+    const RoadNetwork_t& net = maps.net;
+    RouteMaps_t& candidates = maps.candidates;
+    RouteMaps_t& own = maps.own;
     const CalcRoles_t roles[] = {
         {"the own map alone", 1, {false, false, false}},
         {"the whole network as a candidate", 0, {false, false, false}},
@@ -458,18 +454,12 @@ TEST(RouteMapChange, AContextKeptAcrossBridgeRolesGivesEachCalculationItsOwnRout
         supply.own = &own;
         supply.candidates = &candidates;
         supply.offered = r.offered;
-        std::pair<CalcSupply_t*, int> user{&supply, r.own};
+        supply.ownRole = r.own;
         MDB_rte_cfg_type cfg;
         cfg.fastest = fastest ? 1 : 0;
         cfg.bridge_level = 0;
         cfg.bridge_factor = 4;
-        MDB_route_req_type req;
-        req.search_radius = 200;
-        req.work_buffer = buffer.data();
-        req.work_size = static_cast<std::uint32_t>(buffer.size());
-        req.cfg = &cfg;
-        req.map_supply = SupplyRoles;
-        req.user_data = reinterpret_cast<std::uintptr_t>(&user);
+        MDB_route_req_type req = CalcRequest(supply, cfg, buffer);
         req.context = kept;
         // Corner to corner: the route turns.
         req.start = {net.junctions[0].lat * 256, net.junctions[0].lon * 256};
