@@ -94,7 +94,7 @@ private:
 
     std::unordered_map<std::uint64_t, std::shared_ptr<const RouteRoad_t>> roads_;
     std::unordered_set<std::uint64_t> linkTables_;  // roads with a node link table
-    int resolution_ = -1;                                             // -1 until known
+    int resolution_ = -1;  // -1 until known
     // The routing resolution of each map (by map id and key) met so far, kept across Clear.
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint8_t> mapResolutions_;
     // Per road: the routing node of each step; per node read on a road: its place there.
