@@ -3,8 +3,10 @@
 // through the engine, Routino (its database built from the same extract) and Boost's Dijkstra
 // over the same network, the last giving the exact optimum; the engine inside one 4 MB work
 // buffer ("engine") and as the map product library runs it, through its buffer ladder, which
-// gives every leg the largest buffer, 4 MB, first ("engine library"); and the placing of the routes' ends on their roads
-// alone ("engine ends"). A generated country of about a
+// gives every leg the largest buffer, 4 MB, first ("engine library"); the whole leg as the
+// program gets it, mpl::CalculateRoute over the installed product's maps with the conversion
+// into route nodes and their texts ("library (mpl)"); and the placing of the routes' ends on
+// their roads alone ("engine ends"). A generated country of about a
 // million junctions over 16 maps and one of about four million over 64 ("country4m"): the engine
 // against its goals, Boost on a subset of the pairs.
 // Boost routes over the tests' route reference: the same speeds, roads closed to cars closed, the
@@ -17,6 +19,7 @@
 // Map data (c) OpenStreetMap contributors, ODbL.
 
 #include "ROUTE_Engine.h"
+#include "ROUTE_Library.h"
 #include "ROUTE_Peers.h"
 
 #include "MapgenCountry.h"
@@ -140,6 +143,7 @@ struct DataSet_t {
     mapgen::Summary_t product;
     std::string osm;  // the extract, for Routino; empty for a generated network
     std::uint32_t referencePairs = kBenchPairs;
+    std::uint32_t productCode = 0;
 };
 
 std::vector<std::string> Images(const mapgen::Summary_t& s)
@@ -211,6 +215,10 @@ struct ModeFigures_t {
     // The same as the map product library runs it (through its buffer ladder: 4 MB first).
     double libraryMedian = 0, libraryP95 = 0, libraryCpuMedian = 0, libraryOverMedian = 0, libraryBufferMax = 0;
     bool library = false;
+    // The whole leg as the program gets it from the library (mpl::CalculateRoute: the engine
+    // and the route nodes with their texts).
+    double mplMedian = 0, mplP95 = 0;
+    bool mpl = false;
     double engineCpuMedian = 0, routinoCpuMedian = 0;  // processor time of the thread
     bool engine = false, routino = false;
     const char* judged = "";
@@ -249,16 +257,17 @@ double Sum(const std::vector<double>& v)
 
 // library: a router of its own (its own calculation context and decoded nodes, so that neither
 // row reads nodes the other decoded for the same pair) for the calculation as the map product
-// library runs it.
+// library runs it; mplLibrary (when given) the library's own calculation over its route maps.
 ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool fastest, routebench::EngineRouter_t& engine,
-                      routebench::EngineRouter_t& library, const routebench::RoutinoRouter_t* routino)
+                      routebench::EngineRouter_t& library, const routebench::RoutinoRouter_t* routino,
+                      routebench::LibraryRouter_t* mplLibrary = nullptr)
 {
     const support::RoadNetwork_t& net = d.extract.network;
     const std::vector<NodeAt_t> nodes = JunctionNodes(d);
     const auto t0 = std::chrono::steady_clock::now();
     const routebench::BoostRouter_t boost(net, StepCost(fastest), support::EngineTurnRule(net));
     const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    Stats_t se, sl, sd, sp, sr, sb, sx;
+    Stats_t se, sl, sm, sd, sp, sr, sb, sx;
     ModeFigures_t f;
     // ROUTE_BENCH_REFERENCE_PAIRS caps the pairs Boost routes (0: none, for a quick profile).
     std::uint32_t referencePairs = d.referencePairs;
@@ -296,6 +305,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
             add(se, engine.Route(lat1, lon1, lat2, lon2, fastest), f.seconds, f.metres, f.refusedMs);
             if (library.Ready())
                 add(sl, library.RouteAsLibrary(lat1, lon1, lat2, lon2, fastest), f.librarySeconds, f.libraryMetres, f.libraryRefusedMs);
+            if (mplLibrary && mplLibrary->Ready()) AddEngine(sm, mplLibrary->Route(lat1, lon1, lat2, lon2, fastest), best);
             const routebench::EngineRoute_t ends = engine.PlaceEnds(lat1, lon1, lat2, lon2);
             ++sx.tried;
             sx.ms.push_back(ends.ms);
@@ -323,6 +333,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     if (engine.Ready()) {
         PrintEngine("engine", se);
         if (library.Ready()) PrintEngine("engine library", sl);
+        if (mplLibrary && mplLibrary->Ready()) PrintEngine("library (mpl)", sm);
         PrintEngine("engine search", sd);
         PrintRow("engine ends", sx, false);
         if (plainRow) PrintEngine("engine plain", sp);
@@ -358,6 +369,9 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     f.libraryCpuMedian = Quantile(sl.cpu, 0.5);
     f.libraryOverMedian = Quantile(sl.over, 0.5);
     f.libraryBufferMax = Max(sl.buffer);
+    f.mpl = mplLibrary && mplLibrary->Ready() && sm.found > 0;
+    f.mplMedian = Quantile(sm.ms, 0.5);
+    f.mplP95 = Quantile(sm.ms, 0.95);
     f.overP95 = Quantile(se.over, 0.95);
     f.overMax = Max(se.over);
     f.overWithin1 = Within(se.over, 1.0);
@@ -496,6 +510,9 @@ void PrintModeGoals(const ModeFigures_t& f, bool fastest, double before)
     if (f.library && before > 0)
         std::printf("  goal: no slower than before (%.2f ms median as the library runs it): %.3f ms, %s\n", before, f.libraryMedian,
                     Verdict(f.libraryMedian <= before).c_str());
+    if (f.mpl && before > 0)
+        std::printf("        the whole leg through mpl::CalculateRoute (route nodes and texts): median %.3f ms, p95 %.3f ms, %s\n",
+                    f.mplMedian, f.mplP95, Verdict(f.mplMedian <= before).c_str());
 }
 
 // Neither mode loses to the other on its own measure, pair by pair.
@@ -539,6 +556,7 @@ DataSet_t Liechtenstein(const std::string& data, const std::string& work)
     mapgen::Options_t o;
     o.folder = work + "/liechtenstein";
     o.productName = "Liechtenstein";
+    d.productCode = o.productCode;
     d.product = mapgen::MakeProduct(d.extract, o);
     return d;
 }
@@ -631,10 +649,13 @@ int main(int argc, char** argv)
             const routebench::RoutinoRouter_t routino(li.osm, work + "/routino-liechtenstein");
             routebench::EngineRouter_t engine(Images(li.product), kWorkBuffer, kNodeCache);
             routebench::EngineRouter_t library(Images(li.product), kWorkBuffer, kNodeCache);
+            // The library opens the maps of the installed product.
+            ::setenv("VELMOR_REGISTRY_DIR", li.product.registry.c_str(), 1);
+            routebench::LibraryRouter_t mplLibrary(li.productCode, Images(li.product));
             const std::vector<Pair_t> pairs = RandomPairs(li.extract.network, only == "liechtenstein" && argc > 2 ? countryPairs : kBenchPairs, 15);
             ModeFigures_t both[2];
             for (bool fastest : {true, false}) {
-                const ModeFigures_t& f = both[fastest ? 0 : 1] = RunMode(li, pairs, fastest, engine, library, &routino);
+                const ModeFigures_t& f = both[fastest ? 0 : 1] = RunMode(li, pairs, fastest, engine, library, &routino, &mplLibrary);
                 PrintModeGoals(f, fastest, fastest ? 0.42 : 0.37);
                 if (f.engine) std::printf("  goals judged on %s\n", f.judged);
                 if (f.engine && f.routino)

@@ -26,7 +26,7 @@ namespace {
 constexpr std::uint32_t kRouteMapsNameFlags = MDB_LBLF_UI_TEXT | MDB_LBLF_RAIL_TYPE_NAME | MDB_LBLF_BEST_ROAD_LABEL |
                                               MDB_LBLF_TYPE_NAME | 0x4;
 
-// Beyond these many roads or nodes read, a Clear starts the caches afresh: a worker that routes
+// Beyond these many roads and lines or nodes read, a Clear starts the caches afresh: a worker that routes
 // across a whole country does not keep every road it ever passed.
 constexpr std::size_t kRouteMapsKeptRoads = 8192;
 constexpr std::size_t kRouteMapsKeptNodes = 65536;
@@ -34,15 +34,26 @@ constexpr std::size_t kRouteMapsKeptNodes = 65536;
 constexpr std::size_t kRouteMapsKeptMaps = 16;
 
 // The map id an entry of a cache was read from: every key starts with it.
+std::uint32_t RouteMapsKeyMap(std::uint64_t roadKey)
+{
+    return static_cast<std::uint32_t>(roadKey >> 32);
+}
+
+template <typename Key_t>
+std::uint32_t RouteMapsKeyMap(const Key_t& nodeKey)
+{
+    return RouteMapsKeyMap(nodeKey.road);
+}
+
 template <typename Key_t, typename Value_t>
 std::uint32_t RouteMapsEntryMap(const std::pair<const Key_t, Value_t>& entry)
 {
-    return std::get<0>(entry.first);
+    return RouteMapsKeyMap(entry.first);
 }
 
-std::uint32_t RouteMapsEntryMap(const std::pair<std::uint32_t, std::uint32_t>& entry)
+std::uint32_t RouteMapsEntryMap(std::uint64_t roadKey)
 {
-    return entry.first;
+    return RouteMapsKeyMap(roadKey);
 }
 
 template <typename Cache_t>
@@ -86,6 +97,7 @@ void RouteMaps_t::ForgetReads(std::uint32_t mapId)
     RouteMapsEraseMap(nodes_, mapId);
     RouteMapsEraseMap(places_, mapId);
     RouteMapsEraseMap(placedRoads_, mapId);
+    RouteMapsEraseMap(lines_, mapId);
 }
 
 void RouteMaps_t::ForgetAllReads()
@@ -97,6 +109,7 @@ void RouteMaps_t::ForgetAllReads()
     nodes_.clear();
     places_.clear();
     placedRoads_.clear();
+    lines_.clear();
 }
 
 void RouteMaps_t::ContextClose_t::operator()(MDB_route_context_type* context) const
@@ -113,7 +126,7 @@ MDB_route_context_type* RouteMaps_t::RouteContext()
 
 bool RouteMaps_t::ReadsOverBounds() const noexcept
 {
-    return roads_.size() > kRouteMapsKeptRoads || nodes_.size() + places_.size() > kRouteMapsKeptNodes ||
+    return roads_.size() + lines_.size() > kRouteMapsKeptRoads || nodes_.size() + places_.size() > kRouteMapsKeptNodes ||
            readFrom_.size() > kRouteMapsKeptMaps;
 }
 
@@ -152,7 +165,12 @@ Map_t& RouteMaps_t::Get(std::uint32_t mapId)
 
 void RouteMaps_t::OpenRouting(std::uint32_t mapId)
 {
-    ThrowOnMdbError(MDB_open_route_map(Get(mapId).Record(), &slot_, false, false), __FILE__, __LINE__,
+    // The slot stays open for its map until the map goes (Clear, KeepOnly): a route's
+    // conversion asks for it at its start and at every map change.
+    Map_t& map = Get(mapId);
+    if (slotMap_ == mapId && slot_.map == map.Record()) return;
+    slotMap_ = 0;  // until the slot is open again
+    ThrowOnMdbError(MDB_open_route_map(map.Record(), &slot_, false, false), __FILE__, __LINE__,
                     MdbCheck_t::kStrict, 0);
     slotMap_ = mapId;
 }
@@ -165,7 +183,7 @@ std::shared_ptr<const RouteRoad_t> RouteMaps_t::LoadRoad(std::uint32_t mapId, st
 const std::shared_ptr<const RouteRoad_t>& RouteMaps_t::CachedRoad(std::uint32_t mapId, std::uint32_t roadId)
 {
     Map_t& map = Get(mapId);  // also for a road read in an earlier leg: its map must be here now
-    const auto key = std::make_pair(mapId, roadId);
+    const std::uint64_t key = RoadKey(mapId, roadId);
     auto cached = roads_.find(key);
     if (cached != roads_.end()) return cached->second;
     Link_t link(map, roadId, Link_t::kRouteResolution, false);
@@ -178,7 +196,7 @@ const std::shared_ptr<const RouteRoad_t>& RouteMaps_t::CachedRoad(std::uint32_t 
 RouteMapsIntf_t::NodeData_t RouteMaps_t::ReadNode(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t nodeId)
 {
     Get(mapId);
-    const auto key = std::make_tuple(mapId, roadId, nodeId);
+    const NodeKey_t key{RoadKey(mapId, roadId), nodeId};
     const auto known = nodes_.find(key);
     if (known != nodes_.end()) return known->second;
     if (slotMap_ != mapId) OpenRouting(mapId);
@@ -191,7 +209,7 @@ RouteMapsIntf_t::NodeData_t RouteMaps_t::ReadNode(std::uint32_t mapId, std::uint
     const std::shared_ptr<const RouteRoad_t> held = CachedRoad(mapId, roadId);
     const RouteRoad_t& road = *held;
     // The places of every node of the road as its node data gives them, read once per road.
-    if (placedRoads_.insert(std::make_pair(mapId, roadId)).second) {
+    if (placedRoads_.insert(key.road).second) {
         const std::vector<std::int32_t>& steps = CachedSteps(mapId, roadId);
         for (const MDB_node_info_type& info : Get(mapId).RoadNodePlaces(roadId, steps)) {
             if (info.piece >= road.pieces.size() || info.point >= road.pieces[info.piece].points.size()) continue;
@@ -200,7 +218,7 @@ RouteMapsIntf_t::NodeData_t RouteMaps_t::ReadNode(std::uint32_t mapId, std::uint
             place.pieceIndex = info.piece;
             place.pointIndex = info.point;
             place.distanceAlong = info.distance;
-            places_.emplace(std::make_tuple(mapId, roadId, static_cast<std::uint32_t>(info.node)), place);
+            places_.emplace(NodeKey_t{key.road, static_cast<std::uint32_t>(info.node)}, place);
         }
     }
     const auto placed = places_.find(key);
@@ -236,11 +254,14 @@ RouteMapsIntf_t::LineData_t RouteMaps_t::ReadLine(std::uint32_t mapId, std::uint
     Map_t& map = Get(mapId);
     // Pieces of roads with their own geometry are no objects of the map.
     if ((lineId & 0xFFFF) == MDB_ULINE_NO_ID) return {};
+    // Read once: every route from or to a point on the line asks for it.
+    const std::uint64_t key = RoadKey(mapId, lineId);
+    if (const auto known = lines_.find(key); known != lines_.end()) return known->second;
     const Line_t line = map.GetLine(lineId);
     LineData_t data;
     data.lineType = line.line.shape.type;
     if (line.line.shape.label > 0) data.name = map.GetLabel(static_cast<std::uint32_t>(line.line.shape.label), kRouteMapsNameFlags);
-    return data;
+    return lines_.emplace(key, std::move(data)).first->second;
 }
 
 std::uint16_t RouteMaps_t::PieceOfLine(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t lineId)
@@ -300,7 +321,7 @@ const std::vector<std::int32_t>& RouteMaps_t::CachedSteps(std::uint32_t mapId, s
 {
     // One walk over a road's steps serves every node on it.
     Map_t& map = Get(mapId);
-    const auto key = std::make_pair(mapId, roadId);
+    const std::uint64_t key = RoadKey(mapId, roadId);
     auto steps = steps_.find(key);
     if (steps == steps_.end()) steps = steps_.emplace(key, map.RoadStepNodes(roadId)).first;
     return steps->second;
@@ -318,7 +339,7 @@ std::uint32_t RouteMaps_t::CountRoadLinks(std::uint32_t mapId, std::uint32_t roa
 bool RouteMaps_t::HasNodeLinks(std::uint32_t mapId, std::uint32_t roadId)
 {
     CachedRoad(mapId, roadId);
-    return linkTables_.count(std::make_pair(mapId, roadId)) != 0;
+    return linkTables_.count(RoadKey(mapId, roadId)) != 0;
 }
 
 std::vector<RouteNodeLink_t> RouteMaps_t::GetNodeLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t a,
@@ -463,7 +484,7 @@ bool ProgressGateFn(int kind, const MDB_step_report_type* node, const MDB_step_r
 
 // A leg over the route maps; with hasOwn, ownId is the own map of the calculation.
 RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
-                                 MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer, bool hasOwn,
+                                 MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool hasOwn,
                                  std::uint32_t ownId, const RouteProgress_t& progress,
                                  const RouteStartCandidate_t* candidate = nullptr)
 {
@@ -499,18 +520,18 @@ RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& sta
     };
     // Every leg starts with the largest work buffer: its route is the one the engine finds with
     // room to spare, whatever the leg's length (see RunWithGrowingBuffer).
-    return RunRouteRequest(largeFirstBuffer, engine, maps, true);
+    return RunRouteRequest(false, engine, maps, true);
 }
 
 } // namespace
 
 RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
-                             MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer,
-                             const RouteProgress_t& progress, const RouteStartCandidate_t* startCandidate)
+                             MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, const RouteProgress_t& progress,
+                             const RouteStartCandidate_t* startCandidate)
 {
     // Route maps without a current map: a single map is the one the leg is calculated for.
     const bool single = maps.Maps().size() == 1;
-    return RouteMapsCalculate(maps, start, end, cfg, searchRadius, largeFirstBuffer, single,
+    return RouteMapsCalculate(maps, start, end, cfg, searchRadius, single,
                               single ? maps.Maps().begin()->first : 0, progress, startCandidate);
 }
 
@@ -556,13 +577,12 @@ bool FindRoadCandidate(Map_t& map, const MDB_position_type& position, std::uint3
 
 RouteAnswer_t CalculateRoute(const Map_t& current, const MDB_position_type& start, const Map_t& startMap,
                              const MDB_position_type& end, const Map_t& endMap, MDB_rte_cfg_type& cfg,
-                             RouteMaps_t& maps, std::uint32_t searchRadius, bool largeFirstBuffer,
-                             const RouteProgress_t& progress)
+                             RouteMaps_t& maps, std::uint32_t searchRadius, const RouteProgress_t& progress)
 {
     glo::Assert(current.IsOpen() && startMap.IsOpen() && endMap.IsOpen(), __FILE__, __LINE__);
     maps.Clear();
     for (const Map_t* map : {&current, &startMap, &endMap}) maps.Add(*map);
-    return RouteMapsCalculate(maps, start, end, cfg, searchRadius, largeFirstBuffer, true, current.GetMapId(), progress);
+    return RouteMapsCalculate(maps, start, end, cfg, searchRadius, true, current.GetMapId(), progress);
 }
 
 } // namespace mpl

@@ -17,6 +17,8 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct MDB_route_context_type;
@@ -72,17 +74,37 @@ private:
     const std::shared_ptr<const RouteRoad_t>& CachedRoad(std::uint32_t mapId, std::uint32_t roadId);
     const std::vector<std::int32_t>& CachedSteps(std::uint32_t mapId, std::uint32_t roadId);
 
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<const RouteRoad_t>> roads_;
-    std::set<std::pair<std::uint32_t, std::uint32_t>> linkTables_;  // roads with a node link table
-    int resolution_ = -1;                                             // -1 until known
+    // The caches are read several times for each node of every route: hashed by map id and road
+    // (RoadKey), and by those and the node (NodeKey_t).
+    static std::uint64_t RoadKey(std::uint32_t mapId, std::uint32_t roadId) noexcept
+    {
+        return (std::uint64_t{mapId} << 32) | roadId;
+    }
+    struct NodeKey_t {
+        std::uint64_t road;
+        std::uint32_t node;
+        bool operator==(const NodeKey_t& other) const noexcept { return road == other.road && node == other.node; }
+    };
+    struct NodeKeyHash_t {
+        std::size_t operator()(const NodeKey_t& k) const noexcept
+        {
+            return std::hash<std::uint64_t>()(k.road * 0x9E3779B97F4A7C15ull ^ k.node);
+        }
+    };
+
+    std::unordered_map<std::uint64_t, std::shared_ptr<const RouteRoad_t>> roads_;
+    std::unordered_set<std::uint64_t> linkTables_;  // roads with a node link table
+    int resolution_ = -1;  // -1 until known
     // The routing resolution of each map (by map id and key) met so far, kept across Clear.
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint8_t> mapResolutions_;
     // Per road: the routing node of each step; per node read on a road: its place there.
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::int32_t>> steps_;
-    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, NodeData_t> nodes_;
+    std::unordered_map<std::uint64_t, std::vector<std::int32_t>> steps_;
+    std::unordered_map<NodeKey_t, NodeData_t, NodeKeyHash_t> nodes_;
     // Per node on a road with node data: its place without the position, read for the whole road.
-    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, NodeData_t> places_;
-    std::set<std::pair<std::uint32_t, std::uint32_t>> placedRoads_;
+    std::unordered_map<NodeKey_t, NodeData_t, NodeKeyHash_t> places_;
+    std::unordered_set<std::uint64_t> placedRoads_;
+    // Per line (the goals' roads): its type and name.
+    std::unordered_map<std::uint64_t, LineData_t> lines_;
     MDB_rte_map_type slot_;
     std::uint32_t slotMap_ = 0;
 
@@ -135,8 +157,8 @@ std::optional<MDB_position_type> PointEntrance(Map_t& map, std::uint32_t pointId
 // offered to the engine as a candidate map, a single map as the calculation's own map. With a
 // start candidate, the start lies on its road when its map is among the maps.
 RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, const MDB_position_type& end,
-                             MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, bool largeFirstBuffer = false,
-                             const RouteProgress_t& progress = {}, const RouteStartCandidate_t* startCandidate = nullptr);
+                             MDB_rte_cfg_type& cfg, std::uint32_t searchRadius, const RouteProgress_t& progress = {},
+                             const RouteStartCandidate_t* startCandidate = nullptr);
 
 // The leg of one map's route worker: the route maps are emptied and receive copies of the
 // current map, the start's and the end's (one copy per map id), then the leg is calculated over
@@ -145,8 +167,7 @@ RouteAnswer_t CalculateRoute(RouteMaps_t& maps, const MDB_position_type& start, 
 // leg's nodes refer to.
 RouteAnswer_t CalculateRoute(const Map_t& current, const MDB_position_type& start, const Map_t& startMap,
                              const MDB_position_type& end, const Map_t& endMap, MDB_rte_cfg_type& cfg,
-                             RouteMaps_t& maps, std::uint32_t searchRadius, bool largeFirstBuffer = false,
-                             const RouteProgress_t& progress = {});
+                             RouteMaps_t& maps, std::uint32_t searchRadius, const RouteProgress_t& progress = {});
 
 } // namespace mpl
 

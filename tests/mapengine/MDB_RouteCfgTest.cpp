@@ -80,7 +80,7 @@ TEST(RouteCfg, CopiesOwnTheirAvoidedLinksAndAreas)
     owner.avoided_area_count = 1;
 
     MDB_rte_cfg_type copy = owner;
-    copy.avoided_links[0].step_a = 3;  // the engine locating the stretch in its copy
+    copy.avoided_links.writable(0).step_a = 3;  // the engine locating the stretch in its copy
     copy.avoided_areas[0].north = 999;
     EXPECT_EQ(owner.avoided_links[0].step_a, MDB_STEP_UNKNOWN);
     EXPECT_EQ(owner.avoided_links[0].node_a, 0xFFFFFFFFu);
@@ -111,7 +111,7 @@ TEST(RouteCfg, CopiesShareTheAvoidedLinksUntilOneChangesThem)
         std::size_t links;
     };
     const Change_t changes[] = {
-        {"a row written", [](MDB_rte_cfg_type& c) { c.avoided_links[1].penalty = 30; }, 4},
+        {"a row written", [](MDB_rte_cfg_type& c) { c.avoided_links.writable(1).penalty = 30; }, 4},
         {"a row added", [](MDB_rte_cfg_type& c) { c.avoided_links.push_back(MDB_avoid_link_type{}); }, 5},
         {"resized", [](MDB_rte_cfg_type& c) { c.avoided_links.resize(2); }, 2},
         {"a new table", [](MDB_rte_cfg_type& c) { c.avoided_links = {MDB_avoid_link_type{}}; }, 1},
@@ -124,6 +124,11 @@ TEST(RouteCfg, CopiesShareTheAvoidedLinksUntilOneChangesThem)
         const MDB_rte_cfg_type second = copy;
         EXPECT_TRUE(copy.avoided_links.SharesRowsWith(owner.avoided_links));
         EXPECT_TRUE(second.avoided_link_index.SharesRowsWith(owner.avoided_link_index));
+        // Reading rows through a configuration that is not const copies nothing.
+        EXPECT_EQ(copy.avoided_links[3].road_id, 7u);
+        EXPECT_EQ(copy.avoided_link_index[0], 3u);
+        EXPECT_TRUE(copy.avoided_links.SharesRowsWith(owner.avoided_links));
+        EXPECT_TRUE(copy.avoided_link_index.SharesRowsWith(owner.avoided_link_index));
         c.change(copy);
         EXPECT_EQ(copy.avoided_links.size(), c.links);
         EXPECT_FALSE(copy.avoided_links.SharesRowsWith(owner.avoided_links));

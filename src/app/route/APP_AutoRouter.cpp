@@ -191,8 +191,7 @@ public:
             FillMaps(leg, true);
             const mpl::RouteStartCandidate_t* candidate = MatchedCandidate(legStart, start);
             ++calls_;
-            answer = mpl::CalculateRoute(set_->maps, start, end, cfg, kRouterSearchRadius, cfg.avoid_major_roads != 0, report,
-                                         candidate);
+            answer = mpl::CalculateRoute(set_->maps, start, end, cfg, kRouterSearchRadius, report, candidate);
         } catch (const mpl::AutoRoutingMapException_t&) {
             // A map of the route is missing: from now on only the default map is offered.
             defaultOnly_ = true;
@@ -200,8 +199,7 @@ public:
                 FillMaps(leg, false);
                 const mpl::RouteStartCandidate_t* candidate = MatchedCandidate(legStart, start);
                 ++calls_;
-                answer = mpl::CalculateRoute(set_->maps, start, end, cfg, kRouterSearchRadius, cfg.avoid_major_roads != 0,
-                                             report, candidate);
+                answer = mpl::CalculateRoute(set_->maps, start, end, cfg, kRouterSearchRadius, report, candidate);
             } catch (const mpl::AutoRoutingMapException_t&) {
                 return {};
             }

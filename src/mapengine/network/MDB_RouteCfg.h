@@ -23,10 +23,11 @@ constexpr std::uint32_t MDB_COST_CLOSED = 0xFFFFFFFFu;
 constexpr std::uint16_t MDB_STEP_UNKNOWN = 65535;  // avoided stretch end not located yet
 
 // A table of a configuration that copies of the configuration share: a copy costs one shared
-// pointer, however many avoided links the table holds. Reading goes to the shared rows; any
-// change (a row written, a row added, a new table assigned) first makes the table this
-// configuration's own (copy on write), so a change never reaches another configuration. The
-// shared rows are only read: configurations on different threads may share them.
+// pointer, however many avoided links the table holds. Reading goes to the shared rows, also
+// through a configuration that is not const; any change (a row written through writable, a row
+// added, a new table assigned) first makes the table this configuration's own (copy on write),
+// so a change never reaches another configuration. The shared rows are only read:
+// configurations on different threads may share them.
 template <class T>
 class MDB_shared_table {
 public:
@@ -45,7 +46,8 @@ public:
     std::size_t size() const noexcept { return rows_ ? rows_->size() : 0; }
     bool empty() const noexcept { return size() == 0; }
     const T& operator[](std::size_t i) const { return (*rows_)[i]; }
-    T& operator[](std::size_t i) { return Own()[i]; }
+    // Row i to change: the table becomes this configuration's own first.
+    T& writable(std::size_t i) { return Own()[i]; }
     const T& back() const { return rows_->back(); }
     const_iterator begin() const noexcept { return Rows().begin(); }
     const_iterator end() const noexcept { return Rows().end(); }

@@ -55,8 +55,9 @@ inline std::size_t words(int count)
 
 // What the kept costs are taken from, beside the links: the configuration's cost settings, the
 // per-class values derived from them and how the calculation has the node's map. Kept costs
-// hold while it stays the same.
-constexpr std::size_t kSearchCostKeyWords = 44;
+// hold while it stays the same. A store's first key is all zero: the costs its nodes keep
+// before a search sets another are those of that key, so no key needs to stand apart from it.
+constexpr std::size_t kSearchCostKeyWords = 43;
 using SearchCostKey_t = std::array<std::uint32_t, kSearchCostKeyWords>;
 
 // A link's target as the searches found it: its position (latitude kSearchUnknownLat until

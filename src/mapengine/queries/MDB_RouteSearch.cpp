@@ -374,26 +374,26 @@ bool searchConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info,
 }
 
 // The key of the costs the node cache keeps for the nodes of a map (mdb_search_store): every
-// setting and per-class value the link, turn, crossing and soft costs are taken from, and
-// whether the map is the bridge map and drives on the left. false when this search keeps no
-// costs for the map: in the bridge map, and with chain crossing costs (they depend on the
-// side's level).
+// setting and per-class value the link, turn, crossing and soft costs are taken from, whether
+// the map is the bridge map (its turns cost less, and with other maps its links cost
+// bridge_factor eighths) and whether it drives on the left. false when this search keeps no
+// costs for the map: with chain crossing costs (they depend on the side's level).
 bool searchCostKey(const MDB_search_ctx_type* ctx, const MDB_rte_map_type* slot, mdb_search_store::SearchCostKey_t* key)
 {
     const MDB_rte_cfg_type& c = MDB_rte_cfg_or_default(ctx->cfg);
-    if ((c.chain_crossing_costs != 0 && c.crossing_level != 0) || slot == ctx->cost.bridge) return false;
+    if (c.chain_crossing_costs != 0 && c.crossing_level != 0) return false;
     const MDB_route_ctx_type& cost = ctx->cost;
+    const std::uint32_t bridge = slot == nullptr || slot != cost.bridge ? 0u : cost.map_count > 1 ? 2u : 1u;
     const std::uint32_t settings[] = {
         std::uint32_t{c.fastest}, std::uint32_t{c.allow_u_turns}, c.road_change_cost, c.turn_factor, c.crossing_unit,
         std::uint32_t{c.crossing_class}, std::uint32_t{c.vehicle_type}, std::uint32_t{c.avoid_carpool},
         static_cast<std::uint32_t>(c.restricted_access_penalty), std::uint32_t{c.toll_factor}, std::uint32_t{c.avoid_flagged_roads},
         std::uint32_t{c.bridge_factor}, std::uint32_t{c.unpaved_factor}, std::uint32_t{c.avoid_major_roads},
         std::uint32_t{c.class_drop_length}, std::uint32_t{c.distance_class_costs}, std::uint32_t{c.soft_cost_shift},
-        slot ? slot->flags & MDB_SLOT_LEFT_HAND : 0u, std::uint32_t{1}};
-    static_assert(sizeof settings / sizeof settings[0] + 3 * MDB_ROAD_CLASSES <= mdb_search_store::kSearchCostKeyWords,
+        slot ? slot->flags & MDB_SLOT_LEFT_HAND : 0u, bridge};
+    static_assert(sizeof settings / sizeof settings[0] + 3 * MDB_ROAD_CLASSES == mdb_search_store::kSearchCostKeyWords,
                   "the key holds every setting and per-class value");
     mdb_search_store::SearchCostKey_t& k = *key;
-    k.fill(0);
     std::size_t i = 0;
     for (const std::uint32_t v : settings) k[i++] = v;
     for (int g = 0; g < MDB_ROAD_CLASSES; ++g) {
@@ -1134,10 +1134,24 @@ private:
         SearchCostKey_t key;
         memo_[map_no] = costs_ && searchCostKey(ctx, slot, &key) ? 1 : 0;
         if (memo_[map_no] && key != store->cost_key) {
+            // Two map numbers of one search on the same map (as the bridge and as itself) keep
+            // costs under one key only: the first one's.
+            if (sharesStore(map_no, store)) {
+                memo_[map_no] = 0;
+                return store;
+            }
             store->cost_key = key;
             ++store->cost_gen;
         }
         return store;
+    }
+
+    // Whether another map number of this search keeps costs in the store.
+    bool sharesStore(std::uint32_t map_no, const SearchStore_t* store) const
+    {
+        for (std::size_t i = 0; i < stores_.size(); ++i)
+            if (i != map_no && stores_[i] == store && memo_[i]) return true;
+        return false;
     }
 
     // The kept costs of a node's record for this search (null when the map keeps none for it),

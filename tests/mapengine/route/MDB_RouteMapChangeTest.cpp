@@ -10,6 +10,7 @@
 #include "mapengine/reading/MDB_Geometry.h"
 #include "mapengine/network/MDB_MapInfo.h"
 #include "mapengine/queries/MDB_RouteCalc.h"
+#include "mapengine/queries/MDB_RouteContext.h"
 
 #include "support/SUP_RouteReference.h"
 
@@ -18,6 +19,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -318,6 +323,7 @@ struct CalcSupply_t {
     RouteMaps_t* own = nullptr;
     RouteMaps_t* candidates = nullptr;
     std::vector<bool> offered;  // of the candidates
+    int ownRole = 1;            // the own map's entry: 1 as the own map, 0 as a candidate, -1 none
     std::size_t next = 0;
 };
 
@@ -330,6 +336,7 @@ int SupplyOwnFirst(int first, MDB_route_map_entry_type* entry, const MDB_box_typ
         const std::size_t i = s->next++;
         routetest::RouteMap_t* m = nullptr;
         if (i == 0) {
+            if (s->ownRole < 0) continue;
             m = &s->own->Map(0);
         } else if (i <= s->candidates->Count()) {
             if (!s->offered[i - 1]) continue;
@@ -337,7 +344,7 @@ int SupplyOwnFirst(int first, MDB_route_map_entry_type* entry, const MDB_box_typ
         } else {
             return 1;
         }
-        entry->own = i == 0 ? 1 : 0;
+        entry->own = i == 0 && s->ownRole == 1 ? 1 : 0;
         entry->location = m->map.location;
         std::memcpy(entry->name, m->map.name, sizeof m->map.name);
         EXPECT_EQ(MDB_OK, MDB_get_map_info(&m->map, &entry->info, 0, nullptr));
@@ -345,17 +352,48 @@ int SupplyOwnFirst(int first, MDB_route_map_entry_type* entry, const MDB_box_typ
     }
 }
 
-TEST(RouteMapChange, CalculationGivesItsOwnMapAsTheBridge)
+// A calculation over the supply's maps inside the buffer (ends within 200 m of a road).
+MDB_route_req_type CalcRequest(CalcSupply_t& supply, MDB_rte_cfg_type& cfg, std::vector<std::uint8_t>& buffer)
 {
-    RoadNetwork_t net = Grid(12, 3, 0);
+    MDB_route_req_type req;
+    req.search_radius = 200;
+    req.work_buffer = buffer.data();
+    req.work_size = static_cast<std::uint32_t>(buffer.size());
+    req.cfg = &cfg;
+    req.map_supply = SupplyOwnFirst;
+    req.user_data = reinterpret_cast<std::uintptr_t>(&supply);
+    return req;
+}
+
+// A town over three detailed maps of one family, and the whole network as one map of another.
+RnOptions_t CalcDetailOptions()
+{
     RnOptions_t detail;
     detail.columns = 3;
     detail.families = {1, 1, 1};
-    RouteMaps_t candidates(net, detail, false);
+    return detail;
+}
+
+RnOptions_t CalcWholeOptions()
+{
     RnOptions_t whole;
     whole.firstMapNumber = 20000001;
     whole.families = {2};
-    RouteMaps_t own(net, whole, false);
+    return whole;
+}
+
+struct CalcMaps_t {
+    RoadNetwork_t net = Grid(12, 3, 0);
+    RouteMaps_t candidates{net, CalcDetailOptions(), false};
+    RouteMaps_t own{net, CalcWholeOptions(), false};
+};
+
+TEST(RouteMapChange, CalculationGivesItsOwnMapAsTheBridge)
+{
+    CalcMaps_t maps;
+    const RoadNetwork_t& net = maps.net;
+    RouteMaps_t& candidates = maps.candidates;
+    RouteMaps_t& own = maps.own;
     double chained = 0;
     for (bool middle : {true, false}) {
         SCOPED_TRACE(middle ? "the candidate maps chain the ends" : "the middle map is missing");
@@ -367,13 +405,7 @@ TEST(RouteMapChange, CalculationGivesItsOwnMapAsTheBridge)
         cfg.bridge_level = 0;
         cfg.bridge_factor = 8;
         std::vector<std::uint8_t> buffer(4u << 20);
-        MDB_route_req_type req;
-        req.search_radius = 200;
-        req.work_buffer = buffer.data();
-        req.work_size = static_cast<std::uint32_t>(buffer.size());
-        req.cfg = &cfg;
-        req.map_supply = SupplyOwnFirst;
-        req.user_data = reinterpret_cast<std::uintptr_t>(&supply);
+        MDB_route_req_type req = CalcRequest(supply, cfg, buffer);
         req.start = {net.junctions[12].lat * 256, net.junctions[12].lon * 256};
         req.end = {net.junctions[23].lat * 256, net.junctions[23].lon * 256};
         ASSERT_EQ(MDB_OK, MDB_calc_route(&req));
@@ -388,6 +420,71 @@ TEST(RouteMapChange, CalculationGivesItsOwnMapAsTheBridge)
         if (middle) chained = req.result->cost;
         else EXPECT_NEAR(chained, req.result->cost, 0.1 * chained);
     }
+}
+
+// A calculation context kept across calculations keeps the costs its searches took at the
+// nodes of each map, also of the map that one calculation takes as its bridge (its turns cost
+// less there, and beside other maps its links bridge_factor eighths) and the next one as a map
+// of its own: every calculation over the shared context gives the route a calculation without
+// it gives. The own map alone is how the map library routes over a single map.
+struct CalcRoles_t {
+    const char* label;
+    int own;                    // the whole network: 1 as the own map, 0 as a candidate, -1 not given
+    std::vector<bool> offered;  // the detailed maps
+};
+
+TEST(RouteMapChange, AContextKeptAcrossBridgeRolesGivesEachCalculationItsOwnRoute)
+{
+    CalcMaps_t maps;
+    const RoadNetwork_t& net = maps.net;
+    RouteMaps_t& candidates = maps.candidates;
+    RouteMaps_t& own = maps.own;
+    const CalcRoles_t roles[] = {
+        {"the own map alone", 1, {false, false, false}},
+        {"the whole network as a candidate", 0, {false, false, false}},
+        {"the middle map missing: the own map bridges", 1, {true, false, true}},
+        {"the detailed maps chain the ends", 1, {true, true, true}},
+        {"the detailed maps alone", -1, {true, true, true}},
+    };
+    MDB_route_context_type* context = MDB_route_context_open(8, std::size_t{8} << 20);
+    ASSERT_NE(nullptr, context);
+    std::vector<std::uint8_t> buffer(4u << 20);
+    const auto calc = [&](const CalcRoles_t& r, bool fastest, MDB_route_context_type* kept, std::vector<std::uint32_t>* out) {
+        CalcSupply_t supply;
+        supply.own = &own;
+        supply.candidates = &candidates;
+        supply.offered = r.offered;
+        supply.ownRole = r.own;
+        MDB_rte_cfg_type cfg;
+        cfg.fastest = fastest ? 1 : 0;
+        cfg.bridge_level = 0;
+        cfg.bridge_factor = 4;
+        MDB_route_req_type req = CalcRequest(supply, cfg, buffer);
+        req.context = kept;
+        // Corner to corner: the route turns.
+        req.start = {net.junctions[0].lat * 256, net.junctions[0].lon * 256};
+        req.end = {net.junctions[35].lat * 256, net.junctions[35].lon * 256};
+        ASSERT_EQ(MDB_OK, MDB_calc_route(&req));
+        const MDB_route_node_rec_type* recs = MDB_route_result_recs(req.result, req.result_size);
+        ASSERT_NE(nullptr, recs);
+        *out = {req.result->cost, req.result->length, req.result->time, req.result->rec_count};
+        for (std::uint32_t i = 0; i < req.result->rec_count; ++i) {
+            out->push_back(recs[i].map_id);
+            out->push_back(MDB_route_rec_node(recs[i]));
+        }
+    };
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t k = 0; k < std::size(roles); ++k) {
+            const CalcRoles_t& r = roles[round == 0 ? k : std::size(roles) - 1 - k];
+            for (bool fastest : {true, false}) {
+                SCOPED_TRACE(std::string(r.label) + (fastest ? ", fastest" : ", shortest"));
+                std::vector<std::uint32_t> alone, shared;
+                calc(r, fastest, nullptr, &alone);
+                calc(r, fastest, context, &shared);
+                EXPECT_EQ(alone, shared);
+            }
+        }
+    MDB_route_context_close(context);
 }
 
 // In the bridge map the links cost bridge_factor eighths of their length: with two junctions

@@ -653,6 +653,48 @@ TEST(RouteSearch, ACacheKeptAcrossSettingsGivesEachSettingsOwnRoute)
     for (std::size_t i = 1; i < cfgs.size(); ++i) EXPECT_EQ(1u, differing.count(i)) << settings[i].label << " changes no route's cost";
 }
 
+// The costs kept for the nodes of a map hold for the map's role in the search: as the bridge
+// map its turns cost less (and beside other maps its links bridge_factor eighths). Routes over
+// one cache, the map taken as the bridge and as itself in turn, are those of runs of their own.
+TEST(RouteSearch, ACacheKeptAcrossBridgeRolesGivesEachRoleItsOwnRoute)
+{
+    RoadNetwork_t net = Grid(7);
+    RouteMaps_t maps(net, RnOptions_t{}, false);
+    MDB_rte_cfg_type cfg;
+    cfg.fastest = 1;
+    cfg.bridge_level = 0;
+    const std::pair<std::uint32_t, std::uint32_t> pairs[] = {{0, 48}, {6, 42}, {45, 3}, {10, 38}};
+    MDB_route_cache_type* cache = MDB_route_cache_new(std::size_t{8} << 20);
+    ASSERT_NE(nullptr, cache);
+    bool differ = false;
+    for (int turn = 0; turn < 4; ++turn) {
+        const bool bridge = turn % 2 == 1;
+        SCOPED_TRACE(bridge ? "the map as the bridge" : "the map as itself");
+        maps.extra.bridge = bridge ? &maps.Map(0).slot : nullptr;
+        for (const auto& [from, to] : pairs) {
+            maps.cache = nullptr;
+            const RouteRun_t own = maps.RouteJunctions(from, to, &cfg);
+            maps.cache = cache;
+            const RouteRun_t kept = maps.RouteJunctions(from, to, &cfg);
+            ASSERT_EQ(MDB_OK, own.status);
+            ASSERT_EQ(MDB_OK, kept.status);
+            EXPECT_EQ(own.cost, kept.cost) << from << " to " << to;
+            EXPECT_EQ(own.stats.settled, kept.stats.settled);
+            if (bridge) {
+                maps.cache = nullptr;
+                maps.extra.bridge = nullptr;
+                const RouteRun_t plain = maps.RouteJunctions(from, to, &cfg);
+                differ = differ || plain.cost != own.cost || plain.stats.settled != own.stats.settled;
+                maps.extra.bridge = &maps.Map(0).slot;
+            }
+        }
+    }
+    maps.extra.bridge = nullptr;
+    maps.cache = nullptr;
+    MDB_route_cache_free(cache);
+    EXPECT_TRUE(differ) << "the bridge role changes no route's search";
+}
+
 // Ends on two stretches of one road that meet at a node of two links, each end free to go only
 // towards it: the route is that node alone, without a search, and the same as the search's
 // route. A third road at the node, or an end free to go either way, takes the search.
