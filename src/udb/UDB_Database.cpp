@@ -125,13 +125,18 @@ bool Database_t::InsertWaypointIfAbsent(const WaypointId_t& key, Waypoint_t&& wa
 WaypointTable_t::const_iterator Database_t::EmplaceWaypoint(WaypointTable_t::const_iterator place,
                                                             const WaypointId_t& key, Waypoint_t&& waypoint)
 {
+    WaypointNode_t node = MakeWaypointNode(key, std::move(waypoint));
+    return InsertWaypointNode(place, node);
+}
+
+WaypointTable_t::const_iterator Database_t::InsertWaypointNode(WaypointTable_t::const_iterator place, WaypointNode_t& node)
+{
     BeginChange();
     Raise(kWaypointsChanged);
-    Journal(WptInsert_t(*this, key));
-    const std::size_t before = waypoints_.size();
-    const auto inserted = waypoints_.emplace_hint(place, key, std::move(waypoint));
-    glo::Assert(waypoints_.size() == before + 1, "UDB_Database", __LINE__);
-    broadcaster_.Send([&](Observer_t& o) { o.WaypointInserted(key, inserted->second); });
+    Journal(WptInsert_t(*this, node.key()));
+    const auto inserted = waypoints_.insert(place, std::move(node));
+    glo::Assert(node.empty(), "UDB_Database", __LINE__);
+    broadcaster_.Send([&](Observer_t& o) { o.WaypointInserted(inserted->first, inserted->second); });
     return inserted;
 }
 
@@ -684,13 +689,7 @@ WaypointTable_t::const_iterator Database_t::InsertUniquelyNamedWaypoint(std::uin
     }
     InvalidateWaypointIndex();
     node.mapped().time.Assign(glo::Time_t());
-    BeginChange();
-    Raise(kWaypointsChanged);
-    Journal(WptInsert_t(*this, node.key()));
-    const auto inserted = waypoints_.insert(place, std::move(node));
-    glo::Assert(node.empty(), "UDB_Database", __LINE__);
-    broadcaster_.Send([&](Observer_t& o) { o.WaypointInserted(inserted->first, inserted->second); });
-    return inserted;
+    return InsertWaypointNode(place, node);
 }
 
 void Database_t::SetWaypointNameDefaults(const Name_t& prefix, std::uint32_t length)
