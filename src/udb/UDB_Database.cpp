@@ -329,37 +329,52 @@ std::size_t Database_t::EraseRoute(const RouteId_t& key)
     return 1;
 }
 
+namespace {
+
+// The points of old whose names the route names nowhere (in the names' order): a recalculated
+// route of hundreds of generated points looks each name up instead of comparing it with every
+// point of the new route.
+std::vector<WaypointId_t> PointsNotNamedIn(const Route_t& old, const Route_t& route)
+{
+    const CollationHold_t collation;
+    std::vector<const Name_t*> names;
+    names.reserve(route.points.size());
+    for (const RouteWaypoint_t& q : route.points) names.push_back(&q.id.name);
+    const auto less = [](const Name_t* a, const Name_t* b) { return *a < *b; };
+    std::sort(names.begin(), names.end(), less);
+    std::vector<WaypointId_t> dropped;
+    for (const RouteWaypoint_t& p : old.points)
+        if (!std::binary_search(names.begin(), names.end(), &p.id.name, less)) dropped.push_back(p.id);
+    return dropped;
+}
+
+} // namespace
+
 RouteTable_t::const_iterator Database_t::UpdateRoute(RouteId_t& key, const Route_t& route)
 {
     const auto found = routes_.find(key);
     if (found == routes_.end()) throw KeyNotFound_t(key, "UDB_Database", __LINE__);
     const RouteId_t keyOnEntry = key;
     const RouteId_t storedKey = found->first;
-    const Route_t old = found->second;
-    // The route checks run before anything changes, so a refused route leaves the old one in place.
+    // The route checks run before anything changes, so a refused route leaves the old one in
+    // place: it is taken out of the table meanwhile and put back as it was.
     {
         RouteId_t probe = key;
         const journal::Journal_t* replay = GetReplayJournal();
-        routes_.erase(found);
+        RouteTable_t::node_type held = routes_.extract(found);
         try {
             if (probe.IsAutomatic() && !(replay != nullptr && replay->IsTransactionOpen())) probe = NewRouteId(route);
             CheckNewRoute(probe, route);
         } catch (...) {
-            routes_.emplace(storedKey, old);
+            routes_.insert(std::move(held));
             throw;
         }
-        routes_.emplace(storedKey, old);
-    }
-    std::vector<WaypointId_t> dropped;
-    for (const RouteWaypoint_t& p : old.points) {
-        const bool kept = std::any_of(route.points.begin(), route.points.end(), [&](const RouteWaypoint_t& q) {
-            return Name_t::IsEquivalent(p.id.name, q.id.name);
-        });
-        if (!kept) dropped.push_back(p.id);
+        routes_.insert(std::move(held));
     }
     BeginChange();
     Raise(kRoutesChanged);
-    routes_.erase(storedKey);
+    const Route_t old = std::move(routes_.extract(storedKey).mapped());
+    const std::vector<WaypointId_t> dropped = PointsNotNamedIn(old, route);
     CheckActiveRoute();
     AddRoute(key, route);
     if (Name_t::IsDifferent(key.name, keyOnEntry.name)) {
