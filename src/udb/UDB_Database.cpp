@@ -159,6 +159,27 @@ WaypointTable_t::const_iterator Database_t::UpdateWaypoint(const WaypointId_t& k
     return found;
 }
 
+namespace {
+
+// Route point names in collation order, looked up by name: the hundreds of generated points a
+// recalculated route drops are checked against the routes' hundreds of points without comparing
+// every pair.
+class RouteNameIndex_t {
+public:
+    void Add(const Route_t& route)
+    {
+        for (const RouteWaypoint_t& p : route.points) names_.push_back(p.id.name);
+    }
+    void Sort() { std::sort(names_.begin(), names_.end()); }
+    bool Contains(const Name_t& name) const { return std::binary_search(names_.begin(), names_.end(), name); }
+
+private:
+    CollationHold_t collation_;
+    std::vector<Name_t> names_;
+};
+
+} // namespace
+
 bool Database_t::WaypointUsedByRoute(const WaypointId_t& key) const
 {
     for (const auto& route : routes_)
@@ -172,13 +193,19 @@ std::size_t Database_t::EraseWaypoint(const WaypointId_t& key)
     InvalidateWaypointIndex();
     const auto found = waypoints_.find(key);
     if (found == waypoints_.end() || WaypointUsedByRoute(key)) return 0;
+    EraseUnusedWaypoint(found);
+    return 1;
+}
+
+void Database_t::EraseUnusedWaypoint(WaypointTable_t::iterator found)
+{
+    const WaypointId_t key = found->first;
     BeginChange();
     Raise(kWaypointsChanged);
     Journal(WptErase_t(*this, found->first, found->second));
     waypoints_.erase(found);
     uniqueNameCounters_.clear();
     broadcaster_.Send([&](Observer_t& o) { o.WaypointErased(key); });
-    return 1;
 }
 
 void Database_t::ChangeWaypointKey(const WaypointId_t& oldKey, const WaypointId_t& newKey)
@@ -303,8 +330,15 @@ RouteTable_t::const_iterator Database_t::InsertRoute(RouteId_t& key, const Route
 
 void Database_t::EraseGeneratedWaypoints(const std::vector<WaypointId_t>& keys)
 {
-    for (const WaypointId_t& k : keys)
-        if (k.type != WaypointId_t::kUser) EraseWaypoint(k);
+    RouteNameIndex_t used;
+    for (const auto& route : routes_) used.Add(route.second);
+    used.Sort();
+    for (const WaypointId_t& k : keys) {
+        if (k.type == WaypointId_t::kUser) continue;
+        InvalidateWaypointIndex();
+        const auto found = waypoints_.find(k);
+        if (found != waypoints_.end() && !used.Contains(k.name)) EraseUnusedWaypoint(found);
+    }
 }
 
 void Database_t::CheckActiveRoute()
@@ -328,27 +362,6 @@ std::size_t Database_t::EraseRoute(const RouteId_t& key)
     EraseGeneratedWaypoints(used);
     return 1;
 }
-
-namespace {
-
-// The points of old whose names the route names nowhere (in the names' order): a recalculated
-// route of hundreds of generated points looks each name up instead of comparing it with every
-// point of the new route.
-std::vector<WaypointId_t> PointsNotNamedIn(const Route_t& old, const Route_t& route)
-{
-    const CollationHold_t collation;
-    std::vector<const Name_t*> names;
-    names.reserve(route.points.size());
-    for (const RouteWaypoint_t& q : route.points) names.push_back(&q.id.name);
-    const auto less = [](const Name_t* a, const Name_t* b) { return *a < *b; };
-    std::sort(names.begin(), names.end(), less);
-    std::vector<WaypointId_t> dropped;
-    for (const RouteWaypoint_t& p : old.points)
-        if (!std::binary_search(names.begin(), names.end(), &p.id.name, less)) dropped.push_back(p.id);
-    return dropped;
-}
-
-} // namespace
 
 RouteTable_t::const_iterator Database_t::UpdateRoute(RouteId_t& key, const Route_t& route)
 {
@@ -374,7 +387,14 @@ RouteTable_t::const_iterator Database_t::UpdateRoute(RouteId_t& key, const Route
     BeginChange();
     Raise(kRoutesChanged);
     const Route_t old = std::move(routes_.extract(storedKey).mapped());
-    const std::vector<WaypointId_t> dropped = PointsNotNamedIn(old, route);
+    std::vector<WaypointId_t> dropped;
+    {
+        RouteNameIndex_t named;
+        named.Add(route);
+        named.Sort();
+        for (const RouteWaypoint_t& p : old.points)
+            if (!named.Contains(p.id.name)) dropped.push_back(p.id);
+    }
     CheckActiveRoute();
     AddRoute(key, route);
     if (Name_t::IsDifferent(key.name, keyOnEntry.name)) {

@@ -191,6 +191,8 @@ private:
     void CheckActiveRoute();
     bool WaypointUsedByRoute(const WaypointId_t& key) const;
     void EraseGeneratedWaypoints(const std::vector<WaypointId_t>& keys);
+    // Erases a waypoint no route uses, with its journal entry and notice.
+    void EraseUnusedWaypoint(WaypointTable_t::iterator found);
     void UpdateMapSetName();
     void ClearJournalAfterBulkChange();
 
