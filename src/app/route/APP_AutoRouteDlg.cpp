@@ -146,6 +146,8 @@ AutoRouteDlg_t::AutoRouteDlg_t(std::shared_ptr<AutoRouteWork_t> work, std::uint3
       work_(std::move(work)),
       channel_(std::make_shared<tui::LateChannel_t>())
 {
+    // The route is stored once the dialog has gone: its widgets are freed afterwards.
+    SetFreedLater(true);
 }
 
 void AutoRouteDlg_t::StartWorker()
