@@ -30,10 +30,11 @@ struct AutoRouteWork_t {
     std::unique_ptr<LegEngine_t> engine;
     LegStart_t start;  // the first leg's: heading, start speed, matched link
 
-    // The legs: all given before the worker starts, or the first ones with the count still to
-    // come (OpenLegs), the others added while the worker runs and closed when the last is in
-    // (the user-interface thread chooses the later via points' maps while the engine routes the
-    // first leg). The worker waits for a leg not yet added.
+    // The legs: all given before the worker starts, or opened with their count (OpenLegs) and
+    // added while the worker runs, then closed when the last is in (the user-interface thread
+    // chooses the later via points' maps while the engine routes the first leg). The worker
+    // waits for a leg not yet added; what it reads besides the legs (configuration, engine,
+    // start) is in place before the first leg is added.
     void OpenLegs(std::size_t expected);
     void AddLeg(LegQuery_t leg);
     void CloseLegs();  // no more legs (also when the user-interface thread failed to make them)
@@ -84,8 +85,9 @@ std::uint32_t CurrentStartSpeed();
 glo::Optional_t<MatchedLink_t> CurrentMatchedLink();
 
 // Runs the dialog modally over the work; true when the worker finished every leg. addLegs,
-// when given, adds the open work's other legs and is run once the worker has started, before
-// the dialog's window is made; the legs are closed after it however it ends.
+// when given, adds the open work's legs (and first puts in place what the worker reads with
+// them) and is run once the worker has started, before the dialog's window is made; the legs
+// are closed after it however it ends.
 bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay,
                         const std::function<void()>& addLegs = {});
 

@@ -513,19 +513,7 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
     while (!walk.Vias().AnyRoutableLeg())
         if (!walk.Next()) return StraightLegs(first, last);
 
-    glo::Optional_t<MDB_rte_cfg_type> cfg =
-        request_.prefs.GetRouteConfig(defaultMap.IsOpen() ? defaultMap.GetMapKey() : 0, request_.forceRouting);
-    glo::Assert(cfg.IsSet(), "AutoRouter", __LINE__);
-
     auto work = std::make_shared<AutoRouteWork_t>();
-    // Moved: with many avoided links the configuration is large.
-    work->configuration = std::move(cfg.Get());
-    if (request_.startHeading.IsSet()) {
-        // The first leg starts where the vehicle stands: how it moves and the road it is on.
-        work->start.heading = HeadingByte(request_.startHeading.Get());
-        work->start.startSpeed = CurrentStartSpeed();
-        work->start.matched = CurrentMatchedLink();
-    }
     // A leg from each via point to the next: the last via point of the range has none.
     const std::size_t legCount = walk.Count() - 1;
     work->OpenLegs(legCount);
@@ -533,17 +521,33 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
     const auto giveLegs = [&] {
         for (; given + 1 < walk.Vias().Entries().size(); ++given) work->AddLeg(walk.Leg(given));
     };
-    giveLegs();
-    work->engine = MakeLegEngine(defaultMap);
+    // What the worker reads besides its legs is in place before its first leg is given.
+    const auto prepare = [&] {
+        glo::Optional_t<MDB_rte_cfg_type> cfg =
+            request_.prefs.GetRouteConfig(defaultMap.IsOpen() ? defaultMap.GetMapKey() : 0, request_.forceRouting);
+        glo::Assert(cfg.IsSet(), "AutoRouter", __LINE__);
+        // Moved: with many avoided links the configuration is large.
+        work->configuration = std::move(cfg.Get());
+        if (request_.startHeading.IsSet()) {
+            // The first leg starts where the vehicle stands: how it moves and the road it is on.
+            work->start.heading = HeadingByte(request_.startHeading.Get());
+            work->start.startSpeed = CurrentStartSpeed();
+            work->start.matched = CurrentMatchedLink();
+        }
+        work->engine = MakeLegEngine(defaultMap);
+    };
     RouteCalcStats_t& stats = RouterStats();
     ++stats.calculations;
     stats.legs = legCount;
     bool ok = false;
     {
         // The progress dialog comes only after its delay; the arrow stays so that Cancel reads
-        // as clickable.
+        // as clickable. The worker's thread wakes while the configuration and the engine are
+        // made.
         const pal::gui::WaitCursor_t wait(true, true);
         ok = RunAutoRouteDialog(work, request_.progressDelay, [&] {
+            prepare();
+            giveLegs();
             while (walk.Next()) giveLegs();
             // The last via point of the route has no leg.
             if (last == route.via_end()) route.EraseGenerated(udb::Route_t::via_iterator(&route, walk.Vias().Entries().back().index));
