@@ -125,13 +125,18 @@ bool Database_t::InsertWaypointIfAbsent(const WaypointId_t& key, Waypoint_t&& wa
 WaypointTable_t::const_iterator Database_t::EmplaceWaypoint(WaypointTable_t::const_iterator place,
                                                             const WaypointId_t& key, Waypoint_t&& waypoint)
 {
+    WaypointNode_t node = MakeWaypointNode(key, std::move(waypoint));
+    return InsertWaypointNode(place, node);
+}
+
+WaypointTable_t::const_iterator Database_t::InsertWaypointNode(WaypointTable_t::const_iterator place, WaypointNode_t& node)
+{
     BeginChange();
     Raise(kWaypointsChanged);
-    Journal(WptInsert_t(*this, key));
-    const std::size_t before = waypoints_.size();
-    const auto inserted = waypoints_.emplace_hint(place, key, std::move(waypoint));
-    glo::Assert(waypoints_.size() == before + 1, "UDB_Database", __LINE__);
-    broadcaster_.Send([&](Observer_t& o) { o.WaypointInserted(key, inserted->second); });
+    Journal(WptInsert_t(*this, node.key()));
+    const auto inserted = waypoints_.insert(place, std::move(node));
+    glo::Assert(node.empty(), "UDB_Database", __LINE__);
+    broadcaster_.Send([&](Observer_t& o) { o.WaypointInserted(inserted->first, inserted->second); });
     return inserted;
 }
 
@@ -154,6 +159,27 @@ WaypointTable_t::const_iterator Database_t::UpdateWaypoint(const WaypointId_t& k
     return found;
 }
 
+namespace {
+
+// Route point names in collation order, looked up by name: the hundreds of generated points a
+// recalculated route drops are checked against the routes' hundreds of points without comparing
+// every pair.
+class RouteNameIndex_t {
+public:
+    void Add(const Route_t& route)
+    {
+        for (const RouteWaypoint_t& p : route.points) names_.push_back(p.id.name);
+    }
+    void Sort() { std::sort(names_.begin(), names_.end()); }
+    bool Contains(const Name_t& name) const { return std::binary_search(names_.begin(), names_.end(), name); }
+
+private:
+    CollationHold_t collation_;
+    std::vector<Name_t> names_;
+};
+
+} // namespace
+
 bool Database_t::WaypointUsedByRoute(const WaypointId_t& key) const
 {
     for (const auto& route : routes_)
@@ -167,13 +193,19 @@ std::size_t Database_t::EraseWaypoint(const WaypointId_t& key)
     InvalidateWaypointIndex();
     const auto found = waypoints_.find(key);
     if (found == waypoints_.end() || WaypointUsedByRoute(key)) return 0;
+    EraseUnusedWaypoint(found);
+    return 1;
+}
+
+void Database_t::EraseUnusedWaypoint(WaypointTable_t::iterator found)
+{
+    const WaypointId_t key = found->first;
     BeginChange();
     Raise(kWaypointsChanged);
     Journal(WptErase_t(*this, found->first, found->second));
     waypoints_.erase(found);
     uniqueNameCounters_.clear();
     broadcaster_.Send([&](Observer_t& o) { o.WaypointErased(key); });
-    return 1;
 }
 
 void Database_t::ChangeWaypointKey(const WaypointId_t& oldKey, const WaypointId_t& newKey)
@@ -298,8 +330,15 @@ RouteTable_t::const_iterator Database_t::InsertRoute(RouteId_t& key, const Route
 
 void Database_t::EraseGeneratedWaypoints(const std::vector<WaypointId_t>& keys)
 {
-    for (const WaypointId_t& k : keys)
-        if (k.type != WaypointId_t::kUser) EraseWaypoint(k);
+    RouteNameIndex_t used;
+    for (const auto& route : routes_) used.Add(route.second);
+    used.Sort();
+    for (const WaypointId_t& k : keys) {
+        if (k.type == WaypointId_t::kUser) continue;
+        InvalidateWaypointIndex();
+        const auto found = waypoints_.find(k);
+        if (found != waypoints_.end() && !used.Contains(k.name)) EraseUnusedWaypoint(found);
+    }
 }
 
 void Database_t::CheckActiveRoute()
@@ -330,31 +369,32 @@ RouteTable_t::const_iterator Database_t::UpdateRoute(RouteId_t& key, const Route
     if (found == routes_.end()) throw KeyNotFound_t(key, "UDB_Database", __LINE__);
     const RouteId_t keyOnEntry = key;
     const RouteId_t storedKey = found->first;
-    const Route_t old = found->second;
-    // The route checks run before anything changes, so a refused route leaves the old one in place.
+    // The route checks run before anything changes, so a refused route leaves the old one in
+    // place: it is taken out of the table meanwhile and put back as it was.
     {
         RouteId_t probe = key;
         const journal::Journal_t* replay = GetReplayJournal();
-        routes_.erase(found);
+        RouteTable_t::node_type held = routes_.extract(found);
         try {
             if (probe.IsAutomatic() && !(replay != nullptr && replay->IsTransactionOpen())) probe = NewRouteId(route);
             CheckNewRoute(probe, route);
         } catch (...) {
-            routes_.emplace(storedKey, old);
+            routes_.insert(std::move(held));
             throw;
         }
-        routes_.emplace(storedKey, old);
-    }
-    std::vector<WaypointId_t> dropped;
-    for (const RouteWaypoint_t& p : old.points) {
-        const bool kept = std::any_of(route.points.begin(), route.points.end(), [&](const RouteWaypoint_t& q) {
-            return Name_t::IsEquivalent(p.id.name, q.id.name);
-        });
-        if (!kept) dropped.push_back(p.id);
+        routes_.insert(std::move(held));
     }
     BeginChange();
     Raise(kRoutesChanged);
-    routes_.erase(storedKey);
+    const Route_t old = std::move(routes_.extract(storedKey).mapped());
+    std::vector<WaypointId_t> dropped;
+    {
+        RouteNameIndex_t named;
+        named.Add(route);
+        named.Sort();
+        for (const RouteWaypoint_t& p : old.points)
+            if (!named.Contains(p.id.name)) dropped.push_back(p.id);
+    }
     CheckActiveRoute();
     AddRoute(key, route);
     if (Name_t::IsDifferent(key.name, keyOnEntry.name)) {
@@ -684,13 +724,7 @@ WaypointTable_t::const_iterator Database_t::InsertUniquelyNamedWaypoint(std::uin
     }
     InvalidateWaypointIndex();
     node.mapped().time.Assign(glo::Time_t());
-    BeginChange();
-    Raise(kWaypointsChanged);
-    Journal(WptInsert_t(*this, node.key()));
-    const auto inserted = waypoints_.insert(place, std::move(node));
-    glo::Assert(node.empty(), "UDB_Database", __LINE__);
-    broadcaster_.Send([&](Observer_t& o) { o.WaypointInserted(inserted->first, inserted->second); });
-    return inserted;
+    return InsertWaypointNode(place, node);
 }
 
 void Database_t::SetWaypointNameDefaults(const Name_t& prefix, std::uint32_t length)

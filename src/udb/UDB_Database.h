@@ -183,11 +183,16 @@ private:
     const std::string& WaypointNamePrefixCut();
     WaypointTable_t::const_iterator EmplaceWaypoint(WaypointTable_t::const_iterator place, const WaypointId_t& key,
                                                     Waypoint_t&& waypoint);
+    // Inserts the node's waypoint at place (the lower bound of a key not in the table), which
+    // leaves the node empty; every waypoint insert ends here.
+    WaypointTable_t::const_iterator InsertWaypointNode(WaypointTable_t::const_iterator place, WaypointNode_t& node);
     void AddRoute(RouteId_t& key, const Route_t& route);
     void CheckNewRoute(const RouteId_t& key, const Route_t& route) const;
     void CheckActiveRoute();
     bool WaypointUsedByRoute(const WaypointId_t& key) const;
     void EraseGeneratedWaypoints(const std::vector<WaypointId_t>& keys);
+    // Erases a waypoint no route uses, with its journal entry and notice.
+    void EraseUnusedWaypoint(WaypointTable_t::iterator found);
     void UpdateMapSetName();
     void ClearJournalAfterBulkChange();
 

@@ -277,6 +277,32 @@ TEST_F(MplRealProduct, KeepingSomeMapsTakesOutTheOthersAndRoutesAsBefore)
         EXPECT_EQ(second.route.nodes[i].GetRoadId(), first.route.nodes[i].GetRoadId()) << i;
     }
     EXPECT_EQ(again.id_bits, cfg.id_bits);
+
+    // The routing slot goes with its map: a node first read after the slot's map was taken out
+    // and added back is read through the copy added back, not through the one taken out (a
+    // slot left behind reads freed memory).
+    const mpl::AbstNode_t* opening = nullptr;  // read first: opens the slot on its map
+    const mpl::AbstNode_t* later = nullptr;    // on the same map, another road
+    for (std::size_t i = 1; i + 1 < first.route.nodes.size() && later == nullptr; ++i) {
+        const mpl::AbstNode_t& node = first.route.nodes[i];
+        if (opening == nullptr)
+            opening = &node;
+        else if (node.GetMapId() == opening->GetMapId() && node.GetRoadId() != opening->GetRoadId())
+            later = &node;
+    }
+    ASSERT_NE(later, nullptr) << "the route has nodes on two roads of one map";
+    const std::uint32_t slotMap = opening->GetMapId();
+    std::uint32_t other = 0;
+    for (const mpl::Map_t& map : copies)
+        if (map.GetMapId() != slotMap) other = map.GetMapId();
+    mpl::RouteMaps_t reader;
+    for (const mpl::Map_t& map : copies) reader.Add(map);
+    const auto samePlace = [](const MDB_position_type& a, const MDB_position_type& b) { return a.lat == b.lat && a.lon == b.lon; };
+    EXPECT_TRUE(samePlace(reader.ReadNode(slotMap, opening->GetRoadId(), opening->GetNodeId()).position, opening->GetPosition()));
+    reader.KeepOnly({other});
+    ASSERT_FALSE(reader.HasMap(slotMap));
+    for (const mpl::Map_t& map : copies) reader.Add(map);
+    EXPECT_TRUE(samePlace(reader.ReadNode(slotMap, later->GetRoadId(), later->GetNodeId()).position, later->GetPosition()));
 }
 
 TEST_F(MplRealProduct, ACancelledWorkerStopsAndLeavesNothingOpen)

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -181,6 +182,43 @@ TEST(Dialogs, EnterEndsWithTheDefaultButtonEscWithCancel)
     Later([&] { dialog.EndDialog(77); });
     EXPECT_EQ(dialog.DoModal(), 77);
     EXPECT_EQ(dialog.inits, 2);
+}
+
+// A dialog whose window is freed later is done with it when DoModal returns (hidden, no longer
+// reachable by its id) and the widgets go when the event loop next runs, also after the
+// dialog's object has gone; the next run builds a fresh window.
+TEST(Dialogs, AWindowFreedLaterLeavesAtOnceAndGoesWithTheNextLoop)
+{
+    for (const bool objectFirst : {false, true}) {
+        SCOPED_TRACE(objectFirst ? "the object goes first" : "the widgets go first");
+        QPointer<QWidget> widget;
+        WindowId_t id = kNoWindow;
+        {
+            SampleDialog_t dialog;
+            dialog.SetFreedLater(true);
+            Later([&] {
+                widget = dialog.GetWidget();
+                id = dialog.Id();
+                dialog.Item(100)->SetText("typed");
+                dialog.EndDialog(5);
+            });
+            EXPECT_EQ(dialog.DoModal(), 5);
+            EXPECT_FALSE(dialog.HasWindow());
+            ASSERT_FALSE(widget.isNull());
+            EXPECT_FALSE(widget->isVisible());
+            EXPECT_EQ(Window_t::FromId(id), nullptr);
+            EXPECT_FALSE(Window_t::Post(id, kMsgCommand, 1, 0));
+            if (!objectFirst) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(widget.isNull());
+                Later([&] { dialog.EndDialog(6); });
+                EXPECT_EQ(dialog.DoModal(), 6);
+                EXPECT_EQ(dialog.inits, 2);
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(widget.isNull());
+    }
 }
 
 TEST(ReportLists, ColumnOrderIsAPermutationOfTheColumns)

@@ -180,6 +180,44 @@ TEST_F(UdbDatabase, RoutesNameThemselvesAndTakeTheirGeneratedWaypointsAlong)
     EXPECT_EQ(recorder.seen.back(), "wk A>Start");
 }
 
+TEST_F(UdbDatabase, AnUpdatedRouteTakesAlongTheGeneratedWaypointsItNoLongerNames)
+{
+    const auto a = Add("A", 0, 0);
+    const auto c = Add("C", 700, 700);
+    const auto b = Add("B", 1000, 1000);
+    std::vector<WaypointId_t> m;
+    for (const char* name : {"M3", "M1", "M2", "M4"}) m.push_back(Add(name, 300, 300, WaypointId_t::kMapPoint));
+    RouteId_t key(Name_t("R"));
+    const Route_t before = RouteOf({a, m[0], m[1], c, m[2], b, m[3]});
+    db.InsertRoute(key, before);
+    const std::size_t waypoints = db.GetWaypoints().size();
+    // A refused update changes nothing.
+    Route_t ghost = RouteOf({a});
+    ghost.AppendWaypoint(WaypointId_t(Name_t("Ghost")), Path_t());
+    EXPECT_THROW(db.UpdateRoute(key, ghost), KeyNotFound_t);
+    EXPECT_EQ(db.GetRoutes().at(key).points.size(), before.points.size());
+    EXPECT_EQ(db.GetWaypoints().size(), waypoints);
+
+    journal::Journal_t journal;
+    db.SetJournal(&journal);
+    db.UpdateRoute(key, RouteOf({a, m[2], b, m[0]}));
+    db.EndTransaction();
+    // The map points it no longer names went; the one it kept and the user waypoint it dropped stay.
+    for (const auto& [point, kept] : std::vector<std::pair<WaypointId_t, bool>>{
+             {a, true}, {c, true}, {b, true}, {m[0], true}, {m[1], false}, {m[2], true}, {m[3], false}})
+        EXPECT_EQ(db.GetWaypoints().count(point), kept ? 1u : 0u) << point.name.GetText();
+    EXPECT_EQ(db.GetRoutes().at(key).points.size(), 4u);
+    // Undone: the route as it was, with its points.
+    journal::Journal_t redo;
+    db.SetJournal(&redo);
+    db.Replay(journal);
+    db.SetJournal(nullptr);
+    const Route_t& undone = db.GetRoutes().at(key);
+    ASSERT_EQ(undone.points.size(), before.points.size());
+    for (std::size_t i = 0; i < before.points.size(); ++i) EXPECT_EQ(undone.points[i].id.name.GetText(), before.points[i].id.name.GetText()) << i;
+    EXPECT_EQ(db.GetWaypoints().size(), waypoints);
+}
+
 // Generated names follow the prefix and length as they stand at each call, also when they
 // change between names (the prefix cut to a length is kept from one name to the next).
 TEST_F(UdbDatabase, GeneratedNamesFollowPrefixAndLengthChanges)

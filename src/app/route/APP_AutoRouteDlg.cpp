@@ -11,6 +11,7 @@
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_WorkerLadder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -80,6 +81,47 @@ private:
 
 } // namespace
 
+void AutoRouteWork_t::OpenLegs(std::size_t expected)
+{
+    const std::lock_guard<std::mutex> hold(mutex);
+    legs.reserve(expected);
+    legsExpected = expected;
+    legsOpen = true;
+}
+
+void AutoRouteWork_t::AddLeg(LegQuery_t leg)
+{
+    {
+        const std::lock_guard<std::mutex> hold(mutex);
+        legs.push_back(std::move(leg));
+    }
+    legAdded.notify_one();
+}
+
+void AutoRouteWork_t::CloseLegs()
+{
+    {
+        const std::lock_guard<std::mutex> hold(mutex);
+        legsOpen = false;
+    }
+    legAdded.notify_one();
+}
+
+std::size_t AutoRouteWork_t::LegCount()
+{
+    const std::lock_guard<std::mutex> hold(mutex);
+    return legsOpen ? std::max(legsExpected, legs.size()) : legs.size();
+}
+
+bool AutoRouteWork_t::TakeLeg(std::size_t i, LegQuery_t& leg)
+{
+    std::unique_lock<std::mutex> hold(mutex);
+    legAdded.wait(hold, [&] { return i < legs.size() || !legsOpen; });
+    if (i >= legs.size()) return false;
+    leg = legs[i];
+    return true;
+}
+
 std::uint32_t CurrentStartSpeed()
 {
     const auto& fix = PvtServer_t::Instance().GetLastFix();
@@ -104,6 +146,8 @@ AutoRouteDlg_t::AutoRouteDlg_t(std::shared_ptr<AutoRouteWork_t> work, std::uint3
       work_(std::move(work)),
       channel_(std::make_shared<tui::LateChannel_t>())
 {
+    // The route is stored once the dialog has gone: its widgets are freed afterwards.
+    SetFreedLater(true);
 }
 
 void AutoRouteDlg_t::StartWorker()
@@ -118,7 +162,8 @@ bool AutoRouteDlg_t::OnInitDialog()
 {
     const bool result = tui::ProgressDlg_t::OnInitDialog();
     SetTitle(Text(kAutoRouteTitle));
-    if (!work_->legs.empty()) SetItemText(tui::kProgressText3, AutoRouteLegLine(work_->legs.front()));
+    LegQuery_t first;
+    if (work_->TakeLeg(0, first)) SetItemText(tui::kProgressText3, AutoRouteLegLine(first));
     // The worker's calls so far and from now on reach this window.
     channel_->Bind(Id());
     return result;
@@ -143,15 +188,15 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
 {
     dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
     tui::ProxyProgressDlg_t progress(progressRef);
-    AutoRouteReport_t report(progress, work.legs.empty() ? std::string() : AutoRouteLegLine(work.legs.front()));
-    const auto legCount = static_cast<std::uint32_t>(work.legs.size());
+    LegQuery_t leg;
+    AutoRouteReport_t report(progress, work.TakeLeg(0, leg) ? AutoRouteLegLine(leg) : std::string());
+    const auto legCount = static_cast<std::uint32_t>(work.LegCount());
     std::uint32_t percentBase = 0;
     std::uint32_t legsDone = 0;
     const auto stopped = [&access] { return access.IsTerminated(); };
     try {
-        for (std::size_t i = 0; i < work.legs.size(); ++i) {
+        for (std::size_t i = 0; work.TakeLeg(i, leg); ++i) {
             if (stopped()) return;
-            const LegQuery_t& leg = work.legs[i];
             report.Text(AutoRouteLegLine(leg));
             LegOutcome_t outcome;
             outcome.viaIndex = leg.viaIndex;
@@ -215,10 +260,20 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
     progress.PostEnd();
 }
 
-bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay)
+bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay,
+                        const std::function<void()>& addLegs)
 {
     AutoRouteDlg_t dialog(work, progressDelay);
     dialog.StartWorker();
+    if (addLegs) {
+        // Closed also when adding fails: the worker then ends after the legs it was given
+        // (and is stopped with the dialog).
+        struct Closer_t {
+            AutoRouteWork_t& work;
+            ~Closer_t() { work.CloseLegs(); }
+        } closer{*work};
+        addLegs();
+    }
     return dialog.DoModal() == pal::gui::kIdOk;
 }
 

@@ -15,7 +15,9 @@
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_ProgressDlg.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -25,11 +27,26 @@ namespace app {
 // What the user-interface thread hands the worker and gets back, shared by both.
 struct AutoRouteWork_t {
     MDB_rte_cfg_type configuration;
-    std::vector<LegQuery_t> legs;
     std::unique_ptr<LegEngine_t> engine;
     LegStart_t start;  // the first leg's: heading, start speed, matched link
 
-    std::mutex mutex;                   // guards what follows
+    // The legs: all given before the worker starts, or opened with their count (OpenLegs) and
+    // added while the worker runs, then closed when the last is in (the user-interface thread
+    // chooses the later via points' maps while the engine routes the first leg). The worker
+    // waits for a leg not yet added; what it reads besides the legs (configuration, engine,
+    // start) is in place before the first leg is added.
+    void OpenLegs(std::size_t expected);
+    void AddLeg(LegQuery_t leg);
+    void CloseLegs();  // no more legs (also when the user-interface thread failed to make them)
+    std::size_t LegCount();  // the legs the bar is shared among
+    // Leg i (waits until it is added); false when the legs were closed before it.
+    bool TakeLeg(std::size_t i, LegQuery_t& leg);
+    std::vector<LegQuery_t> legs;  // guarded by mutex once the worker runs
+
+    std::mutex mutex;  // guards what follows and the legs
+    std::condition_variable legAdded;
+    std::size_t legsExpected = 0;  // while the legs are open
+    bool legsOpen = false;
     std::vector<LegOutcome_t> outcomes;  // the legs finished, in the order they were done
     std::size_t engineCalls = 0;
     bool finished = false;  // every leg done: the dialog's End marks the work done first
@@ -67,8 +84,12 @@ private:
 std::uint32_t CurrentStartSpeed();
 glo::Optional_t<MatchedLink_t> CurrentMatchedLink();
 
-// Runs the dialog modally over the work; true when the worker finished every leg.
-bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay);
+// Runs the dialog modally over the work; true when the worker finished every leg. addLegs,
+// when given, adds the open work's legs (and first puts in place what the worker reads with
+// them) and is run once the worker has started, before the dialog's window is made; the legs
+// are closed after it however it ends.
+bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay,
+                        const std::function<void()>& addLegs = {});
 
 } // namespace app
 

@@ -425,60 +425,55 @@ void AutoRouter_t::StraightLegs(via_iterator first, via_iterator last)
     route.UpdateBox();
 }
 
-void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
-{
-    udb::Route_t& route = Route();
-    if (!RoadLegsWanted()) return StraightLegs(first, last);
-    const via_iterator end = last == route.via_end() ? last : RouterNext(last);
-    const mpl::Map_t& defaultMap = request_.defaultMap;
-    const bool defaultRoutable = defaultMap.IsOpen() && defaultMap.IsRoutable();
-    ViaMapList_t viaMaps;
-    viaMaps.Reserve(end.Index() - first.Index());
-    RouterSharedMaps_t shared(defaultMap);
-    const auto& waypoints = request_.database.GetWaypoints();
-    for (via_iterator v = first; v != end; ++v) {
-        const auto found = waypoints.find(v->id);
-        glo::Assert(found != waypoints.end(), "AutoRouter", __LINE__);
+namespace {
+
+// The via points of one calculation with their maps, chosen one by one: the later ones while
+// the engine routes the first legs. Every coverage search runs on one copy of the default map.
+class RouterViaWalk_t {
+public:
+    using via_iterator = udb::Route_t::via_iterator;
+
+    RouterViaWalk_t(const mpl::Map_t& defaultMap, const udb::Database_t& database, via_iterator first, via_iterator end)
+        : defaultRoutable_(defaultMap.IsOpen() && defaultMap.IsRoutable()), shared_(defaultMap), search_(defaultMap),
+          waypoints_(database.GetWaypoints()), next_(first), end_(end)
+    {
+        for (via_iterator v = first; v != end; ++v) ++count_;
+        vias_.Reserve(count_);
+    }
+
+    std::size_t Count() const noexcept { return count_; }
+    const ViaMapList_t& Vias() const noexcept { return vias_; }
+
+    // Chooses the next via point's map; false when every via point has one.
+    bool Next()
+    {
+        if (next_ == end_) return false;
+        const auto found = waypoints_.find(next_->id);
+        glo::Assert(found != waypoints_.end(), "AutoRouter", __LINE__);
         ViaMapEntry_t entry;
-        entry.index = v.Index();
-        entry.key = v->id;
+        entry.index = next_.Index();
+        entry.key = next_->id;
         entry.position = found->second.position;
         if (RouterChooser()) {
             const glo::Optional_t<mpl::Map_t> map = RouterChooser()(entry.position);
-            if (map.IsSet()) entry.map = shared.Of(map.Get());
+            if (map.IsSet()) entry.map = shared_.Of(map.Get());
         } else {
-            const mpl::Map_t map = ChooseRoutableMap(entry.position, defaultMap);
+            const mpl::Map_t map = AutoRouter_t::ChooseRoutableMapOn(entry.position, search_);
             if (map.IsOpen())
-                entry.map = shared.Of(map);
-            else if (defaultRoutable)
-                entry.map = shared.Default();
+                entry.map = shared_.Of(map);
+            else if (defaultRoutable_)
+                entry.map = shared_.Default();
         }
         entry.routePosition = RouterRoutePosition(entry);
-        viaMaps.Add(std::move(entry));
+        vias_.Add(std::move(entry));
+        ++next_;
+        return true;
     }
-    if (!viaMaps.AnyRoutableLeg()) return StraightLegs(first, last);
 
-    glo::Optional_t<MDB_rte_cfg_type> cfg =
-        request_.prefs.GetRouteConfig(defaultMap.IsOpen() ? defaultMap.GetMapKey() : 0, request_.forceRouting);
-    glo::Assert(cfg.IsSet(), "AutoRouter", __LINE__);
-
-    auto work = std::make_shared<AutoRouteWork_t>();
-    // Moved: with many avoided links the configuration is large.
-    work->configuration = std::move(cfg.Get());
-    if (request_.startHeading.IsSet()) {
-        // The first leg starts where the vehicle stands: how it moves and the road it is on.
-        work->start.heading = HeadingByte(request_.startHeading.Get());
-        work->start.startSpeed = CurrentStartSpeed();
-        work->start.matched = CurrentMatchedLink();
-    }
-    const std::vector<ViaMapEntry_t>& entries = viaMaps.Entries();
-    const std::size_t lastIndex = last == route.via_end() ? route.points.size() : last.Index();
-    for (std::size_t i = 0; i < entries.size() && entries[i].index != lastIndex; ++i) {
-        if (i + 1 >= entries.size()) {
-            // The last via point of the route has no leg.
-            route.EraseGenerated(udb::Route_t::via_iterator(&route, entries[i].index));
-            continue;
-        }
+    // The leg from the via point of entry i to the next one.
+    LegQuery_t Leg(std::size_t i) const
+    {
+        const std::vector<ViaMapEntry_t>& entries = vias_.Entries();
         LegQuery_t leg;
         leg.viaIndex = entries[i].index;
         leg.fromName = entries[i].key.name.GetText();
@@ -489,22 +484,72 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
         leg.routeTo = entries[i + 1].routePosition;
         leg.fromMap = entries[i].map;
         leg.toMap = entries[i + 1].map;
-        work->legs.push_back(std::move(leg));
+        return leg;
     }
-    if (work->legs.empty()) {
-        route.UpdateBox();
-        return;
-    }
-    work->engine = MakeLegEngine(defaultMap);
+
+private:
+    bool defaultRoutable_;
+    RouterSharedMaps_t shared_;
+    mpl::Map_t search_;
+    const udb::WaypointTable_t& waypoints_;
+    via_iterator next_, end_;
+    std::size_t count_ = 0;
+    ViaMapList_t vias_;
+};
+
+} // namespace
+
+void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
+{
+    udb::Route_t& route = Route();
+    if (!RoadLegsWanted()) return StraightLegs(first, last);
+    const via_iterator end = last == route.via_end() ? last : RouterNext(last);
+    const mpl::Map_t& defaultMap = request_.defaultMap;
+    // The via points up to the first leg that can go along roads (with none, every leg is
+    // straight); the others are chosen once the worker routes.
+    RouterViaWalk_t walk(defaultMap, request_.database, first, end);
+    while (!walk.Vias().AnyRoutableLeg())
+        if (!walk.Next()) return StraightLegs(first, last);
+
+    auto work = std::make_shared<AutoRouteWork_t>();
+    // A leg from each via point to the next: the last via point of the range has none.
+    const std::size_t legCount = walk.Count() - 1;
+    work->OpenLegs(legCount);
+    std::size_t given = 0;
+    const auto giveLegs = [&] {
+        for (; given + 1 < walk.Vias().Entries().size(); ++given) work->AddLeg(walk.Leg(given));
+    };
+    // What the worker reads besides its legs is in place before its first leg is given.
+    const auto prepare = [&] {
+        glo::Optional_t<MDB_rte_cfg_type> cfg =
+            request_.prefs.GetRouteConfig(defaultMap.IsOpen() ? defaultMap.GetMapKey() : 0, request_.forceRouting);
+        glo::Assert(cfg.IsSet(), "AutoRouter", __LINE__);
+        // Moved: with many avoided links the configuration is large.
+        work->configuration = std::move(cfg.Get());
+        if (request_.startHeading.IsSet()) {
+            // The first leg starts where the vehicle stands: how it moves and the road it is on.
+            work->start.heading = HeadingByte(request_.startHeading.Get());
+            work->start.startSpeed = CurrentStartSpeed();
+            work->start.matched = CurrentMatchedLink();
+        }
+        work->engine = MakeLegEngine(defaultMap);
+    };
     RouteCalcStats_t& stats = RouterStats();
     ++stats.calculations;
-    stats.legs = work->legs.size();
+    stats.legs = legCount;
     bool ok = false;
     {
         // The progress dialog comes only after its delay; the arrow stays so that Cancel reads
-        // as clickable.
+        // as clickable. The worker's thread wakes while the configuration and the engine are
+        // made.
         const pal::gui::WaitCursor_t wait(true, true);
-        ok = RunAutoRouteDialog(work, request_.progressDelay);
+        ok = RunAutoRouteDialog(work, request_.progressDelay, [&] {
+            prepare();
+            giveLegs();
+            while (walk.Next()) giveLegs();
+            // The last via point of the route has no leg.
+            if (last == route.via_end()) route.EraseGenerated(udb::Route_t::via_iterator(&route, walk.Vias().Entries().back().index));
+        });
     }
     std::vector<LegOutcome_t> outcomes;
     {
@@ -613,8 +658,13 @@ void AutoRouter_t::ReverseRoute()
 
 mpl::Map_t AutoRouter_t::ChooseRoutableMap(const geo::Position_t& position, const mpl::Map_t& defaultMap)
 {
-    if (!defaultMap.IsOpen()) return mpl::Map_t();
-    mpl::Map_t base(defaultMap);
+    mpl::Map_t search(defaultMap);
+    return ChooseRoutableMapOn(position, search);
+}
+
+mpl::Map_t AutoRouter_t::ChooseRoutableMapOn(const geo::Position_t& position, mpl::Map_t& base)
+{
+    if (!base.IsOpen()) return mpl::Map_t();
     mpl::Criteria_t criteria;
     criteria.bits = 24;
     criteria.box = RoutableMapSearchBox(position.GetLatitude(), position.GetLongitude(), base.FinestLevelBits());

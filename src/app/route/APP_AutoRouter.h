@@ -152,6 +152,9 @@ public:
     // information carries flag 0x20 must also have a background area there); a closed map when
     // none does.
     static mpl::Map_t ChooseRoutableMap(const geo::Position_t& position, const mpl::Map_t& defaultMap);
+    // The same, searching on search, a copy of the default map kept for several points (a
+    // search leaves nothing behind that changes the next one's answer).
+    static mpl::Map_t ChooseRoutableMapOn(const geo::Position_t& position, mpl::Map_t& search);
 
     // The generated waypoints the calculations of this router put into the database.
     const std::vector<udb::WaypointId_t>& InsertedWaypoints() const noexcept { return inserted_; }

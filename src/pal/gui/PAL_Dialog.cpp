@@ -415,7 +415,10 @@ std::int32_t Dialog_t::DoModal()
         if (!ended_) loop.loop.exec(QEventLoop::DialogExec);
         loop_ = nullptr;
     }
-    Destroy();
+    if (freedLater_)
+        DestroyLater();
+    else
+        Destroy();
     modal_ = false;
     return result_;
 }

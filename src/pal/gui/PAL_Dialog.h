@@ -78,6 +78,9 @@ public:
     void EndDialog(std::int32_t result);
     bool IsModal() const noexcept { return modal_; }
     bool IsResizable() const noexcept;
+    // A modal dialog run often and in a hurry: when DoModal returns, its window is hidden and
+    // left to the event loop to free (Window_t::DestroyLater).
+    void SetFreedLater(bool later) noexcept { freedLater_ = later; }
 
     // Loads (save false) or stores (save true) the controls' values through DoDataExchange.
     bool UpdateData(bool save = true);
@@ -125,6 +128,7 @@ private:
     bool modal_ = false;
     bool ended_ = false;
     bool initialised_ = false;
+    bool freedLater_ = false;
     struct Loop_t;
     Loop_t* loop_ = nullptr;
 };

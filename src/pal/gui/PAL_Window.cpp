@@ -157,7 +157,7 @@ KeyInput_t KeyFromQt(const QKeyEvent& event)
 
 int WindowBridge_t::busy = 0;
 
-void WindowBridge_t::Dispose(std::unique_ptr<WindowBridge_t> bridge, QWidget* widget, bool deleteWidget)
+void WindowBridge_t::Dispose(std::unique_ptr<WindowBridge_t> bridge, QWidget* widget, bool deleteWidget, bool later)
 {
     if (bridge) {
         for (const auto& t : bridge->timers) bridge->killTimer(t.second);
@@ -166,7 +166,7 @@ void WindowBridge_t::Dispose(std::unique_ptr<WindowBridge_t> bridge, QWidget* wi
         bridge->widget = nullptr;
         bridge->disconnect();
     }
-    if (busy > 0) {
+    if (busy > 0 || later) {
         if (bridge) bridge.release()->deleteLater();
         if (widget && deleteWidget) {
             widget->hide();
@@ -504,7 +504,11 @@ bool Window_t::Attach(QWidget* widget)
     return true;
 }
 
-void Window_t::Destroy()
+void Window_t::Destroy() { DestroyWindow(false); }
+
+void Window_t::DestroyLater() { DestroyWindow(true); }
+
+void Window_t::DestroyWindow(bool later)
 {
     if (!widget_) return;
     QWidget* widget = widget_;
@@ -531,7 +535,7 @@ void Window_t::Destroy()
     if (bridge_) QObject::disconnect(widget, &QObject::destroyed, bridge_.get(), nullptr);
     widget_ = nullptr;
     if (!owned) widget->setProperty(kWindowIdProperty, QVariant());
-    WindowBridge_t::Dispose(std::move(bridge_), widget, owned);
+    WindowBridge_t::Dispose(std::move(bridge_), widget, owned, later);
 }
 
 bool Window_t::HasWindow() const noexcept { return widget_ != nullptr; }

@@ -100,6 +100,9 @@ public:
     bool Attach(QWidget* widget);
     // Destroys the window: OnDestroy, then the widget; children go with it.
     void Destroy();
+    // The same, but the widget, hidden at once, is deleted by the event loop once it runs
+    // again: the object is free of it now, the cost of freeing it comes later.
+    void DestroyLater();
     bool HasWindow() const noexcept;
     WindowId_t Id() const noexcept { return id_; }
 
@@ -240,6 +243,7 @@ protected:
 private:
     friend class WindowBridge_t;
     friend class Dc_t;
+    void DestroyWindow(bool later);
 
     std::unique_ptr<WindowBridge_t> bridge_;
     QWidget* widget_ = nullptr;

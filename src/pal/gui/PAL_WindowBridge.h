@@ -60,7 +60,8 @@ public:
         ~Busy_t() { --busy; }
     };
     // Frees a bridge (and an owned widget) now or, under a running handler, later.
-    static void Dispose(std::unique_ptr<WindowBridge_t> bridge, QWidget* widget, bool deleteWidget);
+    // later: the widget is hidden and deleted by the event loop, as inside a handler.
+    static void Dispose(std::unique_ptr<WindowBridge_t> bridge, QWidget* widget, bool deleteWidget, bool later = false);
 
     QPointer<QScrollBar> bars[2];
     QScrollBar* Bar(ScrollBar_t which) const { return bars[static_cast<int>(which)]; }

@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -426,6 +427,58 @@ TEST_F(AppAutoRouter, StraightOnlyForcedRoutingAndPointsWithoutMaps)
     Router(lone).CalcRoute();
     EXPECT_EQ(script->calls.load(), 0);
     CheckLegs(lone, false, "lone");
+}
+
+// The maps of the later via points are chosen while the worker routes the first leg: a worker
+// that finds its next leg not yet there waits for it, and a choice that fails stops the
+// calculation with that failure, the route and the database untouched.
+TEST_F(AppAutoRouter, LaterViaPointsAreChosenWhileTheFirstLegsRoute)
+{
+    struct Case_t {
+        const char* name;
+        int slowFrom;   // the chooser takes 5 ms from this point on (counting from 1)
+        int failingAt;  // the chooser throws at this point (0: never)
+    };
+    const Case_t cases[] = {
+        {"every point at once", 1000, 0},
+        {"the later points slow", 3, 0},
+        {"the fifth point fails", 3, 5},
+        {"the third point fails", 1000, 3},
+        {"the second point fails, before any leg", 1000, 2},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        int chosen = 0;
+        app::SetViaMapChooser([&](const geo::Position_t&) -> glo::Optional_t<mpl::Map_t> {
+            ++chosen;
+            if (chosen == c.failingAt) throw std::runtime_error("no map catalogue");
+            if (chosen >= c.slowFrom) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return mpl::Map_t();
+        });
+        script->calls = 0;
+        {
+            const std::lock_guard<std::mutex> hold(script->mutex);
+            script->starts.clear();
+        }
+        udb::Route_t route = Straight("ABCDEFG");
+        const std::size_t waypoints = db->GetWaypoints().size();
+        app::AutoRouter_t router(app::AutoRouteRequest_t{*prefs, route, defaultMap, *db, false, 90.0, 0, false});
+        if (c.failingAt != 0) {
+            EXPECT_THROW(router.CalcRoute(), std::runtime_error);
+            EXPECT_EQ(db->GetWaypoints().size(), waypoints);
+            CheckLegs(route, false, "untouched");
+            continue;
+        }
+        router.CalcRoute();
+        EXPECT_EQ(Vias(route), "A B C D E F G ");
+        EXPECT_EQ(script->calls.load(), 6);
+        CheckLegs(route, true, "along roads");
+        const std::lock_guard<std::mutex> hold(script->mutex);
+        ASSERT_EQ(script->starts.size(), 6u);
+        EXPECT_EQ(script->starts.front().first, 64) << "the first leg has the heading";
+        for (std::size_t i = 1; i < 6; ++i) EXPECT_EQ(script->starts[i].first, -1) << i;
+    }
+    EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(AppAutoRouter, NoRouteAndAMissingMediumGiveStraightLegs)

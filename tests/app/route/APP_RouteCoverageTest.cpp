@@ -138,6 +138,17 @@ TEST_F(AppRouteCoverage, TheFirstNamedMapThatHoldsThePointAndRoutes)
     // Outside every area, and with a closed default map: none.
     EXPECT_FALSE(app::AutoRouter_t::ChooseRoutableMap(At(kLat + 0x1000, kLon), defaultMap).IsOpen());
     EXPECT_FALSE(app::AutoRouter_t::ChooseRoutableMap(At(kLat + 60, kLon + 60), mpl::Map_t()).IsOpen());
+
+    // One copy of the default map searched for the points in turn (as a calculation's via
+    // points are) gives each the answer a copy of its own gives, whatever came before.
+    mpl::Map_t search(defaultMap);
+    for (const geo::Position_t& p : {At(kLat + 0x1000, kLon), At(kLat + 60, kLon + 60), At(kLat + 0x180, kLon + 0x180),
+                                     At(kLat + 60, kLon + 60), At(kLat + 0x1000, kLon), At(kLat + 70, kLon + 50)}) {
+        const mpl::Map_t own = app::AutoRouter_t::ChooseRoutableMap(p, defaultMap);
+        const mpl::Map_t shared = app::AutoRouter_t::ChooseRoutableMapOn(p, search);
+        ASSERT_EQ(shared.IsOpen(), own.IsOpen()) << p.GetLatitude() << " " << p.GetLongitude();
+        if (own.IsOpen()) EXPECT_EQ(shared.GetMapId(), own.GetMapId());
+    }
 }
 
 } // namespace
