@@ -2,6 +2,7 @@
 
 #include "mapengine/queries/MDB_RoadPos.h"
 
+#include "mapengine/reading/MDB_Bytes.h"
 #include "mapengine/reading/MDB_Geometry.h"
 #include "mapengine/objects/MDB_Levels.h"
 #include "mapengine/network/MDB_NodBits.h"
@@ -13,7 +14,11 @@
 #include "mapengine/network/MDB_NetRoad.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <queue>
+#include <unordered_set>
 
 namespace {
 
@@ -31,6 +36,16 @@ std::uint32_t roadPosDist(const MDB_position_type& a, const MDB_position_type& b
     return MDB_dist_semicircles(static_cast<std::int32_t>(std::int64_t{a.lon} - b.lon),
                                 static_cast<std::int32_t>(std::int64_t{a.lat} - b.lat), cosine);
 }
+
+// Marks the map MDB_find_road_pos searches in the work record while it runs.
+struct RoadPosFinding_t {
+    MDB_line_work_type* work;
+    const MDB_rte_map_type* before;
+    RoadPosFinding_t(MDB_line_work_type* w, const MDB_rte_map_type* slot) : work(w), before(w->finding) { w->finding = slot; }
+    ~RoadPosFinding_t() { work->finding = before; }
+    RoadPosFinding_t(const RoadPosFinding_t&) = delete;
+    RoadPosFinding_t& operator=(const RoadPosFinding_t&) = delete;
+};
 
 struct RoadPosQueryState_t {
     MDB_box_type box;
@@ -77,6 +92,18 @@ std::uint64_t roadPosRestrBytes(MDB_map_type* map, std::uint64_t pos)
 constexpr std::uint32_t kRoadPosIndexNodes = 1u << 22;  // nodes of one map indexed at most
 constexpr std::uint32_t kRoadPosFirstNodes = 1u << 10;   // nodes the index has room for from the start
 
+// A link read at node id, its far end's position still to be filled.
+MDB_road_link_ref_type roadPosLinkRef(std::int32_t id, const MDB_node_type& n, const MDB_link_type& link)
+{
+    MDB_road_link_ref_type l;
+    l.from = id;
+    l.to = static_cast<std::int32_t>(link.target);
+    l.road = link.road;
+    l.flags = link.flags;
+    l.a = n.pos;
+    return l;
+}
+
 // Reads a node's links into the index; false when it cannot be read.
 bool roadPosIndexNode(const MDB_rte_map_type* slot, std::int32_t id, MDB_line_work_type* work, std::uint64_t* after,
                       std::vector<std::int32_t>* targets)
@@ -97,14 +124,8 @@ bool roadPosIndexNode(const MDB_rte_map_type* slot, std::int32_t id, MDB_line_wo
     if (after) *after = next;
     for (int i = 0; i < count; ++i) {
         if (links[i].target == 0xFFFFFFFFu) continue;
-        MDB_road_link_ref_type l;
-        l.from = id;
-        l.to = static_cast<std::int32_t>(links[i].target);
-        l.road = links[i].road;
-        l.flags = links[i].flags;
-        l.a = n.pos;
-        work->links.push_back(l);
-        targets->push_back(l.to);
+        work->links.push_back(roadPosLinkRef(id, n, links[i]));
+        targets->push_back(work->links.back().to);
     }
     return true;
 }
@@ -222,46 +243,143 @@ int roadPosIndex(MDB_line_work_type* work, const MDB_rte_map_type* slot)
     return MDB_OK;
 }
 
-// Classic node groups have no routing records to walk for a whole-map index: the links of a
-// candidate's road come from the road's routing nodes (its node data in NET), read the first
-// time a candidate lies on it, and join the index in the road's place.
-void roadPosAddRoad(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::uint32_t road)
+// The node's header and its links; false when either cannot be read.
+bool roadPosNodeLinks(const MDB_rte_map_type* slot, std::int32_t id, MDB_node_type* n, MDB_link_type (&links)[64], int* count)
 {
-    const auto first = std::lower_bound(work->links.begin(), work->links.end(), road,
-                                        [](const MDB_road_link_ref_type& x, std::uint32_t r) { return x.road < r; });
-    if (first != work->links.end() && first->road == road) return;
+    MDB_node_query_type q;
+    q.id = id;
+    *count = 0;
+    if (MDB_node_read_core(slot, n, &q) != MDB_OK) return false;
+    return MDB_link_list_read(slot, nullptr, &q, n, 0, links, 64, count, nullptr, -1, -1, true) == MDB_OK;
+}
+
+// The road's first routing node (from its node data in NET); -1 when it has none.
+std::int32_t roadPosFirstNode(MDB_map_type* map, std::uint32_t road)
+{
+    MDB_ulnk_hdr_type rec;
+    MDB_road_nodes_type nodes;
+    if (road > 0x7FFFFFFFu || MDB_road_get(map, static_cast<std::int32_t>(road), &rec) != MDB_OK ||
+        MDB_road_node_data(map, &rec, &nodes) != MDB_OK || nodes.steps == 0 || nodes.first_node > 0x7FFFFFFFu)
+        return -1;
+    return static_cast<std::int32_t>(nodes.first_node);
+}
+
+// The far ends' positions: those of the nodes read, else read now (the near end's when the
+// far end cannot be read).
+void roadPosFarEnds(const MDB_rte_map_type* slot, const std::unordered_map<std::int32_t, MDB_position_type>& read,
+                    std::vector<MDB_road_link_ref_type>* links)
+{
+    for (MDB_road_link_ref_type& l : *links) {
+        const auto it = read.find(l.to);
+        if (it != read.end()) {
+            l.b = it->second;
+            continue;
+        }
+        MDB_node_type far;
+        MDB_node_query_type q;
+        q.id = l.to;
+        l.b = MDB_node_read_core(slot, &far, &q) == MDB_OK ? far.pos : l.a;
+    }
+}
+
+constexpr std::size_t kRoadPosRoadNodes = 65536;  // nodes of one road read at most
+
+// The links of a road: from its first routing node, every node its links on the road reach,
+// each node's links on the road in the order its list holds them, the nodes by id: the links
+// and the order a walk over all of the map's nodes in order meets them in.
+std::vector<MDB_road_link_ref_type> roadPosCollect(const MDB_rte_map_type* slot, std::uint32_t road)
+{
+    std::vector<MDB_road_link_ref_type> out;
+    const std::int32_t first = roadPosFirstNode(slot->map, road);
+    if (first < 0) return out;
+    std::unordered_map<std::int32_t, MDB_position_type> read;
+    std::unordered_set<std::int32_t> seen{first};
+    std::vector<std::int32_t> todo{first};
+    while (!todo.empty() && seen.size() <= kRoadPosRoadNodes) {
+        const std::int32_t id = todo.back();
+        todo.pop_back();
+        MDB_node_type n;
+        MDB_link_type links[64];
+        int count = 0;
+        if (!roadPosNodeLinks(slot, id, &n, links, &count)) continue;
+        read.emplace(id, n.pos);
+        for (int i = 0; i < count; ++i) {
+            if (links[i].target == 0xFFFFFFFFu || links[i].road != road) continue;
+            out.push_back(roadPosLinkRef(id, n, links[i]));
+            if (seen.insert(out.back().to).second) todo.push_back(out.back().to);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const MDB_road_link_ref_type& x, const MDB_road_link_ref_type& y) { return x.from < y.from; });
+    roadPosFarEnds(slot, read, &out);
+    return out;
+}
+
+// Classic node groups: the road's links at its routing nodes in the road's order (the road's
+// node walk), a node that repeats the one before it read once.
+std::vector<MDB_road_link_ref_type> roadPosCollectClassic(const MDB_rte_map_type* slot, std::uint32_t road)
+{
     MDB_road_links_type it;
     it.road = static_cast<std::int32_t>(road);
     std::vector<std::int32_t> nodes;
     std::int32_t node = -1;
-    for (int st = MDB_road_links_start(slot->map, &it, &node); st == MDB_OK && nodes.size() < 65536;
+    for (int st = MDB_road_links_start(slot->map, &it, &node); st == MDB_OK && nodes.size() < kRoadPosRoadNodes;
          st = MDB_road_links_next(slot->map, &it, &node))
         if (node >= 0 && (nodes.empty() || nodes.back() != node)) nodes.push_back(node);
     std::vector<MDB_road_link_ref_type> found;
     for (const std::int32_t id : nodes) {
         MDB_node_type n;
-        MDB_node_query_type q;
-        q.id = id;
-        if (MDB_node_read_core(slot, &n, &q) != MDB_OK) continue;
         MDB_link_type links[64];
         int count = 0;
-        if (MDB_link_list_read(slot, nullptr, &q, &n, 0, links, 64, &count, nullptr, -1, -1, true) != MDB_OK) continue;
-        for (int i = 0; i < count; ++i) {
-            if (links[i].target == 0xFFFFFFFFu || links[i].road != road) continue;
-            MDB_road_link_ref_type l;
-            l.from = id;
-            l.to = static_cast<std::int32_t>(links[i].target);
-            l.road = road;
-            l.flags = links[i].flags;
-            l.a = n.pos;
-            MDB_node_type far;
-            MDB_node_query_type fq;
-            fq.id = l.to;
-            l.b = MDB_node_read_core(slot, &far, &fq) == MDB_OK ? far.pos : n.pos;
-            found.push_back(l);
-        }
+        if (!roadPosNodeLinks(slot, id, &n, links, &count)) continue;
+        for (int i = 0; i < count; ++i)
+            if (links[i].target != 0xFFFFFFFFu && links[i].road == road) found.push_back(roadPosLinkRef(id, n, links[i]));
     }
-    work->links.insert(first, found.begin(), found.end());
+    roadPosFarEnds(slot, {}, &found);
+    return found;
+}
+
+// The road's links out of the whole map's index (classic node groups: read for the road and
+// added to it in the road's place).
+int roadPosIndexedLinks(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::uint32_t road, std::vector<MDB_road_link_ref_type>* out)
+{
+    if (int st = roadPosIndex(work, slot)) return st;
+    const auto byRoad = [](const MDB_road_link_ref_type& x, std::uint32_t r) { return x.road < r; };
+    auto first = std::lower_bound(work->links.begin(), work->links.end(), road, byRoad);
+    if (MDB_nod_classic(slot->map) && (first == work->links.end() || first->road != road)) {
+        const std::vector<MDB_road_link_ref_type> found = roadPosCollectClassic(slot, road);
+        first = work->links.insert(first, found.begin(), found.end());
+    }
+    auto last = first;
+    while (last != work->links.end() && last->road == road) ++last;
+    out->assign(first, last);
+    return MDB_OK;
+}
+
+constexpr std::size_t kRoadPosRoads = 4096;  // roads' links kept per map at most
+
+// The links of the road: read road by road and kept per map (unless the work record keeps
+// nothing), or out of the whole map's index when the work record asks for it.
+int roadPosRoadLinks(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::uint32_t road, const std::vector<MDB_road_link_ref_type>** out)
+{
+    MDB_road_index_type* own = roadPosEntry(work, slot->map, slot->map_id);
+    auto it = own->road_links.find(road);
+    if (it != own->road_links.end() && work->keep_lines && !work->map_index) {
+        *out = &it->second;
+        return MDB_OK;
+    }
+    if (!work->keep_lines || work->map_index || own->road_links.size() >= kRoadPosRoads) own->road_links.clear();
+    std::vector<MDB_road_link_ref_type>& links = own->road_links[road];
+    *out = &links;
+    if (work->map_index) return roadPosIndexedLinks(work, slot, road, &links);
+    if (MDB_nod_classic(slot->map)) {
+        links = roadPosCollectClassic(slot, road);
+        return MDB_OK;
+    }
+    // A road without node data (one of several pieces in the map, or no routing data at all)
+    // has its links found in the whole map's index.
+    if (roadPosFirstNode(slot->map, road) < 0) return roadPosIndexedLinks(work, slot, road, &links);
+    links = roadPosCollect(slot, road);
+    return MDB_OK;
 }
 
 // The link from a to b on the indexed map, read once.
@@ -316,16 +434,29 @@ std::uint32_t roadPosKind(std::uint16_t type)
     }
 }
 
-// Whether a road has links in the map's link index, when the work record holds that map's
-// index (a road without routing data, such as a footway that carries house numbers, has none);
-// true when it holds no index to tell.
-bool roadPosRouted(const MDB_line_work_type* work, const MDB_map_type* map, std::int32_t road)
+// Whether a road has links in the map MDB_find_road_pos searches (a road without routing data,
+// such as a footway that carries house numbers, has none): whether its first routing node has
+// a link on it, as its links are read from there; true outside that search.
+bool roadPosRouted(MDB_line_work_type* work, const MDB_map_type* map, std::int32_t road)
 {
-    if (!work || work->indexed != map || map->map_id != work->indexed_id || MDB_nod_classic(map))
-        return true;
-    const auto at = std::lower_bound(work->links.begin(), work->links.end(), static_cast<std::uint32_t>(road),
-                                     [](const MDB_road_link_ref_type& x, std::uint32_t r) { return x.road < r; });
-    return at != work->links.end() && at->road == static_cast<std::uint32_t>(road);
+    const MDB_rte_map_type* slot = work ? work->finding : nullptr;
+    if (!slot || slot->map != map || MDB_nod_classic(map)) return true;
+    const std::uint32_t r = static_cast<std::uint32_t>(road);
+    const std::int32_t first = work->map_index ? -1 : roadPosFirstNode(slot->map, r);
+    if (first < 0) {
+        // A failed index leaves the answer to the road position, which reports the failure.
+        if (roadPosIndex(work, slot) != MDB_OK) return true;
+        const auto at = std::lower_bound(work->links.begin(), work->links.end(), r,
+                                         [](const MDB_road_link_ref_type& x, std::uint32_t v) { return x.road < v; });
+        return at != work->links.end() && at->road == r;
+    }
+    MDB_node_type n;
+    MDB_link_type links[64];
+    int count = 0;
+    if (!roadPosNodeLinks(slot, first, &n, links, &count)) return false;
+    for (int i = 0; i < count; ++i)
+        if (links[i].target != 0xFFFFFFFFu && links[i].road == r) return true;
+    return false;
 }
 
 // Whether the line type flags admit a line of the type.
@@ -592,14 +723,11 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
     pos->label = candidate->label;
     pos->point = candidate->seg_index;
     pos->candidate_distance = candidate->distance;
-    if (int st = roadPosIndex(work, slot)) return st;
-    if (MDB_nod_classic(slot->map)) roadPosAddRoad(work, slot, static_cast<std::uint32_t>(candidate->net_road));
-    const std::uint32_t road = static_cast<std::uint32_t>(candidate->net_road);
-    const auto first = std::lower_bound(work->links.begin(), work->links.end(), road,
-                                        [](const MDB_road_link_ref_type& x, std::uint32_t r) { return x.road < r; });
+    const std::vector<MDB_road_link_ref_type>* roadLinks = nullptr;
+    if (int st = roadPosRoadLinks(work, slot, static_cast<std::uint32_t>(candidate->net_road), &roadLinks)) return st;
     std::vector<const MDB_road_link_ref_type*> links;
-    for (auto it = first; it != work->links.end() && it->road == road; ++it)
-        if (it->flags & MDB_LINK_DIRECTION) links.push_back(&*it);
+    for (const MDB_road_link_ref_type& l : *roadLinks)
+        if (l.flags & MDB_LINK_DIRECTION) links.push_back(&l);
     if (links.empty()) return MDB_NOT_FOUND;
 
     // The point on the road's shape and the link whose stretch of the shape holds it; without
@@ -759,8 +887,10 @@ int MDB_find_road_pos(const MDB_rte_map_type* slot, const MDB_road_query_type* q
         cands[0] = *query->candidate;
         count = 1;
     } else {
-        // With the map's link index at hand the lines of roads without links are passed over.
-        if (int st = roadPosIndex(work, slot)) return st;
+        // The lines of roads without links are passed over.
+        if (work->map_index)
+            if (int st = roadPosIndex(work, slot)) return st;
+        RoadPosFinding_t finding(work, slot);
         if (int st = MDB_find_road_lines(slot->map, query, work, line_types, cands, 4, &count)) return st;
     }
     if (count >= 2 && query->preferred_road != 0 && query->preferred_road != -1) {
@@ -873,4 +1003,215 @@ int MDB_road_pos_part(MDB_line_work_type* work, const MDB_rte_map_type* slot, st
     *part = own->part_of[static_cast<std::size_t>(it - own->part_nodes.begin())];
     *open = own->part_open[*part] != 0;
     return MDB_OK;
+}
+
+namespace {
+
+// What a walk over a node's part of the map's graph found: the other node, a boundary node (or
+// one that cannot be read: it may lead anywhere), the part's end, or no answer (past the
+// budget, or a node the whole map's index may see otherwise).
+enum class RoadPosReach_t { joined, open, closed, unknown };
+
+// A near-distance for the walk's order: latitude and scaled longitude differences added.
+std::uint32_t roadPosNear(const MDB_position_type& a, const MDB_position_type& b, std::int64_t cosine)
+{
+    const std::int64_t dlat = std::llabs(std::int64_t{a.lat} - b.lat);
+    const std::int64_t dlon = std::llabs(std::int64_t{a.lon} - b.lon) * cosine >> 31;
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(dlat + dlon, 0xFFFFFFFF));
+}
+
+// How far a position lies from the map's edge (semicircle units, 0 outside).
+std::uint32_t roadPosToEdge(const MDB_box_type& box, const MDB_position_type& p, std::int64_t cosine)
+{
+    const std::int64_t d[4] = {std::int64_t{box.north} - p.lat, std::int64_t{p.lat} - box.south,
+                               (std::int64_t{box.east} - p.lon) * cosine >> 31, (std::int64_t{p.lon} - box.west) * cosine >> 31};
+    const std::int64_t m = std::max<std::int64_t>(0, *std::min_element(d, d + 4));
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(m, 0xFFFFFFFF));
+}
+
+constexpr std::uint32_t kRoadPosBoundaryPoints = 256;
+
+// Up to kRoadPosBoundaryPoints of the map's boundary nodes' positions, spread over its
+// boundary-node table (sorted by position), read once per map: where a walk for a boundary
+// node heads. Empty without a table.
+const std::vector<MDB_position_type>& roadPosBoundary(MDB_road_index_type* own, const MDB_map_type* map)
+{
+    if (own->has_boundary) return own->boundary;
+    own->has_boundary = true;
+    const MDB_nod_info_type& nod = map->nod;
+    const std::uint32_t size = nod.boundary_rec_size;
+    if (size < 6) return own->boundary;
+    const std::uint32_t count = nod.boundary_length / size;
+    const std::uint32_t step = std::max<std::uint32_t>(1, (count + kRoadPosBoundaryPoints - 1) / kRoadPosBoundaryPoints);
+    for (std::uint32_t i = 0; i < count; i += step) {
+        std::uint8_t b[6];
+        if (MDB_nod_read(map, std::uint64_t{nod.boundary_offset} + std::uint64_t{i} * size, b, 6) != MDB_OK) break;
+        // Longitude then latitude, 24-bit map units each.
+        own->boundary.push_back({static_cast<std::int32_t>(MDB_le24(b + 3) << 8), static_cast<std::int32_t>(MDB_le24(b) << 8)});
+    }
+    return own->boundary;
+}
+
+// Whether the node has a link with a target (then the whole map's index holds it).
+bool roadPosLinked(const MDB_rte_map_type* slot, std::int32_t node)
+{
+    MDB_node_type n;
+    MDB_link_type links[64];
+    int count = 0;
+    if (!roadPosNodeLinks(slot, node, &n, links, &count)) return false;
+    for (int i = 0; i < count; ++i)
+        if (links[i].target != 0xFFFFFFFFu) return true;
+    return false;
+}
+
+constexpr std::size_t kRoadPosOpenNodes = 1u << 16;  // nodes of open parts kept per map at most
+
+// A walk over a node's part: the nodes met are queued by how near their estimated positions
+// (along their links from the node that met them) lie to the other node or to a boundary
+// node, and read when their turn comes. Nodes of parts found open before end it at once.
+struct RoadPosWalk_t {
+    const MDB_rte_map_type* slot;
+    std::int32_t other;                               // -1 none
+    MDB_position_type toward;                         // the other node's position
+    std::uint32_t budget;
+    const std::vector<MDB_position_type>* boundary;  // heading for these, else the map's edge
+    std::unordered_set<std::int32_t>* known;          // nodes of open parts
+    std::uint64_t ids = 0;  // node ids of the map: the index reads no larger one
+    std::unordered_set<std::int32_t> seen;
+    struct Entry_t {
+        std::uint32_t near;
+        std::int32_t id;
+        bool operator>(const Entry_t& e) const { return near != e.near ? near > e.near : id > e.id; }
+    };
+    std::priority_queue<Entry_t, std::vector<Entry_t>, std::greater<Entry_t>> next;
+
+    std::uint32_t nearness(const MDB_position_type& p) const
+    {
+        const std::int64_t cosine = roadPosCosine(p.lat);
+        std::uint32_t near = boundary->empty() ? roadPosToEdge(slot->map->box, p, cosine) : 0xFFFFFFFFu;
+        for (const MDB_position_type& b : *boundary) near = std::min(near, roadPosNear(p, b, cosine));
+        return other < 0 ? near : std::min(near, roadPosNear(p, toward, cosine));
+    }
+
+    // Where a link leads: its length (metres) along its heading from the node.
+    static MDB_position_type along(const MDB_position_type& from, const MDB_link_type& link)
+    {
+        const double angle = link.heading * (3.14159265358979 / 128);
+        const double units = link.length * 107.0;
+        const double cosine = std::max(0.01, std::cos(from.lat * (3.14159265358979 / 2147483648.0)));
+        return {static_cast<std::int32_t>(std::clamp(from.lat + units * std::cos(angle), -2147483647.0, 2147483647.0)),
+                static_cast<std::int32_t>(std::clamp(from.lon + units * std::sin(angle) / cosine, -2147483647.0, 2147483647.0))};
+    }
+
+    // The node's turn: open for a boundary node or one that cannot be read (it may lead
+    // anywhere); unknown where the index would read none of its links (beyond the map's ids,
+    // or a list that cannot be read: another node's links may still join it); else its links
+    // queue their far ends, joined when one is the other node.
+    RoadPosReach_t visit(std::int32_t id)
+    {
+        MDB_node_type n;
+        MDB_node_query_type q;
+        q.id = id;
+        if (MDB_node_read_core(slot, &n, &q) != MDB_OK || (n.flags & MDB_NODE_BOUNDARY)) return RoadPosReach_t::open;
+        MDB_link_type links[64];
+        int count = 0;
+        if (id < 0 || static_cast<std::uint64_t>(id) >= ids ||
+            MDB_link_list_read(slot, nullptr, &q, &n, 0, links, 64, &count, nullptr, -1, -1, true) != MDB_OK)
+            return RoadPosReach_t::unknown;
+        for (int i = 0; i < count; ++i) {
+            if (links[i].target == 0xFFFFFFFFu) continue;
+            const std::int32_t to = static_cast<std::int32_t>(links[i].target);
+            if (to == other) return RoadPosReach_t::joined;
+            if (known->count(to)) return RoadPosReach_t::open;
+            if (seen.insert(to).second) next.push({nearness(along(n.pos, links[i])), to});
+        }
+        return RoadPosReach_t::closed;
+    }
+
+    RoadPosReach_t run(std::int32_t start)
+    {
+        ids = std::uint64_t{slot->map->nod.node_length} >> (slot->map->nod.node_shift & 31);
+        // The index holds the first node when it has a link.
+        if (!roadPosLinked(slot, start)) return RoadPosReach_t::unknown;
+        if (known->count(start)) return RoadPosReach_t::open;
+        seen.insert(start);
+        next.push({0, start});
+        while (!next.empty()) {
+            const std::int32_t id = next.top().id;
+            next.pop();
+            const RoadPosReach_t r = visit(id);
+            if (r != RoadPosReach_t::closed) return r;
+            if (seen.size() > budget) return RoadPosReach_t::unknown;
+        }
+        return RoadPosReach_t::closed;
+    }
+
+    // The nodes met lie in the part: when it is open, later walks that meet one end there.
+    void keep(RoadPosReach_t r)
+    {
+        if (r != RoadPosReach_t::open) return;
+        if (known->size() + seen.size() > kRoadPosOpenNodes) known->clear();
+        known->insert(seen.begin(), seen.end());
+    }
+};
+
+RoadPosReach_t roadPosReach(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::int32_t node, std::int32_t other,
+                            std::uint32_t budget)
+{
+    MDB_road_index_type* own = roadPosEntry(work, slot->map, slot->map_id);
+    RoadPosWalk_t walk{slot, other, {0, 0}, budget, &roadPosBoundary(own, slot->map), &own->open_nodes, 0, {}, {}};
+    if (other >= 0) {
+        MDB_node_type n;
+        MDB_node_query_type q;
+        q.id = other;
+        if (MDB_node_read_core(slot, &n, &q) != MDB_OK) return RoadPosReach_t::unknown;
+        walk.toward = n.pos;
+    }
+    const RoadPosReach_t r = walk.run(node);
+    walk.keep(r);
+    return r;
+}
+
+// The answer from the parts of the whole maps' indexes.
+int roadPosApartByParts(MDB_line_work_type* work[2], const MDB_rte_map_type* slot[2], const std::int32_t node[2], bool* apart)
+{
+    std::uint32_t part[2] = {};
+    bool open[2] = {};
+    for (int k = 0; k < 2; ++k)
+        if (int st = MDB_road_pos_part(work[k], slot[k], node[k], &part[k], &open[k])) return st;
+    *apart = !(slot[0] == slot[1] && part[0] == part[1]) && (!open[0] || !open[1]);
+    return MDB_OK;
+}
+
+} // namespace
+
+int MDB_road_pos_apart(MDB_line_work_type* work[2], const MDB_rte_map_type* slot[2], const MDB_road_pos_type* pos[2],
+                       bool* apart, std::uint32_t budget)
+{
+    if (!apart) return MDB_BAD_DATA;
+    *apart = false;
+    std::int32_t node[2];
+    for (int k = 0; k < 2; ++k) {
+        if (!work[k] || !slot[k] || !slot[k]->map || !pos[k]) return MDB_BAD_DATA;
+        node[k] = pos[k]->node_a >= 0 ? pos[k]->node_a : pos[k]->node_b;
+        if (node[k] < 0 || MDB_nod_classic(slot[k]->map)) return MDB_NOT_FOUND;
+    }
+    const bool same = slot[0] == slot[1];
+    // The first node's part: one that meets the other node joins them; one that ends first
+    // parts them (when the other node is one the index holds); an open one leaves the answer
+    // to the second node's part.
+    RoadPosReach_t r = roadPosReach(work[0], slot[0], node[0], same ? node[1] : -1, budget);
+    if (r == RoadPosReach_t::joined) return MDB_OK;
+    if (r == RoadPosReach_t::closed && roadPosLinked(slot[1], node[1])) {
+        *apart = true;
+        return MDB_OK;
+    }
+    if (r == RoadPosReach_t::open) {
+        r = roadPosReach(work[1], slot[1], node[1], same ? node[0] : -1, budget);
+        if (r != RoadPosReach_t::unknown) {
+            *apart = r == RoadPosReach_t::closed;
+            return MDB_OK;
+        }
+    }
+    return roadPosApartByParts(work, slot, node, apart);
 }
