@@ -37,12 +37,24 @@ std::uint32_t roadPosDist(const MDB_position_type& a, const MDB_position_type& b
                                 static_cast<std::int32_t>(std::int64_t{a.lat} - b.lat), cosine);
 }
 
-// Marks the map MDB_find_road_pos searches in the work record while it runs.
+// The kept record of the map, when the work record has one.
+MDB_road_index_type* roadPosKept(MDB_line_work_type* work, const MDB_map_type* map, std::uint32_t map_id)
+{
+    for (MDB_road_index_type& e : work->kept)
+        if (e.map == map && e.map_id == map_id) return &e;
+    return nullptr;
+}
+
+// Marks the map MDB_find_road_pos searches in its kept record while it runs (the record is
+// found again at the end: the work record's kept records may move meanwhile).
 struct RoadPosFinding_t {
     MDB_line_work_type* work;
-    const MDB_rte_map_type* before;
-    RoadPosFinding_t(MDB_line_work_type* w, const MDB_rte_map_type* slot) : work(w), before(w->finding) { w->finding = slot; }
-    ~RoadPosFinding_t() { work->finding = before; }
+    const MDB_rte_map_type* slot;
+    RoadPosFinding_t(MDB_line_work_type* w, const MDB_rte_map_type* s);
+    ~RoadPosFinding_t()
+    {
+        if (MDB_road_index_type* own = roadPosKept(work, slot->map, slot->map_id)) own->finding = nullptr;
+    }
     RoadPosFinding_t(const RoadPosFinding_t&) = delete;
     RoadPosFinding_t& operator=(const RoadPosFinding_t&) = delete;
 };
@@ -158,6 +170,11 @@ MDB_road_index_type* roadPosEntry(MDB_line_work_type* work, const MDB_map_type* 
     }
     found->used = now;
     return found;
+}
+
+RoadPosFinding_t::RoadPosFinding_t(MDB_line_work_type* w, const MDB_rte_map_type* s) : work(w), slot(s)
+{
+    roadPosEntry(work, slot->map, slot->map_id)->finding = slot;
 }
 
 // Indexes every link of the slot's map: the nodes of each routing record in order, then every
@@ -439,8 +456,9 @@ std::uint32_t roadPosKind(std::uint16_t type)
 // a link on it, as its links are read from there; true outside that search.
 bool roadPosRouted(MDB_line_work_type* work, const MDB_map_type* map, std::int32_t road)
 {
-    const MDB_rte_map_type* slot = work ? work->finding : nullptr;
-    if (!slot || slot->map != map || MDB_nod_classic(map)) return true;
+    const MDB_road_index_type* own = work ? roadPosKept(work, map, map->map_id) : nullptr;
+    const MDB_rte_map_type* slot = own ? own->finding : nullptr;
+    if (!slot || MDB_nod_classic(map)) return true;
     const std::uint32_t r = static_cast<std::uint32_t>(road);
     const std::int32_t first = work->map_index ? -1 : roadPosFirstNode(slot->map, r);
     if (first < 0) {

@@ -110,6 +110,7 @@ struct MDB_road_index_type {
     bool has_boundary = false;
     std::vector<MDB_position_type> boundary;
     std::unordered_set<std::int32_t> open_nodes;  // nodes found in parts that hold a boundary node
+    const MDB_rte_map_type* finding = nullptr;     // its slot while MDB_find_road_pos searches it
     // The parts of the map's graph that links join (made the first time they are asked for):
     // the map's node ids in order, each one's part, and per part whether it holds a boundary
     // node (where it may go on in another map).
@@ -139,7 +140,6 @@ struct MDB_line_work_type {
     // true: road positions take their roads' links from the whole map's index, as a check on
     // reading them road by road (the same links in the same order)
     bool map_index = false;
-    const MDB_rte_map_type* finding = nullptr;  // the map MDB_find_road_pos searches, while it runs
     std::vector<MDB_road_link_ref_type> links;
     std::vector<MDB_road_index_type> kept;
 };
