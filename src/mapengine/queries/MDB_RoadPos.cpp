@@ -453,10 +453,11 @@ std::uint32_t roadPosKind(std::uint16_t type)
 
 // Whether a road has links in the map MDB_find_road_pos searches (a road without routing data,
 // such as a footway that carries house numbers, has none): whether its first routing node has
-// a link on it, as its links are read from there; true outside that search.
+// a link on it, as its links are read from there (kept per map), or, for a road without node
+// data, whether the whole map's index holds one; true outside that search.
 bool roadPosRouted(MDB_line_work_type* work, const MDB_map_type* map, std::int32_t road)
 {
-    const MDB_road_index_type* own = work ? roadPosKept(work, map, map->map_id) : nullptr;
+    MDB_road_index_type* own = work ? roadPosKept(work, map, map->map_id) : nullptr;
     const MDB_rte_map_type* slot = own ? own->finding : nullptr;
     if (!slot || MDB_nod_classic(map)) return true;
     const std::uint32_t r = static_cast<std::uint32_t>(road);
@@ -468,13 +469,19 @@ bool roadPosRouted(MDB_line_work_type* work, const MDB_map_type* map, std::int32
                                          [](const MDB_road_link_ref_type& x, std::uint32_t v) { return x.road < v; });
         return at != work->links.end() && at->road == r;
     }
+    const auto known = own->routed.find(r);
+    if (known != own->routed.end()) return known->second;
     MDB_node_type n;
     MDB_link_type links[64];
     int count = 0;
-    if (!roadPosNodeLinks(slot, first, &n, links, &count)) return false;
-    for (int i = 0; i < count; ++i)
-        if (links[i].target != 0xFFFFFFFFu && links[i].road == r) return true;
-    return false;
+    bool routed = false;
+    if (roadPosNodeLinks(slot, first, &n, links, &count))
+        for (int i = 0; i < count && !routed; ++i) routed = links[i].target != 0xFFFFFFFFu && links[i].road == r;
+    if (work->keep_lines) {
+        if (own->routed.size() >= kRoadPosRoads) own->routed.clear();
+        own->routed.emplace(r, routed);
+    }
+    return routed;
 }
 
 // Whether the line type flags admit a line of the type.
@@ -1038,15 +1045,6 @@ std::uint32_t roadPosNear(const MDB_position_type& a, const MDB_position_type& b
     return static_cast<std::uint32_t>(std::min<std::int64_t>(dlat + dlon, 0xFFFFFFFF));
 }
 
-// How far a position lies from the map's edge (semicircle units, 0 outside).
-std::uint32_t roadPosToEdge(const MDB_box_type& box, const MDB_position_type& p, std::int64_t cosine)
-{
-    const std::int64_t d[4] = {std::int64_t{box.north} - p.lat, std::int64_t{p.lat} - box.south,
-                               (std::int64_t{box.east} - p.lon) * cosine >> 31, (std::int64_t{p.lon} - box.west) * cosine >> 31};
-    const std::int64_t m = std::max<std::int64_t>(0, *std::min_element(d, d + 4));
-    return static_cast<std::uint32_t>(std::min<std::int64_t>(m, 0xFFFFFFFF));
-}
-
 constexpr std::uint32_t kRoadPosBoundaryPoints = 256;
 
 // Up to kRoadPosBoundaryPoints of the map's boundary nodes' positions, spread over its
@@ -1082,20 +1080,47 @@ bool roadPosLinked(const MDB_rte_map_type* slot, std::int32_t node)
     return false;
 }
 
-constexpr std::size_t kRoadPosOpenNodes = 1u << 16;  // nodes of open parts kept per map at most
+constexpr std::size_t kRoadPosMemoNodes = 1u << 16;  // nodes a map's parts memo holds at most
+constexpr std::uint32_t kRoadPosNoGroup = 0xFFFFFFFFu;
+
+std::uint32_t roadPosFind(MDB_road_parts_memo_type& memo, std::uint32_t g)
+{
+    while (memo.up[g] != g) g = memo.up[g] = memo.up[memo.up[g]];
+    return g;
+}
+
+// The root group of a node in the memo; kRoadPosNoGroup for a node it does not hold.
+std::uint32_t roadPosRoot(MDB_road_parts_memo_type& memo, std::int32_t node)
+{
+    const auto it = memo.group.find(node);
+    return it == memo.group.end() ? kRoadPosNoGroup : roadPosFind(memo, it->second);
+}
+
+void roadPosUnite(MDB_road_parts_memo_type& memo, std::uint32_t a, std::uint32_t b)
+{
+    a = roadPosFind(memo, a);
+    b = roadPosFind(memo, b);
+    if (a == b) return;
+    const std::uint32_t lo = std::min(a, b), hi = std::max(a, b);
+    memo.up[hi] = lo;
+    memo.open[lo] = memo.open[lo] | memo.open[hi];
+}
 
 // A walk over a node's part: the nodes met are queued by how near their estimated positions
 // (along their links from the node that met them) lie to the other node or to a boundary
-// node, and read when their turn comes. Nodes of parts found open before end it at once.
+// node, and read when their turn comes. A node the memo holds in an open part, or in the
+// other node's part, answers at once.
 struct RoadPosWalk_t {
     const MDB_rte_map_type* slot;
     std::int32_t other;                               // -1 none
     MDB_position_type toward;                         // the other node's position
     std::uint32_t budget;
-    const std::vector<MDB_position_type>* boundary;  // heading for these, else the map's edge
-    std::unordered_set<std::int32_t>* known;          // nodes of open parts
+    const std::vector<MDB_position_type>* boundary;  // heading for these and the other node
+    MDB_road_parts_memo_type* memo;
+    std::uint32_t otherRoot = kRoadPosNoGroup;
     std::uint64_t ids = 0;  // node ids of the map: the index reads no larger one
     std::unordered_set<std::int32_t> seen;
+    std::vector<std::uint32_t> roots;  // groups of the memo met
     struct Entry_t {
         std::uint32_t near;
         std::int32_t id;
@@ -1103,12 +1128,18 @@ struct RoadPosWalk_t {
     };
     std::priority_queue<Entry_t, std::vector<Entry_t>, std::greater<Entry_t>> next;
 
+    RoadPosWalk_t(const MDB_rte_map_type* s, std::int32_t o, std::uint32_t b, const std::vector<MDB_position_type>* to,
+                  MDB_road_parts_memo_type* m)
+        : slot(s), other(o), toward{0, 0}, budget(b), boundary(to), memo(m)
+    {
+    }
+
     std::uint32_t nearness(const MDB_position_type& p) const
     {
         const std::int64_t cosine = roadPosCosine(p.lat);
-        std::uint32_t near = boundary->empty() ? roadPosToEdge(slot->map->box, p, cosine) : 0xFFFFFFFFu;
+        std::uint32_t near = other < 0 ? 0xFFFFFFFFu : roadPosNear(p, toward, cosine);
         for (const MDB_position_type& b : *boundary) near = std::min(near, roadPosNear(p, b, cosine));
-        return other < 0 ? near : std::min(near, roadPosNear(p, toward, cosine));
+        return near;
     }
 
     // Where a link leads: its length (metres) along its heading from the node.
@@ -1119,6 +1150,17 @@ struct RoadPosWalk_t {
         const double cosine = std::max(0.01, std::cos(from.lat * (3.14159265358979 / 2147483648.0)));
         return {static_cast<std::int32_t>(std::clamp(from.lat + units * std::cos(angle), -2147483647.0, 2147483647.0)),
                 static_cast<std::int32_t>(std::clamp(from.lon + units * std::sin(angle) / cosine, -2147483647.0, 2147483647.0))};
+    }
+
+    // What the memo knows of a node met: its part open or the other node's (closed: nothing).
+    RoadPosReach_t recall(std::int32_t id)
+    {
+        const std::uint32_t root = roadPosRoot(*memo, id);
+        if (root == kRoadPosNoGroup) return RoadPosReach_t::closed;
+        if (memo->open[root]) return RoadPosReach_t::open;
+        if (root == otherRoot) return RoadPosReach_t::joined;
+        roots.push_back(root);
+        return RoadPosReach_t::closed;
     }
 
     // The node's turn: open for a boundary node or one that cannot be read (it may lead
@@ -1140,8 +1182,9 @@ struct RoadPosWalk_t {
             if (links[i].target == 0xFFFFFFFFu) continue;
             const std::int32_t to = static_cast<std::int32_t>(links[i].target);
             if (to == other) return RoadPosReach_t::joined;
-            if (known->count(to)) return RoadPosReach_t::open;
-            if (seen.insert(to).second) next.push({nearness(along(n.pos, links[i])), to});
+            if (!seen.insert(to).second) continue;
+            if (const RoadPosReach_t r = recall(to); r != RoadPosReach_t::closed) return r;
+            next.push({nearness(along(n.pos, links[i])), to});
         }
         return RoadPosReach_t::closed;
     }
@@ -1151,8 +1194,9 @@ struct RoadPosWalk_t {
         ids = std::uint64_t{slot->map->nod.node_length} >> (slot->map->nod.node_shift & 31);
         // The index holds the first node when it has a link.
         if (!roadPosLinked(slot, start)) return RoadPosReach_t::unknown;
-        if (known->count(start)) return RoadPosReach_t::open;
+        if (other >= 0) otherRoot = roadPosRoot(*memo, other);
         seen.insert(start);
+        if (const RoadPosReach_t r = recall(start); r != RoadPosReach_t::closed) return r;
         next.push({0, start});
         while (!next.empty()) {
             const std::int32_t id = next.top().id;
@@ -1164,12 +1208,24 @@ struct RoadPosWalk_t {
         return RoadPosReach_t::closed;
     }
 
-    // The nodes met lie in the part: when it is open, later walks that meet one end there.
+    // An open or joined part: the nodes met (and the other node) form one group with the
+    // groups met, open when the part is.
     void keep(RoadPosReach_t r)
     {
-        if (r != RoadPosReach_t::open) return;
-        if (known->size() + seen.size() > kRoadPosOpenNodes) known->clear();
-        known->insert(seen.begin(), seen.end());
+        if (r != RoadPosReach_t::open && r != RoadPosReach_t::joined) return;
+        if (memo->group.size() + seen.size() + 1 > kRoadPosMemoNodes) {
+            *memo = MDB_road_parts_memo_type{};
+            roots.clear();
+        }
+        const std::uint32_t g = static_cast<std::uint32_t>(memo->up.size());
+        memo->up.push_back(g);
+        memo->open.push_back(r == RoadPosReach_t::open ? 1 : 0);
+        for (const std::int32_t id : seen) memo->group.emplace(id, g);
+        if (r == RoadPosReach_t::joined) {
+            memo->group.emplace(other, g);
+            roots.push_back(roadPosRoot(*memo, other));
+        }
+        for (const std::uint32_t root : roots) roadPosUnite(*memo, root, g);
     }
 };
 
@@ -1177,7 +1233,7 @@ RoadPosReach_t roadPosReach(MDB_line_work_type* work, const MDB_rte_map_type* sl
                             std::uint32_t budget)
 {
     MDB_road_index_type* own = roadPosEntry(work, slot->map, slot->map_id);
-    RoadPosWalk_t walk{slot, other, {0, 0}, budget, &roadPosBoundary(own, slot->map), &own->open_nodes, 0, {}, {}};
+    RoadPosWalk_t walk(slot, other, budget, &roadPosBoundary(own, slot->map), &own->parts_memo);
     if (other >= 0) {
         MDB_node_type n;
         MDB_node_query_type q;
@@ -1215,19 +1271,24 @@ int MDB_road_pos_apart(MDB_line_work_type* work[2], const MDB_rte_map_type* slot
         if (node[k] < 0 || MDB_nod_classic(slot[k]->map)) return MDB_NOT_FOUND;
     }
     const bool same = slot[0] == slot[1];
-    // The first node's part: one that meets the other node joins them; one that ends first
-    // parts them (when the other node is one the index holds); an open one leaves the answer
-    // to the second node's part.
-    RoadPosReach_t r = roadPosReach(work[0], slot[0], node[0], same ? node[1] : -1, budget);
-    if (r == RoadPosReach_t::joined) return MDB_OK;
-    if (r == RoadPosReach_t::closed && roadPosLinked(slot[1], node[1])) {
+    // Parts a walk could not tell are kept from the whole map's index.
+    const MDB_road_index_type* kept[2] = {roadPosKept(work[0], slot[0]->map, slot[0]->map_id),
+                                          roadPosKept(work[1], slot[1]->map, slot[1]->map_id)};
+    if (kept[0] && kept[0]->has_parts && kept[1] && kept[1]->has_parts) return roadPosApartByParts(work, slot, node, apart);
+    // A part that meets the other node joins them; one that ends first parts them (when the
+    // other node is one the index holds); with both parts open they may join in other maps.
+    RoadPosReach_t r[2];
+    r[0] = roadPosReach(work[0], slot[0], node[0], same ? node[1] : -1, budget);
+    if (r[0] == RoadPosReach_t::joined) return MDB_OK;
+    if (r[0] == RoadPosReach_t::closed && roadPosLinked(slot[1], node[1])) {
         *apart = true;
         return MDB_OK;
     }
-    if (r == RoadPosReach_t::open) {
-        r = roadPosReach(work[1], slot[1], node[1], same ? node[0] : -1, budget);
-        if (r != RoadPosReach_t::unknown) {
-            *apart = r == RoadPosReach_t::closed;
+    if (r[0] != RoadPosReach_t::closed) {
+        r[1] = roadPosReach(work[1], slot[1], node[1], same ? node[0] : -1, budget);
+        if (r[1] == RoadPosReach_t::joined || (r[1] == RoadPosReach_t::open && r[0] == RoadPosReach_t::open)) return MDB_OK;
+        if (r[1] == RoadPosReach_t::closed && roadPosLinked(slot[0], node[0])) {
+            *apart = true;
             return MDB_OK;
         }
     }

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 // Road position flag bits.
@@ -93,6 +92,15 @@ struct MDB_road_shape_type {
     std::vector<std::uint16_t> point;
 };
 
+// What walks over a map's graph found out (MDB_road_pos_apart): nodes known to share a part of
+// the graph, by group (groups merged where a walk met both), and per group whether its part
+// holds a boundary node.
+struct MDB_road_parts_memo_type {
+    std::unordered_map<std::int32_t, std::uint32_t> group;  // node -> group
+    std::vector<std::uint32_t> up;                          // per group: a group of the same part
+    std::vector<std::uint8_t> open;                         // per root group
+};
+
 // What the road finder keeps of one map: its link index while another map is the indexed one,
 // the lines its nearest-line searches read, the links read for its road positions (by the two
 // node ids), the shapes of the roads it placed positions on and the links of the roads its
@@ -106,10 +114,11 @@ struct MDB_road_index_type {
     std::unordered_map<std::uint64_t, MDB_road_link_read_type> between;
     std::unordered_map<std::uint32_t, MDB_road_shape_type> shapes;
     std::unordered_map<std::uint32_t, std::vector<MDB_road_link_ref_type>> road_links;
+    std::unordered_map<std::uint32_t, bool> routed;  // whether a road has links
     // Positions of some of its boundary nodes, where walks over its graph head (read once).
     bool has_boundary = false;
     std::vector<MDB_position_type> boundary;
-    std::unordered_set<std::int32_t> open_nodes;  // nodes found in parts that hold a boundary node
+    MDB_road_parts_memo_type parts_memo;
     const MDB_rte_map_type* finding = nullptr;     // its slot while MDB_find_road_pos searches it
     // The parts of the map's graph that links join (made the first time they are asked for):
     // the map's node ids in order, each one's part, and per part whether it holds a boundary
