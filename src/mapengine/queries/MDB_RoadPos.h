@@ -103,8 +103,9 @@ struct MDB_road_parts_memo_type {
 
 // What the road finder keeps of one map: its link index while another map is the indexed one,
 // the lines its nearest-line searches read, the links read for its road positions (by the two
-// node ids), the shapes of the roads it placed positions on and the links of the roads its
-// candidates lay on (both by NET offset).
+// node ids), the shapes of the roads it placed positions on, the links of the roads its
+// candidates lay on and whether a candidate's road has links (by NET offset; 4,096 roads each
+// at most), and what the island check's walks found out.
 struct MDB_road_index_type {
     const MDB_map_type* map = nullptr;
     std::uint32_t map_id = 0;
@@ -134,8 +135,9 @@ struct MDB_road_index_type {
 // recently used given up; the lines of 8 at most): the lines and links read, so that later
 // searches near the same places decode nothing. A road position reads only the links of its
 // candidate's road (from the road's first routing node along the road); the links of a whole
-// map are indexed only when the parts of its graph are asked for and a bounded walk from the
-// nodes cannot tell them (see MDB_road_pos_apart): the links of the map it indexed last (found
+// map are indexed only for a road without node data, or when the parts of its graph are asked
+// for and a bounded walk from the nodes cannot tell them (see MDB_road_pos_apart): the links of
+// the map it indexed last (found
 // by reading the nodes of every routing record in order and every node their links reach;
 // sorted by road, each road's links in that order), the other maps' indexes kept with them.
 // The route calculation carves one per map from its work buffer: the record keeps its size, so
