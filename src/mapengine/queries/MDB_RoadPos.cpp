@@ -1035,7 +1035,7 @@ namespace {
 // What a walk over a node's part of the map's graph found: the other node, a boundary node (or
 // one that cannot be read: it may lead anywhere), the part's end, or no answer (past the
 // budget, or a node the whole map's index may see otherwise).
-enum class RoadPosReach_t { joined, open, closed, unknown };
+enum class RoadPosReach_t { joined, open, closed, unknown, going };
 
 // A near-distance for the walk's order: latitude and scaled longitude differences added.
 std::uint32_t roadPosNear(const MDB_position_type& a, const MDB_position_type& b, std::int64_t cosine)
@@ -1118,6 +1118,7 @@ struct RoadPosWalk_t {
     const std::vector<MDB_position_type>* boundary;  // heading for these and the other node
     MDB_road_parts_memo_type* memo;
     std::uint32_t otherRoot = kRoadPosNoGroup;
+    std::uint32_t generation = 0;  // the memo's when the walk began
     std::uint64_t ids = 0;  // node ids of the map: the index reads no larger one
     std::unordered_set<std::int32_t> seen;
     std::vector<std::uint32_t> roots;  // groups of the memo met
@@ -1156,11 +1157,11 @@ struct RoadPosWalk_t {
     RoadPosReach_t recall(std::int32_t id)
     {
         const std::uint32_t root = roadPosRoot(*memo, id);
-        if (root == kRoadPosNoGroup) return RoadPosReach_t::closed;
+        if (root == kRoadPosNoGroup) return RoadPosReach_t::going;
         if (memo->open[root]) return RoadPosReach_t::open;
         if (root == otherRoot) return RoadPosReach_t::joined;
         roots.push_back(root);
-        return RoadPosReach_t::closed;
+        return RoadPosReach_t::going;
     }
 
     // The node's turn: open for a boundary node or one that cannot be read (it may lead
@@ -1183,29 +1184,41 @@ struct RoadPosWalk_t {
             const std::int32_t to = static_cast<std::int32_t>(links[i].target);
             if (to == other) return RoadPosReach_t::joined;
             if (!seen.insert(to).second) continue;
-            if (const RoadPosReach_t r = recall(to); r != RoadPosReach_t::closed) return r;
+            if (const RoadPosReach_t r = recall(to); r != RoadPosReach_t::going) return r;
             next.push({nearness(along(n.pos, links[i])), to});
         }
-        return RoadPosReach_t::closed;
+        return RoadPosReach_t::going;
     }
 
-    RoadPosReach_t run(std::int32_t start)
+    // The walk's first node: going on, or the answer at once.
+    RoadPosReach_t begin(std::int32_t start)
     {
         ids = std::uint64_t{slot->map->nod.node_length} >> (slot->map->nod.node_shift & 31);
         // The index holds the first node when it has a link.
         if (!roadPosLinked(slot, start)) return RoadPosReach_t::unknown;
-        if (other >= 0) otherRoot = roadPosRoot(*memo, other);
-        seen.insert(start);
-        if (const RoadPosReach_t r = recall(start); r != RoadPosReach_t::closed) return r;
-        next.push({0, start});
-        while (!next.empty()) {
-            const std::int32_t id = next.top().id;
-            next.pop();
-            const RoadPosReach_t r = visit(id);
-            if (r != RoadPosReach_t::closed) return r;
-            if (seen.size() > budget) return RoadPosReach_t::unknown;
+        if (other >= 0) {
+            MDB_node_type n;
+            MDB_node_query_type q;
+            q.id = other;
+            if (MDB_node_read_core(slot, &n, &q) != MDB_OK) return RoadPosReach_t::unknown;
+            toward = n.pos;
+            otherRoot = roadPosRoot(*memo, other);
         }
-        return RoadPosReach_t::closed;
+        generation = memo->generation;
+        seen.insert(start);
+        if (const RoadPosReach_t r = recall(start); r != RoadPosReach_t::going) return r;
+        next.push({0, start});
+        return RoadPosReach_t::going;
+    }
+
+    // The next node's turn: going on, or the answer.
+    RoadPosReach_t step()
+    {
+        if (next.empty()) return RoadPosReach_t::closed;
+        const std::int32_t id = next.top().id;
+        next.pop();
+        const RoadPosReach_t r = visit(id);
+        return r == RoadPosReach_t::going && seen.size() > budget ? RoadPosReach_t::unknown : r;
     }
 
     // An open or joined part: the nodes met (and the other node) form one group with the
@@ -1213,8 +1226,12 @@ struct RoadPosWalk_t {
     void keep(RoadPosReach_t r)
     {
         if (r != RoadPosReach_t::open && r != RoadPosReach_t::joined) return;
+        // Groups met before the memo started again are no groups of it.
+        if (generation != memo->generation) roots.clear();
         if (memo->group.size() + seen.size() + 1 > kRoadPosMemoNodes) {
+            const std::uint32_t restart = memo->generation + 1;
             *memo = MDB_road_parts_memo_type{};
+            memo->generation = restart;
             roots.clear();
         }
         const std::uint32_t g = static_cast<std::uint32_t>(memo->up.size());
@@ -1229,21 +1246,10 @@ struct RoadPosWalk_t {
     }
 };
 
-RoadPosReach_t roadPosReach(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::int32_t node, std::int32_t other,
-                            std::uint32_t budget)
+RoadPosWalk_t roadPosWalk(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::int32_t other, std::uint32_t budget)
 {
     MDB_road_index_type* own = roadPosEntry(work, slot->map, slot->map_id);
-    RoadPosWalk_t walk(slot, other, budget, &roadPosBoundary(own, slot->map), &own->parts_memo);
-    if (other >= 0) {
-        MDB_node_type n;
-        MDB_node_query_type q;
-        q.id = other;
-        if (MDB_node_read_core(slot, &n, &q) != MDB_OK) return RoadPosReach_t::unknown;
-        walk.toward = n.pos;
-    }
-    const RoadPosReach_t r = walk.run(node);
-    walk.keep(r);
-    return r;
+    return RoadPosWalk_t(slot, other, budget, &roadPosBoundary(own, slot->map), &own->parts_memo);
 }
 
 // The answer from the parts of the whole maps' indexes.
@@ -1275,22 +1281,36 @@ int MDB_road_pos_apart(MDB_line_work_type* work[2], const MDB_rte_map_type* slot
     const MDB_road_index_type* kept[2] = {roadPosKept(work[0], slot[0]->map, slot[0]->map_id),
                                           roadPosKept(work[1], slot[1]->map, slot[1]->map_id)};
     if (kept[0] && kept[0]->has_parts && kept[1] && kept[1]->has_parts) return roadPosApartByParts(work, slot, node, apart);
-    // A part that meets the other node joins them; one that ends first parts them (when the
+    // The two parts walked in turn, a node each, so that a small part ends its walk first. A
+    // part that meets the other node joins them; one that ends first parts them (when the
     // other node is one the index holds); with both parts open they may join in other maps.
-    RoadPosReach_t r[2];
-    r[0] = roadPosReach(work[0], slot[0], node[0], same ? node[1] : -1, budget);
-    if (r[0] == RoadPosReach_t::joined) return MDB_OK;
-    if (r[0] == RoadPosReach_t::closed && roadPosLinked(slot[1], node[1])) {
-        *apart = true;
-        return MDB_OK;
-    }
-    if (r[0] != RoadPosReach_t::closed) {
-        r[1] = roadPosReach(work[1], slot[1], node[1], same ? node[0] : -1, budget);
-        if (r[1] == RoadPosReach_t::joined || (r[1] == RoadPosReach_t::open && r[0] == RoadPosReach_t::open)) return MDB_OK;
-        if (r[1] == RoadPosReach_t::closed && roadPosLinked(slot[0], node[0])) {
+    // The memo's groups move as walks are kept: a walk's own result is kept once it ends.
+    RoadPosWalk_t walk[2] = {roadPosWalk(work[0], slot[0], same ? node[1] : -1, budget),
+                             roadPosWalk(work[1], slot[1], same ? node[0] : -1, budget)};
+    RoadPosReach_t r[2] = {walk[0].begin(node[0]), walk[1].begin(node[1])};
+    const auto keep = [&walk, &r] {
+        walk[0].keep(r[0]);
+        walk[1].keep(r[1]);
+    };
+    for (int k = 0;; k ^= 1) {
+        const bool going[2] = {r[0] == RoadPosReach_t::going, r[1] == RoadPosReach_t::going};
+        if (r[0] == RoadPosReach_t::joined || r[1] == RoadPosReach_t::joined ||
+            (r[0] == RoadPosReach_t::open && r[1] == RoadPosReach_t::open)) {
+            keep();
+            return MDB_OK;
+        }
+        const int closed = r[0] == RoadPosReach_t::closed ? 0 : r[1] == RoadPosReach_t::closed ? 1 : -1;
+        if (closed >= 0 || (!going[0] && !going[1])) {
+            keep();
+            if (closed < 0 || !roadPosLinked(slot[closed ^ 1], node[closed ^ 1])) break;
             *apart = true;
             return MDB_OK;
         }
+        // One part open and the other's walk given up: only the whole map's parts can tell.
+        if ((r[0] == RoadPosReach_t::unknown || r[1] == RoadPosReach_t::unknown) &&
+            (r[0] == RoadPosReach_t::open || r[1] == RoadPosReach_t::open))
+            break;
+        if (going[k]) r[k] = walk[k].step();
     }
     return roadPosApartByParts(work, slot, node, apart);
 }

@@ -96,6 +96,7 @@ struct MDB_road_shape_type {
 // the graph, by group (groups merged where a walk met both), and per group whether its part
 // holds a boundary node.
 struct MDB_road_parts_memo_type {
+    std::uint32_t generation = 0;  // counts the times the memo started again (full)
     std::unordered_map<std::int32_t, std::uint32_t> group;  // node -> group
     std::vector<std::uint32_t> up;                          // per group: a group of the same part
     std::vector<std::uint8_t> open;                         // per root group
