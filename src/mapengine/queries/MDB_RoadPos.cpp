@@ -1246,9 +1246,11 @@ struct RoadPosWalk_t {
     }
 };
 
+// A walk on the slot's map, with what its kept record holds (made before: a walk keeps
+// pointers into it, and making a record may move the others).
 RoadPosWalk_t roadPosWalk(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::int32_t other, std::uint32_t budget)
 {
-    MDB_road_index_type* own = roadPosEntry(work, slot->map, slot->map_id);
+    MDB_road_index_type* own = roadPosKept(work, slot->map, slot->map_id);
     return RoadPosWalk_t(slot, other, budget, &roadPosBoundary(own, slot->map), &own->parts_memo);
 }
 
@@ -1284,7 +1286,8 @@ int MDB_road_pos_apart(MDB_line_work_type* work[2], const MDB_rte_map_type* slot
     // The two parts walked in turn, a node each, so that a small part ends its walk first. A
     // part that meets the other node joins them; one that ends first parts them (when the
     // other node is one the index holds); with both parts open they may join in other maps.
-    // The memo's groups move as walks are kept: a walk's own result is kept once it ends.
+    // What the walks found is kept in the memo once the answer is known.
+    for (int k = 0; k < 2; ++k) roadPosEntry(work[k], slot[k]->map, slot[k]->map_id);
     RoadPosWalk_t walk[2] = {roadPosWalk(work[0], slot[0], same ? node[1] : -1, budget),
                              roadPosWalk(work[1], slot[1], same ? node[0] : -1, budget)};
     RoadPosReach_t r[2] = {walk[0].begin(node[0]), walk[1].begin(node[1])};
