@@ -350,8 +350,8 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     if (engine.Ready()) std::printf("  kept across the calculations: %s\n", engine.Kept().c_str());
     if (engine.Ready() && !se.ms.empty())
         std::printf("  placing both ends (engine ends, apart from the calculation): median %.3f ms, mean %.3f ms, %.1f %% of "
-                    "the calculation's mean\n",
-                    Quantile(sx.ms, 0.5), Mean(sx.ms), 100.0 * Mean(sx.ms) / std::max(1e-9, Mean(se.ms)));
+                    "the calculation's mean; the first pair %.3f ms (a cold road finder in the first mode)\n",
+                    Quantile(sx.ms, 0.5), Mean(sx.ms), 100.0 * Mean(sx.ms) / std::max(1e-9, Mean(se.ms)), sx.ms.empty() ? 0.0 : sx.ms.front());
     // The goals are judged on the whole calculation when it finds routes, else on its search.
     const Stats_t& judged = se.found > 0 ? se : sd;
     f.judged = se.found > 0 ? "MDB_calc_route" : "its search driver between the pairs' nodes";

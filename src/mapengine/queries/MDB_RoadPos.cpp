@@ -2,6 +2,7 @@
 
 #include "mapengine/queries/MDB_RoadPos.h"
 
+#include "mapengine/reading/MDB_Bytes.h"
 #include "mapengine/reading/MDB_Geometry.h"
 #include "mapengine/objects/MDB_Levels.h"
 #include "mapengine/network/MDB_NodBits.h"
@@ -13,7 +14,11 @@
 #include "mapengine/network/MDB_NetRoad.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <queue>
+#include <unordered_set>
 
 namespace {
 
@@ -31,6 +36,28 @@ std::uint32_t roadPosDist(const MDB_position_type& a, const MDB_position_type& b
     return MDB_dist_semicircles(static_cast<std::int32_t>(std::int64_t{a.lon} - b.lon),
                                 static_cast<std::int32_t>(std::int64_t{a.lat} - b.lat), cosine);
 }
+
+// The kept record of the map, when the work record has one.
+MDB_road_index_type* roadPosKept(MDB_line_work_type* work, const MDB_map_type* map, std::uint32_t map_id)
+{
+    for (MDB_road_index_type& e : work->kept)
+        if (e.map == map && e.map_id == map_id) return &e;
+    return nullptr;
+}
+
+// Marks the map MDB_find_road_pos searches in its kept record while it runs (the record is
+// found again at the end: the work record's kept records may move meanwhile).
+struct RoadPosFinding_t {
+    MDB_line_work_type* work;
+    const MDB_rte_map_type* slot;
+    RoadPosFinding_t(MDB_line_work_type* w, const MDB_rte_map_type* s);
+    ~RoadPosFinding_t()
+    {
+        if (MDB_road_index_type* own = roadPosKept(work, slot->map, slot->map_id)) own->finding = nullptr;
+    }
+    RoadPosFinding_t(const RoadPosFinding_t&) = delete;
+    RoadPosFinding_t& operator=(const RoadPosFinding_t&) = delete;
+};
 
 struct RoadPosQueryState_t {
     MDB_box_type box;
@@ -77,6 +104,18 @@ std::uint64_t roadPosRestrBytes(MDB_map_type* map, std::uint64_t pos)
 constexpr std::uint32_t kRoadPosIndexNodes = 1u << 22;  // nodes of one map indexed at most
 constexpr std::uint32_t kRoadPosFirstNodes = 1u << 10;   // nodes the index has room for from the start
 
+// A link read at node id, its far end's position still to be filled.
+MDB_road_link_ref_type roadPosLinkRef(std::int32_t id, const MDB_node_type& n, const MDB_link_type& link)
+{
+    MDB_road_link_ref_type l;
+    l.from = id;
+    l.to = static_cast<std::int32_t>(link.target);
+    l.road = link.road;
+    l.flags = link.flags;
+    l.a = n.pos;
+    return l;
+}
+
 // Reads a node's links into the index; false when it cannot be read.
 bool roadPosIndexNode(const MDB_rte_map_type* slot, std::int32_t id, MDB_line_work_type* work, std::uint64_t* after,
                       std::vector<std::int32_t>* targets)
@@ -97,14 +136,8 @@ bool roadPosIndexNode(const MDB_rte_map_type* slot, std::int32_t id, MDB_line_wo
     if (after) *after = next;
     for (int i = 0; i < count; ++i) {
         if (links[i].target == 0xFFFFFFFFu) continue;
-        MDB_road_link_ref_type l;
-        l.from = id;
-        l.to = static_cast<std::int32_t>(links[i].target);
-        l.road = links[i].road;
-        l.flags = links[i].flags;
-        l.a = n.pos;
-        work->links.push_back(l);
-        targets->push_back(l.to);
+        work->links.push_back(roadPosLinkRef(id, n, links[i]));
+        targets->push_back(work->links.back().to);
     }
     return true;
 }
@@ -137,6 +170,11 @@ MDB_road_index_type* roadPosEntry(MDB_line_work_type* work, const MDB_map_type* 
     }
     found->used = now;
     return found;
+}
+
+RoadPosFinding_t::RoadPosFinding_t(MDB_line_work_type* w, const MDB_rte_map_type* s) : work(w), slot(s)
+{
+    roadPosEntry(work, slot->map, slot->map_id)->finding = slot;
 }
 
 // Indexes every link of the slot's map: the nodes of each routing record in order, then every
@@ -222,46 +260,143 @@ int roadPosIndex(MDB_line_work_type* work, const MDB_rte_map_type* slot)
     return MDB_OK;
 }
 
-// Classic node groups have no routing records to walk for a whole-map index: the links of a
-// candidate's road come from the road's routing nodes (its node data in NET), read the first
-// time a candidate lies on it, and join the index in the road's place.
-void roadPosAddRoad(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::uint32_t road)
+// The node's header and its links; false when either cannot be read.
+bool roadPosNodeLinks(const MDB_rte_map_type* slot, std::int32_t id, MDB_node_type* n, MDB_link_type (&links)[64], int* count)
 {
-    const auto first = std::lower_bound(work->links.begin(), work->links.end(), road,
-                                        [](const MDB_road_link_ref_type& x, std::uint32_t r) { return x.road < r; });
-    if (first != work->links.end() && first->road == road) return;
+    MDB_node_query_type q;
+    q.id = id;
+    *count = 0;
+    if (MDB_node_read_core(slot, n, &q) != MDB_OK) return false;
+    return MDB_link_list_read(slot, nullptr, &q, n, 0, links, 64, count, nullptr, -1, -1, true) == MDB_OK;
+}
+
+// The road's first routing node (from its node data in NET); -1 when it has none.
+std::int32_t roadPosFirstNode(MDB_map_type* map, std::uint32_t road)
+{
+    MDB_ulnk_hdr_type rec;
+    MDB_road_nodes_type nodes;
+    if (road > 0x7FFFFFFFu || MDB_road_get(map, static_cast<std::int32_t>(road), &rec) != MDB_OK ||
+        MDB_road_node_data(map, &rec, &nodes) != MDB_OK || nodes.steps == 0 || nodes.first_node > 0x7FFFFFFFu)
+        return -1;
+    return static_cast<std::int32_t>(nodes.first_node);
+}
+
+// The far ends' positions: those of the nodes read, else read now (the near end's when the
+// far end cannot be read).
+void roadPosFarEnds(const MDB_rte_map_type* slot, const std::unordered_map<std::int32_t, MDB_position_type>& read,
+                    std::vector<MDB_road_link_ref_type>* links)
+{
+    for (MDB_road_link_ref_type& l : *links) {
+        const auto it = read.find(l.to);
+        if (it != read.end()) {
+            l.b = it->second;
+            continue;
+        }
+        MDB_node_type far;
+        MDB_node_query_type q;
+        q.id = l.to;
+        l.b = MDB_node_read_core(slot, &far, &q) == MDB_OK ? far.pos : l.a;
+    }
+}
+
+constexpr std::size_t kRoadPosRoadNodes = 65536;  // nodes of one road read at most
+
+// The links of a road: from its first routing node, every node its links on the road reach,
+// each node's links on the road in the order its list holds them, the nodes by id: the links
+// and the order a walk over all of the map's nodes in order meets them in.
+std::vector<MDB_road_link_ref_type> roadPosCollect(const MDB_rte_map_type* slot, std::uint32_t road)
+{
+    std::vector<MDB_road_link_ref_type> out;
+    const std::int32_t first = roadPosFirstNode(slot->map, road);
+    if (first < 0) return out;
+    std::unordered_map<std::int32_t, MDB_position_type> read;
+    std::unordered_set<std::int32_t> seen{first};
+    std::vector<std::int32_t> todo{first};
+    while (!todo.empty() && seen.size() <= kRoadPosRoadNodes) {
+        const std::int32_t id = todo.back();
+        todo.pop_back();
+        MDB_node_type n;
+        MDB_link_type links[64];
+        int count = 0;
+        if (!roadPosNodeLinks(slot, id, &n, links, &count)) continue;
+        read.emplace(id, n.pos);
+        for (int i = 0; i < count; ++i) {
+            if (links[i].target == 0xFFFFFFFFu || links[i].road != road) continue;
+            out.push_back(roadPosLinkRef(id, n, links[i]));
+            if (seen.insert(out.back().to).second) todo.push_back(out.back().to);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const MDB_road_link_ref_type& x, const MDB_road_link_ref_type& y) { return x.from < y.from; });
+    roadPosFarEnds(slot, read, &out);
+    return out;
+}
+
+// Classic node groups: the road's links at its routing nodes in the road's order (the road's
+// node walk), a node that repeats the one before it read once.
+std::vector<MDB_road_link_ref_type> roadPosCollectClassic(const MDB_rte_map_type* slot, std::uint32_t road)
+{
     MDB_road_links_type it;
     it.road = static_cast<std::int32_t>(road);
     std::vector<std::int32_t> nodes;
     std::int32_t node = -1;
-    for (int st = MDB_road_links_start(slot->map, &it, &node); st == MDB_OK && nodes.size() < 65536;
+    for (int st = MDB_road_links_start(slot->map, &it, &node); st == MDB_OK && nodes.size() < kRoadPosRoadNodes;
          st = MDB_road_links_next(slot->map, &it, &node))
         if (node >= 0 && (nodes.empty() || nodes.back() != node)) nodes.push_back(node);
     std::vector<MDB_road_link_ref_type> found;
     for (const std::int32_t id : nodes) {
         MDB_node_type n;
-        MDB_node_query_type q;
-        q.id = id;
-        if (MDB_node_read_core(slot, &n, &q) != MDB_OK) continue;
         MDB_link_type links[64];
         int count = 0;
-        if (MDB_link_list_read(slot, nullptr, &q, &n, 0, links, 64, &count, nullptr, -1, -1, true) != MDB_OK) continue;
-        for (int i = 0; i < count; ++i) {
-            if (links[i].target == 0xFFFFFFFFu || links[i].road != road) continue;
-            MDB_road_link_ref_type l;
-            l.from = id;
-            l.to = static_cast<std::int32_t>(links[i].target);
-            l.road = road;
-            l.flags = links[i].flags;
-            l.a = n.pos;
-            MDB_node_type far;
-            MDB_node_query_type fq;
-            fq.id = l.to;
-            l.b = MDB_node_read_core(slot, &far, &fq) == MDB_OK ? far.pos : n.pos;
-            found.push_back(l);
-        }
+        if (!roadPosNodeLinks(slot, id, &n, links, &count)) continue;
+        for (int i = 0; i < count; ++i)
+            if (links[i].target != 0xFFFFFFFFu && links[i].road == road) found.push_back(roadPosLinkRef(id, n, links[i]));
     }
-    work->links.insert(first, found.begin(), found.end());
+    roadPosFarEnds(slot, {}, &found);
+    return found;
+}
+
+// The road's links out of the whole map's index (classic node groups: read for the road and
+// added to it in the road's place).
+int roadPosIndexedLinks(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::uint32_t road, std::vector<MDB_road_link_ref_type>* out)
+{
+    if (int st = roadPosIndex(work, slot)) return st;
+    const auto byRoad = [](const MDB_road_link_ref_type& x, std::uint32_t r) { return x.road < r; };
+    auto first = std::lower_bound(work->links.begin(), work->links.end(), road, byRoad);
+    if (MDB_nod_classic(slot->map) && (first == work->links.end() || first->road != road)) {
+        const std::vector<MDB_road_link_ref_type> found = roadPosCollectClassic(slot, road);
+        first = work->links.insert(first, found.begin(), found.end());
+    }
+    auto last = first;
+    while (last != work->links.end() && last->road == road) ++last;
+    out->assign(first, last);
+    return MDB_OK;
+}
+
+constexpr std::size_t kRoadPosRoads = 4096;  // roads' links kept per map at most
+
+// The links of the road: read road by road and kept per map (unless the work record keeps
+// nothing), or out of the whole map's index when the work record asks for it.
+int roadPosRoadLinks(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::uint32_t road, const std::vector<MDB_road_link_ref_type>** out)
+{
+    MDB_road_index_type* own = roadPosEntry(work, slot->map, slot->map_id);
+    auto it = own->road_links.find(road);
+    if (it != own->road_links.end() && work->keep_lines && !work->map_index) {
+        *out = &it->second;
+        return MDB_OK;
+    }
+    if (!work->keep_lines || work->map_index || own->road_links.size() >= kRoadPosRoads) own->road_links.clear();
+    std::vector<MDB_road_link_ref_type>& links = own->road_links[road];
+    *out = &links;
+    if (work->map_index) return roadPosIndexedLinks(work, slot, road, &links);
+    if (MDB_nod_classic(slot->map)) {
+        links = roadPosCollectClassic(slot, road);
+        return MDB_OK;
+    }
+    // A road without node data (one of several pieces in the map, or no routing data at all)
+    // has its links found in the whole map's index.
+    if (roadPosFirstNode(slot->map, road) < 0) return roadPosIndexedLinks(work, slot, road, &links);
+    links = roadPosCollect(slot, road);
+    return MDB_OK;
 }
 
 // The link from a to b on the indexed map, read once.
@@ -316,16 +451,37 @@ std::uint32_t roadPosKind(std::uint16_t type)
     }
 }
 
-// Whether a road has links in the map's link index, when the work record holds that map's
-// index (a road without routing data, such as a footway that carries house numbers, has none);
-// true when it holds no index to tell.
-bool roadPosRouted(const MDB_line_work_type* work, const MDB_map_type* map, std::int32_t road)
+// Whether a road has links in the map MDB_find_road_pos searches (a road without routing data,
+// such as a footway that carries house numbers, has none): whether its first routing node has
+// a link on it, as its links are read from there (kept per map), or, for a road without node
+// data, whether the whole map's index holds one; true outside that search.
+bool roadPosRouted(MDB_line_work_type* work, const MDB_map_type* map, std::int32_t road)
 {
-    if (!work || work->indexed != map || map->map_id != work->indexed_id || MDB_nod_classic(map))
-        return true;
-    const auto at = std::lower_bound(work->links.begin(), work->links.end(), static_cast<std::uint32_t>(road),
-                                     [](const MDB_road_link_ref_type& x, std::uint32_t r) { return x.road < r; });
-    return at != work->links.end() && at->road == static_cast<std::uint32_t>(road);
+    MDB_road_index_type* own = work ? roadPosKept(work, map, map->map_id) : nullptr;
+    const MDB_rte_map_type* slot = own ? own->finding : nullptr;
+    if (!slot || MDB_nod_classic(map)) return true;
+    const std::uint32_t r = static_cast<std::uint32_t>(road);
+    const std::int32_t first = work->map_index ? -1 : roadPosFirstNode(slot->map, r);
+    if (first < 0) {
+        // A failed index leaves the answer to the road position, which reports the failure.
+        if (roadPosIndex(work, slot) != MDB_OK) return true;
+        const auto at = std::lower_bound(work->links.begin(), work->links.end(), r,
+                                         [](const MDB_road_link_ref_type& x, std::uint32_t v) { return x.road < v; });
+        return at != work->links.end() && at->road == r;
+    }
+    const auto known = own->routed.find(r);
+    if (known != own->routed.end()) return known->second;
+    MDB_node_type n;
+    MDB_link_type links[64];
+    int count = 0;
+    bool routed = false;
+    if (roadPosNodeLinks(slot, first, &n, links, &count))
+        for (int i = 0; i < count && !routed; ++i) routed = links[i].target != 0xFFFFFFFFu && links[i].road == r;
+    if (work->keep_lines) {
+        if (own->routed.size() >= kRoadPosRoads) own->routed.clear();
+        own->routed.emplace(r, routed);
+    }
+    return routed;
 }
 
 // Whether the line type flags admit a line of the type.
@@ -592,14 +748,11 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
     pos->label = candidate->label;
     pos->point = candidate->seg_index;
     pos->candidate_distance = candidate->distance;
-    if (int st = roadPosIndex(work, slot)) return st;
-    if (MDB_nod_classic(slot->map)) roadPosAddRoad(work, slot, static_cast<std::uint32_t>(candidate->net_road));
-    const std::uint32_t road = static_cast<std::uint32_t>(candidate->net_road);
-    const auto first = std::lower_bound(work->links.begin(), work->links.end(), road,
-                                        [](const MDB_road_link_ref_type& x, std::uint32_t r) { return x.road < r; });
+    const std::vector<MDB_road_link_ref_type>* roadLinks = nullptr;
+    if (int st = roadPosRoadLinks(work, slot, static_cast<std::uint32_t>(candidate->net_road), &roadLinks)) return st;
     std::vector<const MDB_road_link_ref_type*> links;
-    for (auto it = first; it != work->links.end() && it->road == road; ++it)
-        if (it->flags & MDB_LINK_DIRECTION) links.push_back(&*it);
+    for (const MDB_road_link_ref_type& l : *roadLinks)
+        if (l.flags & MDB_LINK_DIRECTION) links.push_back(&l);
     if (links.empty()) return MDB_NOT_FOUND;
 
     // The point on the road's shape and the link whose stretch of the shape holds it; without
@@ -759,8 +912,10 @@ int MDB_find_road_pos(const MDB_rte_map_type* slot, const MDB_road_query_type* q
         cands[0] = *query->candidate;
         count = 1;
     } else {
-        // With the map's link index at hand the lines of roads without links are passed over.
-        if (int st = roadPosIndex(work, slot)) return st;
+        // The lines of roads without links are passed over.
+        if (work->map_index)
+            if (int st = roadPosIndex(work, slot)) return st;
+        RoadPosFinding_t finding(work, slot);
         if (int st = MDB_find_road_lines(slot->map, query, work, line_types, cands, 4, &count)) return st;
     }
     if (count >= 2 && query->preferred_road != 0 && query->preferred_road != -1) {
@@ -873,4 +1028,292 @@ int MDB_road_pos_part(MDB_line_work_type* work, const MDB_rte_map_type* slot, st
     *part = own->part_of[static_cast<std::size_t>(it - own->part_nodes.begin())];
     *open = own->part_open[*part] != 0;
     return MDB_OK;
+}
+
+namespace {
+
+// What a walk over a node's part of the map's graph found: the other node, a boundary node (or
+// one that cannot be read: it may lead anywhere), the part's end, or no answer (past the
+// budget, or a node the whole map's index may see otherwise).
+enum class RoadPosReach_t { joined, open, closed, unknown, going };
+
+// A near-distance for the walk's order: latitude and scaled longitude differences added.
+std::uint32_t roadPosNear(const MDB_position_type& a, const MDB_position_type& b, std::int64_t cosine)
+{
+    const std::int64_t dlat = std::llabs(std::int64_t{a.lat} - b.lat);
+    const std::int64_t dlon = std::llabs(std::int64_t{a.lon} - b.lon) * cosine >> 31;
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(dlat + dlon, 0xFFFFFFFF));
+}
+
+constexpr std::uint32_t kRoadPosBoundaryPoints = 256;
+
+// Up to kRoadPosBoundaryPoints of the map's boundary nodes' positions, spread over its
+// boundary-node table (sorted by position), read once per map: where a walk for a boundary
+// node heads. Empty without a table.
+const std::vector<MDB_position_type>& roadPosBoundary(MDB_road_index_type* own, const MDB_map_type* map)
+{
+    if (own->has_boundary) return own->boundary;
+    own->has_boundary = true;
+    const MDB_nod_info_type& nod = map->nod;
+    const std::uint32_t size = nod.boundary_rec_size;
+    if (size < 6) return own->boundary;
+    const std::uint32_t count = nod.boundary_length / size;
+    const std::uint32_t step = std::max<std::uint32_t>(1, (count + kRoadPosBoundaryPoints - 1) / kRoadPosBoundaryPoints);
+    for (std::uint32_t i = 0; i < count; i += step) {
+        std::uint8_t b[6];
+        if (MDB_nod_read(map, std::uint64_t{nod.boundary_offset} + std::uint64_t{i} * size, b, 6) != MDB_OK) break;
+        // Longitude then latitude, 24-bit map units each.
+        own->boundary.push_back({static_cast<std::int32_t>(MDB_le24(b + 3) << 8), static_cast<std::int32_t>(MDB_le24(b) << 8)});
+    }
+    return own->boundary;
+}
+
+// Whether the node has a link with a target (then the whole map's index holds it).
+bool roadPosLinked(const MDB_rte_map_type* slot, std::int32_t node)
+{
+    MDB_node_type n;
+    MDB_link_type links[64];
+    int count = 0;
+    if (!roadPosNodeLinks(slot, node, &n, links, &count)) return false;
+    for (int i = 0; i < count; ++i)
+        if (links[i].target != 0xFFFFFFFFu) return true;
+    return false;
+}
+
+constexpr std::size_t kRoadPosMemoNodes = 1u << 16;  // nodes a map's parts memo holds at most
+constexpr std::uint32_t kRoadPosNoGroup = 0xFFFFFFFFu;
+
+std::uint32_t roadPosFind(MDB_road_parts_memo_type& memo, std::uint32_t g)
+{
+    while (memo.up[g] != g) g = memo.up[g] = memo.up[memo.up[g]];
+    return g;
+}
+
+// The root group of a node in the memo; kRoadPosNoGroup for a node it does not hold.
+std::uint32_t roadPosRoot(MDB_road_parts_memo_type& memo, std::int32_t node)
+{
+    const auto it = memo.group.find(node);
+    return it == memo.group.end() ? kRoadPosNoGroup : roadPosFind(memo, it->second);
+}
+
+void roadPosUnite(MDB_road_parts_memo_type& memo, std::uint32_t a, std::uint32_t b)
+{
+    a = roadPosFind(memo, a);
+    b = roadPosFind(memo, b);
+    if (a == b) return;
+    const std::uint32_t lo = std::min(a, b), hi = std::max(a, b);
+    memo.up[hi] = lo;
+    memo.open[lo] = memo.open[lo] | memo.open[hi];
+}
+
+// A walk over a node's part: the nodes met are queued by how near their estimated positions
+// (along their links from the node that met them) lie to the other node or to a boundary
+// node, and read when their turn comes. A node the memo holds in an open part, or in the
+// other node's part, answers at once.
+struct RoadPosWalk_t {
+    const MDB_rte_map_type* slot;
+    std::int32_t other;                               // -1 none
+    MDB_position_type toward;                         // the other node's position
+    std::uint32_t budget;
+    const std::vector<MDB_position_type>* boundary;  // heading for these and the other node
+    MDB_road_parts_memo_type* memo;
+    std::uint32_t otherRoot = kRoadPosNoGroup;
+    std::uint32_t generation = 0;  // the memo's when the walk began
+    std::uint64_t ids = 0;  // node ids of the map: the index reads no larger one
+    std::unordered_set<std::int32_t> seen;
+    std::vector<std::uint32_t> roots;  // groups of the memo met
+    struct Entry_t {
+        std::uint32_t near;
+        std::int32_t id;
+        bool operator>(const Entry_t& e) const { return near != e.near ? near > e.near : id > e.id; }
+    };
+    std::priority_queue<Entry_t, std::vector<Entry_t>, std::greater<Entry_t>> next;
+
+    RoadPosWalk_t(const MDB_rte_map_type* s, std::int32_t o, std::uint32_t b, const std::vector<MDB_position_type>* to,
+                  MDB_road_parts_memo_type* m)
+        : slot(s), other(o), toward{0, 0}, budget(b), boundary(to), memo(m)
+    {
+    }
+
+    std::uint32_t nearness(const MDB_position_type& p) const
+    {
+        const std::int64_t cosine = roadPosCosine(p.lat);
+        std::uint32_t near = other < 0 ? 0xFFFFFFFFu : roadPosNear(p, toward, cosine);
+        for (const MDB_position_type& b : *boundary) near = std::min(near, roadPosNear(p, b, cosine));
+        return near;
+    }
+
+    // Where a link leads: its length (metres) along its heading from the node.
+    static MDB_position_type along(const MDB_position_type& from, const MDB_link_type& link)
+    {
+        const double angle = link.heading * (3.14159265358979 / 128);
+        const double units = link.length * 107.0;
+        const double cosine = std::max(0.01, std::cos(from.lat * (3.14159265358979 / 2147483648.0)));
+        return {static_cast<std::int32_t>(std::clamp(from.lat + units * std::cos(angle), -2147483647.0, 2147483647.0)),
+                static_cast<std::int32_t>(std::clamp(from.lon + units * std::sin(angle) / cosine, -2147483647.0, 2147483647.0))};
+    }
+
+    // What the memo knows of a node met: its part open or the other node's (closed: nothing).
+    RoadPosReach_t recall(std::int32_t id)
+    {
+        const std::uint32_t root = roadPosRoot(*memo, id);
+        if (root == kRoadPosNoGroup) return RoadPosReach_t::going;
+        if (memo->open[root]) return RoadPosReach_t::open;
+        if (root == otherRoot) return RoadPosReach_t::joined;
+        roots.push_back(root);
+        return RoadPosReach_t::going;
+    }
+
+    // The node's turn: open for a boundary node or one that cannot be read (it may lead
+    // anywhere); unknown where the index would read none of its links (beyond the map's ids,
+    // or a list that cannot be read: another node's links may still join it); else its links
+    // queue their far ends, joined when one is the other node.
+    RoadPosReach_t visit(std::int32_t id)
+    {
+        MDB_node_type n;
+        MDB_node_query_type q;
+        q.id = id;
+        if (MDB_node_read_core(slot, &n, &q) != MDB_OK || (n.flags & MDB_NODE_BOUNDARY)) return RoadPosReach_t::open;
+        MDB_link_type links[64];
+        int count = 0;
+        if (id < 0 || static_cast<std::uint64_t>(id) >= ids ||
+            MDB_link_list_read(slot, nullptr, &q, &n, 0, links, 64, &count, nullptr, -1, -1, true) != MDB_OK)
+            return RoadPosReach_t::unknown;
+        for (int i = 0; i < count; ++i) {
+            if (links[i].target == 0xFFFFFFFFu) continue;
+            const std::int32_t to = static_cast<std::int32_t>(links[i].target);
+            if (to == other) return RoadPosReach_t::joined;
+            if (!seen.insert(to).second) continue;
+            if (const RoadPosReach_t r = recall(to); r != RoadPosReach_t::going) return r;
+            next.push({nearness(along(n.pos, links[i])), to});
+        }
+        return RoadPosReach_t::going;
+    }
+
+    // The walk's first node: going on, or the answer at once.
+    RoadPosReach_t begin(std::int32_t start)
+    {
+        ids = std::uint64_t{slot->map->nod.node_length} >> (slot->map->nod.node_shift & 31);
+        // The index holds the first node when it has a link.
+        if (!roadPosLinked(slot, start)) return RoadPosReach_t::unknown;
+        if (other >= 0) {
+            MDB_node_type n;
+            MDB_node_query_type q;
+            q.id = other;
+            if (MDB_node_read_core(slot, &n, &q) != MDB_OK) return RoadPosReach_t::unknown;
+            toward = n.pos;
+            otherRoot = roadPosRoot(*memo, other);
+        }
+        generation = memo->generation;
+        seen.insert(start);
+        if (const RoadPosReach_t r = recall(start); r != RoadPosReach_t::going) return r;
+        next.push({0, start});
+        return RoadPosReach_t::going;
+    }
+
+    // The next node's turn: going on, or the answer.
+    RoadPosReach_t step()
+    {
+        if (next.empty()) return RoadPosReach_t::closed;
+        const std::int32_t id = next.top().id;
+        next.pop();
+        const RoadPosReach_t r = visit(id);
+        return r == RoadPosReach_t::going && seen.size() > budget ? RoadPosReach_t::unknown : r;
+    }
+
+    // An open or joined part: the nodes met (and the other node) form one group with the
+    // groups met, open when the part is.
+    void keep(RoadPosReach_t r)
+    {
+        if (r != RoadPosReach_t::open && r != RoadPosReach_t::joined) return;
+        // Groups met before the memo started again are no groups of it.
+        if (generation != memo->generation) roots.clear();
+        if (memo->group.size() + seen.size() + 1 > kRoadPosMemoNodes) {
+            const std::uint32_t restart = memo->generation + 1;
+            *memo = MDB_road_parts_memo_type{};
+            memo->generation = restart;
+            roots.clear();
+        }
+        const std::uint32_t g = static_cast<std::uint32_t>(memo->up.size());
+        memo->up.push_back(g);
+        memo->open.push_back(r == RoadPosReach_t::open ? 1 : 0);
+        for (const std::int32_t id : seen) memo->group.emplace(id, g);
+        if (r == RoadPosReach_t::joined) {
+            memo->group.emplace(other, g);
+            roots.push_back(roadPosRoot(*memo, other));
+        }
+        for (const std::uint32_t root : roots) roadPosUnite(*memo, root, g);
+    }
+};
+
+// A walk on the slot's map, with what its kept record holds (made before: a walk keeps
+// pointers into it, and making a record may move the others).
+RoadPosWalk_t roadPosWalk(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::int32_t other, std::uint32_t budget)
+{
+    MDB_road_index_type* own = roadPosKept(work, slot->map, slot->map_id);
+    return RoadPosWalk_t(slot, other, budget, &roadPosBoundary(own, slot->map), &own->parts_memo);
+}
+
+// The answer from the parts of the whole maps' indexes.
+int roadPosApartByParts(MDB_line_work_type* work[2], const MDB_rte_map_type* slot[2], const std::int32_t node[2], bool* apart)
+{
+    std::uint32_t part[2] = {};
+    bool open[2] = {};
+    for (int k = 0; k < 2; ++k)
+        if (int st = MDB_road_pos_part(work[k], slot[k], node[k], &part[k], &open[k])) return st;
+    *apart = !(slot[0] == slot[1] && part[0] == part[1]) && (!open[0] || !open[1]);
+    return MDB_OK;
+}
+
+} // namespace
+
+int MDB_road_pos_apart(MDB_line_work_type* work[2], const MDB_rte_map_type* slot[2], const MDB_road_pos_type* pos[2],
+                       bool* apart, std::uint32_t budget)
+{
+    if (!apart) return MDB_BAD_DATA;
+    *apart = false;
+    std::int32_t node[2];
+    for (int k = 0; k < 2; ++k) {
+        if (!work[k] || !slot[k] || !slot[k]->map || !pos[k]) return MDB_BAD_DATA;
+        node[k] = pos[k]->node_a >= 0 ? pos[k]->node_a : pos[k]->node_b;
+        if (node[k] < 0 || MDB_nod_classic(slot[k]->map)) return MDB_NOT_FOUND;
+    }
+    const bool same = slot[0] == slot[1];
+    // Parts a walk could not tell are kept from the whole map's index.
+    const MDB_road_index_type* kept[2] = {roadPosKept(work[0], slot[0]->map, slot[0]->map_id),
+                                          roadPosKept(work[1], slot[1]->map, slot[1]->map_id)};
+    if (kept[0] && kept[0]->has_parts && kept[1] && kept[1]->has_parts) return roadPosApartByParts(work, slot, node, apart);
+    // The two parts walked in turn, a node each, so that a small part ends its walk first. A
+    // part that meets the other node joins them; one that ends first parts them (when the
+    // other node is one the index holds); with both parts open they may join in other maps.
+    // What the walks found is kept in the memo once the answer is known.
+    for (int k = 0; k < 2; ++k) roadPosEntry(work[k], slot[k]->map, slot[k]->map_id);
+    RoadPosWalk_t walk[2] = {roadPosWalk(work[0], slot[0], same ? node[1] : -1, budget),
+                             roadPosWalk(work[1], slot[1], same ? node[0] : -1, budget)};
+    RoadPosReach_t r[2] = {walk[0].begin(node[0]), walk[1].begin(node[1])};
+    const auto keep = [&walk, &r] {
+        walk[0].keep(r[0]);
+        walk[1].keep(r[1]);
+    };
+    for (int k = 0;; k ^= 1) {
+        const bool going[2] = {r[0] == RoadPosReach_t::going, r[1] == RoadPosReach_t::going};
+        if (r[0] == RoadPosReach_t::joined || r[1] == RoadPosReach_t::joined ||
+            (r[0] == RoadPosReach_t::open && r[1] == RoadPosReach_t::open)) {
+            keep();
+            return MDB_OK;
+        }
+        const int closed = r[0] == RoadPosReach_t::closed ? 0 : r[1] == RoadPosReach_t::closed ? 1 : -1;
+        if (closed >= 0 || (!going[0] && !going[1])) {
+            keep();
+            if (closed < 0 || !roadPosLinked(slot[closed ^ 1], node[closed ^ 1])) break;
+            *apart = true;
+            return MDB_OK;
+        }
+        // One part open and the other's walk given up: only the whole map's parts can tell.
+        if ((r[0] == RoadPosReach_t::unknown || r[1] == RoadPosReach_t::unknown) &&
+            (r[0] == RoadPosReach_t::open || r[1] == RoadPosReach_t::open))
+            break;
+        if (going[k]) r[k] = walk[k].step();
+    }
+    return roadPosApartByParts(work, slot, node, apart);
 }

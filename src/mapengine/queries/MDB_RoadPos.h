@@ -92,9 +92,21 @@ struct MDB_road_shape_type {
     std::vector<std::uint16_t> point;
 };
 
+// What walks over a map's graph found out (MDB_road_pos_apart): nodes known to share a part of
+// the graph, by group (groups merged where a walk met both), and per group whether its part
+// holds a boundary node.
+struct MDB_road_parts_memo_type {
+    std::uint32_t generation = 0;  // counts the times the memo started again (full)
+    std::unordered_map<std::int32_t, std::uint32_t> group;  // node -> group
+    std::vector<std::uint32_t> up;                          // per group: a group of the same part
+    std::vector<std::uint8_t> open;                         // per root group
+};
+
 // What the road finder keeps of one map: its link index while another map is the indexed one,
 // the lines its nearest-line searches read, the links read for its road positions (by the two
-// node ids) and the shapes of the roads it placed positions on (by NET offset).
+// node ids), the shapes of the roads it placed positions on, the links of the roads its
+// candidates lay on and whether a candidate's road has links (by NET offset; 4,096 roads each
+// at most), and what the island check's walks found out.
 struct MDB_road_index_type {
     const MDB_map_type* map = nullptr;
     std::uint32_t map_id = 0;
@@ -103,6 +115,13 @@ struct MDB_road_index_type {
     MDB_line_cache_type lines;
     std::unordered_map<std::uint64_t, MDB_road_link_read_type> between;
     std::unordered_map<std::uint32_t, MDB_road_shape_type> shapes;
+    std::unordered_map<std::uint32_t, std::vector<MDB_road_link_ref_type>> road_links;
+    std::unordered_map<std::uint32_t, bool> routed;  // whether a road has links
+    // Positions of some of its boundary nodes, where walks over its graph head (read once).
+    bool has_boundary = false;
+    std::vector<MDB_position_type> boundary;
+    MDB_road_parts_memo_type parts_memo;
+    const MDB_rte_map_type* finding = nullptr;     // its slot while MDB_find_road_pos searches it
     // The parts of the map's graph that links join (made the first time they are asked for):
     // the map's node ids in order, each one's part, and per part whether it holds a boundary
     // node (where it may go on in another map).
@@ -113,19 +132,26 @@ struct MDB_road_index_type {
     std::uint64_t used = 0;  // the finder's call that used the map last
 };
 
-// Working storage of the road finder: the links of the map it indexed last (found by reading
-// the nodes of every routing record in order and every node their links reach; sorted by road,
-// each road's links in that order), and what it keeps of the maps it met (up to 33, the least
-// recently used given up; the lines of 8 at most): the others' link indexes, so that finding
-// road positions in several maps in turn reads each map once, and the lines and links read, so
-// that later searches near the same places decode nothing. The route calculation carves one per
-// map from its work buffer: the record keeps its size, so that the search's work area stays as
-// it was. Everything is known by per-map record and map id: a record that closes while the
-// work record lives must have it dropped (clear the work record).
+// Working storage of the road finder and what it keeps of the maps it met (up to 33, the least
+// recently used given up; the lines of 8 at most): the lines and links read, so that later
+// searches near the same places decode nothing. A road position reads only the links of its
+// candidate's road (from the road's first routing node along the road); the links of a whole
+// map are indexed only for a road without node data, or when the parts of its graph are asked
+// for and a bounded walk from the nodes cannot tell them (see MDB_road_pos_apart): the links of
+// the map it indexed last (found
+// by reading the nodes of every routing record in order and every node their links reach;
+// sorted by road, each road's links in that order), the other maps' indexes kept with them.
+// The route calculation carves one per map from its work buffer: the record keeps its size, so
+// that the search's work area stays as it was. Everything is known by per-map record and map
+// id: a record that closes while the work record lives must have it dropped (clear the work
+// record).
 struct MDB_line_work_type {
     const MDB_map_type* indexed = nullptr;
     std::uint32_t indexed_id = 0;
     bool keep_lines = true;  // false: every search decodes the lines it meets, reads every link
+    // true: road positions take their roads' links from the whole map's index, as a check on
+    // reading them road by road (the same links in the same order)
+    bool map_index = false;
     std::vector<MDB_road_link_ref_type> links;
     std::vector<MDB_road_index_type> kept;
 };
@@ -161,6 +187,16 @@ int MDB_find_road_pos(const MDB_rte_map_type* slot, const MDB_road_query_type* q
 // holds a boundary node. 3 for a node the map's link index does not hold, or a map whose graph
 // the index holds only in part (classic node groups).
 int MDB_road_pos_part(MDB_line_work_type* work, const MDB_rte_map_type* slot, std::int32_t node, std::uint32_t* part, bool* open);
+
+// Whether two road positions' nodes (node_a, else node_b, of each) lie in parts of their maps'
+// graphs that no link joins, whatever the links' one-way, access or turn rules, with at least
+// one of the parts unable to leave its map (it holds no boundary node): then no route joins
+// them. A walk over each node's part, nearest the other node or its map's edge first, answers
+// most pairs after a few nodes; one that meets more than `budget` nodes without an answer takes
+// the parts from the whole map's index (MDB_road_pos_part), so the answer is always the same.
+// *apart false when a node cannot be told (not in the index, classic node groups).
+int MDB_road_pos_apart(MDB_line_work_type* work[2], const MDB_rte_map_type* slot[2], const MDB_road_pos_type* pos[2],
+                       bool* apart, std::uint32_t budget = 4096);
 
 // The road position nearest to pos in another map of a route (at a map change): on the lines of
 // the road type codes, the shorter set when `shorter`, within radius metres; heading (when

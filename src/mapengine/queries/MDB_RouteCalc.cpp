@@ -591,14 +591,10 @@ struct RouteCalc_t {
         }
         if (!at[0] || !at[1]) return false;
         const MDB_road_pos_type* pos[2] = {&req->start_pos, &req->end_pos};
-        std::uint32_t part[2] = {};
-        bool open[2] = {};
-        for (int k = 0; k < 2; ++k) {
-            const std::int32_t node = pos[k]->node_a >= 0 ? pos[k]->node_a : pos[k]->node_b;
-            if (MDB_road_pos_part(at[k]->work, at[k]->slot, node, &part[k], &open[k]) != MDB_OK) return false;
-        }
-        if (at[0] == at[1] && part[0] == part[1]) return false;
-        return !open[0] || !open[1];
+        MDB_line_work_type* work[2] = {at[0]->work, at[1]->work};
+        const MDB_rte_map_type* slot[2] = {at[0]->slot, at[1]->slot};
+        bool parted = false;
+        return MDB_road_pos_apart(work, slot, pos, &parted) == MDB_OK && parted;
     }
 
     // The retry ladder; 3 when only the own-map fallback is left.

@@ -186,7 +186,12 @@ void CompareFinders(Product_t& p, std::size_t positions, std::uint32_t seed, Cou
     std::mt19937 random(seed);
     const std::vector<MDB_position_type> at = Positions(p, random, positions);
     std::vector<MDB_line_work_type> decoding(p.maps.size()), keeping(p.maps.size());
-    for (MDB_line_work_type& w : decoding) w.keep_lines = false;
+    // The decoding finder takes each road's links out of the whole map's index; the keeping
+    // one reads them road by road.
+    for (MDB_line_work_type& w : decoding) {
+        w.keep_lines = false;
+        w.map_index = true;
+    }
     std::uniform_int_distribution<int> pick(0, 255);
     static constexpr std::uint32_t kRadii[4] = {10, 500, 3000, 12000};
     for (std::size_t i = 0; i < at.size(); ++i) {
@@ -471,6 +476,122 @@ TEST(RoadPosKept, DamagedMapsSameAsDecoding)
     }
     std::printf("damaged maps: %u opened, %u searches failing on bad data\n", opened, differentFromWhole);
     EXPECT_GT(opened, 5u);
+}
+
+// Chains of junctions of their own (2 to 40 long), at places between the country's own
+// junctions and joined to nothing else: parts of the graph without a boundary node.
+void AddIslands(mapgen::Extract_t& e)
+{
+    support::RoadNetwork_t& net = e.network;
+    const std::int32_t height = e.north - e.south, width = e.east - e.west;
+    const std::uint32_t lengths[] = {2, 3, 5, 12, 40};
+    for (std::size_t k = 0; k < std::size(lengths); ++k) {
+        support::RnRoad_t road;
+        const std::int32_t lat = e.south + height * static_cast<std::int32_t>(2 * k + 1) / 11 + 7;
+        for (std::uint32_t j = 0; j < lengths[k]; ++j) {
+            road.junctions.push_back(static_cast<std::uint32_t>(net.junctions.size()));
+            net.junctions.push_back({lat + static_cast<std::int32_t>(j % 2) * 5, e.west + width / 9 + static_cast<std::int32_t>(j) * 9 + 3});
+        }
+        net.roads.push_back(road);
+        if (!e.roadWays.empty()) e.roadWays.push_back(0);
+        if (!e.roadRefs.empty()) e.roadRefs.push_back("");
+        if (!e.roadLevels.empty()) e.roadLevels.push_back(1);
+    }
+}
+
+// The parts of each map's graph from the whole map's index: node ids, each one's part and
+// whether its part is open.
+struct MapParts_t {
+    std::vector<std::int32_t> nodes;
+    std::vector<std::uint32_t> part;
+    std::vector<std::uint8_t> open;
+    std::vector<std::size_t> size;  // by part
+};
+
+MapParts_t WholeMapParts(OpenMap_t& m)
+{
+    MDB_line_work_type work;
+    std::uint32_t part = 0;
+    bool open = false;
+    MDB_road_pos_part(&work, &m.slot, 0, &part, &open);
+    MapParts_t out;
+    for (const MDB_road_index_type& e : work.kept)
+        if (e.has_parts) {
+            out.nodes = e.part_nodes;
+            out.part = e.part_of;
+            out.open = e.part_open;
+        }
+    out.size.assign(out.nodes.size(), 0);
+    for (const std::uint32_t p : out.part) ++out.size[p];
+    return out;
+}
+
+// The walk over the ends' parts against the parts of the whole maps' indexes, for pairs of
+// nodes in one map and in two, on the islands and off them, with the walk's budget large (the
+// walk answers) and small (it hands over to the whole map's parts). Pairs on the mainland
+// answer without indexing a whole map.
+void CompareApart(Product_t& p, std::uint32_t seed, std::size_t pairs, unsigned* apartPairs)
+{
+    std::vector<MapParts_t> parts;
+    for (auto& m : p.maps) parts.push_back(WholeMapParts(*m));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::size_t> whichMap(0, p.maps.size() - 1);
+    // A node of the map, from a part below 100 nodes (an island) every other time.
+    const auto pickNode = [&](std::size_t m, bool island) {
+        const MapParts_t& mp = parts[m];
+        std::uniform_int_distribution<std::size_t> any(0, mp.nodes.size() - 1);
+        for (int tries = 0; tries < 2000; ++tries) {
+            const std::size_t i = any(random);
+            if (!island || mp.size[mp.part[i]] < 100) return i;
+        }
+        return any(random);
+    };
+    std::vector<MDB_line_work_type> mainland(p.maps.size());
+    for (const std::uint32_t budget : {4096u, 8u}) {
+        std::vector<MDB_line_work_type> works(p.maps.size());
+        for (std::size_t i = 0; i < pairs; ++i) {
+            std::size_t m[2] = {whichMap(random), 0};
+            m[1] = (i % 3) ? whichMap(random) : m[0];
+            const bool island[2] = {(i & 1) != 0, (i & 2) != 0};
+            const std::size_t at[2] = {pickNode(m[0], island[0]), pickNode(m[1], island[1])};
+            MDB_road_pos_type pos[2];
+            for (int k = 0; k < 2; ++k) pos[k].node_a = parts[m[k]].nodes[at[k]];
+            const std::uint32_t part[2] = {parts[m[0]].part[at[0]], parts[m[1]].part[at[1]]};
+            const bool open[2] = {parts[m[0]].open[part[0]] != 0, parts[m[1]].open[part[1]] != 0};
+            const bool expected = !(m[0] == m[1] && part[0] == part[1]) && (!open[0] || !open[1]);
+            const bool onMainland = !island[0] && !island[1] && open[0] && open[1];
+            std::vector<MDB_line_work_type>& use = onMainland && budget > 8 ? mainland : works;
+            MDB_line_work_type* work[2] = {&use[m[0]], &use[m[1]]};
+            const MDB_rte_map_type* slot[2] = {&p.maps[m[0]]->slot, &p.maps[m[1]]->slot};
+            const MDB_road_pos_type* ends[2] = {&pos[0], &pos[1]};
+            bool apart = !expected;
+            SCOPED_TRACE(testing::Message() << "budget " << budget << " pair " << i << ": map " << m[0] << " node " << pos[0].node_a
+                                            << ", map " << m[1] << " node " << pos[1].node_a);
+            ASSERT_EQ(MDB_OK, MDB_road_pos_apart(work, slot, ends, &apart, budget));
+            ASSERT_EQ(expected, apart);
+            *apartPairs += apart ? 1 : 0;
+        }
+    }
+    for (const MDB_line_work_type& w : mainland)
+        for (const MDB_road_index_type& e : w.kept) EXPECT_FALSE(e.has_parts) << "a mainland pair indexed a whole map";
+}
+
+TEST(RoadPosKept, ApartSameAsWholeMapParts)
+{
+    support::CountryOptions_t country;
+    ASSERT_TRUE(mapgen::ParseCountry("12x10x12", country));
+    mapgen::Extract_t extract = mapgen::CountryExtract(country);
+    AddIslands(extract);
+    auto p = MakeProduct(std::move(extract), 2, 1);
+    ASSERT_EQ(2u, p->maps.size());
+    unsigned apart = 0;
+    CompareApart(*p, 71, 400, &apart);
+    EXPECT_GT(apart, 100u);
+    if (!std::filesystem::exists(kKeptExtract)) GTEST_SKIP() << "no extract at " << kKeptExtract << " (the shared data folder is absent)";
+    auto li = MakeProduct(mapgen::ReadOsm(kKeptExtract), 2, 2);
+    apart = 0;
+    CompareApart(*li, 72, 400, &apart);
+    EXPECT_GT(apart, 100u);
 }
 
 } // namespace
