@@ -9,14 +9,17 @@
 
 namespace ios {
 
-LowLevelFrame_t::LowLevelFrame_t(const iol::Frame_t& frame) : iol::Frame_t(frame)
+const iol::Frame_t& AssertFitsBlock(const iol::Frame_t& frame)
 {
-    glo::Assert(id < 256 && GetLength() < 256, "IOS_LowLevelFrame", __LINE__);
+    glo::Assert(frame.id < 256 && frame.GetLength() < 256, "IOS_LowLevelFrame", __LINE__);
+    return frame;
 }
+
+LowLevelFrame_t::LowLevelFrame_t(const iol::Frame_t& frame) : iol::Frame_t(AssertFitsBlock(frame)) {}
 
 LowLevelFrame_t::LowLevelFrame_t(std::uint8_t blockId, iol::FrameStream_t& stream) : iol::Frame_t(blockId, stream)
 {
-    glo::Assert(GetLength() < 256, "IOS_LowLevelFrame", __LINE__);
+    AssertFitsBlock(*this);
 }
 
 std::vector<std::uint8_t> EncodeBlock(const iol::Frame_t& frame)
@@ -32,39 +35,93 @@ void EncodeBlock(const iol::Frame_t& frame, std::vector<std::uint8_t>& out)
     EncodeBlock(static_cast<std::uint8_t>(frame.id), frame.GetData(), static_cast<std::uint8_t>(frame.GetLength()), out);
 }
 
+namespace {
+
+// Copies the bytes with every DLE doubled; returns the end of what was written.
+std::uint8_t* Stuff(const std::uint8_t* bytes, std::size_t count, std::uint8_t* at)
+{
+    while (count != 0) {
+        const auto* dle = static_cast<const std::uint8_t*>(std::memchr(bytes, kDle, count));
+        const std::size_t run = dle ? static_cast<std::size_t>(dle - bytes) + 1 : count;
+        std::memcpy(at, bytes, run);
+        at += run;
+        if (dle) *at++ = kDle;
+        bytes += run;
+        count -= run;
+    }
+    return at;
+}
+
+std::uint8_t Sum(const std::uint8_t* bytes, std::size_t count)
+{
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < count; ++i) sum += bytes[i];
+    return static_cast<std::uint8_t>(sum);
+}
+
+} // namespace
+
 void EncodeBlock(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length, std::vector<std::uint8_t>& out)
 {
     // Room for every byte doubled; written through a pointer and cut to what was used.
     out.resize(2 * (std::size_t{length} + 3) + 3);
+    const std::uint8_t head[2] = {blockId, length};
+    const auto checksum = static_cast<std::uint8_t>(-(Sum(head, 2) + Sum(payload, length)));
     std::uint8_t* at = out.data();
-    std::uint8_t sum = 0;
-    const auto put = [&at, &sum](std::uint8_t byte) {
-        sum = static_cast<std::uint8_t>(sum + byte);
-        *at++ = byte;
-        if (byte == kDle) *at++ = kDle;
-    };
     *at++ = kDle;
-    put(blockId);
-    put(length);
-    for (std::size_t i = 0; i < length; ++i) put(payload[i]);
-    const auto checksum = static_cast<std::uint8_t>(-sum);
-    *at++ = checksum;
-    if (checksum == kDle) *at++ = kDle;
+    at = Stuff(head, 2, at);
+    at = Stuff(payload, length, at);
+    at = Stuff(&checksum, 1, at);
     *at++ = kDle;
     *at++ = kEtx;
     out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
-void Transmitter_t::Transmit(const iol::Frame_t& frame, std::uint32_t writeTimeout)
+Transmitter_t::Transmitter_t(spo::PortIntf_t& port, const thr::Event_t& abort) : port_(&port), abort_(abort.Duplicate())
 {
-    EncodeBlock(frame, buffer_);
-    port_->Write(buffer_.data(), buffer_.size(), writeTimeout, abort_);
+    constexpr std::size_t kRoom = 2 * kLargestBlock + 4;
+    sent_.reserve(kRoom);
+    prepared_.reserve(kRoom);
+    reply_.reserve(kRoom);
 }
 
-void Transmitter_t::Transmit(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length, std::uint32_t writeTimeout)
+void Transmitter_t::Write(const std::vector<std::uint8_t>& bytes, std::uint32_t writeTimeout)
 {
-    EncodeBlock(blockId, payload, length, buffer_);
-    port_->Write(buffer_.data(), buffer_.size(), writeTimeout, abort_);
+    port_->Write(bytes.data(), bytes.size(), writeTimeout, abort_);
+}
+
+void Transmitter_t::Transmit(const iol::Frame_t& frame, std::uint32_t writeTimeout)
+{
+    EncodeBlock(frame, sent_);
+    sentId_ = static_cast<std::uint8_t>(frame.id);
+    Write(sent_, writeTimeout);
+}
+
+void Transmitter_t::TransmitReply(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length,
+                                  std::uint32_t writeTimeout)
+{
+    EncodeBlock(blockId, payload, length, reply_);
+    Write(reply_, writeTimeout);
+}
+
+void Transmitter_t::Prepare(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length)
+{
+    EncodeBlock(blockId, payload, length, prepared_);
+    preparedId_ = blockId;
+}
+
+void Transmitter_t::TransmitPrepared(std::uint32_t writeTimeout)
+{
+    glo::Assert(!prepared_.empty(), __FILE__, __LINE__);
+    sent_.swap(prepared_);
+    prepared_.clear();
+    sentId_ = preparedId_;
+    Write(sent_, writeTimeout);
+}
+
+void Transmitter_t::Retransmit(std::uint32_t writeTimeout)
+{
+    Write(sent_, writeTimeout);
 }
 
 void RcvBlock_t::Store(std::uint8_t byte)
@@ -149,23 +206,24 @@ void ByteMachine_t::Feed(std::uint8_t byte)
 
 void ByteMachine_t::Finish()
 {
-    Entry_t entry;
-    if (block_.Check()) {
-        entry.frame = block_.MakeFrame();
-    } else {
-        entry.rejected = true;
-        entry.blockId = block_.bytes.empty() ? 0 : block_.bytes[0];
-    }
-    queue_.push_back(std::move(entry));
+    if (block_.Check())
+        queue_.push_back({block_.MakeFrame(), false, 0});
+    else
+        queue_.push_back({iol::Frame_t(), true, block_.bytes.empty() ? std::uint8_t{0} : block_.bytes[0]});
 }
 
 iol::Frame_t ByteMachine_t::Pop()
 {
     glo::Assert(!queue_.empty(), __FILE__, __LINE__);
-    Entry_t entry = std::move(queue_.front());
+    Entry_t& entry = queue_.front();
+    if (entry.rejected) {
+        const std::uint8_t blockId = entry.blockId;
+        queue_.pop_front();
+        throw BadRcvBlock_t(__FILE__, __LINE__, blockId);
+    }
+    iol::Frame_t frame = std::move(entry.frame);
     queue_.pop_front();
-    if (entry.rejected) throw BadRcvBlock_t(__FILE__, __LINE__, entry.blockId);
-    return entry.frame;
+    return frame;
 }
 
 iol::Frame_t Receiver_t::GetFrame(std::uint32_t timeout)

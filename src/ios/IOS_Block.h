@@ -65,7 +65,10 @@ private:
     std::uint8_t blockId_;
 };
 
-// A frame that fits one block: id below 256, payload below 256 bytes (asserted).
+// Asserts that the frame fits one block: id below 256, payload below 256 bytes.
+const iol::Frame_t& AssertFitsBlock(const iol::Frame_t& frame);
+
+// A frame that fits one block (asserted).
 class LowLevelFrame_t : public iol::Frame_t {
 public:
     explicit LowLevelFrame_t(const iol::Frame_t& frame);
@@ -77,20 +80,33 @@ std::vector<std::uint8_t> EncodeBlock(const iol::Frame_t& frame);
 void EncodeBlock(const iol::Frame_t& frame, std::vector<std::uint8_t>& out);
 void EncodeBlock(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length, std::vector<std::uint8_t>& out);
 
+// Writes blocks on the port. The last block written is kept, so that it can go again as it
+// was, and the next can be encoded ahead (Prepare) while the line carries something else.
+// Acknowledgements and refusals have a buffer of their own: they never replace the kept block.
 class Transmitter_t {
 public:
-    Transmitter_t(spo::PortIntf_t& port, const thr::Event_t& abort) : port_(&port), abort_(abort.Duplicate())
-    {
-        buffer_.reserve(2 * kLargestBlock + 4);
-    }
+    Transmitter_t(spo::PortIntf_t& port, const thr::Event_t& abort);
     void Transmit(const iol::Frame_t& frame, std::uint32_t writeTimeout);
     // A short block (an acknowledgement, a refusal) straight from its bytes.
-    void Transmit(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length, std::uint32_t writeTimeout);
+    void TransmitReply(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length, std::uint32_t writeTimeout);
+    // Encodes the block that TransmitPrepared writes.
+    void Prepare(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length);
+    void TransmitPrepared(std::uint32_t writeTimeout);
+    // The last block of Transmit or TransmitPrepared once more.
+    void Retransmit(std::uint32_t writeTimeout);
+    // The id of that block.
+    std::uint8_t GetSentId() const noexcept { return sentId_; }
 
 private:
+    void Write(const std::vector<std::uint8_t>& bytes, std::uint32_t writeTimeout);
+
     spo::PortIntf_t* port_;
     thr::Event_t abort_;
-    std::vector<std::uint8_t> buffer_;
+    std::vector<std::uint8_t> sent_;
+    std::vector<std::uint8_t> prepared_;
+    std::vector<std::uint8_t> reply_;
+    std::uint8_t sentId_ = 0;
+    std::uint8_t preparedId_ = 0;
 };
 
 // The unstuffed bytes of one block, id through checksum.
