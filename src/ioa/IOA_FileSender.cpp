@@ -76,9 +76,14 @@ iol::Frame_t RgnStatus_t::Write() const
     return WriteValue(id, static_cast<std::int16_t>(status), "IOA_RgnStatus");
 }
 
+std::uint32_t RgnData_t::ReadOffset(const iol::Frame_t& frame)
+{
+    return ReadValue<std::uint32_t>(frame, kPidRgnData, "IOA_RgnData");
+}
+
 void RgnData_t::Read(const iol::Frame_t& frame)
 {
-    offset = ReadValue<std::uint32_t>(frame, id, "IOA_RgnData");
+    offset = ReadOffset(frame);
     data.assign(frame.GetBytes().begin() + 4, frame.GetBytes().end());
 }
 
@@ -227,7 +232,7 @@ void FileSender_t::SendOverSerial(ios::SerialLink_t& serial, RegionPackets_t& pa
             more = packets.Next();
             if (more) prepare();
         });
-        progress.SetDone(std::min(progress.GetTotal(), done));
+        progress.SetDone(done);
     }
 }
 
@@ -246,7 +251,7 @@ void FileSender_t::SendOverUsb(RegionPackets_t& packets, Progress_t& progress)
             }
             if (frame.id == kPidRgnStatus) throw iol::Abort_t("IOA_FileSender", __LINE__, 1);
         }
-        progress.SetDone(std::min(progress.GetTotal(), packets.Done()));
+        progress.SetDone(packets.Done());
     }
 }
 

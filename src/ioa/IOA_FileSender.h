@@ -45,6 +45,8 @@ public:
         : iol::Packet_t(kPidRgnData), offset(offset), data(bytes, bytes + count) {}
     void Read(const iol::Frame_t& frame) override;
     iol::Frame_t Write() const override;
+    // The offset of a data frame, checked as Read checks it; its bytes follow from the fifth on.
+    static std::uint32_t ReadOffset(const iol::Frame_t& frame);
     std::uint32_t offset = 0;
     std::vector<std::uint8_t> data;
 };

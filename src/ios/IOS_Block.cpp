@@ -37,9 +37,18 @@ void EncodeBlock(const iol::Frame_t& frame, std::vector<std::uint8_t>& out)
 
 namespace {
 
-// Copies the bytes with every DLE doubled; returns the end of what was written.
+// Copies the bytes with every DLE doubled; returns the end of what was written. Runs between
+// DLEs go in one copy, short blocks (the acknowledgements) byte by byte.
 std::uint8_t* Stuff(const std::uint8_t* bytes, std::size_t count, std::uint8_t* at)
 {
+    constexpr std::size_t kShort = 16;
+    if (count < kShort) {
+        for (std::size_t i = 0; i < count; ++i) {
+            *at++ = bytes[i];
+            if (bytes[i] == kDle) *at++ = kDle;
+        }
+        return at;
+    }
     while (count != 0) {
         const auto* dle = static_cast<const std::uint8_t*>(std::memchr(bytes, kDle, count));
         const std::size_t run = dle ? static_cast<std::size_t>(dle - bytes) + 1 : count;
@@ -52,11 +61,12 @@ std::uint8_t* Stuff(const std::uint8_t* bytes, std::size_t count, std::uint8_t* 
     return at;
 }
 
+// Modulo 256, as the checksum wants it (and the compiler adds 16 or 32 bytes at a time).
 std::uint8_t Sum(const std::uint8_t* bytes, std::size_t count)
 {
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < count; ++i) sum += bytes[i];
-    return static_cast<std::uint8_t>(sum);
+    std::uint8_t sum = 0;
+    for (std::size_t i = 0; i < count; ++i) sum = static_cast<std::uint8_t>(sum + bytes[i]);
+    return sum;
 }
 
 } // namespace
@@ -206,13 +216,20 @@ void ByteMachine_t::Feed(std::uint8_t byte)
 
 void ByteMachine_t::Finish()
 {
-    if (block_.Check())
-        queue_.push_back({block_.MakeFrame(), false, 0});
+    Entry_t& entry = queue_.emplace_back();
+    entry.blockId = block_.bytes.empty() ? 0 : block_.bytes[0];
+    if (!block_.Check()) {
+        entry.rejected = true;
+        return;
+    }
+    entry.length = block_.bytes[1];
+    if (entry.length > kInlinePayload)
+        entry.frame.emplace(block_.MakeFrame());
     else
-        queue_.push_back({iol::Frame_t(), true, block_.bytes.empty() ? std::uint8_t{0} : block_.bytes[0]});
+        std::copy(block_.bytes.begin() + 2, block_.bytes.begin() + 2 + entry.length, entry.bytes);
 }
 
-iol::Frame_t ByteMachine_t::Pop()
+ByteMachine_t::Entry_t& ByteMachine_t::Front()
 {
     glo::Assert(!queue_.empty(), __FILE__, __LINE__);
     Entry_t& entry = queue_.front();
@@ -221,21 +238,50 @@ iol::Frame_t ByteMachine_t::Pop()
         queue_.pop_front();
         throw BadRcvBlock_t(__FILE__, __LINE__, blockId);
     }
-    iol::Frame_t frame = std::move(entry.frame);
+    return entry;
+}
+
+iol::Frame_t ByteMachine_t::Pop()
+{
+    Entry_t& entry = Front();
+    iol::Frame_t frame = entry.frame ? std::move(*entry.frame) : iol::Frame_t(entry.blockId, entry.bytes, entry.length);
     queue_.pop_front();
     return frame;
 }
 
-iol::Frame_t Receiver_t::GetFrame(std::uint32_t timeout)
+Reply_t ByteMachine_t::PopReply()
 {
+    const Entry_t& entry = Front();
+    Reply_t reply;
+    reply.blockId = entry.blockId;
+    reply.length = entry.length;
+    reply.first = entry.length == 0 ? 0 : entry.frame ? entry.frame->GetBytes()[0] : entry.bytes[0];
+    queue_.pop_front();
+    return reply;
+}
+
+void Receiver_t::AwaitBlock(std::uint32_t timeout)
+{
+    if (!machine_.IsEmpty()) return;
     const std::uint32_t start = iol::TickCount();
-    while (machine_.IsEmpty()) {
-        if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
+    do {
         const std::uint8_t* bytes = nullptr;
         const std::size_t count = port_->Read(bytes, timeout, abort_);
         machine_.Feed(bytes, count);
-    }
+        if (machine_.IsEmpty() && iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
+    } while (machine_.IsEmpty());
+}
+
+iol::Frame_t Receiver_t::GetFrame(std::uint32_t timeout)
+{
+    AwaitBlock(timeout);
     return machine_.Pop();
+}
+
+Reply_t Receiver_t::GetReply(std::uint32_t timeout)
+{
+    AwaitBlock(timeout);
+    return machine_.PopReply();
 }
 
 } // namespace ios

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace ios {
@@ -130,6 +131,13 @@ struct RcvBlock_t {
     bool checked = false;
 };
 
+// What a sender waits for of a block: its id and its first payload byte (0 when it has none).
+struct Reply_t {
+    std::uint8_t blockId = 0;
+    std::uint8_t length = 0;
+    std::uint8_t first = 0;
+};
+
 // The byte machine. A block that fails its check is queued as an error in its place among the
 // frames; the bytes after it go on feeding the machine.
 class ByteMachine_t {
@@ -138,14 +146,23 @@ public:
     bool IsEmpty() const noexcept { return queue_.empty(); }
     // The oldest frame; a rejected block in its place throws BadRcvBlock_t (and is removed).
     iol::Frame_t Pop();
+    // The same taken as a reply, without making a frame of it.
+    Reply_t PopReply();
     std::size_t GetQueued() const noexcept { return queue_.size(); }
 
 private:
+    // Blocks as short as an acknowledgement or a refusal are kept in the entry itself: their
+    // frame is made only if someone asks for it.
+    static constexpr std::size_t kInlinePayload = 4;
     struct Entry_t {
-        iol::Frame_t frame;
+        std::optional<iol::Frame_t> frame;  // longer blocks
         bool rejected = false;
         std::uint8_t blockId = 0;
+        std::uint8_t length = 0;
+        std::uint8_t bytes[kInlinePayload] = {};
     };
+    // The oldest entry, after the rejected block it may be has been thrown (and removed).
+    Entry_t& Front();
     void Feed(std::uint8_t byte);
     void Finish();
 
@@ -159,9 +176,13 @@ public:
     Receiver_t(spo::PortIntf_t& port, const thr::Event_t& abort) : port_(&port), abort_(abort.Duplicate()) {}
     // The oldest complete frame, reading the port until one is there (bounded by timeout).
     iol::Frame_t GetFrame(std::uint32_t timeout);
+    // The same taken as a reply.
+    Reply_t GetReply(std::uint32_t timeout);
     ByteMachine_t& GetMachine() noexcept { return machine_; }
 
 private:
+    void AwaitBlock(std::uint32_t timeout);
+
     spo::PortIntf_t* port_;
     thr::Event_t abort_;
     ByteMachine_t machine_;

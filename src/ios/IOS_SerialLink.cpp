@@ -107,9 +107,9 @@ void SerialLink_t::AwaitAck(std::uint32_t timeout, std::optional<std::uint16_t> 
     int timeouts = 0;
     for (;;) {
         if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
-        std::optional<iol::Frame_t> heard;
+        Reply_t reply;
         try {
-            heard.emplace(receiver_.GetFrame(timeout));
+            reply = receiver_.GetReply(timeout);
         } catch (const glo::Timeout_t&) {
             if (++timeouts >= kSendAttempts) throw;
             transmitter_.Retransmit(kWriteTimeout);
@@ -119,13 +119,12 @@ void SerialLink_t::AwaitAck(std::uint32_t timeout, std::optional<std::uint16_t> 
             transmitter_.Retransmit(kWriteTimeout);
             continue;
         }
-        const iol::Frame_t& reply = *heard;
-        if (reply.id == kAckId) {
-            if (reply.GetLength() == 0) throw Exception_t(__FILE__, __LINE__);
-            if (reply.GetBytes()[0] == transmitter_.GetSentId()) return;
-        } else if (reply.id == kNakId) {
+        if (reply.blockId == kAckId) {
+            if (reply.length == 0) throw Exception_t(__FILE__, __LINE__);
+            if (reply.first == transmitter_.GetSentId()) return;
+        } else if (reply.blockId == kNakId) {
             transmitter_.Retransmit(kWriteTimeout);
-        } else if (abortId && reply.id == *abortId) {
+        } else if (abortId && reply.blockId == *abortId) {
             throw iol::Abort_t(__FILE__, __LINE__, 1);
         }
     }
@@ -170,12 +169,6 @@ void SerialLink_t::SendWatching(const iol::Frame_t& frame, std::uint32_t timeout
     SendAndWaitForAck(AssertFitsBlock(frame), timeout, abortId);
 }
 
-void SerialLink_t::SendPreparedWatching(std::uint32_t timeout, std::uint16_t abortId, const std::function<void()>& whileWaiting)
-{
-    transmitter_.TransmitPrepared(kWriteTimeout);
-    whileWaiting();
-    AwaitAck(timeout, abortId);
-}
 
 // --- Speed negotiation
 

@@ -66,7 +66,13 @@ public:
     {
         transmitter_.Prepare(blockId, payload, length);
     }
-    void SendPreparedWatching(std::uint32_t timeout, std::uint16_t abortId, const std::function<void()>& whileWaiting);
+    template <class WhileWaiting_t>
+    void SendPreparedWatching(std::uint32_t timeout, std::uint16_t abortId, WhileWaiting_t&& whileWaiting)
+    {
+        transmitter_.TransmitPrepared(kWriteTimeout);
+        whileWaiting();
+        AwaitAck(timeout, abortId);
+    }
 
     // Speed negotiation. ChangeBaudRate asks the unit for the rate, moves the port to the
     // standard rate nearest to what the unit accepted, proves it with two answered pings and falls

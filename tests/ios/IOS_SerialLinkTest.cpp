@@ -116,6 +116,38 @@ TEST(IosBlock, MachineDropsNoiseAndEmptyStartsAndKeepsFramesAfterABadBlock)
     }
 }
 
+// A block taken as a reply (no frame made: how a sender reads acknowledgements) says what the
+// frame of the same block says, whether the block is kept inline or as a frame.
+TEST(IosBlock, ARepliesIdLengthAndFirstByteAreThoseOfItsFrame)
+{
+    std::vector<Bytes_t> lines;
+    for (const auto& row : kEncodeRows)
+        if (row.decodes) lines.push_back(row.line);
+    lines.push_back(ios::EncodeBlock(iol::Frame_t(6, Bytes_t{36, 0, 7, 8, 9})));  // past the inline bytes
+    lines.push_back(ios::EncodeBlock(iol::Frame_t(74, Bytes_t(250, 0x10))));
+    for (const Bytes_t& line : lines) {
+        ios::ByteMachine_t frames, replies;
+        frames.Feed(line.data(), line.size());
+        replies.Feed(line.data(), line.size());
+        const iol::Frame_t frame = frames.Pop();
+        const ios::Reply_t reply = replies.PopReply();
+        EXPECT_EQ(reply.blockId, frame.id);
+        EXPECT_EQ(reply.length, frame.GetLength());
+        EXPECT_EQ(reply.first, frame.GetLength() == 0 ? 0 : frame.GetBytes()[0]) << frame.id;
+        EXPECT_TRUE(replies.IsEmpty());
+    }
+    const Bytes_t bad{0x10, 0x06, 0x02, 0x24, 0x00, 0x00, 0x10, 0x03};  // checksum off
+    ios::ByteMachine_t machine;
+    machine.Feed(bad.data(), bad.size());
+    try {
+        machine.PopReply();
+        ADD_FAILURE() << "a bad block taken as a reply";
+    } catch (const ios::BadRcvBlock_t& e) {
+        EXPECT_EQ(e.GetBlockId(), 6);
+    }
+    EXPECT_TRUE(machine.IsEmpty());
+}
+
 TEST(IosBlock, AnEndlessBlockIsBoundedAndRejected)
 {
     ios::ByteMachine_t machine;
