@@ -5,6 +5,7 @@
 #include "iol/IOL_Link.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace ios {
@@ -160,9 +161,16 @@ bool RcvBlock_t::Check()
     return true;
 }
 
-iol::Frame_t RcvBlock_t::MakeFrame() const
+iol::Frame_t RcvBlock_t::MakeFrame(glo::SmartPtr_t<iol::Frame_t::Data_t>& spare) const
 {
-    return iol::Frame_t(bytes[0], bytes.data() + 2, bytes[1]);
+    if (spare && spare->GetRefCount() == 1) {
+        // The last other holder has let go: what it did with the bytes comes before the reuse.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    } else {
+        spare = new iol::Frame_t::Data_t;
+    }
+    spare->bytes.assign(bytes.data() + 2, bytes.data() + 2 + bytes[1]);
+    return iol::Frame_t(bytes[0], spare);
 }
 
 void ByteMachine_t::Feed(const std::uint8_t* bytes, std::size_t count)
@@ -224,7 +232,7 @@ void ByteMachine_t::Finish()
     }
     entry.length = block_.bytes[1];
     if (entry.length > kInlinePayload)
-        entry.frame.emplace(block_.MakeFrame());
+        entry.frame.emplace(block_.MakeFrame(spare_));
     else
         std::copy(block_.bytes.begin() + 2, block_.bytes.begin() + 2 + entry.length, entry.bytes);
 }

@@ -124,7 +124,9 @@ struct RcvBlock_t {
     void Store(const std::uint8_t* run, std::size_t count);
     // Length, size byte and checksum; sets checked.
     bool Check();
-    iol::Frame_t MakeFrame() const;
+    // The frame of the block, its payload in spare when nobody else holds that any more (else
+    // in a new one, which becomes the spare).
+    iol::Frame_t MakeFrame(glo::SmartPtr_t<iol::Frame_t::Data_t>& spare) const;
 
     std::vector<std::uint8_t> bytes;
     bool overflow = false;  // more bytes arrived than any block can hold
@@ -169,6 +171,9 @@ private:
     int state_ = 0;
     RcvBlock_t block_;
     std::deque<Entry_t> queue_;
+    // The payload of the last frame made, used again once its frame is gone (the simulated
+    // unit and the host each take a whole image this way, a block at a time).
+    glo::SmartPtr_t<iol::Frame_t::Data_t> spare_;
 };
 
 class Receiver_t {

@@ -148,6 +148,30 @@ TEST(IosBlock, ARepliesIdLengthAndFirstByteAreThoseOfItsFrame)
     EXPECT_TRUE(machine.IsEmpty());
 }
 
+// The machine reuses a payload once its frame is gone: a frame still held keeps its bytes
+// whatever comes after it, queued or popped.
+TEST(IosBlock, AFrameStillHeldKeepsItsBytesWhenMoreBlocksCome)
+{
+    const iol::Frame_t a(36, Bytes_t(254, 0xA1)), b(36, Bytes_t(254, 0xB2)), c(36, Bytes_t(100, 0xC3));
+    ios::ByteMachine_t machine;
+    const auto feed = [&machine](const iol::Frame_t& frame) {
+        const Bytes_t line = ios::EncodeBlock(frame);
+        machine.Feed(line.data(), line.size());
+    };
+    feed(a);
+    const iol::Frame_t heldA = machine.Pop();
+    feed(b);
+    feed(c);
+    iol::Frame_t gotB = machine.Pop();
+    EXPECT_EQ(heldA, a);
+    EXPECT_EQ(gotB, b);
+    gotB = machine.Pop();  // b let go, its payload free again
+    feed(a);
+    EXPECT_EQ(gotB, c);
+    EXPECT_EQ(machine.Pop(), a);
+    EXPECT_EQ(heldA, a);
+}
+
 TEST(IosBlock, AnEndlessBlockIsBoundedAndRejected)
 {
     ios::ByteMachine_t machine;
