@@ -4,8 +4,9 @@
 // the pseudo-terminal every 250-byte chunk waits for its acknowledgement, so beside the carrier
 // run bare exchanges of the same block and acknowledgement sizes between two threads, waiting
 // in poll or in blocking reads: the cheaper is the floor of any acknowledged upload on this
-// machine. Goals: 200 MB/s through the USB path,
-// 5 MB/s over the pseudo-terminal. And the conversions of
+// machine. Every chunk of every round is timed as well: on a loaded machine the round totals
+// carry its stalls, the median single chunk shows what one exchange costs. Goals: 200 MB/s
+// through the USB path, 5 MB/s over the pseudo-terminal. And the conversions of
 // 10,000 waypoints (D110) and a 100,000-point track (D301) from the database's records to the
 // unit's frames and back, best of five. Goal: each under 20 ms.
 //
