@@ -4,8 +4,9 @@
 // the pseudo-terminal every 250-byte chunk waits for its acknowledgement, so beside the carrier
 // run bare exchanges of the same block and acknowledgement sizes between two threads, waiting
 // in poll or in blocking reads: the cheaper is the floor of any acknowledged upload on this
-// machine. Goals: 200 MB/s through the USB path,
-// 5 MB/s over the pseudo-terminal. And the conversions of
+// machine. Every chunk of every round is timed as well: on a loaded machine the round totals
+// carry its stalls, the median single chunk shows what one exchange costs. Goals: 200 MB/s
+// through the USB path, 5 MB/s over the pseudo-terminal. And the conversions of
 // 10,000 waypoints (D110) and a 100,000-point track (D301) from the database's records to the
 // unit's frames and back, best of five. Goal: each under 20 ms.
 //
@@ -65,12 +66,56 @@ sim::UnitConfig_t MapUnit()
     return config;
 }
 
-double UploadSeconds(iol::Link_t& link, const std::string& image)
+// When each chunk was done: the gaps between them show what one chunk takes apart from the
+// stalls a loaded machine puts into a round (kept across rounds, the median of them counts).
+class ChunkTimes_t {
+public:
+    void Reserve(std::size_t n) { stamps_.reserve(stamps_.size() + n); }
+    void Start() { last_ = Clock_t::now(); }
+    void Done()
+    {
+        const auto now = Clock_t::now();
+        stamps_.push_back(std::chrono::duration<double>(now - last_).count());
+        last_ = now;
+    }
+    double MedianSeconds() const
+    {
+        if (stamps_.empty()) return 0;
+        std::vector<double> sorted = stamps_;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+
+private:
+    std::vector<double> stamps_;
+    Clock_t::time_point last_;
+};
+
+// The upload's progress, timing every chunk the link reports done.
+class TimedProgress_t : public ioa::Progress_t {
+public:
+    explicit TimedProgress_t(ChunkTimes_t* times) : ioa::Progress_t(0, ioa::Phase_t::kStart), times_(times) {}
+
+protected:
+    void OnChange() override
+    {
+        const std::uint32_t done = GetDone();
+        if (times_ && GetPhase() == ioa::Phase_t::kMapStep && done > lastDone_) times_->Done();
+        lastDone_ = done;
+    }
+
+private:
+    ChunkTimes_t* times_;
+    std::uint32_t lastDone_ = 0;
+};
+
+double UploadSeconds(iol::Link_t& link, const std::string& image, ChunkTimes_t* times = nullptr)
 {
     ioa::Channel_t channel(link);
     std::istringstream file(image);
-    ioa::Progress_t progress(0, ioa::Phase_t::kStart);
+    TimedProgress_t progress(times);
     const auto start = Clock_t::now();
+    if (times) times->Start();
     ioa::SendRegionFile(channel, 1, file, progress);
     return Seconds(start, Clock_t::now());
 }
@@ -137,7 +182,7 @@ void RunOn(int core, const cpu_set_t& all)
 // peer as a real unit would be: it reads what has arrived, acknowledges a block as soon as it
 // is whole and only then stores its data. The unit's thread takes the core the calling thread
 // is on when it starts.
-double PtyUploadSeconds(const std::string& image, const Pinning_t& pin, const cpu_set_t& all)
+double PtyUploadSeconds(const std::string& image, const Pinning_t& pin, const cpu_set_t& all, ChunkTimes_t& times)
 {
     RunOn(pin.unit, all);
     auto pty = std::make_unique<sim::PtyPort_t>();
@@ -146,7 +191,7 @@ double PtyUploadSeconds(const std::string& image, const Pinning_t& pin, const cp
     RunOn(pin.host, all);
     const thr::Event_t terminate(true, false);
     ios::SerialLink_t link(terminate, path, 9600);
-    return UploadSeconds(link, image);
+    return UploadSeconds(link, image, &times);
 }
 
 // The two ways a thread can wait for the far end's bytes on a pseudo-terminal.
@@ -183,7 +228,7 @@ std::size_t ReadSome(int fd, std::uint8_t* bytes, std::size_t size, Wait_t wait)
 // of a region packet's size on the line and waits for an acknowledgement's 8 bytes, the other
 // reads until the block is whole and answers; nothing else is done on either side.
 double PtyPingPongSeconds(std::size_t exchanges, std::size_t blockBytes, Wait_t wait, const Pinning_t& pin,
-                          const cpu_set_t& all)
+                          const cpu_set_t& all, ChunkTimes_t& times)
 {
     int master = -1, slave = -1;
     termios raw{};
@@ -204,10 +249,12 @@ double PtyPingPongSeconds(std::size_t exchanges, std::size_t blockBytes, Wait_t 
     const std::vector<std::uint8_t> block(blockBytes, 0x41);
     std::uint8_t answer[4096];
     const auto start = Clock_t::now();
+    times.Start();
     for (std::size_t i = 0; i < exchanges; ++i) {
         if (::write(slave, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
             throw std::runtime_error("pseudo-terminal write failed");
         for (std::size_t got = 0; got < 8;) got += ReadSome(slave, answer, sizeof answer, wait);
+        times.Done();
     }
     const double seconds = Seconds(start, Clock_t::now());
     peer.join();
@@ -295,11 +342,14 @@ void Pty(std::size_t megabytes)
     cpu_set_t all;
     pthread_getaffinity_np(pthread_self(), sizeof all, &all);
     Timing_t ours, polled, blocking;
+    constexpr int kRounds = 7;
+    ChunkTimes_t ourChunks, polledChunks, blockingChunks;
+    for (ChunkTimes_t* times : {&ourChunks, &polledChunks, &blockingChunks}) times->Reserve(kRounds * (chunks + 2));
     // The machine's load moves all of them by tens of microseconds from round to round.
-    for (int round = 0; round < 7; ++round) {
-        ours.Round([&] { return PtyUploadSeconds(image, pin, all); });
-        polled.Round([&] { return PtyPingPongSeconds(chunks, blockBytes, Wait_t::kPoll, pin, all); });
-        blocking.Round([&] { return PtyPingPongSeconds(chunks, blockBytes, Wait_t::kBlocking, pin, all); });
+    for (int round = 0; round < kRounds; ++round) {
+        ours.Round([&] { return PtyUploadSeconds(image, pin, all, ourChunks); });
+        polled.Round([&] { return PtyPingPongSeconds(chunks, blockBytes, Wait_t::kPoll, pin, all, polledChunks); });
+        blocking.Round([&] { return PtyPingPongSeconds(chunks, blockBytes, Wait_t::kBlocking, pin, all, blockingChunks); });
     }
     RunOn(-1, all);
     const double carrier = PtyCarrierSeconds(image);
@@ -318,6 +368,11 @@ void Pty(std::size_t megabytes)
                 "the cheaper at most %.2f MB/s (5 MB/s needs %.1f us); ours at %.0f %% of it\n",
                 us(polled.Median().seconds), us(polled.Best()), us(blocking.Median().seconds), us(blocking.Best()), bareMb,
                 double(kChunk) / (5.0 * (1 << 20)) * 1e6, 100 * bare.seconds / mine.seconds);
+    const double ourChunk = ourChunks.MedianSeconds() * 1e6;
+    const double bareChunk = std::min(polledChunks.MedianSeconds(), blockingChunks.MedianSeconds()) * 1e6;
+    std::printf("  the median single chunk of every round: ours %.1f us, the bare exchange %.1f us in poll, %.1f us in a "
+                "blocking read; ours at %.0f %% of the cheaper\n",
+                ourChunk, polledChunks.MedianSeconds() * 1e6, blockingChunks.MedianSeconds() * 1e6, 100 * bareChunk / ourChunk);
     const auto cpu = [&us](const char* label, const Timing_t::Round_t& round) {
         std::printf("  CPU per chunk, both ends (user + system), %s: %.1f + %.1f us\n", label, us(round.user), us(round.system));
     };

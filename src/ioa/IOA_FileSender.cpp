@@ -76,9 +76,14 @@ iol::Frame_t RgnStatus_t::Write() const
     return WriteValue(id, static_cast<std::int16_t>(status), "IOA_RgnStatus");
 }
 
+std::uint32_t RgnData_t::ReadOffset(const iol::Frame_t& frame)
+{
+    return ReadValue<std::uint32_t>(frame, kPidRgnData, "IOA_RgnData");
+}
+
 void RgnData_t::Read(const iol::Frame_t& frame)
 {
-    offset = ReadValue<std::uint32_t>(frame, id, "IOA_RgnData");
+    offset = ReadOffset(frame);
     data.assign(frame.GetBytes().begin() + 4, frame.GetBytes().end());
 }
 
@@ -152,57 +157,101 @@ void FileSender_t::AwaitStatus(Progress_t& progress)
     if (status.status != 0) throw iol::Abort_t("IOA_FileSender", __LINE__, 2);
 }
 
-void FileSender_t::SendRegionChunks(std::istream& file, std::uint64_t remaining, Progress_t& progress)
+RegionPackets_t::RegionPackets_t(std::istream& file, std::uint64_t length, std::size_t chunk)
+    : file_(&file), remaining_(length), chunk_(chunk, 0)
 {
-    const std::size_t chunk = ChunkLength();
-    std::vector<std::uint8_t> buffer(chunk, 0);
-    std::uint64_t offset = 0;
-    while (remaining > 0) {
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, chunk));
-        file.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(n));
-        if (file.fail() || file.bad()) throw iol::Abort_t("IOA_FileSender", __LINE__, 0);
-        glo::Assert(static_cast<std::size_t>(file.gcount()) == n, "IOA_FileSender", __LINE__);
-        remaining -= n;
-        const std::size_t lead = EvenRun(buffer.data(), buffer.data() + n - 1);
-        const std::size_t trail = lead >= n - 1 ? 0 : TrailingRun(buffer.data(), n);
-        if (lead + trail < n)
-            SendSpan(static_cast<std::uint32_t>(offset + lead), buffer.data() + lead, n - trail - lead);
-        offset += n;
-        progress.SetDone(static_cast<std::uint32_t>(std::min<std::uint64_t>(progress.GetTotal(), offset)));
-        if (file.eof()) break;
+    payload_.reserve(4 + chunk);
+}
+
+bool RegionPackets_t::Next()
+{
+    while (spanCount_ == 0) {
+        if (remaining_ == 0) return false;
+        ReadChunk();
     }
+    const Span_t span = spans_[spanIndex_++];
+    --spanCount_;
+    payload_.resize(4 + span.count);
+    for (int i = 0; i < 4; ++i) payload_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(span.offset >> (8 * i));
+    std::copy(chunk_.data() + span.at, chunk_.data() + span.at + span.count, payload_.begin() + 4);
+    done_ = spanCount_ == 0 ? chunkEnd_ : span.offset + static_cast<std::uint32_t>(span.count);
+    return true;
+}
+
+void RegionPackets_t::ReadChunk()
+{
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, chunk_.size()));
+    file_->read(reinterpret_cast<char*>(chunk_.data()), static_cast<std::streamsize>(n));
+    if (file_->fail() || file_->bad()) throw iol::Abort_t("IOA_FileSender", __LINE__, 0);
+    glo::Assert(static_cast<std::size_t>(file_->gcount()) == n, "IOA_FileSender", __LINE__);
+    remaining_ -= n;
+    const std::uint32_t offset = chunkEnd_;
+    chunkEnd_ += static_cast<std::uint32_t>(n);
+    spanIndex_ = 0;
+    const std::size_t lead = EvenRun(chunk_.data(), chunk_.data() + n - 1);
+    const std::size_t trail = lead >= n - 1 ? 0 : TrailingRun(chunk_.data(), n);
+    if (lead + trail < n) AddSpan(offset + static_cast<std::uint32_t>(lead), lead, n - trail - lead);
 }
 
 // A span never crosses a 64 KiB block of the image: it is split at the block.
-void FileSender_t::SendSpan(std::uint32_t offset, const std::uint8_t* bytes, std::size_t count)
+void RegionPackets_t::AddSpan(std::uint32_t offset, std::size_t at, std::size_t count)
 {
     const std::uint32_t last = offset + static_cast<std::uint32_t>(count) - 1;
     if ((offset >> 16) == (last >> 16)) {
-        SendDataPacket(RgnData_t(offset, bytes, count));
+        spans_[spanCount_++] = {offset, at, count};
         return;
     }
     const std::uint32_t split = last & ~0xFFFFu;
-    SendDataPacket(RgnData_t(offset, bytes, split - offset));
-    SendDataPacket(RgnData_t(split, bytes + (split - offset), offset + count - split));
+    spans_[spanCount_++] = {offset, at, split - offset};
+    spans_[spanCount_++] = {split, at + (split - offset), offset + count - split};
 }
 
-void FileSender_t::SendDataPacket(const RgnData_t& packet)
+void FileSender_t::SendRegionChunks(std::istream& file, std::uint64_t length, Progress_t& progress)
 {
-    if (auto* serial = dynamic_cast<ios::SerialLink_t*>(link_)) {
-        serial->SendWatching(packet.Write(), link_->timeout, kPidRgnStatus);
-        return;
+    RegionPackets_t packets(file, length, ChunkLength());
+    if (auto* serial = dynamic_cast<ios::SerialLink_t*>(link_))
+        SendOverSerial(*serial, packets, progress);
+    else
+        SendOverUsb(packets, progress);
+    progress.SetDone(static_cast<std::uint32_t>(std::min<std::uint64_t>(progress.GetTotal(), length)));
+}
+
+// Each packet is made and encoded while the line carries the acknowledgement of the one before.
+void FileSender_t::SendOverSerial(ios::SerialLink_t& serial, RegionPackets_t& packets, Progress_t& progress)
+{
+    const auto prepare = [&serial, &packets] {
+        const std::vector<std::uint8_t>& payload = packets.Payload();
+        glo::Assert(payload.size() < 256, "IOA_FileSender", __LINE__);
+        serial.Prepare(kPidRgnData, payload.data(), static_cast<std::uint8_t>(payload.size()));
+    };
+    bool more = packets.Next();
+    if (more) prepare();
+    while (more) {
+        const std::uint32_t done = packets.Done();
+        serial.SendPreparedWatching(link_->timeout, kPidRgnStatus, [&] {
+            more = packets.Next();
+            if (more) prepare();
+        });
+        progress.SetDone(done);
     }
+}
+
+void FileSender_t::SendOverUsb(RegionPackets_t& packets, Progress_t& progress)
+{
     glo::Assert(dynamic_cast<iou::UsbLink_t*>(link_) != nullptr, "IOA_FileSender", __LINE__);
-    link_->SendPacket(packet, link_->timeout);
-    // A status the unit sent meanwhile ends the upload.
-    for (;;) {
-        iol::Frame_t frame;
-        try {
-            link_->Receive(frame, 0);
-        } catch (const glo::Timeout_t&) {
-            return;
+    while (packets.Next()) {
+        link_->Send(iol::Frame_t(kPidRgnData, packets.Payload()), link_->timeout);
+        // A status the unit sent meanwhile ends the upload.
+        for (;;) {
+            iol::Frame_t frame;
+            try {
+                link_->Receive(frame, 0);
+            } catch (const glo::Timeout_t&) {
+                break;
+            }
+            if (frame.id == kPidRgnStatus) throw iol::Abort_t("IOA_FileSender", __LINE__, 1);
         }
-        if (frame.id == kPidRgnStatus) throw iol::Abort_t("IOA_FileSender", __LINE__, 1);
+        progress.SetDone(packets.Done());
     }
 }
 

@@ -13,6 +13,10 @@
 #include <istream>
 #include <vector>
 
+namespace ios {
+class SerialLink_t;
+}
+
 namespace ioa {
 
 enum : std::uint16_t { kPidRgnData = 36, kPidRgnCmplt = 45, kPidRgnStatus = 74, kPidRgnStart = 75 };
@@ -41,6 +45,8 @@ public:
         : iol::Packet_t(kPidRgnData), offset(offset), data(bytes, bytes + count) {}
     void Read(const iol::Frame_t& frame) override;
     iol::Frame_t Write() const override;
+    // The offset of a data frame, checked as Read checks it; its bytes follow from the fifth on.
+    static std::uint32_t ReadOffset(const iol::Frame_t& frame);
     std::uint32_t offset = 0;
     std::vector<std::uint8_t> data;
 };
@@ -55,6 +61,39 @@ public:
 
 // The stream's length in bytes; its position and state are kept.
 std::uint64_t MeasureStream(std::istream& file);
+
+// The data packets of an image in order, made one at a time: each chunk without the runs of
+// 0xFF at its ends, in one packet, or two where it crosses a 64 KiB block of the image.
+class RegionPackets_t {
+public:
+    RegionPackets_t(std::istream& file, std::uint64_t length, std::size_t chunk);
+    // Makes the next packet; false when none is left. iol::Abort_t (code 0) when the file
+    // cannot be read.
+    bool Next();
+    // The packet's payload (offset and bytes), valid until the next call.
+    const std::vector<std::uint8_t>& Payload() const noexcept { return payload_; }
+    // The image bytes done once the packet has gone.
+    std::uint32_t Done() const noexcept { return done_; }
+
+private:
+    struct Span_t {
+        std::uint32_t offset;
+        std::size_t at;  // in the chunk
+        std::size_t count;
+    };
+    void ReadChunk();
+    void AddSpan(std::uint32_t offset, std::size_t at, std::size_t count);
+
+    std::istream* file_;
+    std::uint64_t remaining_;
+    std::vector<std::uint8_t> chunk_;
+    std::vector<std::uint8_t> payload_;
+    std::uint32_t chunkEnd_ = 0;
+    Span_t spans_[2] = {};
+    std::size_t spanIndex_ = 0;
+    std::size_t spanCount_ = 0;
+    std::uint32_t done_ = 0;
+};
 
 class FileSender_t {
 public:
@@ -72,9 +111,9 @@ public:
 private:
     void SendStart(std::uint16_t region);
     void AwaitStatus(Progress_t& progress);
-    void SendRegionChunks(std::istream& file, std::uint64_t remaining, Progress_t& progress);
-    void SendSpan(std::uint32_t offset, const std::uint8_t* bytes, std::size_t count);
-    void SendDataPacket(const RgnData_t& packet);
+    void SendRegionChunks(std::istream& file, std::uint64_t length, Progress_t& progress);
+    void SendOverSerial(ios::SerialLink_t& serial, RegionPackets_t& packets, Progress_t& progress);
+    void SendOverUsb(RegionPackets_t& packets, Progress_t& progress);
     void SendPacketUnacknowledged(const iol::Packet_t& packet) noexcept;
 
     iol::Link_t* link_;

@@ -30,6 +30,8 @@ public:
     Frame_t(std::uint16_t packetId, FrameStream_t& stream);
     Frame_t(std::uint16_t packetId, const void* bytes, std::size_t length);
     Frame_t(std::uint16_t packetId, std::vector<std::uint8_t> bytes);
+    // Over a payload the caller has filled (and changes no more once the frame is shared).
+    Frame_t(std::uint16_t packetId, glo::SmartPtr_t<Data_t> payload) : id(packetId), data(std::move(payload)) {}
 
     std::size_t GetLength() const noexcept { return data->bytes.size(); }
     const std::vector<std::uint8_t>& GetBytes() const noexcept { return data->bytes; }

@@ -5,18 +5,22 @@
 #include "iol/IOL_Link.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace ios {
 
-LowLevelFrame_t::LowLevelFrame_t(const iol::Frame_t& frame) : iol::Frame_t(frame)
+const iol::Frame_t& AssertFitsBlock(const iol::Frame_t& frame)
 {
-    glo::Assert(id < 256 && GetLength() < 256, "IOS_LowLevelFrame", __LINE__);
+    glo::Assert(frame.id < 256 && frame.GetLength() < 256, "IOS_LowLevelFrame", __LINE__);
+    return frame;
 }
+
+LowLevelFrame_t::LowLevelFrame_t(const iol::Frame_t& frame) : iol::Frame_t(AssertFitsBlock(frame)) {}
 
 LowLevelFrame_t::LowLevelFrame_t(std::uint8_t blockId, iol::FrameStream_t& stream) : iol::Frame_t(blockId, stream)
 {
-    glo::Assert(GetLength() < 256, "IOS_LowLevelFrame", __LINE__);
+    AssertFitsBlock(*this);
 }
 
 std::vector<std::uint8_t> EncodeBlock(const iol::Frame_t& frame)
@@ -32,39 +36,103 @@ void EncodeBlock(const iol::Frame_t& frame, std::vector<std::uint8_t>& out)
     EncodeBlock(static_cast<std::uint8_t>(frame.id), frame.GetData(), static_cast<std::uint8_t>(frame.GetLength()), out);
 }
 
+namespace {
+
+// Copies the bytes with every DLE doubled; returns the end of what was written. Runs between
+// DLEs go in one copy, short blocks (the acknowledgements) byte by byte.
+std::uint8_t* Stuff(const std::uint8_t* bytes, std::size_t count, std::uint8_t* at)
+{
+    constexpr std::size_t kShort = 16;
+    if (count < kShort) {
+        for (std::size_t i = 0; i < count; ++i) {
+            *at++ = bytes[i];
+            if (bytes[i] == kDle) *at++ = kDle;
+        }
+        return at;
+    }
+    while (count != 0) {
+        const auto* dle = static_cast<const std::uint8_t*>(std::memchr(bytes, kDle, count));
+        const std::size_t run = dle ? static_cast<std::size_t>(dle - bytes) + 1 : count;
+        std::memcpy(at, bytes, run);
+        at += run;
+        if (dle) *at++ = kDle;
+        bytes += run;
+        count -= run;
+    }
+    return at;
+}
+
+// Modulo 256, as the checksum wants it (and the compiler adds 16 or 32 bytes at a time).
+std::uint8_t Sum(const std::uint8_t* bytes, std::size_t count)
+{
+    std::uint8_t sum = 0;
+    for (std::size_t i = 0; i < count; ++i) sum = static_cast<std::uint8_t>(sum + bytes[i]);
+    return sum;
+}
+
+} // namespace
+
 void EncodeBlock(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length, std::vector<std::uint8_t>& out)
 {
     // Room for every byte doubled; written through a pointer and cut to what was used.
     out.resize(2 * (std::size_t{length} + 3) + 3);
+    const std::uint8_t head[2] = {blockId, length};
+    const auto checksum = static_cast<std::uint8_t>(-(Sum(head, 2) + Sum(payload, length)));
     std::uint8_t* at = out.data();
-    std::uint8_t sum = 0;
-    const auto put = [&at, &sum](std::uint8_t byte) {
-        sum = static_cast<std::uint8_t>(sum + byte);
-        *at++ = byte;
-        if (byte == kDle) *at++ = kDle;
-    };
     *at++ = kDle;
-    put(blockId);
-    put(length);
-    for (std::size_t i = 0; i < length; ++i) put(payload[i]);
-    const auto checksum = static_cast<std::uint8_t>(-sum);
-    *at++ = checksum;
-    if (checksum == kDle) *at++ = kDle;
+    at = Stuff(head, 2, at);
+    at = Stuff(payload, length, at);
+    at = Stuff(&checksum, 1, at);
     *at++ = kDle;
     *at++ = kEtx;
     out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
-void Transmitter_t::Transmit(const iol::Frame_t& frame, std::uint32_t writeTimeout)
+Transmitter_t::Transmitter_t(spo::PortIntf_t& port, const thr::Event_t& abort) : port_(&port), abort_(abort.Duplicate())
 {
-    EncodeBlock(frame, buffer_);
-    port_->Write(buffer_.data(), buffer_.size(), writeTimeout, abort_);
+    constexpr std::size_t kRoom = 2 * kLargestBlock + 4;
+    sent_.reserve(kRoom);
+    prepared_.reserve(kRoom);
+    reply_.reserve(kRoom);
 }
 
-void Transmitter_t::Transmit(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length, std::uint32_t writeTimeout)
+void Transmitter_t::Write(const std::vector<std::uint8_t>& bytes, std::uint32_t writeTimeout)
 {
-    EncodeBlock(blockId, payload, length, buffer_);
-    port_->Write(buffer_.data(), buffer_.size(), writeTimeout, abort_);
+    port_->Write(bytes.data(), bytes.size(), writeTimeout, abort_);
+}
+
+void Transmitter_t::Transmit(const iol::Frame_t& frame, std::uint32_t writeTimeout)
+{
+    EncodeBlock(frame, sent_);
+    sentId_ = static_cast<std::uint8_t>(frame.id);
+    Write(sent_, writeTimeout);
+}
+
+void Transmitter_t::TransmitReply(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length,
+                                  std::uint32_t writeTimeout)
+{
+    EncodeBlock(blockId, payload, length, reply_);
+    Write(reply_, writeTimeout);
+}
+
+void Transmitter_t::Prepare(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length)
+{
+    EncodeBlock(blockId, payload, length, prepared_);
+    preparedId_ = blockId;
+}
+
+void Transmitter_t::TransmitPrepared(std::uint32_t writeTimeout)
+{
+    glo::Assert(!prepared_.empty(), __FILE__, __LINE__);
+    sent_.swap(prepared_);
+    prepared_.clear();
+    sentId_ = preparedId_;
+    Write(sent_, writeTimeout);
+}
+
+void Transmitter_t::Retransmit(std::uint32_t writeTimeout)
+{
+    Write(sent_, writeTimeout);
 }
 
 void RcvBlock_t::Store(std::uint8_t byte)
@@ -93,9 +161,16 @@ bool RcvBlock_t::Check()
     return true;
 }
 
-iol::Frame_t RcvBlock_t::MakeFrame() const
+iol::Frame_t RcvBlock_t::MakeFrame(glo::SmartPtr_t<iol::Frame_t::Data_t>& spare) const
 {
-    return iol::Frame_t(bytes[0], bytes.data() + 2, bytes[1]);
+    if (spare && spare->GetRefCount() == 1) {
+        // The last other holder has let go: what it did with the bytes comes before the reuse.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    } else {
+        spare = new iol::Frame_t::Data_t;
+    }
+    spare->bytes.assign(bytes.data() + 2, bytes.data() + 2 + bytes[1]);
+    return iol::Frame_t(bytes[0], spare);
 }
 
 void ByteMachine_t::Feed(const std::uint8_t* bytes, std::size_t count)
@@ -149,35 +224,72 @@ void ByteMachine_t::Feed(std::uint8_t byte)
 
 void ByteMachine_t::Finish()
 {
-    Entry_t entry;
-    if (block_.Check()) {
-        entry.frame = block_.MakeFrame();
-    } else {
+    Entry_t& entry = queue_.emplace_back();
+    entry.blockId = block_.bytes.empty() ? 0 : block_.bytes[0];
+    if (!block_.Check()) {
         entry.rejected = true;
-        entry.blockId = block_.bytes.empty() ? 0 : block_.bytes[0];
+        return;
     }
-    queue_.push_back(std::move(entry));
+    entry.length = block_.bytes[1];
+    if (entry.length > kInlinePayload)
+        entry.frame.emplace(block_.MakeFrame(spare_));
+    else
+        std::copy(block_.bytes.begin() + 2, block_.bytes.begin() + 2 + entry.length, entry.bytes);
+}
+
+ByteMachine_t::Entry_t& ByteMachine_t::Front()
+{
+    glo::Assert(!queue_.empty(), __FILE__, __LINE__);
+    Entry_t& entry = queue_.front();
+    if (entry.rejected) {
+        const std::uint8_t blockId = entry.blockId;
+        queue_.pop_front();
+        throw BadRcvBlock_t(__FILE__, __LINE__, blockId);
+    }
+    return entry;
 }
 
 iol::Frame_t ByteMachine_t::Pop()
 {
-    glo::Assert(!queue_.empty(), __FILE__, __LINE__);
-    Entry_t entry = std::move(queue_.front());
+    Entry_t& entry = Front();
+    iol::Frame_t frame = entry.frame ? std::move(*entry.frame) : iol::Frame_t(entry.blockId, entry.bytes, entry.length);
     queue_.pop_front();
-    if (entry.rejected) throw BadRcvBlock_t(__FILE__, __LINE__, entry.blockId);
-    return entry.frame;
+    return frame;
+}
+
+Reply_t ByteMachine_t::PopReply()
+{
+    const Entry_t& entry = Front();
+    Reply_t reply;
+    reply.blockId = entry.blockId;
+    reply.length = entry.length;
+    reply.first = entry.length == 0 ? 0 : entry.frame ? entry.frame->GetBytes()[0] : entry.bytes[0];
+    queue_.pop_front();
+    return reply;
+}
+
+void Receiver_t::AwaitBlock(std::uint32_t timeout)
+{
+    if (!machine_.IsEmpty()) return;
+    const std::uint32_t start = iol::TickCount();
+    do {
+        const std::uint8_t* bytes = nullptr;
+        const std::size_t count = port_->Read(bytes, timeout, abort_);
+        machine_.Feed(bytes, count);
+        if (machine_.IsEmpty() && iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
+    } while (machine_.IsEmpty());
 }
 
 iol::Frame_t Receiver_t::GetFrame(std::uint32_t timeout)
 {
-    const std::uint32_t start = iol::TickCount();
-    while (machine_.IsEmpty()) {
-        if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
-        const std::uint8_t* bytes = nullptr;
-        const std::size_t count = port_->Read(bytes, timeout, abort_);
-        machine_.Feed(bytes, count);
-    }
+    AwaitBlock(timeout);
     return machine_.Pop();
+}
+
+Reply_t Receiver_t::GetReply(std::uint32_t timeout)
+{
+    AwaitBlock(timeout);
+    return machine_.PopReply();
 }
 
 } // namespace ios

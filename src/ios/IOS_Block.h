@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace ios {
@@ -65,7 +66,10 @@ private:
     std::uint8_t blockId_;
 };
 
-// A frame that fits one block: id below 256, payload below 256 bytes (asserted).
+// Asserts that the frame fits one block: id below 256, payload below 256 bytes.
+const iol::Frame_t& AssertFitsBlock(const iol::Frame_t& frame);
+
+// A frame that fits one block (asserted).
 class LowLevelFrame_t : public iol::Frame_t {
 public:
     explicit LowLevelFrame_t(const iol::Frame_t& frame);
@@ -77,20 +81,33 @@ std::vector<std::uint8_t> EncodeBlock(const iol::Frame_t& frame);
 void EncodeBlock(const iol::Frame_t& frame, std::vector<std::uint8_t>& out);
 void EncodeBlock(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length, std::vector<std::uint8_t>& out);
 
+// Writes blocks on the port. The last block written is kept, so that it can go again as it
+// was, and the next can be encoded ahead (Prepare) while the line carries something else.
+// Acknowledgements and refusals have a buffer of their own: they never replace the kept block.
 class Transmitter_t {
 public:
-    Transmitter_t(spo::PortIntf_t& port, const thr::Event_t& abort) : port_(&port), abort_(abort.Duplicate())
-    {
-        buffer_.reserve(2 * kLargestBlock + 4);
-    }
+    Transmitter_t(spo::PortIntf_t& port, const thr::Event_t& abort);
     void Transmit(const iol::Frame_t& frame, std::uint32_t writeTimeout);
     // A short block (an acknowledgement, a refusal) straight from its bytes.
-    void Transmit(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length, std::uint32_t writeTimeout);
+    void TransmitReply(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length, std::uint32_t writeTimeout);
+    // Encodes the block that TransmitPrepared writes.
+    void Prepare(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length);
+    void TransmitPrepared(std::uint32_t writeTimeout);
+    // The last block of Transmit or TransmitPrepared once more.
+    void Retransmit(std::uint32_t writeTimeout);
+    // The id of that block.
+    std::uint8_t GetSentId() const noexcept { return sentId_; }
 
 private:
+    void Write(const std::vector<std::uint8_t>& bytes, std::uint32_t writeTimeout);
+
     spo::PortIntf_t* port_;
     thr::Event_t abort_;
-    std::vector<std::uint8_t> buffer_;
+    std::vector<std::uint8_t> sent_;
+    std::vector<std::uint8_t> prepared_;
+    std::vector<std::uint8_t> reply_;
+    std::uint8_t sentId_ = 0;
+    std::uint8_t preparedId_ = 0;
 };
 
 // The unstuffed bytes of one block, id through checksum.
@@ -107,11 +124,20 @@ struct RcvBlock_t {
     void Store(const std::uint8_t* run, std::size_t count);
     // Length, size byte and checksum; sets checked.
     bool Check();
-    iol::Frame_t MakeFrame() const;
+    // The frame of the block, its payload in spare when nobody else holds that any more (else
+    // in a new one, which becomes the spare).
+    iol::Frame_t MakeFrame(glo::SmartPtr_t<iol::Frame_t::Data_t>& spare) const;
 
     std::vector<std::uint8_t> bytes;
     bool overflow = false;  // more bytes arrived than any block can hold
     bool checked = false;
+};
+
+// What a sender waits for of a block: its id and its first payload byte (0 when it has none).
+struct Reply_t {
+    std::uint8_t blockId = 0;
+    std::uint8_t length = 0;
+    std::uint8_t first = 0;
 };
 
 // The byte machine. A block that fails its check is queued as an error in its place among the
@@ -122,20 +148,32 @@ public:
     bool IsEmpty() const noexcept { return queue_.empty(); }
     // The oldest frame; a rejected block in its place throws BadRcvBlock_t (and is removed).
     iol::Frame_t Pop();
+    // The same taken as a reply, without making a frame of it.
+    Reply_t PopReply();
     std::size_t GetQueued() const noexcept { return queue_.size(); }
 
 private:
+    // Blocks as short as an acknowledgement or a refusal are kept in the entry itself: their
+    // frame is made only if someone asks for it.
+    static constexpr std::size_t kInlinePayload = 4;
     struct Entry_t {
-        iol::Frame_t frame;
+        std::optional<iol::Frame_t> frame;  // longer blocks
         bool rejected = false;
         std::uint8_t blockId = 0;
+        std::uint8_t length = 0;
+        std::uint8_t bytes[kInlinePayload] = {};
     };
+    // The oldest entry, after the rejected block it may be has been thrown (and removed).
+    Entry_t& Front();
     void Feed(std::uint8_t byte);
     void Finish();
 
     int state_ = 0;
     RcvBlock_t block_;
     std::deque<Entry_t> queue_;
+    // The payload of the last frame made, used again once its frame is gone (the simulated
+    // unit and the host each take a whole image this way, a block at a time).
+    glo::SmartPtr_t<iol::Frame_t::Data_t> spare_;
 };
 
 class Receiver_t {
@@ -143,9 +181,13 @@ public:
     Receiver_t(spo::PortIntf_t& port, const thr::Event_t& abort) : port_(&port), abort_(abort.Duplicate()) {}
     // The oldest complete frame, reading the port until one is there (bounded by timeout).
     iol::Frame_t GetFrame(std::uint32_t timeout);
+    // The same taken as a reply.
+    Reply_t GetReply(std::uint32_t timeout);
     ByteMachine_t& GetMachine() noexcept { return machine_; }
 
 private:
+    void AwaitBlock(std::uint32_t timeout);
+
     spo::PortIntf_t* port_;
     thr::Event_t abort_;
     ByteMachine_t machine_;

@@ -25,13 +25,6 @@ std::unique_ptr<spo::PortIntf_t> OpenSerialPort(const std::string& portName, std
     return port;
 }
 
-// A frame the caller has made to fit one block, taken as it is (no copy).
-const iol::Frame_t& FittingBlock(const iol::Frame_t& frame)
-{
-    glo::Assert(frame.id < 256 && frame.GetLength() < 256, "IOS_LowLevelFrame", __LINE__);
-    return frame;
-}
-
 iol::Frame_t ReplyFrame(bool positive, std::uint16_t answered, std::uint16_t packetId, std::uint8_t sequence)
 {
     iol::FrameStream_t stream;
@@ -79,7 +72,7 @@ void SerialLink_t::SendBestEffort(const iol::Frame_t& frame, std::uint32_t write
 void SerialLink_t::TransmitAck(std::uint16_t id)
 {
     const std::uint8_t payload[2] = {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8)};
-    transmitter_.Transmit(kAckId, payload, sizeof payload, kWriteTimeout);
+    transmitter_.TransmitReply(kAckId, payload, sizeof payload, kWriteTimeout);
 }
 
 iol::Frame_t SerialLink_t::ReceiveAndAcknowledge(std::uint32_t timeout)
@@ -87,17 +80,17 @@ iol::Frame_t SerialLink_t::ReceiveAndAcknowledge(std::uint32_t timeout)
     const std::uint32_t start = iol::TickCount();
     for (;;) {
         if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
-        iol::Frame_t frame;
+        std::optional<iol::Frame_t> heard;
         try {
-            frame = receiver_.GetFrame(timeout);
+            heard.emplace(receiver_.GetFrame(timeout));
         } catch (const BadRcvBlock_t& bad) {
             const std::uint8_t blockId = bad.GetBlockId();
-            transmitter_.Transmit(kNakId, &blockId, 1, kWriteTimeout);
+            transmitter_.TransmitReply(kNakId, &blockId, 1, kWriteTimeout);
             continue;
         }
-        if (frame.id == kAckId || frame.id == kNakId) continue;
-        if (frame.id != kUnacknowledgedId) TransmitAck(frame.id);
-        return frame;
+        if (heard->id == kAckId || heard->id == kNakId) continue;
+        if (heard->id != kUnacknowledgedId) TransmitAck(heard->id);
+        return std::move(*heard);
     }
 }
 
@@ -105,28 +98,33 @@ void SerialLink_t::SendAndWaitForAck(const iol::Frame_t& frame, std::uint32_t ti
                                      std::optional<std::uint16_t> abortId)
 {
     transmitter_.Transmit(frame, kWriteTimeout);
+    AwaitAck(timeout, abortId);
+}
+
+void SerialLink_t::AwaitAck(std::uint32_t timeout, std::optional<std::uint16_t> abortId)
+{
     std::uint32_t start = iol::TickCount();
     int timeouts = 0;
     for (;;) {
         if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
-        iol::Frame_t reply;
+        Reply_t reply;
         try {
-            reply = receiver_.GetFrame(timeout);
+            reply = receiver_.GetReply(timeout);
         } catch (const glo::Timeout_t&) {
             if (++timeouts >= kSendAttempts) throw;
-            transmitter_.Transmit(frame, kWriteTimeout);
+            transmitter_.Retransmit(kWriteTimeout);
             start = iol::TickCount();
             continue;
         } catch (const BadRcvBlock_t&) {
-            transmitter_.Transmit(frame, kWriteTimeout);
+            transmitter_.Retransmit(kWriteTimeout);
             continue;
         }
-        if (reply.id == kAckId) {
-            if (reply.GetLength() == 0) throw Exception_t(__FILE__, __LINE__);
-            if (reply.GetBytes()[0] == frame.id) return;
-        } else if (reply.id == kNakId) {
-            transmitter_.Transmit(frame, kWriteTimeout);
-        } else if (abortId && reply.id == *abortId) {
+        if (reply.blockId == kAckId) {
+            if (reply.length == 0) throw Exception_t(__FILE__, __LINE__);
+            if (reply.first == transmitter_.GetSentId()) return;
+        } else if (reply.blockId == kNakId) {
+            transmitter_.Retransmit(kWriteTimeout);
+        } else if (abortId && reply.blockId == *abortId) {
             throw iol::Abort_t(__FILE__, __LINE__, 1);
         }
     }
@@ -168,8 +166,9 @@ void SerialLink_t::Send(const iol::Frame_t& frame, std::uint32_t timeout)
 
 void SerialLink_t::SendWatching(const iol::Frame_t& frame, std::uint32_t timeout, std::uint16_t abortId)
 {
-    SendAndWaitForAck(FittingBlock(frame), timeout, abortId);
+    SendAndWaitForAck(AssertFitsBlock(frame), timeout, abortId);
 }
+
 
 // --- Speed negotiation
 

@@ -59,6 +59,20 @@ public:
     // The acknowledged send, during which a frame with abortId from the unit throws iol::Abort_t
     // with code 1.
     void SendWatching(const iol::Frame_t& frame, std::uint32_t timeout, std::uint16_t abortId);
+    // SendWatching for a run of frames, each made while the line carries the acknowledgement of
+    // the one before: the block of the last Prepare goes, whileWaiting runs (it may Prepare the
+    // next), then the acknowledgement is waited for. What whileWaiting throws passes at once.
+    void Prepare(std::uint8_t blockId, const std::uint8_t* payload, std::uint8_t length)
+    {
+        transmitter_.Prepare(blockId, payload, length);
+    }
+    template <class WhileWaiting_t>
+    void SendPreparedWatching(std::uint32_t timeout, std::uint16_t abortId, WhileWaiting_t&& whileWaiting)
+    {
+        transmitter_.TransmitPrepared(kWriteTimeout);
+        whileWaiting();
+        AwaitAck(timeout, abortId);
+    }
 
     // Speed negotiation. ChangeBaudRate asks the unit for the rate, moves the port to the
     // standard rate nearest to what the unit accepted, proves it with two answered pings and falls
@@ -87,6 +101,9 @@ public:
 private:
     iol::Frame_t ReceiveAndAcknowledge(std::uint32_t timeout);
     void SendAndWaitForAck(const iol::Frame_t& frame, std::uint32_t timeout, std::optional<std::uint16_t> abortId);
+    // Waits for the acknowledgement of the block last written, writing it again on a refusal,
+    // a garbled answer or a time-out.
+    void AwaitAck(std::uint32_t timeout, std::optional<std::uint16_t> abortId);
     void SendReply(bool positive, std::uint16_t answered, std::uint16_t packetId, std::uint8_t sequence,
                    std::uint32_t timeout);
     void ExpectReply(std::uint16_t answered, std::uint16_t packetId, std::uint8_t sequence, std::uint32_t timeout);

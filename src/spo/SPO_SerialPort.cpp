@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <optional>
 #include <set>
 #include <pwd.h>
 #include <sys/file.h>
@@ -30,14 +31,19 @@ namespace spo {
 
 namespace {
 
-// What is left of a time-out for poll(): -1 waits without a limit.
-int SerialRemainingMs(std::uint32_t start, std::uint32_t timeout)
+// What is left of a time-out for poll() once spent milliseconds have passed: -1 waits without a
+// limit.
+int RemainingMs(std::uint32_t timeout, std::uint32_t spent)
 {
     if (timeout == iol::kNoTimeout) return -1;
-    const std::uint32_t spent = iol::TickCount() - start;
     if (spent >= timeout) return 0;
     const std::uint32_t left = timeout - spent + 1;
     return left > static_cast<std::uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(left);
+}
+
+int SerialRemainingMs(std::uint32_t start, std::uint32_t timeout)
+{
+    return RemainingMs(timeout, iol::TickCount() - start);
 }
 
 bool StartsWith(const std::string& text, const char* prefix)
@@ -223,7 +229,8 @@ bool SerialPort_t::PollFor(short events, int waitMs, const thr::Event_t& abort)
 void SerialPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint32_t timeout, const thr::Event_t& abort)
 {
     glo::Assert(fd_ >= 0, __FILE__, __LINE__);
-    const std::uint32_t start = iol::TickCount();
+    // The clock is read once the port first cannot take everything at once.
+    std::optional<std::uint32_t> start;
     std::size_t written = 0;
     while (written < count) {
         if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
@@ -235,8 +242,9 @@ void SerialPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             throw CommFileError_t(__FILE__, __LINE__, static_cast<std::uint32_t>(errno),
                                   "Writing to the serial port failed: " + pal::ErrorText(errno) + ".");
-        if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
-        PollFor(POLLOUT, SerialRemainingMs(start, timeout), abort);
+        if (!start) start = iol::TickCount();
+        if (iol::HasTimedOut(*start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
+        PollFor(POLLOUT, SerialRemainingMs(*start, timeout), abort);
     }
 }
 
@@ -244,11 +252,12 @@ std::size_t SerialPort_t::Read(const std::uint8_t*& bytes, std::uint32_t timeout
 {
     glo::Assert(fd_ >= 0, __FILE__, __LINE__);
     const std::uint32_t start = iol::TickCount();
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
         // The wait comes first: a read is mostly made just after a block went out, when the
         // answer cannot be there yet, and a wait for bytes already there returns at once.
-        if (PollFor(POLLIN, SerialRemainingMs(start, timeout), abort)) {
+        const int waitMs = first ? RemainingMs(timeout, 0) : SerialRemainingMs(start, timeout);
+        if (PollFor(POLLIN, waitMs, abort)) {
             const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
             if (n > 0) {
                 bytes = buffer_;

@@ -45,6 +45,8 @@ public:
         if (thread_.joinable()) thread_.join();
         return received_;
     }
+    // When each of them was whole.
+    const std::vector<std::chrono::steady_clock::time_point>& ReceivedAt() const { return receivedAt_; }
 
 private:
     void Run()
@@ -66,6 +68,7 @@ private:
     {
         const Answer_t answer = received_.size() < answers_.size() ? answers_[received_.size()] : Answer_t::kAck;
         received_.push_back(block);
+        receivedAt_.push_back(std::chrono::steady_clock::now());
         const iol::Frame_t ack(ios::kAckId, Bytes_t{static_cast<std::uint8_t>(block.id), 0});
         Bytes_t line = ios::EncodeBlock(ack);
         switch (answer) {
@@ -89,26 +92,47 @@ private:
     sim::PtyPort_t pty_;
     std::vector<Answer_t> answers_;
     std::vector<iol::Frame_t> received_;
+    std::vector<std::chrono::steady_clock::time_point> receivedAt_;
     thr::Event_t stop_;
     thr::Event_t never_;
     std::thread thread_;
 };
 
+// How long after the copy before it a copy of the block came: well inside the time-out (a
+// resend for a refusal or a garbled answer), or once the time-out had passed.
+enum class Gap_t { kAtOnce, kAfterTimeout };
+
+// The gaps between the copies the far end saw, as the row expects them.
+void ExpectGaps(const char* label, const std::vector<std::chrono::steady_clock::time_point>& at, const std::vector<Gap_t>& gaps)
+{
+    ASSERT_EQ(at.size(), gaps.size() + 1) << label;
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at[i + 1] - at[i]).count();
+        // The link counts its time-out from just after its write, in whole milliseconds.
+        if (gaps[i] == Gap_t::kAtOnce)
+            EXPECT_LT(ms, kTimeout / 2) << label << ": copy " << i + 2;
+        else
+            EXPECT_GE(ms, kTimeout - 20) << label << ": copy " << i + 2;
+    }
+}
+
 TEST(IosPtyLink, LateLostGarbledAndMissingAcknowledgementsEndTheSendAsTheyShould)
 {
     using A = Answer_t;
+    using G = Gap_t;
     struct Row_t {
         const char* label;
         std::vector<Answer_t> answers;
-        std::size_t blocks;  // the data block's copies on the line
+        std::vector<Gap_t> gaps;  // between the data block's copies on the line
         bool succeeds;
     } rows[] = {
-        {"prompt acknowledgement", {A::kAck}, 1, true},
-        {"late acknowledgement waited for, not repeated", {A::kLateAck}, 1, true},
-        {"lost acknowledgement: sent again after the time-out", {A::kNothing}, 2, true},
-        {"garbled acknowledgement: sent again at once", {A::kGarbledAck}, 2, true},
-        {"refusal then a lost acknowledgement", {A::kNak, A::kNothing}, 3, true},
-        {"silent far end: three sends, then the time-out", {A::kNothing, A::kNothing, A::kNothing}, 3, false},
+        {"prompt acknowledgement", {A::kAck}, {}, true},
+        {"late acknowledgement waited for, not repeated", {A::kLateAck}, {}, true},
+        {"lost acknowledgement: sent again after the time-out", {A::kNothing}, {G::kAfterTimeout}, true},
+        {"garbled acknowledgement: sent again at once", {A::kGarbledAck}, {G::kAtOnce}, true},
+        {"refusal then a lost acknowledgement", {A::kNak, A::kNothing}, {G::kAtOnce, G::kAfterTimeout}, true},
+        {"silent far end: three sends, then the time-out", {A::kNothing, A::kNothing, A::kNothing},
+         {G::kAfterTimeout, G::kAfterTimeout}, false},
     };
     const iol::Frame_t frame(36, Bytes_t(254, 0x5A));
     for (const auto& row : rows) {
@@ -132,8 +156,41 @@ TEST(IosPtyLink, LateLostGarbledAndMissingAcknowledgementsEndTheSendAsTheyShould
         }
         EXPECT_EQ(send.get(), row.succeeds) << row.label;
         const std::vector<iol::Frame_t> received = far.Received();
-        EXPECT_EQ(received.size(), row.blocks) << row.label;
         for (const auto& block : received) EXPECT_EQ(block, frame) << row.label;
+        ExpectGaps(row.label, far.ReceivedAt(), row.gaps);
+    }
+}
+
+// A run of sends in which each block is encoded while the one before waits for its answer:
+// whatever the far end says, a block goes again as it was, never as the one prepared after it.
+TEST(IosPtyLink, ARunOfPreparedSendsRepeatsTheBlockInFlightNotTheNextOne)
+{
+    using A = Answer_t;
+    struct Row_t {
+        const char* label;
+        std::vector<Answer_t> answers;
+        std::vector<int> line;  // which of the three frames the far end saw, in order
+    } rows[] = {
+        {"every block acknowledged", {}, {0, 1, 2}},
+        {"a refusal and a garbled answer", {A::kNak, A::kAck, A::kGarbledAck}, {0, 0, 1, 1, 2}},
+        {"a lost answer: the time-out's resend", {A::kAck, A::kNothing}, {0, 1, 1, 2}},
+    };
+    std::vector<iol::Frame_t> frames;
+    for (std::uint8_t i = 0; i < 3; ++i) frames.emplace_back(36, Bytes_t(200 + i, static_cast<std::uint8_t>(0x0F + i)));
+    for (const auto& row : rows) {
+        FarEnd_t far(row.answers);
+        thr::Event_t abort(true, false);
+        ios::SerialLink_t link(abort, far.Path(), 9600);
+        const auto prepare = [&](std::size_t i) { link.Prepare(36, frames[i].GetData(), static_cast<std::uint8_t>(frames[i].GetLength())); };
+        prepare(0);
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            link.SendPreparedWatching(kTimeout, 44, [&] {
+                if (i + 1 < frames.size()) prepare(i + 1);
+            });
+        const std::vector<iol::Frame_t> received = far.Received();
+        ASSERT_EQ(received.size(), row.line.size()) << row.label;
+        for (std::size_t i = 0; i < received.size(); ++i)
+            EXPECT_EQ(received[i], frames[static_cast<std::size_t>(row.line[i])]) << row.label << ": block " << i;
     }
 }
 

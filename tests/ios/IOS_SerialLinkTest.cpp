@@ -31,6 +31,13 @@ const EncodeRow_t kEncodeRows[] = {
     {"payload DLE doubled", 10, {0x10, 0x00}, {0x10, 0x0A, 0x02, 0x10, 0x10, 0x00, 0xE4, 0x10, 0x03}},
     {"id DLE doubled", 16, {}, {0x10, 0x10, 0x10, 0x00, 0xF0, 0x10, 0x03}, false},
     {"checksum DLE doubled", 240, {}, {0x10, 0xF0, 0x00, 0x10, 0x10, 0x10, 0x03}},
+    // 10 + 16 = 26: checksum 0xE6.
+    {"size DLE doubled", 10, Bytes_t(16, 0), [] {
+         Bytes_t line{0x10, 0x0A, 0x10, 0x10};
+         line.insert(line.end(), 16, 0);
+         line.insert(line.end(), {0xE6, 0x10, 0x03});
+         return line;
+     }()},
     {"nak of 51", 21, {0x33}, {0x10, 0x15, 0x01, 0x33, 0xB7, 0x10, 0x03}},
     {"data request {7}", 28, {0x80, 0x00}, {0x10, 0x1C, 0x02, 0x80, 0x00, 0x62, 0x10, 0x03}},
 };
@@ -107,6 +114,62 @@ TEST(IosBlock, MachineDropsNoiseAndEmptyStartsAndKeepsFramesAfterABadBlock)
         ASSERT_EQ(machine.GetQueued(), 1u) << row.label;
         EXPECT_EQ(machine.Pop().id, 69) << row.label;
     }
+}
+
+// A block taken as a reply (no frame made: how a sender reads acknowledgements) says what the
+// frame of the same block says, whether the block is kept inline or as a frame.
+TEST(IosBlock, ARepliesIdLengthAndFirstByteAreThoseOfItsFrame)
+{
+    std::vector<Bytes_t> lines;
+    for (const auto& row : kEncodeRows)
+        if (row.decodes) lines.push_back(row.line);
+    lines.push_back(ios::EncodeBlock(iol::Frame_t(6, Bytes_t{36, 0, 7, 8, 9})));  // past the inline bytes
+    lines.push_back(ios::EncodeBlock(iol::Frame_t(74, Bytes_t(250, 0x10))));
+    for (const Bytes_t& line : lines) {
+        ios::ByteMachine_t frames, replies;
+        frames.Feed(line.data(), line.size());
+        replies.Feed(line.data(), line.size());
+        const iol::Frame_t frame = frames.Pop();
+        const ios::Reply_t reply = replies.PopReply();
+        EXPECT_EQ(reply.blockId, frame.id);
+        EXPECT_EQ(reply.length, frame.GetLength());
+        EXPECT_EQ(reply.first, frame.GetLength() == 0 ? 0 : frame.GetBytes()[0]) << frame.id;
+        EXPECT_TRUE(replies.IsEmpty());
+    }
+    const Bytes_t bad{0x10, 0x06, 0x02, 0x24, 0x00, 0x00, 0x10, 0x03};  // checksum off
+    ios::ByteMachine_t machine;
+    machine.Feed(bad.data(), bad.size());
+    try {
+        machine.PopReply();
+        ADD_FAILURE() << "a bad block taken as a reply";
+    } catch (const ios::BadRcvBlock_t& e) {
+        EXPECT_EQ(e.GetBlockId(), 6);
+    }
+    EXPECT_TRUE(machine.IsEmpty());
+}
+
+// The machine reuses a payload once its frame is gone: a frame still held keeps its bytes
+// whatever comes after it, queued or popped.
+TEST(IosBlock, AFrameStillHeldKeepsItsBytesWhenMoreBlocksCome)
+{
+    const iol::Frame_t a(36, Bytes_t(254, 0xA1)), b(36, Bytes_t(254, 0xB2)), c(36, Bytes_t(100, 0xC3));
+    ios::ByteMachine_t machine;
+    const auto feed = [&machine](const iol::Frame_t& frame) {
+        const Bytes_t line = ios::EncodeBlock(frame);
+        machine.Feed(line.data(), line.size());
+    };
+    feed(a);
+    const iol::Frame_t heldA = machine.Pop();
+    feed(b);
+    feed(c);
+    iol::Frame_t gotB = machine.Pop();
+    EXPECT_EQ(heldA, a);
+    EXPECT_EQ(gotB, b);
+    gotB = machine.Pop();  // b let go, its payload free again
+    feed(a);
+    EXPECT_EQ(gotB, c);
+    EXPECT_EQ(machine.Pop(), a);
+    EXPECT_EQ(heldA, a);
 }
 
 TEST(IosBlock, AnEndlessBlockIsBoundedAndRejected)

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -36,7 +37,7 @@ PtyPort_t::~PtyPort_t()
 
 void PtyPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint32_t timeout, const thr::Event_t& abort)
 {
-    const std::uint32_t start = iol::TickCount();
+    std::optional<std::uint32_t> start;  // read once the line first cannot take everything
     std::size_t written = 0;
     while (written < count) {
         if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
@@ -46,7 +47,8 @@ void PtyPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint32_
             continue;
         }
         if (n < 0 && errno == EIO) return;  // nobody listens
-        if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
+        if (!start) start = iol::TickCount();
+        if (iol::HasTimedOut(*start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
         pollfd entry {master_, POLLOUT, 0};
         ::poll(&entry, 1, 5);
     }

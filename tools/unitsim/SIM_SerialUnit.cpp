@@ -67,9 +67,10 @@ void SerialUnit_t::Run()
             return;
         }
         std::lock_guard<std::mutex> hold(mutex_);
+        const std::uint32_t now = iol::TickCount();
         // A unit at another rate than 9600 that hears nothing for half a second goes back.
-        if (count > 0) lastHeard_ = iol::TickCount();
-        else if (speedChanged_ && static_cast<std::uint32_t>(iol::TickCount() - lastHeard_) > 500) {
+        if (count > 0) lastHeard_ = now;
+        else if (speedChanged_ && static_cast<std::uint32_t>(now - lastHeard_) > 500) {
             port_->SetSpeed(9600);
             speedChanged_ = false;
         }
@@ -90,8 +91,8 @@ void SerialUnit_t::Run()
                 WriteLine(false);
             }
         }
-        if (static_cast<std::uint32_t>(iol::TickCount() - lastTick) >= periodMs_) {
-            lastTick = iol::TickCount();
+        if (static_cast<std::uint32_t>(now - lastTick) >= periodMs_) {
+            lastTick = now;
             for (auto& report : unit_.Tick()) outgoing_.push_back(report);
         }
         if (awaitingAck_ && iol::HasTimedOut(sentAt_, kAckWait)) {

@@ -108,17 +108,11 @@ std::vector<iol::Frame_t> Unit_t::Handle(const iol::Frame_t& frame)
         regionPackets.clear();
         regionComplete = false;
         return {ioa::RgnStatus_t(config_.regionStatus).Write()};
-    case ioa::kPidRgnData: {
-        ioa::RgnData_t data;
-        data.Read(frame);
-        const std::size_t end = static_cast<std::size_t>(data.offset) + data.data.size();
-        if (regionImage.size() < end) regionImage.resize(end, 0xFF);
-        std::copy(data.data.begin(), data.data.end(), regionImage.begin() + data.offset);
-        regionPackets.emplace_back(data.offset, data.data.size());
+    case ioa::kPidRgnData:
+        StoreRegionData(frame);
         if (config_.statusAfterPackets != 0 && regionPackets.size() == config_.statusAfterPackets)
             return {ioa::RgnStatus_t(3).Write()};
         return {};
-    }
     case ioa::kPidRgnCmplt:
         regionComplete = true;
         return {};
@@ -275,6 +269,23 @@ std::vector<iol::Frame_t> Unit_t::Almanac()
     }
     out.push_back(ioa::TransferCompletePacket_t(ioa::kCmdAlmanac).Write());
     return out;
+}
+
+// The bytes go where the frame's offset says, read from the frame in place (a whole image
+// passes here 250 bytes at a time).
+void Unit_t::StoreRegionData(const iol::Frame_t& frame)
+{
+    const std::uint32_t offset = ioa::RgnData_t::ReadOffset(frame);
+    const std::uint8_t* bytes = frame.GetData() + 4;
+    const std::size_t count = frame.GetLength() - 4;
+    if (regionImage.size() == offset) {
+        regionImage.insert(regionImage.end(), bytes, bytes + count);
+    } else {
+        const std::size_t end = std::size_t{offset} + count;
+        if (regionImage.size() < end) regionImage.resize(end, 0xFF);
+        std::copy(bytes, bytes + count, regionImage.begin() + offset);
+    }
+    regionPackets.emplace_back(offset, count);
 }
 
 std::vector<iol::Frame_t> Unit_t::Tick()

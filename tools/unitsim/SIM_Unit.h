@@ -112,6 +112,7 @@ public:
 
 private:
     std::vector<iol::Frame_t> Command(std::uint16_t code);
+    void StoreRegionData(const iol::Frame_t& frame);
     std::vector<iol::Frame_t> Almanac();
     std::vector<iol::Frame_t> UserData(std::uint16_t code) const;
     std::vector<iol::Frame_t> FileFetch(const iol::Frame_t& request) const;
