@@ -245,6 +245,78 @@ TEST(RouteSearch, RandomNetworksWithLevelClimbingWithinTolerance)
     EXPECT_LE(worst, 1.03);
 }
 
+// The distance mode with its default turn, road-change and class costs between a minor street
+// (class 1: its surcharge is a fifth of its length before the bound) and a main road round a
+// bend beside it: the costs choose the main road only when it is within their share (1/512)
+// of the street's length. With 1/64 they took a main road 1 % longer: the route the fastest
+// mode takes too, where the shortest mode must give the shorter one.
+TEST(RouteSearch, DistanceModeCostsChooseOnlyBetweenNearlyEqualRoutes)
+{
+    struct Row {
+        const char* label;
+        std::uint32_t street, mainHalf;  // metres of the street, of each half of the main road
+        bool mainTaken;
+    };
+    const Row rows[] = {
+        {"main road 2 m longer on 2 km: the street's costs, 6 m, are more", 2000, 1001, true},
+        {"main road 20 m longer on 2 km: the street", 2000, 1010, false},
+        {"main road 1 % longer on 10 km: the street", 10000, 5050, false},
+    };
+    MDB_rte_cfg_type cfg;
+    cfg.fastest = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        RoadNetwork_t net;
+        const std::int32_t lat0 = 2300000, lon0 = 400000;
+        const std::int32_t span = static_cast<std::int32_t>(row.street * 9 / 20);  // the ends about 0.7 of the street apart
+        // The main road runs from 3 through 0, round a slight bend at 2 and through 1 to 4; the
+        // street leaves it at 0 and joins it again at 1.
+        net.junctions = {{lat0, lon0}, {lat0, lon0 + span}, {lat0 + span / 16, lon0 + span / 2}, {lat0, lon0 - 100}, {lat0, lon0 + span + 100}};
+        RnRoad_t street;
+        street.junctions = {0, 1};
+        street.lengths = {row.street};
+        street.roadClass = 1;
+        RnRoad_t main;
+        main.junctions = {3, 0, 2, 1, 4};
+        main.lengths = {0, row.mainHalf, row.mainHalf, 0};
+        main.roadClass = 4;
+        net.roads = {street, main};
+        RouteMaps_t maps(net, RnOptions_t{}, false);
+        const RouteRun_t run = maps.RouteJunctions(3, 4, &cfg);
+        ASSERT_EQ(MDB_OK, run.status);
+        const std::uint32_t ends = support::RnEdgeMetres(net, main, 0) + support::RnEdgeMetres(net, main, 3);
+        EXPECT_EQ(ends + (row.mainTaken ? 2 * row.mainHalf : row.street), run.length);
+    }
+}
+
+// The same with turns and random minor and main roads: every route within the costs' share of
+// the shortest (1/512 of each link for its own costs and 1/512 for the turn onto it).
+TEST(RouteSearch, DistanceModeWithItsCostsStaysWithinTheirShareOfTheShortest)
+{
+    MDB_rte_cfg_type cfg;
+    cfg.fastest = 0;
+    cfg.allow_u_turns = 1;  // a sharp turn costs its share instead of being refused
+    for (std::uint32_t seed = 1; seed <= 2; ++seed) {
+        SCOPED_TRACE(seed);
+        const RoadNetwork_t net = RandomNetwork(seed, 300);
+        support::RefOptions_t refOptions;
+        refOptions.bans = false;
+        const support::RouteReference_t reference(net, refOptions);
+        RouteMaps_t maps(net, RnOptions_t{}, false);
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<std::uint32_t> pick(0, static_cast<std::uint32_t>(net.junctions.size() - 1));
+        for (int k = 0; k < 50; ++k) {
+            const std::uint32_t a = pick(random), b = pick(random);
+            if (a == b) continue;
+            const support::RefRoute_t ref = reference.Route(a, b);
+            if (!ref.found) continue;
+            const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+            ASSERT_EQ(MDB_OK, run.status) << a << " -> " << b;
+            EXPECT_LE(run.length, ref.metres * (1 + 2.0 / 512) + 1) << a << " -> " << b;
+        }
+    }
+}
+
 // A generated country with turn bans, cut into four maps: the cost equals the reference over the
 // graph of directed edges without the banned turns, and no route takes a banned turn.
 TEST(RouteSearch, TurnBansAreNeverTaken)
