@@ -253,8 +253,8 @@ TEST(RouteSearch, RandomNetworksWithLevelClimbingWithinTolerance)
     RecordProperty("worst_ratio", std::to_string(worst));
     RecordProperty("median_ratio", std::to_string(median));
     std::printf("random networks: %zu routes, median cost ratio %.4f, worst %.4f\n", ratios.size(), median, worst);
-    // Measured over these 105 routes: median 1.0000, worst 1.0124 (1.0201 before the bound took
-    // each position's own latitude and the soft costs their smaller share). (Worst 1.0022 before the
+    // Measured over these 105 routes: median 1.0000, worst 1.0124 (1.0201 before the distance
+    // mode's bound took each position's own latitude). (Worst 1.0022 before the
     // states reached across map edges waited in the pending lists: a side settles the states of
     // its own map first, some of them dearer than through the neighbouring map.)
     EXPECT_LE(median, 1.001);
