@@ -518,12 +518,29 @@ bool searchClosedAny(const MDB_search_ctx_type* ctx, const MDB_search_side_type&
     return false;
 }
 
+constexpr double kSearchToRad = 3.14159265358979323846 / 2147483648.0;
+
+// MDB_search_bound (the search's own calls are inlined).
+inline double searchBound(const MDB_search_ctx_type* ctx, const MDB_position_type& p, int e)
+{
+    const MDB_position_type& at = ctx->side[e].origin->pos;
+    const double dlat = static_cast<double>(p.lat) - at.lat;
+    double c = ctx->pot_cos;
+    if (ctx->pot_mean) {
+        // cos(end + d) for the half difference d, to the third power of d.
+        const double d = dlat * (kSearchToRad / 2);
+        c = ctx->pot_end_cos[e] * (1 - d * d / 2) - ctx->pot_end_sin[e] * d * (1 - d * d / 6);
+    }
+    const double dlon = (static_cast<double>(p.lon) - at.lon) * c;
+    return std::sqrt(dlat * dlat + dlon * dlon) * ctx->cost_per_unit;
+}
+
 // The potential at a position: half the difference of the lower bounds to the end and from
 // the start.
 double searchPotential(const MDB_search_ctx_type* ctx, const MDB_position_type& p)
 {
     if (ctx->cost_per_unit <= 0) return 0;
-    return (MDB_search_bound(ctx, p, 1) - MDB_search_bound(ctx, p, 0)) / 2;
+    return (searchBound(ctx, p, 1) - searchBound(ctx, p, 0)) / 2;
 }
 
 // The key of a state of side s at a position.
@@ -633,8 +650,6 @@ int searchEvent(const MDB_search_ctx_type* ctx, int kind, std::uint32_t node, st
 
 } // namespace
 
-constexpr double kSearchToRad = 3.14159265358979323846 / 2147483648.0;
-
 void MDB_search_mean_bound(MDB_search_ctx_type* ctx, const MDB_position_type& start, const MDB_position_type& end)
 {
     constexpr double kSpan = 4 * 3.14159265358979323846 / 180, kPolar = 75 * 3.14159265358979323846 / 180;
@@ -652,16 +667,7 @@ void MDB_search_mean_bound(MDB_search_ctx_type* ctx, const MDB_position_type& st
 
 double MDB_search_bound(const MDB_search_ctx_type* ctx, const MDB_position_type& p, int e)
 {
-    const MDB_position_type& at = ctx->side[e].origin->pos;
-    const double dlat = static_cast<double>(p.lat) - at.lat;
-    double c = ctx->pot_cos;
-    if (ctx->pot_mean) {
-        // cos(end + d) for the half difference d, to the third power of d.
-        const double d = dlat * (kSearchToRad / 2);
-        c = ctx->pot_end_cos[e] * (1 - d * d / 2) - ctx->pot_end_sin[e] * d * (1 - d * d / 6);
-    }
-    const double dlon = (static_cast<double>(p.lon) - at.lon) * c;
-    return std::sqrt(dlat * dlat + dlon * dlon) * ctx->cost_per_unit;
+    return searchBound(ctx, p, e);
 }
 
 int MDB_evict_open_leaf(MDB_search_ctx_type* ctx, int s)
