@@ -71,6 +71,8 @@ std::vector<Pair_t> RandomPairs(const support::RoadNetwork_t& net, std::uint32_t
 
 struct Stats_t {
     std::map<int, std::uint32_t> statuses;
+    std::map<int, std::uint32_t> levels;  // routes by the highest level a side climbed to
+    std::vector<double> evicted;
     std::vector<double> ms, cpu, settled, buffer, retries, over;
     std::uint32_t found = 0, tried = 0;
 };
@@ -192,6 +194,8 @@ void AddEngine(Stats_t& s, const routebench::EngineRoute_t& r, const routebench:
     s.buffer.push_back(double(r.bufferUsed));
     s.retries.push_back(r.retries);
     ++s.statuses[r.status];
+    ++s.levels[r.topLevel];
+    s.evicted.push_back(double(r.evicted));
     if (r.found) ++s.found;
     if (r.found && best.found && best.cost > 0) {
         s.over.push_back(100.0 * (r.cost - best.cost) / best.cost);
@@ -206,7 +210,12 @@ void PrintEngine(const char* name, const Stats_t& s)
     PrintRow(name, s, true);
     std::printf("  %-15s", "  statuses");
     for (const auto& [status, n] : s.statuses) std::printf(" %d: %u", status, n);
-    std::printf("\n");
+    std::printf("\n  %-15s", "  top level");
+    for (const auto& [level, n] : s.levels) std::printf(" %d: %u", level, n);
+    std::vector<double> evicted = s.evicted;
+    std::sort(evicted.begin(), evicted.end());
+    const std::size_t some = static_cast<std::size_t>(std::count_if(evicted.begin(), evicted.end(), [](double e) { return e > 0; }));
+    std::printf("; open states evicted in %zu routes, p95 %.0f\n", some, evicted.empty() ? 0.0 : evicted[evicted.size() * 95 / 100]);
 }
 
 // One mode over one data set; returns the engine's median and p95 ms and the Routino median.

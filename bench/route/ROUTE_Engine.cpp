@@ -181,6 +181,8 @@ EngineRoute_t EngineCalc(EngineRouter_t::Impl_t& e, std::uint8_t* buffer, std::s
     out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     out.cpuMs = ThreadCpuMs() - cpu0;
     out.settled = req.stats.settled;
+    out.topLevel = req.stats.top_level;
+    out.evicted = req.stats.evicted;
     out.bufferUsed = std::uint64_t{req.stats.memory[0]} + req.stats.memory[1] + req.stats.memory[2];
     out.retries = req.attempts > 0 ? req.attempts - 1 : 0;
     if (out.status == MDB_OK && req.result) {
@@ -253,6 +255,8 @@ EngineRoute_t EngineRouter_t::RouteAtNodes(int map1, std::int32_t node1, int map
         req.cache = e.driverCache;
         out.status = MDB_route_driver(&req, &result);
         out.settled = stats.settled;
+        out.topLevel = stats.top_level;
+        out.evicted = stats.evicted;
         out.bufferUsed = std::uint64_t{stats.memory[0]} + stats.memory[1] + stats.memory[2];
         if (out.status == MDB_OK && result) {
             out.found = true;

@@ -18,6 +18,8 @@ struct EngineRoute_t {
     double cost = 0;  // metres or seconds, by the mode
     double metres = 0, seconds = 0;
     std::uint64_t settled = 0;
+    int topLevel = 0;             // the highest level a search side climbed to
+    std::uint64_t evicted = 0;    // open states given up for room
     std::uint64_t bufferUsed = 0;  // bytes of the work buffer the calculation used
     int retries = 0;
     double ms = 0;

@@ -648,10 +648,11 @@ TEST(RouteCost, LinkCostInDistanceMode)
     }
 }
 
-// The soft costs within their share of the base cost (the default, 1/64): a turn, a road
-// change, a class drop and the class surcharges of a 1,000 m link in the distance mode add at
-// most 15 m together, in the time mode (64 s) at most 1 s; an access penalty and a class faster
-// than its default are no soft costs and stay as they were.
+// The soft costs within their share of the base cost (the default, 1/64 in the time mode, 1/512
+// in the distance mode): a turn, a road change, a class drop and the class surcharges of a
+// 1,000 m link in the distance mode add at most 1 m together, in the time mode (64 s) at most
+// 1 s; an access penalty and a class faster than its default are no soft costs and stay as
+// they were.
 TEST(RouteCost, SoftCostsBounded)
 {
     struct Row {
@@ -662,31 +663,31 @@ TEST(RouteCost, SoftCostsBounded)
         std::uint32_t total;
     };
     const Row rows[] = {
-        {"a turn, distance", false, nullptr, [](Take_t& t) { t.link.heading = 100; }, 1000 + 15},
+        {"a turn, distance", false, nullptr, [](Take_t& t) { t.link.heading = 100; }, 1000 + 1},
         {"a turn down to level 0, distance", false, nullptr,
          [](Take_t& t) {
              t.link.heading = 100;
              t.in.arriving_level = 2;
          },
-         1000 + 15},
+         1000 + 1},
         {"a road change and a class drop, distance", false, nullptr,
          [](Take_t& t) {
              t.in.arriving_road = 11;
              t.in.arriving_class = 5;
          },
-         1000 + 15},
+         1000 + 1},
         {"a class 1 surcharge", false, nullptr,
          [](Take_t& t) {
              t.link.flags = (t.link.flags & ~ClassFlags(7)) | ClassFlags(1);
              t.in.arriving_class = 1;
          },
-         1000 + 15},
-        {"a road change on a 4,000 m link, within its bound", false, nullptr,
+         1000 + 1},
+        {"a road change on a 20,000 m link, within its bound", false, nullptr,
          [](Take_t& t) {
-             t.link.length = 4000;
+             t.link.length = 20000;
              t.in.arriving_road = 11;
          },
-         4000 + 32},
+         20000 + 32},
         {"an access penalty", false, [](MDB_rte_cfg_type& c) { c.restricted_access_penalty = 600; },
          [](Take_t& t) { t.link.flags |= AccessFlags(1); }, 1000 + 600 * 16},
         {"a class faster than its default", false, [](MDB_rte_cfg_type& c) { c.search_speed[3] = 312; }, nullptr, 500},

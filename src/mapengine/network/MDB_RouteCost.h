@@ -10,6 +10,7 @@
 #include "mapengine/network/MDB_AvoidRoadSteps.h"
 #include "mapengine/network/MDB_RouteCfg.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 
@@ -240,10 +241,17 @@ struct MDB_link_cost_out_type {
 // onto it, are each at most its base cost shifted right by the configuration's soft_cost_shift
 // (6 by default: a route costs at most 1/32 more than its time or length, and the route found
 // is never more than about 3 % slower, in the distance mode longer, than the best one); a shift
-// of 0 leaves them unbounded.
+// of 0 leaves them unbounded. The distance mode shifts them MDB_DISTANCE_SOFT_SHIFT further
+// (1/512 of a link's length by default): with 1/64 its turn and class costs chose a route up
+// to 0.08 % longer than the same pair's fastest route (4 of 1,000 pairs of the generated
+// country), and up to 0.72 % longer than the shortest one on Liechtenstein; with 1/512 they
+// still choose between routes within a few metres a kilometre, and neither happens.
+constexpr unsigned MDB_DISTANCE_SOFT_SHIFT = 3;
+
 inline std::uint64_t MDB_soft_cost_cap(const MDB_rte_cfg_type& cfg, std::uint64_t base)
 {
-    return cfg.soft_cost_shift == 0 ? std::uint64_t{1} << 62 : base >> (cfg.soft_cost_shift & 63);
+    if (cfg.soft_cost_shift == 0) return std::uint64_t{1} << 62;
+    return base >> std::min<unsigned>((cfg.soft_cost_shift & 63) + (cfg.fastest ? 0 : MDB_DISTANCE_SOFT_SHIFT), 63);
 }
 
 // Cost of taking a link: 0 with *out filled, 3 when the link is closed or dropped.

@@ -240,6 +240,10 @@ struct RouteDriver_t {
         // A bridge map whose links cost less than their length lowers the bound by as much.
         if (!cfg.fastest && ctx->bridge != 0xFFFF && cfg.bridge_factor < 8)
             ctx->cost_per_unit = ctx->cost_per_unit * cfg.bridge_factor / 8;
+        // The distance mode's bound with each position's own cosine, where the leg allows it.
+        // (The time mode keeps the one cosine: its searches climb to the fast roads long
+        // before the bound matters as much.)
+        if (!cfg.fastest) MDB_search_mean_bound(ctx, run.start_pos->pos, run.end_pos->pos);
     }
 
     // The forward side from the start towards the end, the backward side the other way.

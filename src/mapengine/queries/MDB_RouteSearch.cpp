@@ -538,19 +538,29 @@ bool searchClosedAny(const MDB_search_ctx_type* ctx, const MDB_search_side_type&
     return false;
 }
 
-// The potential at a position: half the difference of the lower bounds to the end and from
-// the start.
-double searchBound(const MDB_search_ctx_type* ctx, const MDB_position_type& a, const MDB_position_type& b)
+constexpr double kSearchToRad = 3.14159265358979323846 / 2147483648.0;
+
+// MDB_search_bound (the search's own calls are inlined).
+inline double searchBound(const MDB_search_ctx_type* ctx, const MDB_position_type& p, int e)
 {
-    const double dlat = static_cast<double>(a.lat) - b.lat;
-    const double dlon = (static_cast<double>(a.lon) - b.lon) * ctx->pot_cos;
+    const MDB_position_type& at = ctx->side[e].origin->pos;
+    const double dlat = static_cast<double>(p.lat) - at.lat;
+    double c = ctx->pot_cos;
+    if (ctx->pot_mean) {
+        // cos(end + d) for the half difference d, to the third power of d.
+        const double d = dlat * (kSearchToRad / 2);
+        c = ctx->pot_end_cos[e] * (1 - d * d / 2) - ctx->pot_end_sin[e] * d * (1 - d * d / 6);
+    }
+    const double dlon = (static_cast<double>(p.lon) - at.lon) * c;
     return std::sqrt(dlat * dlat + dlon * dlon) * ctx->cost_per_unit;
 }
 
+// The potential at a position: half the difference of the lower bounds to the end and from
+// the start.
 double searchPotential(const MDB_search_ctx_type* ctx, const MDB_position_type& p)
 {
     if (ctx->cost_per_unit <= 0) return 0;
-    return (searchBound(ctx, p, ctx->side[1].origin->pos) - searchBound(ctx, ctx->side[0].origin->pos, p)) / 2;
+    return (searchBound(ctx, p, 1) - searchBound(ctx, p, 0)) / 2;
 }
 
 // The key of a state of side s at a position.
@@ -659,6 +669,26 @@ int searchEvent(const MDB_search_ctx_type* ctx, int kind, std::uint32_t node, st
 }
 
 } // namespace
+
+void MDB_search_mean_bound(MDB_search_ctx_type* ctx, const MDB_position_type& start, const MDB_position_type& end)
+{
+    constexpr double kSpan = 4 * 3.14159265358979323846 / 180, kPolar = 75 * 3.14159265358979323846 / 180;
+    const double lat[2] = {start.lat * kSearchToRad, end.lat * kSearchToRad};
+    const double dlon = std::fabs(static_cast<double>(start.lon) - end.lon) * kSearchToRad;
+    ctx->pot_mean = false;
+    if (std::fabs(lat[0] - lat[1]) > kSpan || dlon > kSpan || std::max(std::fabs(lat[0]), std::fabs(lat[1])) > kPolar) return;
+    ctx->pot_mean = true;
+    ctx->cost_per_unit = ctx->cost_per_unit * 0.985 / 0.97;
+    for (int e = 0; e < 2; ++e) {
+        ctx->pot_end_cos[e] = std::cos(lat[e]);
+        ctx->pot_end_sin[e] = std::sin(lat[e]);
+    }
+}
+
+double MDB_search_bound(const MDB_search_ctx_type* ctx, const MDB_position_type& p, int e)
+{
+    return searchBound(ctx, p, e);
+}
 
 int MDB_evict_open_leaf(MDB_search_ctx_type* ctx, int s)
 {

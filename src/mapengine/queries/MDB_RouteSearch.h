@@ -246,6 +246,12 @@ struct MDB_search_ctx_type {
     // farthest from the equator, times cost_per_unit.
     double cost_per_unit = 0;    // cost units per semicircle of that distance; 0: no potentials
     double pot_cos = 1;
+    // With pot_mean set the planar distance takes the cosine of the mean latitude of its two
+    // positions instead, from the cosine and sine of each end's latitude (start, end); see
+    // MDB_search_mean_bound.
+    bool pot_mean = false;
+    double pot_end_cos[2] = {1, 1};
+    double pot_end_sin[2] = {0, 0};
     MDB_route_cache_type* cache = nullptr;  // the caller's node cache; none: each search keeps its own
     // The start free distance left (metres): while it is not 0 the forward side follows its
     // road (or the one link it can take) instead of branching.
@@ -342,6 +348,18 @@ int MDB_evict_open_leaf(MDB_search_ctx_type* ctx, int side);
 void MDB_side_thresholds(MDB_search_ctx_type* ctx, int side);
 bool MDB_side_may_climb(const MDB_search_ctx_type* ctx, int side);
 void MDB_climb_level(MDB_search_ctx_type* ctx, int side);
+
+// The distance mode's bound on a leg of up to 4 degrees each way with both ends below 75
+// degrees of latitude: the planar distance with the cosine of the mean latitude of a position
+// and the end, at 0.985 of the metres (cost_per_unit, set for 0.97 of them, is raised to
+// that). Link by link it stays within 1.2 % of the distance on the sphere in an area 3
+// degrees wider than the ends' on every side, so the bound stays below every link's length;
+// the farthest latitude widened for the whole area (the time mode's) under-estimates east-west
+// distances by a tenth and more. Does nothing on longer or more polar legs.
+void MDB_search_mean_bound(MDB_search_ctx_type* ctx, const MDB_position_type& start, const MDB_position_type& end);
+// The lower bound of the cost between position p and the origin of side e (0 the start, 1
+// the end).
+double MDB_search_bound(const MDB_search_ctx_type* ctx, const MDB_position_type& p, int e);
 
 // Runs the search between the two sides' origins. 0 with a meeting in ctx->best (also when the
 // work area ran out after the first meeting: the best one so far), 3 no route, 2 out of work

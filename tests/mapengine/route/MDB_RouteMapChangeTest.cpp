@@ -9,8 +9,10 @@
 #include "mapengine/reading/MDB_Files.h"
 #include "mapengine/reading/MDB_Geometry.h"
 #include "mapengine/network/MDB_MapInfo.h"
+#include "mapengine/queries/MDB_Maneuver.h"
 #include "mapengine/queries/MDB_RouteCalc.h"
 #include "mapengine/queries/MDB_RouteContext.h"
+#include "mapengine/queries/MDB_RouteFinishSteps.h"
 
 #include "support/SUP_RouteReference.h"
 

@@ -196,26 +196,23 @@ TEST(RouteSearch, RaisedClassSpeedsInDistanceModeEqualDijkstra)
 // Distance mode with level climbing (top level 4): the engine's route is never cheaper than the
 // optimum (it is a path of the network) and stays within the tolerance measured over these
 // networks.
-TEST(RouteSearch, RandomNetworksWithLevelClimbingWithinTolerance)
+// Routes `pairs` seeded random pairs over the random network of each seed from 1 to seeds
+// (cut into maps as cut says for the seed) with cfg, and hands each route found with Dijkstra's
+// to check; a pair Dijkstra finds no route for is refused.
+template <class Check>
+void RouteRandomPairs(std::uint32_t seeds, std::uint32_t junctions, int pairs, const MDB_rte_cfg_type& cfg,
+                      RnOptions_t (*cut)(std::uint32_t seed), Check check)
 {
-    MDB_rte_cfg_type cfg = PlainDistanceCfg();
-    cfg.top_level = 4;
-    cfg.climb_floor = 0;  // climbing at any distance
-    double worst = 1.0;
-    std::vector<double> ratios;
-    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
         SCOPED_TRACE(seed);
-        const RoadNetwork_t net = RandomNetwork(seed, 400);
+        const RoadNetwork_t net = RandomNetwork(seed, junctions);
         support::RefOptions_t refOptions;
         refOptions.bans = false;
         const support::RouteReference_t reference(net, refOptions);
-        RnOptions_t cut;
-        cut.columns = 1 + seed / 2;  // 1, 2, 2 and 3 columns of two rows
-        cut.rows = 2;
-        RouteMaps_t maps(net, cut, false);  // the compact form is for simpler networks (one link back per neighbour)
+        RouteMaps_t maps(net, cut(seed), false);  // the compact form is for simpler networks (one link back per neighbour)
         std::mt19937 random(seed);
         std::uniform_int_distribution<std::uint32_t> pick(0, static_cast<std::uint32_t>(net.junctions.size() - 1));
-        for (int k = 0; k < 40; ++k) {
+        for (int k = 0; k < pairs; ++k) {
             const std::uint32_t a = pick(random), b = pick(random);
             if (a == b) continue;
             const support::RefRoute_t ref = reference.Route(a, b);
@@ -226,23 +223,99 @@ TEST(RouteSearch, RandomNetworksWithLevelClimbingWithinTolerance)
             }
             ASSERT_EQ(MDB_OK, run.status) << a << " -> " << b;
             maps.ExpectChainOfLinks(run);
-            EXPECT_GE(run.cost, static_cast<std::uint32_t>(ref.cost));
-            const double ratio = ref.cost > 0 ? run.cost / ref.cost : 1.0;
-            ratios.push_back(ratio);
-            worst = std::max(worst, ratio);
+            check(run, ref, a, b);
         }
     }
+}
+
+TEST(RouteSearch, RandomNetworksWithLevelClimbingWithinTolerance)
+{
+    MDB_rte_cfg_type cfg = PlainDistanceCfg();
+    cfg.top_level = 4;
+    cfg.climb_floor = 0;  // climbing at any distance
+    double worst = 1.0;
+    std::vector<double> ratios;
+    const auto cut = [](std::uint32_t seed) {
+        RnOptions_t o;
+        o.columns = 1 + seed / 2;  // 1, 2, 2 and 3 columns of two rows
+        o.rows = 2;
+        return o;
+    };
+    RouteRandomPairs(4, 400, 40, cfg, cut, [&](const RouteRun_t& run, const support::RefRoute_t& ref, std::uint32_t, std::uint32_t) {
+        EXPECT_GE(run.cost, static_cast<std::uint32_t>(ref.cost));
+        const double ratio = ref.cost > 0 ? run.cost / ref.cost : 1.0;
+        ratios.push_back(ratio);
+        worst = std::max(worst, ratio);
+    });
     std::sort(ratios.begin(), ratios.end());
     ASSERT_FALSE(ratios.empty());
     const double median = ratios[ratios.size() / 2];
     RecordProperty("worst_ratio", std::to_string(worst));
     RecordProperty("median_ratio", std::to_string(median));
     std::printf("random networks: %zu routes, median cost ratio %.4f, worst %.4f\n", ratios.size(), median, worst);
-    // Measured over these 105 routes: median 1.0000, worst 1.0201. (Worst 1.0022 before the
+    // Measured over these 105 routes: median 1.0000, worst 1.0124 (1.0201 before the distance
+    // mode's bound took each position's own latitude). (Worst 1.0022 before the
     // states reached across map edges waited in the pending lists: a side settles the states of
     // its own map first, some of them dearer than through the neighbouring map.)
     EXPECT_LE(median, 1.001);
     EXPECT_LE(worst, 1.03);
+}
+
+// The distance mode with its default turn, road-change and class costs between a minor street
+// (class 1: its surcharge is a fifth of its length before the bound) and a main road round a
+// bend beside it: the costs choose the main road only when it is within their share (1/512)
+// of the street's length. With 1/64 they took a main road 1 % longer: the route the fastest
+// mode takes too, where the shortest mode must give the shorter one.
+TEST(RouteSearch, DistanceModeCostsChooseOnlyBetweenNearlyEqualRoutes)
+{
+    struct Row {
+        const char* label;
+        std::uint32_t street, mainHalf;  // metres of the street, of each half of the main road
+        bool mainTaken;
+    };
+    const Row rows[] = {
+        {"main road 2 m longer on 2 km: the street's costs, 6 m, are more", 2000, 1001, true},
+        {"main road 20 m longer on 2 km: the street", 2000, 1010, false},
+        {"main road 1 % longer on 10 km: the street", 10000, 5050, false},
+    };
+    MDB_rte_cfg_type cfg;
+    cfg.fastest = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        RoadNetwork_t net;
+        const std::int32_t lat0 = 2300000, lon0 = 400000;
+        const std::int32_t span = static_cast<std::int32_t>(row.street * 9 / 20);  // the ends about 0.7 of the street apart
+        // The main road runs from 3 through 0, round a slight bend at 2 and through 1 to 4; the
+        // street leaves it at 0 and joins it again at 1.
+        net.junctions = {{lat0, lon0}, {lat0, lon0 + span}, {lat0 + span / 16, lon0 + span / 2}, {lat0, lon0 - 100}, {lat0, lon0 + span + 100}};
+        RnRoad_t street;
+        street.junctions = {0, 1};
+        street.lengths = {row.street};
+        street.roadClass = 1;
+        RnRoad_t main;
+        main.junctions = {3, 0, 2, 1, 4};
+        main.lengths = {0, row.mainHalf, row.mainHalf, 0};
+        main.roadClass = 4;
+        net.roads = {street, main};
+        RouteMaps_t maps(net, RnOptions_t{}, false);
+        const RouteRun_t run = maps.RouteJunctions(3, 4, &cfg);
+        ASSERT_EQ(MDB_OK, run.status);
+        const std::uint32_t ends = support::RnEdgeMetres(net, main, 0) + support::RnEdgeMetres(net, main, 3);
+        EXPECT_EQ(ends + (row.mainTaken ? 2 * row.mainHalf : row.street), run.length);
+    }
+}
+
+// The same with turns and random minor and main roads: every route within the costs' share of
+// the shortest (1/512 of each link for its own costs and 1/512 for the turn onto it).
+TEST(RouteSearch, DistanceModeWithItsCostsStaysWithinTheirShareOfTheShortest)
+{
+    MDB_rte_cfg_type cfg;
+    cfg.fastest = 0;
+    cfg.allow_u_turns = 1;  // a sharp turn costs its share instead of being refused
+    RouteRandomPairs(2, 300, 50, cfg, [](std::uint32_t) { return RnOptions_t{}; },
+                     [](const RouteRun_t& run, const support::RefRoute_t& ref, std::uint32_t a, std::uint32_t b) {
+                         EXPECT_LE(run.length, ref.metres * (1 + 2.0 / 512) + 1) << a << " -> " << b;
+                     });
 }
 
 // A generated country with turn bans, cut into four maps: the cost equals the reference over the
