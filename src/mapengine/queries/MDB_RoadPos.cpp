@@ -392,7 +392,7 @@ int roadPosRoadLinks(MDB_line_work_type* work, const MDB_rte_map_type* slot, std
         links = roadPosCollectClassic(slot, road);
         return MDB_OK;
     }
-    // A road without node data (one of several pieces in the map, or no routing data at all)
+    // A road without node data (one of several stretches of the road in the map, or no routing data)
     // has its links found in the whole map's index.
     if (roadPosFirstNode(slot->map, road) < 0) return roadPosIndexedLinks(work, slot, road, &links);
     links = roadPosCollect(slot, road);

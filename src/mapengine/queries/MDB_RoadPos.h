@@ -138,9 +138,9 @@ struct MDB_road_index_type {
 // candidate's road (from the road's first routing node along the road); the links of a whole
 // map are indexed only for a road without node data, or when the parts of its graph are asked
 // for and a bounded walk from the nodes cannot tell them (see MDB_road_pos_apart): the links of
-// the map it indexed last (found
-// by reading the nodes of every routing record in order and every node their links reach;
-// sorted by road, each road's links in that order), the other maps' indexes kept with them.
+// the map it indexed last (found by reading the nodes of every routing record in order and
+// every node their links reach; sorted by road, each road's links in that order), the other
+// maps' indexes kept with them.
 // The route calculation carves one per map from its work buffer: the record keeps its size, so
 // that the search's work area stays as it was. Everything is known by per-map record and map
 // id: a record that closes while the work record lives must have it dropped (clear the work

@@ -187,8 +187,10 @@ int MDB_count_roundabout_exits(const MDB_route_result_type* result, std::size_t 
 
 // The links of record r's leg to the node `to` (the next record's, in r's map): from r's node
 // along r's road by its direction bit, node by node (a record that goes on along its road
-// takes the records of the nodes after it, so that its leg may pass several). False when the
-// chain breaks before `to`: links then holds nothing.
+// takes the records of the nodes after it, so that its leg may pass several). Where the road
+// leaves a node by more than one link in that direction, the link reaching `to` is taken, else
+// the last of them (as the roundabout exit count walks). False when the chain breaks before
+// `to`: links then holds nothing.
 bool MDB_route_leg_links(const MDB_rte_map_type* slot, const MDB_route_node_rec_type& r, std::uint32_t to,
                          std::vector<MDB_link_type>* links);
 

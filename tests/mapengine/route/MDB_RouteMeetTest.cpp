@@ -215,7 +215,7 @@ TEST(RouteMeet, TurnsBesideEndsOffTheNodesCostAsDijkstraSays)
             ASSERT_TRUE(ref.found);
             const RouteRun_t run = maps.Route(0, Between(maps, net, row.a, row.b), 0, Between(maps, net, row.c, row.d), &cfg);
             ASSERT_EQ(MDB_OK, run.status);
-            // (The ends' pieces are whole metres of their own: a metre or a second either way.)
+            // (The links' parts up to the ends are whole metres of their own: a metre or a second either way.)
             EXPECT_NEAR(ref.cost, run.cost, 2.0);
         }
     }
