@@ -337,20 +337,20 @@ bool EncodeChar(std::uint32_t codePage, char32_t ch, std::string& out)
 
 std::string ToUtf8(std::uint32_t codePage, std::string_view bytes)
 {
-    // Written into a piece on the stack and appended a piece at a time: a short name's string
-    // is of its own length (no heap where it fits in the string itself), a long text's grows as
-    // it is written rather than taking three times the bytes at once.
-    constexpr std::size_t kPiece = 256;
-    char piece[kPiece + 4];
-    char* w = piece;
+    // Written into a run buffer on the stack and appended a run at a time: a short name's
+    // string is of its own length (no heap where it fits in the string itself), a long text's
+    // grows as it is written rather than taking three times the bytes at once.
+    constexpr std::size_t kRun = 256;
+    char run[kRun + 4];
+    char* w = run;
     std::string out;
     const auto flushFull = [&] {
-        if (w < piece + kPiece) return;
-        out.append(piece, static_cast<std::size_t>(w - piece));
-        w = piece;
+        if (w < run + kRun) return;
+        out.append(run, static_cast<std::size_t>(w - run));
+        w = run;
     };
     Walk(codePage, bytes, [&](char32_t c) { w = PutUtf8(c, w); flushFull(); }, [&] { *w++ = '?'; flushFull(); });
-    out.append(piece, static_cast<std::size_t>(w - piece));
+    out.append(run, static_cast<std::size_t>(w - run));
     return out;
 }
 

@@ -330,12 +330,13 @@ RouteTable_t::const_iterator Database_t::InsertRoute(RouteId_t& key, const Route
 
 void Database_t::EraseGeneratedWaypoints(const std::vector<WaypointId_t>& keys)
 {
+    if (std::none_of(keys.begin(), keys.end(), [](const WaypointId_t& k) { return k.type != WaypointId_t::kUser; })) return;
     RouteNameIndex_t used;
     for (const auto& route : routes_) used.Add(route.second);
     used.Sort();
+    InvalidateWaypointIndex();
     for (const WaypointId_t& k : keys) {
         if (k.type == WaypointId_t::kUser) continue;
-        InvalidateWaypointIndex();
         const auto found = waypoints_.find(k);
         if (found != waypoints_.end() && !used.Contains(k.name)) EraseUnusedWaypoint(found);
     }
