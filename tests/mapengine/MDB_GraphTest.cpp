@@ -541,6 +541,37 @@ TEST(GraphBoundary, BinarySearchOverBothTables)
     EXPECT_EQ(MDB_BAD_DATA, MDB_find_boundary_node(&none.map, 0, 0, &node, 0));
 }
 
+TEST(GraphBoundary, RecordsReadByIndex)
+{
+    // Extra precision of 2 bits: 4 extra bits per coordinate, longitude's low in the byte.
+    support::GraphNod_t g;
+    g.record = Record();
+    g.flags = 2u << 10;
+    g.boundarySize = 10;
+    for (const Bytes_t& r : {GraphBoundary(0x100, 0x10, 5, 0x3A), GraphBoundary(0x200, 0x05, 7, 0x00)})
+        g.boundary.insert(g.boundary.end(), r.begin(), r.end());
+    GraphMap_t m(g);
+    MDB_boundary_table_type table;
+    ASSERT_EQ(MDB_OK, MDB_boundary_table(&m.map, 0, &table));
+    EXPECT_EQ(2u, table.count);
+    EXPECT_EQ(4u, table.extra_bits);
+    MDB_boundary_rec_type rec;
+    ASSERT_EQ(MDB_OK, MDB_boundary_read(&m.map, table, 0, &rec));
+    EXPECT_EQ(std::uint32_t{0x100 << 8 | 0xA0}, rec.lon);
+    EXPECT_EQ(std::uint32_t{0x10 << 8 | 0x30}, rec.lat);
+    EXPECT_EQ(5, rec.node);
+    ASSERT_EQ(MDB_OK, MDB_boundary_read(&m.map, table, 1, &rec));
+    EXPECT_EQ(std::uint32_t{0x200 << 8}, rec.lon);
+    EXPECT_EQ(7, rec.node);
+    EXPECT_EQ(MDB_BAD_DATA, MDB_boundary_read(&m.map, table, 2, &rec));
+
+    // Records too short for the extra bits a map declares are no table.
+    g.boundarySize = 9;
+    GraphMap_t shortRecords(g);
+    EXPECT_EQ(MDB_BAD_DATA, MDB_boundary_table(&shortRecords.map, 0, &table));
+    EXPECT_EQ(0u, table.count);
+}
+
 TEST(GraphTimeConditions, RecordsAndPortions)
 {
     struct Case_t {

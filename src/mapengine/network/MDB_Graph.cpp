@@ -94,42 +94,61 @@ int MDB_read_node_pos(MDB_map_type* map, const MDB_route_rec_type* rec, MDB_node
 int MDB_link_find_compact(MDB_map_type* map, const MDB_link_req_type* req) { return linkFind(map, req, true); }
 int MDB_link_find_full(MDB_map_type* map, const MDB_link_req_type* req) { return linkFind(map, req, false); }
 
-int MDB_find_boundary_node(MDB_map_type* map, std::uint32_t lon, std::uint32_t lat, std::int32_t* node, int level)
+int MDB_boundary_table(const MDB_map_type* map, int level, MDB_boundary_table_type* table)
 {
-    if (!map || !node) return MDB_BAD_DATA;
-    *node = -1;
+    if (!map || !table) return MDB_BAD_DATA;
+    *table = MDB_boundary_table_type();
     const MDB_nod_info_type& nod = map->nod;
-    if (nod.boundary_rec_size == 0) return MDB_BAD_DATA;
     std::uint32_t offset = nod.boundary_offset, length = nod.boundary_length;
     if (nod.boundary2_length != 0 && level >= static_cast<int>(nod.boundary2_level)) {
         offset = nod.boundary2_offset;
         length = nod.boundary2_length;
     }
-    const std::uint32_t size = nod.boundary_rec_size;
     const unsigned extra = (nod.flags >> 10) & 7;
-    const unsigned p = extra ? std::max(extra, 4u) : 0;
+    table->extra_bits = extra ? std::max(extra, 4u) : 0;
+    table->size = nod.boundary_rec_size;
+    // The fields read: longitude, latitude, node (3 bytes each), then the extra bits.
+    if (table->size == 0 || table->size < 9 + (2 * table->extra_bits + 7) / 8) return MDB_BAD_DATA;
+    table->offset = offset;
+    table->count = length / table->size;
+    return MDB_OK;
+}
+
+int MDB_boundary_read(const MDB_map_type* map, const MDB_boundary_table_type& table, std::uint32_t index,
+                      MDB_boundary_rec_type* rec)
+{
+    if (!map || !rec || index >= table.count) return MDB_BAD_DATA;
+    const unsigned p = table.extra_bits;
     const unsigned extraBytes = (2 * p + 7) / 8;
-    const std::uint32_t used = 9 + extraBytes;  // the rest of a record is not needed here
-    if (size < used) return MDB_BAD_DATA;
-    const std::uint32_t count = length / size;
-    std::uint32_t lo = 0, hi = count;
     std::uint8_t b[16];
+    if (int st = MDB_nod_read(map, table.offset + std::uint64_t{index} * table.size, b, 9 + extraBytes)) return st;
+    rec->lon = MDB_le24(b) << 8;
+    rec->lat = MDB_le24(b + 3) << 8;
+    rec->node = static_cast<std::int32_t>(MDB_le24(b + 6));
+    if (p) {
+        // A little-endian value: the longitude's p bits lowest, then the latitude's.
+        const std::uint32_t all = MDB_le_n(b + 9, extraBytes);
+        rec->lon |= (all & ((1u << p) - 1)) << (8 - p);
+        rec->lat |= ((all >> p) & ((1u << p) - 1)) << (8 - p);
+    }
+    return MDB_OK;
+}
+
+int MDB_find_boundary_node(MDB_map_type* map, std::uint32_t lon, std::uint32_t lat, std::int32_t* node, int level)
+{
+    if (!map || !node) return MDB_BAD_DATA;
+    *node = -1;
+    MDB_boundary_table_type table;
+    if (int st = MDB_boundary_table(map, level, &table)) return st;
+    const std::uint64_t key = std::uint64_t{lon} << 32 | lat;
+    std::uint32_t lo = 0, hi = table.count;
     while (lo < hi) {
         const std::uint32_t mid = lo + (hi - lo) / 2;
-        if (int st = MDB_nod_read(map, std::uint64_t{offset} + std::uint64_t{mid} * size, b, used)) return st;
-        std::uint32_t rlon = MDB_le24(b) << 8, rlat = MDB_le24(b + 3) << 8;
-        if (p) {
-            // A little-endian value: the longitude's p bits lowest, then the latitude's.
-            const std::uint32_t all = MDB_le_n(b + 9, extraBytes);
-            const std::uint32_t xl = all & ((1u << p) - 1);
-            const std::uint32_t xa = (all >> p) & ((1u << p) - 1);
-            rlon |= xl << (8 - p);
-            rlat |= xa << (8 - p);
-        }
-        const std::uint64_t key = std::uint64_t{lon} << 32 | lat;
-        const std::uint64_t here = std::uint64_t{rlon} << 32 | rlat;
+        MDB_boundary_rec_type rec;
+        if (int st = MDB_boundary_read(map, table, mid, &rec)) return st;
+        const std::uint64_t here = std::uint64_t{rec.lon} << 32 | rec.lat;
         if (here == key) {
-            *node = static_cast<std::int32_t>(MDB_le24(b + 6));
+            *node = rec.node;
             return MDB_OK;
         }
         if (here < key) lo = mid + 1;

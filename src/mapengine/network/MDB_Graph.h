@@ -51,9 +51,30 @@ int MDB_read_node_links(MDB_map_type* map, const MDB_link_req_type* req, const M
 int MDB_link_find_compact(MDB_map_type* map, const MDB_link_req_type* req);
 int MDB_link_find_full(MDB_map_type* map, const MDB_link_req_type* req);
 
-// The node of the boundary-node table at a position (map units, 24-bit, with extra low bits
-// of the map's extra precision in the low 8 bits: (units << 8) | extra), searched in the second
-// table from its level on. 3 none, 1 a record size of 0.
+// The boundary-node table a search at a level reads (the second one from its level on): where
+// its records lie, how many, and the record's extra precision bits per coordinate.
+struct MDB_boundary_table_type {
+    std::uint64_t offset = 0;
+    std::uint32_t count = 0;
+    std::uint32_t size = 0;   // bytes per record
+    unsigned extra_bits = 0;  // per coordinate, 0 or 4 to 7
+};
+
+// One boundary node: its position (map units, 24-bit, with extra low bits of the map's extra
+// precision in the low 8 bits: (units << 8) | extra) and its node id.
+struct MDB_boundary_rec_type {
+    std::uint32_t lon = 0;
+    std::uint32_t lat = 0;
+    std::int32_t node = -1;
+};
+
+// 1 a record size of 0 or too small for the fields.
+int MDB_boundary_table(const MDB_map_type* map, int level, MDB_boundary_table_type* table);
+int MDB_boundary_read(const MDB_map_type* map, const MDB_boundary_table_type& table, std::uint32_t index,
+                      MDB_boundary_rec_type* rec);
+
+// The node of the boundary-node table at a position (as MDB_boundary_rec_type has it),
+// searched in the second table from its level on. 3 none, 1 a record size of 0.
 int MDB_find_boundary_node(MDB_map_type* map, std::uint32_t lon, std::uint32_t lat, std::int32_t* node, int level);
 
 // One time condition of a restriction.

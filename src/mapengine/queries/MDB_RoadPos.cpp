@@ -385,18 +385,18 @@ int roadPosRoadLinks(MDB_line_work_type* work, const MDB_rte_map_type* slot, std
         return MDB_OK;
     }
     if (!work->keep_lines || work->map_index || own->road_links.size() >= kRoadPosRoads) own->road_links.clear();
-    std::vector<MDB_road_link_ref_type>& links = own->road_links[road];
-    *out = &links;
-    if (work->map_index) return roadPosIndexedLinks(work, slot, road, &links);
-    if (MDB_nod_classic(slot->map)) {
-        links = roadPosCollectClassic(slot, road);
-        return MDB_OK;
-    }
-    // A road without node data (one of several stretches of the road in the map, or no routing data)
-    // has its links found in the whole map's index.
-    if (roadPosFirstNode(slot->map, road) < 0) return roadPosIndexedLinks(work, slot, road, &links);
-    links = roadPosCollect(slot, road);
-    return MDB_OK;
+    const bool classic = MDB_nod_classic(slot->map);
+    std::vector<MDB_road_link_ref_type> links;
+    int st = MDB_OK;
+    // A road without node data (one of several stretches of the road in the map, or no routing
+    // data) has its links found in the whole map's index.
+    if (work->map_index || (!classic && roadPosFirstNode(slot->map, road) < 0)) st = roadPosIndexedLinks(work, slot, road, &links);
+    else links = classic ? roadPosCollectClassic(slot, road) : roadPosCollect(slot, road);
+    // Found again: the whole map's index may make or give up kept records.
+    std::vector<MDB_road_link_ref_type>& kept = roadPosEntry(work, slot->map, slot->map_id)->road_links[road];
+    kept = std::move(links);
+    *out = &kept;
+    return st;
 }
 
 // The link from a to b on the indexed map, read once.
@@ -1054,16 +1054,13 @@ const std::vector<MDB_position_type>& roadPosBoundary(MDB_road_index_type* own, 
 {
     if (own->has_boundary) return own->boundary;
     own->has_boundary = true;
-    const MDB_nod_info_type& nod = map->nod;
-    const std::uint32_t size = nod.boundary_rec_size;
-    if (size < 6) return own->boundary;
-    const std::uint32_t count = nod.boundary_length / size;
-    const std::uint32_t step = std::max<std::uint32_t>(1, (count + kRoadPosBoundaryPoints - 1) / kRoadPosBoundaryPoints);
-    for (std::uint32_t i = 0; i < count; i += step) {
-        std::uint8_t b[6];
-        if (MDB_nod_read(map, std::uint64_t{nod.boundary_offset} + std::uint64_t{i} * size, b, 6) != MDB_OK) break;
-        // Longitude then latitude, 24-bit map units each.
-        own->boundary.push_back({static_cast<std::int32_t>(MDB_le24(b + 3) << 8), static_cast<std::int32_t>(MDB_le24(b) << 8)});
+    MDB_boundary_table_type table;
+    if (MDB_boundary_table(map, 0, &table) != MDB_OK) return own->boundary;
+    const std::uint32_t step = std::max<std::uint32_t>(1, (table.count + kRoadPosBoundaryPoints - 1) / kRoadPosBoundaryPoints);
+    for (std::uint32_t i = 0; i < table.count; i += step) {
+        MDB_boundary_rec_type rec;
+        if (MDB_boundary_read(map, table, i, &rec) != MDB_OK) break;
+        own->boundary.push_back({static_cast<std::int32_t>(rec.lat), static_cast<std::int32_t>(rec.lon)});
     }
     return own->boundary;
 }
