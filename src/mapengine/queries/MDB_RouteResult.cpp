@@ -221,6 +221,7 @@ struct RouteResultRoads_t {
     // The links of the node being looked at, for one step at a time (made once: a node's links
     // fill at most count of them, and nothing reads beyond).
     MDB_desc_scratch_type scratch;
+    std::vector<MDB_restr_type> overrides;  // the class overrides of a node, reused
     const MDB_rte_map_type* slot = nullptr;  // the map the kinds are asked for next
     MDB_finish_memo_map_type* part = nullptr;
     Road_t spare;
@@ -423,33 +424,34 @@ bool routeResultLinkOn(RouteResultRoads_t* known, std::uint32_t node, std::uint3
     return false;
 }
 
-// The class the route's link from record i's node by link has, arriving by the road arriving:
-// at a node with restriction records a class override between the two roads gives it its own
-// class (its time condition tested at the seconds the route takes to the node); the link's
-// class otherwise.
-int routeResultLinkClass(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, const MDB_route_result_type* result,
-                         const MDB_route_node_rec_type* recs, std::uint32_t i, const MDB_desc_node_type& read,
-                         const MDB_desc_scratch_type& scratch, const MDB_link_type& link, std::uint32_t arriving)
+constexpr std::size_t kRouteResultOverrides = 64;  // class overrides of a node read at most
+
+// The class the route's link from a node by link has, arriving by the road arriving: at a node
+// with restriction records a class override between the two roads gives it its own class (its
+// time condition tested at the seconds the route has taken to the node, reached); the link's
+// class otherwise. The node's overrides are read into known's reused records.
+int routeResultLinkClass(RouteResultRoads_t* known, const MDB_rte_cfg_type* cfg, std::uint64_t reached,
+                         const MDB_desc_node_type& read, const MDB_link_type& link, std::uint32_t arriving)
 {
     const int own = MDB_link_class(link);
     if (!(read.query.flags & MDB_NODE_RESTRICTED) || arriving == MDB_ROUTE_NO_ROAD) return own;
+    const MDB_desc_scratch_type& scratch = known->scratch;
     int in = -1;
     for (int k = 0; k < scratch.count && in < 0; ++k)
         if (scratch.links[k].road == arriving) in = scratch.links[k].road_index;
     if (in < 0) return own;
-    std::vector<MDB_restr_type> records;
+    std::vector<MDB_restr_type>& records = known->overrides;
+    records.clear();
     MDB_restr_iter_type it;
     MDB_restr_type r;
-    for (int st = MDB_restr_first(slot, read.restr_pos, &read.query, &it, &r); st == MDB_OK && records.size() < 64;
-         st = MDB_restr_next(slot, &it, &r))
+    for (int st = MDB_restr_first(known->slot, read.restr_pos, &read.query, &it, &r);
+         st == MDB_OK && records.size() < kRouteResultOverrides; st = MDB_restr_next(known->slot, &it, &r))
         if (MDB_is_class_override(&r)) records.push_back(r);
     if (records.empty()) return own;
-    std::uint64_t seconds = result->start_time;
-    for (std::uint32_t k = 0; k < i; ++k) seconds += recs[k].time;
     int cls = own;
-    if (!MDB_road_class_override(slot->map, records.data(), static_cast<int>(records.size()), MDB_rte_cfg_or_default(cfg),
+    if (!MDB_road_class_override(known->slot->map, records.data(), static_cast<int>(records.size()), MDB_rte_cfg_or_default(cfg),
                                  static_cast<std::uint8_t>(in), link.road_index,
-                                 static_cast<std::uint32_t>(std::min<std::uint64_t>(seconds, 0xFFFFFFFFu)), &cls))
+                                 static_cast<std::uint32_t>(std::min<std::uint64_t>(reached, 0xFFFFFFFFu)), &cls))
         return own;
     return cls & 7;
 }
@@ -458,12 +460,12 @@ int routeResultLinkClass(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* c
 // level 3, roundabouts and ramps, whose nodes guidance must see), a record for T is inserted
 // after i: i keeps the link's length and its own time for it (the extra seconds over the
 // class's time kept; the class that of an override between the arriving road and i's own at a
-// node with restriction records), the new record takes the rest, no code, and as turn angle
-// the bend of the road at T. 1 when a link cannot be found (the new record is still inserted
+// node with restriction records, reached the seconds into the route at i's node), the new
+// record takes the rest, no code, and as turn angle the bend of the road at T. 1 when a link cannot be found (the new record is still inserted
 // when only the way on from T is missing), 2 without room for the record.
 int routeResultInsertPassedNode(MDB_route_result_type* result, std::size_t size, RouteResultRoads_t* known,
                                 const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, const MDB_route_ctx_type& times,
-                                std::uint32_t i, std::uint32_t arriving)
+                                std::uint32_t i, std::uint32_t arriving, std::uint64_t reached)
 {
     auto* recs = reinterpret_cast<MDB_route_node_rec_type*>(reinterpret_cast<std::uint8_t*>(result) + result->recs_offset);
     const MDB_route_node_rec_type& r = recs[i];
@@ -483,7 +485,7 @@ int routeResultInsertPassedNode(MDB_route_result_type* result, std::size_t size,
     if (MDB_link_road_level(link) >= 3 && kind != 1 && kind != MDB_ROAD_KIND_RAMP) return MDB_OK;
     if (std::uint64_t{result->recs_offset} + (std::uint64_t{result->rec_count} + 1) * sizeof(MDB_route_node_rec_type) > size)
         return MDB_NO_ROOM;
-    const std::uint64_t f = times.class_time_factor[routeResultLinkClass(slot, cfg, result, recs, i, read, scratch, link, arriving)];
+    const std::uint64_t f = times.class_time_factor[routeResultLinkClass(known, cfg, reached, read, link, arriving)];
     const std::uint64_t own = std::uint64_t{r.length} * f / 1024 + 1;
     const std::uint64_t extra = r.time > own ? r.time - own : 0;
     const std::uint64_t kept = std::min<std::uint64_t>(extra + std::uint64_t{link.length} * f / 1024 + 1, 0xFFFFFFFFu);
@@ -1298,6 +1300,7 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
         int carried = -1;  // the state for the next record when it is not the previous record's code
         const std::int32_t roundaboutStart = routeResultRoundaboutStart(known, start, recs, result->rec_count);
         RouteResultTail_t tail(result, size);
+        std::uint64_t reached = result->start_time;  // seconds into the route at record i's node
         for (std::uint32_t i = 0; tail.next(i); ++i) {
             const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, recs[i].map_id);
             // (The record after i stays in i's map when a passed node's record is inserted.)
@@ -1307,7 +1310,7 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
                                                 ? routeResultStartArrival(&known, slot, start, recs[0])
                                                 : RouteResultArrival_t{};
             // (A failure leaves the record as it was.)
-            (void)routeResultInsertPassedNode(result, tail.size(), &known, slot, cfg, times, i, in.road);
+            (void)routeResultInsertPassedNode(result, tail.size(), &known, slot, cfg, times, i, in.road, reached);
             if (i > 0) routeResultMarkWholeRoad(&known, slot, recs, i);
             MDB_rec_node_facts_type here;
             here.turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);
@@ -1324,6 +1327,8 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
             // The exits passed on the way to the next record.
             if (recs[i].map_id == recs[i + 1].map_id)
                 routeResultCountExits(&known, slot, recs, i, &exits, i == 0 ? roundaboutStart : -1);
+            // (Records merged, inserted or split before i keep the seconds up to its node.)
+            reached += recs[i].time;
             if (inside && routeResultMergeAlong(result, i)) {
                 carried = MDB_MAN_NONE;
                 --i;  // the next record took its place
@@ -1415,8 +1420,10 @@ int MDB_insert_passed_node(MDB_route_result_type* result, std::size_t size, cons
     MDB_route_ctx_type times;
     if (MDB_route_cost_setup(&times, cfg, 0) == MDB_OK) MDB_route_cost_travel(&times);
     const std::uint32_t arriving = i > 0 && recs[i - 1].map_id == recs[i].map_id ? MDB_route_rec_road(recs[i - 1]) : MDB_ROUTE_NO_ROAD;
+    std::uint64_t reached = result->start_time;
+    for (std::uint32_t k = 0; k < i; ++k) reached += recs[k].time;
     return routeResultInsertPassedNode(result, size, &known, routeResultSlot(slots, slot_count, recs[i].map_id), cfg, times, i,
-                                       arriving);
+                                       arriving, reached);
 }
 
 int MDB_count_roundabout_exits(const MDB_route_result_type* result, std::size_t size, const MDB_rte_map_type* const* slots,

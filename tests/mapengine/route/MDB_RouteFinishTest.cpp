@@ -607,6 +607,76 @@ TEST(RouteFinish, APassedNodeSharesTheSecondsByAnOverriddenClass)
     }
 }
 
+// The same share through the whole finishing pass, with the override under a time window: its
+// condition is tested at the seconds the route has taken to the override's node (those of
+// every record before it), not at the departure. Road A comes from the south (junction 3) to
+// junction 0 in 40 minutes; road B leaves 0 east and turns north at junction 1 (to 2), where
+// road D goes on east (to 5), so the record of the passed junction 1 keeps its turn.
+TEST(RouteFinish, ATimedOverrideIsTestedWhenTheRouteReachesItsNode)
+{
+    const auto network = [](std::uint8_t eastClass, bool withOverride) {
+        RoadNetwork_t net;
+        net.junctions = {{2300000, 400000}, {2300000, 400040}, {2300040, 400040},
+                         {2299960, 400000}, {2300040, 400000}, {2300000, 400080}};
+        RnRoad_t a, b, c, d;
+        a.junctions = {3, 0};
+        b.junctions = {0, 1, 2};
+        b.roadClass = eastClass;
+        c.junctions = {0, 4};
+        d.junctions = {1, 5};
+        net.roads = {a, b, c, d};
+        if (withOverride) {
+            net.classTurns.push_back({0, 0, 1});
+            net.classOf.push_back(4);
+            // 08:20 to 08:28.
+            net.banTimes.push_back({support::RnTimeCond_t{0, 0, 0, 500, 508}});
+        }
+        return net;
+    };
+    // The seconds of record 1 (of 600 on its 500 m to junction 2) that stay with it for its
+    // link to junction 1, leaving at the departure time.
+    const auto kept = [](const RoadNetwork_t& net, const MDB_time_type& departure) {
+        RouteMaps_t maps(net, RnOptions_t{}, false);
+        const MDB_rte_map_type* slot = &maps.Map(0).slot;
+        std::vector<MDB_route_leg_type> legs = {LegAt(maps, 3, 0), LegAt(maps, 0, 1), LegAt(maps, 2, 2)};
+        legs[0].time = 2400;
+        legs[1].length = 500;
+        legs[1].time = 600;
+        std::vector<std::uint8_t> area(sizeof(MDB_route_result_type) + 4 * sizeof(MDB_route_node_rec_type));
+        EXPECT_EQ(MDB_OK, MDB_route_result_write(area.data(), area.size(), legs.data(), 3, 100, 0, 0));
+        auto* result = reinterpret_cast<MDB_route_result_type*>(area.data());
+        const MDB_date_type date;
+        MDB_rte_cfg_type cfg;
+        cfg.departure_date = &date;
+        cfg.departure_time = &departure;
+        cfg.ignore_time_conditions = 0;
+        MDB_road_pos_type start;
+        start.map_id = slot->map_id;
+        start.node_a = static_cast<std::int32_t>(legs[0].node);
+        EXPECT_EQ(MDB_OK, MDB_finish_route(result, area.size(), &start, nullptr, &slot, 1, &cfg));
+        const MDB_route_node_rec_type* recs = MDB_route_result_recs(result, area.size());
+        EXPECT_EQ(4u, result->rec_count) << "junction 1 keeps its record";
+        EXPECT_EQ(600u, recs[1].time + recs[2].time) << "the sum stays";
+        return recs[1].time;
+    };
+    const MDB_time_type eight{8, 0};
+    const std::uint32_t own = kept(network(0, false), eight), asClass4 = kept(network(4, false), eight);
+    ASSERT_NE(own, asClass4) << "the fixture tells the classes apart";
+    const struct {
+        const char* label;
+        MDB_time_type departure;
+        bool overridden;
+    } rows[] = {
+        {"reaching the node inside the window", {8, 0}, true},
+        {"leaving inside the window, reaching the node after it", {8, 21}, false},
+        {"reaching the node after the window", {8, 10}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(row.overridden ? asClass4 : own, kept(network(0, true), row.departure));
+    }
+}
+
 // The marks of codes 8 and 10 and the revision of the previous record over a short unnamed
 // link, on hand-made facts; the expected bytes are worked out by hand from the rules. The
 // previous record (its code, 20 m long unless given) leads over the link to this record (100 m).
