@@ -216,7 +216,7 @@ EngineRoute_t EngineRouter_t::RouteAsLibrary(double lat1, double lon1, double la
         ++attempts;
         return out.status;
     };
-    mpl::RunWithGrowingBuffer(false, run, true);  // as the route maps run every leg
+    mpl::RunWithGrowingBuffer(run, true);  // as the route maps run every leg
     out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     out.cpuMs = ThreadCpuMs() - cpu0;
     out.settled = settled;

@@ -39,9 +39,9 @@ public:
     // MDB_calc_route between two positions in degrees. plain: distance alone (no class, turn,
     // road change, toll or crossing costs, no level climbing), the cost the optimum measures.
     EngineRoute_t Route(double lat1, double lon1, double lat2, double lon2, bool fastest, bool plain = false);
-    // MDB_calc_route as the map product library runs it (mpl::RunWithGrowingBuffer: 512 KB
-    // first, a fresh buffer twice as large after each answer of no room, 4 MB at most). The time
-    // is that of every attempt, the buffer figure that of the last one; retries count the
+    // MDB_calc_route as the map product library runs it (mpl::RunWithGrowingBuffer over the
+    // largest buffer, 4 MB, at once, as the route maps run every leg). The time is that of every
+    // attempt, the buffer figure that of the last one; retries count the
     // attempts before the last beside the calculation's own.
     EngineRoute_t RouteAsLibrary(double lat1, double lon1, double lat2, double lon2, bool fastest);
     // The route driver alone (no retries) between two routing nodes, given by the index of their

@@ -520,7 +520,7 @@ RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& sta
     };
     // Every leg starts with the largest work buffer: its route is the one the engine finds with
     // room to spare, whatever the leg's length (see RunWithGrowingBuffer).
-    return RunRouteRequest(false, engine, maps, true);
+    return RunRouteRequest(engine, maps, true);
 }
 
 } // namespace

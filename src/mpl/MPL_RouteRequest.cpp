@@ -4,10 +4,10 @@
 
 namespace mpl {
 
-RouteBufferRun_t RunWithGrowingBuffer(bool firstFlag, const RouteEngineRun_t& engine, bool largestFirst)
+RouteBufferRun_t RunWithGrowingBuffer(const RouteEngineRun_t& engine, bool largestFirst)
 {
     RouteBufferRun_t run;
-    for (std::size_t l = largestFirst ? 8 : firstFlag ? 4 : 1; l <= 8; l *= 2) {
+    for (std::size_t l = largestFirst ? 8 : 1; l <= 8; l *= 2) {
         // The last buffer goes before the next one is made. The engine writes every byte of
         // its work area before it reads it: the buffer is not cleared.
         run.buffer.reset();
@@ -23,10 +23,10 @@ RouteBufferRun_t RunWithGrowingBuffer(bool firstFlag, const RouteEngineRun_t& en
     return run;
 }
 
-RouteAnswer_t RunRouteRequest(bool firstFlag, const RouteEngineRun_t& engine, RouteMapsIntf_t& maps, bool largestFirst)
+RouteAnswer_t RunRouteRequest(const RouteEngineRun_t& engine, RouteMapsIntf_t& maps, bool largestFirst)
 {
     RouteAnswer_t answer;
-    RouteBufferRun_t run = RunWithGrowingBuffer(firstFlag, engine, largestFirst);
+    RouteBufferRun_t run = RunWithGrowingBuffer(engine, largestFirst);
     answer.bufferSizes = run.sizes;
     if (run.outOfRoom) {
         answer.outcome = RouteOutcome_t::kOutOfWorkMemory;

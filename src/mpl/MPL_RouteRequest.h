@@ -1,9 +1,9 @@
 #ifndef MPL_ROUTEREQUEST_H
 #define MPL_ROUTEREQUEST_H
 // MPL_RouteRequest.h - running the engine's route calculation for one leg with a work buffer:
-// 512 KiB (2 MiB when the configuration's first flag is set), doubled while the engine runs out
-// of room, up to 4 MiB, or 4 MiB at once (as the route maps run every leg); and turning its
-// answer into a route, an empty route with the reason, or an exception.
+// 512 KiB, doubled while the engine runs out of room, up to 4 MiB, or 4 MiB at once (as the
+// route maps run every leg); and turning its answer into a route, an empty route with the
+// reason, or an exception.
 
 #include "mpl/MPL_AutoRoute.h"
 
@@ -33,8 +33,7 @@ using RouteEngineRun_t =
 
 constexpr std::size_t kRouteBufferUnit = std::size_t(1) << 19;  // 512 KiB
 
-// The engine's runs over growing work buffers: 512 KiB (2 MiB with firstFlag; 4 MiB at once
-// with largestFirst), a fresh one twice as large after each answer of no room (statuses 2 and
+// The engine's runs over growing work buffers: 512 KiB (4 MiB at once with largestFirst), a fresh one twice as large after each answer of no room (statuses 2 and
 // 8), up to 4 MiB. A smaller buffer is no cheaper (the engine writes only what it uses), but it
 // changes the route: a search that runs out of room after a meeting answers with the best route
 // it has met, and the distance mode climbs to the higher levels on shares of its room.
@@ -48,12 +47,12 @@ struct RouteBufferRun_t {
     RoadLocation_t start, end;
     std::vector<std::size_t> sizes;
 };
-RouteBufferRun_t RunWithGrowingBuffer(bool firstFlag, const RouteEngineRun_t& engine, bool largestFirst = false);
+RouteBufferRun_t RunWithGrowingBuffer(const RouteEngineRun_t& engine, bool largestFirst = false);
 
 // Statuses 2 and 8 (out of room) try the next size; 5 to 7 mean no route; any other non-zero
 // status throws MdbException_t (context empty: only the "Error code: " line). Exceptions of the
 // engine run pass unchanged; every buffer is freed on every way out.
-RouteAnswer_t RunRouteRequest(bool firstFlag, const RouteEngineRun_t& engine, RouteMapsIntf_t& maps, bool largestFirst = false);
+RouteAnswer_t RunRouteRequest(const RouteEngineRun_t& engine, RouteMapsIntf_t& maps, bool largestFirst = false);
 
 } // namespace mpl
 

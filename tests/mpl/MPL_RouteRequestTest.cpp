@@ -52,26 +52,25 @@ TEST(MplRouteRequest, WorkBufferGrowsOnDemand)
 {
     constexpr std::size_t kKiB = 1024;
     struct Case_t {
-        bool firstFlag;
         std::vector<int> statuses;
         mpl::RouteOutcome_t outcome;
         std::vector<std::size_t> sizes;
         bool largestFirst = false;
     };
     const Case_t cases[] = {
-        {false, {0}, mpl::RouteOutcome_t::kRoute, {4096 * kKiB}, true},
-        {true, {2}, mpl::RouteOutcome_t::kOutOfWorkMemory, {4096 * kKiB}, true},
-        {false, {2, 2, 2, 2}, mpl::RouteOutcome_t::kOutOfWorkMemory, {512 * kKiB, 1024 * kKiB, 2048 * kKiB, 4096 * kKiB}},
-        {true, {8, 2}, mpl::RouteOutcome_t::kOutOfWorkMemory, {2048 * kKiB, 4096 * kKiB}},
-        {false, {2, 8, 0}, mpl::RouteOutcome_t::kRoute, {512 * kKiB, 1024 * kKiB, 2048 * kKiB}},
-        {false, {5}, mpl::RouteOutcome_t::kNoRoute, {512 * kKiB}},
-        {true, {2, 6}, mpl::RouteOutcome_t::kNoRoute, {2048 * kKiB, 4096 * kKiB}},
-        {false, {7}, mpl::RouteOutcome_t::kNoRoute, {512 * kKiB}},
+        {{0}, mpl::RouteOutcome_t::kRoute, {4096 * kKiB}, true},
+        {{2}, mpl::RouteOutcome_t::kOutOfWorkMemory, {4096 * kKiB}, true},
+        {{2, 2, 2, 2}, mpl::RouteOutcome_t::kOutOfWorkMemory, {512 * kKiB, 1024 * kKiB, 2048 * kKiB, 4096 * kKiB}},
+        {{8, 2, 8, 2}, mpl::RouteOutcome_t::kOutOfWorkMemory, {512 * kKiB, 1024 * kKiB, 2048 * kKiB, 4096 * kKiB}},
+        {{2, 8, 0}, mpl::RouteOutcome_t::kRoute, {512 * kKiB, 1024 * kKiB, 2048 * kKiB}},
+        {{5}, mpl::RouteOutcome_t::kNoRoute, {512 * kKiB}},
+        {{2, 6}, mpl::RouteOutcome_t::kNoRoute, {512 * kKiB, 1024 * kKiB}},
+        {{7}, mpl::RouteOutcome_t::kNoRoute, {512 * kKiB}},
     };
     for (const Case_t& c : cases) {
         RrNoMaps_t maps;
         int calls = 0;
-        const mpl::RouteAnswer_t answer = mpl::RunRouteRequest(c.firstFlag, RrScript(c.statuses, calls), maps, c.largestFirst);
+        const mpl::RouteAnswer_t answer = mpl::RunRouteRequest(RrScript(c.statuses, calls), maps, c.largestFirst);
         EXPECT_EQ(answer.outcome, c.outcome);
         EXPECT_EQ(answer.bufferSizes, c.sizes);
         EXPECT_EQ(calls, static_cast<int>(c.statuses.size()));
@@ -92,7 +91,7 @@ TEST(MplRouteRequest, OtherStatusesAndEngineExceptions)
         RrNoMaps_t maps;
         int calls = 0;
         try {
-            mpl::RunRouteRequest(false, RrScript({status}, calls), maps);
+            mpl::RunRouteRequest(RrScript({status}, calls), maps);
             ADD_FAILURE() << status;
         } catch (const mpl::MdbException_t& e) {
             EXPECT_EQ(e.GetStatus(), status);
@@ -103,7 +102,7 @@ TEST(MplRouteRequest, OtherStatusesAndEngineExceptions)
     const mpl::RouteEngineRun_t throwing = [](std::uint8_t*, std::size_t, mpl::RoadLocation_t&, mpl::RoadLocation_t&) -> int {
         throw glo::Terminate_t(__FILE__, __LINE__);
     };
-    EXPECT_THROW(mpl::RunRouteRequest(false, throwing, maps), glo::Terminate_t);
+    EXPECT_THROW(mpl::RunRouteRequest(throwing, maps), glo::Terminate_t);
 }
 
 } // namespace

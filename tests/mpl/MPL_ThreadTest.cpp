@@ -145,7 +145,7 @@ TEST(MplThreads, RouteLegsConvertOnTwoThreadsWhileAThirdWalksAMap)
     auto converter = [&] {
         for (int round = 0; round < kRounds; ++round) {
             ThreadRouteMaps_t maps;
-            const mpl::RouteAnswer_t answer = mpl::RunRouteRequest(false, engine, maps);
+            const mpl::RouteAnswer_t answer = mpl::RunRouteRequest(engine, maps);
             if (answer.route.nodes.size() != 42 || answer.route.nodes[1].text.empty()) ++failures;
         }
     };
