@@ -59,15 +59,16 @@ TEST(DskCache, EvictionWritesOnlyChangedBlocksMaskedAndGrowsTheMedium)
     EXPECT_EQ(stored.find_first_not_of(static_cast<char>('A' ^ 0x5A), 5 * 512), std::string::npos);
 }
 
-// Whatever reaches the medium, the correction and the growth (each new byte stood for an
-// unmasked 0xFF, -1 in 8 bits) make up for it: a medium ending inside a block, a block written
-// past a gap, whole blocks past the end, the one cut by the end written whole.
-TEST(DskCache, CorrectionAndGrowthMakeUpForEveryByteWritten)
+// Whatever reaches the medium, the correction makes up for it against the medium as the cache
+// read it (past its end every byte an unmasked 0xFF; the disk's close adds what growing the
+// medium changed of that): a medium ending inside a block, a block written past a gap, whole
+// blocks past the end, the one cut by the end written whole.
+TEST(DskCache, TheCorrectionMakesUpForEveryByteWritten)
 {
     for (std::uint8_t mask : {0, 0x5A}) {
         SCOPED_TRACE(static_cast<int>(mask));
-        MemoryMedia_t media(support::PatternBytes(700, 3));
-        const std::uint8_t before = UnmaskedSum(media.Bytes(), mask);
+        const std::string stored = support::PatternBytes(700, 3);
+        MemoryMedia_t media(stored);
         dsk::Cache_t cache(media, 1, 16, 9, mask, 0);
         const std::string block = support::PatternBytes(512, 5), run = support::PatternBytes(2048, 6);
         cache.WriteBlock(5, reinterpret_cast<const std::uint8_t*>(block.data()));
@@ -77,7 +78,8 @@ TEST(DskCache, CorrectionAndGrowthMakeUpForEveryByteWritten)
         cache.Flush();
         const std::string after = media.Bytes();
         ASSERT_EQ(after.size(), 12u * 512);
-        EXPECT_EQ(static_cast<std::uint8_t>(UnmaskedSum(after, mask) - before + cache.GetCorrection() + (after.size() - 700)), 0);
+        const std::string asRead = stored + std::string(after.size() - stored.size(), static_cast<char>(0xFF ^ mask));
+        EXPECT_EQ(static_cast<std::uint8_t>(UnmaskedSum(after, mask) - UnmaskedSum(asRead, mask) + cache.GetCorrection()), 0);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace vdx {
@@ -83,6 +84,20 @@ std::vector<std::uint32_t> CatalogueSizes(const tdb::Product_t& product, std::ui
     return sizes;
 }
 
+std::size_t HeldImagesFor(std::uint64_t descriptorLimit)
+{
+    constexpr std::uint64_t kMargin = 64;
+    if (descriptorLimit <= kMargin) return 0;
+    return static_cast<std::size_t>(std::min<std::uint64_t>((descriptorLimit - kMargin) / 2, kMostHeldImages));
+}
+
+std::size_t HeldImages()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    return HeldImagesFor(limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : std::uint64_t{limit.rlim_cur});
+}
+
 ImagePlan_t::ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfiles, dsk::MediaPrompterIntf_t& prompter,
                          const thr::Event_t& terminate, std::size_t holdAtMost)
     : holdAtMost_(holdAtMost)
@@ -136,7 +151,6 @@ void ImagePlan_t::ReadImage(const udb::Map_t& map, Image_t& image, dsk::MediaPro
         if (entry->IsDirectory() || entry->GetName().empty()) continue;
         image.names.push_back(entry->GetName());
         image.sizes[entry->GetName()] = entry->GetSize();
-        sizes_[dsk::NormalizeFileName(entry->GetName())] = entry->GetSize();
         if (HasTre(entry->GetName())) trees.push_back(entry->GetName());
     }
     if (trees.empty())
@@ -166,8 +180,11 @@ void ImagePlan_t::ReadImage(const udb::Map_t& map, Image_t& image, dsk::MediaPro
 
 void ImagePlan_t::AppendSizes(std::vector<std::uint32_t>& sizes) const
 {
+    std::map<std::string, std::uint32_t> last;  // by the name in the new directory
     for (const Image_t& image : images_)
-        for (const std::string& name : image.names) sizes.push_back(sizes_.at(dsk::NormalizeFileName(name)));
+        for (const auto& [name, size] : image.sizes) last[dsk::NormalizeFileName(name)] = size;
+    for (const Image_t& image : images_)
+        for (const std::string& name : image.names) sizes.push_back(last.at(dsk::NormalizeFileName(name)));
 }
 
 std::string ImagePlan_t::MapRecords() const

@@ -29,17 +29,24 @@ bool Excluded(const std::string& name, bool routingExcluded, bool elevationExclu
 std::vector<std::uint32_t> CatalogueSizes(const tdb::Product_t& product, std::uint32_t mapId, bool routingExcluded,
                                           bool elevationExcluded);
 
+// The images a plan holds open from their reading to their copy under a limit of open
+// descriptors: half of those above a margin the program keeps for its other files (the new
+// image, the index files, the display), at most kMostHeldImages (each also keeps the blocks
+// read from it). Each held image is opened once; the ones after them (a choice of more maps)
+// are opened again for the copy.
+constexpr std::size_t kMostHeldImages = 1024;
+std::size_t HeldImagesFor(std::uint64_t descriptorLimit);
+// Under the process's own limit (its soft limit).
+std::size_t HeldImages();
+
 class ImagePlan_t {
 public:
-    // The images held open from their reading to their copy, at most: each is opened once; the
-    // ones after them (a choice of more maps) are opened again for the copy.
-    static constexpr std::size_t kHeldImages = 64;
-
     // Finds and reads each chosen map's image, in the choice's order.
     ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfiles, dsk::MediaPrompterIntf_t& prompter,
-                const thr::Event_t& terminate, std::size_t holdAtMost = kHeldImages);
+                const thr::Event_t& terminate, std::size_t holdAtMost = HeldImages());
 
-    // The sizes of the files the maps give the new partition (a name two images hold once).
+    // The sizes of the files the maps give the new partition (a name two images hold with the
+    // size of the last one's file: the one the copy leaves).
     void AppendSizes(std::vector<std::uint32_t>& sizes) const;
     // The 'L' records, by the name of each image's first map in the new directory's order.
     std::string MapRecords() const;
@@ -66,7 +73,6 @@ private:
                    const thr::Event_t& terminate);
 
     std::vector<Image_t> images_;
-    std::map<std::string, std::uint32_t> sizes_;  // by the name in the new directory
     std::map<std::string, std::string> records_;  // 'L' payloads by the first map's TRE name
     std::size_t holdAtMost_;
     std::size_t held_ = 0;                        // images held open

@@ -46,6 +46,7 @@
 #include <sstream>
 #include <utility>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 namespace {
@@ -524,6 +525,38 @@ TEST_F(MapBuilderProduct, AMapImageReplacedWhileItIsSentIsCopiedAsItWasRead)
     } catch (const glo::Exception_t& e) {
         EXPECT_NE(std::string(e.what()).find(imageOf(0)), std::string::npos) << e.what();
     }
+}
+
+// The images a plan holds open follow the process's descriptor limit: under one that leaves
+// nothing above what the program keeps for its other files, none is held (each is opened again
+// for its copy), and a whole build still sends every map.
+TEST_F(MapBuilderProduct, ThePlanHoldsImagesOpenAsTheDescriptorLimitAllows)
+{
+    const auto openDescriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    rlimit was{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &was));
+    if (openDescriptors() > 40) GTEST_SKIP() << "too many descriptors open to lower the limit";
+    struct Restore_t {
+        rlimit limit;
+        ~Restore_t() { setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{was};
+    const vdx::MapChoice_t choice = Choice({0, 1, 2});
+    const auto heldByAPlan = [&] {
+        vdx::MapBuilder_t::DiskPrompter_t prompter(&box_);
+        const auto before = openDescriptors();
+        const vdx::ImagePlan_t plan(choice, {}, prompter, never_);
+        return openDescriptors() - before;
+    };
+    EXPECT_EQ(3, heldByAPlan()) << "held under the limit the test started with";
+    rlimit low = was;
+    low.rlim_cur = 65;
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &low));
+    EXPECT_EQ(0, heldByAPlan());
+    Build(choice);
+    for (std::size_t i : {0, 1, 2})
+        EXPECT_TRUE(Files().count(vdx::EightDigitName(products_[0].maps[i].id) + ".TRE")) << "map " << i;
 }
 
 TEST_F(MapBuilderProduct, CancelStopsTheTrimAndRemovesItsFiles)
