@@ -64,22 +64,38 @@
 
 namespace {
 
-// One registry and data folder for the whole program, made before the first setting is read.
-struct PrefsTestWorld_t {
-    support::TempDir_t root;
-    PrefsTestWorld_t()
+// The folder of the program's run: the data folder, the voice files, the spoken prompts.
+const support::TempDir_t& PrefsFolder()
+{
+    static const support::TempDir_t root;
+    return root;
+}
+
+// Where the program's voice player writes its prompts (a WAV file, rewritten per prompt).
+std::string PrefsPrompts()
+{
+    return PrefsFolder() / "install/prompts.wav";
+}
+
+// Before the first test (the registry is the GUI test main's scratch folder): the data folder,
+// the map display settings handed to the map windows, and what the process's voice player takes
+// when it is first made, whichever test makes it: voice files of 10 ms tones below the
+// machine's InstallDir and the prompts' WAV file.
+class PrefsTestWorld_t : public testing::Environment {
+public:
+    void SetUp() override
     {
-        ::setenv("VELMOR_REGISTRY_DIR", (root.Path() + "/registry").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (root.Path() + "/data").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (PrefsFolder() / "data").c_str(), 1);
         ::setenv("TARVIK_QUIET_MESSAGES", "1", 1);
-        app::MapSettings();  // hands the map display settings to the map windows
-    }
-    static PrefsTestWorld_t& Get()
-    {
-        static PrefsTestWorld_t world;
-        return world;
+        app::MapSettings();
+        const std::string install = PrefsFolder() / "install";
+        vpmtest::WriteToneVoice(install, vpmtest::ToneWave(22050, 20));  // 441 samples, 882 bytes a word
+        const win::RegKey_t machine(pal::Registry_t::ForHive(pal::Hive_t::Machine), "HKEY_LOCAL_MACHINE");
+        win::RegKey_t(machine, "Software\\Velmor\\Tarvik", win::RegKey_t::KeyCreator_t()).SetString("InstallDir", install);
+        ::setenv("VELMOR_VOICE_OUTPUT", ("wav:" + PrefsPrompts()).c_str(), 1);
     }
 };
+[[maybe_unused]] testing::Environment* const g_prefsWorld = testing::AddGlobalTestEnvironment(new PrefsTestWorld_t);
 
 // What the sheet told the windows, in order.
 struct Recorder_t : app::PreferencesTargets_t {
@@ -116,11 +132,7 @@ std::vector<std::uint32_t> Templates(const app::PreferencesSheet_t& sheet)
 
 class AppPreferencesSheet : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        PrefsTestWorld_t::Get();
-        app::LastPreferencesPage = 0;
-    }
+    void SetUp() override { app::LastPreferencesPage = 0; }
     app::Registry_t& settings = app::Registry_t::Instance();
 };
 
@@ -1027,21 +1039,17 @@ TEST_F(AppPreferencesSheet, TheNavigationPageWritesTheVoiceSettings)
 }
 
 // "Test voice" speaks through the program's voice player with the page's choices as they stand
-// (not yet stored): voice files of 10 ms tones below the machine's InstallDir, the prompt
-// written to a WAV file, counted in words.
+// (not yet stored): the tone voice files of the program's run, the prompts added to its WAV
+// file, counted in words.
 TEST_F(AppPreferencesSheet, TestVoiceSpeaksWithTheChoicesOfThePage)
 {
-    support::TempDir_t install;
-    vpmtest::WriteToneVoice(install.Path(), vpmtest::ToneWave(22050, 20));  // 441 samples, 882 bytes a word
-    const win::RegKey_t machine(pal::Registry_t::ForHive(pal::Hive_t::Machine), "HKEY_LOCAL_MACHINE");
-    win::RegKey_t(machine, "Software\\Velmor\\Tarvik", win::RegKey_t::KeyCreator_t()).SetString("InstallDir", install.Path());
-    const std::string out = install.Path() + "/prompts.wav";
-    support::ScopedEnv_t output("VELMOR_VOICE_OUTPUT", "wav:" + out);
-    const auto wordsWritten = [&] {
+    const auto words = [] {
         EXPECT_TRUE(app::GuidanceVoice().WaitUntilQuiet(5000));
         vpm::WaveFile_t file;
-        return file.Open(out) ? file.GetSize() / 882 : 0;
+        return file.Open(PrefsPrompts()) ? file.GetSize() / 882 : 0;
     };
+    const auto before = words();  // what the run spoke before
+    const auto wordsWritten = [&] { return words() - before; };
 
     app::PreferencesSheet_t sheet(settings, {});
     auto* mode = Find<QComboBox>(sheet, "VoiceMode");
@@ -1127,7 +1135,6 @@ class AppRoutePreferencesPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PrefsTestWorld_t::Get();
         afx::InstallToolkit();  // the driving speeds dialog's template
         store = std::make_shared<pal::Registry_t>(dir.Path() + "/route.db");
         const win::RegKey_t::KeyCreator_t create;

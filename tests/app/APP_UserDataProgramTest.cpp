@@ -30,29 +30,24 @@
 
 namespace {
 
-// The demo product and its settings, once per test program.
-struct UserDataWorld_t {
-    support::TempDir_t root;
-    std::string demo;
-    UserDataWorld_t()
+// The demo product and its settings, once per test program before the first test.
+class UserDataWorld_t : public testing::Environment {
+public:
+    void SetUp() override
     {
-        demo = root / "demo";
+        static support::TempDir_t root;
+        const std::string demo = root / "demo";
         demo::MakeDemoProduct(demo);
         ::setenv("VELMOR_REGISTRY_DIR", (demo + "/registry").c_str(), 1);
         ::setenv("TARVIK_QUIET_MESSAGES", "1", 1);
     }
-    static UserDataWorld_t& Get()
-    {
-        static UserDataWorld_t world;
-        return world;
-    }
 };
+[[maybe_unused]] testing::Environment* const g_userDataWorld = testing::AddGlobalTestEnvironment(new UserDataWorld_t);
 
 class AppUserDataProgram : public apptest::ProgramTest_t {
 protected:
     void SetUp() override
     {
-        UserDataWorld_t::Get();
         apptest::ProgramTest_t::SetUp();
         MakeDataFolder();
     }
@@ -157,7 +152,6 @@ TEST_F(AppUserDataProgram, AFolderPlantedWhereInstancesMetDoesNotStopTarvik)
 // instance running.
 TEST(AppInstanceFolder, OnlyAPrivateFolderIsUsedAndCannotCheckIsNotRunning)
 {
-    UserDataWorld_t::Get();
     support::TempDir_t data, runtime, decoy;
     support::ScopedEnv_t dataHome("XDG_DATA_HOME", data.Path());
     {
@@ -195,7 +189,6 @@ TEST(AppInstanceFolder, OnlyAPrivateFolderIsUsedAndCannotCheckIsNotRunning)
 // runs without questions stay, so nothing goes unasked.
 TEST(AppUnsavedClose, AFailedSaveOffersElsewhereQuitOrStay)
 {
-    UserDataWorld_t::Get();
     support::TempDir_t dir, elsewhere;
     // The data folder goes away under the running program: no save can reach it.
     const std::string folder = dir / "gone/";
@@ -257,7 +250,6 @@ TEST(AppUnsavedClose, AFailedSaveOffersElsewhereQuitOrStay)
 // The dialog itself: its buttons give the three answers.
 TEST(AppUnsavedClose, TheDialogsButtonsGiveTheThreeAnswers)
 {
-    UserDataWorld_t::Get();
     const app::UnsavedCloseQuestions_t questions = app::DialogUnsavedCloseQuestions(nullptr);
     const struct {
         const char* button;

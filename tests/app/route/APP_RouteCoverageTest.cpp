@@ -50,9 +50,9 @@ class AppRouteCoverage : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        hives_ = new support::TempDir_t;
-        ::setenv("VELMOR_REGISTRY_DIR", hives_->Path().c_str(), 1);
-        support::ProductInstallation_t install(hives_->Path(), win::LocalMachineKey(), win::CurrentUserKey());
+        // The product's keys go into the GUI test main's scratch registry.
+        folder_ = new support::TempDir_t;
+        support::ProductInstallation_t install(folder_->Path(), win::LocalMachineKey(), win::CurrentUserKey());
         support::ProductHeader_t header;
         header.code = kCode;
         header.name = "Streets";
@@ -102,8 +102,8 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        delete hives_;
-        hives_ = nullptr;
+        delete folder_;
+        folder_ = nullptr;
     }
 
     static mpl::Map_t DefaultMap()
@@ -115,10 +115,10 @@ protected:
     static geo::Position_t At(std::int32_t lat, std::int32_t lon) { return geo::Position_t(lat * 256, lon * 256); }
 
     static constexpr std::int32_t kLat = 2300000, kLon = 400000;  // map units
-    static support::TempDir_t* hives_;
+    static support::TempDir_t* folder_;
 };
 
-support::TempDir_t* AppRouteCoverage::hives_ = nullptr;
+support::TempDir_t* AppRouteCoverage::folder_ = nullptr;
 
 TEST_F(AppRouteCoverage, TheFirstNamedMapThatHoldsThePointAndRoutes)
 {

@@ -5,6 +5,7 @@
 #include "app/views/APP_Pointer.h"
 
 #include "app/shell/APP_Document.h"
+#include "support/SUP_ScratchRegistry.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,10 @@
 
 namespace {
 
-struct LegsWorld_t {
-    support::TempDir_t root;
-    LegsWorld_t() { ::setenv("VELMOR_REGISTRY_DIR", (root / "registry").c_str(), 0); }
-};
-
 class AppRouteLegs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static LegsWorld_t world;
         document = std::make_unique<app::Document_t>(dir.Path() + "/", "WPT", 10);
     }
     udb::Database_t& User() { return app::Document_t::GetDatabase(); }

@@ -7,6 +7,7 @@
 #include "app/link/APP_Simulator.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
+#include "support/SUP_ScratchRegistry.h"
 #include "support/TestSupport.h"
 #include "win/WIN_RegKey.h"
 
@@ -19,17 +20,6 @@
 namespace {
 
 using Status_t = app::ConnectionStatus_t;
-
-// One registry for the whole program (the settings objects are process-wide).
-struct UpdaterTestWorld_t {
-    support::TempDir_t root;
-    UpdaterTestWorld_t() { ::setenv("VELMOR_REGISTRY_DIR", (root / "registry").c_str(), 1); }
-    static UpdaterTestWorld_t& Get()
-    {
-        static UpdaterTestWorld_t world;
-        return world;
-    }
-};
 
 struct UpdaterCall_t {
     std::string what;  // "vessel", "pvt", "remove", "removepvt"
@@ -76,7 +66,6 @@ class AppVesselUpdater : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UpdaterTestWorld_t::Get();
         document = std::make_unique<app::Document_t>(dir.Path() + "/", "WPT", 10);
         app::Registry_t& settings = app::Registry_t::Instance();
         settings.lockOnRoad.Set(false);
