@@ -249,10 +249,6 @@ TEST_F(AppFrame, TheDemoProductIsDrawnAndTheViewListsFollowIt)
     frame->firstMapDrawn = [&] { drawn = true; };
     frame->FillProducts(code);
     frame->SelectProduct(code);
-    // Over the product's middle, whatever view of it a frame before this one left stored.
-    const geo::Box_t& box = tdb::ProductDir_t::Instance().GetProduct(code).GetBox();
-    frame->GetMapView()->SetCentre((box.GetNorthEast().GetLatitudeDegrees() + box.GetSouthWest().GetLatitudeDegrees()) / 2,
-                                   (box.GetNorthEast().GetLongitudeDegrees() + box.GetSouthWest().GetLongitudeDegrees()) / 2);
     frame->SelectScaleEntry(8);
     EXPECT_GT(frame->GetMapView()->ObjectCount(), 10u);
     frame->show();
