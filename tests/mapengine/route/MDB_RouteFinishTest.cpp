@@ -551,6 +551,35 @@ TEST(RouteFinish, PassedNodesTheSameInAnyRoom)
     }
 }
 
+// A route from junction 3 over junction 0 to junction 2 (road 0, then road 1 for 500 m in
+// 600 s, past junction 1), the first record firstSeconds long, with room for one more record.
+struct ThroughJunction0_t {
+    std::vector<std::uint8_t> area;
+    std::int32_t firstNode = -1;
+    MDB_route_result_type* Result() { return reinterpret_cast<MDB_route_result_type*>(area.data()); }
+    // The seconds of record 1 that stay with it for its link to junction 1 once junction 1 has
+    // its record.
+    std::uint32_t KeptSeconds()
+    {
+        const MDB_route_node_rec_type* recs = MDB_route_result_recs(Result(), area.size());
+        EXPECT_EQ(4u, Result()->rec_count) << "junction 1 has its record";
+        EXPECT_EQ(600u, recs[1].time + recs[2].time) << "the sum stays";
+        return recs[1].time;
+    }
+};
+ThroughJunction0_t ThroughJunction0(RouteMaps_t& maps, std::uint32_t firstSeconds)
+{
+    std::vector<MDB_route_leg_type> legs = {LegAt(maps, 3, 0), LegAt(maps, 0, 1), LegAt(maps, 2, 2)};
+    legs[0].time = firstSeconds;
+    legs[1].length = 500;
+    legs[1].time = 600;
+    ThroughJunction0_t route;
+    route.area.assign(sizeof(MDB_route_result_type) + 4 * sizeof(MDB_route_node_rec_type), 0);
+    EXPECT_EQ(MDB_OK, MDB_route_result_write(route.area.data(), route.area.size(), legs.data(), 3, 100, 0, 0));
+    route.firstNode = static_cast<std::int32_t>(legs[0].node);
+    return route;
+}
+
 // At a node with restriction records, a class override between the arriving road and the road
 // of the record whose leg passes a node gives the leg its class: the record's seconds are
 // shared as on a road of that class. Road A comes from the south (junction 3) to junction 0,
@@ -578,18 +607,10 @@ TEST(RouteFinish, APassedNodeSharesTheSecondsByAnOverriddenClass)
     const auto kept = [](const RoadNetwork_t& net) {
         RouteMaps_t maps(net, RnOptions_t{}, false);
         const MDB_rte_map_type* slot = &maps.Map(0).slot;
-        std::vector<MDB_route_leg_type> legs = {LegAt(maps, 3, 0), LegAt(maps, 0, 1), LegAt(maps, 2, 2)};
-        legs[1].length = 500;
-        legs[1].time = 600;
-        std::vector<std::uint8_t> area(sizeof(MDB_route_result_type) + 4 * sizeof(MDB_route_node_rec_type));
-        EXPECT_EQ(MDB_OK, MDB_route_result_write(area.data(), area.size(), legs.data(), 3, 100, 0, 0));
-        auto* result = reinterpret_cast<MDB_route_result_type*>(area.data());
+        ThroughJunction0_t route = ThroughJunction0(maps, 0);
         const MDB_rte_cfg_type cfg;
-        EXPECT_EQ(MDB_OK, MDB_insert_passed_node(result, area.size(), &slot, 1, &cfg, 1));
-        const MDB_route_node_rec_type* recs = MDB_route_result_recs(result, area.size());
-        EXPECT_EQ(4u, result->rec_count);
-        EXPECT_EQ(600u, recs[1].time + recs[2].time) << "the sum stays";
-        return recs[1].time;
+        EXPECT_EQ(MDB_OK, MDB_insert_passed_node(route.Result(), route.area.size(), &slot, 1, &cfg, 1));
+        return route.KeptSeconds();
     };
     const std::uint32_t own = kept(network(0, 0, false)), asClass4 = kept(network(4, 0, false));
     ASSERT_NE(own, asClass4) << "the fixture tells the classes apart";
@@ -638,13 +659,7 @@ TEST(RouteFinish, ATimedOverrideIsTestedWhenTheRouteReachesItsNode)
     const auto kept = [](const RoadNetwork_t& net, const MDB_time_type& departure) {
         RouteMaps_t maps(net, RnOptions_t{}, false);
         const MDB_rte_map_type* slot = &maps.Map(0).slot;
-        std::vector<MDB_route_leg_type> legs = {LegAt(maps, 3, 0), LegAt(maps, 0, 1), LegAt(maps, 2, 2)};
-        legs[0].time = 2400;
-        legs[1].length = 500;
-        legs[1].time = 600;
-        std::vector<std::uint8_t> area(sizeof(MDB_route_result_type) + 4 * sizeof(MDB_route_node_rec_type));
-        EXPECT_EQ(MDB_OK, MDB_route_result_write(area.data(), area.size(), legs.data(), 3, 100, 0, 0));
-        auto* result = reinterpret_cast<MDB_route_result_type*>(area.data());
+        ThroughJunction0_t route = ThroughJunction0(maps, 2400);
         const MDB_date_type date;
         MDB_rte_cfg_type cfg;
         cfg.departure_date = &date;
@@ -652,12 +667,9 @@ TEST(RouteFinish, ATimedOverrideIsTestedWhenTheRouteReachesItsNode)
         cfg.ignore_time_conditions = 0;
         MDB_road_pos_type start;
         start.map_id = slot->map_id;
-        start.node_a = static_cast<std::int32_t>(legs[0].node);
-        EXPECT_EQ(MDB_OK, MDB_finish_route(result, area.size(), &start, nullptr, &slot, 1, &cfg));
-        const MDB_route_node_rec_type* recs = MDB_route_result_recs(result, area.size());
-        EXPECT_EQ(4u, result->rec_count) << "junction 1 keeps its record";
-        EXPECT_EQ(600u, recs[1].time + recs[2].time) << "the sum stays";
-        return recs[1].time;
+        start.node_a = route.firstNode;
+        EXPECT_EQ(MDB_OK, MDB_finish_route(route.Result(), route.area.size(), &start, nullptr, &slot, 1, &cfg));
+        return route.KeptSeconds();
     };
     const MDB_time_type eight{8, 0};
     const std::uint32_t own = kept(network(0, false), eight), asClass4 = kept(network(4, false), eight);
