@@ -13,6 +13,27 @@ namespace {
 // From this many bytes on a read goes straight to the medium where its blocks are not held;
 // smaller ones (the map engine reads 512 bytes at a time) load whole blocks into the cache.
 constexpr std::uint32_t kDirectRead = 2048;
+
+// The file's bytes [pos, end) in pieces, in order: runs of whole blocks (whole(k, n): n blocks
+// from the file's block k) and parts of one block (part(k, offset, n)).
+template <class Whole_t, class Part_t>
+void ForEachPiece(std::uint64_t pos, std::uint64_t end, std::uint8_t shift, Whole_t&& whole, Part_t&& part)
+{
+    const std::uint32_t blockSize = 1u << shift;
+    while (pos < end) {
+        const std::size_t k = static_cast<std::size_t>(pos >> shift);
+        const std::uint32_t offset = static_cast<std::uint32_t>(pos & (blockSize - 1));
+        if (offset == 0 && end - pos >= blockSize) {
+            const std::size_t n = static_cast<std::size_t>((end - pos) >> shift);
+            whole(k, n);
+            pos += static_cast<std::uint64_t>(n) << shift;
+            continue;
+        }
+        const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(blockSize - offset, end - pos));
+        part(k, offset, n);
+        pos += n;
+    }
+}
 } // namespace
 
 FileBuffer_t::FileBuffer_t(std::string name, Directory_t* parent, PrivPartition_t& partition, bool isDirectory,
@@ -76,23 +97,17 @@ void FileBuffer_t::Read(std::uint8_t* bytes, std::uint32_t count, std::uint32_t 
         partition_.ReadSpan(&blocks_[position >> shift], position & (blockSize - 1), count, bytes);
         return;
     }
-    std::uint64_t pos = position;
-    while (pos < end) {
-        const std::size_t k = static_cast<std::size_t>(pos >> shift);
-        const std::uint32_t offset = static_cast<std::uint32_t>(pos & (blockSize - 1));
-        if (offset == 0 && end - pos >= blockSize) {
+    ForEachPiece(
+        position, end, shift,
+        [&](std::size_t k, std::size_t n) {
             // Whole blocks go straight to the caller.
-            const std::size_t n = static_cast<std::size_t>((end - pos) >> shift);
             partition_.ReadBlocks(&blocks_[k], n, bytes);
             bytes += n << shift;
-            pos += static_cast<std::uint64_t>(n) << shift;
-            continue;
-        }
-        const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(blockSize - offset, end - pos));
-        std::memcpy(bytes, partition_.GetBlockData(blocks_[k]) + offset, n);
-        bytes += n;
-        pos += n;
-    }
+        },
+        [&](std::size_t k, std::uint32_t offset, std::uint32_t n) {
+            std::memcpy(bytes, partition_.GetBlockData(blocks_[k]) + offset, n);
+            bytes += n;
+        });
 }
 
 void FileBuffer_t::Write(const std::uint8_t* bytes, std::uint32_t count, std::uint32_t position)
@@ -125,23 +140,17 @@ void FileBuffer_t::Write(const std::uint8_t* bytes, std::uint32_t count, std::ui
     }
     if (blocks_.size() > had) changed_ = true;
 
-    std::uint64_t pos = position;
-    while (pos < end) {
-        const std::size_t k = static_cast<std::size_t>(pos >> shift);
-        const std::uint32_t offset = static_cast<std::uint32_t>(pos & (blockSize - 1));
-        if (offset == 0 && end - pos >= blockSize) {
+    ForEachPiece(
+        position, end, shift,
+        [&](std::size_t k, std::size_t n) {
             // Whole blocks in one go: a growing file's new blocks reach the medium together.
-            const std::size_t n = static_cast<std::size_t>((end - pos) >> shift);
             partition_.WriteBlocks(&blocks_[k], n, bytes);
             bytes += n << shift;
-            pos += static_cast<std::uint64_t>(n) << shift;
-            continue;
-        }
-        const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(blockSize - offset, end - pos));
-        partition_.WritePart(blocks_[k], offset, bytes, n);
-        bytes += n;
-        pos += n;
-    }
+        },
+        [&](std::size_t k, std::uint32_t offset, std::uint32_t n) {
+            partition_.WritePart(blocks_[k], offset, bytes, n);
+            bytes += n;
+        });
     if (end > size_) {
         size_ = static_cast<std::uint32_t>(end);
         changed_ = true;
