@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -31,6 +32,7 @@ PtyPort_t::PtyPort_t()
 
 PtyPort_t::~PtyPort_t()
 {
+    if (tickedThread_ != 0) timer_delete(ticker_);
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
 }
@@ -54,14 +56,49 @@ void PtyPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint32_
     }
 }
 
+void PtyPort_t::TickReader()
+{
+    const pid_t self = gettid();
+    if (tickedThread_ == self) return;
+    if (tickedThread_ != 0) timer_delete(ticker_);
+    tickedThread_ = 0;
+    sigevent event {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = pal::WakeSignal();
+    event._sigev_un._tid = self;  // sigev_notify_thread_id, which glibc does not name
+    if (timer_create(CLOCK_MONOTONIC, &event, &ticker_) != 0) return;
+    constexpr long kTickNs = 10'000'000;
+    const itimerspec every {{0, kTickNs}, {0, kTickNs}};
+    timer_settime(ticker_, 0, &every, nullptr);
+    tickedThread_ = self;
+}
+
 std::size_t PtyPort_t::Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort)
 {
     const std::uint32_t start = iol::TickCount();
+    TickReader();
     for (;;) {
         if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
-        // Waits first (a few milliseconds at a time, to look at the abort event): what the
-        // unit reads mostly comes after it has answered, and a wait for bytes already there
-        // returns at once.
+        // The unit's reads mostly wait for the host's next block: a blocking read wakes
+        // sooner and costs less than a poll and a read. The wake signal ends it within 10 ms.
+        const long n = tickedThread_ != 0 ? abort.Handle().ReadUnlessSet(master_, buffer_, sizeof buffer_) : -1;
+        if (n > 0) {
+            bytes = buffer_;
+            return static_cast<std::size_t>(n);
+        }
+        if (tickedThread_ == 0 || errno == EBUSY) return PolledRead(bytes, start, timeout, abort);
+        // Nobody has the other end open: reads fail at once.
+        if (errno == EIO) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
+    }
+}
+
+// For a thread that cannot have the wake signal, or while another thread reads on the same abort event.
+std::size_t PtyPort_t::PolledRead(const std::uint8_t*& bytes, std::uint32_t start, std::uint32_t timeout, const thr::Event_t& abort)
+{
+    for (;;) {
+        if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
+        // A few milliseconds at a time, to look at the abort event.
         pollfd entry {master_, POLLIN, 0};
         if (::poll(&entry, 1, 5) > 0) {
             const ssize_t n = ::read(master_, buffer_, sizeof buffer_);

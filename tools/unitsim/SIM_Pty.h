@@ -3,10 +3,16 @@
 // SIM_Pty.h - the unit's end of a pseudo-terminal pair: the program opens the other end (the
 // slave path) as its serial port. While no program has it open, what the unit writes is lost
 // and reads find nothing.
+//
+// Reads block in read() itself. The reading thread gets a wake signal every 10 ms while the
+// port is open (its blocking calls may end with EINTR), so that a read keeps its time-out;
+// the abort event ends a read at once.
 
 #include "spo/SPO_Port.h"
 
+#include <ctime>
 #include <string>
+#include <sys/types.h>
 
 namespace sim {
 
@@ -23,11 +29,17 @@ public:
     std::size_t Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort) override;
 
 private:
+    // Starts the wake signal for the calling thread (once per reading thread).
+    void TickReader();
+    std::size_t PolledRead(const std::uint8_t*& bytes, std::uint32_t start, std::uint32_t timeout, const thr::Event_t& abort);
+
     int master_ = -1;
     // Kept open so the pair keeps its settings while the program has the port closed.
     int slave_ = -1;
     std::string slavePath_;
     std::uint8_t buffer_[spo::kReadChunk] = {};
+    timer_t ticker_ {};
+    pid_t tickedThread_ = 0;
 };
 
 } // namespace sim
