@@ -127,14 +127,13 @@ bool PollState(Event_t::State_t& state)
 // has gone, so that it never reaches a thread that has moved on (or ended).
 const pthread_t kSignalling {};
 
-// The descriptor of the thread's ReadUnlessSet, and its flags outside the read.
+// The descriptor of the thread's ReadUnlessSet.
 thread_local int tlsReadFd = -1;
-thread_local int tlsReadFlags = 0;
 
 void OnWakeSignal(int)
 {
     const int saved = errno;
-    if (tlsReadFd >= 0) ::fcntl(tlsReadFd, F_SETFL, tlsReadFlags);
+    if (tlsReadFd >= 0) ::fcntl(tlsReadFd, F_SETFL, O_NONBLOCK);
     errno = saved;
 }
 
@@ -183,17 +182,16 @@ long Event_t::ReadUnlessSet(int fd, void* buffer, std::size_t size) const
         errno = EBUSY;
         return -1;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    tlsReadFlags = flags | O_NONBLOCK;
+    // Two calls of fcntl a read: the descriptor's flags are not read first.
     tlsReadFd = fd;
-    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    ::fcntl(fd, F_SETFL, 0);
     ssize_t n = -1;
     errno = EINTR;
     if (!state_->signalled.load()) n = ::read(fd, buffer, size);
     const int code = errno;
     Unregister(*state_, &self);
     // A system call: a wake signal still pending is taken here, while tlsReadFd still names fd.
-    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
     tlsReadFd = -1;
     errno = code;
     return n;

@@ -32,7 +32,8 @@ public:
     // taken by Wait. Throws std::system_error when no descriptor can be made.
     int PollDescriptor() const;
     // A blocking read of a non-blocking descriptor that Set ends at once: the descriptor is
-    // blocking for the read only (its termios VMIN and VTIME bound the read), and Set sends
+    // blocking for the read only (its termios VMIN and VTIME bound the read; its other status
+    // flags, such as O_APPEND or O_ASYNC, are left clear), and Set sends
     // the reading thread WakeSignal(), which ends the read with EINTR, or makes the
     // descriptor non-blocking again if the read has not begun yet. Returns what read()
     // returns; -1 with EINTR or EAGAIN when the event was set (or another wake signal came),

@@ -4,9 +4,9 @@
 // slave path) as its serial port. While no program has it open, what the unit writes is lost
 // and reads find nothing.
 //
-// Reads block in read() itself. The reading thread gets a wake signal every 10 ms while the
-// port is open (its blocking calls may end with EINTR), so that a read keeps its time-out;
-// the abort event ends a read at once.
+// The unit's end blocks in read() and write() themselves: the thread that uses the port gets
+// a wake signal every 10 ms while the port is open (its blocking calls may end with EINTR),
+// which bounds every wait, so that time-outs and the abort event are seen within 10 ms.
 
 #include "spo/SPO_Port.h"
 
@@ -29,8 +29,9 @@ public:
     std::size_t Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort) override;
 
 private:
-    // Starts the wake signal for the calling thread (once per reading thread).
-    void TickReader();
+    // Starts the wake signal for the calling thread (once per thread that uses the port);
+    // false when it cannot be had.
+    bool TickThisThread();
     std::size_t PolledRead(const std::uint8_t*& bytes, std::uint32_t start, std::uint32_t timeout, const thr::Event_t& abort);
 
     int master_ = -1;
