@@ -87,11 +87,17 @@ void RgnData_t::Read(const iol::Frame_t& frame)
     data.assign(frame.GetBytes().begin() + 4, frame.GetBytes().end());
 }
 
+void RgnData_t::WritePayload(std::uint32_t offset, const std::uint8_t* bytes, std::size_t count, std::vector<std::uint8_t>& out)
+{
+    out.resize(4 + count);
+    for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(offset >> (8 * i));
+    std::copy(bytes, bytes + count, out.begin() + 4);
+}
+
 iol::Frame_t RgnData_t::Write() const
 {
-    std::vector<std::uint8_t> bytes(4 + data.size());
-    for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(offset >> (8 * i));
-    std::copy(data.begin(), data.end(), bytes.begin() + 4);
+    std::vector<std::uint8_t> bytes;
+    WritePayload(offset, data.data(), data.size(), bytes);
     return iol::Frame_t(id, std::move(bytes));
 }
 
@@ -171,9 +177,7 @@ bool RegionPackets_t::Next()
     }
     const Span_t span = spans_[spanIndex_++];
     --spanCount_;
-    payload_.resize(4 + span.count);
-    for (int i = 0; i < 4; ++i) payload_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(span.offset >> (8 * i));
-    std::copy(chunk_.data() + span.at, chunk_.data() + span.at + span.count, payload_.begin() + 4);
+    RgnData_t::WritePayload(span.offset, chunk_.data() + span.at, span.count, payload_);
     done_ = spanCount_ == 0 ? chunkEnd_ : span.offset + static_cast<std::uint32_t>(span.count);
     return true;
 }

@@ -47,6 +47,8 @@ public:
     iol::Frame_t Write() const override;
     // The offset of a data frame, checked as Read checks it; its bytes follow from the fifth on.
     static std::uint32_t ReadOffset(const iol::Frame_t& frame);
+    // A data frame's payload into out (its room is kept): the offset, then the bytes.
+    static void WritePayload(std::uint32_t offset, const std::uint8_t* bytes, std::size_t count, std::vector<std::uint8_t>& out);
     std::uint32_t offset = 0;
     std::vector<std::uint8_t> data;
 };

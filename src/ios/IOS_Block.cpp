@@ -271,13 +271,20 @@ Reply_t ByteMachine_t::PopReply()
 void Receiver_t::AwaitBlock(std::uint32_t timeout)
 {
     if (!machine_.IsEmpty()) return;
+    // One deadline for the block: bytes that trickle in without completing one do not make
+    // the wait any longer.
     const std::uint32_t start = iol::TickCount();
-    do {
+    std::uint32_t left = timeout;
+    for (;;) {
         const std::uint8_t* bytes = nullptr;
-        const std::size_t count = port_->Read(bytes, timeout, abort_);
+        const std::size_t count = port_->Read(bytes, left, abort_);
         machine_.Feed(bytes, count);
-        if (machine_.IsEmpty() && iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
-    } while (machine_.IsEmpty());
+        if (!machine_.IsEmpty()) return;
+        if (timeout == iol::kNoTimeout) continue;
+        const auto spent = static_cast<std::uint32_t>(iol::TickCount() - start);
+        if (spent >= timeout) throw glo::Timeout_t(__FILE__, __LINE__);
+        left = timeout - spent;
+    }
 }
 
 iol::Frame_t Receiver_t::GetFrame(std::uint32_t timeout)

@@ -8,6 +8,10 @@
 #include <system_error>
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -38,13 +42,14 @@ struct Event_t::State_t {
     {
         if (now == signalled.load(std::memory_order_relaxed)) return;
         signalled.store(now, std::memory_order_release);
-        if (pollFd < 0) return;
+        const int fd = pollFd.load(std::memory_order_relaxed);
+        if (fd < 0) return;
         if (now) {
             const std::uint64_t one = 1;
-            while (::write(pollFd, &one, sizeof one) < 0 && errno == EINTR) {}
+            while (::write(fd, &one, sizeof one) < 0 && errno == EINTR) {}
         } else {
             std::uint64_t count = 0;
-            while (::read(pollFd, &count, sizeof count) < 0 && errno == EINTR) {}
+            while (::read(fd, &count, sizeof count) < 0 && errno == EINTR) {}
         }
     }
 
@@ -52,8 +57,11 @@ struct Event_t::State_t {
     // Written only under the lock; read without it by a zero-time wait, which the workers' stop
     // checks make many times a second.
     std::atomic<bool> signalled;
-    int pollFd = -1;
+    // Made once under the lock and never changed after: read without the lock once it is there.
+    std::atomic<int> pollFd{-1};
     std::vector<std::condition_variable*> waiters;
+    // The thread in ReadUnlessSet on this event, if any.
+    std::atomic<const pthread_t*> reader{nullptr};
 };
 
 namespace {
@@ -115,7 +123,79 @@ bool PollState(Event_t::State_t& state)
     return true;
 }
 
+// Marks the slot of a reader that a Set is signalling: the reader leaves only once the signal
+// has gone, so that it never reaches a thread that has moved on (or ended).
+const pthread_t kSignalling {};
+
+// The descriptor of the thread's ReadUnlessSet.
+thread_local int tlsReadFd = -1;
+
+void OnWakeSignal(int)
+{
+    const int saved = errno;
+    if (tlsReadFd >= 0) ::fcntl(tlsReadFd, F_SETFL, O_NONBLOCK);
+    errno = saved;
+}
+
+// Pairs with the reader's look at the event after it registered: either the reader sees the
+// event set, or Set sees the reader.
+void WakeReader(Event_t::State_t& state)
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const pthread_t* reader = state.reader.load();
+    if (reader == nullptr || reader == &kSignalling) return;
+    if (!state.reader.compare_exchange_strong(reader, &kSignalling)) return;
+    pthread_kill(*reader, WakeSignal());
+    state.reader.store(nullptr);
+}
+
+// Leaves the slot; a signal on its way is taken before the descriptor is given back.
+void Unregister(Event_t::State_t& state, const pthread_t* self)
+{
+    const pthread_t* expected = self;
+    if (state.reader.compare_exchange_strong(expected, nullptr)) return;
+    while (state.reader.load() == &kSignalling) sched_yield();
+}
+
 } // namespace
+
+int WakeSignal()
+{
+    static const int number = [] {
+        const int signal = SIGRTMIN + 4;
+        struct sigaction action {};
+        action.sa_handler = OnWakeSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;  // no SA_RESTART: the read must end
+        if (::sigaction(signal, &action, nullptr) != 0) throw std::system_error(errno, std::generic_category(), "sigaction");
+        return signal;
+    }();
+    return number;
+}
+
+long Event_t::ReadUnlessSet(int fd, void* buffer, std::size_t size) const
+{
+    WakeSignal();
+    const pthread_t self = pthread_self();
+    const pthread_t* expected = nullptr;
+    if (!state_->reader.compare_exchange_strong(expected, &self)) {
+        errno = EBUSY;
+        return -1;
+    }
+    // Two calls of fcntl a read: the descriptor's flags are not read first.
+    tlsReadFd = fd;
+    ::fcntl(fd, F_SETFL, 0);
+    ssize_t n = -1;
+    errno = EINTR;
+    if (!state_->signalled.load()) n = ::read(fd, buffer, size);
+    const int code = errno;
+    Unregister(*state_, &self);
+    // A system call: a wake signal still pending is taken here, while tlsReadFd still names fd.
+    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    tlsReadFd = -1;
+    errno = code;
+    return n;
+}
 
 Event_t::Event_t(bool manualReset, bool initiallySignalled)
     : state_(std::make_shared<State_t>(manualReset, initiallySignalled))
@@ -124,10 +204,13 @@ Event_t::Event_t(bool manualReset, bool initiallySignalled)
 
 void Event_t::Set()
 {
-    std::lock_guard<std::mutex> lock(EventLock());
-    state_->Mark(true);
-    // Every waiter rechecks; for an automatic event the first to run takes it.
-    for (auto* waiter : state_->waiters) waiter->notify_one();
+    {
+        std::lock_guard<std::mutex> lock(EventLock());
+        state_->Mark(true);
+        // Every waiter rechecks; for an automatic event the first to run takes it.
+        for (auto* waiter : state_->waiters) waiter->notify_one();
+    }
+    WakeReader(*state_);
 }
 
 void Event_t::Reset()
@@ -150,13 +233,16 @@ bool Event_t::IsSignalled() const
 
 int Event_t::PollDescriptor() const
 {
+    // Ports ask for it on every wait: the lock is taken only to make it.
+    const int made = state_->pollFd.load(std::memory_order_acquire);
+    if (made >= 0) return made;
     std::lock_guard<std::mutex> lock(EventLock());
-    if (state_->pollFd < 0) {
+    if (state_->pollFd.load(std::memory_order_relaxed) < 0) {
         const int fd = ::eventfd(state_->signalled ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (fd < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
-        state_->pollFd = fd;
+        state_->pollFd.store(fd, std::memory_order_release);
     }
-    return state_->pollFd;
+    return state_->pollFd.load(std::memory_order_relaxed);
 }
 
 int WaitAny(const std::vector<Event_t>& events, std::uint32_t milliseconds)

@@ -4,6 +4,7 @@
 // and a wait for the first of several events. An Event_t is a handle: copies share one event,
 // which lives as long as any copy.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,6 +31,14 @@ public:
     // (never close it), and reading it is the event's business: an automatic event is still
     // taken by Wait. Throws std::system_error when no descriptor can be made.
     int PollDescriptor() const;
+    // A blocking read of a non-blocking descriptor that Set ends at once: the descriptor is
+    // blocking for the read only (its termios VMIN and VTIME bound the read; its other status
+    // flags, such as O_APPEND or O_ASYNC, are left clear), and Set sends
+    // the reading thread WakeSignal(), which ends the read with EINTR, or makes the
+    // descriptor non-blocking again if the read has not begun yet. Returns what read()
+    // returns; -1 with EINTR or EAGAIN when the event was set (or another wake signal came),
+    // EBUSY when another thread is in such a read on this event (then wait another way).
+    long ReadUnlessSet(int fd, void* buffer, std::size_t size) const;
 
     bool operator==(const Event_t& other) const { return state_ == other.state_; }
 
@@ -39,6 +48,12 @@ private:
     friend int WaitAny(const std::vector<Event_t>&, std::uint32_t);
     std::shared_ptr<State_t> state_;
 };
+
+// The signal that ends a blocking read early (installed on first use, without SA_RESTART).
+// Its handler only makes the descriptor of the thread's ReadUnlessSet non-blocking; sent to
+// a thread that is in no such read, it ends whatever blocking call that thread is in with
+// EINTR, so send it only to threads that expect it.
+int WakeSignal();
 
 // The index of the first signalled event (the lowest index when several are), consuming it
 // when it resets automatically; -1 when the time ran out. An empty list times out.

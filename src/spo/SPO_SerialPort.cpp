@@ -41,9 +41,19 @@ int RemainingMs(std::uint32_t timeout, std::uint32_t spent)
     return left > static_cast<std::uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(left);
 }
 
+// The termios bound of a blocking read, in tenths of a second (VTIME).
+constexpr cc_t kBlockingReadTenths = 1;
+constexpr std::uint32_t kBlockingReadMs = 100 * kBlockingReadTenths;
+
 int SerialRemainingMs(std::uint32_t start, std::uint32_t timeout)
 {
     return RemainingMs(timeout, iol::TickCount() - start);
+}
+
+[[noreturn]] void ThrowReadFailure(int code)
+{
+    throw CommFileError_t(__FILE__, __LINE__, static_cast<std::uint32_t>(code),
+                          "Reading from the serial port failed: " + pal::ErrorText(code) + ".");
 }
 
 bool StartsWith(const std::string& text, const char* prefix)
@@ -192,8 +202,10 @@ void SerialPort_t::ApplySettings(const std::string& path, const LineSettings_t& 
     if (settings.xonXoffFlow) line.c_iflag |= IXON | IXOFF;
     line.c_cc[VSTART] = static_cast<cc_t>(settings.xonChar);
     line.c_cc[VSTOP] = static_cast<cc_t>(settings.xoffChar);
+    // Reads are non-blocking but for the first wait of each (see Read): that one ends after
+    // a tenth of a second without a byte.
     line.c_cc[VMIN] = 0;
-    line.c_cc[VTIME] = 0;
+    line.c_cc[VTIME] = kBlockingReadTenths;
     const speed_t speed = SpeedConstant(settings.speed);
     cfsetispeed(&line, speed);
     cfsetospeed(&line, speed);
@@ -252,20 +264,28 @@ std::size_t SerialPort_t::Read(const std::uint8_t*& bytes, std::uint32_t timeout
 {
     glo::Assert(fd_ >= 0, __FILE__, __LINE__);
     const std::uint32_t start = iol::TickCount();
-    for (bool first = true;; first = false) {
+    if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
+    // A read is mostly made just after a block went out, when the answer is on its way: the
+    // first wait is a blocking read, which wakes sooner and costs less than a poll and a read.
+    // The line's VTIME ends it after a tenth of a second without a byte, the abort event at
+    // once; waits for the rest of the time-out poll for the port and the abort event.
+    if (timeout >= kBlockingReadMs) {
+        const long n = abort.Handle().ReadUnlessSet(fd_, buffer_, sizeof buffer_);
+        if (n > 0) {
+            bytes = buffer_;
+            return static_cast<std::size_t>(n);
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EBUSY) ThrowReadFailure(errno);
+    }
+    for (;;) {
         if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
-        // The wait comes first: a read is mostly made just after a block went out, when the
-        // answer cannot be there yet, and a wait for bytes already there returns at once.
-        const int waitMs = first ? RemainingMs(timeout, 0) : SerialRemainingMs(start, timeout);
-        if (PollFor(POLLIN, waitMs, abort)) {
+        if (PollFor(POLLIN, SerialRemainingMs(start, timeout), abort)) {
             const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
             if (n > 0) {
                 bytes = buffer_;
                 return static_cast<std::size_t>(n);
             }
-            if (n < 0 && errno != EAGAIN && errno != EINTR)
-                throw CommFileError_t(__FILE__, __LINE__, static_cast<std::uint32_t>(errno),
-                                      "Reading from the serial port failed: " + pal::ErrorText(errno) + ".");
+            if (n < 0 && errno != EAGAIN && errno != EINTR) ThrowReadFailure(errno);
         }
         if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
     }

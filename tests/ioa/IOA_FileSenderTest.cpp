@@ -104,6 +104,7 @@ TEST(IoaFileSender, TheUnitsRefusalsAndACancelCloseTheRegion)
     } rows[] = {
         {"the region refused", [] { sim::UnitConfig_t c; c.regionStatus = 4; return c; }(), 2},
         {"a status in the middle", [] { sim::UnitConfig_t c; c.statusAfterPackets = 2; return c; }(), 1},
+        {"an image larger than the unit holds", [] { sim::UnitConfig_t c; c.regionImageLimit = 1000; return c; }(), 1},
     };
     for (const Row_t& row : rows) {
         Line_t line(row.config);
@@ -116,6 +117,7 @@ TEST(IoaFileSender, TheUnitsRefusalsAndACancelCloseTheRegion)
         }
         EXPECT_EQ(code, row.code) << row.what;
         EXPECT_TRUE(line.WaitForComplete()) << row.what;
+        EXPECT_LE(line.Unit([](sim::Unit_t& u) { return u.regionImage.size(); }), row.config.regionImageLimit) << row.what;
     }
     Line_t line;
     line.abort.Set();
@@ -123,6 +125,26 @@ TEST(IoaFileSender, TheUnitsRefusalsAndACancelCloseTheRegion)
     EXPECT_THROW(ioa::FileSender_t(*line.link).Send(1, file, line.progress), glo::Terminate_t);
     EXPECT_TRUE(line.WaitForComplete());
     EXPECT_FALSE(line.abort.Wait(0));
+}
+
+// A host may name any offset: beyond the unit's room the packet is refused, nothing is grown.
+TEST(IoaFileSender, TheUnitRefusesDataBeyondItsImageLimit)
+{
+    sim::UnitConfig_t config;
+    config.regionImageLimit = 4096;
+    sim::Unit_t unit(config);
+    const std::uint8_t bytes[2] = {1, 2};
+    const struct Row_t {
+        std::uint32_t offset;
+        bool stored;
+    } rows[] = {{4094, true}, {4095, false}, {0xFFFFFFF0u, false}};
+    for (const Row_t& row : rows) {
+        unit.regionImage.clear();
+        const auto answer = unit.Handle(ioa::RgnData_t(row.offset, bytes, 2).Write());
+        EXPECT_EQ(answer.empty(), row.stored) << row.offset;
+        if (!answer.empty()) EXPECT_EQ(answer[0], ioa::RgnStatus_t(3).Write()) << row.offset;
+        EXPECT_EQ(unit.regionImage.size(), row.stored ? 4096u : 0u) << row.offset;
+    }
 }
 
 TEST(IoaFileSender, RegionPacketsAreChecked)

@@ -383,4 +383,24 @@ TEST(IosSerialLink, TheAbortEventEndsAWaitingReceive)
     EXPECT_THROW(received.get(), glo::Terminate_t);
 }
 
+// A block begun just before the time-out and never finished: the wait ends at the time-out, not
+// a whole time-out after the last byte.
+TEST(IosSerialLink, BytesThatNeverMakeABlockEndTheWaitAtTheTimeOut)
+{
+    LinkPair_t pair;
+    constexpr auto kTimeout = std::chrono::milliseconds(300);
+    const auto start = std::chrono::steady_clock::now();
+    auto received = std::async(std::launch::async, [&] {
+        iol::Frame_t frame;
+        pair.link->Receive(frame, static_cast<std::uint32_t>(kTimeout.count()));
+    });
+    std::this_thread::sleep_for(kTimeout - std::chrono::milliseconds(50));
+    pair.unit->SendRaw(Bytes_t{ios::kDle, 34});
+    EXPECT_THROW(received.get(), glo::Timeout_t);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, kTimeout);
+    EXPECT_LT(waited, kTimeout + std::chrono::milliseconds(150));
+}
+
 } // namespace
+

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <future>
+#include <random>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -180,4 +185,80 @@ TEST(PalEvent, PollOnTheDescriptorWakesWhenAnotherThreadSets)
     setter.join();
 }
 
+// A pipe whose read end is non-blocking, as ports keep their descriptors: a blocking read of
+// it ends only with bytes or a signal.
+struct Pipe_t {
+    Pipe_t()
+    {
+        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    }
+    ~Pipe_t()
+    {
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    void Put(char c) const { ASSERT_EQ(::write(fds[1], &c, 1), 1); }
+    int fds[2] = {-1, -1};
+};
+
+TEST(PalEvent, ReadUnlessSetReadsWhatComesAndEndsAtOnceOnSet)
+{
+    const Pipe_t pipe;
+    pal::Event_t event(true, false);
+    char got = 0;
+    pipe.Put('x');
+    EXPECT_EQ(event.ReadUnlessSet(pipe.fds[0], &got, 1), 1);
+    EXPECT_EQ(got, 'x');
+    EXPECT_TRUE(::fcntl(pipe.fds[0], F_GETFL) & O_NONBLOCK);
+
+    auto reader = std::async(std::launch::async, [&] {
+        errno = 0;
+        const long n = event.ReadUnlessSet(pipe.fds[0], &got, 1);
+        return std::make_pair(n, errno);
+    });
+    std::this_thread::sleep_for(30ms);
+    // Another thread in such a read on the same event waits another way.
+    errno = 0;
+    EXPECT_EQ(event.ReadUnlessSet(pipe.fds[0], &got, 1), -1);
+    EXPECT_EQ(errno, EBUSY);
+    const auto set = std::chrono::steady_clock::now();
+    event.Set();
+    ASSERT_EQ(reader.wait_for(2s), std::future_status::ready) << "the read was not ended";
+    EXPECT_LT(std::chrono::steady_clock::now() - set, 100ms);
+    EXPECT_EQ(reader.get(), std::make_pair(-1L, EINTR));
+    EXPECT_TRUE(::fcntl(pipe.fds[0], F_GETFL) & O_NONBLOCK);
+    // Once set, a read ends before it begins.
+    auto late = std::async(std::launch::async, [&] { return event.ReadUnlessSet(pipe.fds[0], &got, 1); });
+    if (late.wait_for(2s) != std::future_status::ready) pipe.Put('x');
+    EXPECT_EQ(late.get(), -1);
+}
+
+// Sets at every moment of the reader's way into the read, including just before it blocks:
+// none is lost.
+TEST(PalEvent, ReadUnlessSetLosesNoSetRacingWithTheRead)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round) {
+        const Pipe_t pipe;
+        pal::Event_t event(true, false);
+        std::atomic<bool> started {false};
+        auto reader = std::async(std::launch::async, [&] {
+            char got = 0;
+            started = true;
+            while (!event.Wait(0)) event.ReadUnlessSet(pipe.fds[0], &got, 1);
+        });
+        while (!started) {}
+        const auto spin = std::chrono::nanoseconds(random() % 40000);
+        for (const auto until = std::chrono::steady_clock::now() + spin; std::chrono::steady_clock::now() < until;) {}
+        event.Set();
+        if (reader.wait_for(2s) != std::future_status::ready) {
+            pipe.Put('x');  // lets the reader go before the failure is reported
+            reader.wait();
+            FAIL() << "a Set was lost in round " << round;
+        }
+    }
+}
+
 } // namespace
+

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -24,24 +25,27 @@ PtyPort_t::PtyPort_t()
     cfmakeraw(&raw);
     if (openpty(&master_, &slave_, name, &raw, nullptr) != 0) throw glo::FileError_t(__FILE__, __LINE__, "/dev/ptmx");
     slavePath_ = name;
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
 }
 
 PtyPort_t::~PtyPort_t()
 {
+    if (tickedThread_ != 0) timer_delete(ticker_);
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
 }
 
 void PtyPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint32_t timeout, const thr::Event_t& abort)
 {
+    const bool ticked = TickThisThread();
     std::optional<std::uint32_t> start;  // read once the line first cannot take everything
     std::size_t written = 0;
     while (written < count) {
         if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
-        const ssize_t n = ::write(master_, bytes + written, count - written);
+        // Without the wake signal a write waits for room first, so that it cannot block.
+        pollfd entry {master_, POLLOUT, 0};
+        const ssize_t n = ticked || ::poll(&entry, 1, 5) > 0 ? ::write(master_, bytes + written, count - written) : 0;
         if (n > 0) {
             written += static_cast<std::size_t>(n);
             continue;
@@ -49,19 +53,52 @@ void PtyPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint32_
         if (n < 0 && errno == EIO) return;  // nobody listens
         if (!start) start = iol::TickCount();
         if (iol::HasTimedOut(*start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
-        pollfd entry {master_, POLLOUT, 0};
-        ::poll(&entry, 1, 5);
     }
+}
+
+bool PtyPort_t::TickThisThread()
+{
+    const pid_t self = gettid();
+    if (tickedThread_ == self) return true;
+    if (tickedThread_ != 0) timer_delete(ticker_);
+    tickedThread_ = 0;
+    sigevent event {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = pal::WakeSignal();
+    event._sigev_un._tid = self;  // sigev_notify_thread_id, which glibc does not name
+    if (timer_create(CLOCK_MONOTONIC, &event, &ticker_) != 0) return false;
+    constexpr long kTickNs = 10'000'000;
+    const itimerspec every {{0, kTickNs}, {0, kTickNs}};
+    timer_settime(ticker_, 0, &every, nullptr);
+    tickedThread_ = self;
+    return true;
 }
 
 std::size_t PtyPort_t::Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort)
 {
     const std::uint32_t start = iol::TickCount();
+    if (!TickThisThread()) return PolledRead(bytes, start, timeout, abort);
     for (;;) {
         if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
-        // Waits first (a few milliseconds at a time, to look at the abort event): what the
-        // unit reads mostly comes after it has answered, and a wait for bytes already there
-        // returns at once.
+        // The unit's reads mostly wait for the host's next block: a blocking read wakes
+        // sooner and costs less than a poll and a read. The wake signal ends it within 10 ms.
+        const ssize_t n = ::read(master_, buffer_, sizeof buffer_);
+        if (n > 0) {
+            bytes = buffer_;
+            return static_cast<std::size_t>(n);
+        }
+        // Nobody has the other end open: reads fail at once.
+        if (n < 0 && errno == EIO) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (iol::HasTimedOut(start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
+    }
+}
+
+// For a thread that cannot have the wake signal: a read only once poll has seen bytes.
+std::size_t PtyPort_t::PolledRead(const std::uint8_t*& bytes, std::uint32_t start, std::uint32_t timeout, const thr::Event_t& abort)
+{
+    for (;;) {
+        if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
+        // A few milliseconds at a time, to look at the abort event.
         pollfd entry {master_, POLLIN, 0};
         if (::poll(&entry, 1, 5) > 0) {
             const ssize_t n = ::read(master_, buffer_, sizeof buffer_);

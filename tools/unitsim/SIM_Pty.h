@@ -3,10 +3,16 @@
 // SIM_Pty.h - the unit's end of a pseudo-terminal pair: the program opens the other end (the
 // slave path) as its serial port. While no program has it open, what the unit writes is lost
 // and reads find nothing.
+//
+// The unit's end blocks in read() and write() themselves: the thread that uses the port gets
+// a wake signal every 10 ms while the port is open (its blocking calls may end with EINTR),
+// which bounds every wait, so that time-outs and the abort event are seen within 10 ms.
 
 #include "spo/SPO_Port.h"
 
+#include <ctime>
 #include <string>
+#include <sys/types.h>
 
 namespace sim {
 
@@ -23,11 +29,18 @@ public:
     std::size_t Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort) override;
 
 private:
+    // Starts the wake signal for the calling thread (once per thread that uses the port);
+    // false when it cannot be had.
+    bool TickThisThread();
+    std::size_t PolledRead(const std::uint8_t*& bytes, std::uint32_t start, std::uint32_t timeout, const thr::Event_t& abort);
+
     int master_ = -1;
     // Kept open so the pair keeps its settings while the program has the port closed.
     int slave_ = -1;
     std::string slavePath_;
     std::uint8_t buffer_[spo::kReadChunk] = {};
+    timer_t ticker_ {};
+    pid_t tickedThread_ = 0;
 };
 
 } // namespace sim

@@ -109,7 +109,7 @@ std::vector<iol::Frame_t> Unit_t::Handle(const iol::Frame_t& frame)
         regionComplete = false;
         return {ioa::RgnStatus_t(config_.regionStatus).Write()};
     case ioa::kPidRgnData:
-        StoreRegionData(frame);
+        if (!StoreRegionData(frame)) return {ioa::RgnStatus_t(3).Write()};
         if (config_.statusAfterPackets != 0 && regionPackets.size() == config_.statusAfterPackets)
             return {ioa::RgnStatus_t(3).Write()};
         return {};
@@ -273,11 +273,12 @@ std::vector<iol::Frame_t> Unit_t::Almanac()
 
 // The bytes go where the frame's offset says, read from the frame in place (a whole image
 // passes here 250 bytes at a time).
-void Unit_t::StoreRegionData(const iol::Frame_t& frame)
+bool Unit_t::StoreRegionData(const iol::Frame_t& frame)
 {
     const std::uint32_t offset = ioa::RgnData_t::ReadOffset(frame);
     const std::uint8_t* bytes = frame.GetData() + 4;
     const std::size_t count = frame.GetLength() - 4;
+    if (std::size_t{offset} + count > config_.regionImageLimit) return false;
     if (regionImage.size() == offset) {
         regionImage.insert(regionImage.end(), bytes, bytes + count);
     } else {
@@ -286,6 +287,7 @@ void Unit_t::StoreRegionData(const iol::Frame_t& frame)
         std::copy(bytes, bytes + count, regionImage.begin() + offset);
     }
     regionPackets.emplace_back(offset, count);
+    return true;
 }
 
 std::vector<iol::Frame_t> Unit_t::Tick()

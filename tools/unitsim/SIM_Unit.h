@@ -57,6 +57,9 @@ struct UnitConfig_t {
     // many data packets (0: never), as a unit that gives up in the middle.
     std::int16_t regionStatus = 0;
     std::size_t statusAfterPackets = 0;
+    // The most region image the unit holds: a data packet that would end beyond it is not
+    // stored and answered with status 3 (the unit gives up), whatever offset it names.
+    std::size_t regionImageLimit = std::size_t{256} << 20;
     // The rate the unit answers to a speed request (none: the rate asked for); it moves its own
     // line there once the host has the answer, and back to 9600 after half a second of silence.
     std::optional<std::uint32_t> acceptedRate;
@@ -112,7 +115,8 @@ public:
 
 private:
     std::vector<iol::Frame_t> Command(std::uint16_t code);
-    void StoreRegionData(const iol::Frame_t& frame);
+    // False when the packet would end beyond the configured limit (nothing is stored then).
+    bool StoreRegionData(const iol::Frame_t& frame);
     std::vector<iol::Frame_t> Almanac();
     std::vector<iol::Frame_t> UserData(std::uint16_t code) const;
     std::vector<iol::Frame_t> FileFetch(const iol::Frame_t& request) const;
