@@ -441,14 +441,17 @@ RouteTable_t::const_iterator Database_t::UpdateRoute(RouteId_t& key, const Route
     BeginChange();
     Raise(kRoutesChanged);
     Route_t old = std::move(routes_.extract(storedKey).mapped());
+    // The generated points the new route no longer names (user waypoints stay in any case):
+    // none when the old route had straight legs only.
     std::vector<WaypointId_t> dropped;
     {
-        std::vector<const Name_t*> oldNames, newNames;
-        AddPointNames(old, oldNames);
-        AddPointNames(route, newNames);
-        const std::vector<char> kept = NamedAmong(oldNames, newNames);
-        for (std::size_t i = 0; i < old.points.size(); ++i)
-            if (!kept[i]) dropped.push_back(old.points[i].id);
+        std::vector<const Name_t*> generated, newNames;
+        for (const RouteWaypoint_t& p : old.points)
+            if (p.id.type != WaypointId_t::kUser) generated.push_back(&p.id.name);
+        if (!generated.empty()) AddPointNames(route, newNames);
+        const std::vector<char> kept = NamedAmong(generated, newNames);
+        for (std::size_t i = 0, k = 0; i < old.points.size(); ++i)
+            if (old.points[i].id.type != WaypointId_t::kUser && !kept[k++]) dropped.push_back(old.points[i].id);
     }
     CheckActiveRoute();
     // Named and checked above, with the old route out of the table as now.
