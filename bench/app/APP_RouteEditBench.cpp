@@ -2,8 +2,11 @@
 // stored route of 10,000 nodes, and on the Liechtenstein product that velmor-mapgen makes from
 // the shared extract (Map data (c) OpenStreetMap contributors, ODbL) a route of 25 stops from
 // Balzers to Ruggell recalculated after a stop moved (the whole route, as the stops list does),
-// beside the time the engine itself spent on its 24 legs in the same calculation. Each figure is
-// the median of 7 runs.
+// beside the time the engine itself spent on its 24 legs in the same calculation, with the
+// stops page's undo journal recording, as in the dialog; and the move itself (the route stored
+// with straight legs, its generated points erased). Each figure is
+// the median of 7 runs; the recalculation's of VELMOR_EDIT_RUNS runs when set (more on a loaded
+// machine, or for a profiler).
 //
 // Goals: the dialog opens under 100 ms; the recalculation within 1.2 times its 24 bare legs.
 
@@ -34,6 +37,11 @@ namespace {
 using namespace routeedit_bench;
 constexpr int kNodes = 10000;
 constexpr int kStops = 25;
+const int kMoves = [] {
+    const char* runs = std::getenv("VELMOR_EDIT_RUNS");
+    const int n = runs != nullptr ? std::atoi(runs) : 0;
+    return n > 0 && n < 100000 ? n : kRuns;
+}();
 
 // The dialog opened (shown, its events handled) on a route of two stops and 9,998 generated
 // points between them.
@@ -131,19 +139,26 @@ void RecalculationAfterAMove(const tdb::Product_t& product)
     }
     (void)ruggell;
     app::EditedRoute_t edited(db);
+    app::RouteStopsJournal_t journal(db);
     app::RouteStops_t list(edited, prefs, [&map] { return &map; },
                            [&map](udb::RouteId_t& key, udb::Database_t& database) { return app::RecalculateRoute(map, key, database); });
     list.InsertWaypoints({}, stops);
     list.Recalculate();
-    std::vector<double> whole, bare;
-    for (int r = 0; r < kRuns; ++r) {
-        list.MoveDown({static_cast<std::size_t>(5 + r)});
+    std::vector<double> move, whole, bare;
+    for (int r = 0; r < kMoves; ++r) {
+        const auto m = Clock_t::now();
+        list.MoveDown({static_cast<std::size_t>(5 + r % 15)});
+        journal.Edited();
+        move.push_back(MsSince(m));
         engineMs = 0;
         const auto t = Clock_t::now();
         list.Recalculate();
+        journal.Edited();
         whole.push_back(MsSince(t));
         bare.push_back(engineMs);
     }
+    std::printf("the move stored with straight legs (the calculated route's %zu points back to %d stops): %.2f ms\n",
+                edited.route.points.size(), kStops, Median(move));
     const double w = Median(whole), b = Median(bare);
     std::printf("route of %d stops recalculated after a stop moved: %.1f ms; its %d bare engine legs: %.1f ms (%.2fx); %zu engine runs\n",
                 kStops, w, kStops - 1, b, b > 0 ? w / b : 0.0, app::LastRouteCalcStats().engineCalls);

@@ -21,7 +21,12 @@ Journal_t::~Journal_t()
 
 void Journal_t::Append(const Action_t& action)
 {
-    actions_.emplace_back(action.Clone());
+    Append(std::unique_ptr<Action_t>(action.Clone()));
+}
+
+void Journal_t::Append(std::unique_ptr<Action_t> action)
+{
+    actions_.push_back(std::move(action));
     NotifyOwner();
 }
 

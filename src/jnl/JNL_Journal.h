@@ -50,6 +50,8 @@ public:
 
     // Appends a clone; the caller keeps its action.
     void Append(const Action_t& action);
+    // Appends the action itself.
+    void Append(std::unique_ptr<Action_t> action);
     void Clear();
     void NotifyOwner();
     bool IsEmpty() const noexcept { return actions_.empty(); }

@@ -53,6 +53,10 @@ public:
             : DatabaseAction_t(db), key_(key), record_(record)                                                   \
         {                                                                                                        \
         }                                                                                                        \
+        Name(Database_t& db, const KeyType& key, RecordType&& record)                                            \
+            : DatabaseAction_t(db), key_(key), record_(std::move(record))                                        \
+        {                                                                                                        \
+        }                                                                                                        \
         void Undo() override { UndoCall; }                                                                       \
                                                                                                                  \
     private:                                                                                                     \

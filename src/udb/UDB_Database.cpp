@@ -6,6 +6,7 @@
 #include "utl/UTL_Saver.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <iterator>
 #include <locale>
@@ -19,11 +20,21 @@ bool SameName(const Name_t& a, const Name_t& b)
     return a.GetText() == b.GetText();
 }
 
+// The base and the counter zero-padded to digits ("%0*d"): a route calculation names its
+// points by the hundred, so the usual counter is written without the formatter.
 std::string Numbered(const std::string& base, std::int32_t counter, int digits)
 {
     char number[16];
-    std::snprintf(number, sizeof number, "%0*d", digits, counter);
-    return base + number;
+    if (counter < 0 || digits < 0) {
+        std::snprintf(number, sizeof number, "%0*d", digits, counter);
+        return base + number;
+    }
+    const std::size_t length = static_cast<std::size_t>(std::to_chars(number, number + sizeof number, counter).ptr - number);
+    const std::size_t pad = static_cast<std::size_t>(digits) > length ? static_cast<std::size_t>(digits) - length : 0;
+    std::string text;
+    text.reserve(base.size() + pad + length);
+    text.append(base).append(pad, '0').append(number, length);
+    return text;
 }
 
 std::string FillRouteName(std::string text, const std::string& from, const std::string& to)
@@ -133,7 +144,7 @@ WaypointTable_t::const_iterator Database_t::InsertWaypointNode(WaypointTable_t::
 {
     BeginChange();
     Raise(kWaypointsChanged);
-    Journal(WptInsert_t(*this, node.key()));
+    Journal<WptInsert_t>(node.key());
     const auto inserted = waypoints_.insert(place, std::move(node));
     glo::Assert(node.empty(), "UDB_Database", __LINE__);
     broadcaster_.Send([&](Observer_t& o) { o.WaypointInserted(inserted->first, inserted->second); });
@@ -153,7 +164,7 @@ WaypointTable_t::const_iterator Database_t::UpdateWaypoint(const WaypointId_t& k
     if (found == waypoints_.end()) throw KeyNotFound_t(key, "UDB_Database", __LINE__);
     BeginChange();
     Raise(kWaypointsChanged);
-    Journal(WptUpdate_t(*this, key, found->second));
+    Journal<WptUpdate_t>(key, found->second);
     found->second = waypoint;
     broadcaster_.Send([&](Observer_t& o) { o.WaypointUpdated(key, waypoint); });
     return found;
@@ -161,22 +172,40 @@ WaypointTable_t::const_iterator Database_t::UpdateWaypoint(const WaypointId_t& k
 
 namespace {
 
-// Route point names in collation order, looked up by name: the hundreds of generated points a
-// recalculated route drops are checked against the routes' hundreds of points without comparing
-// every pair.
-class RouteNameIndex_t {
-public:
-    void Add(const Route_t& route)
-    {
-        for (const RouteWaypoint_t& p : route.points) names_.push_back(p.id.name);
+// Which of the keys' names are among the names (one flag a key, in the keys' order). The
+// shorter list is sorted and the longer one looked up in it: the thousand points a recalculated
+// route names are checked against the two dozen stops it had (and the thousand it drops on an
+// edit against the two dozen it keeps) at a few comparisons a point, without sorting the
+// thousand.
+std::vector<char> NamedAmong(const std::vector<const Name_t*>& keys, const std::vector<const Name_t*>& names)
+{
+    const CollationHold_t collation;
+    const auto less = [](const Name_t* a, const Name_t* b) { return *a < *b; };
+    std::vector<char> named(keys.size(), 0);
+    if (names.size() <= keys.size()) {
+        std::vector<const Name_t*> sorted(names);
+        std::sort(sorted.begin(), sorted.end(), less);
+        for (std::size_t i = 0; i < keys.size(); ++i) named[i] = std::binary_search(sorted.begin(), sorted.end(), keys[i], less);
+        return named;
     }
-    void Sort() { std::sort(names_.begin(), names_.end()); }
-    bool Contains(const Name_t& name) const { return std::binary_search(names_.begin(), names_.end(), name); }
+    std::vector<const Name_t*> sorted(keys);
+    std::sort(sorted.begin(), sorted.end(), less);
+    sorted.erase(std::unique(sorted.begin(), sorted.end(), [](const Name_t* a, const Name_t* b) { return Name_t::IsEquivalent(*a, *b); }),
+                 sorted.end());
+    std::vector<char> found(sorted.size(), 0);
+    for (const Name_t* name : names) {
+        const auto at = std::lower_bound(sorted.begin(), sorted.end(), name, less);
+        if (at != sorted.end() && !(*name < **at)) found[static_cast<std::size_t>(at - sorted.begin())] = 1;
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        named[i] = found[static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), keys[i], less) - sorted.begin())];
+    return named;
+}
 
-private:
-    CollationHold_t collation_;
-    std::vector<Name_t> names_;
-};
+void AddPointNames(const Route_t& route, std::vector<const Name_t*>& names)
+{
+    for (const RouteWaypoint_t& p : route.points) names.push_back(&p.id.name);
+}
 
 } // namespace
 
@@ -202,7 +231,7 @@ void Database_t::EraseUnusedWaypoint(WaypointTable_t::iterator found)
     const WaypointId_t key = found->first;
     BeginChange();
     Raise(kWaypointsChanged);
-    Journal(WptErase_t(*this, found->first, found->second));
+    Journal<WptErase_t>(found->first, std::move(found->second));
     waypoints_.erase(found);
     uniqueNameCounters_.clear();
     broadcaster_.Send([&](Observer_t& o) { o.WaypointErased(key); });
@@ -219,7 +248,7 @@ void Database_t::ChangeWaypointKey(const WaypointId_t& oldKey, const WaypointId_
     const WaypointId_t newCopy = newKey;
     BeginChange();
     Raise(kWaypointsChanged);
-    Journal(WptChangeKey_t(*this, oldCopy, newCopy));
+    Journal<WptChangeKey_t>(oldCopy, newCopy);
     const Waypoint_t record = found->second;
     waypoints_.erase(found);
     uniqueNameCounters_.clear();
@@ -305,14 +334,32 @@ void Database_t::CheckNewRoute(const RouteId_t& key, const Route_t& route) const
     if (routes_.count(key) != 0) throw KeyExists_t(key, "UDB_Database", __LINE__);
     if (route.points.empty() || route.points.front().id.IsRouteNode())
         throw InvalidRoute_t(key, "UDB_Database", __LINE__);
-    for (const RouteWaypoint_t& p : route.points)
-        if (waypoints_.count(p.id) == 0) throw KeyNotFound_t(p.id, "UDB_Database", __LINE__);
+    // A calculated leg's points were stored under names numbered in a row, so each point is
+    // first compared with the waypoint after the one the point before named.
+    auto last = waypoints_.end();
+    for (const RouteWaypoint_t& p : route.points) {
+        if (last != waypoints_.end()) {
+            const auto next = std::next(last);
+            if (next != waypoints_.end() && !(next->first < p.id) && !(p.id < next->first)) {
+                last = next;
+                continue;
+            }
+        }
+        last = waypoints_.find(p.id);
+        if (last == waypoints_.end()) throw KeyNotFound_t(p.id, "UDB_Database", __LINE__);
+    }
+}
+
+RouteId_t Database_t::KeyForNewRoute(const RouteId_t& key, const Route_t& route) const
+{
+    const journal::Journal_t* replay = GetReplayJournal();
+    if (key.IsAutomatic() && !(replay != nullptr && replay->IsTransactionOpen())) return NewRouteId(route);
+    return key;
 }
 
 void Database_t::AddRoute(RouteId_t& key, const Route_t& route)
 {
-    const journal::Journal_t* replay = GetReplayJournal();
-    if (key.IsAutomatic() && !(replay != nullptr && replay->IsTransactionOpen())) key = NewRouteId(route);
+    key = KeyForNewRoute(key, route);
     CheckNewRoute(key, route);
     BeginChange();
     Raise(kRoutesChanged);
@@ -322,7 +369,7 @@ void Database_t::AddRoute(RouteId_t& key, const Route_t& route)
 RouteTable_t::const_iterator Database_t::InsertRoute(RouteId_t& key, const Route_t& route)
 {
     AddRoute(key, route);
-    Journal(RteInsert_t(*this, key));
+    Journal<RteInsert_t>(key);
     const auto found = routes_.find(key);
     broadcaster_.Send([&](Observer_t& o) { o.RouteInserted(key, found->second); });
     return found;
@@ -330,15 +377,22 @@ RouteTable_t::const_iterator Database_t::InsertRoute(RouteId_t& key, const Route
 
 void Database_t::EraseGeneratedWaypoints(const std::vector<WaypointId_t>& keys)
 {
-    if (std::none_of(keys.begin(), keys.end(), [](const WaypointId_t& k) { return k.type != WaypointId_t::kUser; })) return;
-    RouteNameIndex_t used;
-    for (const auto& route : routes_) used.Add(route.second);
-    used.Sort();
+    std::vector<const WaypointId_t*> generated;
+    std::vector<const Name_t*> names;
+    for (const WaypointId_t& k : keys)
+        if (k.type != WaypointId_t::kUser) {
+            generated.push_back(&k);
+            names.push_back(&k.name);
+        }
+    if (generated.empty()) return;
+    std::vector<const Name_t*> used;
+    for (const auto& route : routes_) AddPointNames(route.second, used);
+    const std::vector<char> stillUsed = NamedAmong(names, used);
     InvalidateWaypointIndex();
-    for (const WaypointId_t& k : keys) {
-        if (k.type == WaypointId_t::kUser) continue;
-        const auto found = waypoints_.find(k);
-        if (found != waypoints_.end() && !used.Contains(k.name)) EraseUnusedWaypoint(found);
+    for (std::size_t i = 0; i < generated.size(); ++i) {
+        if (stillUsed[i]) continue;
+        const auto found = waypoints_.find(*generated[i]);
+        if (found != waypoints_.end()) EraseUnusedWaypoint(found);
     }
 }
 
@@ -356,7 +410,7 @@ std::size_t Database_t::EraseRoute(const RouteId_t& key)
     const RouteId_t storedKey = found->first;
     BeginChange();
     Raise(kRoutesChanged);
-    Journal(RteErase_t(*this, storedKey, found->second));
+    Journal<RteErase_t>(storedKey, std::move(found->second));
     routes_.erase(found);
     CheckActiveRoute();
     broadcaster_.Send([&](Observer_t& o) { o.RouteErased(storedKey); });
@@ -370,15 +424,14 @@ RouteTable_t::const_iterator Database_t::UpdateRoute(RouteId_t& key, const Route
     if (found == routes_.end()) throw KeyNotFound_t(key, "UDB_Database", __LINE__);
     const RouteId_t keyOnEntry = key;
     const RouteId_t storedKey = found->first;
-    // The route checks run before anything changes, so a refused route leaves the old one in
-    // place: it is taken out of the table meanwhile and put back as it was.
+    // The route checks run once, before anything changes, so a refused route leaves the old one
+    // in place: it is taken out of the table meanwhile and put back as it was.
+    RouteId_t checked;
     {
-        RouteId_t probe = key;
-        const journal::Journal_t* replay = GetReplayJournal();
         RouteTable_t::node_type held = routes_.extract(found);
         try {
-            if (probe.IsAutomatic() && !(replay != nullptr && replay->IsTransactionOpen())) probe = NewRouteId(route);
-            CheckNewRoute(probe, route);
+            checked = KeyForNewRoute(key, route);
+            CheckNewRoute(checked, route);
         } catch (...) {
             routes_.insert(std::move(held));
             throw;
@@ -387,22 +440,28 @@ RouteTable_t::const_iterator Database_t::UpdateRoute(RouteId_t& key, const Route
     }
     BeginChange();
     Raise(kRoutesChanged);
-    const Route_t old = std::move(routes_.extract(storedKey).mapped());
+    Route_t old = std::move(routes_.extract(storedKey).mapped());
+    // The generated points the new route no longer names (user waypoints stay in any case):
+    // none when the old route had straight legs only.
     std::vector<WaypointId_t> dropped;
     {
-        RouteNameIndex_t named;
-        named.Add(route);
-        named.Sort();
+        std::vector<const Name_t*> generated, newNames;
         for (const RouteWaypoint_t& p : old.points)
-            if (!named.Contains(p.id.name)) dropped.push_back(p.id);
+            if (p.id.type != WaypointId_t::kUser) generated.push_back(&p.id.name);
+        if (!generated.empty()) AddPointNames(route, newNames);
+        const std::vector<char> kept = NamedAmong(generated, newNames);
+        for (std::size_t i = 0, k = 0; i < old.points.size(); ++i)
+            if (old.points[i].id.type != WaypointId_t::kUser && !kept[k++]) dropped.push_back(old.points[i].id);
     }
     CheckActiveRoute();
-    AddRoute(key, route);
+    // Named and checked above, with the old route out of the table as now.
+    key = checked;
+    routes_.emplace(key, route);
     if (Name_t::IsDifferent(key.name, keyOnEntry.name)) {
-        Journal(RteChangeKey_t(*this, keyOnEntry, key));
+        Journal<RteChangeKey_t>(keyOnEntry, key);
         broadcaster_.Send([&](Observer_t& o) { o.RouteKeyChanged(keyOnEntry, key); });
     }
-    Journal(RteUpdate_t(*this, key, old));
+    Journal<RteUpdate_t>(key, std::move(old));
     const auto now = routes_.find(key);
     broadcaster_.Send([&](Observer_t& o) { o.RouteUpdated(key, now->second); });
     EraseGeneratedWaypoints(dropped);
@@ -439,7 +498,7 @@ void Database_t::ChangeRouteKey(const RouteId_t& oldKey, const RouteId_t& newKey
     AddRoute(key, route);
     const bool changed = !SameName(storedKey.name, key.name) || storedKey.autoNamed != key.autoNamed;
     if (!changed) return;
-    Journal(RteChangeKey_t(*this, storedKey, key));
+    Journal<RteChangeKey_t>(storedKey, key);
     broadcaster_.Send([&](Observer_t& o) { o.RouteKeyChanged(storedKey, key); });
 }
 
@@ -472,7 +531,7 @@ TrackTable_t::const_iterator Database_t::InsertTrack(const TrackId_t& key, Track
     if (tracks_.count(key) != 0) throw KeyExists_t(key, "UDB_Database", __LINE__);
     BeginChange();
     Raise(kTracksChanged);
-    Journal(TrkInsert_t(*this, key));
+    Journal<TrkInsert_t>(key);
     const auto inserted = tracks_.emplace(key, std::move(track));
     glo::Assert(inserted.second, "UDB_Database", __LINE__);
     broadcaster_.Send([&](Observer_t& o) { o.TrackInserted(key, inserted.first->second); });
@@ -485,7 +544,7 @@ TrackTable_t::const_iterator Database_t::UpdateTrack(const TrackId_t& key, const
     if (found == tracks_.end()) throw KeyNotFound_t(key, "UDB_Database", __LINE__);
     BeginChange();
     Raise(kTracksChanged);
-    Journal(TrkUpdate_t(*this, key, found->second));
+    Journal<TrkUpdate_t>(key, found->second);
     found->second = track;
     broadcaster_.Send([&](Observer_t& o) { o.TrackUpdated(key, found->second); });
     return found;
@@ -498,7 +557,7 @@ std::size_t Database_t::EraseTrack(const TrackId_t& key)
     const TrackId_t storedKey = found->first;
     BeginChange();
     Raise(kTracksChanged);
-    Journal(TrkErase_t(*this, storedKey, found->second));
+    Journal<TrkErase_t>(storedKey, found->second);
     if (trackLogKey_.IsSet() && Name_t::IsEquivalent(trackLogKey_.Get(), storedKey)) trackLogKey_.Reset();
     tracks_.erase(found);
     broadcaster_.Send([&](Observer_t& o) { o.TrackErased(storedKey); });
@@ -516,7 +575,7 @@ void Database_t::ChangeTrackKey(const TrackId_t& oldKey, const TrackId_t& newKey
     const TrackId_t newCopy = newKey;
     BeginChange();
     Raise(kTracksChanged);
-    Journal(TrkChangeKey_t(*this, oldCopy, newCopy));
+    Journal<TrkChangeKey_t>(oldCopy, newCopy);
     Track_t track = found->second;
     tracks_.erase(found);
     tracks_.emplace(newCopy, track);
@@ -572,7 +631,7 @@ Maps_t::const_iterator Database_t::InsertMap(const Map_t& map)
     if (maps_.count(map) != 0) throw KeyExists_t(map, "UDB_Database", __LINE__);
     BeginChange();
     Raise(kMapsChanged);
-    Journal(MapInsert_t(*this, map));
+    Journal<MapInsert_t>(map);
     const auto inserted = maps_.insert(map).first;
     SetMapSet(GetMapSet());
     broadcaster_.Send([&](Observer_t& o) { o.MapInserted(map); });
@@ -586,7 +645,7 @@ std::size_t Database_t::EraseMap(const Map_t& map)
     const Map_t stored = *found;
     BeginChange();
     Raise(kMapsChanged);
-    Journal(MapErase_t(*this, stored));
+    Journal<MapErase_t>(stored);
     maps_.erase(found);
     SetMapSet(GetMapSet());
     broadcaster_.Send([&](Observer_t& o) { o.MapErased(stored); });
@@ -614,7 +673,7 @@ const MapSet_t& Database_t::SetMapSet(const MapSet_t& record)
     if (current != kept) {
         BeginChange();
         Raise(kMapSetChanged);
-        Journal(VolUpdate_t(*this, kept));
+        Journal<VolUpdate_t>(kept);
         broadcaster_.Send([&](Observer_t& o) { o.MapSetUpdated(mapSets_.front()); });
     }
     return mapSets_.front();
@@ -645,7 +704,7 @@ const ActiveRoute_t& Database_t::SetActiveRoute(const ActiveRoute_t& value)
     if (routes_.count(value.key) == 0) throw KeyNotFound_t(value.key, "UDB_Database", __LINE__);
     BeginChange();
     Raise(kActiveRouteChanged);
-    Journal(Rt0Insert_t(*this));
+    Journal<Rt0Insert_t>();
     activeRoute_.push_back(value);
     broadcaster_.Send([&](Observer_t& o) { o.ActiveRouteSet(value); });
     return activeRoute_.front();
@@ -656,7 +715,7 @@ void Database_t::EraseActiveRoute()
     if (activeRoute_.empty()) return;
     BeginChange();
     Raise(kActiveRouteChanged);
-    Journal(Rt0Erase_t(*this, activeRoute_.front()));
+    Journal<Rt0Erase_t>(activeRoute_.front());
     activeRoute_.clear();
     broadcaster_.Send([](Observer_t& o) { o.ActiveRouteErased(); });
 }

@@ -169,10 +169,12 @@ public:
 
 private:
     void Raise(std::uint32_t flag) noexcept { changeFlags_ |= flag; }
-    template <class Action>
-    void Journal(const Action& action)
+    // The action is made only when a journal records it (it copies what its undo needs; a
+    // record passed as an rvalue is taken over).
+    template <class Action, class... Args>
+    void Journal(Args&&... args)
     {
-        if (GetJournal() != nullptr) GetJournal()->Append(action);
+        if (GetJournal() != nullptr) GetJournal()->Append(std::make_unique<Action>(*this, std::forward<Args>(args)...));
     }
     // Inserts the record, taken over, under a key that must be new.
     WaypointTable_t::const_iterator InsertWaypointRecord(const WaypointId_t& key, Waypoint_t&& waypoint);
@@ -186,6 +188,8 @@ private:
     // Inserts the node's waypoint at place (the lower bound of a key not in the table), which
     // leaves the node empty; every waypoint insert ends here.
     WaypointTable_t::const_iterator InsertWaypointNode(WaypointTable_t::const_iterator place, WaypointNode_t& node);
+    // The key a route added now is stored under: a new automatic name unless a replay restores one.
+    RouteId_t KeyForNewRoute(const RouteId_t& key, const Route_t& route) const;
     void AddRoute(RouteId_t& key, const Route_t& route);
     void CheckNewRoute(const RouteId_t& key, const Route_t& route) const;
     void CheckActiveRoute();

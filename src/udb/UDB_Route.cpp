@@ -21,23 +21,62 @@ geo::Box_t BoxOfTwo(const geo::Position_t& a, const geo::Position_t& b)
 
 namespace {
 
-// The box of points that span less than a quarter turn of longitude without crossing the
-// 180-degree meridian and carry no elevation: every segment's box is then its own span, and
-// their union the points' extremes. False for any other points.
+// The extremes of boxes or points that span less than a quarter turn of longitude, none crossing
+// the 180-degree meridian and none carrying elevations: every segment's box is then its own
+// span, and every union of such boxes taken one after the other is their extremes.
+class NearExtremes_t {
+public:
+    void Add(std::int32_t north, std::int32_t south, std::int32_t east, std::int32_t west)
+    {
+        if (!any_) {
+            north_ = north, south_ = south, east_ = east, west_ = west;
+            any_ = true;
+            return;
+        }
+        north_ = std::max(north_, north);
+        south_ = std::min(south_, south);
+        east_ = std::max(east_, east);
+        west_ = std::min(west_, west);
+    }
+    // False when they span a quarter turn or more.
+    bool Box(geo::Box_t& box) const
+    {
+        if (!any_) {
+            box = geo::Box_t();
+            return true;
+        }
+        if (std::int64_t(east_) - west_ >= (std::int64_t(1) << 30)) return false;
+        box = geo::Box_t(north_, south_, east_, west_);
+        return true;
+    }
+
+private:
+    bool any_ = false;
+    std::int32_t north_ = 0, south_ = 0, east_ = 0, west_ = 0;
+};
+
+// The box of near points (above); false for any other points.
 bool BoxOfNearPoints(const std::vector<geo::Position_t>& points, geo::Box_t& box)
 {
-    std::int32_t north = points[0].GetLatitude(), south = north;
-    std::int32_t east = points[0].GetLongitude(), west = east;
+    NearExtremes_t extremes;
     for (const geo::Position_t& p : points) {
         if (p.GetElevation().IsSet()) return false;
-        north = std::max(north, p.GetLatitude());
-        south = std::min(south, p.GetLatitude());
-        east = std::max(east, p.GetLongitude());
-        west = std::min(west, p.GetLongitude());
+        extremes.Add(p.GetLatitude(), p.GetLatitude(), p.GetLongitude(), p.GetLongitude());
     }
-    if (std::int64_t(east) - west >= (std::int64_t(1) << 30)) return false;
-    box = geo::Box_t(north, south, east, west);
-    return true;
+    return extremes.Box(box);
+}
+
+// The union of the legs' boxes when they are near (above); false for any other boxes.
+bool UnionOfNearBoxes(const Route_t::Points_t& points, geo::Box_t& box)
+{
+    NearExtremes_t extremes;
+    for (const RouteWaypoint_t& p : points) {
+        const geo::Box_t& leg = p.leg.box;
+        if (leg.IsEmpty()) continue;
+        if (leg.GetNorthEastAltitude().IsSet() || leg.GetSouthWestAltitude().IsSet() || leg.West() > leg.East()) return false;
+        extremes.Add(leg.North(), leg.South(), leg.East(), leg.West());
+    }
+    return extremes.Box(box);
 }
 
 } // namespace
@@ -254,6 +293,9 @@ Route_t::via_iterator Route_t::via_begin()
 
 void Route_t::UpdateBox()
 {
+    // Recomputed after every edit of a route: the legs of a route across a country take the
+    // quick way.
+    if (UnionOfNearBoxes(points, box)) return;
     box = geo::Box_t();
     for (const RouteWaypoint_t& p : points) box.Extend(p.leg.box);
 }

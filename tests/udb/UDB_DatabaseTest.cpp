@@ -218,6 +218,106 @@ TEST_F(UdbDatabase, AnUpdatedRouteTakesAlongTheGeneratedWaypointsItNoLongerNames
     EXPECT_EQ(db.GetWaypoints().size(), waypoints);
 }
 
+// What an update drops is erased when no route names it any more, whichever of the old route,
+// the new one and the other routes is the longer list; undone, every point is back.
+TEST_F(UdbDatabase, AnUpdateErasesTheDroppedPointsNoRouteNames)
+{
+    struct Case_t {
+        const char* what;
+        std::vector<const char*> before, after, other;
+        std::vector<const char*> erased;
+    } cases[] = {
+        {"new route shorter", {"A", "M1", "M2", "B"}, {"A", "B"}, {}, {"M1", "M2"}},
+        {"new route longer", {"A", "M1", "B"}, {"A", "M2", "M3", "M4", "B"}, {}, {"M1"}},
+        {"new route longer, keeps one", {"A", "M1", "B"}, {"A", "M2", "M1", "M3", "B"}, {}, {}},
+        {"a point named twice", {"A", "M1", "B", "M1"}, {"A", "M2", "M3", "M4", "M5", "B"}, {}, {"M1"}},
+        {"another route names one", {"A", "M1", "M2", "B"}, {"A", "B"}, {"C", "M1"}, {"M2"}},
+        {"a longer other route names it", {"A", "M1", "B"}, {"A", "B"}, {"C", "M2", "M3", "M4", "M1", "M5"}, {}},
+        {"many dropped, a short other route", {"A", "M1", "M2", "M3", "M4", "M5", "B"}, {"A", "B"}, {"C", "M3"},
+         {"M1", "M2", "M4", "M5"}},
+        {"user waypoints stay", {"A", "C", "M1", "B"}, {"A", "B"}, {}, {"M1"}},
+    };
+    const auto routeOf = [this](const std::vector<const char*>& names) {
+        Route_t r;
+        for (const char* name : names) {
+            const WaypointId_t key = db.GetWaypoints().find(WaypointId_t(Name_t(name)))->first;
+            r.AppendWaypoint(key, r.points.empty() ? Path_t() : Path_t(r.points.back().id, key, db));
+        }
+        return r;
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.EraseAllWaypoints();
+        // The generated points as a calculation leaves them: each named by a route, those of
+        // the new route stored in the update's transaction.
+        const auto addPoints = [this](const std::vector<const char*>& names) {
+            for (const char* name : names)
+                if (db.GetWaypoints().count(WaypointId_t(Name_t(name))) == 0)
+                    Add(name, 100, 100, name[0] == 'M' ? WaypointId_t::kMapPoint : WaypointId_t::kUser);
+        };
+        for (const char* name : {"A", "B", "C"}) Add(name, 0, 0);
+        addPoints(c.before);
+        addPoints(c.other);
+        RouteId_t key(Name_t("R")), other(Name_t("O"));
+        db.InsertRoute(key, routeOf(c.before));
+        if (!c.other.empty()) db.InsertRoute(other, routeOf(c.other));
+        db.EndTransaction();
+        const std::string before = Snapshot();
+        std::vector<WaypointId_t> present;
+        for (const auto& entry : db.GetWaypoints()) present.push_back(entry.first);
+        journal::Journal_t journal;
+        db.SetJournal(&journal);
+        addPoints(c.after);
+        db.UpdateRoute(key, routeOf(c.after));
+        db.EndTransaction();
+        db.SetJournal(nullptr);
+        std::vector<std::string> erased;
+        for (const WaypointId_t& was : present)
+            if (db.GetWaypoints().count(was) == 0) erased.push_back(was.name.GetText());
+        EXPECT_EQ(erased, std::vector<std::string>(c.erased.begin(), c.erased.end()));
+        db.Replay(journal);
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
+// A route naming a waypoint the table lacks is refused, wherever the missing name sorts among
+// the points before it (right after one of them, between two, before all); nothing changes.
+TEST_F(UdbDatabase, AnUpdateNamingAMissingWaypointIsRefused)
+{
+    const auto a = Add("A", 0, 0);
+    std::vector<WaypointId_t> m;
+    for (const char* name : {"M1", "M2", "M3", "M5"}) m.push_back(Add(name, 100, 100, WaypointId_t::kMapPoint));
+    RouteId_t key(Name_t("R"));
+    db.InsertRoute(key, RouteOf({a, m[0], m[1]}));
+    db.EndTransaction();
+    const std::string before = Snapshot();
+    const WaypointId_t missing[] = {WaypointId_t(Name_t("M4"), WaypointId_t::kMapPoint), WaypointId_t(Name_t("M15")),
+                                    WaypointId_t(Name_t("0")), WaypointId_t(Name_t("Z"))};
+    for (const WaypointId_t& ghost : missing) {
+        SCOPED_TRACE(ghost.name.GetText());
+        for (std::size_t at = 1; at <= m.size(); ++at) {
+            Route_t route;
+            route.points.emplace_back(a, Path_t());
+            for (std::size_t i = 0; i < m.size(); ++i) {
+                if (i + 1 == at) route.points.emplace_back(ghost, Path_t());
+                route.points.emplace_back(m[i], Path_t());
+            }
+            recorder.seen.clear();
+            try {
+                db.UpdateRoute(key, route);
+                ADD_FAILURE() << "accepted with the missing point at " << at;
+            } catch (const KeyNotFound_t& e) {
+                EXPECT_NE(std::string(e.what()).find(ghost.name.GetText()), std::string::npos) << e.what();
+            }
+            EXPECT_TRUE(recorder.seen.empty());
+            EXPECT_EQ(Snapshot(), before);
+        }
+    }
+    // Without the missing point the same route is taken.
+    db.UpdateRoute(key, RouteOf({a, m[0], m[1], m[2], m[3], m[0]}));
+    EXPECT_EQ(db.GetRoutes().at(key).points.size(), 6u);
+}
+
 // Generated names follow the prefix and length as they stand at each call, also when they
 // change between names (the prefix cut to a length is kept from one name to the next).
 TEST_F(UdbDatabase, GeneratedNamesFollowPrefixAndLengthChanges)

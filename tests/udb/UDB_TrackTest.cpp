@@ -466,12 +466,16 @@ TEST(UdbRoute, StepsAndAvoidanceSegments)
 // A leg's box is the union of its segments' boxes, as geo's polyline box makes it, for legs that
 // stay near each other (the quick way through their extremes) and for those it must not take
 // the quick way for: across the 180-degree meridian, wider than a quarter turn, with elevations.
-TEST(UdbRoute, ALegsBoxIsTheUnionOfItsSegmentBoxes)
+namespace {
+
+// Leg shapes: single points, back and forth, across the 180-degree meridian, a quarter turn
+// wide and wider, with elevations, and random ones anywhere on the globe.
+std::vector<std::vector<geo::Position_t>> LegShapes()
 {
     using P = geo::Position_t;
     constexpr std::int32_t kQuarter = 1 << 30;
     constexpr std::int32_t kEdge = 2147483647;  // just west of the 180-degree meridian
-    const std::vector<std::vector<P>> legs = {
+    std::vector<std::vector<P>> all = {
         {P(100, 200)},
         {P(100, 200), P(100, 200)},
         {P(100, 200), P(-50, 900), P(300, -40), P(120, 950)},  // back and forth
@@ -485,7 +489,6 @@ TEST(UdbRoute, ALegsBoxIsTheUnionOfItsSegmentBoxes)
         {P(10, 20), P(30, 40, 7.0)},
     };
     std::mt19937 random(46);
-    std::vector<std::vector<P>> all = legs;
     for (int i = 0; i < 200; ++i) {
         std::uniform_int_distribution<std::int32_t> start(-kEdge, kEdge), step(-(1 << 26), 1 << 26), lat(-(1 << 29), 1 << 29);
         std::vector<P> leg{P(lat(random), start(random))};
@@ -495,22 +498,75 @@ TEST(UdbRoute, ALegsBoxIsTheUnionOfItsSegmentBoxes)
         }
         all.push_back(std::move(leg));
     }
+    return all;
+}
+
+void ExpectSameBox(const geo::Box_t& box, const geo::Box_t& expected)
+{
+    ASSERT_EQ(box.IsEmpty(), expected.IsEmpty());
+    if (box.IsEmpty()) return;
+    EXPECT_EQ(box.North(), expected.North());
+    EXPECT_EQ(box.South(), expected.South());
+    EXPECT_EQ(box.East(), expected.East());
+    EXPECT_EQ(box.West(), expected.West());
+    EXPECT_EQ(box.GetNorthEastAltitude(), expected.GetNorthEastAltitude());
+    EXPECT_EQ(box.GetSouthWestAltitude(), expected.GetSouthWestAltitude());
+}
+
+} // namespace
+
+TEST(UdbRoute, ALegsBoxIsTheUnionOfItsSegmentBoxes)
+{
+    const std::vector<std::vector<geo::Position_t>> all = LegShapes();
     for (std::size_t i = 0; i < all.size(); ++i) {
         SCOPED_TRACE(i);
         geo::Polyline_t line;
         line.assign(all[i].begin(), all[i].end());
         const geo::Box_t expected = all[i].size() == 1 ? geo::Box_t::FromSegment(geo::PositionPair_t(all[i][0], all[i][0]))
                                                        : geo::Box_t::FromPolyline(line);
-        const geo::Box_t box = BoxOfPoints(all[i]);
-        ASSERT_EQ(box.IsEmpty(), expected.IsEmpty());
-        EXPECT_EQ(box.North(), expected.North());
-        EXPECT_EQ(box.South(), expected.South());
-        EXPECT_EQ(box.East(), expected.East());
-        EXPECT_EQ(box.West(), expected.West());
-        EXPECT_EQ(box.GetNorthEastAltitude(), expected.GetNorthEastAltitude());
-        EXPECT_EQ(box.GetSouthWestAltitude(), expected.GetSouthWestAltitude());
+        ExpectSameBox(BoxOfPoints(all[i]), expected);
         // The leg made along roads carries the same box.
         EXPECT_EQ(Path_t(RouteNode_t{}, all[i]).box.West(), expected.West());
+    }
+}
+
+// A route's box is the union of its legs' boxes taken one after the other, whatever the legs:
+// near ones (a route across a country), empty ones, and among them legs across the meridian,
+// wider than a quarter turn or with elevations, or near legs that together span more.
+TEST(UdbRoute, ARoutesBoxIsTheUnionOfItsLegBoxesInOrder)
+{
+    const std::vector<std::vector<geo::Position_t>> shapes = LegShapes();
+    std::vector<std::vector<std::size_t>> routes = {{}, {0}, {0, 1, 2}, {3, 3}, {2, 4}, {3, 5}, {6, 7}, {3, 8}, {2, 9}, {10, 2}};
+    std::mt19937 random(461);
+    std::uniform_int_distribution<std::size_t> any(11, shapes.size() - 1);
+    for (int i = 0; i < 100; ++i) routes.push_back({any(random), any(random), any(random)});
+    // Near legs: 25 random steps from one place a route, some routes reaching beyond a quarter
+    // turn in all.
+    std::vector<std::vector<geo::Position_t>> legs = shapes;
+    for (int i = 0; i < 60; ++i) {
+        std::uniform_int_distribution<std::int32_t> step(-(1 << (20 + i % 10)), 1 << (20 + i % 10));
+        geo::Position_t at(0, 113000000);
+        routes.emplace_back();
+        for (int k = 0; k < 25; ++k) {
+            const std::int64_t lon = std::int64_t(at.GetLongitude()) + step(random);
+            const geo::Position_t next(at.GetLatitude() + step(random) / 16,
+                                       static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(lon))));
+            routes.back().push_back(legs.size());
+            legs.push_back({at, next});
+            at = next;
+        }
+    }
+    for (std::size_t i = 0; i < routes.size(); ++i) {
+        SCOPED_TRACE(i);
+        Route_t route;
+        for (std::size_t k = 0; k < routes[i].size(); ++k) {
+            route.points.emplace_back(WaypointId_t(Name_t("V" + std::to_string(k))), Path_t(RouteNode_t{}, legs[routes[i][k]]));
+            if (k % 3 == 1) route.points.emplace_back(WaypointId_t(Name_t("E" + std::to_string(k))), Path_t());
+        }
+        geo::Box_t expected;
+        for (const RouteWaypoint_t& p : route.points) expected.Extend(p.leg.box);
+        route.UpdateBox();
+        ExpectSameBox(route.GetBox(), expected);
     }
 }
 
