@@ -91,6 +91,15 @@ int MDB_read_node_pos(MDB_map_type* map, const MDB_route_rec_type* rec, MDB_node
     return MDB_OK;
 }
 
+int MDB_route_rec_nodes_start(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint64_t* at)
+{
+    if (!map || !rec || !at) return MDB_BAD_DATA;
+    RecLayout_t l;
+    if (int st = layout(map, rec, &l)) return st;
+    *at = l.option + (l.hasOption ? 1 : 0);
+    return MDB_OK;
+}
+
 int MDB_link_find_compact(MDB_map_type* map, const MDB_link_req_type* req) { return linkFind(map, req, true); }
 int MDB_link_find_full(MDB_map_type* map, const MDB_link_req_type* req) { return linkFind(map, req, false); }
 

@@ -40,6 +40,10 @@ constexpr int MDB_LINK_KIND_NONE = 2;      // without a target
 int MDB_read_node_pos(MDB_map_type* map, const MDB_route_rec_type* rec, MDB_node_type* node, unsigned precision,
                       MDB_position_type* snapped);
 
+// Where a routing record's first node lies in NOD: after its header, its tables, its tail and
+// its option byte. 1 when those parts run past the record.
+int MDB_route_rec_nodes_start(MDB_map_type* map, const MDB_route_rec_type* rec, std::uint64_t* at);
+
 // Decodes a node's link list into link records. ctx (optional) selects alternative road
 // classes. 1 bad data or no node section, 2 too many forward roads at a compact node, 3 the
 // record array is full.

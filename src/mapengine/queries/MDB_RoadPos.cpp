@@ -64,26 +64,6 @@ struct RoadPosQueryState_t {
     std::uint8_t level;
 };
 
-// The bytes of a routing record before its first node: header, tables, tail, option byte.
-int roadPosRecordEnd(MDB_map_type* map, const MDB_route_rec_type& rec, std::uint64_t* end)
-{
-    const MDB_nod_info_type& nod = map->nod;
-    const std::uint64_t start = std::uint64_t{nod.node_offset} + rec.start;
-    std::uint64_t at = start + 19 + ((rec.flags & 0x800) ? 1 : 0);
-    at += (std::uint64_t{rec.roads} * rec.road_bits + 7) / 8;
-    at += 3u * rec.far_count;
-    at += std::uint64_t{rec.class_runs} * nod.class_run_size;
-    at += 2u * rec.access_count;
-    const unsigned width = rec.flags & 3;
-    std::uint8_t b[4] = {};
-    if (width && MDB_nod_read(map, at, b, width) != MDB_OK) return MDB_BAD_DATA;
-    std::uint32_t tail = 0;
-    for (unsigned i = 0; i < width; ++i) tail |= std::uint32_t{b[i]} << (8 * i);
-    at += width + tail + ((rec.flags & 0x1000) ? 1 : 0);
-    *end = at;
-    return MDB_OK;
-}
-
 // The bytes of a node's restriction records at pos (0 when their length is unknown).
 std::uint64_t roadPosRestrBytes(MDB_map_type* map, std::uint64_t pos)
 {
@@ -215,7 +195,7 @@ int roadPosIndex(MDB_line_work_type* work, const MDB_rte_map_type* slot)
         MDB_route_rec_type rec;
         if (MDB_road_record(map, r, &rec) != MDB_OK) break;
         std::uint64_t at = 0;
-        if (roadPosRecordEnd(map, rec, &at) != MDB_OK) continue;
+        if (MDB_route_rec_nodes_start(map, &rec, &at) != MDB_OK) continue;
         for (;;) {
             const std::uint64_t rel = at - nod.node_offset;
             const std::uint64_t id = (rel + (std::uint64_t{1} << shift) - 1) >> shift;
