@@ -14,6 +14,7 @@
 #include "app/track/APP_VerticalProfileDialog.h"
 #include "app/link/APP_PvtServer.h"
 #include "app/nav/APP_MmpServer.h"
+#include "app/nav/APP_NavPreferences.h"
 #include "app/link/dlg/APP_GpsSelectDialog.h"
 #include "app/guide/APP_GuidePages.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
@@ -355,8 +356,11 @@ bool Application_t::Start()
     impl_->document = std::make_unique<Document_t>(folder, udb::Name_t(wpt.name.Get()), wpt.NameLength());
     // The vessel updater turns the position service's fixes into the map's markers and the track log.
     impl_->vessels = std::make_unique<VesselUpdater_t>();
+    // The colour scheme starts from the stored last position: a start at night is drawn in the
+    // night colours at once, not only after the first minute's evaluation.
     impl_->colours = std::make_unique<ColorSchemeMonitor_t>([&settings] { return settings.colorScheme.Get(); },
-                                                            glo::Optional_t<geo::Position_t>(), &PvtServer_t::Instance());
+                                                            NavPreferences_t::Instance().GetLastPosition(),
+                                                            &PvtServer_t::Instance());
     impl_->frame = std::make_unique<MainFrame_t>(*impl_->document, settings, *impl_->colours);
     MainFrame_t& frame = *impl_->frame;
     impl_->Step("document-and-frame");
@@ -490,6 +494,8 @@ void Application_t::AfterFirstMap()
             const MapView_t& view = *impl_->frame->GetMapView();
             std::printf("scale %s\n", view.ZoomLevelName(view.GetZoomLevel()).c_str());
         }
+        if (impl_->colours)
+            std::printf("colours %s\n", impl_->colours->GetCurrentScheme() == Scheme_t::Night ? "night" : "day");
         std::fflush(stdout);
         if (qEnvironmentVariable("TARVIK_REPORT_START") == "exit")
             QTimer::singleShot(0, [this] {

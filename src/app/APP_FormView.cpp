@@ -263,6 +263,23 @@ void UserDataPage_t::OnDestroy()
     ListPage_t::OnDestroy();
 }
 
+void UserDataPage_t::KeepInSelection(bool waypoints, bool routes, bool tracks)
+{
+    Selection_t& selection = Selection_t::Instance();
+    const bool wasChanged = selection.IsChanged();
+    selection.SetChanged(false);
+    for (const udb::WaypointId_t& key : udb::WaypointIdSet_t(selection.GetWaypoints()))
+        if (!waypoints || key.type != udb::WaypointId_t::kUser) selection.EraseWaypoint(key);
+    if (!routes)
+        for (const udb::RouteId_t& key : udb::RouteIdSet_t(selection.GetRoutes())) selection.EraseRoute(key);
+    if (!tracks)
+        for (const udb::TrackId_t& key : udb::TrackIdSet_t(selection.GetTracks())) selection.EraseTrack(key);
+    for (const udb::Map_t& map : std::set<udb::Map_t>(selection.GetMaps())) selection.EraseMap(map);
+    const bool changed = selection.IsChanged();
+    selection.SetChanged(wasChanged || changed);
+    if (changed && selectionChanged) selectionChanged();
+}
+
 void UserDataPage_t::StopObserving()
 {
     // The document may have gone (and its database with it) before the page.
@@ -591,43 +608,9 @@ void TracksPage_t::SelectItem(std::size_t item, bool selected)
     else Selection_t::Instance().EraseTrack(keys_[item]);
 }
 
-namespace {
-
-// Hands a press of a mouse button in a list to the page before the list sees it.
-class ListPressWatcher_t : public QObject {
-public:
-    explicit ListPressWatcher_t(std::function<void()> pressed) : pressed_(std::move(pressed)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress) pressed_();
-        return false;
-    }
-
-private:
-    std::function<void()> pressed_;
-};
-
-} // namespace
-
-void TracksPage_t::LimitSelectionToTracks()
-{
-    Selection_t& selection = Selection_t::Instance();
-    if (selection.GetWaypoints().empty() && selection.GetRoutes().empty() && selection.GetMaps().empty()) return;
-    for (const udb::WaypointId_t& key : udb::WaypointIdSet_t(selection.GetWaypoints())) selection.EraseWaypoint(key);
-    for (const udb::RouteId_t& key : udb::RouteIdSet_t(selection.GetRoutes())) selection.EraseRoute(key);
-    for (const udb::Map_t& map : std::set<udb::Map_t>(selection.GetMaps())) selection.EraseMap(map);
-    if (selectionChanged) selectionChanged();
-}
-
 bool TracksPage_t::OnInitDialog()
 {
     const bool result = UserDataPage_t::OnInitDialog();
-    if (list_.HasWindow() && list_.View() != nullptr) {
-        clickWatcher_ = std::make_unique<ListPressWatcher_t>([this] { LimitSelectionToTracks(); });
-        list_.View()->viewport()->installEventFilter(clickWatcher_.get());
-    }
     AddAnchor(kRecord, afx::kAnchorFar, afx::kAnchorFar);
     for (const std::int32_t id : {kLogDialog, kSaveLog, kLogFilter}) AddAnchor(id, afx::kAnchorFar, afx::kAnchorFar);
     UpdateTrackLogButtons();

@@ -208,6 +208,13 @@ protected:
     // The item of a row (its row data) in the program's selection.
     virtual bool IsItemSelected(std::size_t item) const = 0;
     virtual void SelectItem(std::size_t item, bool selected) = 0;
+    // A press in the list first keeps only the page's own kind in the program's selection, so
+    // that its commands act on what the page shows: the items of the other kinds selected
+    // elsewhere are dropped (KeepInSelection), and the views told.
+    virtual void KeepOnlyOwnKind() = 0;
+    // Erases from the selection the kinds not kept, the maps, and the waypoints that are not the
+    // user's; selectionChanged when that changed it.
+    void KeepInSelection(bool waypoints, bool routes, bool tracks);
 
 private:
     void TakeRowSelection();
@@ -242,6 +249,7 @@ protected:
     void AddRows() override;
     bool IsItemSelected(std::size_t item) const override;
     void SelectItem(std::size_t item, bool selected) override;
+    void KeepOnlyOwnKind() override { KeepInSelection(true, false, false); }
     // The waypoint dialog of the selected rows.
     void OnProperties() override;
     // For one selected waypoint: go to it (when the product routes), find near it (when the base
@@ -279,6 +287,7 @@ protected:
     void AddRows() override;
     bool IsItemSelected(std::size_t item) const override;
     void SelectItem(std::size_t item, bool selected) override;
+    void KeepOnlyOwnKind() override { KeepInSelection(false, true, false); }
     // Double click, Enter: the route dialog of the only selected route.
     void OnProperties() override;
     // For one selected route: navigate it (when the main map's product routes), copy, reverse and
@@ -315,16 +324,13 @@ protected:
     void OnProperties() override;
     bool IsItemSelected(std::size_t item) const override;
     void SelectItem(std::size_t item, bool selected) override;
+    void KeepOnlyOwnKind() override { KeepInSelection(false, false, true); }
 
 private:
     void ShowSortIndicator();
-    // A click in the list keeps only tracks in the program's selection (waypoints, routes and
-    // maps selected elsewhere are dropped).
-    void LimitSelectionToTracks();
     std::vector<udb::TrackId_t> keys_;
     int sortColumn_ = 0;
     bool ascending_ = true;
-    std::unique_ptr<QObject> clickWatcher_;
 };
 
 // Shows the menu of a list page's right click (the favourites page's own menu).

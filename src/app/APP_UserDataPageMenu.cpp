@@ -45,14 +45,19 @@ pal::MenuItem_t Separator()
     return item;
 }
 
-// The right click on a list (its viewport gets the event).
+// The right click on a list (its viewport gets the event) and, when pressed is given, every press
+// of a mouse button, handed on before the list sees it.
 class ListMenuWatcher_t : public QObject {
 public:
-    explicit ListMenuWatcher_t(std::function<void(QPoint)> show) : show_(std::move(show)) {}
+    explicit ListMenuWatcher_t(std::function<void(QPoint)> show, std::function<void()> pressed = {})
+        : show_(std::move(show)), pressed_(std::move(pressed))
+    {
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
+        if (event->type() == QEvent::MouseButtonPress && pressed_) pressed_();
         if (event->type() != QEvent::ContextMenu) return false;
         show_(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
@@ -60,6 +65,7 @@ protected:
 
 private:
     std::function<void(QPoint)> show_;
+    std::function<void()> pressed_;
 };
 
 udb::Name_t PageNamePrefix() { return udb::Name_t(udb::WaypointPreferences().name.Get()); }
@@ -111,7 +117,8 @@ void UserDataPage_t::Paste()
 void UserDataPage_t::WatchContextMenu()
 {
     if (!list_.HasWindow()) return;
-    menuWatcher_ = std::make_unique<ListMenuWatcher_t>([this](QPoint at) { ShowContextMenu({at.x(), at.y()}); });
+    menuWatcher_ = std::make_unique<ListMenuWatcher_t>([this](QPoint at) { ShowContextMenu({at.x(), at.y()}); },
+                                                       [this] { KeepOnlyOwnKind(); });
     list_.View()->viewport()->installEventFilter(menuWatcher_.get());
 }
 

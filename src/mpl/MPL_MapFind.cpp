@@ -271,7 +271,9 @@ MDB_ulnk_hdr_type Map_t::GetRoad(std::int32_t roadId)
     AssertOpen(__LINE__);
     glo::Assert(roadId != -1, __FILE__, __LINE__);
     const MDB_net_section_type& roads = record_.net.roads.length ? record_.net.roads : record_.net.bit_roads;
-    glo::Assert((std::uint64_t(std::uint32_t(roadId)) << record_.net.shift_value) < roads.length, __FILE__, __LINE__);
+    // A road id is its record's offset in the section in units of the section's own shift (the
+    // NET header's other shift belongs to the roads' address data).
+    glo::Assert((std::uint64_t(std::uint32_t(roadId)) << (roads.shift & 31)) < roads.length, __FILE__, __LINE__);
     MDB_ulnk_hdr_type road;
     Check(MDB_road_get(&record_, roadId, &road), __LINE__, MdbCheck_t::kStrict);
     return road;

@@ -920,6 +920,52 @@ TEST_F(AppFormView, TheTracksPageOpensTheTrackDialogAndHoldsTheTrackLogButtons)
     app::Selection_t::Instance().Clear();
 }
 
+// A press in a user-data list keeps only the page's own kind in the program's selection, so that
+// the page's menu and commands act on what it shows: with a route and a track selected elsewhere
+// a click on a waypoint row left "Delete 3 Items" in the waypoints page's menu, the route and the
+// track among them. The waypoints page also drops the waypoints that are not the user's.
+TEST_F(AppFormView, APressInAUserDataListKeepsOnlyItsOwnKindSelected)
+{
+    udb::Database_t& db = document->GetDatabase();
+    udb::Route_t route;
+    route.AppendWaypoint(udb::WaypointId_t("HOME"), udb::Path_t());
+    route.AppendWaypoint(udb::WaypointId_t("HUT"), udb::Path_t());
+    udb::RouteId_t hike{udb::Name_t("Hike")};
+    db.InsertRoute(hike, route);
+    db.EndTransaction();
+    const udb::WaypointId_t airport(udb::Name_t("LSZR"), udb::WaypointId_t::kAirport);
+    struct Row_t {
+        const char* label;
+        std::int32_t page;
+        std::size_t waypoints, routes, tracks;  // selected after the click on the first row
+    };
+    const Row_t rows[] = {{"waypoints", 0, 1, 0, 0}, {"routes", 1, 0, 1, 0}, {"tracks", 2, 0, 0, 1}};
+    app::Selection_t& selection = app::Selection_t::Instance();
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(row.label);
+        app::FormView_t& form = Show(static_cast<std::uint32_t>(row.page));
+        int told = 0;
+        form.selectionChanged = [&] { ++told; };
+        QTreeView* list = ListOf(row.page);
+        ASSERT_TRUE(list);
+        ASSERT_GT(apptest::RowCount(list), 0);
+        selection.Clear();
+        selection.AddWaypoint(udb::WaypointId_t("HUT"));
+        selection.AddWaypoint(airport);
+        selection.AddRoute(hike);
+        selection.AddTrack(udb::TrackId_t("Walk"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        EXPECT_EQ(row.waypoints, selection.WaypointCount());
+        EXPECT_FALSE(selection.ContainsWaypoint(airport));
+        EXPECT_EQ(row.routes, selection.GetRoutes().size());
+        EXPECT_EQ(row.tracks, selection.GetTracks().size());
+        EXPECT_EQ(row.waypoints + row.routes + row.tracks, selection.Total());
+        EXPECT_GT(told, 0) << "the views are told";
+        form.selectionChanged = nullptr;
+    }
+    selection.Clear();
+}
+
 TEST_F(AppFormView, AColumnClickSortsTheTracksByTheirTotalsAndAClickKeepsOnlyTracksSelected)
 {
     udb::Database_t& db = document->GetDatabase();

@@ -19,6 +19,7 @@
 #include "app/link/APP_FrameServer.h"
 #include "app/link/APP_PvtServer.h"
 #include "app/link/APP_Simulator.h"
+#include "app/nav/APP_NavPreferences.h"
 #include "app/nav/APP_Navigator.h"
 #include "pal/PAL_Registry.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
@@ -81,6 +82,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <cmath>
+#include <ctime>
 #include <cstring>
 #include <limits>
 #include <tuple>
@@ -1128,6 +1130,38 @@ TEST_F(AppProgram, RegisteredProductsWhoseFilesAreGoneOrWhoseCodeIsTakenAreLeftO
     EXPECT_NE(std::string::npos, named) << noneErr;
     EXPECT_LT(named, noneErr.find(app::Text(8923, {"Tarvik"}))) << noneErr;
     EXPECT_EQ(std::string::npos, noneErr.find(app::Text(8925, {"Tarvik"}))) << noneErr;
+}
+
+// The colour scheme at start follows the sun at the stored last position (the computer's clock
+// decides until a fix comes): a start where the sun is down draws the night colours at once.
+// The places lie on the equator at local midnight and noon of the computer's clock.
+TEST_F(AppProgram, TheColourSchemeStartsFromTheStoredLastPosition)
+{
+    app::Registry_t& settings = app::Registry_t::Instance();
+    app::NavPreferences_t& nav = app::NavPreferences_t::Instance();
+    const app::Scheme_t scheme = settings.colorScheme.Get();
+    const glo::Optional_t<geo::Position_t> last = nav.GetLastPosition();
+    settings.colorScheme.Set(app::Scheme_t::Automatic);
+    const double hours = std::fmod(double(std::time(nullptr)) / 3600.0, 24.0);
+    struct Row_t {
+        const char* label;
+        double localHours;
+        const char* colours;
+    };
+    for (const Row_t& row : {Row_t{"midnight", 0, "night"}, Row_t{"noon", 12, "day"}}) {
+        SCOPED_TRACE(row.label);
+        geo::Position_t at;
+        at.SetLatitudeDegrees(0);
+        at.SetLongitudeDegrees(geo::NormalizeBearing((row.localHours - hours) * 15.0 + 180.0) - 180.0);
+        nav.SetLastPosition(at);
+        auto p = Start({}, "exit");
+        ASSERT_TRUE(p->waitForFinished(60000));
+        const QString out = p->readAllStandardOutput();
+        EXPECT_TRUE(out.contains(QString("colours ") + row.colours + "\n")) << out.toStdString();
+    }
+    settings.colorScheme.Set(scheme);
+    if (last.IsSet()) nav.SetLastPosition(last.Get());
+    else nav.ForgetLastPosition();
 }
 
 TEST_F(AppProgram, ASecondStartHandsOverToTheFirstAndEnds)

@@ -3,6 +3,7 @@
 // and read through the process-wide catalogue: every map opened, a rectangle queried, a street found
 // by its name, the map at a position of Vaduz, and a cancelled worker leaving nothing open.
 
+#include "glo/GLO_Exception.h"
 #include "mapengine/queries/MDB_LabelRead.h"
 #include "mpl/MPL_Utilities.h"
 
@@ -107,7 +108,7 @@ TEST_F(MplRealProduct, OpensQueriesAndFindsAStreet)
 {
     std::set<std::uint32_t> ids;
     bool landstrasse = false;
-    std::size_t lines = 0;
+    std::size_t lines = 0, roadLines = 0, unread = 0;
     for (const std::string& image : images) {
         const mpl::ImageLocation_t location = mpl::FindMapImage(productCode, image, "");
         mpl::Map_t map;
@@ -124,7 +125,17 @@ TEST_F(MplRealProduct, OpensQueriesAndFindsAStreet)
         criteria.box = geo::Box_t(lat + half, lat - half, lon + half, lon - half);
         for (const mpl::Line_t& line : map.SearchLines(criteria)) {
             ++lines;
-            // A road's line names its road record, which carries the names.
+            // A road's line names its road record, which carries the names; the record reads by
+            // that id also where the roads carry house numbers (whose address data have a shift
+            // of their own in the NET header).
+            if (line.line.net_road >= 0) {
+                ++roadLines;
+                try {
+                    if (map.GetRoad(line.line.net_road).road != line.line.net_road) ++unread;
+                } catch (const glo::Exception_t&) {
+                    ++unread;
+                }
+            }
             MDB_line_type copy = line.line;
             char text[256];
             if (MDB_read_label(map.Record(), &copy, MDB_LBL_KIND_LINE, text, sizeof text, MDB_LBLF_UI_TEXT) != MDB_OK) continue;
@@ -137,6 +148,8 @@ TEST_F(MplRealProduct, OpensQueriesAndFindsAStreet)
     }
     EXPECT_EQ(ids.size(), 4u);
     EXPECT_GT(lines, 100u);
+    EXPECT_GT(roadLines, 100u);
+    EXPECT_EQ(unread, 0u) << "road records unread, of " << roadLines << " road lines";
     EXPECT_TRUE(landstrasse) << "the main road through the country";
 
     // Vaduz (47.141 N, 9.521 E): the map of its image whose bounds hold it.

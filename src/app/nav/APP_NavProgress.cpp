@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <tuple>
 
 namespace app {
 
@@ -20,6 +21,8 @@ constexpr double kProgressNearStartMetres = 75.0;     // before a leg's first po
 constexpr int kProgressSegmentSearch = 50;            // later segments tried for a fix
 constexpr double kProgressMile = 1609.344;            // a maneuver across a kind 11 point is silent further out
 constexpr std::uint8_t kProgressKindFinal = 22, kProgressKindTarget = 23, kProgressKindCompass = 17, kProgressKindQuiet = 11;
+// A roundabout's entry, and the kinds of its exits.
+constexpr std::uint8_t kProgressKindRoundabout = 14, kProgressKindFirstExit = 15, kProgressKindLastExit = 19;
 
 bool IsSilentKind(std::uint8_t kind)
 {
@@ -99,6 +102,19 @@ bool Navigator_t::IsAnnounced(std::size_t point) const
 {
     const auto maneuver = ManeuverOf(point);
     return maneuver.IsSet() && !IsSilentKind(maneuver.Get().GetKind());
+}
+
+std::pair<std::string, mpl::Maneuver_t> Navigator_t::ShownManeuver(std::size_t point) const
+{
+    const mpl::Maneuver_t maneuver = ManeuverOf(point).Get();
+    const std::string& text = WaypointOf(point).roadName;
+    if (!text.empty() || maneuver.GetKind() != kProgressKindRoundabout) return {text, maneuver};
+    const auto exit = NextManeuverPoint(point);
+    const auto exitManeuver = exit.IsSet() ? ManeuverOf(exit.Get()) : glo::Optional_t<mpl::Maneuver_t>();
+    if (!exitManeuver.IsSet() || exitManeuver.Get().GetKind() < kProgressKindFirstExit ||
+        exitManeuver.Get().GetKind() > kProgressKindLastExit)
+        return {text, maneuver};
+    return {WaypointOf(exit.Get()).roadName, exitManeuver.Get()};
 }
 
 glo::Optional_t<std::size_t> Navigator_t::NextManeuverPoint(std::size_t node) const
@@ -369,10 +385,11 @@ bool Navigator_t::AnnounceManeuver(const Cursor_t& cursor, bool requested, bool 
     line << "Announcing maneuver " << int(kind) << " in " << d << "m\n";
     Log(line.str());
     std::string message;
+    mpl::Maneuver_t shown = maneuver;
     if (kind == kProgressKindFinal) SayFinal(spoken);
     else if (kind == kProgressKindTarget) message = SayTarget(spoken, lastBearing);
-    else message = SayManeuver(spoken, maneuver);
-    if (!then && !message.empty()) Message(message, maneuver);
+    else std::tie(message, shown) = SayManeuver(spoken, maneuver);
+    if (!then && !message.empty()) Message(message, shown);
     if (!spoken.silenced && kind != kProgressKindTarget) ChainFollowing(spoken);
     return true;
 }
@@ -417,8 +434,9 @@ std::string Navigator_t::SayTarget(const Spoken_t& s, const glo::Optional_t<doub
     return message;
 }
 
-// Any other manoeuvre, kind 17 with the compass point of the road after it; its route text.
-std::string Navigator_t::SayManeuver(const Spoken_t& s, const mpl::Maneuver_t& maneuver)
+// Any other manoeuvre, kind 17 with the compass point of the road after it; the text and picture
+// it shows.
+std::pair<std::string, mpl::Maneuver_t> Navigator_t::SayManeuver(const Spoken_t& s, const mpl::Maneuver_t& maneuver)
 {
     std::int32_t direction = vpm::kNoDirection;
     if (maneuver.GetKind() == kProgressKindCompass) {
@@ -426,7 +444,7 @@ std::string Navigator_t::SayManeuver(const Spoken_t& s, const mpl::Maneuver_t& m
         if (route_.SkipShortSegments(first)) direction = CompassPoint(geo::Vector_t(Segment(first)).GetBearing());
     }
     if (!s.silenced) voice_->Say(maneuver.GetByte(), announcement_, s.distance, direction, s.then);
-    return WaypointOf(s.point).roadName;
+    return ShownManeuver(s.point);
 }
 
 // The manoeuvre after this one follows closer than its own announcement distance: spoken now
@@ -473,7 +491,8 @@ void Navigator_t::AnnounceGuidanceStart()
         return;
     }
     const mpl::Maneuver_t maneuver = ManeuverOf(n).Get();
-    Message(WaypointOf(n).roadName, maneuver);
+    const auto [text, shown] = ShownManeuver(n);
+    Message(text, shown);
     const std::uint8_t kind = maneuver.GetKind();
     const std::int32_t side = TurnSide(bearing, n);
     if (kind == kProgressKindFinal) {

@@ -26,6 +26,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vpm {
@@ -235,6 +236,9 @@ private:
     glo::Optional_t<mpl::Maneuver_t> ManeuverOf(std::size_t point) const;
     bool IsAnnounced(std::size_t point) const;
     glo::Optional_t<std::size_t> NextManeuverPoint(std::size_t node) const;
+    // The text and picture the display shows for a manoeuvre point: its own, or, for a
+    // roundabout's entry (which has no text of its own), its exit's, which says where to leave.
+    std::pair<std::string, mpl::Maneuver_t> ShownManeuver(std::size_t point) const;
     std::size_t Destination() const { return route_.points.empty() ? 0 : route_.points.size() - 1; }
     double DistanceFrom(std::size_t point) const;
     double TimeFrom(std::size_t point) const;
@@ -262,7 +266,7 @@ private:
     void SayFinal(const Spoken_t& s);
     void SayTowardsSide(std::int32_t side, double distance, bool then);
     std::string SayTarget(const Spoken_t& s, const glo::Optional_t<double>& lastBearing);
-    std::string SayManeuver(const Spoken_t& s, const mpl::Maneuver_t& maneuver);
+    std::pair<std::string, mpl::Maneuver_t> SayManeuver(const Spoken_t& s, const mpl::Maneuver_t& maneuver);
     void ChainFollowing(const Spoken_t& s);
     void AnnounceTarget(std::size_t target, std::int32_t side);
     void AnnounceGuidanceStart();

@@ -38,24 +38,6 @@ pal::DialogTemplate_t Template(std::uint32_t id)
     return afx::LoadDialogTemplate(id);
 }
 
-// The step text of a phase (send, receive); 0 for none.
-std::uint32_t StepText(ioa::Phase_t phase, int direction)
-{
-    const bool send = direction == 0;
-    switch (phase) {
-    case ioa::Phase_t::kStart: return 5714;
-    case ioa::Phase_t::kImageBuild: return 5717;
-    case ioa::Phase_t::kIndexBuild: return 5716;
-    case ioa::Phase_t::kWaitingForUnit: return 5715;
-    case ioa::Phase_t::kCategories: return send ? 5778 : 5779;
-    case ioa::Phase_t::kProximityWaypoints: return send ? 5726 : 5727;
-    case ioa::Phase_t::kWaypoints: return send ? 5724 : 5725;
-    case ioa::Phase_t::kRoutes: return send ? 5720 : 5721;
-    case ioa::Phase_t::kTracks: return send ? 5722 : 5723;
-    case ioa::Phase_t::kMapStep: return send ? 5718 : 5719;
-    default: return 0;
-    }
-}
 
 std::string RemainingText(std::uint32_t ms)
 {
@@ -78,7 +60,7 @@ struct DisplayWork_t {
 
 void ShowStep(xfr::ProxyProgressDlg_t& dialog, const ioa::Progress_t& progress, int direction)
 {
-    if (const std::uint32_t text = StepText(progress.GetPhase(), direction)) dialog.SetItemText(xfr::kProgressText1, app::Text(text));
+    if (const std::uint32_t text = GpsStepText(progress.GetPhase(), direction)) dialog.SetItemText(xfr::kProgressText1, app::Text(text));
 }
 
 void ShowPercent(xfr::ProxyProgressDlg_t& dialog, const ioa::Progress_t& progress)
@@ -133,6 +115,24 @@ std::uint32_t GpsThreadProc(dio::ThreadParams_t* params)
 }
 
 } // namespace
+
+std::uint32_t GpsStepText(ioa::Phase_t phase, int direction)
+{
+    const bool send = direction == 0;
+    switch (phase) {
+    case ioa::Phase_t::kStart: return 5714;
+    case ioa::Phase_t::kImageBuild: return 5717;
+    case ioa::Phase_t::kIndexBuild: return 5716;
+    case ioa::Phase_t::kWaitingForUnit: return 5715;
+    case ioa::Phase_t::kCategories: return send ? 5778 : 5779;
+    case ioa::Phase_t::kProximityWaypoints: return send ? 5726 : 5727;
+    case ioa::Phase_t::kWaypoints: return send ? 5724 : 5725;
+    case ioa::Phase_t::kRoutes: return send ? 5720 : 5721;
+    case ioa::Phase_t::kTracks: return send ? 5722 : 5723;
+    case ioa::Phase_t::kMapStep: return send ? 5718 : 5719;
+    default: return 0;
+    }
+}
 
 OperationSet_t GpsOperations(const ioa::Protocols_t& protocols, const ioa::ProductData_t& product)
 {

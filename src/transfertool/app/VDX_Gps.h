@@ -28,6 +28,10 @@ namespace vdx {
 // The operations a unit offers (ioa::Exception_t for a protocol list too short for a check).
 OperationSet_t GpsOperations(const ioa::Protocols_t& protocols, const ioa::ProductData_t& product);
 
+// The text id of the transfer dialog's step line in a phase, sending (direction 0) or
+// receiving; 0 for a phase without one.
+std::uint32_t GpsStepText(ioa::Phase_t phase, int direction);
+
 // One transfer's parameters and outcome, shared by the dialog and its worker.
 struct GpsWork_t {
     GpsXferParams_t params;

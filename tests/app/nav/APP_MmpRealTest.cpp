@@ -8,6 +8,7 @@
 
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
+#include "MapgenSearch.h"
 #include "NavDriveTrace.h"
 #include "NavGuidedDrive.h"
 #include "NavRouteDrives.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -37,7 +39,8 @@ protected:
         mapgen::Options_t options;
         options.folder = scratch_->Path() + "/liechtenstein";
         options.columns = options.rows = 2;
-        const mapgen::Summary_t made = mapgen::MakeProduct(extract, options);
+        // With its house numbers and search index, as velmor-mapgen makes it.
+        const mapgen::Summary_t made = mapgen::MakeIndexedProduct(pbf, options);
         ::setenv("VELMOR_REGISTRY_DIR", made.registry.c_str(), 1);
         code_ = options.productCode;
         maps_ = new mpl::RouteMaps_t;
@@ -99,6 +102,34 @@ TEST_F(AppMmpReal, DrivesAlongEngineRoutesStayOnTheRoadDriven)
                     100.0 * total.matched / total.fixes, 100.0 * total.Share());
         EXPECT_GE(total.Share(), floors.at(noise.name)) << noise.name;
     }
+}
+
+// A matched road is named after its road record: "Heading South on Landstrasse", never
+// "Heading South on" with the name left out (the product's roads carry house numbers, as
+// velmor-mapgen makes them). The few roads without a name say only the heading.
+TEST_F(AppMmpReal, AMatchedRoadIsNamedInItsDescription)
+{
+    std::size_t matched = 0, named = 0;
+    std::set<std::string> names;
+    std::string unnamedOn;
+    for (const std::vector<geo::Position_t>& line : *routes_) {
+        app::MmpMapMatcher_t matcher;
+        matcher.GetMapCache().SetBaseMap([this]() -> const mpl::Map_t* { return &base; });
+        navtest::Drive(line, navtest::Sample(line, 14.0), navtest::Noises().front(), 1,
+                       [&](const ioa::PvtData_t& fix, double heading) -> std::optional<geo::Position_t> {
+                           const app::MmpData_t data = matcher.Match(fix, heading);
+                           if (data.IsUnmatched()) return std::nullopt;
+                           ++matched;
+                           const std::string text = data.Describe();
+                           if (text.size() >= 3 && text.compare(text.size() - 3, 3, " on") == 0) unnamedOn = text;
+                           if (!data.GetRoadName().empty()) ++named, names.insert(data.GetRoadName());
+                           return data.position;
+                       });
+    }
+    ASSERT_GT(matched, 0u);
+    EXPECT_EQ("", unnamedOn);
+    EXPECT_GE(double(named) / double(matched), 0.8) << named << " of " << matched << " matched fixes named";
+    EXPECT_EQ(1u, names.count("Landstrasse")) << "the main road through the country";
 }
 
 // Guidance on the product: Go To the end of each route, half of it driven, off the road until

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -82,10 +83,15 @@ private:
 class Listener_t : public app::NavListener_t {
 public:
     void OnProgress() override { ++progress; }
-    void OnMessage(const std::string& text, const glo::Optional_t<mpl::Maneuver_t>&) override { messages.push_back(text); }
+    void OnMessage(const std::string& text, const glo::Optional_t<mpl::Maneuver_t>& maneuver) override
+    {
+        messages.push_back(text);
+        kinds.push_back(maneuver.IsSet() ? maneuver.Get().GetKind() : -1);
+    }
     void OnState(std::int32_t state) override { states.push_back(state); }
     int progress = 0;
     std::vector<std::string> messages;
+    std::vector<int> kinds;  // of the messages' manoeuvres, -1 for none
     std::vector<int> states;
 };
 
@@ -184,7 +190,15 @@ protected:
             const bool eastFirst = b.GetLongitude() > a.GetLongitude();
             const bool southThen = b.GetLatitude() < a.GetLatitude();
             const std::uint8_t turn = eastFirst == southThen ? 2 : 6;  // right : left
-            out.points.push_back(Node(database, corner, turn, "Turn onto Second Road", {corner, b}));
+            if (roundabout) {
+                // The corner is a roundabout: its entry (kind 14, no text of its own) and, a
+                // fortieth of the second road on, its first exit (kind 15) with the text.
+                const geo::Position_t exit(corner.GetLatitude() + (b.GetLatitude() - corner.GetLatitude()) / 40, b.GetLongitude());
+                out.points.push_back(Node(database, corner, 14, "", {corner, exit}));
+                out.points.push_back(Node(database, exit, 15, kRoundaboutExit, {exit, b}));
+            } else {
+                out.points.push_back(Node(database, corner, turn, "Turn onto Second Road", {corner, b}));
+            }
             out.points.push_back(Node(database, b, 23, "Arrive", {b}));
         }
         // The leg times sit on the record of the point whose leg it is.
@@ -281,6 +295,8 @@ protected:
     bool answer = true;
     bool straight = false;
     bool quietMidpoint = false;
+    bool roundabout = false;
+    static constexpr const char* kRoundaboutExit = "At the roundabout take the first exit onto Second Road";
     double roadSpeed = 15.0;  // m/s: 33.5 mph
     std::function<void()> failure;
     app::NavProduct_t product = app::NavProduct_t::kCanRoute;
@@ -551,6 +567,28 @@ TEST_F(AppNavigator, AClosePairOfManoeuvresIsSpokenAsOne)
     EXPECT_TRUE(chained[0].then);
     EXPECT_EQ(0, chained[0].distance);
     EXPECT_EQ(turns[0].announcement, chained[0].announcement);
+}
+
+// A roundabout's entry has no text of its own (its exit says which exit to take): the display
+// shows the exit's text and picture from the start of guidance and when the entry is announced,
+// never an empty line.
+TEST_F(AppNavigator, ARoundaboutShowsItsExitFromTheStartOfGuidance)
+{
+    roundabout = true;
+    StartGuidanceTo(1000, -800);
+    ASSERT_FALSE(listener.messages.empty());
+    EXPECT_EQ(kRoundaboutExit, listener.messages.back()) << "at the start";
+    EXPECT_EQ(15, listener.kinds.back());
+    listener.messages.clear();
+    listener.kinds.clear();
+    said.clear();
+    Drive(0, 0, 1000, 0);
+    // The entry is spoken as itself at the near distance, the exit chained after it.
+    ASSERT_EQ(1u, Prompts('M', 14).size());
+    ASSERT_FALSE(listener.messages.empty());
+    EXPECT_EQ(kRoundaboutExit, listener.messages.front()) << "at the entry's announcement";
+    EXPECT_EQ(15, listener.kinds.front());
+    EXPECT_EQ(0, std::count(listener.messages.begin(), listener.messages.end(), std::string()));
 }
 
 TEST_F(AppNavigator, PassingAQuietPointDefersTheNextAnnouncementBySixFixes)

@@ -239,6 +239,27 @@ TEST(GpsTarget, OperationsFollowTheProtocolListAndTheModel)
     EXPECT_EQ(vdx::SupportedItems(shortList), vdx::ItemSet_t{});  // for a transfer: routes left out
 }
 
+// Every step the transfer dialog shows has its text in the language file, sending and receiving:
+// the waypoint categories' step had none, and a receive of waypoints from a unit ended in the
+// program's error report ("String 5779 is missing from the language resource file").
+TEST(GpsTransfer, EveryStepOfTheDialogHasItsText)
+{
+    for (int phase = 0; phase <= int(ioa::Phase_t::kDone); ++phase)
+        for (int direction : {0, 1}) {
+            const std::uint32_t id = vdx::GpsStepText(ioa::Phase_t(phase), direction);
+            if (id == 0) continue;
+            SCOPED_TRACE("phase " + std::to_string(phase) + (direction == 0 ? ", sending" : ", receiving"));
+            std::string text;
+            try {
+                text = app::Text(id);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+            EXPECT_FALSE(text.empty()) << "string " << id;
+        }
+    EXPECT_NE(vdx::GpsStepText(ioa::Phase_t::kCategories, 0), vdx::GpsStepText(ioa::Phase_t::kCategories, 1));
+}
+
 TEST(GpsTransfer, ItemsTheUnitCannotTakeAreNamedAndTheRestGoes)
 {
     UsbTransfer_t t(Config("P000 L001 A010 A100 D110"));
