@@ -272,7 +272,9 @@ bool ConvertLegNodes(const std::vector<LegNode_t>& nodes, const geo::Position_t&
         }
         if (i + 1 == n || (q.Kind() == 20 && q.SubCode() == 2)) sequence.push_back(q.position);
         if (sequence.empty()) sequence = {p.position, q.position};
-        c.leg = udb::Path_t(RouteCalcUdbNode(p), std::move(sequence));
+        // Copied at its size: the buffer keeps its room for the next stretch, which a move would
+        // take with it (every stretch would then grow a vector of its own point by point).
+        c.leg = udb::Path_t(RouteCalcUdbNode(p), std::vector<geo::Position_t>(sequence));
         out.points.push_back(MakeGeneratedPoint(q));
         ++converted;
         if (progress) progress(converted, n);
