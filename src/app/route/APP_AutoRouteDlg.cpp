@@ -305,7 +305,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
     }
     const int before = work.endState.exchange(AutoRouteWork_t::kFinished);
     // The engine goes here rather than on the user-interface thread after the dialog: its maps
-    // return to the shelf for the next calculation, its road geometry is freed.
+    // return to the shelf for the next calculation, with the road geometry it read.
     work.engine.reset();
     // Posted: the dialog ends (and waits for this thread) while the thread returns. A dialog
     // that watches, or has the early End still to serve, ends without it.

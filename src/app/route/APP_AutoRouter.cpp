@@ -110,10 +110,15 @@ bool RouterOverlaps(const RouterCatalogueEntry_t& e, std::int64_t north, std::in
 // The maps a calculation opened and what the engine read of them (road indexes, decoded nodes),
 // kept for the next calculation on the same product, as the engine's own context keeps them from
 // leg to leg: one set per product on the shelf, lent to one engine at a time (a second engine
-// while the first still works makes a set of its own).
+// while the first still works makes a set of its own). The road geometry the route points were
+// made of is kept with them (up to kRouterKeptRoads roads: a route calculated again, or one
+// with a stop moved, reads most of its roads again).
+constexpr std::size_t kRouterKeptRoads = 16384;
+
 struct RouterMapSet_t {
     std::map<std::uint32_t, mpl::Map_t> opened;
     mpl::RouteMaps_t maps;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, mpl::RoadGeometry_t> geometry;
 };
 
 class RouterShelf_t {
@@ -168,7 +173,6 @@ public:
 
     ~MplLegEngine_t() override
     {
-        geometry_.clear();
         if (productKey_ != 0) RouterShelf().Return(productKey_, std::move(set_));
     }
     MplLegEngine_t(const MplLegEngine_t&) = delete;
@@ -177,7 +181,9 @@ public:
     std::vector<LegNode_t> Calculate(const LegQuery_t& leg, MDB_rte_cfg_type& cfg, const LegStart_t& legStart,
                                      const std::function<bool(int, int)>& progress) override
     {
-        geometry_.clear();
+        // Past the limit the kept roads go before a leg (the last leg's conversion is done with
+        // them).
+        if (set_->geometry.size() > kRouterKeptRoads) set_->geometry.clear();
         std::uint8_t headingByte = legStart.heading.IsSet() ? legStart.heading.Get() : 0;
         if (legStart.heading.IsSet()) {
             cfg.start_heading = &headingByte;
@@ -212,8 +218,9 @@ public:
     const mpl::RoadGeometry_t& Geometry(std::uint32_t mapId, std::uint32_t roadId) override
     {
         const auto key = std::make_pair(mapId, roadId);
-        auto found = geometry_.find(key);
-        if (found == geometry_.end()) found = geometry_.emplace(key, mpl::LoadRoadGeometry(set_->maps, mapId, roadId)).first;
+        std::map<std::pair<std::uint32_t, std::uint32_t>, mpl::RoadGeometry_t>& kept = set_->geometry;
+        auto found = kept.find(key);
+        if (found == kept.end()) found = kept.emplace(key, mpl::LoadRoadGeometry(set_->maps, mapId, roadId)).first;
         return found->second;
     }
 
@@ -306,7 +313,6 @@ private:
     bool firstLeg_ = true;  // of this calculation
     std::size_t calls_ = 0;
     mpl::RouteStartCandidate_t candidate_;
-    std::map<std::pair<std::uint32_t, std::uint32_t>, mpl::RoadGeometry_t> geometry_;
 };
 
 } // namespace

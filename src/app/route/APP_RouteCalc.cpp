@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 
 namespace app {
 
@@ -218,12 +219,13 @@ udb::Path_t StraightPath(const geo::Position_t& from, const geo::Position_t& to)
 
 GeneratedPoint_t MakeGeneratedPoint(const LegNode_t& node)
 {
-    // Made in place: a route has hundreds of them.
-    GeneratedPoint_t point{udb::MakeWaypointNode(udb::WaypointId_t(RouteCalcUdbNode(node)),
-                                                 udb::Waypoint_t(node.position, node.time, node.text,
-                                                                 glo::Optional_t<std::uint8_t>(node.maneuver),
-                                                                 static_cast<std::int32_t>(node.linkPosition))),
-                           udb::Path_t()};
+    // Made in place, in the node that is stored (a route has hundreds of them).
+    udb::WaypointTable_t table;
+    const auto made = table.emplace(std::piecewise_construct, std::forward_as_tuple(RouteCalcUdbNode(node)),
+                                    std::forward_as_tuple(node.position, node.time, node.text,
+                                                          glo::Optional_t<std::uint8_t>(node.maneuver),
+                                                          static_cast<std::int32_t>(node.linkPosition)));
+    GeneratedPoint_t point{table.extract(made.first), udb::Path_t()};
     point.node.mapped().displayMode = 0;
     return point;
 }

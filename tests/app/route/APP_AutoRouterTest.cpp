@@ -389,6 +389,42 @@ TEST_F(AppAutoRouter, EveryLegIsGivenTheStoredAvoidances)
     EXPECT_EQ(script->avoidances, expected);
 }
 
+// The avoidance keys a calculation reads are kept open between calculations, but not past a
+// change of the store: another program that takes the roads key away and stores a set of its
+// own is heard at the next calculation (a kept key would name the key that is gone).
+TEST_F(AppAutoRouter, AnotherProgramsAvoidancesReachTheNextCalculation)
+{
+    const auto linksSeen = [&] {
+        {
+            const std::lock_guard<std::mutex> hold(script->mutex);
+            script->avoidances.clear();
+        }
+        udb::Route_t route = Straight("AB");
+        Router(route).CalcRoute();
+        const std::lock_guard<std::mutex> hold(script->mutex);
+        return script->avoidances.empty() ? std::size_t(99) : script->avoidances.front()[0];
+    };
+    const auto roadOf = [](std::uint32_t links) {
+        app::RoadAvoidance_t road;
+        road.name = "Road of " + std::to_string(links);
+        for (std::uint32_t k = 0; k < links; ++k) road.links.push_back({1, 2, k, k + 1});
+        return road;
+    };
+    app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(), app::OpenRoadAvoidancesKey(), {}, {roadOf(3)});
+    EXPECT_EQ(linksSeen(), 3u);
+    EXPECT_EQ(linksSeen(), 3u) << "the kept keys, the store unchanged";
+    {
+        // The other program: the same file through a store of its own.
+        const auto other = std::make_shared<pal::Registry_t>(win::CommonSettingsKey().GetHandle().Store().Path());
+        const win::RegKey_t root(win::RegKey_t(other, "HKEY_CURRENT_USER"), "Software\\Velmor\\Common\\RouteAvoidances", kCreate);
+        root.DeleteSubKeyTree("Roads");
+        app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(root), app::OpenRoadAvoidancesKey(root), {}, {roadOf(5)});
+    }
+    EXPECT_EQ(linksSeen(), 5u);
+    app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(), app::OpenRoadAvoidancesKey(), {}, {});
+    EXPECT_EQ(linksSeen(), 0u);
+}
+
 // The busy cursor shows while the calculation runs (its dialog comes only after a delay) and
 // is gone afterwards.
 TEST_F(AppAutoRouter, TheBusyCursorShowsWhileRoutesCalculate)
