@@ -11,7 +11,6 @@
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_WorkerLadder.h"
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -116,6 +115,7 @@ void AutoRouteWork_t::AddLeg(LegQuery_t leg)
 {
     {
         const std::lock_guard<std::mutex> hold(mutex);
+        glo::Assert(!legsOpen || legs.size() < legsExpected, "AutoRouteDlg", __LINE__);
         legs.push_back(std::move(leg));
         if (legsOpen) legsReady.store(legs.size(), std::memory_order_release);
     }
@@ -135,7 +135,8 @@ void AutoRouteWork_t::CloseLegs()
 std::size_t AutoRouteWork_t::LegCount()
 {
     const std::lock_guard<std::mutex> hold(mutex);
-    return legsOpen ? std::max(legsExpected, legs.size()) : legs.size();
+    // While open, the legs added so far are never more than expected.
+    return legsOpen ? legsExpected : legs.size();
 }
 
 bool AutoRouteWork_t::TakeLeg(std::size_t i, LegQuery_t& leg)
@@ -313,7 +314,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
 }
 
 bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay,
-                        const std::function<void()>& addLegs)
+                        const std::function<bool()>& addLegs)
 {
     AutoRouteDlg_t dialog(work, progressDelay);
     dialog.StartWorker();
@@ -324,7 +325,7 @@ bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint3
             AutoRouteWork_t& work;
             ~Closer_t() { work.CloseLegs(); }
         } closer{*work};
-        addLegs();
+        if (!addLegs()) return false;
     }
     return dialog.DoModal() == pal::gui::kIdOk;
 }

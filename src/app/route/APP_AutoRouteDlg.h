@@ -100,9 +100,10 @@ glo::Optional_t<MatchedLink_t> CurrentMatchedLink();
 // Runs the dialog modally over the work; true when the worker finished every leg. addLegs,
 // when given, adds the open work's legs (and first puts in place what the worker reads with
 // them) and is run once the worker has started, before the dialog's window is made; the legs
-// are closed after it however it ends.
+// are closed after it however it ends. When it answers false there is nothing to calculate:
+// the dialog does not run (false; the worker ends without a leg).
 bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay,
-                        const std::function<void()>& addLegs = {});
+                        const std::function<bool()>& addLegs = {});
 
 } // namespace app
 

@@ -511,12 +511,7 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
     if (!RoadLegsWanted()) return StraightLegs(first, last);
     const via_iterator end = last == route.via_end() ? last : RouterNext(last);
     const mpl::Map_t& defaultMap = request_.defaultMap;
-    // The via points up to the first leg that can go along roads (with none, every leg is
-    // straight); the others are chosen once the worker routes.
     RouterViaWalk_t walk(defaultMap, request_.database, first, end);
-    while (!walk.Vias().AnyRoutableLeg())
-        if (!walk.Next()) return StraightLegs(first, last);
-
     auto work = std::make_shared<AutoRouteWork_t>();
     // A leg from each via point to the next: the last via point of the range has none.
     const std::size_t legCount = walk.Count() - 1;
@@ -541,22 +536,28 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
         work->engine = MakeLegEngine(defaultMap);
     };
     RouteCalcStats_t& stats = RouterStats();
-    ++stats.calculations;
-    stats.legs = legCount;
-    bool ok = false;
+    bool ok = false, alongRoads = true;
     {
         // The progress dialog comes only after its delay; the arrow stays so that Cancel reads
-        // as clickable. The worker's thread wakes while the configuration and the engine are
-        // made.
+        // as clickable. The worker's thread wakes while the first via points' maps, the
+        // configuration and the engine are made.
         const pal::gui::WaitCursor_t wait(true, true);
         ok = RunAutoRouteDialog(work, request_.progressDelay, [&] {
+            // The via points up to the first leg that can go along roads (with none, every leg
+            // is straight and no dialog runs); the others while the worker routes.
+            while (!walk.Vias().AnyRoutableLeg())
+                if (!walk.Next()) return alongRoads = false;
+            ++stats.calculations;
+            stats.legs = legCount;
             prepare();
             giveLegs();
             while (walk.Next()) giveLegs();
             // The last via point of the route has no leg.
             if (last == route.via_end()) route.EraseGenerated(udb::Route_t::via_iterator(&route, walk.Vias().Entries().back().index));
+            return true;
         });
     }
+    if (!alongRoads) return StraightLegs(first, last);
     std::vector<LegOutcome_t> outcomes;
     {
         // The worker may still run after Cancel: what it finished so far is taken under the lock

@@ -471,8 +471,10 @@ TEST_F(AppAutoRouter, StraightOnlyForcedRoutingAndPointsWithoutMaps)
     udb::Route_t lone = Straight("A");
     lone.AppendWaypoint(Id("FAR"), udb::Path_t());
     script->calls = 0;
+    const std::size_t dialogs = app::LastRouteCalcStats().calculations;
     Router(lone).CalcRoute();
     EXPECT_EQ(script->calls.load(), 0);
+    EXPECT_EQ(app::LastRouteCalcStats().calculations, dialogs) << "no dialog ran";
     CheckLegs(lone, false, "lone");
 }
 
