@@ -88,8 +88,10 @@ private:
         const Clock_t::time_point now = Clock_t::now();
         if (now - sent_ < kInterval) return;
         sent_ = now;
-        if (textDue_) posted_ ? progress_.PostSetItemText(tui::kProgressText3, text_) : progress_.SetItemText(tui::kProgressText3, text_);
-        if (barDue_) posted_ ? progress_.PostSetPos(position_) : progress_.SetPos(position_);
+        if (textDue_ && posted_) progress_.PostSetItemText(tui::kProgressText3, text_);
+        else if (textDue_) progress_.SetItemText(tui::kProgressText3, text_);
+        if (barDue_ && posted_) progress_.PostSetPos(position_);
+        else if (barDue_) progress_.SetPos(position_);
         textDue_ = barDue_ = false;
     }
 
