@@ -28,6 +28,10 @@ constexpr std::uint32_t kAutoRouteLegText = 8931;
 // route's whole calculation.
 constexpr auto kAwakeForLeg = std::chrono::microseconds(500);
 constexpr auto kWatchEnd = std::chrono::milliseconds(3);
+// The end of the last leg is watched for only after legs of at most this long on average (or
+// when it is the first): a wake-up is then a real share of the calculation, and a thread kept
+// awake through a long leg would only take a core, on a shared one the engine's own.
+constexpr auto kShortLeg = std::chrono::milliseconds(1);
 
 // Waits awake, up to the limit, for done() to hold; what it last answered.
 template <class Done_t>
@@ -233,6 +237,8 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
     const auto legCount = static_cast<std::uint32_t>(work.LegCount());
     std::uint32_t percentBase = 0;
     std::uint32_t legsDone = 0;
+    std::chrono::steady_clock::duration routedTime{};  // of the legs the engine routed so far
+    std::size_t routed = 0;
     const auto stopped = [&access] { return access.IsTerminated(); };
     // However the worker leaves without finishing, a watching dialog stops watching.
     struct Leaving_t {
@@ -246,7 +252,8 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
         for (std::size_t i = 0; work.TakeLeg(i, leg); ++i) {
             if (stopped()) return;
             report.Text(AutoRouteLegLine(leg));
-            if (i + 1 == legCount && !work.endNotice.load()) {
+            const bool shortLegs = routed == 0 || routedTime / routed <= kShortLeg;
+            if (i + 1 == legCount && shortLegs && !work.endNotice.load()) {
                 report.PostFromNow();
                 work.endNotice.store(true);
                 progress.PostEnd();
@@ -260,6 +267,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
                     MDB_rte_cfg_type cfg = work.configuration;
                     const LegStart_t start = i == 0 ? work.start : LegStart_t();
                     const std::uint32_t base = percentBase;
+                    const auto started = std::chrono::steady_clock::now();
                     const std::vector<LegNode_t> nodes =
                         work.engine->Calculate(leg, cfg, start, [&](int stage, int percent) {
                             if (stopped()) return false;
@@ -267,6 +275,8 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
                                 report.Bar(EngineProgressBar(base, static_cast<std::uint32_t>(percent), legCount));
                             return true;
                         });
+                    routedTime += std::chrono::steady_clock::now() - started;
+                    ++routed;
                     if (legCount != 0) percentBase += kLegShare / legCount;
                     const std::uint32_t convertBase = percentBase;
                     if (nodes.empty()) {
