@@ -161,11 +161,9 @@ class MplLegEngine_t : public LegEngine_t {
 public:
     explicit MplLegEngine_t(const mpl::Map_t& defaultMap) : default_(defaultMap)
     {
-        // What the worker reads of the default map is read here, on the user-interface thread.
-        if (default_.IsOpen()) {
-            default_.MapInfo();
-            productKey_ = default_.GetMapKey();
-        }
+        // The default map's information is not read here: the engine reads it of the copy its
+        // map set keeps (once per product, not per calculation), never of this one.
+        if (default_.IsOpen()) productKey_ = default_.GetMapKey();
         (void)RouterPromptText();
         BuildCatalogue();
         set_ = productKey_ != 0 ? RouterShelf().Lend(productKey_) : std::make_unique<RouterMapSet_t>();
