@@ -16,17 +16,19 @@ void ProgressDlgRef_t::Call(dio::Stack_t& stack)
     ServeProgressCall(stack, *target_, kSimple);
 }
 
-void ProgressProxyBase_t::CallSetItemText(std::int32_t itemId, const std::string& text)
+void ProgressProxyBase_t::CallSetItemText(std::int32_t itemId, const std::string& text, bool posted)
 {
     dio::Stack_t stack;
+    stack.oneWay = stack.posted = posted;
     stack.PushInt32(itemId);
     stack.PushString(text);
     Call(0, stack);
 }
 
-void ProgressProxyBase_t::CallSetPos(std::int32_t position)
+void ProgressProxyBase_t::CallSetPos(std::int32_t position, bool posted)
 {
     dio::Stack_t stack;
+    stack.oneWay = stack.posted = posted;
     stack.PushInt32(position);
     Call(1, stack);
 }

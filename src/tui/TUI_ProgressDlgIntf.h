@@ -61,8 +61,9 @@ public:
     using dio::Proxy_t::Proxy_t;
 
 protected:
-    void CallSetItemText(std::int32_t itemId, const std::string& text);
-    void CallSetPos(std::int32_t position);
+    // posted: queued without waiting for the dialog (a one-way call).
+    void CallSetItemText(std::int32_t itemId, const std::string& text, bool posted = false);
+    void CallSetPos(std::int32_t position, bool posted = false);
     void CallSetTitle(const std::string& text);
     void CallSimple(std::uint32_t selector);
 };
@@ -116,6 +117,9 @@ public:
     void End() override { Simple(kSelEnd); }
     // End without waiting for the dialog: the worker's last call, after which it only returns.
     void PostEnd();
+    // The text and the position without waiting for the dialog (queued behind the calls before).
+    void PostSetItemText(std::int32_t itemId, const std::string& text) { CallSetItemText(itemId, text, true); }
+    void PostSetPos(std::int32_t position) { CallSetPos(position, true); }
 
 private:
     void Simple(std::uint32_t selector) { CallSimple(selector); }

@@ -11,9 +11,9 @@
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_WorkerLadder.h"
 
-#include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace app {
@@ -22,6 +22,28 @@ namespace {
 
 constexpr std::uint32_t kAutoRouteTitle = 8930;
 constexpr std::uint32_t kAutoRouteLegText = 8931;
+// How long a thread stays awake for what the other is about to hand it before it sleeps: the
+// worker for a leg the user-interface thread is adding, the user-interface thread for the end
+// of the last leg. Sleeping costs a wake-up of 0.05-0.1 ms on each side, a share of a short
+// route's whole calculation.
+constexpr auto kAwakeForLeg = std::chrono::microseconds(500);
+constexpr auto kWatchEnd = std::chrono::milliseconds(3);
+// The end of the last leg is watched for only after legs of at most this long on average (or
+// when it is the first): a wake-up is then a real share of the calculation, and a thread kept
+// awake through a long leg would only take a core, on a shared one the engine's own.
+constexpr auto kShortLeg = std::chrono::milliseconds(1);
+
+// Waits awake, up to the limit, for done() to hold; what it last answered.
+template <class Done_t>
+bool AutoRouteAwakeWait(std::chrono::steady_clock::duration limit, const Done_t& done)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) return done();
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 std::uint32_t AutoRouteThreadProc(dio::ThreadParams_t* params)
 {
@@ -40,7 +62,7 @@ std::string AutoRouteLegLine(const LegQuery_t& leg) { return Text(kAutoRouteLegT
 // makes no call before its end and never waits for the dialog to appear.
 class AutoRouteReport_t {
 public:
-    AutoRouteReport_t(tui::ProgressDlgIntf_t& progress, std::string shown)
+    AutoRouteReport_t(tui::ProxyProgressDlg_t& progress, std::string shown)
         : progress_(progress), sent_(Clock_t::now()), text_(std::move(shown))
     {
     }
@@ -58,6 +80,9 @@ public:
         barDue_ = true;
         Send();
     }
+    // From now on the reports are queued without waiting: the user-interface thread may be
+    // watching for the end and serve them only after it.
+    void PostFromNow() { posted_ = true; }
 
 private:
     using Clock_t = std::chrono::steady_clock;
@@ -67,16 +92,18 @@ private:
         const Clock_t::time_point now = Clock_t::now();
         if (now - sent_ < kInterval) return;
         sent_ = now;
-        if (textDue_) progress_.SetItemText(tui::kProgressText3, text_);
-        if (barDue_) progress_.SetPos(position_);
+        if (textDue_ && posted_) progress_.PostSetItemText(tui::kProgressText3, text_);
+        else if (textDue_) progress_.SetItemText(tui::kProgressText3, text_);
+        if (barDue_ && posted_) progress_.PostSetPos(position_);
+        else if (barDue_) progress_.SetPos(position_);
         textDue_ = barDue_ = false;
     }
 
-    tui::ProgressDlgIntf_t& progress_;
+    tui::ProxyProgressDlg_t& progress_;
     Clock_t::time_point sent_;
     std::string text_;
     std::int32_t position_ = -1;
-    bool textDue_ = false, barDue_ = false;
+    bool textDue_ = false, barDue_ = false, posted_ = false;
 };
 
 } // namespace
@@ -87,13 +114,16 @@ void AutoRouteWork_t::OpenLegs(std::size_t expected)
     legs.reserve(expected);
     legsExpected = expected;
     legsOpen = true;
+    legsReady.store(legs.size(), std::memory_order_release);
 }
 
 void AutoRouteWork_t::AddLeg(LegQuery_t leg)
 {
     {
         const std::lock_guard<std::mutex> hold(mutex);
+        glo::Assert(!legsOpen || legs.size() < legsExpected, "AutoRouteDlg", __LINE__);
         legs.push_back(std::move(leg));
+        if (legsOpen) legsReady.store(legs.size(), std::memory_order_release);
     }
     legAdded.notify_one();
 }
@@ -103,6 +133,7 @@ void AutoRouteWork_t::CloseLegs()
     {
         const std::lock_guard<std::mutex> hold(mutex);
         legsOpen = false;
+        legsReady.store(kAllLegs, std::memory_order_release);
     }
     legAdded.notify_one();
 }
@@ -110,11 +141,14 @@ void AutoRouteWork_t::CloseLegs()
 std::size_t AutoRouteWork_t::LegCount()
 {
     const std::lock_guard<std::mutex> hold(mutex);
-    return legsOpen ? std::max(legsExpected, legs.size()) : legs.size();
+    // While open, the legs added so far are never more than expected.
+    return legsOpen ? legsExpected : legs.size();
 }
 
 bool AutoRouteWork_t::TakeLeg(std::size_t i, LegQuery_t& leg)
 {
+    // The first leg is added while this thread starts: it usually comes sooner than a wake-up.
+    AutoRouteAwakeWait(kAwakeForLeg, [&] { return legsReady.load(std::memory_order_acquire) > i; });
     std::unique_lock<std::mutex> hold(mutex);
     legAdded.wait(hold, [&] { return i < legs.size() || !legsOpen; });
     if (i >= legs.size()) return false;
@@ -173,6 +207,16 @@ void AutoRouteDlg_t::StopWorker() { thread_.reset(); }
 
 void AutoRouteDlg_t::End()
 {
+    if (work_->endNotice.load() && !noticeServed_) {
+        // The worker's early End, posted as it started its last leg: watched for a while, then
+        // left to the End the worker posts when it is done. A worker that stopped otherwise
+        // sends what it has to say (a failure, then End) behind this call.
+        noticeServed_ = true;
+        using Work_t = AutoRouteWork_t;
+        AutoRouteAwakeWait(kWatchEnd, [&] { return work_->endState.load() != Work_t::kRouting; });
+        int state = Work_t::kRouting;
+        if (work_->endState.compare_exchange_strong(state, Work_t::kUnwatched) || state != Work_t::kFinished) return;
+    }
     bool finished = false;
     {
         const std::lock_guard<std::mutex> hold(work_->mutex);
@@ -193,11 +237,27 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
     const auto legCount = static_cast<std::uint32_t>(work.LegCount());
     std::uint32_t percentBase = 0;
     std::uint32_t legsDone = 0;
+    std::chrono::steady_clock::duration routedTime{};  // of the legs the engine routed so far
+    std::size_t routed = 0;
     const auto stopped = [&access] { return access.IsTerminated(); };
+    // However the worker leaves without finishing, a watching dialog stops watching.
+    struct Leaving_t {
+        AutoRouteWork_t& work;
+        ~Leaving_t()
+        {
+            if (work.endState.load() != AutoRouteWork_t::kFinished) work.endState.store(AutoRouteWork_t::kStopped);
+        }
+    } leaving{work};
     try {
         for (std::size_t i = 0; work.TakeLeg(i, leg); ++i) {
             if (stopped()) return;
             report.Text(AutoRouteLegLine(leg));
+            const bool shortLegs = routed == 0 || routedTime / routed <= kShortLeg;
+            if (i + 1 == legCount && shortLegs && !work.endNotice.load()) {
+                report.PostFromNow();
+                work.endNotice.store(true);
+                progress.PostEnd();
+            }
             LegOutcome_t outcome;
             outcome.viaIndex = leg.viaIndex;
             if (leg.fromMap != nullptr && leg.toMap != nullptr) {
@@ -207,6 +267,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
                     MDB_rte_cfg_type cfg = work.configuration;
                     const LegStart_t start = i == 0 ? work.start : LegStart_t();
                     const std::uint32_t base = percentBase;
+                    const auto started = std::chrono::steady_clock::now();
                     const std::vector<LegNode_t> nodes =
                         work.engine->Calculate(leg, cfg, start, [&](int stage, int percent) {
                             if (stopped()) return false;
@@ -214,6 +275,8 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
                                 report.Bar(EngineProgressBar(base, static_cast<std::uint32_t>(percent), legCount));
                             return true;
                         });
+                    routedTime += std::chrono::steady_clock::now() - started;
+                    ++routed;
                     if (legCount != 0) percentBase += kLegShare / legCount;
                     const std::uint32_t convertBase = percentBase;
                     if (nodes.empty()) {
@@ -253,15 +316,17 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
         const std::lock_guard<std::mutex> hold(work.mutex);
         work.finished = true;
     }
+    const int before = work.endState.exchange(AutoRouteWork_t::kFinished);
     // The engine goes here rather than on the user-interface thread after the dialog: its maps
-    // return to the shelf for the next calculation, its road geometry is freed.
+    // return to the shelf for the next calculation, with the road geometry it read.
     work.engine.reset();
-    // Posted: the dialog ends (and waits for this thread) while the thread returns.
-    progress.PostEnd();
+    // Posted: the dialog ends (and waits for this thread) while the thread returns. A dialog
+    // that watches, or has the early End still to serve, ends without it.
+    if (!work.endNotice.load() || before == AutoRouteWork_t::kUnwatched) progress.PostEnd();
 }
 
 bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay,
-                        const std::function<void()>& addLegs)
+                        const std::function<bool()>& addLegs)
 {
     AutoRouteDlg_t dialog(work, progressDelay);
     dialog.StartWorker();
@@ -272,7 +337,7 @@ bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint3
             AutoRouteWork_t& work;
             ~Closer_t() { work.CloseLegs(); }
         } closer{*work};
-        addLegs();
+        if (!addLegs()) return false;
     }
     return dialog.DoModal() == pal::gui::kIdOk;
 }

@@ -15,6 +15,7 @@
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_ProgressDlg.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -42,6 +43,9 @@ struct AutoRouteWork_t {
     // Leg i (waits until it is added); false when the legs were closed before it.
     bool TakeLeg(std::size_t i, LegQuery_t& leg);
     std::vector<LegQuery_t> legs;  // guarded by mutex once the worker runs
+    // While the legs are open, how many were added (read without the lock); else kAllLegs.
+    static constexpr std::size_t kAllLegs = ~std::size_t(0);
+    std::atomic<std::size_t> legsReady{kAllLegs};
 
     std::mutex mutex;  // guards what follows and the legs
     std::condition_variable legAdded;
@@ -50,6 +54,14 @@ struct AutoRouteWork_t {
     std::vector<LegOutcome_t> outcomes;  // the legs finished, in the order they were done
     std::size_t engineCalls = 0;
     bool finished = false;  // every leg done: the dialog's End marks the work done first
+
+    // The end of the work as both threads see it. When the worker starts its last leg it posts
+    // an early End (endNotice): the user-interface thread wakes while the engine still routes
+    // and watches for the end a short while (kWatchEnd) instead of sleeping until a later post
+    // wakes it. The worker posts End again at the end only when nobody watches any more.
+    enum : int { kRouting = 0, kUnwatched = 1, kFinished = 2, kStopped = 3 };
+    std::atomic<int> endState{kRouting};
+    std::atomic<bool> endNotice{false};
 };
 
 class AutoRouteDlg_t : public tui::ProgressDlg_t {
@@ -77,6 +89,7 @@ private:
     std::shared_ptr<AutoRouteWork_t> work_;
     std::shared_ptr<tui::LateChannel_t> channel_;
     std::unique_ptr<dio::Thread_t> thread_;
+    bool noticeServed_ = false;
 };
 
 // The start speed and the matched link from the position and map-matching servers, read on the
@@ -87,9 +100,10 @@ glo::Optional_t<MatchedLink_t> CurrentMatchedLink();
 // Runs the dialog modally over the work; true when the worker finished every leg. addLegs,
 // when given, adds the open work's legs (and first puts in place what the worker reads with
 // them) and is run once the worker has started, before the dialog's window is made; the legs
-// are closed after it however it ends.
+// are closed after it however it ends. When it answers false there is nothing to calculate:
+// the dialog does not run (false; the worker ends without a leg).
 bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay,
-                        const std::function<void()>& addLegs = {});
+                        const std::function<bool()>& addLegs = {});
 
 } // namespace app
 

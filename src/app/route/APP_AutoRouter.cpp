@@ -110,10 +110,15 @@ bool RouterOverlaps(const RouterCatalogueEntry_t& e, std::int64_t north, std::in
 // The maps a calculation opened and what the engine read of them (road indexes, decoded nodes),
 // kept for the next calculation on the same product, as the engine's own context keeps them from
 // leg to leg: one set per product on the shelf, lent to one engine at a time (a second engine
-// while the first still works makes a set of its own).
+// while the first still works makes a set of its own). The road geometry the route points were
+// made of is kept with them (up to kRouterKeptRoads roads: a route calculated again, or one
+// with a stop moved, reads most of its roads again).
+constexpr std::size_t kRouterKeptRoads = 16384;
+
 struct RouterMapSet_t {
     std::map<std::uint32_t, mpl::Map_t> opened;
     mpl::RouteMaps_t maps;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, mpl::RoadGeometry_t> geometry;
 };
 
 class RouterShelf_t {
@@ -156,11 +161,9 @@ class MplLegEngine_t : public LegEngine_t {
 public:
     explicit MplLegEngine_t(const mpl::Map_t& defaultMap) : default_(defaultMap)
     {
-        // What the worker reads of the default map is read here, on the user-interface thread.
-        if (default_.IsOpen()) {
-            default_.MapInfo();
-            productKey_ = default_.GetMapKey();
-        }
+        // The default map's information is not read here: the engine reads it of the copy its
+        // map set keeps (once per product, not per calculation), never of this one.
+        if (default_.IsOpen()) productKey_ = default_.GetMapKey();
         (void)RouterPromptText();
         BuildCatalogue();
         set_ = productKey_ != 0 ? RouterShelf().Lend(productKey_) : std::make_unique<RouterMapSet_t>();
@@ -168,7 +171,6 @@ public:
 
     ~MplLegEngine_t() override
     {
-        geometry_.clear();
         if (productKey_ != 0) RouterShelf().Return(productKey_, std::move(set_));
     }
     MplLegEngine_t(const MplLegEngine_t&) = delete;
@@ -177,7 +179,9 @@ public:
     std::vector<LegNode_t> Calculate(const LegQuery_t& leg, MDB_rte_cfg_type& cfg, const LegStart_t& legStart,
                                      const std::function<bool(int, int)>& progress) override
     {
-        geometry_.clear();
+        // Past the limit the kept roads go before a leg (the last leg's conversion is done with
+        // them).
+        if (set_->geometry.size() > kRouterKeptRoads) set_->geometry.clear();
         std::uint8_t headingByte = legStart.heading.IsSet() ? legStart.heading.Get() : 0;
         if (legStart.heading.IsSet()) {
             cfg.start_heading = &headingByte;
@@ -212,8 +216,9 @@ public:
     const mpl::RoadGeometry_t& Geometry(std::uint32_t mapId, std::uint32_t roadId) override
     {
         const auto key = std::make_pair(mapId, roadId);
-        auto found = geometry_.find(key);
-        if (found == geometry_.end()) found = geometry_.emplace(key, mpl::LoadRoadGeometry(set_->maps, mapId, roadId)).first;
+        std::map<std::pair<std::uint32_t, std::uint32_t>, mpl::RoadGeometry_t>& kept = set_->geometry;
+        auto found = kept.find(key);
+        if (found == kept.end()) found = kept.emplace(key, mpl::LoadRoadGeometry(set_->maps, mapId, roadId)).first;
         return found->second;
     }
 
@@ -306,7 +311,6 @@ private:
     bool firstLeg_ = true;  // of this calculation
     std::size_t calls_ = 0;
     mpl::RouteStartCandidate_t candidate_;
-    std::map<std::pair<std::uint32_t, std::uint32_t>, mpl::RoadGeometry_t> geometry_;
 };
 
 } // namespace
@@ -505,12 +509,7 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
     if (!RoadLegsWanted()) return StraightLegs(first, last);
     const via_iterator end = last == route.via_end() ? last : RouterNext(last);
     const mpl::Map_t& defaultMap = request_.defaultMap;
-    // The via points up to the first leg that can go along roads (with none, every leg is
-    // straight); the others are chosen once the worker routes.
     RouterViaWalk_t walk(defaultMap, request_.database, first, end);
-    while (!walk.Vias().AnyRoutableLeg())
-        if (!walk.Next()) return StraightLegs(first, last);
-
     auto work = std::make_shared<AutoRouteWork_t>();
     // A leg from each via point to the next: the last via point of the range has none.
     const std::size_t legCount = walk.Count() - 1;
@@ -535,22 +534,28 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
         work->engine = MakeLegEngine(defaultMap);
     };
     RouteCalcStats_t& stats = RouterStats();
-    ++stats.calculations;
-    stats.legs = legCount;
-    bool ok = false;
+    bool ok = false, alongRoads = true;
     {
         // The progress dialog comes only after its delay; the arrow stays so that Cancel reads
-        // as clickable. The worker's thread wakes while the configuration and the engine are
-        // made.
+        // as clickable. The worker's thread wakes while the first via points' maps, the
+        // configuration and the engine are made.
         const pal::gui::WaitCursor_t wait(true, true);
         ok = RunAutoRouteDialog(work, request_.progressDelay, [&] {
+            // The via points up to the first leg that can go along roads (with none, every leg
+            // is straight and no dialog runs); the others while the worker routes.
+            while (!walk.Vias().AnyRoutableLeg())
+                if (!walk.Next()) return alongRoads = false;
+            ++stats.calculations;
+            stats.legs = legCount;
             prepare();
             giveLegs();
             while (walk.Next()) giveLegs();
             // The last via point of the route has no leg.
             if (last == route.via_end()) route.EraseGenerated(udb::Route_t::via_iterator(&route, walk.Vias().Entries().back().index));
+            return true;
         });
     }
+    if (!alongRoads) return StraightLegs(first, last);
     std::vector<LegOutcome_t> outcomes;
     {
         // The worker may still run after Cancel: what it finished so far is taken under the lock

@@ -296,6 +296,22 @@ win::RegKey_t OpenRoadAvoidancesKey(const win::RegKey_t& routeAvoidances) { retu
 win::RegKey_t OpenAreaAvoidancesKey() { return OpenAreaAvoidancesKey(GetRouteAvoidancesKey()); }
 win::RegKey_t OpenRoadAvoidancesKey() { return OpenRoadAvoidancesKey(GetRouteAvoidancesKey()); }
 
+AvoidanceKeys_t KeptAvoidanceKeys()
+{
+    // Opened again after any change of the store (another program may have taken the keys
+    // away): the stamp is read after the opening, which may create them.
+    static std::optional<AvoidanceKeys_t> kept;
+    static pal::Registry_t::Stamp_t stamp;
+    const win::RegKey_t& root = GetRouteAvoidancesKey();
+    pal::Registry_t& store = root.GetHandle().Store();
+    if (!kept || store.ChangeStamp() != stamp) {
+        kept.reset();
+        kept = AvoidanceKeys_t{OpenAreaAvoidancesKey(root), OpenRoadAvoidancesKey(root)};
+        stamp = store.ChangeStamp();
+    }
+    return *kept;
+}
+
 std::string ChooseAvoidanceKeyName(const win::RegKey_t& parent, std::int64_t seconds)
 {
     const std::string time = std::to_string(seconds);

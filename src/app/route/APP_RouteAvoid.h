@@ -65,6 +65,13 @@ win::RegKey_t OpenRoadAvoidancesKey();
 // The same below another parent (tests, tools).
 win::RegKey_t OpenAreaAvoidancesKey(const win::RegKey_t& routeAvoidances);
 win::RegKey_t OpenRoadAvoidancesKey(const win::RegKey_t& routeAvoidances);
+// The areas and the roads keys of the settings' stored avoidances (GetRouteAvoidancesKey), kept
+// open while the store stays unchanged: a route calculation takes them at every start, and
+// opening them is a statement each. User-interface thread.
+struct AvoidanceKeys_t {
+    win::RegKey_t areas, roads;
+};
+AvoidanceKeys_t KeptAvoidanceKeys();
 
 void ReadAreaAvoidances(const win::RegKey_t& areas, std::vector<AreaAvoidance_t>& out);
 void WriteAreaAvoidance(const win::RegKey_t& areas, const std::string& name, const geo::Box_t& box);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 
 namespace app {
 
@@ -218,12 +219,13 @@ udb::Path_t StraightPath(const geo::Position_t& from, const geo::Position_t& to)
 
 GeneratedPoint_t MakeGeneratedPoint(const LegNode_t& node)
 {
-    // Made in place: a route has hundreds of them.
-    GeneratedPoint_t point{udb::MakeWaypointNode(udb::WaypointId_t(RouteCalcUdbNode(node)),
-                                                 udb::Waypoint_t(node.position, node.time, node.text,
-                                                                 glo::Optional_t<std::uint8_t>(node.maneuver),
-                                                                 static_cast<std::int32_t>(node.linkPosition))),
-                           udb::Path_t()};
+    // Made in place, in the node that is stored (a route has hundreds of them).
+    udb::WaypointTable_t table;
+    const auto made = table.emplace(std::piecewise_construct, std::forward_as_tuple(RouteCalcUdbNode(node)),
+                                    std::forward_as_tuple(node.position, node.time, node.text,
+                                                          glo::Optional_t<std::uint8_t>(node.maneuver),
+                                                          static_cast<std::int32_t>(node.linkPosition)));
+    GeneratedPoint_t point{table.extract(made.first), udb::Path_t()};
     point.node.mapped().displayMode = 0;
     return point;
 }
@@ -272,7 +274,9 @@ bool ConvertLegNodes(const std::vector<LegNode_t>& nodes, const geo::Position_t&
         }
         if (i + 1 == n || (q.Kind() == 20 && q.SubCode() == 2)) sequence.push_back(q.position);
         if (sequence.empty()) sequence = {p.position, q.position};
-        c.leg = udb::Path_t(RouteCalcUdbNode(p), std::move(sequence));
+        // Copied at its size: the buffer keeps its room for the next stretch, which a move would
+        // take with it (every stretch would then grow a vector of its own point by point).
+        c.leg = udb::Path_t(RouteCalcUdbNode(p), std::vector<geo::Position_t>(sequence));
         out.points.push_back(MakeGeneratedPoint(q));
         ++converted;
         if (progress) progress(converted, n);

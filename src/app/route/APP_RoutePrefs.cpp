@@ -151,8 +151,8 @@ glo::Optional_t<MDB_rte_cfg_type> RoutePreferences_t::GetRouteConfig(std::uint32
 {
     if (useDefaults) return defaults_;
     if (!useAutoroute.Get()) return {};
-    const win::RegKey_t& root = GetRouteAvoidancesKey();
-    return GetRouteConfig(productId, false, OpenAreaAvoidancesKey(root), OpenRoadAvoidancesKey(root));
+    const AvoidanceKeys_t keys = KeptAvoidanceKeys();
+    return GetRouteConfig(productId, false, keys.areas, keys.roads);
 }
 
 glo::Optional_t<MDB_rte_cfg_type> RoutePreferences_t::GetRouteConfig(std::uint32_t productId, bool useDefaults,

@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QProgressBar>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QTest>
@@ -45,7 +46,9 @@ geo::Position_t At(double lat, double lon)
 }
 
 // What the fake engine does on a leg.
-enum class Act_t { kRoute, kNoRoute, kCancelInEngine, kCancelBeforeConversion, kThrow, kMedia, kStall };
+// kSlow and kSlowThrow: 150 ms in the engine, reporting its progress every 5 ms (far longer
+// than the dialog watches for the end of a last leg), then the route or a failure.
+enum class Act_t { kRoute, kNoRoute, kCancelInEngine, kCancelBeforeConversion, kThrow, kMedia, kStall, kSlow, kSlowThrow };
 
 struct FakeScript_t {
     std::atomic<int> calls{0};
@@ -119,6 +122,14 @@ public:
             script_->stallEntered = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(3600));
             script_->stallLeft = true;
+            break;
+        case Act_t::kSlow:
+        case Act_t::kSlowThrow:
+            for (int p = 0; p <= 100; p += 3) {
+                if (!progress(7, p)) throw mpl::MdbException_t(__FILE__, __LINE__, 1, {});
+                std::this_thread::sleep_for(std::chrono::microseconds(4500));
+            }
+            if (act == Act_t::kSlowThrow) throw mpl::MdbException_t(__FILE__, __LINE__, 3, {});
             break;
         case Act_t::kRoute:
             break;
@@ -378,6 +389,42 @@ TEST_F(AppAutoRouter, EveryLegIsGivenTheStoredAvoidances)
     EXPECT_EQ(script->avoidances, expected);
 }
 
+// The avoidance keys a calculation reads are kept open between calculations, but not past a
+// change of the store: another program that takes the roads key away and stores a set of its
+// own is heard at the next calculation (a kept key would name the key that is gone).
+TEST_F(AppAutoRouter, AnotherProgramsAvoidancesReachTheNextCalculation)
+{
+    const auto linksSeen = [&] {
+        {
+            const std::lock_guard<std::mutex> hold(script->mutex);
+            script->avoidances.clear();
+        }
+        udb::Route_t route = Straight("AB");
+        Router(route).CalcRoute();
+        const std::lock_guard<std::mutex> hold(script->mutex);
+        return script->avoidances.empty() ? std::size_t(99) : script->avoidances.front()[0];
+    };
+    const auto roadOf = [](std::uint32_t links) {
+        app::RoadAvoidance_t road;
+        road.name = "Road of " + std::to_string(links);
+        for (std::uint32_t k = 0; k < links; ++k) road.links.push_back({1, 2, k, k + 1});
+        return road;
+    };
+    app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(), app::OpenRoadAvoidancesKey(), {}, {roadOf(3)});
+    EXPECT_EQ(linksSeen(), 3u);
+    EXPECT_EQ(linksSeen(), 3u) << "the kept keys, the store unchanged";
+    {
+        // The other program: the same file through a store of its own.
+        const auto other = std::make_shared<pal::Registry_t>(win::CommonSettingsKey().GetHandle().Store().Path());
+        const win::RegKey_t root(win::RegKey_t(other, "HKEY_CURRENT_USER"), "Software\\Velmor\\Common\\RouteAvoidances", kCreate);
+        root.DeleteSubKeyTree("Roads");
+        app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(root), app::OpenRoadAvoidancesKey(root), {}, {roadOf(5)});
+    }
+    EXPECT_EQ(linksSeen(), 5u);
+    app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(), app::OpenRoadAvoidancesKey(), {}, {});
+    EXPECT_EQ(linksSeen(), 0u);
+}
+
 // The busy cursor shows while the calculation runs (its dialog comes only after a delay) and
 // is gone afterwards.
 TEST_F(AppAutoRouter, TheBusyCursorShowsWhileRoutesCalculate)
@@ -424,8 +471,10 @@ TEST_F(AppAutoRouter, StraightOnlyForcedRoutingAndPointsWithoutMaps)
     udb::Route_t lone = Straight("A");
     lone.AppendWaypoint(Id("FAR"), udb::Path_t());
     script->calls = 0;
+    const std::size_t dialogs = app::LastRouteCalcStats().calculations;
     Router(lone).CalcRoute();
     EXPECT_EQ(script->calls.load(), 0);
+    EXPECT_EQ(app::LastRouteCalcStats().calculations, dialogs) << "no dialog ran";
     CheckLegs(lone, false, "lone");
 }
 
@@ -555,6 +604,53 @@ TEST_F(AppAutoRouter, AnEngineErrorIsReportedAndAborts)
     EXPECT_NE(Reports()[0].find("APP_AutoRouterTest"), std::string::npos);
     // The first leg stays calculated.
     EXPECT_TRUE(route.points[1].id.IsRouteNode());
+}
+
+// The dialog watches a short while for the end of the last leg and then leaves it to the
+// worker's End: a long last leg still moves the bar, ends the dialog done, and a failure at its
+// end is reported; a long leg before the last changes nothing of that.
+TEST_F(AppAutoRouter, ALastLegLongerThanTheDialogWatchesEndsTheDialogAsAnyOther)
+{
+    struct Case_t {
+        const char* name;
+        const char* vias;
+        std::map<int, Act_t> acts;
+        bool fails;
+        std::size_t legsKept;
+        int barAbove;  // the bar seen during the calculation goes beyond this
+    };
+    const Case_t cases[] = {
+        {"a long last leg", "ABCD", {{3, Act_t::kSlow}}, false, 3, 80},
+        {"a long only leg", "AB", {{1, Act_t::kSlow}}, false, 1, 50},
+        {"a long first leg", "ABCD", {{1, Act_t::kSlow}}, false, 3, 10},
+        {"a long last leg that fails", "ABCD", {{3, Act_t::kSlowThrow}}, true, 2, 80},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reports().clear();
+        script->calls = 0;
+        script->acts = c.acts;
+        int bar = -1;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&bar] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                if (auto* progress = modal->findChild<QProgressBar*>()) bar = std::max(bar, progress->value());
+        });
+        poll.start(5);
+        udb::Route_t route = Straight(c.vias);
+        app::AutoRouter_t router = Router(route);
+        if (c.fails) {
+            EXPECT_THROW(router.CalcRoute(), app::RouteAborted_t);
+            EXPECT_EQ(Reports().size(), 1u);
+        } else {
+            router.CalcRoute();
+            CheckLegs(route, true, c.name);
+            EXPECT_TRUE(Reports().empty());
+        }
+        EXPECT_EQ(router.InsertedWaypoints().size(), 3 * c.legsKept);
+        EXPECT_GT(bar, c.barAbove);
+    }
+    Reports().clear();
 }
 
 TEST_F(AppAutoRouter, AWorkerStillInTheEngineAfterTheDialogTouchesNothingOfTheCaller)
