@@ -20,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -380,6 +381,103 @@ TEST(RouteLongBan, TheCasesOfABanAlongAViaRoad)
                 if (!row.from.mid() && !row.to.mid()) EXPECT_FALSE(BanPasses(BanRouteLinks(maps, run), reference.Bans()[0]));
             }
         }
+}
+
+} // namespace
+
+namespace {
+
+// An n x n grid, rows and columns as roads (every fifth one-way), each edge longer than its
+// straight line by a random share; the same seed gives the same grid.
+RoadNetwork_t BanGrid(std::uint32_t n, std::uint32_t seed)
+{
+    RoadNetwork_t net = routetest::SquareGrid(n, 40);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::uint32_t> extra(0, 60);
+    for (std::uint32_t k = 0; k < net.roads.size(); ++k) {
+        RnRoad_t& road = net.roads[k];
+        road.oneWay = (k + seed) % 5 == 0;
+        for (std::size_t i = 0; i + 1 < road.junctions.size(); ++i) {
+            const std::uint32_t straight = support::RnMetres(net.junctions[road.junctions[i]], net.junctions[road.junctions[i + 1]]);
+            road.lengths.push_back(straight + straight * extra(random) / 100 + 1);
+        }
+    }
+    return net;
+}
+
+// Bans along stretches of 3 to 6 links of the cheapest routes between random junctions (so
+// that they matter), each route cut where the bans added before it would have changed it.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> AddRandomBans(RoadNetwork_t* net, std::uint32_t seed, std::size_t count,
+                                                                  const std::function<double(const RnRoad_t&, std::uint32_t)>& cost)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::uint32_t> pick(0, static_cast<std::uint32_t>(net->junctions.size() - 1));
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    for (int tries = 0; net->pathBans.size() < count && tries < 200; ++tries) {
+        const std::uint32_t a = pick(random), b = pick(random);
+        if (a == b) continue;
+        const BanRef_t ref = ExpandedReference_t(*net, cost, false).Route(a, b);
+        if (!ref.found || ref.links.size() < 3) continue;
+        const std::size_t size = 3 + random() % std::min<std::size_t>(4, ref.links.size() - 2);
+        const std::size_t at = random() % (ref.links.size() - size + 1);
+        RnPathBan_t ban;
+        for (std::size_t i = at; i < at + size; ++i) {
+            ban.junctions.push_back(ref.links[i].a);
+            ban.roads.push_back(ref.links[i].road);
+        }
+        ban.junctions.push_back(ref.links[at + size - 1].b);
+        net->pathBans.push_back(ban);
+        pairs.push_back({a, b});
+    }
+    return pairs;
+}
+
+// Random grids with random bans of three to six links, in both modes, with and without
+// U-turns, each map in three layouts: every route costs what the reference's costs and passes
+// no ban, for the pairs whose routes the bans were cut from (so that they change them) and
+// for random pairs. Both sides of the search meet anywhere along a ban.
+TEST(RouteLongBan, RandomGridsWithRandomBansEqualDijkstraOverTheirProgress)
+{
+    std::size_t changed = 0, routes = 0;
+    for (std::uint32_t seed = 1; seed <= 3; ++seed)
+        for (const bool fastest : {false, true}) {
+            MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+            cfg.fastest = fastest ? 1 : 0;
+            cfg.allow_u_turns = seed == 2 ? 1 : 0;
+            MDB_route_ctx_type ctx;
+            ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
+            RoadNetwork_t net = BanGrid(7, seed);
+            const RoadNetwork_t free = net;
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs = AddRandomBans(&net, seed, 10, BanEdgeCost(ctx, fastest, false));
+            ASSERT_GE(net.pathBans.size(), 5u);
+            std::mt19937 random(seed * 7);
+            std::uniform_int_distribution<std::uint32_t> pick(0, static_cast<std::uint32_t>(net.junctions.size() - 1));
+            while (pairs.size() < 40) pairs.push_back({pick(random), pick(random)});
+            for (const BanLayout_t& layout : {kBanLayouts[0], kBanLayouts[2], kBanLayouts[3]}) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << layout.label << (fastest ? ", fastest" : ", shortest")
+                                                << (cfg.allow_u_turns ? ", U-turns" : ""));
+                const auto cost = BanEdgeCost(ctx, fastest, layout.classic);
+                const ExpandedReference_t reference(net, cost, cfg.allow_u_turns != 0), unbanned(free, cost, cfg.allow_u_turns != 0);
+                RouteMaps_t maps(net, RnOptions_t{}, layout.compact, layout.classic, false, layout.atTurn);
+                ASSERT_EQ(net.pathBans.size(), maps.Planned()[0].pathBansWritten);
+                for (const auto& [a, b] : pairs) {
+                    if (a == b) continue;
+                    SCOPED_TRACE(testing::Message() << a << " -> " << b);
+                    const BanRef_t ref = reference.Route(a, b);
+                    const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+                    ASSERT_EQ(ref.found ? MDB_OK : MDB_NOT_FOUND, run.status);
+                    if (!ref.found) continue;
+                    ++routes;
+                    EXPECT_NEAR(ref.cost, run.cost, 0.5);
+                    const BanLinks_t links = BanRouteLinks(maps, run);
+                    for (const BanLinks_t& ban : reference.Bans()) EXPECT_FALSE(BanPasses(links, ban)) << "a ban passed";
+                    if (ref.cost > unbanned.Route(a, b).cost + 0.5) ++changed;
+                }
+            }
+        }
+    // (Most routes the bans were cut from go round them.)
+    EXPECT_GT(changed, routes / 10);
+    std::printf("%zu routes, %zu of them changed by the bans\n", routes, changed);
 }
 
 } // namespace
