@@ -481,3 +481,120 @@ TEST(RouteLongBan, RandomGridsWithRandomBansEqualDijkstraOverTheirProgress)
 }
 
 } // namespace
+
+#ifdef VELMOR_ROUTE_MAPGEN
+
+#include "MapgenOsm.h"
+
+#include "support/TestSupport.h"
+
+#include <fstream>
+
+namespace {
+
+// The ladder as OpenStreetMap ways (residential streets): the south row (way 100), the north
+// row in two ways (101 over its first two nodes, 106 on to its end) and the four rungs (102 to
+// 105, the outer ones and the third bent), with the relations given.
+std::string LadderOsm(const support::TempDir_t& dir, const std::string& relations)
+{
+    const double lat[2] = {47.0, 47.00045};
+    std::string xml = "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6' generator='test'>\n";
+    const auto node = [&xml](int id, double la, double lo) {
+        xml += "<node id='" + std::to_string(id) + "' version='1' lat='" + std::to_string(la) + "' lon='" + std::to_string(lo) + "'/>\n";
+    };
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c) node(1 + 4 * r + c, lat[r], 9.5 + 0.0013 * c);
+    const double bend[4] = {-0.0025, 0, 0.0005, 0.0025};
+    for (int c = 0; c < 4; ++c)
+        if (bend[c] != 0) node(20 + c, 47.000225, 9.5 + 0.0013 * c + bend[c]);
+    const auto way = [&xml](int id, const std::vector<int>& nodes) {
+        xml += "<way id='" + std::to_string(id) + "' version='1'>";
+        for (int n : nodes) xml += "<nd ref='" + std::to_string(n) + "'/>";
+        xml += "<tag k='highway' v='residential'/></way>\n";
+    };
+    way(100, {1, 2, 3, 4});
+    way(101, {5, 6});
+    for (int c = 0; c < 4; ++c) way(102 + c, bend[c] != 0 ? std::vector<int>{1 + c, 20 + c, 5 + c} : std::vector<int>{1 + c, 5 + c});
+    way(106, {6, 7, 8});
+    xml += relations + "</osm>\n";
+    const std::string path = dir / "ladder.osm";
+    std::ofstream(path) << xml;
+    return path;
+}
+
+std::string Restriction(int id, const std::string& what, int from, const std::vector<int>& via, int to, const std::string& more = "")
+{
+    std::string r = "<relation id='" + std::to_string(id) + "' version='1'><member type='way' ref='" + std::to_string(from) + "' role='from'/>";
+    for (int v : via) r += "<member type='way' ref='" + std::to_string(v) + "' role='via'/>";
+    r += "<member type='way' ref='" + std::to_string(to) + "' role='to'/><tag k='type' v='restriction'/><tag k='restriction' v='" +
+         what + "'/>" + more + "</relation>\n";
+    return r;
+}
+
+// velmor-mapgen's restrictions with via ways: the bans it writes (every way into the via road
+// along the from way, the via ways joined end to end, every way out along the to way, or for
+// a mandatory one out along every other road), and routes over the maps written from them
+// against the reference in both modes.
+TEST(RouteLongBan, MapgenWritesRestrictionsWithViaWays)
+{
+    const struct {
+        const char* label;
+        std::string relations;
+        std::size_t bans;  // along the via road, as the network holds them
+        std::size_t nodes; // of each
+        std::uint64_t used;
+        bool matters;  // a cheapest route without the bans passes one
+    } rows[] = {
+        {"no_left_turn from the south row over the second rung to way 101", Restriction(900, "no_left_turn", 100, {103}, 101), 2, 4, 1, true},
+        {"only_straight_on onto way 106: the ways out onto 101 and back banned", Restriction(901, "only_straight_on", 100, {103}, 106), 4, 4,
+         1, true},
+        {"two via ways, from the first rung round to the south row", Restriction(902, "no_straight_on", 102, {101, 103}, 100), 2, 5, 1, false},
+        {"via ways that do not reach the to way", Restriction(903, "no_left_turn", 100, {105}, 101), 0, 0, 0, false},
+        {"a restriction cars are exempt from", Restriction(904, "no_left_turn", 100, {103}, 101, "<tag k='except' v='motorcar'/>"), 0, 0, 0,
+         false},
+        {"restriction:motorcar before restriction",
+         Restriction(905, "only_left_turn", 100, {103}, 101, "<tag k='restriction:motorcar' v='no_left_turn'/>"), 2, 4, 1, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        support::TempDir_t dir;
+        const mapgen::Extract_t e = mapgen::ReadOsm(LadderOsm(dir, row.relations));
+        const RoadNetwork_t& net = e.network;
+        EXPECT_EQ(row.used, e.viaWaysUsed);
+        ASSERT_EQ(row.bans, net.pathBans.size());
+        for (const RnPathBan_t& b : net.pathBans) EXPECT_EQ(row.nodes, b.junctions.size());
+        if (net.pathBans.empty()) continue;
+        for (const bool fastest : {false, true}) {
+            SCOPED_TRACE(fastest ? "fastest" : "shortest");
+            MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+            cfg.fastest = fastest ? 1 : 0;
+            MDB_route_ctx_type ctx;
+            ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
+            const ExpandedReference_t reference(net, BanEdgeCost(ctx, fastest, false), false);
+            RouteMaps_t maps(net, RnOptions_t{}, false);
+            ASSERT_EQ(net.pathBans.size(), maps.Planned()[0].pathBansWritten);
+            std::size_t passedBefore = 0;
+            RoadNetwork_t free = net;
+            free.pathBans.clear();
+            const ExpandedReference_t unbanned(free, BanEdgeCost(ctx, fastest, false), false);
+            for (std::uint32_t a = 0; a < net.junctions.size(); ++a)
+                for (std::uint32_t b = 0; b < net.junctions.size(); ++b) {
+                    if (a == b) continue;
+                    SCOPED_TRACE(testing::Message() << a << " -> " << b);
+                    const BanRef_t ref = reference.Route(a, b);
+                    const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+                    ASSERT_EQ(ref.found ? MDB_OK : MDB_NOT_FOUND, run.status);
+                    if (!ref.found) continue;
+                    EXPECT_NEAR(ref.cost, run.cost, 0.5);
+                    for (const BanLinks_t& ban : reference.Bans()) EXPECT_FALSE(BanPasses(BanRouteLinks(maps, run), ban));
+                    const BanRef_t without = unbanned.Route(a, b);
+                    for (const BanLinks_t& ban : reference.Bans()) passedBefore += BanPasses(without.links, ban) ? 1 : 0;
+                }
+            if (row.matters) EXPECT_GT(passedBefore, 0u) << "no route the bans change";
+        }
+    }
+}
+
+} // namespace
+
+#endif
