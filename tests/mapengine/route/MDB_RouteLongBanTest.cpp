@@ -20,8 +20,10 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -413,10 +415,11 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> AddRandomBans(RoadNetwork_t
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::uint32_t> pick(0, static_cast<std::uint32_t>(net->junctions.size() - 1));
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    auto reference = std::make_unique<ExpandedReference_t>(*net, cost, false);
     for (int tries = 0; net->pathBans.size() < count && tries < 200; ++tries) {
         const std::uint32_t a = pick(random), b = pick(random);
         if (a == b) continue;
-        const BanRef_t ref = ExpandedReference_t(*net, cost, false).Route(a, b);
+        const BanRef_t ref = reference->Route(a, b);
         if (!ref.found || ref.links.size() < 3) continue;
         const std::size_t size = 3 + random() % std::min<std::size_t>(4, ref.links.size() - 2);
         const std::size_t at = random() % (ref.links.size() - size + 1);
@@ -428,6 +431,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> AddRandomBans(RoadNetwork_t
         ban.junctions.push_back(ref.links[at + size - 1].b);
         net->pathBans.push_back(ban);
         pairs.push_back({a, b});
+        reference = std::make_unique<ExpandedReference_t>(*net, cost, false);
     }
     return pairs;
 }
@@ -592,6 +596,73 @@ TEST(RouteLongBan, MapgenWritesRestrictionsWithViaWays)
                 }
             if (row.matters) EXPECT_GT(passedBefore, 0u) << "no route the bans change";
         }
+    }
+}
+
+} // namespace
+
+#endif
+
+#ifdef VELMOR_ROUTE_MAPGEN
+
+#include <filesystem>
+
+namespace {
+
+// The roads of an extract a car may not drive (as the extracts' reference tests have them).
+bool BanClosedToCars(const RnRoad_t& r) { return (r.access & 1) && (r.access & ~2u) != 0x1F5; }
+
+// Liechtenstein's road network as velmor-mapgen reads it (map data © OpenStreetMap
+// contributors, ODbL), with bans along stretches of 3 to 6 links of real routes added (its
+// extract has no restriction with a via way): routes between the pairs they were cut from and
+// random pairs cost what the reference's cost and pass no ban, in both modes.
+TEST(RouteLongBan, LiechtensteinWithBansAlongItsRoutes)
+{
+    const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
+    if (!std::filesystem::exists(pbf)) GTEST_SKIP() << "no " << pbf << " (the shared data folder is absent)";
+    const mapgen::Extract_t extract = mapgen::ReadOsm(pbf);
+    for (const bool fastest : {false, true}) {
+        SCOPED_TRACE(fastest ? "fastest" : "shortest");
+        MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+        cfg.fastest = fastest ? 1 : 0;
+        MDB_route_ctx_type ctx;
+        ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
+        const auto plain = BanEdgeCost(ctx, fastest, false);
+        const auto cost = [&plain](const RnRoad_t& r, std::uint32_t m) {
+            return BanClosedToCars(r) ? std::numeric_limits<double>::infinity() : plain(r, m);
+        };
+        RoadNetwork_t net = extract.network;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs = AddRandomBans(&net, fastest ? 37 : 36, 12, cost);
+        ASSERT_GE(net.pathBans.size(), 8u);
+        std::vector<std::uint32_t> open;
+        for (const RnRoad_t& r : net.roads)
+            if (r.Routable() && !BanClosedToCars(r)) open.insert(open.end(), r.junctions.begin(), r.junctions.end());
+        std::mt19937 random(fastest ? 7 : 8);
+        std::uniform_int_distribution<std::size_t> pick(0, open.size() - 1);
+        while (pairs.size() < 24) pairs.push_back({open[pick(random)], open[pick(random)]});
+        const ExpandedReference_t reference(net, cost, false);
+        RouteMaps_t maps(net, RnOptions_t{}, false);
+        ASSERT_EQ(net.pathBans.size(), maps.Planned()[0].pathBansWritten);
+        std::size_t routes = 0;
+        for (const auto& [a, b] : pairs) {
+            if (a == b) continue;
+            SCOPED_TRACE(testing::Message() << a << " -> " << b);
+            const BanRef_t ref = reference.Route(a, b);
+            const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+            ASSERT_EQ(ref.found ? MDB_OK : MDB_NOT_FOUND, run.status);
+            if (!ref.found) continue;
+            ++routes;
+            EXPECT_NEAR(ref.cost, run.cost, 0.5);
+            // (A route that goes round a loop of one road, a roundabout, to get past a ban at no
+            // cost of time reads back from its records as if it went round once: its links are
+            // not checked, its cost is.)
+            std::set<std::uint32_t> passed;
+            bool loops = false;
+            for (const BanLink_t& l : ref.links) loops = loops || !passed.insert(l.a).second;
+            if (loops) continue;
+            for (const BanLinks_t& ban : reference.Bans()) EXPECT_FALSE(BanPasses(BanRouteLinks(maps, run), ban)) << "a ban passed";
+        }
+        EXPECT_GE(routes, 12u);
     }
 }
 
