@@ -10,6 +10,12 @@
 
 #include "support/SUP_RoadNetwork.h"
 
+#ifdef VELMOR_ROUTE_MAPGEN
+#include "MapgenOsm.h"
+
+#include "support/TestSupport.h"
+#endif
+
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 
@@ -17,11 +23,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
-#include <cstdio>
 #include <random>
 #include <set>
 #include <vector>
@@ -207,6 +215,26 @@ BanLinks_t BanRouteLinks(RouteMaps_t& maps, const RouteRun_t& run)
 bool BanPasses(const BanLinks_t& route, const BanLinks_t& ban)
 {
     return std::search(route.begin(), route.end(), ban.begin(), ban.end()) != route.end();
+}
+
+// The engine's route between two junctions against the reference's: found where it finds one,
+// at its cost, through no ban. (A route that drives a link twice, round a roundabout once more
+// to get past a ban at no cost of time, reads back from its records as if it went round once:
+// its links are not checked then, its cost is.) *ref receives the reference's route.
+void ExpectAsReference(RouteMaps_t& maps, const ExpandedReference_t& reference, const MDB_rte_cfg_type& cfg, std::uint32_t a,
+                       std::uint32_t b, BanRef_t* ref)
+{
+    SCOPED_TRACE(testing::Message() << a << " -> " << b);
+    *ref = reference.Route(a, b);
+    const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+    ASSERT_EQ(ref->found ? MDB_OK : MDB_NOT_FOUND, run.status);
+    if (!ref->found) return;
+    EXPECT_NEAR(ref->cost, run.cost, 0.5);
+    std::set<BanLink_t> driven;
+    for (const BanLink_t& l : ref->links)
+        if (!driven.insert(l).second) return;
+    const BanLinks_t links = BanRouteLinks(maps, run);
+    for (const BanLinks_t& ban : reference.Bans()) EXPECT_FALSE(BanPasses(links, ban)) << "a ban passed";
 }
 
 } // namespace
@@ -408,14 +436,14 @@ RoadNetwork_t BanGrid(std::uint32_t n, std::uint32_t seed)
 }
 
 // Bans along stretches of 3 to 6 links of the cheapest routes between random junctions (so
-// that they matter), each route cut where the bans added before it would have changed it.
+// that they matter; the routes of the network as it was, so that bans may overlap).
 std::vector<std::pair<std::uint32_t, std::uint32_t>> AddRandomBans(RoadNetwork_t* net, std::uint32_t seed, std::size_t count,
                                                                   const std::function<double(const RnRoad_t&, std::uint32_t)>& cost)
 {
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::uint32_t> pick(0, static_cast<std::uint32_t>(net->junctions.size() - 1));
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
-    auto reference = std::make_unique<ExpandedReference_t>(*net, cost, false);
+    const auto reference = std::make_unique<ExpandedReference_t>(*net, cost, false);
     for (int tries = 0; net->pathBans.size() < count && tries < 200; ++tries) {
         const std::uint32_t a = pick(random), b = pick(random);
         if (a == b) continue;
@@ -431,7 +459,6 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> AddRandomBans(RoadNetwork_t
         ban.junctions.push_back(ref.links[at + size - 1].b);
         net->pathBans.push_back(ban);
         pairs.push_back({a, b});
-        reference = std::make_unique<ExpandedReference_t>(*net, cost, false);
     }
     return pairs;
 }
@@ -466,15 +493,10 @@ TEST(RouteLongBan, RandomGridsWithRandomBansEqualDijkstraOverTheirProgress)
                 ASSERT_EQ(net.pathBans.size(), maps.Planned()[0].pathBansWritten);
                 for (const auto& [a, b] : pairs) {
                     if (a == b) continue;
-                    SCOPED_TRACE(testing::Message() << a << " -> " << b);
-                    const BanRef_t ref = reference.Route(a, b);
-                    const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
-                    ASSERT_EQ(ref.found ? MDB_OK : MDB_NOT_FOUND, run.status);
+                    BanRef_t ref;
+                    ExpectAsReference(maps, reference, cfg, a, b, &ref);
                     if (!ref.found) continue;
                     ++routes;
-                    EXPECT_NEAR(ref.cost, run.cost, 0.5);
-                    const BanLinks_t links = BanRouteLinks(maps, run);
-                    for (const BanLinks_t& ban : reference.Bans()) EXPECT_FALSE(BanPasses(links, ban)) << "a ban passed";
                     if (ref.cost > unbanned.Route(a, b).cost + 0.5) ++changed;
                 }
             }
@@ -487,12 +509,6 @@ TEST(RouteLongBan, RandomGridsWithRandomBansEqualDijkstraOverTheirProgress)
 } // namespace
 
 #ifdef VELMOR_ROUTE_MAPGEN
-
-#include "MapgenOsm.h"
-
-#include "support/TestSupport.h"
-
-#include <fstream>
 
 namespace {
 
@@ -584,13 +600,9 @@ TEST(RouteLongBan, MapgenWritesRestrictionsWithViaWays)
             for (std::uint32_t a = 0; a < net.junctions.size(); ++a)
                 for (std::uint32_t b = 0; b < net.junctions.size(); ++b) {
                     if (a == b) continue;
-                    SCOPED_TRACE(testing::Message() << a << " -> " << b);
-                    const BanRef_t ref = reference.Route(a, b);
-                    const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
-                    ASSERT_EQ(ref.found ? MDB_OK : MDB_NOT_FOUND, run.status);
+                    BanRef_t ref;
+                    ExpectAsReference(maps, reference, cfg, a, b, &ref);
                     if (!ref.found) continue;
-                    EXPECT_NEAR(ref.cost, run.cost, 0.5);
-                    for (const BanLinks_t& ban : reference.Bans()) EXPECT_FALSE(BanPasses(BanRouteLinks(maps, run), ban));
                     const BanRef_t without = unbanned.Route(a, b);
                     for (const BanLinks_t& ban : reference.Bans()) passedBefore += BanPasses(without.links, ban) ? 1 : 0;
                 }
@@ -604,8 +616,6 @@ TEST(RouteLongBan, MapgenWritesRestrictionsWithViaWays)
 #endif
 
 #ifdef VELMOR_ROUTE_MAPGEN
-
-#include <filesystem>
 
 namespace {
 
@@ -646,21 +656,9 @@ TEST(RouteLongBan, LiechtensteinWithBansAlongItsRoutes)
         std::size_t routes = 0;
         for (const auto& [a, b] : pairs) {
             if (a == b) continue;
-            SCOPED_TRACE(testing::Message() << a << " -> " << b);
-            const BanRef_t ref = reference.Route(a, b);
-            const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
-            ASSERT_EQ(ref.found ? MDB_OK : MDB_NOT_FOUND, run.status);
-            if (!ref.found) continue;
-            ++routes;
-            EXPECT_NEAR(ref.cost, run.cost, 0.5);
-            // (A route that goes round a loop of one road, a roundabout, to get past a ban at no
-            // cost of time reads back from its records as if it went round once: its links are
-            // not checked, its cost is.)
-            std::set<std::uint32_t> passed;
-            bool loops = false;
-            for (const BanLink_t& l : ref.links) loops = loops || !passed.insert(l.a).second;
-            if (loops) continue;
-            for (const BanLinks_t& ban : reference.Bans()) EXPECT_FALSE(BanPasses(BanRouteLinks(maps, run), ban)) << "a ban passed";
+            BanRef_t ref;
+            ExpectAsReference(maps, reference, cfg, a, b, &ref);
+            routes += ref.found ? 1 : 0;
         }
         EXPECT_GE(routes, 12u);
     }
