@@ -493,15 +493,35 @@ struct RnBan_t {
     bool prescribed = false;      // a prescribed path, not a ban
     Bytes_t when;                 // the time-condition list, empty when always
     int classTo = -1;             // a class override to this class, not a ban
+    // A ban along three links or more: its map nodes and the description road of each link
+    // (before, after, from and to unused).
+    std::vector<std::uint32_t> path, pathRoads;
 
     std::uint32_t Header() const
     {
+        if (!path.empty()) return 5u | static_cast<std::uint32_t>(path.size() - 1) << 13 | (when.empty() ? 0 : 0x100u);
         const std::uint32_t h = classTo >= 0 ? 8u | (2u << 4) | 0x1000u | (2u << 13) | (static_cast<std::uint32_t>(classTo) << 18)
                                 : prescribed ? kRnPathHeader
                                              : kRnBanHeader;
         return h | (when.empty() ? 0 : 0x100u);
     }
-    std::uint32_t Size() const { return 11 + static_cast<std::uint32_t>(when.size()); }
+    // The record's nodes when it is listed at node n, and its roads.
+    std::vector<std::uint32_t> Nodes(std::uint32_t n) const { return path.empty() ? std::vector<std::uint32_t>{before, n, after} : path; }
+    std::vector<std::uint32_t> Roads() const { return path.empty() ? std::vector<std::uint32_t>{from, to} : pathRoads; }
+    std::uint32_t Size() const
+    {
+        const std::uint32_t nodes = path.empty() ? 3 : static_cast<std::uint32_t>(path.size());
+        return 3 + 3 * nodes - 1 + static_cast<std::uint32_t>(when.size());
+    }
+    // The record as a node's list holds it (rec: the record of the listing node n).
+    template <typename Rec>
+    void Put(Bytes_t& out, std::uint32_t n, const Rec& rec) const
+    {
+        PutLe(out, out.size(), Header(), 3);
+        for (std::uint32_t x : Nodes(n)) PutLe(out, out.size(), rec.FarIndex(x), 2);
+        for (std::uint32_t r : Roads()) out.push_back(static_cast<std::uint8_t>(rec.RoadIndex(r)));
+        out.insert(out.end(), when.begin(), when.end());
+    }
 };
 
 unsigned RnTimeWidth(std::uint8_t kind)
@@ -558,6 +578,7 @@ struct RnEncoder_t {
 
     void Prepare();
     void Group();
+    void PreparePathBans();
     Bytes_t RecordBytes(const RnRecord_t& rec) const;
     Bytes_t NodeBytes(std::uint32_t node, const RnRecord_t& rec) const;
     void PutTarget(MsbBitWriter_t& w, std::uint32_t from, std::uint32_t to, const RnRecord_t& rec) const;
@@ -677,11 +698,7 @@ Bytes_t RnEncoder_t::ClassicGroup(const RnRecord_t& rec) const
     Bytes_t table;
     for (std::uint32_t n : rec.nodes)
         for (const RnBan_t& ban : bansAt[n]) {
-            PutLe(table, table.size(), ban.Header(), 3);
-            for (std::uint32_t x : {ban.before, n, ban.after}) PutLe(table, table.size(), rec.FarIndex(x), 2);
-            table.push_back(static_cast<std::uint8_t>(rec.RoadIndex(ban.from)));
-            table.push_back(static_cast<std::uint8_t>(rec.RoadIndex(ban.to)));
-            table.insert(table.end(), ban.when.begin(), ban.when.end());
+            ban.Put(table, n, rec);
         }
     const std::uint32_t length = static_cast<std::uint32_t>(table.size());
     const unsigned width = length == 0 ? 0 : length < 256 ? 1 : length < 65536 ? 2 : 3;
@@ -784,10 +801,38 @@ void RnEncoder_t::Prepare()
                 const RnLink_t& arrive = map.links[in];  // leaves via towards the node before
                 const RnLink_t& leave = map.links[out];
                 if (arrive.road == ban.from && leave.road == ban.to)
-                    bansAt[via].push_back({arrive.to, leave.to, ban.from, ban.to, prescribed, RnTimeBlock(when), classTo});
+                    bansAt[via].push_back({arrive.to, leave.to, ban.from, ban.to, prescribed, RnTimeBlock(when), classTo, {}, {}});
             }
 
         if (bansAt[via].size() > 255) throw std::out_of_range("too many turn bans at a node");
+    }
+    PreparePathBans();
+}
+
+// The bans along three links or more whose nodes and links all lie in this map, each listed at
+// every node of it but the last (or only at its last but one, as a turn is banned there).
+void RnEncoder_t::PreparePathBans()
+{
+    map.pathBansWritten = 0;
+    for (std::size_t k = 0; k < net.pathBans.size(); ++k) {
+        const RnPathBan_t& ban = net.pathBans[k];
+        if (ban.junctions.size() < 4 || ban.roads.size() + 1 != ban.junctions.size() || ban.junctions.size() > 32)
+            throw std::invalid_argument("a path ban of 3 to 31 links, a road per link");
+        std::vector<std::uint32_t> nodes;
+        for (std::uint32_t j : ban.junctions) nodes.push_back(map.junctionNode.at(j));
+        bool whole = std::find(nodes.begin(), nodes.end(), kRnNone) == nodes.end();
+        for (std::size_t i = 0; whole && i + 1 < nodes.size(); ++i)
+            whole = std::any_of(linksAt[nodes[i]].begin(), linksAt[nodes[i]].end(), [&](std::uint32_t l) {
+                return map.links[l].to == nodes[i + 1] && map.links[l].road == ban.roads[i];
+            });
+        if (!whole) continue;
+        ++map.pathBansWritten;
+        RnBan_t b{0, 0, 0, 0, false, RnTimeBlock(k < net.pathBanTimes.size() ? net.pathBanTimes[k] : std::vector<RnTimeCond_t>{}),
+                  -1, nodes, ban.roads};
+        for (std::size_t i = enc.pathBansAtTurn ? nodes.size() - 2 : 0; i + 1 < nodes.size(); ++i) {
+            bansAt[nodes[i]].push_back(b);
+            if (bansAt[nodes[i]].size() > 255) throw std::out_of_range("too many turn bans at a node");
+        }
     }
 }
 
@@ -833,14 +878,17 @@ void RnEncoder_t::Group()
             if (!roadSet.count(link.road) && std::find(addRoads.begin(), addRoads.end(), link.road) == addRoads.end())
                 addRoads.push_back(link.road);
         }
-        for (const RnBan_t& b : bansAt[n])
-            for (std::uint32_t x : {b.before, n, b.after}) far(x);
+        for (const RnBan_t& b : bansAt[n]) {
+            for (std::uint32_t x : b.Nodes(n)) far(x);
+            for (std::uint32_t r : b.Roads())
+                if (!roadSet.count(r) && std::find(addRoads.begin(), addRoads.end(), r) == addRoads.end()) addRoads.push_back(r);
+        }
         return std::make_pair(farSet.size() + addFar.size() - (farSet.count(n) ? 1 : 0), roadSet.size() + addRoads.size());
     };
     for (std::uint32_t n : order) {
         auto sizes = additions(n);
-        std::uint32_t bytes = 8 + 9 * static_cast<std::uint32_t>(linksAt[n].size()) + 12 * static_cast<std::uint32_t>(bansAt[n].size());
-        for (const RnBan_t& b : bansAt[n]) bytes += static_cast<std::uint32_t>(b.when.size());
+        std::uint32_t bytes = 8 + 9 * static_cast<std::uint32_t>(linksAt[n].size());
+        for (const RnBan_t& b : bansAt[n]) bytes += 1 + b.Size();
         if (!current.nodes.empty() && (sizes.first > 255 || sizes.second > 255 || current.bytes + bytes > kRnMaxRecordBytes)) {
             flush();
             sizes = additions(n);
@@ -860,7 +908,8 @@ void RnEncoder_t::Group()
         for (std::uint32_t n : rec.nodes) {
             for (std::uint32_t l : linksAt[n])
                 if (recordOf[map.links[l].to] != recordOf[n]) far.insert(map.links[l].to);
-            for (const RnBan_t& b : bansAt[n]) far.insert({b.before, n, b.after});
+            for (const RnBan_t& b : bansAt[n])
+                for (std::uint32_t x : b.Nodes(n)) far.insert(x);
         }
         rec.far.assign(far.begin(), far.end());
         // Compact lists take the road index of a link back from the other node's record: one
@@ -1026,13 +1075,7 @@ Bytes_t RnEncoder_t::NodeBytes(std::uint32_t n, const RnRecord_t& rec) const
     Bytes_t out = w.bytes;
     if (!bansAt[n].empty()) {
         out.push_back(static_cast<std::uint8_t>(bansAt[n].size()));
-        for (const RnBan_t& b : bansAt[n]) {
-            PutLe(out, out.size(), b.Header(), 3);
-            for (std::uint32_t x : {b.before, n, b.after}) PutLe(out, out.size(), rec.FarIndex(x), 2);
-            out.push_back(static_cast<std::uint8_t>(rec.RoadIndex(b.from)));
-            out.push_back(static_cast<std::uint8_t>(rec.RoadIndex(b.to)));
-            out.insert(out.end(), b.when.begin(), b.when.end());
-        }
+        for (const RnBan_t& b : bansAt[n]) b.Put(out, n, rec);
     }
     return out;
 }

@@ -103,6 +103,15 @@ struct RnTurnBan_t {
     std::uint32_t to = 0;
 };
 
+// No route along junctions[0] -> junctions[1] -> ... -> junctions.back() (three links or more:
+// a turn restriction with a via road between the first and the last link), roads[i] the road
+// of the link from junctions[i] to junctions[i + 1]. Written as one restriction record of kind
+// 5 (as turn bans are) with every node of the path, in the lists of the path's nodes.
+struct RnPathBan_t {
+    std::vector<std::uint32_t> junctions;
+    std::vector<std::uint32_t> roads;
+};
+
 struct RoadNetwork_t {
     std::vector<RnPos_t> junctions;
     std::vector<RnRoad_t> roads;
@@ -116,6 +125,10 @@ struct RoadNetwork_t {
     std::vector<std::uint8_t> classOf;
     std::vector<RnTurnBan_t> paths;  // prescribed turns: arriving on from at via, go on onto to
     std::vector<RnSign_t> signs;
+    // Bans along three links or more, and the time conditions of pathBans[k] in pathBanTimes[k].
+    // A map writes those whose links all lie in it (RnMap_t::pathBansWritten).
+    std::vector<RnPathBan_t> pathBans;
+    std::vector<std::vector<RnTimeCond_t>> pathBanTimes;
 };
 
 // A generated country: towns of square street grids on a jittered grid of towns, each town with a
@@ -196,6 +209,7 @@ struct RnMap_t {
     std::vector<std::uint32_t> roadOffsets;  // per description road: NET offset, kRnNone when absent
     std::uint32_t records = 0;               // routing records written
     std::vector<std::uint32_t> junctionNode; // per junction: index into nodes, kRnNone when elsewhere
+    std::uint32_t pathBansWritten = 0;       // of the network's pathBans
     std::uint32_t NodeOfJunction(std::uint32_t junction) const { return junctionNode.at(junction); }
 };
 
@@ -224,6 +238,9 @@ struct RnEncoding_t {
     // reference; road flags: class, one-way, level, toll; speed code) and the turn bans as
     // kind 7 records of the group's restriction table, listed after the via node's links.
     bool classic = false;
+    // Bans along three links or more listed only at the node where their last link leaves (a
+    // reader learns them there), instead of at every node of them but the last.
+    bool pathBansAtTurn = false;
     // The address data of a road (its index in the description), when it returns true.
     std::function<bool(std::uint32_t, AddrData_t*)> address;
     // Whether a road (its index in the description) gets node data; all when empty.

@@ -234,6 +234,7 @@ struct MgPath_t {
 struct MgRestriction_t {
     std::int64_t from, via, to;
     bool only;
+    std::vector<std::int64_t> viaWays;  // a via road instead of the via node: its ways in order
 };
 
 class MgReader_t : public osmium::handler::Handler {
@@ -328,15 +329,17 @@ public:
                 rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
             }
         }
-        MgRestriction_t x{0, 0, 0, !std::strncmp(what, "only_", 5)};
+        MgRestriction_t x{0, 0, 0, !std::strncmp(what, "only_", 5), {}};
         if (!x.only && std::strncmp(what, "no_", 3) != 0) return;
         int found = 0;
         for (const osmium::RelationMember& m : r.members()) {
             if (!std::strcmp(m.role(), "from") && m.type() == osmium::item_type::way) x.from = m.ref(), found |= 1;
             if (!std::strcmp(m.role(), "via") && m.type() == osmium::item_type::node) x.via = m.ref(), found |= 2;
+            if (!std::strcmp(m.role(), "via") && m.type() == osmium::item_type::way) x.viaWays.push_back(m.ref()), found |= 8;
             if (!std::strcmp(m.role(), "to") && m.type() == osmium::item_type::way) x.to = m.ref(), found |= 4;
         }
-        if (found == 7) restrictions_.push_back(x);
+        if (found & 8) ++out_.viaWaysRead;
+        if (found == 7 || found == 13) restrictions_.push_back(x);
     }
 
     // Areas of multipolygon relations (closed ways come through way()).
@@ -459,6 +462,7 @@ private:
     }
 
     void ExitSigns(const std::unordered_map<std::int64_t, std::uint32_t>& junctionOf);
+    bool ViaWayBans(const MgRestriction_t& x, const std::map<std::int64_t, std::uint32_t>& roadOfWay);
 
     Extract_t& out_;
     std::map<std::int64_t, ExitTags_t> exits_;  // motorway junctions by node id
@@ -530,6 +534,10 @@ void MgReader_t::Finish()
     for (std::uint32_t r = 0; r < net.roads.size(); ++r)
         for (std::uint32_t j : net.roads[r].junctions) roadsAt[j].push_back(r);
     for (const MgRestriction_t& x : restrictions_) {
+        if (!x.viaWays.empty()) {
+            if (ViaWayBans(x, roadOfWay)) ++out_.restrictionsUsed, ++out_.viaWaysUsed;
+            continue;
+        }
         const auto from = roadOfWay.find(x.from), to = roadOfWay.find(x.to);
         const auto via = junctionOf.find(x.via);
         if (from == roadOfWay.end() || to == roadOfWay.end() || via == junctionOf.end()) continue;
@@ -564,6 +572,97 @@ void MgReader_t::Finish()
         out_.roadRefs.push_back("");
         out_.roadLevels.push_back(kDetailed);
     }
+}
+
+namespace {
+
+// The junctions of a road next to junction j that a car may drive to from j (into: from which
+// it may drive to j), by the road's direction.
+std::vector<std::uint32_t> MgNeighbours(const support::RnRoad_t& road, std::uint32_t j, bool into)
+{
+    std::vector<std::uint32_t> out;
+    const std::vector<std::uint32_t>& js = road.junctions;
+    for (std::size_t i = 0; i < js.size(); ++i) {
+        if (js[i] != j) continue;
+        if (i + 1 < js.size() && (!road.oneWay || into)) out.push_back(js[i + 1]);
+        if (i > 0 && (!road.oneWay || !into)) out.push_back(js[i - 1]);
+    }
+    return out;
+}
+
+// The junctions of a via road from its end `entry` to its other end (empty when entry is no
+// end of it, or a one-way road runs the other way).
+std::vector<std::uint32_t> MgAlongVia(const support::RnRoad_t& road, std::uint32_t entry)
+{
+    std::vector<std::uint32_t> js = road.junctions;
+    if (js.size() < 2 || js.front() == js.back()) return {};
+    if (js.back() == entry && !road.oneWay) std::reverse(js.begin(), js.end());
+    return js.front() == entry ? js : std::vector<std::uint32_t>{};
+}
+
+} // namespace
+
+// A restriction with via ways: the bans along the from road's link into the via road, the via
+// road's links (the ways joined end to end) and the to road's link out of it; for a mandatory
+// one, along every link out of the via road's end but the to road's. A restriction whose ways
+// do not join so is left out (false).
+bool MgReader_t::ViaWayBans(const MgRestriction_t& x, const std::map<std::int64_t, std::uint32_t>& roadOfWay)
+{
+    support::RoadNetwork_t& net = out_.network;
+    std::vector<std::uint32_t> roads;
+    for (std::int64_t w : x.viaWays) {
+        const auto it = roadOfWay.find(w);
+        if (it == roadOfWay.end()) return false;
+        roads.push_back(it->second);
+    }
+    const auto from = roadOfWay.find(x.from), to = roadOfWay.find(x.to);
+    if (from == roadOfWay.end() || to == roadOfWay.end()) return false;
+    const support::RnRoad_t& fromRoad = net.roads[from->second];
+    const support::RnRoad_t& toRoad = net.roads[to->second];
+    const auto on = [](const support::RnRoad_t& r, std::uint32_t j) {
+        return std::find(r.junctions.begin(), r.junctions.end(), j) != r.junctions.end();
+    };
+    for (const std::uint32_t entry : {net.roads[roads[0]].junctions.front(), net.roads[roads[0]].junctions.back()}) {
+        if (!on(fromRoad, entry)) continue;
+        // The via path: each via road from the end where the one before it ended.
+        std::vector<std::uint32_t> path{entry}, pathRoads;
+        for (const std::uint32_t r : roads) {
+            const std::vector<std::uint32_t> along = MgAlongVia(net.roads[r], path.back());
+            if (along.empty()) {
+                path.clear();
+                break;
+            }
+            path.insert(path.end(), along.begin() + 1, along.end());
+            pathRoads.insert(pathRoads.end(), along.size() - 1, r);
+        }
+        if (path.size() < 2 || !on(toRoad, path.back()) || path.size() + 2 > 32) continue;
+        const std::uint32_t exit = path.back();
+        bool any = false;
+        for (const std::uint32_t before : MgNeighbours(fromRoad, entry, true)) {
+            if (before == path[1]) continue;
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> afters;  // (junction, road)
+            if (!x.only) {
+                for (const std::uint32_t after : MgNeighbours(toRoad, exit, false)) afters.push_back({after, to->second});
+            } else {
+                for (std::uint32_t r = 0; r < net.roads.size(); ++r)
+                    if (r != to->second && net.roads[r].Routable())
+                        for (const std::uint32_t after : MgNeighbours(net.roads[r], exit, false)) afters.push_back({after, r});
+            }
+            for (const auto& [after, road] : afters) {
+                support::RnPathBan_t ban;
+                ban.junctions.push_back(before);
+                ban.junctions.insert(ban.junctions.end(), path.begin(), path.end());
+                ban.junctions.push_back(after);
+                ban.roads.push_back(from->second);
+                ban.roads.insert(ban.roads.end(), pathRoads.begin(), pathRoads.end());
+                ban.roads.push_back(road);
+                net.pathBans.push_back(std::move(ban));
+                any = true;
+            }
+        }
+        return any;
+    }
+    return false;
 }
 
 void MgReader_t::ExitSigns(const std::unordered_map<std::int64_t, std::uint32_t>& junctionOf)

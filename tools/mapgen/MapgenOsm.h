@@ -38,6 +38,7 @@ struct Extract_t {
     // Counts of what was read.
     std::uint64_t nodesRead = 0, waysRead = 0, relationsRead = 0;
     std::uint64_t restrictionsRead = 0, restrictionsUsed = 0;
+    std::uint64_t viaWaysRead = 0, viaWaysUsed = 0;  // of them, those with a via road
     std::uint64_t exitJunctions = 0;  // highway=motorway_junction nodes on the roads
     std::int32_t north = 0, east = 0, south = 0, west = 0;  // map units, of everything kept
 };

@@ -268,7 +268,9 @@ int main(int argc, char** argv)
                   << " relations in " << ms(start, read) << " ms\n"
                   << "  network  " << s.junctions << " junctions, " << s.roads << " roads (" << s.walkways
                   << " of them footways, paths and tracks nothing is routed on), " << extract.restrictionsUsed << " of "
-                  << extract.restrictionsRead << " turn restrictions (" << s.bans << " turn bans, " << s.paths << " prescribed turns)\n"
+                  << extract.restrictionsRead << " turn restrictions (" << s.bans << " turn bans, " << s.paths << " prescribed turns; "
+                  << extract.viaWaysUsed << " of " << extract.viaWaysRead << " with a via road, as " << s.pathBans << " of "
+                  << extract.network.pathBans.size() << " bans along it within one map)\n"
                   << "  routing  " << nodes << " nodes (" << boundary << " on map edges), " << links << " links\n"
                   << "  drawn    " << extract.points.size() << " points, " << extract.lines.size() << " lines, "
                   << extract.areas.size() << " areas besides the roads\n";

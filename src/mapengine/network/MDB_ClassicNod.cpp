@@ -336,6 +336,13 @@ int MDB_classic_links(const MDB_rte_map_type* slot, const MDB_node_query_type* q
 }
 
 // The next index of a node's classic restriction list.
+int MDB_classic_road_ref(const MDB_rte_map_type* slot, const MDB_group_type& group, std::uint32_t index, std::uint32_t* road)
+{
+    std::uint32_t flags = 0;
+    std::uint8_t speed = 0;
+    return nodClassicRoad(slot->map, group, index, road, &flags, &speed);
+}
+
 int MDB_classic_restr_next(const MDB_rte_map_type* slot, MDB_restr_iter_type* it, MDB_restr_type* out)
 {
     if (it->left == 0) return MDB_NOT_FOUND;

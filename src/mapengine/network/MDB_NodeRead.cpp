@@ -190,3 +190,21 @@ int MDB_restr_next(const MDB_rte_map_type* slot, MDB_restr_iter_type* it, MDB_re
     if (it->left == 0) return MDB_NOT_FOUND;
     return nodRestrRead(slot, it, out);
 }
+
+int MDB_restr_roads(const MDB_rte_map_type* slot, const MDB_node_query_type* query, const MDB_restr_type* r, std::uint32_t* roads)
+{
+    if (!nodSlotOk(slot) || !query || !r || !roads || r->node_count < 2) return MDB_BAD_DATA;
+    const bool classic = MDB_nod_classic(slot->map);
+    for (unsigned i = 0; i + 1 < r->node_count; ++i) {
+        if (classic) {
+            if (int st = MDB_classic_road_ref(slot, query->group, r->road_index[i], &roads[i])) return st;
+            continue;
+        }
+        if (r->road_index[i] >= query->record.roads) return MDB_BAD_DATA;
+        MDB_road_entry_type e;
+        if (int st = MDB_road_entry(slot->map, &query->record, r->road_index[i], MDB_ENTRY_ROAD, 0, &e)) return st;
+        if (e.net_road < 0) return MDB_BAD_DATA;
+        roads[i] = static_cast<std::uint32_t>(e.net_road);
+    }
+    return MDB_OK;
+}

@@ -77,5 +77,10 @@ int MDB_restr_header(std::uint32_t h, std::uint32_t mask_byte, MDB_restr_type* o
 int MDB_restr_first(const MDB_rte_map_type* slot, std::uint32_t restr_pos, const MDB_node_query_type* query,
                     MDB_restr_iter_type* it, MDB_restr_type* out);
 int MDB_restr_next(const MDB_rte_map_type* slot, MDB_restr_iter_type* it, MDB_restr_type* out);
+// The road references (NET road offsets, as the links carry them) of a restriction record's
+// steps into roads (node_count - 1 of them): its road indexes are entries of the road table of
+// the record or group that holds the node whose list it came from (query, as the node's read
+// filled it). 1 for an index the table does not have.
+int MDB_restr_roads(const MDB_rte_map_type* slot, const MDB_node_query_type* query, const MDB_restr_type* r, std::uint32_t* roads);
 
 #endif

@@ -10,6 +10,7 @@
 
 #include "mapengine/queries/MDB_AvoidStretch.h"
 #include "mapengine/queries/MDB_RouteCache.h"
+#include "mapengine/queries/MDB_RouteLongBans.h"
 
 #include "mapengine/reading/MDB_Geometry.h"
 #include "mapengine/reading/MDB_Map.h"
@@ -1317,6 +1318,59 @@ struct SearchRun_t {
     SearchNodeInfo_t there;  // a meeting node
     SearchNodeCache_t nodes;
     SearchSettledBits_t settled;
+    MDB_long_bans_type& longs;  // the bans of three or more links learnt so far
+
+    // Whether a timed ban of three or more links applies at the node (info) it is passed at.
+    static bool longTimed(const void* data, const MDB_long_ban_type& b)
+    {
+        const auto* at = static_cast<const std::pair<const MDB_search_ctx_type*, const SearchNodeInfo_t*>*>(data);
+        MDB_restr_type r;
+        r.has_time = true;
+        r.time_pos = b.time_pos;
+        return searchTimedApplies(at->first, *at->second, r);
+    }
+
+    // Whether side s has left behind the first link of ban b (forward) or its last (backward)
+    // already: it learnt the ban too late for the states after them.
+    bool longLate(int s, const MDB_long_ban_type& b) const
+    {
+        const std::uint32_t node = s == kSearchForward ? b.nodes[1] : b.nodes[b.links - 1];
+        const std::uint32_t from = s == kSearchForward ? b.nodes[0] : b.nodes[b.links];
+        const std::uint32_t road = s == kSearchForward ? b.roads[0] : b.roads[b.links - 1];
+        if (!settled.maybe(s, node)) return false;
+        const MDB_search_side_type& side = ctx->side[s];
+        for (std::uint32_t i = side.hash[searchBucket(node, side.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
+            const MDB_closed_node_type& c = ctx->closed[i];
+            if (c.node == node && (c.prev == MDB_NO_NODE || (c.prev == from && (c.road & MDB_LONG_ROAD_MASK) == road))) return true;
+        }
+        return false;
+    }
+
+    // Takes in the restrictions of three or more links in a node's list (once a node), with
+    // their roads from the road table of the node's own record.
+    void learnLong(const SearchNodeInfo_t& info)
+    {
+        bool any = false;
+        for (int k = 0; k < info.ban_count && !any; ++k) any = info.bans[k].node_count >= 4;
+        if (!any || longs.seen(searchRef(ctx, info.map_no, static_cast<std::uint32_t>(info.node.id)))) return;
+        MDB_node_type node;
+        MDB_node_query_type q;
+        q.id = info.node.id;
+        if (MDB_node_read_core(info.slot, &node, &q) != MDB_OK) return;
+        for (int k = 0; k < info.ban_count; ++k) {
+            const MDB_restr_type& r = info.bans[k];
+            if (r.node_count < 4 || r.kind > 6 || ((r.vehicle_mask >> (cfg.vehicle_type & 15)) & 1) == 0) continue;
+            MDB_long_ban_type b;
+            b.penalty = MDB_restriction_penalty(&r, &ctx->cost);
+            if (b.penalty == 0 || MDB_restr_roads(info.slot, &q, &r, b.roads) != MDB_OK) continue;
+            b.links = static_cast<std::uint8_t>(r.node_count - 1);
+            for (int i = 0; i < r.node_count; ++i) b.nodes[i] = searchRef(ctx, info.map_no, r.nodes[i]);
+            b.has_time = r.has_time;
+            b.time_pos = r.time_pos;
+            b.map_no = info.map_no;
+            if (longs.add(b) >= 0 && (longLate(kSearchForward, b) || longLate(kSearchBackward, b))) longs.late = true;
+        }
+    }
 
     // The record of side s settled at node from prev by road (MDB_NO_INDEX when none).
     std::uint32_t settledAt(int s, std::uint32_t node, std::uint32_t prev, std::uint32_t road) const
@@ -1336,6 +1390,23 @@ struct SearchRun_t {
         return settled.maybe(1 - s, node) ? meetSettled(s, node, cost, prev, road, from, self_closed, via) : MDB_OK;
     }
 
+    // The bans of three or more links a meeting at there completes (side s's state with road
+    // key `road` and link a, the other side's record with road key otherRoad and link b), with
+    // the ban penalty found so far: the larger, -1 closed.
+    std::int64_t longMeet(int s, std::uint32_t road, int a, std::uint32_t before, std::uint32_t otherRoad, int b,
+                          std::uint32_t after, std::int64_t ban)
+    {
+        const std::uint32_t ra = a >= 0 ? there.links[a].road : road & MDB_LONG_ROAD_MASK;
+        const std::uint32_t rb = b >= 0 ? there.links[b].road : otherRoad & MDB_LONG_ROAD_MASK;
+        const bool fwd = s == kSearchForward;
+        const std::pair<const MDB_search_ctx_type*, const SearchNodeInfo_t*> at{ctx, &there};
+        const std::int64_t p = longs.meet(static_cast<std::uint8_t>((fwd ? road : otherRoad) >> MDB_LONG_TAG_SHIFT), before,
+                                          fwd ? ra : rb, searchRef(ctx, there.map_no, static_cast<std::uint32_t>(there.node.id)),
+                                          static_cast<std::uint8_t>((fwd ? otherRoad : road) >> MDB_LONG_TAG_SHIFT), after,
+                                          fwd ? rb : ra, longTimed, &at);
+        return p < 0 ? -1 : std::max(ban, p);
+    }
+
     int meetSettled(int s, std::uint32_t node, std::uint32_t cost, std::uint32_t prev, std::uint32_t road,
                     std::uint32_t from, std::uint32_t self_closed, const MDB_link_type* via)
     {
@@ -1351,15 +1422,18 @@ struct SearchRun_t {
             return MDB_OK;
         }
         if (int st = nodes.read(ctx, node, &there, false)) return st;  // here's links stay where they are
+        if (there.ban_count) learnLong(there);
         // Each side's link at the node towards where its state came from: a start state's
         // towards its side's origin (the node beside it, behind, when the origin lies off the
         // node).
-        const int a = prev == MDB_NO_NODE ? searchOriginArrival(ctx->side[s], there) : searchArrival(ctx, there, prev, road);
+        const int a = prev == MDB_NO_NODE ? searchOriginArrival(ctx->side[s], there)
+                                          : searchArrival(ctx, there, prev, road & MDB_LONG_ROAD_MASK);
         const std::uint32_t behind = prev == MDB_NO_NODE && a >= 0 ? searchRef(ctx, there.map_no, there.links[a].target) : prev;
         for (std::uint32_t i = other.hash[searchBucket(node, other.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
             const MDB_closed_node_type& r = ctx->closed[i];
             if (r.node != node) continue;
-            const int b = r.prev == MDB_NO_NODE ? searchOriginArrival(other, there) : searchArrival(ctx, there, r.prev, r.road);
+            const int b = r.prev == MDB_NO_NODE ? searchOriginArrival(other, there)
+                                                : searchArrival(ctx, there, r.prev, r.road & MDB_LONG_ROAD_MASK);
             const std::uint32_t otherBehind = r.prev == MDB_NO_NODE && b >= 0 ? searchRef(ctx, there.map_no, there.links[b].target) : r.prev;
             std::uint32_t conn = 0;
             std::int64_t ban = 0, over = 0;
@@ -1371,10 +1445,15 @@ struct SearchRun_t {
             if (!searchStartListAllows(ctx, node, after)) continue;
             if (behind != MDB_NO_NODE && otherBehind != MDB_NO_NODE) {
                 // Back the way it came (two start states are told apart by their links).
-                if (prev != MDB_NO_NODE && prev == r.prev && road == r.road && !cfg.allow_u_turns) continue;
+                if (prev != MDB_NO_NODE && prev == r.prev && ((road ^ r.road) & MDB_LONG_ROAD_MASK) == 0 && !cfg.allow_u_turns)
+                    continue;
                 if (!searchConnectKept(ctx, there, in, out, &conn)) continue;
                 ban = searchBans(ctx, there, before, in, after, out);
                 if (ban < 0) continue;
+                if (!longs.empty()) {
+                    ban = longMeet(s, road, a, before, r.road, b, after, ban);
+                    if (ban < 0) continue;
+                }
                 // The link leaving the meeting node belongs to the backward side, its cost
                 // counted with its own class there: an override of the turn changes it here.
                 over = searchClassOverride(ctx, there, in, out, true, ctx->side[kSearchBackward].level);
@@ -1419,13 +1498,14 @@ struct SearchRun_t {
         if (ctx->closed_count >= ctx->closed_room) return MDB_NO_ROOM;
         ctx->pinned_map = searchRefMap(ctx, n.node);
         if (int st = nodes.read(ctx, n.node, &here, true, s, n.flags & 7, n.prev, hint)) return st;
+        if (here.ban_count) learnLong(here);
         // The targets are wanted once the links are costed: asked for now, they arrive while
         // the links are looked at.
         if (here.targets) __builtin_prefetch(here.targets);
         // A start state arrives from its origin (on the backward side: goes on to it) along the
         // origin's road, from the node behind it there.
         const bool seed = n.prev == MDB_NO_NODE;
-        const int arr = seed ? searchOriginArrival(side, here) : searchArrival(ctx, here, n.prev, n.road);
+        const int arr = seed ? searchOriginArrival(side, here) : searchArrival(ctx, here, n.prev, n.road & MDB_LONG_ROAD_MASK);
         const std::uint32_t behind = seed && arr >= 0 ? searchRef(ctx, here.map_no, here.links[arr].target) : n.prev;
         const std::uint32_t ci = ctx->closed_count++;
         MDB_closed_node_type& c = ctx->closed[ci];
@@ -1510,8 +1590,20 @@ struct SearchRun_t {
             const bool appended = k >= here.own;
             const std::uint32_t target = searchRef(ctx, here.mapOf(k), l.target);
             if (appended && target == n.prev) continue;  // back across the edge it came over
+            // Where the step leaves the side along bans of three or more links: the new
+            // state's tag in its road key, or the penalty of a ban it completes.
+            std::uint32_t roadKey = l.road;
+            std::int64_t longPenalty = 0;
+            if (!longs.empty() && !appended) {
+                const std::pair<const MDB_search_ctx_type*, const SearchNodeInfo_t*> at{ctx, &here};
+                const std::uint8_t tag = longs.step(s, static_cast<std::uint8_t>(n.road >> MDB_LONG_TAG_SHIFT),
+                                                    arr >= 0 ? behind : MDB_NO_NODE, arr >= 0 ? here.links[arr].road : MDB_ROUTE_NO_ROAD,
+                                                    n.node, target, l.road, &longPenalty, longTimed, &at);
+                if (longPenalty < 0) continue;
+                roadKey |= std::uint32_t{tag} << MDB_LONG_TAG_SHIFT;
+            }
             // A state the side has settled already: nothing to cost.
-            if (settledAt(s, target, n.node, l.road) != MDB_NO_INDEX) continue;
+            if (settledAt(s, target, n.node, roadKey) != MDB_NO_INDEX) continue;
             std::uint64_t cost = n.cost;
             std::int64_t penalty = 0;
             if (!appended) {
@@ -1547,6 +1639,7 @@ struct SearchRun_t {
                     penalty = searchBans(ctx, here, MDB_NO_NODE, -1, target, k);
                     if (penalty < 0) continue;
                 }
+                penalty = std::max(penalty, longPenalty);
                 const MDB_rte_cfg_type& c2 = cfg;
                 if ((c2.avoided_link_count != 0 && !c2.avoided_links.empty()) ||
                     (c2.avoided_area_count != 0 && !c2.avoided_areas.empty()) || ctx->cost.leg_delay) {
@@ -1582,7 +1675,7 @@ struct SearchRun_t {
             m.prev2 = n.prev;
             m.road_ix = l.road_index;
             m.prev_road_ix = n.road_ix;
-            m.road = l.road;
+            m.road = roadKey;
             m.cost = newCost;
             m.penalty = searchAdd(n.penalty, static_cast<std::uint64_t>(penalty));
             m.parent = ci;
@@ -1621,7 +1714,7 @@ struct SearchRun_t {
             }
             if (ctx->stats) ctx->stats->open_peak = std::max(ctx->stats->open_peak, side.heap_count);
             if (appended && ctx->stats) ++ctx->stats->crossings;
-            if (int st = meet(s, target, newCost, n.node, l.road, ci, MDB_NO_INDEX, &l)) return st;
+            if (int st = meet(s, target, newCost, n.node, roadKey, ci, MDB_NO_INDEX, &l)) return st;
         }
         // The expansions that found ups at each of the level row's counts, and the climb.
         if (side.ups != 0 && side.level < climbTop && side.level <= 4) {
@@ -1682,11 +1775,13 @@ bool MDB_pending_flush_due(const MDB_search_ctx_type* ctx, int side)
     return ctx && side >= 0 && side < 2 && searchFlushDue(ctx, side);
 }
 
-int MDB_route_search(MDB_search_ctx_type* ctx)
+namespace {
+
+int searchRunOnce(MDB_search_ctx_type* ctx, MDB_long_bans_type& longs)
 {
-    if (!ctx || !ctx->side[0].origin || !ctx->side[1].origin) return MDB_BAD_DATA;
     // Owned here: a map read that throws (a medium gone) takes the run's node buffers with it.
-    const std::unique_ptr<SearchRun_t> run(new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}, {}, SearchSettledBits_t(ctx)});
+    const std::unique_ptr<SearchRun_t> run(
+        new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}, {}, SearchSettledBits_t(ctx), longs});
     if (!run) return MDB_NO_ROOM;
     run->nodes.keepCosts();
     int st = MDB_OK;
@@ -1780,6 +1875,42 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
     if (st == MDB_NO_ROOM && ctx->best.cost != kSearchInf) return MDB_OK;
     if (st != MDB_OK) return st;
     return ctx->best.cost == kSearchInf ? MDB_NOT_FOUND : MDB_OK;
+}
+
+// Runs of one search that learnt a ban of three or more links too late for its states: each
+// run again knows every ban the runs before it learnt, so a run learns none late unless its
+// search reached further.
+constexpr int kSearchLongRuns = 8;
+
+} // namespace
+
+int MDB_route_search(MDB_search_ctx_type* ctx)
+{
+    if (!ctx || !ctx->side[0].origin || !ctx->side[1].origin) return MDB_BAD_DATA;
+    MDB_long_bans_type longs;
+    // What another run starts from: the sides as the driver laid them out.
+    const MDB_search_side_type sides[2] = {ctx->side[0], ctx->side[1]};
+    const std::uint32_t closed = ctx->closed_count, startFree = ctx->start_free, extra = ctx->extra_taken;
+    const std::uint8_t startCount = ctx->start_count, percent = ctx->percent, bridgeMeetings = ctx->bridge_meetings;
+    const bool bridgeClosed = ctx->bridge_closed;
+    for (int runs = 1;; ++runs) {
+        const int st = searchRunOnce(ctx, longs);
+        // (Records settled before the search began would have to be hashed again: not run again.)
+        if (!longs.late || runs >= kSearchLongRuns || closed != 0) return st;
+        longs.late = false;
+        for (int s = 0; s < 2; ++s) {
+            ctx->side[s] = sides[s];
+            searchHashStart(ctx->side[s]);
+        }
+        ctx->closed_count = closed;
+        ctx->best = MDB_meeting_type{};
+        ctx->start_free = startFree;
+        ctx->start_count = startCount;
+        ctx->extra_taken = extra;
+        ctx->percent = percent;
+        ctx->bridge_meetings = bridgeMeetings;
+        ctx->bridge_closed = bridgeClosed;
+    }
 }
 
 namespace {

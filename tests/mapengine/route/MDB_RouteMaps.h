@@ -70,13 +70,16 @@ struct RouteRun_t {
 class RouteMaps_t {
 public:
     // With lineTypes, each road's lines have its line type (else type 6).
+    // With pathBansAtTurn, bans along three links or more are listed only at the node of their
+    // last turn.
     RouteMaps_t(const RoadNetwork_t& net, const support::RnOptions_t& options, bool compact, bool classic = false,
-                bool lineTypes = false)
+                bool lineTypes = false, bool pathBansAtTurn = false)
     {
         planned_ = support::PlanRoadNetwork(net, options);
         support::RnEncoding_t enc;
         enc.compact = compact;
         enc.classic = classic;
+        enc.pathBansAtTurn = pathBansAtTurn;
         enc.lineIds = [](std::size_t piece) { return std::vector<std::uint32_t>{(1u << 16) | static_cast<std::uint32_t>(piece + 1)}; };
         for (RnMap_t& m : planned_) support::EncodeRoadMap(net, m, enc);
         for (const RnMap_t& m : planned_) {

@@ -1,0 +1,116 @@
+// MDB_RouteLongBans.cpp - restrictions along three or more links followed by the route search.
+
+#include "mapengine/queries/MDB_RouteLongBans.h"
+
+#include <algorithm>
+
+int MDB_long_bans_type::add(const MDB_long_ban_type& b)
+{
+    if (b.links < 3 || bans_.size() >= 0xFFFF) return -1;
+    std::vector<std::uint32_t> key{b.map_no};
+    key.insert(key.end(), b.nodes, b.nodes + b.links + 1);
+    key.insert(key.end(), b.roads, b.roads + b.links);
+    if (!known_.insert(std::move(key)).second) return -1;
+    const auto i = static_cast<std::uint16_t>(bans_.size());
+    bans_.push_back(b);
+    second_[b.nodes[1]].push_back(i);
+    lastButOne_[b.nodes[b.links - 1]].push_back(i);
+    return i;
+}
+
+bool MDB_long_bans_type::firstLink(std::size_t i, std::uint32_t from, std::uint32_t to, std::uint32_t road) const
+{
+    const MDB_long_ban_type& b = bans_[i];
+    return b.nodes[0] == from && b.nodes[1] == to && b.roads[0] == road;
+}
+
+bool MDB_long_bans_type::lastLink(std::size_t i, std::uint32_t from, std::uint32_t to, std::uint32_t road) const
+{
+    const MDB_long_ban_type& b = bans_[i];
+    return b.nodes[b.links - 1] == from && b.nodes[b.links] == to && b.roads[b.links - 1] == road;
+}
+
+void MDB_long_bans_type::fire(const MDB_long_ban_type& b, std::int64_t* worst, TimedFn timed, const void* data)
+{
+    if (*worst < 0) return;
+    if (b.has_time && timed && !timed(data, b)) return;
+    *worst = b.penalty == MDB_CLOSED ? -1 : std::max<std::int64_t>(*worst, b.penalty);
+}
+
+std::uint8_t MDB_long_bans_type::tagOf(int s, Set_t& set)
+{
+    if (set.empty()) return 0;
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+    const auto it = tags_[s].find(set);
+    if (it != tags_[s].end()) return it->second;
+    if (sets_[s].size() >= 255) {
+        overflow = true;
+        return 0;
+    }
+    sets_[s].push_back(set);
+    const auto tag = static_cast<std::uint8_t>(sets_[s].size());
+    tags_[s].emplace(set, tag);
+    return tag;
+}
+
+std::uint8_t MDB_long_bans_type::step(int s, std::uint8_t tag, std::uint32_t before, std::uint32_t beforeRoad,
+                                      std::uint32_t node, std::uint32_t after, std::uint32_t road, std::int64_t* penalty,
+                                      TimedFn timed, const void* data)
+{
+    *penalty = 0;
+    Set_t next;
+    const auto advance = [&](std::uint16_t i, std::uint8_t j) {
+        if (j == bans_[i].links) fire(bans_[i], penalty, timed, data);
+        else next.emplace_back(i, j);
+    };
+    if (tag != 0 && tag <= sets_[s].size()) {
+        for (const auto& [i, j] : sets_[s][tag - 1]) {
+            const MDB_long_ban_type& b = bans_[i];
+            // Forward the link after the j matched ones, backward the one before them.
+            const int at = s == 0 ? j : b.links - j - 1;
+            const bool on = s == 0 ? b.nodes[at] == node && b.nodes[at + 1] == after
+                                   : b.nodes[at] == after && b.nodes[at + 1] == node;
+            if (on && b.roads[at] == road) advance(i, static_cast<std::uint8_t>(j + 1));
+        }
+    }
+    if (before != 0xFFFFFFFFu) {
+        const auto& starts = s == 0 ? second_ : lastButOne_;
+        const auto it = starts.find(node);
+        if (it != starts.end()) {
+            for (const std::uint16_t i : it->second) {
+                const MDB_long_ban_type& b = bans_[i];
+                const bool two = s == 0 ? firstLink(i, before, node, beforeRoad) && b.nodes[2] == after && b.roads[1] == road
+                                        : lastLink(i, node, before, beforeRoad) && b.nodes[b.links - 2] == after &&
+                                              b.roads[b.links - 2] == road;
+                if (two) advance(i, 2);
+            }
+        }
+    }
+    if (*penalty < 0) return 0;
+    return tagOf(s, next);
+}
+
+std::int64_t MDB_long_bans_type::meet(std::uint8_t fwdTag, std::uint32_t before, std::uint32_t beforeRoad, std::uint32_t node,
+                                      std::uint8_t bwdTag, std::uint32_t after, std::uint32_t afterRoad, TimedFn timed,
+                                      const void* data) const
+{
+    std::int64_t worst = 0;
+    const Set_t* bwd = bwdTag != 0 && bwdTag <= sets_[1].size() ? &sets_[1][bwdTag - 1] : nullptr;
+    // The forward side's part jf of a ban, the backward side's the rest.
+    const auto join = [&](std::uint16_t i, int jf) {
+        const int jb = bans_[i].links - jf;
+        const bool rest = jb == 1 ? after != 0xFFFFFFFFu && lastLink(i, node, after, afterRoad)
+                                  : bwd && std::binary_search(bwd->begin(), bwd->end(), std::make_pair(i, static_cast<std::uint8_t>(jb)));
+        if (rest) fire(bans_[i], &worst, timed, data);
+    };
+    if (fwdTag != 0 && fwdTag <= sets_[0].size())
+        for (const auto& [i, j] : sets_[0][fwdTag - 1]) join(i, j);
+    if (before != 0xFFFFFFFFu) {
+        const auto it = second_.find(node);
+        if (it != second_.end())
+            for (const std::uint16_t i : it->second)
+                if (firstLink(i, before, node, beforeRoad)) join(i, 1);
+    }
+    return worst;
+}
