@@ -151,6 +151,7 @@ public:
 private:
     // A block waiting to be taken: its bytes, or the mark of a block that failed its check.
     struct Entry_t {
+        Entry_t() {}  // the bytes are written before they are read: not cleared first
         bool rejected = false;
         std::uint8_t blockId = 0;
         std::uint8_t length = 0;
