@@ -196,8 +196,8 @@ double PtyUploadSeconds(const std::string& image, const Pinning_t& pin, const cp
 
 // The two ways a thread can wait for the far end's bytes on a pseudo-terminal.
 enum class Wait_t {
-    kPoll,      // poll, then a non-blocking read (what both ends of the link do)
-    kBlocking,  // one blocking read (VMIN 1): no poll, but nothing else can end the wait
+    kPoll,      // poll, then a non-blocking read
+    kBlocking,  // one blocking read (VMIN 1), as both ends of the link wait for an answer
 };
 
 void PrepareForWait(int fd, Wait_t wait)
