@@ -78,6 +78,12 @@ public:
         stamps_.push_back(std::chrono::duration<double>(now - last_).count());
         last_ = now;
     }
+    // Chunks that took longer than seconds: stalls of our own (a wake-up lost until a
+    // time-out) would show here beside those of the machine's load in the bare exchanges.
+    std::size_t CountOver(double seconds) const
+    {
+        return static_cast<std::size_t>(std::count_if(stamps_.begin(), stamps_.end(), [seconds](double s) { return s > seconds; }));
+    }
     double MedianSeconds() const
     {
         if (stamps_.empty()) return 0;
@@ -196,8 +202,8 @@ double PtyUploadSeconds(const std::string& image, const Pinning_t& pin, const cp
 
 // The two ways a thread can wait for the far end's bytes on a pseudo-terminal.
 enum class Wait_t {
-    kPoll,      // poll, then a non-blocking read (what both ends of the link do)
-    kBlocking,  // one blocking read (VMIN 1): no poll, but nothing else can end the wait
+    kPoll,      // poll, then a non-blocking read
+    kBlocking,  // one blocking read (VMIN 1), as both ends of the link wait for an answer
 };
 
 void PrepareForWait(int fd, Wait_t wait)
@@ -373,6 +379,8 @@ void Pty(std::size_t megabytes)
     std::printf("  the median single chunk of every round: ours %.1f us, the bare exchange %.1f us in poll, %.1f us in a "
                 "blocking read; ours at %.0f %% of the cheaper\n",
                 ourChunk, polledChunks.MedianSeconds() * 1e6, blockingChunks.MedianSeconds() * 1e6, 100 * bareChunk / ourChunk);
+    std::printf("  chunks over 5 ms: ours %zu, the bare exchange %zu in poll, %zu in a blocking read (of %zu each)\n",
+                ourChunks.CountOver(5e-3), polledChunks.CountOver(5e-3), blockingChunks.CountOver(5e-3), kRounds * chunks);
     const auto cpu = [&us](const char* label, const Timing_t::Round_t& round) {
         std::printf("  CPU per chunk, both ends (user + system), %s: %.1f + %.1f us\n", label, us(round.user), us(round.system));
     };

@@ -161,18 +161,6 @@ bool RcvBlock_t::Check()
     return true;
 }
 
-iol::Frame_t RcvBlock_t::MakeFrame(glo::SmartPtr_t<iol::Frame_t::Data_t>& spare) const
-{
-    if (spare && spare->GetRefCount() == 1) {
-        // The last other holder has let go: what it did with the bytes comes before the reuse.
-        std::atomic_thread_fence(std::memory_order_acquire);
-    } else {
-        spare = new iol::Frame_t::Data_t;
-    }
-    spare->bytes.assign(bytes.data() + 2, bytes.data() + 2 + bytes[1]);
-    return iol::Frame_t(bytes[0], spare);
-}
-
 void ByteMachine_t::Feed(const std::uint8_t* bytes, std::size_t count)
 {
     const std::uint8_t* const end = bytes + count;
@@ -224,6 +212,13 @@ void ByteMachine_t::Feed(std::uint8_t byte)
 
 void ByteMachine_t::Finish()
 {
+    if (head_ == queue_.size()) {
+        queue_.clear();
+        head_ = 0;
+    } else if (queue_.size() == queue_.capacity() && head_ != 0) {
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
     Entry_t& entry = queue_.emplace_back();
     entry.blockId = block_.bytes.empty() ? 0 : block_.bytes[0];
     if (!block_.Check()) {
@@ -231,29 +226,43 @@ void ByteMachine_t::Finish()
         return;
     }
     entry.length = block_.bytes[1];
-    if (entry.length > kInlinePayload)
-        entry.frame.emplace(block_.MakeFrame(spare_));
-    else
-        std::copy(block_.bytes.begin() + 2, block_.bytes.begin() + 2 + entry.length, entry.bytes);
+    std::memcpy(entry.bytes, block_.bytes.data() + 2, entry.length);
 }
 
 ByteMachine_t::Entry_t& ByteMachine_t::Front()
 {
-    glo::Assert(!queue_.empty(), __FILE__, __LINE__);
-    Entry_t& entry = queue_.front();
+    glo::Assert(!IsEmpty(), __FILE__, __LINE__);
+    Entry_t& entry = queue_[head_];
     if (entry.rejected) {
         const std::uint8_t blockId = entry.blockId;
-        queue_.pop_front();
+        PopFront();
         throw BadRcvBlock_t(__FILE__, __LINE__, blockId);
     }
     return entry;
 }
 
+void ByteMachine_t::PopFront() noexcept
+{
+    if (++head_ == queue_.size()) {
+        queue_.clear();
+        head_ = 0;
+    }
+}
+
+// The frame's payload is the spare when nobody else holds that any more, else a new one that
+// becomes the spare.
 iol::Frame_t ByteMachine_t::Pop()
 {
-    Entry_t& entry = Front();
-    iol::Frame_t frame = entry.frame ? std::move(*entry.frame) : iol::Frame_t(entry.blockId, entry.bytes, entry.length);
-    queue_.pop_front();
+    const Entry_t& entry = Front();
+    if (spare_ && spare_->GetRefCount() == 1) {
+        // The last other holder has let go: what it did with the bytes comes before the reuse.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    } else {
+        spare_ = new iol::Frame_t::Data_t;
+    }
+    spare_->bytes.assign(entry.bytes, entry.bytes + entry.length);
+    iol::Frame_t frame(entry.blockId, spare_);
+    PopFront();
     return frame;
 }
 
@@ -263,8 +272,8 @@ Reply_t ByteMachine_t::PopReply()
     Reply_t reply;
     reply.blockId = entry.blockId;
     reply.length = entry.length;
-    reply.first = entry.length == 0 ? 0 : entry.frame ? entry.frame->GetBytes()[0] : entry.bytes[0];
-    queue_.pop_front();
+    reply.first = entry.length == 0 ? 0 : entry.bytes[0];
+    PopFront();
     return reply;
 }
 

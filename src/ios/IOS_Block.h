@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -124,9 +123,6 @@ struct RcvBlock_t {
     void Store(const std::uint8_t* run, std::size_t count);
     // Length, size byte and checksum; sets checked.
     bool Check();
-    // The frame of the block, its payload in spare when nobody else holds that any more (else
-    // in a new one, which becomes the spare).
-    iol::Frame_t MakeFrame(glo::SmartPtr_t<iol::Frame_t::Data_t>& spare) const;
 
     std::vector<std::uint8_t> bytes;
     bool overflow = false;  // more bytes arrived than any block can hold
@@ -145,32 +141,33 @@ struct Reply_t {
 class ByteMachine_t {
 public:
     void Feed(const std::uint8_t* bytes, std::size_t count);
-    bool IsEmpty() const noexcept { return queue_.empty(); }
+    bool IsEmpty() const noexcept { return head_ == queue_.size(); }
     // The oldest frame; a rejected block in its place throws BadRcvBlock_t (and is removed).
     iol::Frame_t Pop();
     // The same taken as a reply, without making a frame of it.
     Reply_t PopReply();
-    std::size_t GetQueued() const noexcept { return queue_.size(); }
+    std::size_t GetQueued() const noexcept { return queue_.size() - head_; }
 
 private:
-    // Blocks as short as an acknowledgement or a refusal are kept in the entry itself: their
-    // frame is made only if someone asks for it.
-    static constexpr std::size_t kInlinePayload = 4;
+    // A block waiting to be taken: its bytes, or the mark of a block that failed its check.
     struct Entry_t {
-        std::optional<iol::Frame_t> frame;  // longer blocks
+        Entry_t() {}  // the bytes are written before they are read: not cleared first
         bool rejected = false;
         std::uint8_t blockId = 0;
         std::uint8_t length = 0;
-        std::uint8_t bytes[kInlinePayload] = {};
+        std::uint8_t bytes[255];
     };
     // The oldest entry, after the rejected block it may be has been thrown (and removed).
     Entry_t& Front();
+    void PopFront() noexcept;
     void Feed(std::uint8_t byte);
     void Finish();
 
     int state_ = 0;
     RcvBlock_t block_;
-    std::deque<Entry_t> queue_;
+    // The entries from head_ on, oldest first; the room of taken ones is used again.
+    std::vector<Entry_t> queue_;
+    std::size_t head_ = 0;
     // The payload of the last frame made, used again once its frame is gone (the simulated
     // unit and the host each take a whole image this way, a block at a time).
     glo::SmartPtr_t<iol::Frame_t::Data_t> spare_;

@@ -127,13 +127,18 @@ bool PollState(Event_t::State_t& state)
 // has gone, so that it never reaches a thread that has moved on (or ended).
 const pthread_t kSignalling {};
 
-// The descriptor of the thread's ReadUnlessSet.
+// The descriptor of the thread's ReadUnlessSet, and whether a wake signal has made it
+// non-blocking.
 thread_local int tlsReadFd = -1;
+thread_local bool tlsReadWoken = false;
 
 void OnWakeSignal(int)
 {
     const int saved = errno;
-    if (tlsReadFd >= 0) ::fcntl(tlsReadFd, F_SETFL, O_NONBLOCK);
+    if (tlsReadFd >= 0) {
+        ::fcntl(tlsReadFd, F_SETFL, O_NONBLOCK);
+        tlsReadWoken = true;
+    }
     errno = saved;
 }
 
@@ -149,12 +154,14 @@ void WakeReader(Event_t::State_t& state)
     state.reader.store(nullptr);
 }
 
-// Leaves the slot; a signal on its way is taken before the descriptor is given back.
+// Leaves the slot. A Set that is signalling the thread is waited for, and its signal taken
+// (on the return of a system call) while the thread's descriptor is still named.
 void Unregister(Event_t::State_t& state, const pthread_t* self)
 {
     const pthread_t* expected = self;
     if (state.reader.compare_exchange_strong(expected, nullptr)) return;
     while (state.reader.load() == &kSignalling) sched_yield();
+    sched_yield();
 }
 
 } // namespace
@@ -182,17 +189,20 @@ long Event_t::ReadUnlessSet(int fd, void* buffer, std::size_t size) const
         errno = EBUSY;
         return -1;
     }
-    // Two calls of fcntl a read: the descriptor's flags are not read first.
     tlsReadFd = fd;
-    ::fcntl(fd, F_SETFL, 0);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     ssize_t n = -1;
     errno = EINTR;
     if (!state_->signalled.load()) n = ::read(fd, buffer, size);
     const int code = errno;
     Unregister(*state_, &self);
-    // A system call: a wake signal still pending is taken here, while tlsReadFd still names fd.
-    ::fcntl(fd, F_SETFL, O_NONBLOCK);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     tlsReadFd = -1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (tlsReadWoken) {
+        tlsReadWoken = false;
+        ::fcntl(fd, F_SETFL, 0);
+    }
     errno = code;
     return n;
 }

@@ -31,13 +31,13 @@ public:
     // (never close it), and reading it is the event's business: an automatic event is still
     // taken by Wait. Throws std::system_error when no descriptor can be made.
     int PollDescriptor() const;
-    // A blocking read of a non-blocking descriptor that Set ends at once: the descriptor is
-    // blocking for the read only (its termios VMIN and VTIME bound the read; its other status
-    // flags, such as O_APPEND or O_ASYNC, are left clear), and Set sends
-    // the reading thread WakeSignal(), which ends the read with EINTR, or makes the
-    // descriptor non-blocking again if the read has not begun yet. Returns what read()
-    // returns; -1 with EINTR or EAGAIN when the event was set (or another wake signal came),
-    // EBUSY when another thread is in such a read on this event (then wait another way).
+    // A read of a blocking descriptor (its termios VMIN and VTIME may bound it) that Set ends
+    // at once: Set sends the reading thread WakeSignal(), which ends the read with EINTR, or,
+    // if the read has not begun yet, makes the descriptor non-blocking for it (and blocking
+    // again after it). The descriptor's other status flags (O_APPEND, O_ASYNC) are left clear.
+    // Returns what read() returns; -1 with EINTR or EAGAIN when the event was set (or another
+    // wake signal came), EBUSY when another thread is in such a read on this event (then wait
+    // another way).
     long ReadUnlessSet(int fd, void* buffer, std::size_t size) const;
 
     bool operator==(const Event_t& other) const { return state_ == other.state_; }

@@ -152,6 +152,8 @@ SerialPort_t::~SerialPort_t()
 
 void SerialPort_t::Close() noexcept
 {
+    if (readFd_ >= 0) ::close(readFd_);
+    readFd_ = -1;
     if (fd_ < 0) return;
     ::close(fd_);
     fd_ = -1;
@@ -177,8 +179,27 @@ void SerialPort_t::Open(const std::string& portName, const LineSettings_t& setti
         Close();
         ThrowOpenFailure(path, code == EWOULDBLOCK ? EBUSY : code);
     }
+    OpenReadDescriptor(path, info);
     ::ioctl(fd, TIOCEXCL);
     ApplySettings(path, settings);
+}
+
+// A second open file of the line has flags of its own: blocking for reads, while writes stay
+// non-blocking on the first. It must be the same device.
+void SerialPort_t::OpenReadDescriptor(const std::string& path, const struct stat& device)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        Close();
+        ThrowOpenFailure(path, code);
+    }
+    readFd_ = fd;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_rdev != device.st_rdev || ::fcntl(fd, F_SETFL, 0) != 0) {
+        Close();
+        throw CommFileError_t(__FILE__, __LINE__, ENOTTY, "\"" + path + "\" is not a serial port.");
+    }
 }
 
 void SerialPort_t::ApplySettings(const std::string& path, const LineSettings_t& settings)
@@ -270,7 +291,7 @@ std::size_t SerialPort_t::Read(const std::uint8_t*& bytes, std::uint32_t timeout
     // The line's VTIME ends it after a tenth of a second without a byte, the abort event at
     // once; waits for the rest of the time-out poll for the port and the abort event.
     if (timeout >= kBlockingReadMs) {
-        const long n = abort.Handle().ReadUnlessSet(fd_, buffer_, sizeof buffer_);
+        const long n = abort.Handle().ReadUnlessSet(readFd_, buffer_, sizeof buffer_);
         if (n > 0) {
             bytes = buffer_;
             return static_cast<std::size_t>(n);

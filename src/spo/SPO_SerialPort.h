@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace win {
@@ -57,11 +58,14 @@ public:
 
 private:
     void ApplySettings(const std::string& path, const LineSettings_t& settings);
+    void OpenReadDescriptor(const std::string& path, const struct stat& device);
     // Waits up to waitMs (-1: no limit) for the events on the port or for the abort event;
     // true when the port's events came.
     bool PollFor(short events, int waitMs, const thr::Event_t& abort);
 
     int fd_ = -1;
+    // The same line opened once more, blocking: the first wait of a read reads it (see Read).
+    int readFd_ = -1;
     std::uint8_t buffer_[kReadChunk] = {};
 };
 

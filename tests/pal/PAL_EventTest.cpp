@@ -185,13 +185,11 @@ TEST(PalEvent, PollOnTheDescriptorWakesWhenAnotherThreadSets)
     setter.join();
 }
 
-// A pipe whose read end is non-blocking, as ports keep their descriptors: a blocking read of
-// it ends only with bytes or a signal.
+// A pipe: a blocking read of it ends only with bytes or a signal.
 struct Pipe_t {
     Pipe_t()
     {
         if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
     }
     ~Pipe_t()
     {
@@ -210,7 +208,7 @@ TEST(PalEvent, ReadUnlessSetReadsWhatComesAndEndsAtOnceOnSet)
     pipe.Put('x');
     EXPECT_EQ(event.ReadUnlessSet(pipe.fds[0], &got, 1), 1);
     EXPECT_EQ(got, 'x');
-    EXPECT_TRUE(::fcntl(pipe.fds[0], F_GETFL) & O_NONBLOCK);
+    EXPECT_FALSE(::fcntl(pipe.fds[0], F_GETFL) & O_NONBLOCK);
 
     auto reader = std::async(std::launch::async, [&] {
         errno = 0;
@@ -227,7 +225,7 @@ TEST(PalEvent, ReadUnlessSetReadsWhatComesAndEndsAtOnceOnSet)
     ASSERT_EQ(reader.wait_for(2s), std::future_status::ready) << "the read was not ended";
     EXPECT_LT(std::chrono::steady_clock::now() - set, 100ms);
     EXPECT_EQ(reader.get(), std::make_pair(-1L, EINTR));
-    EXPECT_TRUE(::fcntl(pipe.fds[0], F_GETFL) & O_NONBLOCK);
+    EXPECT_FALSE(::fcntl(pipe.fds[0], F_GETFL) & O_NONBLOCK);
     // Once set, a read ends before it begins.
     auto late = std::async(std::launch::async, [&] { return event.ReadUnlessSet(pipe.fds[0], &got, 1); });
     if (late.wait_for(2s) != std::future_status::ready) pipe.Put('x');

@@ -80,21 +80,42 @@ TEST(SpoSerialPort, ReadsAndWritesThroughAPseudoTerminal)
     EXPECT_EQ(read, many);
 }
 
+// A read's first wait is a blocking read of up to a tenth of a second, the rest polls: the
+// time-out and the abort event hold in both.
 TEST(SpoSerialPort, ReadEndsByTimeOutOrPromptlyByTheAbortEvent)
 {
+    using Ms_t = std::chrono::milliseconds;
     Pty_t pty;
     spo::SerialPort_t port;
     port.Open(pty.path, spo::LineSettings_t{});
-    thr::Event_t abort;
     const std::uint8_t* bytes = nullptr;
-    EXPECT_THROW(port.Read(bytes, 30, abort), glo::Timeout_t);
-
-    auto reader = std::async(std::launch::async, [&] { port.Read(bytes, 0xFFFFFFFFu, abort); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    const auto set = std::chrono::steady_clock::now();
-    abort.Set();
-    EXPECT_THROW(reader.get(), glo::Terminate_t);
-    EXPECT_LT(std::chrono::steady_clock::now() - set, std::chrono::milliseconds(100));
+    for (const std::uint32_t timeout : {30u, 150u, 250u}) {
+        thr::Event_t abort;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(port.Read(bytes, timeout, abort), glo::Timeout_t) << timeout;
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, Ms_t(timeout)) << timeout;
+        EXPECT_LT(waited, Ms_t(timeout + 100)) << timeout;
+    }
+    for (const int setAfter : {30, 150}) {
+        thr::Event_t abort;
+        auto reader = std::async(std::launch::async, [&] { port.Read(bytes, 0xFFFFFFFFu, abort); });
+        std::this_thread::sleep_for(Ms_t(setAfter));
+        const auto set = std::chrono::steady_clock::now();
+        abort.Set();
+        EXPECT_THROW(reader.get(), glo::Terminate_t) << setAfter;
+        EXPECT_LT(std::chrono::steady_clock::now() - set, Ms_t(100)) << setAfter;
+    }
+    // Bytes that come while the read blocks end it at once.
+    thr::Event_t abort;
+    auto reader = std::async(std::launch::async, [&] { return port.Read(bytes, 2000, abort); });
+    std::this_thread::sleep_for(Ms_t(30));
+    const std::uint8_t byte = 0x42;
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(::write(pty.master, &byte, 1), 1);
+    EXPECT_EQ(reader.get(), 1u);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, Ms_t(50));
+    EXPECT_EQ(bytes[0], byte);
 }
 
 TEST(SpoSerialPort, APortIsOpenedByOneOwnerOnly)

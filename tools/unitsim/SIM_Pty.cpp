@@ -56,9 +56,20 @@ void PtyPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint32_
     }
 }
 
+namespace {
+
+// gettid is a system call each time: asked once per thread.
+pid_t ThisThread()
+{
+    thread_local const pid_t self = gettid();
+    return self;
+}
+
+} // namespace
+
 bool PtyPort_t::TickThisThread()
 {
-    const pid_t self = gettid();
+    const pid_t self = ThisThread();
     if (tickedThread_ == self) return true;
     if (tickedThread_ != 0) timer_delete(ticker_);
     tickedThread_ = 0;
