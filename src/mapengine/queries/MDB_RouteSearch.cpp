@@ -661,11 +661,16 @@ MDB_step_report_type searchDescribe(const MDB_search_ctx_type* ctx, std::uint32_
 
 // Tells the progress callback of a search event (when it wants to hear of them): status 1
 // when it asks to stop.
-int searchEvent(const MDB_search_ctx_type* ctx, int kind, std::uint32_t node, std::uint32_t entry)
+// (The report is a call of its own: most searches hear of no events, and the test stays
+// inline at the node loop's several calls.)
+[[gnu::noinline]] int searchEventReport(const MDB_search_ctx_type* ctx, int kind, std::uint32_t node, std::uint32_t entry)
 {
-    if (!ctx->events) return MDB_OK;
     const MDB_step_report_type a = searchDescribe(ctx, node), b = searchDescribe(ctx, entry);
     return ctx->progress(kind, &a, &b, ctx->percent, ctx->progress_data) ? MDB_OK : MDB_BAD_DATA;
+}
+[[gnu::always_inline]] inline int searchEvent(const MDB_search_ctx_type* ctx, int kind, std::uint32_t node, std::uint32_t entry)
+{
+    return ctx->events ? searchEventReport(ctx, kind, node, entry) : MDB_OK;
 }
 
 } // namespace
@@ -1073,11 +1078,13 @@ public:
         if (map_no >= stores_.size() || !stores_[map_no]) return;
         const SearchStore_t& store = *stores_[map_no];
         if (hint != kSearchNoHead && hintsValid() && std::size_t{hint} < store.arena.size()) {
-            // The head, the links and the targets of a node of up to three links.
+            // The head, the links, the targets and the kept costs of a node of up to three
+            // links (the costs are read first thing after the links).
             const unsigned char* at = store.arena.data() + hint;
             __builtin_prefetch(at);
             __builtin_prefetch(at + 64);
             __builtin_prefetch(at + 128);
+            __builtin_prefetch(at + 192);
             return;
         }
         if (!table || store.table.empty()) return;
@@ -1422,6 +1429,7 @@ struct SearchRun_t {
         // The targets are wanted once the links are costed: asked for now, they arrive while
         // the links are looked at.
         if (here.targets) __builtin_prefetch(here.targets);
+        if (here.memo) __builtin_prefetch(here.memo);
         // A start state arrives from its origin (on the backward side: goes on to it) along the
         // origin's road, from the node behind it there.
         const bool seed = n.prev == MDB_NO_NODE;
@@ -1510,10 +1518,8 @@ struct SearchRun_t {
             const bool appended = k >= here.own;
             const std::uint32_t target = searchRef(ctx, here.mapOf(k), l.target);
             if (appended && target == n.prev) continue;  // back across the edge it came over
-            // A state the side has settled already: nothing to cost.
-            if (settledAt(s, target, n.node, l.road) != MDB_NO_INDEX) continue;
-            std::uint64_t cost = n.cost;
-            std::int64_t penalty = 0;
+            // The link's own flags first: the link back where the state came from leads to a
+            // node the side has settled, whose records the look-up below would walk in vain.
             if (!appended) {
                 if (static_cast<int>((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) < minLevel) continue;
                 if (cfg.vehicle_type != 4) {
@@ -1521,6 +1527,12 @@ struct SearchRun_t {
                     if (s == kSearchBackward && (l.flags & 0x1)) continue;
                 }
                 if (arr >= 0 && k == arr && !cfg.allow_u_turns) continue;
+            }
+            // A state the side has settled already: nothing to cost.
+            if (settledAt(s, target, n.node, l.road) != MDB_NO_INDEX) continue;
+            std::uint64_t cost = n.cost;
+            std::int64_t penalty = 0;
+            if (!appended) {
                 std::uint32_t taken = 0;
                 if (!searchLinkCost(ctx, here, k, s == kSearchBackward, side.level, &taken)) continue;
                 cost += taken;
