@@ -382,12 +382,17 @@ bool routeResultWholeRoad(RouteResultRoads_t* known, std::uint32_t road)
 // The number of a node's links on road (0 when the node cannot be read).
 int routeResultLinksOnRoad(RouteResultRoads_t* known, std::uint32_t node, std::uint32_t road)
 {
-    MDB_desc_scratch_type scratch;
+    const auto onRoad = [road](const MDB_link_type* links, int count) {
+        return static_cast<int>(std::count_if(links, links + count, [road](const MDB_link_type& l) { return l.road == road; }));
+    };
+    // A kept node's links are counted where they are kept.
+    if (const RouteResultRoads_t::Node_t* kept = known->part->nodes.find(node))
+        return onRoad(known->part->links.data() + kept->link_at, kept->count);
+    MDB_desc_scratch_type& scratch = known->scratch;
+    scratch.count = 0;
     MDB_desc_node_type read;
     if (known->describeRead(static_cast<std::int32_t>(node), &read, &scratch) != MDB_OK) return 0;
-    int n = 0;
-    for (int k = 0; k < scratch.count; ++k) n += scratch.links[k].road == road ? 1 : 0;
-    return n;
+    return onRoad(scratch.links, scratch.count);
 }
 
 // Record i - 1 gets the whole-road mark when its leg to record i (a record without a code yet,
@@ -555,7 +560,8 @@ RouteResultArrival_t routeResultStartArrival(RouteResultRoads_t* known, const MD
     const std::int32_t other = atA ? start->node_b : start->node_a;
     if ((atA ? start->dist_a : start->dist_b) == 0 || other < 0) return a;
     known->use(slot);
-    MDB_desc_scratch_type scratch;
+    MDB_desc_scratch_type& scratch = known->scratch;
+    scratch.count = 0;
     MDB_desc_node_type read;
     if (known->describeRead(static_cast<std::int32_t>(node), &read, &scratch) != MDB_OK) return a;
     const std::uint32_t road = static_cast<std::uint32_t>(start->road_id);

@@ -373,6 +373,23 @@ bool searchConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info,
     return true;
 }
 
+// The cost of passing the node beside the end onto link b, the end's road towards the end
+// position (conn: searchConnect's): the route goes along b only as far as the end, so the
+// soft costs of the turn stay within their share of that part, not of the whole link.
+std::uint32_t searchEndConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, int b, std::uint32_t conn)
+{
+    const MDB_road_pos_type* end = ctx->side[kSearchBackward].origin;
+    if (conn == 0 || b < 0 || b >= info.own || !end) return conn;
+    const bool atA = end->node_a >= 0 && static_cast<std::uint32_t>(info.node.id) == static_cast<std::uint32_t>(end->node_a);
+    const std::uint32_t metres = MDB_pos_units_metres(atA ? end->dist_a : end->dist_b);
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const MDB_link_type& lb = info.links[b];
+    const std::uint64_t base = cfg.fastest ? MDB_link_time(&ctx->cost, metres, MDB_link_class(lb), lb.class_byte & MDB_CLASS_SPEED_MASK,
+                                                           (lb.class_byte & MDB_CLASS_MILES) != 0)
+                                           : metres;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(conn, MDB_soft_cost_cap(cfg, base)));
+}
+
 // The key of the costs the node cache keeps for the nodes of a map (mdb_search_store): every
 // setting and per-class value the link, turn, crossing and soft costs are taken from, whether
 // the map is the bridge map (its turns cost less, and with other maps its links cost
@@ -1380,6 +1397,8 @@ struct SearchRun_t {
                 // Back the way it came (two start states are told apart by their links).
                 if (prev != MDB_NO_NODE && prev == r.prev && road == r.road && !cfg.allow_u_turns) continue;
                 if (!searchConnectKept(ctx, there, in, out, &conn)) continue;
+                // Out onto the end's road from a start state of the backward side.
+                if (s == kSearchForward ? r.prev == MDB_NO_NODE : prev == MDB_NO_NODE) conn = searchEndConnect(ctx, there, out, conn);
                 ban = searchBans(ctx, there, before, in, after, out);
                 if (ban < 0) continue;
                 // The link leaving the meeting node belongs to the backward side, its cost
@@ -1392,7 +1411,7 @@ struct SearchRun_t {
             if (inBridge && ctx->bridge_meetings < 255) ++ctx->bridge_meetings;
             if (int st = searchEvent(ctx, MDB_ROUTE_EVENT_MEETING, node, s == kSearchForward ? prev : r.prev)) return st;
             if (total >= ctx->best.cost) continue;
-            MDB_meeting_type m;
+                    MDB_meeting_type m;
             m.cost = total;
             m.node = node;
             m.via_link = via != nullptr;
@@ -1541,6 +1560,7 @@ struct SearchRun_t {
                     const bool ok = s == kSearchForward ? searchConnectKept(ctx, here, arr, k, &conn)
                                                         : searchConnectKept(ctx, here, k, arr, &conn);
                     if (!ok) continue;
+                    if (seed && s == kSearchBackward) conn = searchEndConnect(ctx, here, arr, conn);
                     cost += conn;
                     // A class override between the two roads: forward it changes the class of
                     // the link taken here, backward that of the link the side came over (its
