@@ -58,6 +58,13 @@ public:
         }
     }
 
+    // Asks for the slot a look-up of key reads first (the tables outgrow the caches: a look-up
+    // asked for a step ahead does not wait for memory).
+    void ask(std::uint32_t key) const
+    {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[mix(key) & (slots_.size() - 1)]);
+    }
+
     // The entry of key, made (value-initialised) when missing.
     V& insert(std::uint32_t key)
     {
@@ -234,6 +241,15 @@ struct RouteResultRoads_t {
         if (s == slot && part) return;
         slot = s;
         part = memo->mapFor(s);
+    }
+
+    // Asks for what is kept of a record's node and road ahead of their look-ups, in the map
+    // whose part is in use (a record of another map is left alone).
+    void ask(const MDB_rte_map_type* s, const MDB_route_node_rec_type& r) const
+    {
+        if (s != slot || !part) return;
+        part->nodes.ask(MDB_route_rec_node(r));
+        if (const std::uint32_t road = MDB_route_rec_road(r); road != MDB_ROUTE_NO_ROAD) part->roads.ask(road);
     }
 
     // (A reference stays valid until the next call: making room may drop what is kept.)
@@ -1306,6 +1322,7 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
         RouteResultTail_t tail(result, size);
         for (std::uint32_t i = 0; tail.next(i); ++i) {
             const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, recs[i].map_id);
+            known.ask(recs[i + 1].map_id == recs[i].map_id ? slot : nullptr, recs[i + 1]);
             // (The record after i stays in i's map when a passed node's record is inserted.)
             const bool inside = i > 0 && recs[i].map_id == recs[i - 1].map_id && recs[i].map_id == recs[i + 1].map_id;
             const RouteResultArrival_t in = inside ? routeResultArrivalAt(recs, i)
