@@ -123,24 +123,28 @@ struct MDB_finish_memo_map_type {
         bool label_read = false;
         std::uint32_t label = 0;
     };
+    static constexpr std::uint32_t kNoQuery = 0xFFFFFFFFu;
     struct Node_t {
         MDB_node_type node;
         std::uint8_t flags = 0;  // the query's node flags
         std::uint8_t count = 0;
         std::uint32_t restr_pos = 0;
         std::uint32_t link_at = 0;
+        std::uint32_t query_at = kNoQuery;  // the whole query of a node with restriction records (in queries)
     };
     const MDB_map_type* map = nullptr;
     std::uint32_t map_id = 0;
     std::uint8_t resolution = 0;  // the slot's, which node positions are rounded to
     MDB_finish_table_type<Node_t> nodes;
     std::vector<MDB_link_type> links;
+    std::vector<MDB_node_query_type> queries;
     MDB_finish_table_type<Road_t> roads;
 
     void clear()
     {
         nodes.clear();
         std::vector<MDB_link_type>().swap(links);
+        std::vector<MDB_node_query_type>().swap(queries);
         roads.clear();
     }
 };
@@ -196,7 +200,7 @@ void MDB_finish_memo_forget(MDB_finish_memo_type* memo, const MDB_map_type* map)
     std::size_t bytes = 0;
     for (const auto& m : v)
         bytes += m->nodes.size() * (sizeof(MDB_finish_memo_map_type::Node_t) + MDB_finish_memo_type::kEntryBytes) +
-                 m->links.size() * sizeof(MDB_link_type) +
+                 m->links.size() * sizeof(MDB_link_type) + m->queries.size() * sizeof(MDB_node_query_type) +
                  m->roads.size() * (sizeof(MDB_finish_memo_map_type::Road_t) + MDB_finish_memo_type::kEntryBytes);
     memo->bytes = bytes;
 }
@@ -281,18 +285,24 @@ struct RouteResultRoads_t {
             read->id = node;
             read->header_read = true;
             read->node = n.node;
-            read->query.id = node;
-            read->query.flags = n.flags;
+            if (n.query_at != MDB_finish_memo_map_type::kNoQuery) {
+                read->query = part->queries[n.query_at];
+            } else {
+                read->query.id = node;
+                read->query.flags = n.flags;
+            }
             read->restr_pos = n.restr_pos;
             scratch->count = n.count;
             std::copy_n(part->links.data() + n.link_at, n.count, scratch->links);
             return MDB_OK;
         }
         const int st = MDB_describe_node_read(slot, node, read, scratch);
-        // A node with restriction records needs its whole query for them: it is read each time.
-        if (st != MDB_OK || (read->query.flags & MDB_NODE_RESTRICTED)) return st;
-        const std::size_t more =
-            sizeof(Node_t) + MDB_finish_memo_type::kEntryBytes + static_cast<std::size_t>(scratch->count) * sizeof(MDB_link_type);
+        if (st != MDB_OK) return st;
+        // A node with restriction records keeps its whole query: its records are read through it.
+        const bool restricted = (read->query.flags & MDB_NODE_RESTRICTED) != 0;
+        const std::size_t more = sizeof(Node_t) + MDB_finish_memo_type::kEntryBytes +
+                                 static_cast<std::size_t>(scratch->count) * sizeof(MDB_link_type) +
+                                 (restricted ? sizeof(MDB_node_query_type) : 0);
         if (!memo->room(more)) return st;
         try {
             Node_t n;
@@ -301,6 +311,10 @@ struct RouteResultRoads_t {
             n.count = static_cast<std::uint8_t>(scratch->count);
             n.restr_pos = read->restr_pos;
             n.link_at = static_cast<std::uint32_t>(part->links.size());
+            if (restricted) {
+                part->queries.push_back(read->query);
+                n.query_at = static_cast<std::uint32_t>(part->queries.size() - 1);
+            }
             part->links.insert(part->links.end(), scratch->links, scratch->links + scratch->count);
             part->nodes.insert(static_cast<std::uint32_t>(node)) = n;
             memo->bytes += more;
