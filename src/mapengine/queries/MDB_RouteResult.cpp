@@ -58,6 +58,13 @@ public:
         }
     }
 
+    // Asks for the slot a look-up of key reads first (the tables outgrow the caches: a look-up
+    // asked for a step ahead does not wait for memory).
+    void ask(std::uint32_t key) const
+    {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[mix(key) & (slots_.size() - 1)]);
+    }
+
     // The entry of key, made (value-initialised) when missing.
     V& insert(std::uint32_t key)
     {
@@ -116,24 +123,28 @@ struct MDB_finish_memo_map_type {
         bool label_read = false;
         std::uint32_t label = 0;
     };
+    static constexpr std::uint32_t kNoQuery = 0xFFFFFFFFu;
     struct Node_t {
         MDB_node_type node;
         std::uint8_t flags = 0;  // the query's node flags
         std::uint8_t count = 0;
         std::uint32_t restr_pos = 0;
         std::uint32_t link_at = 0;
+        std::uint32_t query_at = kNoQuery;  // the whole query of a node with restriction records (in queries)
     };
     const MDB_map_type* map = nullptr;
     std::uint32_t map_id = 0;
     std::uint8_t resolution = 0;  // the slot's, which node positions are rounded to
     MDB_finish_table_type<Node_t> nodes;
     std::vector<MDB_link_type> links;
+    std::vector<MDB_node_query_type> queries;
     MDB_finish_table_type<Road_t> roads;
 
     void clear()
     {
         nodes.clear();
         std::vector<MDB_link_type>().swap(links);
+        std::vector<MDB_node_query_type>().swap(queries);
         roads.clear();
     }
 };
@@ -189,7 +200,7 @@ void MDB_finish_memo_forget(MDB_finish_memo_type* memo, const MDB_map_type* map)
     std::size_t bytes = 0;
     for (const auto& m : v)
         bytes += m->nodes.size() * (sizeof(MDB_finish_memo_map_type::Node_t) + MDB_finish_memo_type::kEntryBytes) +
-                 m->links.size() * sizeof(MDB_link_type) +
+                 m->links.size() * sizeof(MDB_link_type) + m->queries.size() * sizeof(MDB_node_query_type) +
                  m->roads.size() * (sizeof(MDB_finish_memo_map_type::Road_t) + MDB_finish_memo_type::kEntryBytes);
     memo->bytes = bytes;
 }
@@ -237,6 +248,15 @@ struct RouteResultRoads_t {
         part = memo->mapFor(s);
     }
 
+    // Asks for what is kept of a record's node and road ahead of their look-ups, in the map
+    // whose part is in use (a record of another map is left alone).
+    void ask(const MDB_rte_map_type* s, const MDB_route_node_rec_type& r) const
+    {
+        if (s != slot || !part) return;
+        part->nodes.ask(MDB_route_rec_node(r));
+        if (const std::uint32_t road = MDB_route_rec_road(r); road != MDB_ROUTE_NO_ROAD) part->roads.ask(road);
+    }
+
     // (A reference stays valid until the next call: making room may drop what is kept.)
     Road_t& at(std::uint32_t road)
     {
@@ -266,18 +286,24 @@ struct RouteResultRoads_t {
             read->id = node;
             read->header_read = true;
             read->node = n.node;
-            read->query.id = node;
-            read->query.flags = n.flags;
+            if (n.query_at != MDB_finish_memo_map_type::kNoQuery) {
+                read->query = part->queries[n.query_at];
+            } else {
+                read->query.id = node;
+                read->query.flags = n.flags;
+            }
             read->restr_pos = n.restr_pos;
             scratch->count = n.count;
             std::copy_n(part->links.data() + n.link_at, n.count, scratch->links);
             return MDB_OK;
         }
         const int st = MDB_describe_node_read(slot, node, read, scratch);
-        // A node with restriction records needs its whole query for them: it is read each time.
-        if (st != MDB_OK || (read->query.flags & MDB_NODE_RESTRICTED)) return st;
-        const std::size_t more =
-            sizeof(Node_t) + MDB_finish_memo_type::kEntryBytes + static_cast<std::size_t>(scratch->count) * sizeof(MDB_link_type);
+        if (st != MDB_OK) return st;
+        // A node with restriction records keeps its whole query: its records are read through it.
+        const bool restricted = (read->query.flags & MDB_NODE_RESTRICTED) != 0;
+        const std::size_t more = sizeof(Node_t) + MDB_finish_memo_type::kEntryBytes +
+                                 static_cast<std::size_t>(scratch->count) * sizeof(MDB_link_type) +
+                                 (restricted ? sizeof(MDB_node_query_type) : 0);
         if (!memo->room(more)) return st;
         try {
             Node_t n;
@@ -286,6 +312,10 @@ struct RouteResultRoads_t {
             n.count = static_cast<std::uint8_t>(scratch->count);
             n.restr_pos = read->restr_pos;
             n.link_at = static_cast<std::uint32_t>(part->links.size());
+            if (restricted) {
+                part->queries.push_back(read->query);
+                n.query_at = static_cast<std::uint32_t>(part->queries.size() - 1);
+            }
             part->links.insert(part->links.end(), scratch->links, scratch->links + scratch->count);
             part->nodes.insert(static_cast<std::uint32_t>(node)) = n;
             memo->bytes += more;
@@ -383,12 +413,17 @@ bool routeResultWholeRoad(RouteResultRoads_t* known, std::uint32_t road)
 // The number of a node's links on road (0 when the node cannot be read).
 int routeResultLinksOnRoad(RouteResultRoads_t* known, std::uint32_t node, std::uint32_t road)
 {
-    MDB_desc_scratch_type scratch;
+    const auto onRoad = [road](const MDB_link_type* links, int count) {
+        return static_cast<int>(std::count_if(links, links + count, [road](const MDB_link_type& l) { return l.road == road; }));
+    };
+    // A kept node's links are counted where they are kept.
+    if (const RouteResultRoads_t::Node_t* kept = known->part->nodes.find(node))
+        return onRoad(known->part->links.data() + kept->link_at, kept->count);
+    MDB_desc_scratch_type& scratch = known->scratch;
+    scratch.count = 0;
     MDB_desc_node_type read;
     if (known->describeRead(static_cast<std::int32_t>(node), &read, &scratch) != MDB_OK) return 0;
-    int n = 0;
-    for (int k = 0; k < scratch.count; ++k) n += scratch.links[k].road == road ? 1 : 0;
-    return n;
+    return onRoad(scratch.links, scratch.count);
 }
 
 // Record i - 1 gets the whole-road mark when its leg to record i (a record without a code yet,
@@ -557,7 +592,8 @@ RouteResultArrival_t routeResultStartArrival(RouteResultRoads_t* known, const MD
     const std::int32_t other = atA ? start->node_b : start->node_a;
     if ((atA ? start->dist_a : start->dist_b) == 0 || other < 0) return a;
     known->use(slot);
-    MDB_desc_scratch_type scratch;
+    MDB_desc_scratch_type& scratch = known->scratch;
+    scratch.count = 0;
     MDB_desc_node_type read;
     if (known->describeRead(static_cast<std::int32_t>(node), &read, &scratch) != MDB_OK) return a;
     const std::uint32_t road = static_cast<std::uint32_t>(start->road_id);
@@ -1303,6 +1339,7 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
         std::uint64_t reached = result->start_time;  // seconds into the route at record i's node
         for (std::uint32_t i = 0; tail.next(i); ++i) {
             const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, recs[i].map_id);
+            known.ask(recs[i + 1].map_id == recs[i].map_id ? slot : nullptr, recs[i + 1]);
             // (The record after i stays in i's map when a passed node's record is inserted.)
             const bool inside = i > 0 && recs[i].map_id == recs[i - 1].map_id && recs[i].map_id == recs[i + 1].map_id;
             const RouteResultArrival_t in = inside ? routeResultArrivalAt(recs, i)

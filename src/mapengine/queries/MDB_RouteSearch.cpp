@@ -374,6 +374,23 @@ bool searchConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info,
     return true;
 }
 
+// The cost of passing the node beside the end onto link b, the end's road towards the end
+// position (conn: searchConnect's): the route goes along b only as far as the end, so the
+// soft costs of the turn stay within their share of that part, not of the whole link.
+std::uint32_t searchEndConnect(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, int b, std::uint32_t conn)
+{
+    const MDB_road_pos_type* end = ctx->side[kSearchBackward].origin;
+    if (conn == 0 || b < 0 || b >= info.own || !end) return conn;
+    const bool atA = end->node_a >= 0 && static_cast<std::uint32_t>(info.node.id) == static_cast<std::uint32_t>(end->node_a);
+    const std::uint32_t metres = MDB_pos_units_metres(atA ? end->dist_a : end->dist_b);
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const MDB_link_type& lb = info.links[b];
+    const std::uint64_t base = cfg.fastest ? MDB_link_time(&ctx->cost, metres, MDB_link_class(lb), lb.class_byte & MDB_CLASS_SPEED_MASK,
+                                                           (lb.class_byte & MDB_CLASS_MILES) != 0)
+                                           : metres;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(conn, MDB_soft_cost_cap(cfg, base)));
+}
+
 // The key of the costs the node cache keeps for the nodes of a map (mdb_search_store): every
 // setting and per-class value the link, turn, crossing and soft costs are taken from, whether
 // the map is the bridge map (its turns cost less, and with other maps its links cost
@@ -662,11 +679,16 @@ MDB_step_report_type searchDescribe(const MDB_search_ctx_type* ctx, std::uint32_
 
 // Tells the progress callback of a search event (when it wants to hear of them): status 1
 // when it asks to stop.
-int searchEvent(const MDB_search_ctx_type* ctx, int kind, std::uint32_t node, std::uint32_t entry)
+// (The report is a call of its own: most searches hear of no events, and the test stays
+// inline at the node loop's several calls.)
+[[gnu::noinline]] int searchEventReport(const MDB_search_ctx_type* ctx, int kind, std::uint32_t node, std::uint32_t entry)
 {
-    if (!ctx->events) return MDB_OK;
     const MDB_step_report_type a = searchDescribe(ctx, node), b = searchDescribe(ctx, entry);
     return ctx->progress(kind, &a, &b, ctx->percent, ctx->progress_data) ? MDB_OK : MDB_BAD_DATA;
+}
+[[gnu::always_inline]] inline int searchEvent(const MDB_search_ctx_type* ctx, int kind, std::uint32_t node, std::uint32_t entry)
+{
+    return ctx->events ? searchEventReport(ctx, kind, node, entry) : MDB_OK;
 }
 
 } // namespace
@@ -1074,11 +1096,13 @@ public:
         if (map_no >= stores_.size() || !stores_[map_no]) return;
         const SearchStore_t& store = *stores_[map_no];
         if (hint != kSearchNoHead && hintsValid() && std::size_t{hint} < store.arena.size()) {
-            // The head, the links and the targets of a node of up to three links.
+            // The head, the links, the targets and the kept costs of a node of up to three
+            // links (the costs are read first thing after the links).
             const unsigned char* at = store.arena.data() + hint;
             __builtin_prefetch(at);
             __builtin_prefetch(at + 64);
             __builtin_prefetch(at + 128);
+            __builtin_prefetch(at + 192);
             return;
         }
         if (!table || store.table.empty()) return;
@@ -1448,6 +1472,8 @@ struct SearchRun_t {
                 if (prev != MDB_NO_NODE && prev == r.prev && ((road ^ r.road) & MDB_LONG_ROAD_MASK) == 0 && !cfg.allow_u_turns)
                     continue;
                 if (!searchConnectKept(ctx, there, in, out, &conn)) continue;
+                // Out onto the end's road from a start state of the backward side.
+                if (s == kSearchForward ? r.prev == MDB_NO_NODE : prev == MDB_NO_NODE) conn = searchEndConnect(ctx, there, out, conn);
                 ban = searchBans(ctx, there, before, in, after, out);
                 if (ban < 0) continue;
                 if (!longs.empty()) {
@@ -1464,7 +1490,7 @@ struct SearchRun_t {
             if (inBridge && ctx->bridge_meetings < 255) ++ctx->bridge_meetings;
             if (int st = searchEvent(ctx, MDB_ROUTE_EVENT_MEETING, node, s == kSearchForward ? prev : r.prev)) return st;
             if (total >= ctx->best.cost) continue;
-            MDB_meeting_type m;
+                    MDB_meeting_type m;
             m.cost = total;
             m.node = node;
             m.via_link = via != nullptr;
@@ -1502,6 +1528,7 @@ struct SearchRun_t {
         // The targets are wanted once the links are costed: asked for now, they arrive while
         // the links are looked at.
         if (here.targets) __builtin_prefetch(here.targets);
+        if (here.memo) __builtin_prefetch(here.memo);
         // A start state arrives from its origin (on the backward side: goes on to it) along the
         // origin's road, from the node behind it there.
         const bool seed = n.prev == MDB_NO_NODE;
@@ -1590,6 +1617,16 @@ struct SearchRun_t {
             const bool appended = k >= here.own;
             const std::uint32_t target = searchRef(ctx, here.mapOf(k), l.target);
             if (appended && target == n.prev) continue;  // back across the edge it came over
+            // The link's own flags first: the link back where the state came from leads to a
+            // node the side has settled, whose records the look-up below would walk in vain.
+            if (!appended) {
+                if (static_cast<int>((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) < minLevel) continue;
+                if (cfg.vehicle_type != 4) {
+                    if (s == kSearchForward && (l.flags & 0x2)) continue;
+                    if (s == kSearchBackward && (l.flags & 0x1)) continue;
+                }
+                if (arr >= 0 && k == arr && !cfg.allow_u_turns) continue;
+            }
             // Where the step leaves the side along bans of three or more links: the new
             // state's tag in its road key, or the penalty of a ban it completes.
             std::uint32_t roadKey = l.road;
@@ -1607,12 +1644,6 @@ struct SearchRun_t {
             std::uint64_t cost = n.cost;
             std::int64_t penalty = 0;
             if (!appended) {
-                if (static_cast<int>((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) < minLevel) continue;
-                if (cfg.vehicle_type != 4) {
-                    if (s == kSearchForward && (l.flags & 0x2)) continue;
-                    if (s == kSearchBackward && (l.flags & 0x1)) continue;
-                }
-                if (arr >= 0 && k == arr && !cfg.allow_u_turns) continue;
                 std::uint32_t taken = 0;
                 if (!searchLinkCost(ctx, here, k, s == kSearchBackward, side.level, &taken)) continue;
                 cost += taken;
@@ -1621,6 +1652,7 @@ struct SearchRun_t {
                     const bool ok = s == kSearchForward ? searchConnectKept(ctx, here, arr, k, &conn)
                                                         : searchConnectKept(ctx, here, k, arr, &conn);
                     if (!ok) continue;
+                    if (seed && s == kSearchBackward) conn = searchEndConnect(ctx, here, arr, conn);
                     cost += conn;
                     // A class override between the two roads: forward it changes the class of
                     // the link taken here, backward that of the link the side came over (its

@@ -154,9 +154,9 @@ TEST(RouteMeet, BothEndsOnOneNodeMeetThere)
 
 // A 3 x 3 grid of two-way roads of varied classes and speeds, 40 map units between junctions:
 // rows 0 to 2 (junctions 3r to 3r + 2) and columns 3 to 5 (junctions c, c + 3, c + 6).
-RoadNetwork_t Grid3()
+RoadNetwork_t Grid3(std::int32_t spacing = 40)
 {
-    RoadNetwork_t net = routetest::SquareGrid(3, 40);
+    RoadNetwork_t net = routetest::SquareGrid(3, spacing);
     for (std::uint32_t k = 0; k < 6; ++k) {
         net.roads[k].roadClass = static_cast<std::uint8_t>((k * 2) % 5);
         net.roads[k].speed = static_cast<std::uint8_t>((k * 3) % 8);
@@ -181,26 +181,32 @@ std::uint32_t SplitAt(RoadNetwork_t* net, std::uint32_t k, std::uint32_t a, std:
 // Ends halfway along a road, with turn and road-change costs: the cost of each route equals
 // that of Dijkstra over the graph of directed edges of the network with a junction at each end
 // (the turns at the nodes next to the ends counted from the ends' roads, no U-turn back over
-// an end), in both modes. The route from the middle of row 0 to the middle of row 2 turns at
+// an end), in both modes, with the soft costs unbounded and bounded (on a wider grid, where
+// the bound matters: a turn onto the end's road within its share of the part up to the end, as
+// the reference's edge to the end junction has it; bounded by the whole link, a route that
+// turns there costs more). The route from the middle of row 0 to the middle of row 2 turns at
 // both nodes beside its ends.
 TEST(RouteMeet, TurnsBesideEndsOffTheNodesCostAsDijkstraSays)
 {
-    const RoadNetwork_t net = Grid3();
     const struct {
         std::uint32_t road, a, b;  // the start's road and the junctions it lies between
         std::uint32_t endRoad, c, d;
     } rows[] = {
         {0, 0, 1, 2, 7, 8}, {0, 1, 2, 5, 5, 8}, {3, 0, 3, 4, 4, 7}, {1, 3, 4, 1, 4, 5}, {4, 1, 4, 0, 1, 2},
     };
-    for (int fastest = 0; fastest < 2; ++fastest) {
-        SCOPED_TRACE(fastest ? "fastest" : "shortest");
+    const struct {
+        bool fastest;
+        std::uint8_t shift;
+        std::int32_t spacing;
+    } modes[] = {{false, 0, 40}, {false, 1, 160}, {true, 0, 40}, {true, 1, 160}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(testing::Message() << (mode.fastest ? "fastest" : "shortest") << ", soft cost shift " << int(mode.shift));
+        const RoadNetwork_t net = Grid3(mode.spacing);
         MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
         cfg.turn_factor = 3;
         cfg.road_change_cost = 2;
-        cfg.fastest = static_cast<std::uint8_t>(fastest);
-        // (Soft costs unbounded: the engine bounds a turn by the link an end lies on, the
-        // reference by the part of it up to the end.)
-        cfg.soft_cost_shift = 0;
+        cfg.fastest = mode.fastest ? 1 : 0;
+        cfg.soft_cost_shift = mode.shift;
         MDB_route_ctx_type ctx;
         ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
         RouteMaps_t maps(net, RnOptions_t{}, false);

@@ -455,6 +455,47 @@ TEST(RouteSearch, PrescribedPathTakenAndForcedBanNeverTaken)
     }
 }
 
+// The finishing pass keeps what it reads of a node across calculations, a node with
+// restriction records with its whole query (its records are read through it): through a kept
+// cache, every route of the prescribed-path grid (its middle row a ramp, so that the pass reads
+// the forced path there) is byte for byte the result of a calculation of its own, in both
+// modes, the second time round from what the first one kept.
+TEST(RouteSearch, AKeptFinishingMemoDescribesRestrictedNodesAsAFreshRead)
+{
+    RoadNetwork_t net = Grid(3);
+    for (std::size_t r = 0; r < net.roads.size(); ++r) {
+        RnRoad_t& road = net.roads[r];
+        road.oneWay = false;
+        road.level = 0;
+        road.lineType = r == 1 ? 9 : 6;  // a ramp: arriving on it, the forced path is read
+        for (std::uint32_t& metres : road.lengths) metres = r == 1 || r == 4 ? 100 : 200;
+    }
+    net.bans.push_back({1, 4, 1});
+    net.paths.push_back({1, 4, 4});
+    RouteMaps_t maps(net, RnOptions_t{}, false, false, true);
+    MDB_route_cache_type* cache = MDB_route_cache_new(std::size_t{8} << 20);
+    ASSERT_NE(nullptr, cache);
+    for (int fastest = 0; fastest < 2; ++fastest) {
+        MDB_rte_cfg_type cfg;
+        cfg.fastest = static_cast<std::uint8_t>(fastest);
+        for (int round = 0; round < 2; ++round)
+            for (std::uint32_t a = 0; a < 9; ++a)
+                for (std::uint32_t b = 0; b < 9; ++b) {
+                    if (a == b) continue;
+                    SCOPED_TRACE(testing::Message() << (fastest ? "fastest " : "shortest ") << a << " -> " << b << ", round " << round);
+                    maps.cache = nullptr;
+                    const RouteRun_t own = maps.RouteJunctions(a, b, &cfg);
+                    maps.cache = cache;
+                    const RouteRun_t kept = maps.RouteJunctions(a, b, &cfg);
+                    ASSERT_EQ(MDB_OK, own.status);
+                    ASSERT_EQ(MDB_OK, kept.status);
+                    EXPECT_EQ(own.block, kept.block);
+                }
+    }
+    maps.cache = nullptr;
+    MDB_route_cache_free(cache);
+}
+
 // Turn and road-change costs: the engine's cost equals the reference over the graph of directed
 // edges whose turn costs come from the cost model with the description's headings, in both
 // link-list forms.
