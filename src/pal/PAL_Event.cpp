@@ -214,13 +214,16 @@ Event_t::Event_t(bool manualReset, bool initiallySignalled)
 
 void Event_t::Set()
 {
+    // Once marked, a waiter may return and free this handle (a "done" event of its own): the
+    // rest of the call works through a reference of its own.
+    const std::shared_ptr<State_t> state = state_;
     {
         std::lock_guard<std::mutex> lock(EventLock());
-        state_->Mark(true);
+        state->Mark(true);
         // Every waiter rechecks; for an automatic event the first to run takes it.
-        for (auto* waiter : state_->waiters) waiter->notify_one();
+        for (auto* waiter : state->waiters) waiter->notify_one();
     }
-    WakeReader(*state_);
+    WakeReader(*state);
 }
 
 void Event_t::Reset()

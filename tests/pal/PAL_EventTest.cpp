@@ -258,5 +258,27 @@ TEST(PalEvent, ReadUnlessSetLosesNoSetRacingWithTheRead)
     }
 }
 
+// A waiter that frees its event as soon as it sees it set (a worker's "done" event): the Set
+// that it saw must touch nothing of the event afterwards, whether the waiter slept or polled.
+TEST(PalEvent, SetTouchesNothingOnceItsWaiterMayHaveFreedTheEvent)
+{
+    for (int round = 0; round < 2000; ++round) {
+        const bool polls = round % 3 == 2;
+        auto* event = new pal::Event_t(polls || round % 2 == 0, false);
+        std::atomic<bool> waiting {false};
+        std::thread waiter([event, polls, &waiting] {
+            waiting = true;
+            if (polls)
+                while (!event->Wait(0)) {}
+            else
+                event->Wait(2000);
+            delete event;
+        });
+        while (!waiting) {}
+        event->Set();
+        waiter.join();
+    }
+}
+
 } // namespace
 
