@@ -36,8 +36,8 @@ public:
     static constexpr std::size_t kHeldImages = 64;
 
     // Finds and reads each chosen map's image, in the choice's order.
-    ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfiles, dsk::MediaPrompterIntf_t& prompter,
-                const thr::Event_t& terminate, std::size_t holdAtMost = kHeldImages);
+    ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfiles, const mpl::ProductSources_t& sources,
+                dsk::MediaPrompterIntf_t& prompter, const thr::Event_t& terminate, std::size_t holdAtMost = kHeldImages);
 
     // The sizes of the files the maps give the new partition (a name two images hold once).
     void AppendSizes(std::vector<std::uint32_t>& sizes) const;
