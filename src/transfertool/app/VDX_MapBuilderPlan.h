@@ -35,7 +35,8 @@ public:
     // ones after them (a choice of more maps) are opened again for the copy.
     static constexpr std::size_t kHeldImages = 64;
 
-    // Finds and reads each chosen map's image, in the choice's order.
+    // Finds and reads each chosen map's image in the folders of its product in sources, in the
+    // choice's order.
     ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfiles, const mpl::ProductSources_t& sources,
                 dsk::MediaPrompterIntf_t& prompter, const thr::Event_t& terminate, std::size_t holdAtMost = kHeldImages);
 
