@@ -1,11 +1,13 @@
 #include "APP_Text.h"
 
+#include "glo/GLO_Exception.h"
 #include "win/WIN_Resource.h"
 
 #include <QMessageBox>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace app {
 
@@ -29,6 +31,16 @@ void Tell(const std::string& text, Severity_t severity)
     if (severity == Severity_t::kError) QMessageBox::critical(nullptr, "Moravel", shown);
     else if (severity == Severity_t::kWarning) QMessageBox::warning(nullptr, "Moravel", shown);
     else QMessageBox::information(nullptr, "Moravel", shown);
+}
+
+std::string FailureText(const std::exception& e)
+{
+    if (e.what()[0] != '\0') return e.what();
+    std::string place;
+    if (const auto* own = dynamic_cast<const glo::Exception_t*>(&e); own != nullptr && own->GetSourceFile() != nullptr)
+        place = " (in " + std::filesystem::path(own->GetSourceFile()).filename().string() + ", line " +
+                std::to_string(own->GetLine()) + ")";
+    return "Moravel stopped on an internal error" + place + ". Please report it with what you were doing.";
 }
 
 std::string StripAccelerator(const std::string& text)

@@ -3,6 +3,7 @@
 // APP_Text.h - Moravel's texts from its language file.
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ enum class Severity_t { kInformation, kWarning, kError };
 // Tells the user in a message box, and always on standard error; with MORAVEL_QUIET_MESSAGES set
 // (tests, runs without a display) on standard error only.
 void Tell(const std::string& text, Severity_t severity = Severity_t::kInformation);
+// What a failed transfer tells the user: the exception's own text; a failed consistency check
+// (which has none) or another exception without a text says so, with the place it came from.
+std::string FailureText(const std::exception& e);
 // "&About..." shown as a title: "About...".
 std::string StripAccelerator(const std::string& text);
 

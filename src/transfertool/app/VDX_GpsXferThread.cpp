@@ -365,7 +365,7 @@ void RunGpsTransfer(const GpsXferParams_t& params, GpsUi_t& ui, const thr::Event
     } catch (const win::RegError_t&) {
         Tell(ui, outcome, app::Text(5787, {"Moravel"}));
     } catch (const std::exception& e) {
-        Tell(ui, outcome, e.what()[0] ? e.what() : "Unknown error");
+        Tell(ui, outcome, app::FailureText(e));
     } catch (...) {
         Tell(ui, outcome, "Unknown error");
     }

@@ -224,7 +224,8 @@ MapBuilder_t::Result_t MapBuilder_t::Build(dsk::Disk_t& disk, const thr::Event_t
     try {
         // The maps' images are read first, so that the partition takes the size of the files
         // the image really gets, the map-set file with its real id lists included.
-        ImagePlan_t plan(choice, subfiles_, prompter, terminate);
+        ImagePlan_t plan(choice, subfiles_, sources_.products != nullptr ? sources_ : mpl::ProductSources_t::Standard(),
+                         prompter, terminate);
         std::string mapSet = plan.MapRecords();
         PutSetAndFamilies(mapSet, choice, FamiliesOf(choice));
         std::vector<std::uint32_t> sizes = IndexFileSizes(index);
@@ -379,11 +380,14 @@ std::vector<std::string> ReceiveMapList(const MapSetFile_t& file, udb::Database_
     return names;
 }
 
-std::vector<std::string> ProductImageFolders(std::uint32_t productId)
+std::vector<std::string> ProductImageFolders(std::uint32_t productId, const mpl::ProductSources_t& sources)
 {
+    // A product registered in the user's settings (velmor-mapgen --install --user) leaves the
+    // machine's catalogue without an installation folder: its own map folder is all there is.
     std::vector<std::string> folders;
-    folders.push_back(tdb::Registry_t::Instance().GetInstallDir() + "/Updates/" + std::to_string(productId));
-    folders.push_back(tdb::ProductDir_t::Instance().GetProduct(productId).GetMapImageFolder());
+    if (sources.registry != nullptr && sources.registry->HasInstallDir())
+        folders.push_back(sources.registry->GetInstallDir() + "/Updates/" + std::to_string(productId));
+    folders.push_back(sources.products->GetProduct(productId).GetMapImageFolder());
     return folders;
 }
 

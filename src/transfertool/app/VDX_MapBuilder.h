@@ -15,6 +15,7 @@
 #include "VDX_IndexBuilder.h"
 #include "dsk/DSK_Media.h"
 #include "glo/GLO_Exception.h"
+#include "mpl/MPL_Utilities.h"
 #include "vdx/VDX_CardImage.h"
 
 #include <cstdint>
@@ -72,7 +73,12 @@ public:
         std::size_t indexFiles = 0;  // trimmed indexes and sort tables copied
     };
 
-    explicit MapBuilder_t(SubfileChoice_t subfiles = SubfileChoice_t::FromSettings()) : subfiles_(subfiles) {}
+    // The map images come from the products of sources (the process-wide catalogue when it
+    // names none).
+    explicit MapBuilder_t(SubfileChoice_t subfiles = SubfileChoice_t::FromSettings(), mpl::ProductSources_t sources = {})
+        : subfiles_(subfiles), sources_(sources)
+    {
+    }
 
     // Makes one new partition on the disk (all its free sectors with useFreeSpace, else exactly
     // the size the files need) and fills it. The preliminary file is rewritten and left to the
@@ -92,6 +98,7 @@ public:
 
 private:
     SubfileChoice_t subfiles_;
+    mpl::ProductSources_t sources_;
 };
 
 // The bytes of the partition the chosen maps need, with and without the trimmed search indexes
@@ -102,8 +109,10 @@ std::uint32_t ImageSizeWithoutIndex(const MapChoice_t& choice, const std::string
                                     SubfileChoice_t subfiles = SubfileChoice_t::FromSettings());
 
 // The folders a product's map images are looked for in: the installation's "Updates/<product
-// id>" first, then the product's map folder.
-std::vector<std::string> ProductImageFolders(std::uint32_t productId);
+// id>" first when the catalogue names an installation folder, then the product's map folder.
+// A product the catalogue does not hold throws tdb::ProductDir_t::ProductNotFound_t.
+std::vector<std::string> ProductImageFolders(std::uint32_t productId,
+                                             const mpl::ProductSources_t& sources = mpl::ProductSources_t::Standard());
 
 // The map entries of a map-set file, and its map-set record when it has one. A record cut short,
 // a payload that does not hold its fields or a file without any record throws glo::Exception_t.

@@ -98,17 +98,17 @@ std::size_t HeldImages()
     return HeldImagesFor(limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : std::uint64_t{limit.rlim_cur});
 }
 
-ImagePlan_t::ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfiles, dsk::MediaPrompterIntf_t& prompter,
-                         const thr::Event_t& terminate, std::size_t holdAtMost)
+ImagePlan_t::ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfiles, const mpl::ProductSources_t& sources,
+                         dsk::MediaPrompterIntf_t& prompter, const thr::Event_t& terminate, std::size_t holdAtMost)
     : holdAtMost_(holdAtMost)
 {
     for (const udb::Map_t& map : choice.maps) {
-        const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(map.productId);
+        const tdb::Product_t& product = sources.products->GetProduct(map.productId);
         Image_t image;
         image.promptText = BuilderText(5709, {product.GetName()}) + BuilderText(5710);
         const bool noRouting = ExcludesRouting(subfiles, product);
         bool found = false;
-        for (const std::string& folder : ProductImageFolders(map.productId)) {
+        for (const std::string& folder : ProductImageFolders(map.productId, sources)) {
             image.path = folder + "/" + EightDigitName(map.mapId) + ".img";
             try {
                 ReadImage(map, image, prompter, terminate);

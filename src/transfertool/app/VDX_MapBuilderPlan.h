@@ -41,9 +41,10 @@ std::size_t HeldImages();
 
 class ImagePlan_t {
 public:
-    // Finds and reads each chosen map's image, in the choice's order.
-    ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfiles, dsk::MediaPrompterIntf_t& prompter,
-                const thr::Event_t& terminate, std::size_t holdAtMost = HeldImages());
+    // Finds and reads each chosen map's image in the folders of its product in sources, in the
+    // choice's order.
+    ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfiles, const mpl::ProductSources_t& sources,
+                dsk::MediaPrompterIntf_t& prompter, const thr::Event_t& terminate, std::size_t holdAtMost = HeldImages());
 
     // The sizes of the files the maps give the new partition (a name two images hold with the
     // size of the last one's file: the one the copy leaves).

@@ -106,10 +106,10 @@ void RunPalmSend(PalmWork_t& work, const std::function<void(PalmPhase_t)>& phase
     } catch (const glo::Terminate_t&) {
         return;
     } catch (const std::exception& e) {
-        failure = e.what();  // the desktop, an install location gone, the maps, the space
+        failure = app::FailureText(e);  // the desktop, an install location gone, the maps, the space
     }
     std::lock_guard<std::mutex> hold(work.mutex);
-    work.failure = failure.empty() ? "Unknown error" : failure;
+    work.failure = failure;
 }
 
 } // namespace vdx

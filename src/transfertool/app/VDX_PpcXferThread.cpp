@@ -324,7 +324,7 @@ void RunPpcTransfer(const PpcRequest_t& request, ioa::Progress_t& progress, PpcO
     } catch (const ppc::Error_t& e) {
         Finish(outcome, false, app::Text(8206, {e.DeviceName()}));
     } catch (const std::exception& e) {
-        Finish(outcome, false, e.what()[0] ? e.what() : "Unknown error");
+        Finish(outcome, false, app::FailureText(e));
     }
 }
 

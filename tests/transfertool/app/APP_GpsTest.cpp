@@ -18,6 +18,7 @@
 #include "SIM_SerialUnit.h"
 #include "SIM_UsbUnit.h"
 #include "geo/GEO_Position.h"
+#include "glo/GLO_Exception.h"
 #include "iou/IOU_UsbLink.h"
 #include "tdb/TDB_ProductDir.h"
 #include "udb/UDB_Track.h"
@@ -32,6 +33,7 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 namespace {
 
@@ -284,6 +286,36 @@ TEST(GpsTransfer, ItemsTheUnitCannotTakeAreNamedAndTheRestGoes)
     receive.Run();
     ASSERT_EQ(receive.told.size(), 1u);
     EXPECT_EQ(receive.told[0], app::Text(5762, {app::Text(5767)}));  // nothing came back
+}
+
+// A failed consistency check carries no text of its own: the user is told it is an internal
+// fault and where it happened, never "Unknown error".
+TEST(GpsTransfer, AnInternalFaultIsToldAsOneWithItsPlace)
+{
+    Transfer_t noLink;  // neither a serial port nor a USB unit: the transfer's own check fails
+    noLink.params.items = {vdx::kItemWaypoints};
+    noLink.Run();
+    EXPECT_FALSE(noLink.outcome.done);
+    ASSERT_EQ(noLink.told.size(), 1u);
+    EXPECT_NE(noLink.told[0].find("internal error (in VDX_GpsXferThread.cpp, line "), std::string::npos) << noLink.told[0];
+
+    const struct {
+        std::exception_ptr thrown;
+        std::string told;
+    } rows[] = {
+        {std::make_exception_ptr(glo::Exception_t("X.cpp", 7, "The card is full.", "")), "The card is full."},
+        {std::make_exception_ptr(glo::Assert_t("src/x/X_File.cpp", 12)),
+         "Moravel stopped on an internal error (in X_File.cpp, line 12). Please report it with what you were doing."},
+        {std::make_exception_ptr(std::runtime_error("")),
+         "Moravel stopped on an internal error. Please report it with what you were doing."},
+    };
+    for (const auto& row : rows) {
+        try {
+            std::rethrow_exception(row.thrown);
+        } catch (const std::exception& e) {
+            EXPECT_EQ(app::FailureText(e), row.told);
+        }
+    }
 }
 
 TEST(GpsTransfer, MapsAndUserDataMakeTheRoundTripOverUsbAndSerial)

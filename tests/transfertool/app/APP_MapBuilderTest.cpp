@@ -12,8 +12,10 @@
 #include "APP_RemovableMedia.h"
 #include "APP_Text.h"
 #include "support/SUP_ImageBuilder.h"
+#include "support/SUP_ProductRegistry.h"
 #include "vdx/VDX_CardImage.h"
 #include "DemoImage.h"
+#include "ProductInstall.h"
 #include "mapengine/objects/MDB_Label.h"
 #include "mapengine/queries/MDB_MdrSearch.h"
 #include "mapengine/reading/MDB_Map.h"
@@ -135,7 +137,8 @@ protected:
         std::uint64_t bytes = 0;
         vdx::MapBuilder_t::Result_t result;
     };
-    Built_t Build(const vdx::MapChoice_t& choice, vdx::SubfileChoice_t subfiles = {}, std::uint32_t capacity = 0)
+    Built_t Build(const vdx::MapChoice_t& choice, vdx::SubfileChoice_t subfiles = {}, std::uint32_t capacity = 0,
+                  mpl::ProductSources_t sources = {})
     {
         thr::Progress_t progress;
         const vdx::IndexBuilder_t index(progress, never_, choice);
@@ -145,7 +148,8 @@ protected:
         vdx::CreateImageFile(image_);
         mpl::FileMedia_t media(image_, false);
         dsk::Disk_t disk(media, 32, dsk::GeometryFromSize(capacity));
-        built.result = vdx::MapBuilder_t(subfiles).Build(disk, never_, &box_, choice, index, prelim_, progress, false);
+        built.result =
+            vdx::MapBuilder_t(subfiles, sources).Build(disk, never_, &box_, choice, index, prelim_, progress, false);
         disk.Close();
         built.bytes = media.GetSize();
         EXPECT_EQ(progress.GetTotal(), choice.maps.size() + 2);
@@ -498,7 +502,7 @@ TEST_F(MapBuilderProduct, AMapImageReplacedWhileItIsSentIsCopiedAsItWasRead)
     fs::copy_file(kept, imageOf(0), fs::copy_options::overwrite_existing);
     const auto copyPlan = [&](std::size_t holdAtMost, bool replaced) {
         vdx::MapBuilder_t::DiskPrompter_t prompter(&box_);
-        vdx::ImagePlan_t plan(choice, {}, prompter, never_, holdAtMost);
+        vdx::ImagePlan_t plan(choice, {}, mpl::ProductSources_t::Standard(), prompter, never_, holdAtMost);
         if (replaced) replace();
         const std::string path = scratch_.Path() + "/plan.img";
         vdx::CreateImageFile(path);
@@ -546,7 +550,7 @@ TEST_F(MapBuilderProduct, ThePlanHoldsImagesOpenAsTheDescriptorLimitAllows)
     const auto heldByAPlan = [&] {
         vdx::MapBuilder_t::DiskPrompter_t prompter(&box_);
         const auto before = openDescriptors();
-        const vdx::ImagePlan_t plan(choice, {}, prompter, never_);
+        const vdx::ImagePlan_t plan(choice, {}, mpl::ProductSources_t::Standard(), prompter, never_);
         return openDescriptors() - before;
     };
     EXPECT_EQ(3, heldByAPlan()) << "held under the limit the test started with";
@@ -604,6 +608,33 @@ TEST_F(MapBuilderProduct, AnUpdatedMapImageIsTakenBeforeTheProductsOwn)
     ASSERT_EQ(read.maps.size(), 1u);
     EXPECT_EQ(read.maps[0].mapId, chosen);
     EXPECT_EQ(read.maps[0].values, std::vector<std::uint32_t>{inside});
+}
+
+// velmor-mapgen --install --user registers the product in the user's settings alone: the
+// machine's catalogue then has no installation folder (no maker key at all, or one without
+// "InstallDir" as /etc/velmor's), and the maps come from the product's own map folder.
+TEST_F(MapBuilderProduct, AProductInstalledForTheUserAloneIsSentFromItsOwnMapFolder)
+{
+    for (const bool machineKey : {false, true}) {
+        SCOPED_TRACE(machineKey ? "machine products key without InstallDir" : "no machine key");
+        const support::TempDir_t hives;
+        demo::InstallProduct(moraveltest::Product(), hives.Path() + "/user-registry.db", {});
+        const support::ProductInstallation_t install(hives.Path());
+        if (machineKey) install.ProductsKey();
+        const win::RegKey_t userMaker(install.UserRoot(), "Software\\Velmor", win::RegKey_t::KeyCreator_t());
+        tdb::Registry_t registry(machineKey ? glo::Optional_t<win::RegKey_t>(install.MakerMachineKey())
+                                            : glo::Optional_t<win::RegKey_t>(),
+                                 glo::Optional_t<win::RegKey_t>(userMaker), install.AppSettingsKey());
+        ASSERT_FALSE(registry.HasInstallDir());
+        const tdb::ProductDir_t products(registry);
+        const mpl::ProductSources_t sources{&products, &registry};
+
+        EXPECT_EQ(vdx::ProductImageFolders(products_[0].code, sources), std::vector<std::string>{products_[0].mapFolder});
+        Build(Choice({0, 2}), {}, 0, sources);
+        const std::map<std::string, std::string> files = Files();
+        for (std::size_t i : {0, 2}) EXPECT_TRUE(files.count(vdx::EightDigitName(products_[0].maps[i].id) + ".TRE")) << i;
+        EXPECT_FALSE(files.count(vdx::EightDigitName(products_[0].maps[1].id) + ".TRE"));
+    }
 }
 
 TEST_F(MapBuilderProduct, ADrivesMapListComesBackFromItsImage)
