@@ -7,12 +7,14 @@
 
 #include "DemoView.h"
 #include "app/link/APP_FrameServer.h"
+#include "app/routeedit/APP_RouteDialog.h"
 #include "app/route/APP_AutoRouter.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/views/APP_MapWindow.h"
 #include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_Pointer.h"
+#include "app/views/APP_Selection.h"
 #include "map/MAP_Registry.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
@@ -29,6 +31,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #ifdef VELMOR_MAPGEN_PROGRAM
@@ -184,6 +187,74 @@ TEST_F(AppRouteWindow, RecalculateFollowsTheRoadsEditsTouchOnlyTheirLegsReverseW
     EXPECT_EQ(vias, "Triesen Bridge Vaduz Schaan ");
     const auto reversedLegs = LegPoints(reversed);
     for (std::size_t i = 0; i + 1 < reversedLegs.size(); ++i) EXPECT_FALSE(reversedLegs[i].empty()) << i;
+}
+
+// The ways a user gets a route from the route dialog on the main map's product, each ended with
+// OK: the selected waypoints with Recalculate, stops added one by one and a via point inserted
+// (OK calculates the pending legs), and Reverse then Recalculate. Every leg of the stored route
+// goes along the roads.
+TEST_F(AppRouteWindow, RouteDialogWaysToARouteFollowTheRoads)
+{
+    using Page_t = app::RouteStopsPage_t;
+    const auto id = [](const char* name) { return udb::WaypointId_t(udb::Name_t(name)); };
+    struct Case_t {
+        const char* name;
+        std::vector<const char*> selected;                // the waypoints selected before New Route from Selection
+        std::function<void(Page_t& page)> edit;           // what the user does on the stops page
+        std::vector<std::string> vias;                    // the stored route's stops after OK
+    };
+    const Case_t cases[] = {
+        {"from the selection, Recalculate", {"Schaan", "Vaduz"},
+         [](Page_t& page) { ASSERT_TRUE(page.Run(Page_t::kCmdRecalculate)) << "Recalculate is offered"; },
+         {"Schaan", "Vaduz"}},
+        {"stops added, a via point inserted, OK", {},
+         [&](Page_t& page) {
+             page.Refresh(page.Stops().InsertWaypoint(page.SelectedRows(), id("Schaan")));
+             page.Refresh(page.Stops().InsertWaypoint(page.SelectedRows(), id("Triesen")));
+             page.Refresh(page.Stops().InsertWaypoint({1}, id("Vaduz")));
+         },
+         {"Schaan", "Vaduz", "Triesen"}},
+        {"Reverse, then Recalculate", {"Schaan", "Vaduz"},
+         [](Page_t& page) {
+             ASSERT_TRUE(page.Run(Page_t::kCmdReverse));
+             ASSERT_TRUE(page.Run(Page_t::kCmdRecalculate));
+         },
+         {"Vaduz", "Schaan"}},
+    };
+    udb::Database_t& db = app::Document_t::GetDatabase();
+    app::Selection_t& selection = app::Selection_t::Instance();
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        selection.Clear();
+        for (const char* name : c.selected) selection.AddWaypoint(id(name));
+        udb::RouteId_t routeKey;
+        {
+            app::RouteDialog_t dialog(db, udb::RouteId_t(), !c.selected.empty(), window.get(), window->GetWidget());
+            c.edit(dialog.StopsPage());
+            routeKey = dialog.Edited().key;
+            dialog.accept();
+        }
+        const auto found = db.GetRoutes().find(routeKey);
+        ASSERT_NE(found, db.GetRoutes().end());
+        std::vector<std::string> vias;
+        double along = 0, straight = 0;
+        const geo::Position_t* before = nullptr;
+        for (const auto& p : found->second.points) {
+            along += p.leg.Distance();
+            if (p.id.IsRouteNode()) continue;
+            vias.push_back(p.id.name.GetText());
+            const geo::Position_t& at = db.GetWaypoints().find(p.id)->second.position;
+            if (before != nullptr) straight += geo::Distance(*before, at);
+            before = &at;
+        }
+        EXPECT_EQ(vias, c.vias);
+        const auto legs = LegPoints(found->second);
+        for (std::size_t i = 0; i + 1 < legs.size(); ++i) EXPECT_GT(legs[i].size(), 3u) << "leg " << i << " goes along the roads";
+        EXPECT_GT(along, 1.05 * straight) << "roads are longer than the straight lines";
+        db.EraseRoute(routeKey);
+        db.EndTransaction();
+    }
+    selection.Clear();
 }
 
 } // namespace
