@@ -56,8 +56,8 @@ DriverShares_t driverShares(std::size_t rest, std::uint32_t node_table_percent)
     DriverShares_t d;
     const std::uint32_t percent = std::max<std::uint32_t>(node_table_percent, 4);
     const std::size_t heapBytes = rest * std::min<std::uint32_t>(2 * percent, 80) / 100 / 2;
-    d.heapRoom = static_cast<std::uint32_t>(std::min<std::size_t>(heapBytes / sizeof(MDB_search_node_type), 0x7FFFFFFF));
-    const std::size_t heaps = 2 * driverAlign(d.heapRoom * sizeof(MDB_search_node_type));
+    d.heapRoom = static_cast<std::uint32_t>(std::min<std::size_t>(heapBytes / MDB_ROUTE_OPEN_STATE_BYTES, 0x7FFFFFFF));
+    const std::size_t heaps = 2 * driverAlign(d.heapRoom * MDB_ROUTE_OPEN_STATE_BYTES);
     const std::size_t afterHeaps = rest > heaps ? rest - heaps : 0;
     // Closed records with their share of hash buckets (one 4-byte bucket per two records).
     d.closedRoom = static_cast<std::uint32_t>(std::min<std::size_t>(afterHeaps / (sizeof(MDB_closed_node_type) + 4), 0x7FFFFFFF));
@@ -201,7 +201,7 @@ struct RouteDriver_t {
         const DriverShares_t d = driverShares(area.left, cfg.node_table_percent);
         if (d.heapRoom < 4 || d.closedRoom < 4) return MDB_NO_ROOM;
         for (MDB_search_side_type& side : ctx->side) {
-            auto* open = static_cast<std::uint8_t*>(area.take(std::size_t{d.heapRoom} * sizeof(MDB_search_node_type), false));
+            auto* open = static_cast<std::uint8_t*>(area.take(std::size_t{d.heapRoom} * MDB_ROUTE_OPEN_STATE_BYTES, false));
             side.heap = reinterpret_cast<MDB_open_key_type*>(open);
             side.recs = open ? reinterpret_cast<MDB_open_rec_type*>(open + std::size_t{d.heapRoom} * sizeof(MDB_open_key_type))
                              : nullptr;
@@ -217,7 +217,7 @@ struct RouteDriver_t {
         if (run.stats) {
             run.stats->memory[0] =
                 static_cast<std::uint32_t>(area.skip + driverAlign(sizeof(MDB_search_ctx_type)) + 2 * std::size_t{d.buckets} * 4);
-            run.stats->memory[1] = static_cast<std::uint32_t>(2 * std::size_t{d.heapRoom} * sizeof(MDB_search_node_type));
+            run.stats->memory[1] = static_cast<std::uint32_t>(2 * std::size_t{d.heapRoom} * MDB_ROUTE_OPEN_STATE_BYTES);
             run.stats->memory[2] = static_cast<std::uint32_t>(std::size_t{d.closedRoom} * sizeof(MDB_closed_node_type));
         }
         return MDB_OK;

@@ -83,8 +83,8 @@ struct MDB_open_rec_type {
     std::uint8_t road_ix;
     std::uint8_t class_byte;
 };
-static_assert(sizeof(MDB_open_key_type) + sizeof(MDB_open_rec_type) <= sizeof(MDB_search_node_type),
-              "an open state takes no more room than a search node");
+// The bytes of the work area an open state takes: its heap entry and its record.
+constexpr std::size_t MDB_ROUTE_OPEN_STATE_BYTES = sizeof(MDB_open_key_type) + sizeof(MDB_open_rec_type);
 
 // One side of the search.
 struct MDB_search_side_type {
