@@ -59,14 +59,17 @@ DriverShares_t driverShares(std::size_t rest, std::uint32_t node_table_percent)
     d.heapRoom = static_cast<std::uint32_t>(std::min<std::size_t>(heapBytes / MDB_ROUTE_OPEN_STATE_BYTES, 0x7FFFFFFF));
     const std::size_t heaps = 2 * driverAlign(d.heapRoom * MDB_ROUTE_OPEN_STATE_BYTES);
     const std::size_t afterHeaps = rest > heaps ? rest - heaps : 0;
-    // Closed records with their share of hash buckets (one 4-byte bucket per two records).
-    d.closedRoom = static_cast<std::uint32_t>(std::min<std::size_t>(afterHeaps / (sizeof(MDB_closed_node_type) + 4), 0x7FFFFFFF));
-    while (d.buckets < d.closedRoom / 2 && d.buckets < (1u << 24)) d.buckets <<= 1;
+    // Closed records with their share of hash buckets: each side gets the largest power of two
+    // of buckets not above half the records (a side holding all of them has chains of two to
+    // four records, the two sides together an average of one or two). Rounding the buckets up
+    // instead took an eighth of a 4 MB area in buckets that are never filled.
+    const std::size_t estimate = afterHeaps / (sizeof(MDB_closed_node_type) + 2);
+    while (d.buckets * std::size_t{2} <= estimate / 2 && d.buckets < (1u << 24)) d.buckets <<= 1;
     // The most records that fit beside the buckets, in one step: an aligned size fits when the
     // unaligned one fits in the room rounded down to the alignment.
     const std::size_t bucketBytes = driverAlign(std::size_t{d.buckets} * 4) * 2;
     const std::size_t room = afterHeaps > bucketBytes ? (afterHeaps - bucketBytes) & ~std::size_t{15} : 0;
-    d.closedRoom = static_cast<std::uint32_t>(std::min<std::size_t>(d.closedRoom, room / sizeof(MDB_closed_node_type)));
+    d.closedRoom = static_cast<std::uint32_t>(std::min<std::size_t>(room / sizeof(MDB_closed_node_type), MDB_CLOSED_MAX_RECORDS));
     return d;
 }
 

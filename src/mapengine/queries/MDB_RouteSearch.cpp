@@ -488,7 +488,7 @@ std::uint32_t searchBucket(std::uint32_t node, std::uint32_t mask)
 std::uint32_t searchClosedFind(const MDB_search_ctx_type* ctx, const MDB_search_side_type& s, std::uint32_t node,
                                std::uint32_t prev, std::uint32_t road)
 {
-    for (std::uint32_t i = s.hash[searchBucket(node, s.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
+    for (std::uint32_t i = s.hash[searchBucket(node, s.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next()) {
         const MDB_closed_node_type& c = ctx->closed[i];
         if (c.node == node && c.prev == prev && c.road == road) return i;
     }
@@ -521,11 +521,11 @@ void searchHashGrow(MDB_search_ctx_type* ctx, MDB_search_side_type& s)
     s.hash_mask = 2 * n - 1;
     for (std::uint32_t b = 0; b < n; ++b) {
         chain.clear();
-        for (std::uint32_t i = s.hash[b]; i != MDB_NO_INDEX; i = ctx->closed[i].next) chain.push_back(i);
+        for (std::uint32_t i = s.hash[b]; i != MDB_NO_INDEX; i = ctx->closed[i].next()) chain.push_back(i);
         s.hash[b] = MDB_NO_INDEX;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             const std::uint32_t to = searchBucket(ctx->closed[*it].node, s.hash_mask);
-            ctx->closed[*it].next = s.hash[to];
+            ctx->closed[*it].set_next(s.hash[to]);
             s.hash[to] = *it;
         }
     }
@@ -533,7 +533,7 @@ void searchHashGrow(MDB_search_ctx_type* ctx, MDB_search_side_type& s)
 
 bool searchClosedAny(const MDB_search_ctx_type* ctx, const MDB_search_side_type& s, std::uint32_t node)
 {
-    for (std::uint32_t i = s.hash[searchBucket(node, s.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next)
+    for (std::uint32_t i = s.hash[searchBucket(node, s.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next())
         if (ctx->closed[i].node == node) return true;
     return false;
 }
@@ -1356,7 +1356,7 @@ struct SearchRun_t {
         // node).
         const int a = prev == MDB_NO_NODE ? searchOriginArrival(ctx->side[s], there) : searchArrival(ctx, there, prev, road);
         const std::uint32_t behind = prev == MDB_NO_NODE && a >= 0 ? searchRef(ctx, there.map_no, there.links[a].target) : prev;
-        for (std::uint32_t i = other.hash[searchBucket(node, other.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
+        for (std::uint32_t i = other.hash[searchBucket(node, other.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next()) {
             const MDB_closed_node_type& r = ctx->closed[i];
             if (r.node != node) continue;
             const int b = r.prev == MDB_NO_NODE ? searchOriginArrival(other, there) : searchArrival(ctx, there, r.prev, r.road);
@@ -1432,23 +1432,14 @@ struct SearchRun_t {
         c = MDB_closed_node_type{};
         c.node = n.node;
         c.prev = n.prev;
-        c.prev2 = n.prev2;
-        c.road_ix = n.road_ix;
-        c.prev_road_ix = n.parent != MDB_NO_INDEX ? ctx->closed[n.parent].road_ix : n.prev_road_ix;
-        c.penalty16 = static_cast<std::uint16_t>(std::min<std::uint32_t>(n.penalty, 65535));
         c.road = n.road;
         c.cost = n.cost;
         c.parent = n.parent;
         c.length = n.length;
         c.link_flags = n.link_flags;
-        c.class_byte = n.class_byte;
-        c.level = side.level;
-        if (arr >= 0) {
-            c.arr_heading = here.links[arr].heading;
-            c.arr_known = 1;
-        }
+        c.set_class_byte(n.class_byte);
         const std::uint32_t bucket = searchBucket(n.node, side.hash_mask);
-        c.next = side.hash[bucket];
+        c.set_next(side.hash[bucket]);
         side.hash[bucket] = ci;
         settled.mark(s, n.node);
         if (++side.hash_records > (side.hash_mask + 1) / 2) {
@@ -1880,7 +1871,7 @@ struct SearchLegs_t {
         const MDB_meeting_type& m = ctx->best;
         for (std::size_t i = 0; i < fwd.size(); ++i) {
             const MDB_closed_node_type& r = ctx->closed[fwd[i]];
-            if (i > 0) setLeg(r.length, r.road, r.link_flags, r.class_byte);
+            if (i > 0) setLeg(r.length, r.road, r.link_flags, r.class_byte());
             add(r.node);
         }
         if (m.via_link && !m.backward_link) {
@@ -1902,7 +1893,7 @@ struct SearchLegs_t {
         }
         for (; j > 0; --j) {
             const MDB_closed_node_type& r = ctx->closed[bwd[j]];
-            setLeg(r.length, r.road, r.link_flags ^ MDB_LINK_DIRECTION, r.class_byte);
+            setLeg(r.length, r.road, r.link_flags ^ MDB_LINK_DIRECTION, r.class_byte());
             add(ctx->closed[bwd[j - 1]].node);
         }
     }

@@ -46,25 +46,34 @@ struct MDB_search_node_type {
     double key = 0;                       // cost plus the side's potential at the node (heap order)
 };
 
-// A settled search state.
+// A settled search state: 32 bytes, so that the work area holds as many as it can (a side
+// climbs by the share of these records in use). What a route needs of it: the state (node, the
+// node before it and the road between), its cost, its parent record, and the arriving link as
+// the route's leg (length, flags, class byte). The class byte shares a word with the index of
+// the next record of the node's hash bucket (24 bits): a work area holds at most
+// MDB_CLOSED_MAX_RECORDS records.
+constexpr std::uint32_t MDB_CLOSED_MAX_RECORDS = 0xFFFFFFu - 1;
 struct MDB_closed_node_type {
     std::uint32_t node = MDB_NO_NODE;
     std::uint32_t prev = MDB_NO_NODE;
-    std::uint32_t prev2 = MDB_NO_NODE;
-    std::uint8_t road_ix = 255;
-    std::uint8_t prev_road_ix = 255;
-    std::uint16_t penalty16 = 0;
     std::uint32_t road = MDB_ROUTE_NO_ROAD;
     std::uint32_t cost = 0;
     std::uint32_t parent = MDB_NO_INDEX;
-    std::uint32_t next = MDB_NO_INDEX;  // in its hash bucket
     std::uint32_t length = 0;
     std::uint32_t link_flags = 0;
-    std::uint8_t class_byte = 0;
-    std::uint8_t arr_heading = 0;   // heading at the node of its link back to prev
-    std::uint8_t arr_known = 0;     // 1 when arr_heading is known
-    std::uint8_t level = 0;
+    std::uint32_t next_class = 0xFFFFFFFFu;  // bits 0-23 the next record in its bucket (0xFFFFFF none), 24-31 the class byte
+
+    // The next record in the bucket (MDB_NO_INDEX none).
+    std::uint32_t next() const
+    {
+        const std::uint32_t v = next_class & 0xFFFFFFu;
+        return v | (((v + 1) >> 24) * 0xFF000000u);
+    }
+    void set_next(std::uint32_t i) { next_class = (next_class & 0xFF000000u) | (i & 0xFFFFFFu); }
+    std::uint8_t class_byte() const { return static_cast<std::uint8_t>(next_class >> 24); }
+    void set_class_byte(std::uint8_t c) { next_class = (next_class & 0xFFFFFFu) | (std::uint32_t{c} << 24); }
 };
+static_assert(sizeof(MDB_closed_node_type) == 32, "a settled state takes 32 bytes");
 
 // The open list keeps the states apart from their keys: a binary heap of (key, record)
 // pairs moves 16 bytes a step, the records stay where they were written. A record and its heap

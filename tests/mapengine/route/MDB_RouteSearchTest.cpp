@@ -527,7 +527,7 @@ TEST(RouteSearch, DriverStatusCodes)
     EXPECT_EQ(MDB_NO_ROOM, maps.Route(0, pa, 0, pb, &cfg, MDB_ROUTE_MIN_AREA - 1).status);
     // Too small for the settled states; a little larger, the open states give some of theirs
     // up and the route is found all the same.
-    EXPECT_EQ(MDB_NO_ROOM, maps.Route(0, pa, 0, pb, &cfg, 4000).status) << "too small for the search";
+    EXPECT_EQ(MDB_NO_ROOM, maps.Route(0, pa, 0, pb, &cfg, 3000).status) << "too small for the search";
     const RouteRun_t small = maps.Route(0, pa, 0, pb, &cfg, 6000);
     EXPECT_EQ(MDB_OK, small.status);
     EXPECT_GT(small.stats.evicted, 0u);
