@@ -43,8 +43,10 @@ struct DriverArea_t {
     }
 };
 
-// How the rest of the work area is shared: the open heaps (node_table_percent of it, twice,
-// for the two sides), the hash buckets and the closed records.
+// How the rest of the work area is shared: the open heaps (node_table_percent of it for the
+// two sides together, half each), the hash buckets and the closed records. The open states of
+// a side are its frontier, a few per cent of what it settles; the settled records decide when
+// a side has to climb, so they get the rest.
 struct DriverShares_t {
     std::uint32_t heapRoom = 0;
     std::uint32_t buckets = 1;
@@ -55,7 +57,7 @@ DriverShares_t driverShares(std::size_t rest, std::uint32_t node_table_percent)
 {
     DriverShares_t d;
     const std::uint32_t percent = std::max<std::uint32_t>(node_table_percent, 4);
-    const std::size_t heapBytes = rest * std::min<std::uint32_t>(2 * percent, 80) / 100 / 2;
+    const std::size_t heapBytes = rest * std::min<std::uint32_t>(percent, 80) / 100 / 2;
     d.heapRoom = static_cast<std::uint32_t>(std::min<std::size_t>(heapBytes / MDB_ROUTE_OPEN_STATE_BYTES, 0x7FFFFFFF));
     const std::size_t heaps = 2 * driverAlign(d.heapRoom * MDB_ROUTE_OPEN_STATE_BYTES);
     const std::size_t afterHeaps = rest > heaps ? rest - heaps : 0;

@@ -776,6 +776,11 @@ const MDB_route_level_row_type* searchLevelRow(const MDB_search_ctx_type* ctx, c
     return &MDB_route_level_rows[table * 5 + side.level];
 }
 
+// The records of which the distance mode's first climbs are counted: what a 4 MB work area
+// held when a settled state took 44 bytes, so that a larger pool does not hold a side on its
+// level longer where its row's ups and reach call for the climb.
+constexpr std::uint64_t kSearchDistanceClimbRecords = 60000;
+
 std::uint32_t searchFreeClosed(const MDB_search_ctx_type* ctx)
 {
     return ctx->closed_room > ctx->closed_count ? ctx->closed_room - ctx->closed_count : 0;
@@ -807,12 +812,17 @@ void MDB_side_thresholds(MDB_search_ctx_type* ctx, int s)
         p1 = p1 * (side.level + 1u) / 4;
         p2 = 0;
     }
-    // The shares are of `of` records; the room beyond them counts as free.
+    // The shares are of `of` records; the room beyond them counts as free. In the distance
+    // mode the share before which a side does not climb at all is of at most
+    // kSearchDistanceClimbRecords, the one that makes it climb on fewer ups of the whole room:
+    // a side climbs by its row's ups and reach after as many states whatever the area, and is
+    // forced up only once the area really runs short.
     const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
     const std::uint64_t room = ctx->closed_room;
     const std::uint64_t of = cfg.fastest && cfg.climb_records != 0 ? std::min<std::uint64_t>(room, cfg.climb_records) : room;
+    const std::uint64_t of2 = cfg.fastest ? of : std::min<std::uint64_t>(room, kSearchDistanceClimbRecords);
     side.free_mark1 = static_cast<std::uint32_t>(room - of + (100 - std::min<std::uint32_t>(p1, 100)) * of / 100);
-    side.free_mark2 = static_cast<std::uint32_t>(room - of + (100 - std::min<std::uint32_t>(p2, 100)) * of / 100);
+    side.free_mark2 = static_cast<std::uint32_t>(room - of2 + (100 - std::min<std::uint32_t>(p2, 100)) * of2 / 100);
 }
 
 bool MDB_side_may_climb(const MDB_search_ctx_type* ctx, int s)
