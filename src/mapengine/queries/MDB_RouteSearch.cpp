@@ -488,7 +488,7 @@ std::uint32_t searchBucket(std::uint32_t node, std::uint32_t mask)
 std::uint32_t searchClosedFind(const MDB_search_ctx_type* ctx, const MDB_search_side_type& s, std::uint32_t node,
                                std::uint32_t prev, std::uint32_t road)
 {
-    for (std::uint32_t i = s.hash[searchBucket(node, s.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next()) {
+    for (std::uint32_t i = s.hash[searchBucket(node, s.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
         const MDB_closed_node_type& c = ctx->closed[i];
         if (c.node == node && c.prev == prev && c.road == road) return i;
     }
@@ -521,11 +521,11 @@ void searchHashGrow(MDB_search_ctx_type* ctx, MDB_search_side_type& s)
     s.hash_mask = 2 * n - 1;
     for (std::uint32_t b = 0; b < n; ++b) {
         chain.clear();
-        for (std::uint32_t i = s.hash[b]; i != MDB_NO_INDEX; i = ctx->closed[i].next()) chain.push_back(i);
+        for (std::uint32_t i = s.hash[b]; i != MDB_NO_INDEX; i = ctx->closed[i].next) chain.push_back(i);
         s.hash[b] = MDB_NO_INDEX;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             const std::uint32_t to = searchBucket(ctx->closed[*it].node, s.hash_mask);
-            ctx->closed[*it].set_next(s.hash[to]);
+            ctx->closed[*it].next = s.hash[to];
             s.hash[to] = *it;
         }
     }
@@ -533,7 +533,7 @@ void searchHashGrow(MDB_search_ctx_type* ctx, MDB_search_side_type& s)
 
 bool searchClosedAny(const MDB_search_ctx_type* ctx, const MDB_search_side_type& s, std::uint32_t node)
 {
-    for (std::uint32_t i = s.hash[searchBucket(node, s.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next())
+    for (std::uint32_t i = s.hash[searchBucket(node, s.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next)
         if (ctx->closed[i].node == node) return true;
     return false;
 }
@@ -1366,7 +1366,7 @@ struct SearchRun_t {
         // node).
         const int a = prev == MDB_NO_NODE ? searchOriginArrival(ctx->side[s], there) : searchArrival(ctx, there, prev, road);
         const std::uint32_t behind = prev == MDB_NO_NODE && a >= 0 ? searchRef(ctx, there.map_no, there.links[a].target) : prev;
-        for (std::uint32_t i = other.hash[searchBucket(node, other.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next()) {
+        for (std::uint32_t i = other.hash[searchBucket(node, other.hash_mask)]; i != MDB_NO_INDEX; i = ctx->closed[i].next) {
             const MDB_closed_node_type& r = ctx->closed[i];
             if (r.node != node) continue;
             const int b = r.prev == MDB_NO_NODE ? searchOriginArrival(other, there) : searchArrival(ctx, there, r.prev, r.road);
@@ -1444,12 +1444,12 @@ struct SearchRun_t {
         c.prev = n.prev;
         c.road = n.road;
         c.cost = n.cost;
-        c.parent = n.parent;
+        c.set_parent(n.parent);
         c.length = n.length;
         c.link_flags = n.link_flags;
         c.set_class_byte(n.class_byte);
         const std::uint32_t bucket = searchBucket(n.node, side.hash_mask);
-        c.set_next(side.hash[bucket]);
+        c.next = side.hash[bucket];
         side.hash[bucket] = ci;
         settled.mark(s, n.node);
         if (++side.hash_records > (side.hash_mask + 1) / 2) {
@@ -1799,7 +1799,7 @@ void searchChain(const MDB_search_ctx_type* ctx, std::uint32_t i, std::vector<st
     out->clear();
     for (std::uint32_t guard = 0; i != MDB_NO_INDEX && guard <= ctx->closed_count; ++guard) {
         out->push_back(i);
-        i = ctx->closed[i].parent;
+        i = ctx->closed[i].parent();
     }
     std::reverse(out->begin(), out->end());
 }

@@ -48,9 +48,9 @@ struct MDB_search_node_type {
 
 // A settled search state: 32 bytes, so that the work area holds as many as it can (a side
 // climbs by the share of these records in use). What a route needs of it: the state (node, the
-// node before it and the road between), its cost, its parent record, and the arriving link as
-// the route's leg (length, flags, class byte). The class byte shares a word with the index of
-// the next record of the node's hash bucket (24 bits): a work area holds at most
+// node before it and the road between), its cost, its parent record, the next record of its
+// hash bucket, and the arriving link as the route's leg (length, flags, class byte). The class
+// byte shares a word with the parent's index (24 bits): a work area holds at most
 // MDB_CLOSED_MAX_RECORDS records.
 constexpr std::uint32_t MDB_CLOSED_MAX_RECORDS = 0xFFFFFFu - 1;
 struct MDB_closed_node_type {
@@ -58,20 +58,20 @@ struct MDB_closed_node_type {
     std::uint32_t prev = MDB_NO_NODE;
     std::uint32_t road = MDB_ROUTE_NO_ROAD;
     std::uint32_t cost = 0;
-    std::uint32_t parent = MDB_NO_INDEX;
+    std::uint32_t next = MDB_NO_INDEX;  // in its hash bucket
     std::uint32_t length = 0;
     std::uint32_t link_flags = 0;
-    std::uint32_t next_class = 0xFFFFFFFFu;  // bits 0-23 the next record in its bucket (0xFFFFFF none), 24-31 the class byte
+    std::uint32_t parent_class = 0xFFFFFFFFu;  // bits 0-23 the parent record (0xFFFFFF none), 24-31 the class byte
 
-    // The next record in the bucket (MDB_NO_INDEX none).
-    std::uint32_t next() const
+    // The closed record of prev (MDB_NO_INDEX none).
+    std::uint32_t parent() const
     {
-        const std::uint32_t v = next_class & 0xFFFFFFu;
+        const std::uint32_t v = parent_class & 0xFFFFFFu;
         return v | (((v + 1) >> 24) * 0xFF000000u);
     }
-    void set_next(std::uint32_t i) { next_class = (next_class & 0xFF000000u) | (i & 0xFFFFFFu); }
-    std::uint8_t class_byte() const { return static_cast<std::uint8_t>(next_class >> 24); }
-    void set_class_byte(std::uint8_t c) { next_class = (next_class & 0xFFFFFFu) | (std::uint32_t{c} << 24); }
+    void set_parent(std::uint32_t i) { parent_class = (parent_class & 0xFF000000u) | (i & 0xFFFFFFu); }
+    std::uint8_t class_byte() const { return static_cast<std::uint8_t>(parent_class >> 24); }
+    void set_class_byte(std::uint8_t c) { parent_class = (parent_class & 0xFFFFFFu) | (std::uint32_t{c} << 24); }
 };
 static_assert(sizeof(MDB_closed_node_type) == 32, "a settled state takes 32 bytes");
 

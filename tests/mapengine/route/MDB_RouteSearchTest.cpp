@@ -111,26 +111,26 @@ RnOptions_t Cut(const Layout_t& l)
     return o;
 }
 
-// A settled record keeps its bucket chain and its arriving link's class byte in one word: the
-// chain's end reads back as "none" and the largest index a work area can hold as itself,
-// whichever of the two was written last.
-TEST(RouteSearch, SettledRecordKeepsItsChainAndClassByteApart)
+// A settled record keeps its parent's index and its arriving link's class byte in one word:
+// "no parent" (a start state) reads back as such and the largest index a work area can hold as
+// itself, whichever of the two was written last.
+TEST(RouteSearch, SettledRecordKeepsItsParentAndClassByteApart)
 {
     const struct {
-        std::uint32_t next;
+        std::uint32_t parent;
         std::uint8_t class_byte;
     } rows[] = {{MDB_NO_INDEX, 0}, {MDB_NO_INDEX, 0xFF}, {0, 0xFF}, {MDB_CLOSED_MAX_RECORDS - 1, 0x80}, {0x00ABCDEF, 0x5A}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << std::hex << row.next << " " << int(row.class_byte));
+        SCOPED_TRACE(testing::Message() << std::hex << row.parent << " " << int(row.class_byte));
         MDB_closed_node_type c;
-        EXPECT_EQ(MDB_NO_INDEX, c.next()) << "a fresh record ends its chain";
-        c.set_next(row.next);
+        EXPECT_EQ(MDB_NO_INDEX, c.parent()) << "a fresh record has no parent";
+        c.set_parent(row.parent);
         c.set_class_byte(row.class_byte);
-        EXPECT_EQ(row.next, c.next());
+        EXPECT_EQ(row.parent, c.parent());
         EXPECT_EQ(row.class_byte, c.class_byte());
         c.set_class_byte(static_cast<std::uint8_t>(~row.class_byte));
-        c.set_next(row.next);
-        EXPECT_EQ(row.next, c.next());
+        c.set_parent(row.parent);
+        EXPECT_EQ(row.parent, c.parent());
         EXPECT_EQ(static_cast<std::uint8_t>(~row.class_byte), c.class_byte());
     }
 }
