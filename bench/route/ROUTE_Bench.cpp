@@ -73,6 +73,7 @@ struct Stats_t {
     std::map<int, std::uint32_t> statuses;
     std::map<int, std::uint32_t> levels;  // routes by the highest level a side climbed to
     std::vector<double> evicted;
+    std::vector<double> closedShare, openShare;  // of the search's pool, per route
     std::vector<double> ms, cpu, settled, buffer, retries, over;
     std::uint32_t found = 0, tried = 0;
 };
@@ -196,6 +197,8 @@ void AddEngine(Stats_t& s, const routebench::EngineRoute_t& r, const routebench:
     ++s.statuses[r.status];
     ++s.levels[r.topLevel];
     s.evicted.push_back(double(r.evicted));
+    s.closedShare.push_back(r.closedShare);
+    s.openShare.push_back(r.openShare);
     if (r.found) ++s.found;
     if (r.found && best.found && best.cost > 0) {
         s.over.push_back(100.0 * (r.cost - best.cost) / best.cost);
@@ -216,6 +219,11 @@ void PrintEngine(const char* name, const Stats_t& s)
     std::sort(evicted.begin(), evicted.end());
     const std::size_t some = static_cast<std::size_t>(std::count_if(evicted.begin(), evicted.end(), [](double e) { return e > 0; }));
     std::printf("; open states evicted in %zu routes, p95 %.0f\n", some, evicted.empty() ? 0.0 : evicted[evicted.size() * 95 / 100]);
+    // What the pool held: the search climbs by the share of settled-state records in use.
+    const std::size_t full = static_cast<std::size_t>(std::count_if(s.closedShare.begin(), s.closedShare.end(), [](double c) { return c >= 0.99; }));
+    std::printf("  %-15s settled records used median %.0f %%, p95 %.0f %%, full in %zu routes; open states at most median %.0f %%, max %.0f %% of their room\n",
+                "  pool", 100 * Quantile(s.closedShare, 0.5), 100 * Quantile(s.closedShare, 0.95), full, 100 * Quantile(s.openShare, 0.5),
+                100 * Max(s.openShare));
 }
 
 // One mode over one data set; returns the engine's median and p95 ms and the Routino median.

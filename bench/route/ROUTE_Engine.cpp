@@ -15,6 +15,7 @@
 #include "mapengine/queries/MDB_RouteCalc.h"
 #include "mapengine/queries/MDB_RouteContext.h"
 #include "mapengine/queries/MDB_RouteResult.h"
+#include "mapengine/queries/MDB_RouteSearch.h"
 #include "mpl/MPL_RouteRequest.h"
 
 #include <chrono>
@@ -147,6 +148,13 @@ int EngineSupply(int first, MDB_route_map_entry_type* entry, const MDB_box_type*
 
 namespace {
 
+// How full the search's pool became: its settled-state records and one side's open states.
+void EnginePoolShares(const MDB_route_stats_type& s, EngineRoute_t* out)
+{
+    if (s.memory[2] > 0) out->closedShare = double(s.closed_used) * sizeof(MDB_closed_node_type) / s.memory[2];
+    if (s.memory[1] > 0) out->openShare = double(s.open_peak) * 2 * MDB_ROUTE_OPEN_STATE_BYTES / s.memory[1];
+}
+
 // One calculation inside the given work buffer.
 EngineRoute_t EngineCalc(EngineRouter_t::Impl_t& e, std::uint8_t* buffer, std::size_t size, double lat1, double lon1, double lat2,
                          double lon2, bool fastest, bool plain)
@@ -184,6 +192,7 @@ EngineRoute_t EngineCalc(EngineRouter_t::Impl_t& e, std::uint8_t* buffer, std::s
     out.topLevel = req.stats.top_level;
     out.evicted = req.stats.evicted;
     out.bufferUsed = std::uint64_t{req.stats.memory[0]} + req.stats.memory[1] + req.stats.memory[2];
+    EnginePoolShares(req.stats, &out);
     out.retries = req.attempts > 0 ? req.attempts - 1 : 0;
     if (out.status == MDB_OK && req.result) {
         out.found = true;
@@ -258,6 +267,7 @@ EngineRoute_t EngineRouter_t::RouteAtNodes(int map1, std::int32_t node1, int map
         out.topLevel = stats.top_level;
         out.evicted = stats.evicted;
         out.bufferUsed = std::uint64_t{stats.memory[0]} + stats.memory[1] + stats.memory[2];
+        EnginePoolShares(stats, &out);
         if (out.status == MDB_OK && result) {
             out.found = true;
             out.metres = result->length;

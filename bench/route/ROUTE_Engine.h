@@ -21,6 +21,9 @@ struct EngineRoute_t {
     int topLevel = 0;             // the highest level a search side climbed to
     std::uint64_t evicted = 0;    // open states given up for room
     std::uint64_t bufferUsed = 0;  // bytes of the work buffer the calculation used
+    // Of the last search's pool: the share of the settled-state records used and the most open
+    // states of one side against the room of its open states (0 to 1).
+    double closedShare = 0, openShare = 0;
     int retries = 0;
     double ms = 0;
     double cpuMs = 0;  // processor time of the calling thread

@@ -43,8 +43,10 @@ struct DriverArea_t {
     }
 };
 
-// How the rest of the work area is shared: the open heaps (node_table_percent of it, twice,
-// for the two sides), the hash buckets and the closed records.
+// How the rest of the work area is shared: the open heaps (node_table_percent of it for the
+// two sides together, half each), the hash buckets and the closed records. The open states of
+// a side are its frontier, a few per cent of what it settles; the settled records decide when
+// a side has to climb, so they get the rest.
 struct DriverShares_t {
     std::uint32_t heapRoom = 0;
     std::uint32_t buckets = 1;
@@ -55,18 +57,21 @@ DriverShares_t driverShares(std::size_t rest, std::uint32_t node_table_percent)
 {
     DriverShares_t d;
     const std::uint32_t percent = std::max<std::uint32_t>(node_table_percent, 4);
-    const std::size_t heapBytes = rest * std::min<std::uint32_t>(2 * percent, 80) / 100 / 2;
-    d.heapRoom = static_cast<std::uint32_t>(std::min<std::size_t>(heapBytes / sizeof(MDB_search_node_type), 0x7FFFFFFF));
-    const std::size_t heaps = 2 * driverAlign(d.heapRoom * sizeof(MDB_search_node_type));
+    const std::size_t heapBytes = rest * std::min<std::uint32_t>(percent, 80) / 100 / 2;
+    d.heapRoom = static_cast<std::uint32_t>(std::min<std::size_t>(heapBytes / MDB_ROUTE_OPEN_STATE_BYTES, 0x7FFFFFFF));
+    const std::size_t heaps = 2 * driverAlign(d.heapRoom * MDB_ROUTE_OPEN_STATE_BYTES);
     const std::size_t afterHeaps = rest > heaps ? rest - heaps : 0;
-    // Closed records with their share of hash buckets (one 4-byte bucket per two records).
-    d.closedRoom = static_cast<std::uint32_t>(std::min<std::size_t>(afterHeaps / (sizeof(MDB_closed_node_type) + 4), 0x7FFFFFFF));
-    while (d.buckets < d.closedRoom / 2 && d.buckets < (1u << 24)) d.buckets <<= 1;
+    // Closed records with their share of hash buckets: each side gets the largest power of two
+    // of buckets not above half the records (a side holding all of them has chains of two to
+    // four records, the two sides together an average of one or two). Rounding the buckets up
+    // instead took an eighth of a 4 MB area in buckets that are never filled.
+    const std::size_t estimate = afterHeaps / (sizeof(MDB_closed_node_type) + 2);
+    while (d.buckets * std::size_t{2} <= estimate / 2 && d.buckets < (1u << 24)) d.buckets <<= 1;
     // The most records that fit beside the buckets, in one step: an aligned size fits when the
     // unaligned one fits in the room rounded down to the alignment.
     const std::size_t bucketBytes = driverAlign(std::size_t{d.buckets} * 4) * 2;
     const std::size_t room = afterHeaps > bucketBytes ? (afterHeaps - bucketBytes) & ~std::size_t{15} : 0;
-    d.closedRoom = static_cast<std::uint32_t>(std::min<std::size_t>(d.closedRoom, room / sizeof(MDB_closed_node_type)));
+    d.closedRoom = static_cast<std::uint32_t>(std::min<std::size_t>(room / sizeof(MDB_closed_node_type), MDB_CLOSED_MAX_RECORDS));
     return d;
 }
 
@@ -201,7 +206,7 @@ struct RouteDriver_t {
         const DriverShares_t d = driverShares(area.left, cfg.node_table_percent);
         if (d.heapRoom < 4 || d.closedRoom < 4) return MDB_NO_ROOM;
         for (MDB_search_side_type& side : ctx->side) {
-            auto* open = static_cast<std::uint8_t*>(area.take(std::size_t{d.heapRoom} * sizeof(MDB_search_node_type), false));
+            auto* open = static_cast<std::uint8_t*>(area.take(std::size_t{d.heapRoom} * MDB_ROUTE_OPEN_STATE_BYTES, false));
             side.heap = reinterpret_cast<MDB_open_key_type*>(open);
             side.recs = open ? reinterpret_cast<MDB_open_rec_type*>(open + std::size_t{d.heapRoom} * sizeof(MDB_open_key_type))
                              : nullptr;
@@ -217,7 +222,7 @@ struct RouteDriver_t {
         if (run.stats) {
             run.stats->memory[0] =
                 static_cast<std::uint32_t>(area.skip + driverAlign(sizeof(MDB_search_ctx_type)) + 2 * std::size_t{d.buckets} * 4);
-            run.stats->memory[1] = static_cast<std::uint32_t>(2 * std::size_t{d.heapRoom} * sizeof(MDB_search_node_type));
+            run.stats->memory[1] = static_cast<std::uint32_t>(2 * std::size_t{d.heapRoom} * MDB_ROUTE_OPEN_STATE_BYTES);
             run.stats->memory[2] = static_cast<std::uint32_t>(std::size_t{d.closedRoom} * sizeof(MDB_closed_node_type));
         }
         return MDB_OK;

@@ -799,6 +799,11 @@ const MDB_route_level_row_type* searchLevelRow(const MDB_search_ctx_type* ctx, c
     return &MDB_route_level_rows[table * 5 + side.level];
 }
 
+// The records of which the distance mode's first climbs are counted: what a 4 MB work area
+// held when a settled state took 44 bytes, so that a larger pool does not hold a side on its
+// level longer where its row's ups and reach call for the climb.
+constexpr std::uint64_t kSearchDistanceClimbRecords = 60000;
+
 std::uint32_t searchFreeClosed(const MDB_search_ctx_type* ctx)
 {
     return ctx->closed_room > ctx->closed_count ? ctx->closed_room - ctx->closed_count : 0;
@@ -830,12 +835,17 @@ void MDB_side_thresholds(MDB_search_ctx_type* ctx, int s)
         p1 = p1 * (side.level + 1u) / 4;
         p2 = 0;
     }
-    // The shares are of `of` records; the room beyond them counts as free.
+    // The shares are of `of` records; the room beyond them counts as free. In the distance
+    // mode the share before which a side does not climb at all is of at most
+    // kSearchDistanceClimbRecords, the one that makes it climb on fewer ups of the whole room:
+    // a side climbs by its row's ups and reach after as many states whatever the area, and is
+    // forced up only once the area really runs short.
     const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
     const std::uint64_t room = ctx->closed_room;
     const std::uint64_t of = cfg.fastest && cfg.climb_records != 0 ? std::min<std::uint64_t>(room, cfg.climb_records) : room;
+    const std::uint64_t of2 = cfg.fastest ? of : std::min<std::uint64_t>(room, kSearchDistanceClimbRecords);
     side.free_mark1 = static_cast<std::uint32_t>(room - of + (100 - std::min<std::uint32_t>(p1, 100)) * of / 100);
-    side.free_mark2 = static_cast<std::uint32_t>(room - of + (100 - std::min<std::uint32_t>(p2, 100)) * of / 100);
+    side.free_mark2 = static_cast<std::uint32_t>(room - of2 + (100 - std::min<std::uint32_t>(p2, 100)) * of2 / 100);
 }
 
 bool MDB_side_may_climb(const MDB_search_ctx_type* ctx, int s)
@@ -1539,21 +1549,12 @@ struct SearchRun_t {
         c = MDB_closed_node_type{};
         c.node = n.node;
         c.prev = n.prev;
-        c.prev2 = n.prev2;
-        c.road_ix = n.road_ix;
-        c.prev_road_ix = n.parent != MDB_NO_INDEX ? ctx->closed[n.parent].road_ix : n.prev_road_ix;
-        c.penalty16 = static_cast<std::uint16_t>(std::min<std::uint32_t>(n.penalty, 65535));
         c.road = n.road;
         c.cost = n.cost;
-        c.parent = n.parent;
+        c.set_parent(n.parent);
         c.length = n.length;
         c.link_flags = n.link_flags;
-        c.class_byte = n.class_byte;
-        c.level = side.level;
-        if (arr >= 0) {
-            c.arr_heading = here.links[arr].heading;
-            c.arr_known = 1;
-        }
+        c.set_class_byte(n.class_byte);
         const std::uint32_t bucket = searchBucket(n.node, side.hash_mask);
         c.next = side.hash[bucket];
         side.hash[bucket] = ci;
@@ -1961,7 +1962,7 @@ void searchChain(const MDB_search_ctx_type* ctx, std::uint32_t i, std::vector<st
     out->clear();
     for (std::uint32_t guard = 0; i != MDB_NO_INDEX && guard <= ctx->closed_count; ++guard) {
         out->push_back(i);
-        i = ctx->closed[i].parent;
+        i = ctx->closed[i].parent();
     }
     std::reverse(out->begin(), out->end());
 }
@@ -2043,7 +2044,7 @@ struct SearchLegs_t {
         const MDB_meeting_type& m = ctx->best;
         for (std::size_t i = 0; i < fwd.size(); ++i) {
             const MDB_closed_node_type& r = ctx->closed[fwd[i]];
-            if (i > 0) setLeg(r.length, r.road, r.link_flags, r.class_byte);
+            if (i > 0) setLeg(r.length, r.road, r.link_flags, r.class_byte());
             add(r.node);
         }
         if (m.via_link && !m.backward_link) {
@@ -2065,7 +2066,7 @@ struct SearchLegs_t {
         }
         for (; j > 0; --j) {
             const MDB_closed_node_type& r = ctx->closed[bwd[j]];
-            setLeg(r.length, r.road, r.link_flags ^ MDB_LINK_DIRECTION, r.class_byte);
+            setLeg(r.length, r.road, r.link_flags ^ MDB_LINK_DIRECTION, r.class_byte());
             add(ctx->closed[bwd[j - 1]].node);
         }
     }

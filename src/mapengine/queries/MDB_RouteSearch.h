@@ -46,25 +46,34 @@ struct MDB_search_node_type {
     double key = 0;                       // cost plus the side's potential at the node (heap order)
 };
 
-// A settled search state.
+// A settled search state: 32 bytes, so that the work area holds as many as it can (a side
+// climbs by the share of these records in use). What a route needs of it: the state (node, the
+// node before it and the road between), its cost, its parent record, the next record of its
+// hash bucket, and the arriving link as the route's leg (length, flags, class byte). The class
+// byte shares a word with the parent's index (24 bits): a work area holds at most
+// MDB_CLOSED_MAX_RECORDS records.
+constexpr std::uint32_t MDB_CLOSED_MAX_RECORDS = 0xFFFFFFu - 1;
 struct MDB_closed_node_type {
     std::uint32_t node = MDB_NO_NODE;
     std::uint32_t prev = MDB_NO_NODE;
-    std::uint32_t prev2 = MDB_NO_NODE;
-    std::uint8_t road_ix = 255;
-    std::uint8_t prev_road_ix = 255;
-    std::uint16_t penalty16 = 0;
     std::uint32_t road = MDB_ROUTE_NO_ROAD;
     std::uint32_t cost = 0;
-    std::uint32_t parent = MDB_NO_INDEX;
     std::uint32_t next = MDB_NO_INDEX;  // in its hash bucket
     std::uint32_t length = 0;
     std::uint32_t link_flags = 0;
-    std::uint8_t class_byte = 0;
-    std::uint8_t arr_heading = 0;   // heading at the node of its link back to prev
-    std::uint8_t arr_known = 0;     // 1 when arr_heading is known
-    std::uint8_t level = 0;
+    std::uint32_t parent_class = 0xFFFFFFFFu;  // bits 0-23 the parent record (0xFFFFFF none), 24-31 the class byte
+
+    // The closed record of prev (MDB_NO_INDEX none).
+    std::uint32_t parent() const
+    {
+        const std::uint32_t v = parent_class & 0xFFFFFFu;
+        return v | (((v + 1) >> 24) * 0xFF000000u);
+    }
+    void set_parent(std::uint32_t i) { parent_class = (parent_class & 0xFF000000u) | (i & 0xFFFFFFu); }
+    std::uint8_t class_byte() const { return static_cast<std::uint8_t>(parent_class >> 24); }
+    void set_class_byte(std::uint8_t c) { parent_class = (parent_class & 0xFFFFFFu) | (std::uint32_t{c} << 24); }
 };
+static_assert(sizeof(MDB_closed_node_type) == 32, "a settled state takes 32 bytes");
 
 // The open list keeps the states apart from their keys: a binary heap of (key, record)
 // pairs moves 16 bytes a step, the records stay where they were written. A record and its heap
@@ -83,8 +92,8 @@ struct MDB_open_rec_type {
     std::uint8_t road_ix;
     std::uint8_t class_byte;
 };
-static_assert(sizeof(MDB_open_key_type) + sizeof(MDB_open_rec_type) <= sizeof(MDB_search_node_type),
-              "an open state takes no more room than a search node");
+// The bytes of the work area an open state takes: its heap entry and its record.
+constexpr std::size_t MDB_ROUTE_OPEN_STATE_BYTES = sizeof(MDB_open_key_type) + sizeof(MDB_open_rec_type);
 
 // One side of the search.
 struct MDB_search_side_type {
@@ -342,7 +351,8 @@ int MDB_evict_open_leaf(MDB_search_ctx_type* ctx, int side);
 
 // Level climbing of side `side`: its closed-record marks for its level (long calculations and
 // low_level_widening lower the first; in the time mode the shares are of at most climb_records
-// records, the rest of the room counting as free); whether it may climb now; the climb itself, which keeps
+// records, in the distance mode the second of at most 60,000, the rest of the room counting as
+// free); whether it may climb now; the climb itself, which keeps
 // the open states that reach the new level and, of the others, the row's keep count within its
 // slack of the best key.
 void MDB_side_thresholds(MDB_search_ctx_type* ctx, int side);

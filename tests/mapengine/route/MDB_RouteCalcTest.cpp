@@ -235,7 +235,7 @@ TEST(RouteCalc, StatusCodesAndTheRetryLadder)
     {
         // A route area too small for the search: the ladder runs the driver again with other
         // shares and reports 8 in the end; the caller's configuration shows what it changed.
-        Calc_t c(1, 48000, 20);
+        Calc_t c(1, 12000, 20);
         c.req.start = Semis(c.net.junctions[0], 0, 20);
         c.req.end = Semis(c.net.junctions[399], 0, -20);
         c.cfg.node_table_percent = 12;
@@ -313,7 +313,7 @@ TEST(RouteCalc, RetryLadderAfterRunsOutOfRoom)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
-        Calc_t c(1, 48000, 20);
+        Calc_t c(1, 12000, 20);
         RouteMaps_t own(c.net, Numbered(20000001), false);
         if (row.own) c.supply.own = &own;
         c.req.start = Semis(c.net.junctions[0], 0, 20);

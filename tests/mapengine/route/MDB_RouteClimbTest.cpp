@@ -78,6 +78,7 @@ TEST(RouteClimb, ThresholdsFromTheLevelRow)
         std::uint32_t mark1, mark2;
         std::uint8_t fastest = 1;
         std::uint32_t records = 0;  // climb_records
+        std::uint32_t room = 10000;  // closed records
     };
     const Case_t cases[] = {
         // The time mode takes the shares of 4,000 records; the 6,000 beyond them count as free.
@@ -85,6 +86,11 @@ TEST(RouteClimb, ThresholdsFromTheLevelRow)
         {"time, shares of 4,000, level 2", 2, 2, false, false, 7000, 9200, 1, 4000},
         {"time, more records than the room: the room", 2, 0, false, false, 7000, 9800, 1, 20000},
         {"distance: shares of the whole room", 2, 0, false, false, 7000, 9800, 0, 4000},
+        // In a larger room the distance mode's second share is of 60,000 records (the side
+        // climbs on its ups after as many states in any area), the first of the whole room.
+        {"distance, room of 100,000: 30 % of it, 2 % of 60,000", 2, 0, false, false, 70000, 98800, 0, 4000, 100000},
+        {"distance, room of 100,000, level 2: 75 % of it, 20 % of 60,000", 2, 2, false, false, 25000, 88000, 0, 4000, 100000},
+        {"distance, room of exactly 60,000: shares of it", 2, 2, false, false, 15000, 48000, 0, 0, 60000},
         {"set 2, level 0: 30 % and 2 %", 2, 0, false, false, 7000, 9800},
         {"set 2, level 2: 75 % and 20 %", 2, 2, false, false, 2500, 8000},
         {"long: the first share times 77/128", 2, 0, true, false, 8200, 9800},
@@ -101,6 +107,7 @@ TEST(RouteClimb, ThresholdsFromTheLevelRow)
         t.cfg.low_level_widening = c.widening ? 1 : 0;
         t.cfg.fastest = c.fastest;
         t.cfg.climb_records = c.records;
+        t.ctx.closed_room = c.room;
         t.ctx.initial_estimate = c.longRoute ? 250001 : 250000;
         t.Side().level = c.level;
         MDB_side_thresholds(&t.ctx, 0);

@@ -111,6 +111,30 @@ RnOptions_t Cut(const Layout_t& l)
     return o;
 }
 
+// A settled record keeps its parent's index and its arriving link's class byte in one word:
+// "no parent" (a start state) reads back as such and the largest index a work area can hold as
+// itself, whichever of the two was written last.
+TEST(RouteSearch, SettledRecordKeepsItsParentAndClassByteApart)
+{
+    const struct {
+        std::uint32_t parent;
+        std::uint8_t class_byte;
+    } rows[] = {{MDB_NO_INDEX, 0}, {MDB_NO_INDEX, 0xFF}, {0, 0xFF}, {MDB_CLOSED_MAX_RECORDS - 1, 0x80}, {0x00ABCDEF, 0x5A}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.parent << " " << int(row.class_byte));
+        MDB_closed_node_type c;
+        EXPECT_EQ(MDB_NO_INDEX, c.parent()) << "a fresh record has no parent";
+        c.set_parent(row.parent);
+        c.set_class_byte(row.class_byte);
+        EXPECT_EQ(row.parent, c.parent());
+        EXPECT_EQ(row.class_byte, c.class_byte());
+        c.set_class_byte(static_cast<std::uint8_t>(~row.class_byte));
+        c.set_parent(row.parent);
+        EXPECT_EQ(row.parent, c.parent());
+        EXPECT_EQ(static_cast<std::uint8_t>(~row.class_byte), c.class_byte());
+    }
+}
+
 TEST(RouteSearch, GridsInDistanceModeEqualDijkstra)
 {
     const RoadNetwork_t net = Grid(6);
@@ -568,7 +592,7 @@ TEST(RouteSearch, DriverStatusCodes)
     EXPECT_EQ(MDB_NO_ROOM, maps.Route(0, pa, 0, pb, &cfg, MDB_ROUTE_MIN_AREA - 1).status);
     // Too small for the settled states; a little larger, the open states give some of theirs
     // up and the route is found all the same.
-    EXPECT_EQ(MDB_NO_ROOM, maps.Route(0, pa, 0, pb, &cfg, 4000).status) << "too small for the search";
+    EXPECT_EQ(MDB_NO_ROOM, maps.Route(0, pa, 0, pb, &cfg, 3000).status) << "too small for the search";
     const RouteRun_t small = maps.Route(0, pa, 0, pb, &cfg, 6000);
     EXPECT_EQ(MDB_OK, small.status);
     EXPECT_GT(small.stats.evicted, 0u);
