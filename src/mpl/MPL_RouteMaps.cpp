@@ -98,6 +98,7 @@ void RouteMaps_t::ForgetReads(std::uint32_t mapId)
     RouteMapsEraseMap(places_, mapId);
     RouteMapsEraseMap(placedRoads_, mapId);
     RouteMapsEraseMap(lines_, mapId);
+    RouteMapsEraseMap(shapes_, mapId);
 }
 
 void RouteMaps_t::ForgetAllReads()
@@ -110,6 +111,7 @@ void RouteMaps_t::ForgetAllReads()
     places_.clear();
     placedRoads_.clear();
     lines_.clear();
+    shapes_.clear();
 }
 
 void RouteMaps_t::ContextClose_t::operator()(MDB_route_context_type* context) const
@@ -126,8 +128,16 @@ MDB_route_context_type* RouteMaps_t::RouteContext()
 
 bool RouteMaps_t::ReadsOverBounds() const noexcept
 {
-    return roads_.size() + lines_.size() > kRouteMapsKeptRoads || nodes_.size() + places_.size() > kRouteMapsKeptNodes ||
+    return roads_.size() + lines_.size() > kRouteMapsKeptRoads || shapes_.size() > 2 * kRouteMapsKeptRoads || nodes_.size() + places_.size() > kRouteMapsKeptNodes ||
            readFrom_.size() > kRouteMapsKeptMaps;
+}
+
+const RoadGeometry_t& RouteMaps_t::KeptRoadGeometry(std::uint32_t mapId, std::uint32_t roadId)
+{
+    const std::uint64_t key = RoadKey(mapId, roadId);
+    auto found = shapes_.find(key);
+    if (found == shapes_.end()) found = shapes_.emplace(key, LoadRoadGeometry(*this, mapId, roadId)).first;
+    return found->second;
 }
 
 void RouteMaps_t::Clear()

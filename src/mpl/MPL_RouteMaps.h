@@ -9,6 +9,7 @@
 #include "mapengine/network/MDB_RouteCost.h"
 #include "mapengine/queries/MDB_RouteSearch.h"
 #include "mpl/MPL_Map.h"
+#include "mpl/MPL_RoadGeometry.h"
 #include "mpl/MPL_RouteRequest.h"
 
 #include <cstdint>
@@ -57,6 +58,10 @@ public:
     std::vector<RouteNodeLink_t> GetNodeLinks(std::uint32_t mapId, std::uint32_t roadId, std::uint32_t a,
                                               std::uint32_t b) override;
     RoadSign_t ReadRoadSign(std::uint32_t mapId, const RouteNodeLink_t& link) override;
+    // A road's shape as LoadRoadGeometry reads it through these maps, kept with the other reads
+    // of its map and forgotten with them (a map of the same id from another image is read
+    // afresh). The reference holds until the next Add, Clear or KeepOnly.
+    const RoadGeometry_t& KeptRoadGeometry(std::uint32_t mapId, std::uint32_t roadId);
 
     // What the engine keeps from one calculation over these maps to the next (opened maps,
     // their road indexes, decoded nodes); made on first use, kept across Clear.
@@ -105,6 +110,8 @@ private:
     std::unordered_set<std::uint64_t> placedRoads_;
     // Per line (the goals' roads): its type and name.
     std::unordered_map<std::uint64_t, LineData_t> lines_;
+    // Per road of the route points made: its shape.
+    std::unordered_map<std::uint64_t, RoadGeometry_t> shapes_;
     MDB_rte_map_type slot_;
     std::uint32_t slotMap_ = 0;
 

@@ -489,6 +489,15 @@ TEST(MplRouteGrid, RouteMapsServeWhatTheyReadOfAMapAgainOnlyWhenTheSameMapComesB
         EXPECT_EQ(RouteGridDescribe(answer.route), legs[version]);
         roadIds[version].clear();
         for (std::size_t i = 0; i < answer.route.nodes.size(); ++i) roadIds[version].push_back(answer.route.nodes[i].GetRoadId());
+        // A road's kept shape is the one of this leg's image, also once the other image's was kept.
+        ASSERT_GE(roadIds[version].size(), 2u);
+        {
+            mpl::RouteMaps_t fresh;
+            fresh.Add(copy);
+            const std::uint32_t road = roadIds[version][1];
+            EXPECT_EQ(maps.KeptRoadGeometry(copy.GetMapId(), road).pieces,
+                      mpl::LoadRoadGeometry(fresh, copy.GetMapId(), road).pieces);
+        }
         if (!held) {
             ASSERT_GE(roadIds[version].size(), 2u);
             held = maps.LoadRoad(copy.GetMapId(), roadIds[version][1]);

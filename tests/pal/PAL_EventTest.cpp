@@ -216,10 +216,24 @@ TEST(PalEvent, ReadUnlessSetReadsWhatComesAndEndsAtOnceOnSet)
         return std::make_pair(n, errno);
     });
     std::this_thread::sleep_for(30ms);
-    // Another thread in such a read on the same event waits another way.
+    // Another thread in such a read on the same event waits another way. (Should the reader not
+    // have begun yet, this thread would be the one left in the read: a byte after 2 s ends it,
+    // so that the test fails rather than hangs.)
+    pal::Event_t answered(true, false);
+    auto rescue = std::async(std::launch::async, [&] {
+        if (!answered.Wait(2000)) pipe.Put('y');
+    });
     errno = 0;
-    EXPECT_EQ(event.ReadUnlessSet(pipe.fds[0], &got, 1), -1);
-    EXPECT_EQ(errno, EBUSY);
+    const long mine = event.ReadUnlessSet(pipe.fds[0], &got, 1);
+    const int mineError = errno;
+    answered.Set();
+    rescue.wait();
+    if (mine != -1) {
+        event.Set();
+        reader.wait();
+        FAIL() << "the reader had not begun its read after 30 ms";
+    }
+    EXPECT_EQ(mineError, EBUSY);
     const auto set = std::chrono::steady_clock::now();
     event.Set();
     ASSERT_EQ(reader.wait_for(2s), std::future_status::ready) << "the read was not ended";

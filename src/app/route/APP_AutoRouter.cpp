@@ -110,15 +110,12 @@ bool RouterOverlaps(const RouterCatalogueEntry_t& e, std::int64_t north, std::in
 // The maps a calculation opened and what the engine read of them (road indexes, decoded nodes),
 // kept for the next calculation on the same product, as the engine's own context keeps them from
 // leg to leg: one set per product on the shelf, lent to one engine at a time (a second engine
-// while the first still works makes a set of its own). The road geometry the route points were
-// made of is kept with them (up to kRouterKeptRoads roads: a route calculated again, or one
-// with a stop moved, reads most of its roads again).
-constexpr std::size_t kRouterKeptRoads = 16384;
-
+// while the first still works makes a set of its own). The maps also keep the shapes of the
+// roads the route points were made of: a route calculated again, or one with a stop moved, reads
+// most of its roads again.
 struct RouterMapSet_t {
     std::map<std::uint32_t, mpl::Map_t> opened;
     mpl::RouteMaps_t maps;
-    std::map<std::pair<std::uint32_t, std::uint32_t>, mpl::RoadGeometry_t> geometry;
 };
 
 class RouterShelf_t {
@@ -179,9 +176,6 @@ public:
     std::vector<LegNode_t> Calculate(const LegQuery_t& leg, MDB_rte_cfg_type& cfg, const LegStart_t& legStart,
                                      const std::function<bool(int, int)>& progress) override
     {
-        // Past the limit the kept roads go before a leg (the last leg's conversion is done with
-        // them).
-        if (set_->geometry.size() > kRouterKeptRoads) set_->geometry.clear();
         std::uint8_t headingByte = legStart.heading.IsSet() ? legStart.heading.Get() : 0;
         if (legStart.heading.IsSet()) {
             cfg.start_heading = &headingByte;
@@ -215,11 +209,7 @@ public:
 
     const mpl::RoadGeometry_t& Geometry(std::uint32_t mapId, std::uint32_t roadId) override
     {
-        const auto key = std::make_pair(mapId, roadId);
-        std::map<std::pair<std::uint32_t, std::uint32_t>, mpl::RoadGeometry_t>& kept = set_->geometry;
-        auto found = kept.find(key);
-        if (found == kept.end()) found = kept.emplace(key, mpl::LoadRoadGeometry(set_->maps, mapId, roadId)).first;
-        return found->second;
+        return set_->maps.KeptRoadGeometry(mapId, roadId);
     }
 
     std::size_t EngineCalls() const override { return calls_; }
