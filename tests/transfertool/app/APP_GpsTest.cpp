@@ -26,6 +26,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -646,3 +647,66 @@ TEST(GpsPty, AQuickSearchMissesASlowUnitThatAFullSearchFinds)
 }
 
 } // namespace
+
+#ifdef VELMOR_DEMO_PROGRAM
+namespace {
+
+// velmor-demo's simulated unit, run as the user runs it, on the pseudo-terminal it prints.
+class DemoUnit_t {
+public:
+    explicit DemoUnit_t(const QStringList& options)
+    {
+        process_.start(VELMOR_DEMO_PROGRAM, QStringList{"unit", "--pty"} + options);
+        if (process_.waitForStarted(5000) && process_.waitForReadyRead(10000))
+            path = QString::fromUtf8(process_.readLine()).trimmed().toStdString();
+    }
+    ~DemoUnit_t()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+    }
+    std::string path;
+
+private:
+    QProcess process_;
+};
+
+// The demo unit as Moravel's search finds it through VELMOR_SERIAL_PORTS: it is offered for a
+// transfer exactly when its protocol list allows it. Without map memory it takes waypoints only,
+// so for maps, routes or tracks it is found but not offered (the device page then says that none
+// of the devices found can do the chosen transfer). A second search right after the first (the
+// line closed and opened again, as "Search again" does) finds it again.
+TEST(GpsPty, TheDemoUnitIsOfferedForTheTransfersItsProtocolsAllowSearchAfterSearch)
+{
+    const vdx::Operation_t transfers[] = {vdx::kSendMaps,   vdx::kReceiveMapList, vdx::kSendWaypoints, vdx::kReceiveWaypoints,
+                                          vdx::kSendRoutes, vdx::kReceiveRoutes,  vdx::kSendTracks,    vdx::kReceiveTracks};
+    struct Case {
+        QStringList options;
+        vdx::OperationSet_t offered;
+    };
+    const Case cases[] = {
+        {{}, {vdx::kSendWaypoints, vdx::kReceiveWaypoints}},
+        {{"--map-memory", "64", "--screen"}, {std::begin(transfers), std::end(transfers)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        DemoUnit_t unit(c.options);
+        ASSERT_FALSE(unit.path.empty());
+        ::setenv("VELMOR_SERIAL_PORTS", ("/nonexistent/tty::" + unit.path).c_str(), 1);
+        // Only the unit that takes everything is searched for twice: a quick search lasts two
+        // seconds on a machine with a silent serial port of its own.
+        const int searches = c.offered.count(vdx::kSendMaps) ? 2 : 1;
+        for (int search = 0; search < searches; ++search) {
+            std::vector<std::unique_ptr<vdx::Device_t>> devices;
+            app::AddGpsUnits([&](std::unique_ptr<vdx::Device_t> d, const std::string&) { devices.push_back(std::move(d)); }, true);
+            ASSERT_EQ(devices.size(), 1u) << "search " << search;
+            EXPECT_EQ(devices[0]->Name(), "Trailmaster 60 (" + unit.path + ")");
+            for (const vdx::Operation_t transfer : transfers)
+                EXPECT_EQ(vdx::Meets(devices[0]->Operations(), {transfer}), c.offered.count(transfer) != 0) << transfer;
+        }
+        ::unsetenv("VELMOR_SERIAL_PORTS");
+    }
+}
+
+} // namespace
+#endif
