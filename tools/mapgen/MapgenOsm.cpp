@@ -462,7 +462,9 @@ private:
     }
 
     void ExitSigns(const std::unordered_map<std::int64_t, std::uint32_t>& junctionOf);
-    bool ViaWayBans(const MgRestriction_t& x, const std::map<std::int64_t, std::uint32_t>& roadOfWay);
+    // roadsAt: the roads at each junction.
+    bool ViaWayBans(const MgRestriction_t& x, const std::map<std::int64_t, std::uint32_t>& roadOfWay,
+                    const std::map<std::uint32_t, std::vector<std::uint32_t>>& roadsAt);
 
     Extract_t& out_;
     std::map<std::int64_t, ExitTags_t> exits_;  // motorway junctions by node id
@@ -530,12 +532,14 @@ void MgReader_t::Finish()
         out_.roadLevels.push_back(w.kind->levels);
     }
     // Turn restrictions between the roads; a mandatory turn bans every other road at the node.
+    // roadsAt: the roads at each junction, each once, in order.
     std::map<std::uint32_t, std::vector<std::uint32_t>> roadsAt;
     for (std::uint32_t r = 0; r < net.roads.size(); ++r)
-        for (std::uint32_t j : net.roads[r].junctions) roadsAt[j].push_back(r);
+        for (std::uint32_t j : net.roads[r].junctions)
+            if (roadsAt[j].empty() || roadsAt[j].back() != r) roadsAt[j].push_back(r);
     for (const MgRestriction_t& x : restrictions_) {
         if (!x.viaWays.empty()) {
-            if (ViaWayBans(x, roadOfWay)) ++out_.restrictionsUsed, ++out_.viaWaysUsed;
+            if (ViaWayBans(x, roadOfWay, roadsAt)) ++out_.restrictionsUsed, ++out_.viaWaysUsed;
             continue;
         }
         const auto from = roadOfWay.find(x.from), to = roadOfWay.find(x.to);
@@ -550,10 +554,7 @@ void MgReader_t::Finish()
             net.bans.push_back({from->second, via->second, to->second});
             continue;
         }
-        std::vector<std::uint32_t> others(here.begin(), here.end());
-        std::sort(others.begin(), others.end());
-        others.erase(std::unique(others.begin(), others.end()), others.end());
-        for (std::uint32_t r : others)
+        for (std::uint32_t r : here)
             if (r != to->second) net.bans.push_back({from->second, via->second, r});
         // The mandatory turn itself is written as a prescribed path, which guidance announces.
         net.paths.push_back({from->second, via->second, to->second});
@@ -577,15 +578,15 @@ void MgReader_t::Finish()
 namespace {
 
 // The junctions of a road next to junction j that a car may drive to from j (into: from which
-// it may drive to j), by the road's direction.
+// it may drive to j), by the road's direction (a one-way road is driven in junction order).
 std::vector<std::uint32_t> MgNeighbours(const support::RnRoad_t& road, std::uint32_t j, bool into)
 {
     std::vector<std::uint32_t> out;
     const std::vector<std::uint32_t>& js = road.junctions;
     for (std::size_t i = 0; i < js.size(); ++i) {
         if (js[i] != j) continue;
-        if (i + 1 < js.size() && (!road.oneWay || into)) out.push_back(js[i + 1]);
-        if (i > 0 && (!road.oneWay || !into)) out.push_back(js[i - 1]);
+        if (i + 1 < js.size() && (!road.oneWay || !into)) out.push_back(js[i + 1]);
+        if (i > 0 && (!road.oneWay || into)) out.push_back(js[i - 1]);
     }
     return out;
 }
@@ -606,7 +607,8 @@ std::vector<std::uint32_t> MgAlongVia(const support::RnRoad_t& road, std::uint32
 // road's links (the ways joined end to end) and the to road's link out of it; for a mandatory
 // one, along every link out of the via road's end but the to road's. A restriction whose ways
 // do not join so is left out (false).
-bool MgReader_t::ViaWayBans(const MgRestriction_t& x, const std::map<std::int64_t, std::uint32_t>& roadOfWay)
+bool MgReader_t::ViaWayBans(const MgRestriction_t& x, const std::map<std::int64_t, std::uint32_t>& roadOfWay,
+                            const std::map<std::uint32_t, std::vector<std::uint32_t>>& roadsAt)
 {
     support::RoadNetwork_t& net = out_.network;
     std::vector<std::uint32_t> roads;
@@ -644,7 +646,7 @@ bool MgReader_t::ViaWayBans(const MgRestriction_t& x, const std::map<std::int64_
             if (!x.only) {
                 for (const std::uint32_t after : MgNeighbours(toRoad, exit, false)) afters.push_back({after, to->second});
             } else {
-                for (std::uint32_t r = 0; r < net.roads.size(); ++r)
+                for (const std::uint32_t r : roadsAt.at(exit))
                     if (r != to->second && net.roads[r].Routable())
                         for (const std::uint32_t after : MgNeighbours(net.roads[r], exit, false)) afters.push_back({after, r});
             }

@@ -335,7 +335,7 @@ int MDB_classic_links(const MDB_rte_map_type* slot, const MDB_node_query_type* q
     return MDB_BAD_DATA;  // no last entry
 }
 
-// The next index of a node's classic restriction list.
+// The road reference of a group's road-table entry, without its flags and speed.
 int MDB_classic_road_ref(const MDB_rte_map_type* slot, const MDB_group_type& group, std::uint32_t index, std::uint32_t* road)
 {
     std::uint32_t flags = 0;
@@ -343,6 +343,7 @@ int MDB_classic_road_ref(const MDB_rte_map_type* slot, const MDB_group_type& gro
     return nodClassicRoad(slot->map, group, index, road, &flags, &speed);
 }
 
+// The next index of a node's classic restriction list.
 int MDB_classic_restr_next(const MDB_rte_map_type* slot, MDB_restr_iter_type* it, MDB_restr_type* out)
 {
     if (it->left == 0) return MDB_NOT_FOUND;

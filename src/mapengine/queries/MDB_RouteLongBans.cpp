@@ -2,18 +2,24 @@
 
 #include "mapengine/queries/MDB_RouteLongBans.h"
 
+#include "mapengine/queries/MDB_RouteSearch.h"
+
 #include <algorithm>
 
 int MDB_long_bans_type::add(const MDB_long_ban_type& b)
 {
     if (b.links < 3 || bans_.size() >= 0xFFFF) return -1;
-    std::vector<std::uint32_t> key{b.map_no};
-    key.insert(key.end(), b.nodes, b.nodes + b.links + 1);
-    key.insert(key.end(), b.roads, b.roads + b.links);
-    if (!known_.insert(std::move(key)).second) return -1;
+    // The same ban from another node's list (its time and penalty come with its links).
+    std::vector<std::uint16_t>& atSecond = second_[b.nodes[1]];
+    for (const std::uint16_t k : atSecond) {
+        const MDB_long_ban_type& o = bans_[k];
+        if (o.map_no == b.map_no && o.links == b.links && std::equal(b.nodes, b.nodes + b.links + 1, o.nodes) &&
+            std::equal(b.roads, b.roads + b.links, o.roads))
+            return -1;
+    }
     const auto i = static_cast<std::uint16_t>(bans_.size());
     bans_.push_back(b);
-    second_[b.nodes[1]].push_back(i);
+    atSecond.push_back(i);
     lastButOne_[b.nodes[b.links - 1]].push_back(i);
     return i;
 }
@@ -37,21 +43,22 @@ void MDB_long_bans_type::fire(const MDB_long_ban_type& b, std::int64_t* worst, T
     *worst = b.penalty == MDB_CLOSED ? -1 : std::max<std::int64_t>(*worst, b.penalty);
 }
 
-std::uint8_t MDB_long_bans_type::tagOf(int s, Set_t& set)
+bool MDB_long_bans_type::tagOf(int s, Set_t& set, std::uint8_t* tag)
 {
-    if (set.empty()) return 0;
+    *tag = 0;
+    if (set.empty()) return true;
     std::sort(set.begin(), set.end());
     set.erase(std::unique(set.begin(), set.end()), set.end());
     const auto it = tags_[s].find(set);
-    if (it != tags_[s].end()) return it->second;
-    if (sets_[s].size() >= 255) {
-        overflow = true;
-        return 0;
+    if (it != tags_[s].end()) {
+        *tag = it->second;
+        return true;
     }
+    if (sets_[s].size() >= 255) return false;
     sets_[s].push_back(set);
-    const auto tag = static_cast<std::uint8_t>(sets_[s].size());
-    tags_[s].emplace(set, tag);
-    return tag;
+    *tag = static_cast<std::uint8_t>(sets_[s].size());
+    tags_[s].emplace(set, *tag);
+    return true;
 }
 
 std::uint8_t MDB_long_bans_type::step(int s, std::uint8_t tag, std::uint32_t before, std::uint32_t beforeRoad,
@@ -74,7 +81,7 @@ std::uint8_t MDB_long_bans_type::step(int s, std::uint8_t tag, std::uint32_t bef
             if (on && b.roads[at] == road) advance(i, static_cast<std::uint8_t>(j + 1));
         }
     }
-    if (before != 0xFFFFFFFFu) {
+    if (before != MDB_NO_NODE) {
         const auto& starts = s == 0 ? second_ : lastButOne_;
         const auto it = starts.find(node);
         if (it != starts.end()) {
@@ -88,7 +95,12 @@ std::uint8_t MDB_long_bans_type::step(int s, std::uint8_t tag, std::uint32_t bef
         }
     }
     if (*penalty < 0) return 0;
-    return tagOf(s, next);
+    std::uint8_t out = 0;
+    if (!tagOf(s, next, &out)) {
+        ++refused;
+        *penalty = -1;
+    }
+    return out;
 }
 
 std::int64_t MDB_long_bans_type::meet(std::uint8_t fwdTag, std::uint32_t before, std::uint32_t beforeRoad, std::uint32_t node,
@@ -100,13 +112,13 @@ std::int64_t MDB_long_bans_type::meet(std::uint8_t fwdTag, std::uint32_t before,
     // The forward side's part jf of a ban, the backward side's the rest.
     const auto join = [&](std::uint16_t i, int jf) {
         const int jb = bans_[i].links - jf;
-        const bool rest = jb == 1 ? after != 0xFFFFFFFFu && lastLink(i, node, after, afterRoad)
+        const bool rest = jb == 1 ? after != MDB_NO_NODE && lastLink(i, node, after, afterRoad)
                                   : bwd && std::binary_search(bwd->begin(), bwd->end(), std::make_pair(i, static_cast<std::uint8_t>(jb)));
         if (rest) fire(bans_[i], &worst, timed, data);
     };
     if (fwdTag != 0 && fwdTag <= sets_[0].size())
         for (const auto& [i, j] : sets_[0][fwdTag - 1]) join(i, j);
-    if (before != 0xFFFFFFFFu) {
+    if (before != MDB_NO_NODE) {
         const auto it = second_.find(node);
         if (it != second_.end())
             for (const std::uint16_t i : it->second)

@@ -42,17 +42,15 @@ struct MDB_long_ban_type {
 class MDB_long_bans_type {
 public:
     bool empty() const { return bans_.empty(); }
-    std::size_t size() const { return bans_.size(); }
-    const MDB_long_ban_type& ban(std::size_t i) const { return bans_[i]; }
     // Whether this node's lists were taken in already (node reference); marks it.
     bool seen(std::uint32_t node) { return !seen_.insert(node).second; }
     // Adds a ban unless the same one is known; the index of the new one or -1.
     int add(const MDB_long_ban_type& b);
     // A search that learnt a ban too late for its states (see above) is run again.
     bool late = false;
-    // More progress sets than a tag can tell: those states go untagged, the route may pass such
-    // a ban.
-    bool overflow = false;
+    // Steps refused because their progress set would be one more than a tag can tell (255 a
+    // side): the search does not take them, so that no route passes a ban it lost track of.
+    std::uint32_t refused = 0;
 
     // Whether a ban applies where it is passed (its time conditions), asked only of timed bans.
     using TimedFn = bool (*)(const void* data, const MDB_long_ban_type& b);
@@ -60,7 +58,8 @@ public:
     // Side s (0 forward, 1 backward) at node, reached from `before` by road `beforeRoad` with
     // tag `tag` (before: the route's node before it forward, after it backward; none for a
     // state without one), takes the link to `after` on road `road`: the new state's tag. *penalty
-    // becomes the largest penalty of the bans the step completes (-1: one closes it).
+    // becomes the largest penalty of the bans the step completes (-1: one closes it, or the
+    // step's progress cannot be told: see refused).
     std::uint8_t step(int s, std::uint8_t tag, std::uint32_t before, std::uint32_t beforeRoad, std::uint32_t node,
                       std::uint32_t after, std::uint32_t road, std::int64_t* penalty, TimedFn timed, const void* data);
     // The bans a route completes where its sides meet at node: the forward state came from
@@ -71,13 +70,13 @@ public:
 
 private:
     using Set_t = std::vector<std::pair<std::uint16_t, std::uint8_t>>;  // (ban, links matched), sorted
-    std::uint8_t tagOf(int s, Set_t& set);
+    // The tag of a progress set, false when side s has no tag left for a new one.
+    bool tagOf(int s, Set_t& set, std::uint8_t* tag);
     static void fire(const MDB_long_ban_type& b, std::int64_t* worst, TimedFn timed, const void* data);
     bool firstLink(std::size_t i, std::uint32_t from, std::uint32_t to, std::uint32_t road) const;
     bool lastLink(std::size_t i, std::uint32_t from, std::uint32_t to, std::uint32_t road) const;
 
     std::vector<MDB_long_ban_type> bans_;
-    std::set<std::vector<std::uint32_t>> known_;
     std::set<std::uint32_t> seen_;
     // Bans by their second node (a forward side starts on them there) and by their last but one
     // (a backward side does).

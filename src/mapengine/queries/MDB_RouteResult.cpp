@@ -464,13 +464,14 @@ constexpr std::size_t kRouteResultOverrides = 64;  // class overrides of a node 
 // The class the route's link from a node by link has, arriving by the road arriving: at a node
 // with restriction records a class override between the two roads gives it its own class (its
 // time condition tested at the seconds the route has taken to the node, reached); the link's
-// class otherwise. The node's overrides are read into known's reused records.
+// class otherwise. read and scratch: the node and its links as routeResultLinkOn read them. The
+// node's overrides are read into known's reused records.
 int routeResultLinkClass(RouteResultRoads_t* known, const MDB_rte_cfg_type* cfg, std::uint64_t reached,
-                         const MDB_desc_node_type& read, const MDB_link_type& link, std::uint32_t arriving)
+                         const MDB_desc_node_type& read, const MDB_desc_scratch_type& scratch, const MDB_link_type& link,
+                         std::uint32_t arriving)
 {
     const int own = MDB_link_class(link);
     if (!(read.query.flags & MDB_NODE_RESTRICTED) || arriving == MDB_ROUTE_NO_ROAD) return own;
-    const MDB_desc_scratch_type& scratch = known->scratch;
     int in = -1;
     for (int k = 0; k < scratch.count && in < 0; ++k)
         if (scratch.links[k].road == arriving) in = scratch.links[k].road_index;
@@ -520,7 +521,7 @@ int routeResultInsertPassedNode(MDB_route_result_type* result, std::size_t size,
     if (MDB_link_road_level(link) >= 3 && kind != 1 && kind != MDB_ROAD_KIND_RAMP) return MDB_OK;
     if (std::uint64_t{result->recs_offset} + (std::uint64_t{result->rec_count} + 1) * sizeof(MDB_route_node_rec_type) > size)
         return MDB_NO_ROOM;
-    const std::uint64_t f = times.class_time_factor[routeResultLinkClass(known, cfg, reached, read, link, arriving)];
+    const std::uint64_t f = times.class_time_factor[routeResultLinkClass(known, cfg, reached, read, scratch, link, arriving)];
     const std::uint64_t own = std::uint64_t{r.length} * f / 1024 + 1;
     const std::uint64_t extra = r.time > own ? r.time - own : 0;
     const std::uint64_t kept = std::min<std::uint64_t>(extra + std::uint64_t{link.length} * f / 1024 + 1, 0xFFFFFFFFu);

@@ -240,6 +240,14 @@ bool searchTimedApplies(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& 
                                   static_cast<std::uint32_t>(std::min<std::uint64_t>(seconds, 0xFFFFFFFFu)));
 }
 
+// Whether a restriction of a node's list keeps the route's vehicle from its path or costs it:
+// kinds 0 to 6 cost or close it; kind 8 overrides a class and kind 7 prescribes the path it
+// names (the route description marks it as forced), so neither keeps the route from taking it.
+bool searchRestricts(const MDB_rte_cfg_type& cfg, const MDB_restr_type& r)
+{
+    return r.kind <= 6 && ((r.vehicle_mask >> (cfg.vehicle_type & 15)) & 1) != 0;
+}
+
 // The penalty of the restrictions of the node for the route before -> node -> after, arriving
 // by link in and leaving by link out (indexes into info.links; -1 unknown): -1 forbidden.
 std::int64_t searchBans(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, std::uint32_t before, int in,
@@ -253,7 +261,7 @@ std::int64_t searchBans(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& 
     std::int64_t worst = 0;
     for (int k = 0; k < info.ban_count; ++k) {
         const MDB_restr_type& r = info.bans[k];
-        if (((r.vehicle_mask >> (cfg.vehicle_type & 15)) & 1) == 0) continue;
+        if (!searchRestricts(cfg, r)) continue;
         bool applies = false;
         if (r.node_count == 3 && beforeHere && afterHere) {
             applies = r.nodes[0] == searchRefId(ctx, before) && r.nodes[1] == self && r.nodes[2] == searchRefId(ctx, after) &&
@@ -264,10 +272,6 @@ std::int64_t searchBans(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& 
         }
         if (!applies) continue;
         if (!searchTimedApplies(ctx, info, r)) continue;
-        // Kinds 0 to 6 cost or close the turn; kind 8 overrides a class and kind 7 prescribes
-        // the path it names (the route description marks it as forced), so neither keeps the
-        // route from taking it.
-        if (r.kind > 6) continue;
         const std::int32_t p = MDB_restriction_penalty(&r, &ctx->cost);
         if (p == MDB_CLOSED) return -1;
         worst = std::max<std::int64_t>(worst, p);
@@ -1393,7 +1397,7 @@ struct SearchRun_t {
         if (MDB_node_read_core(info.slot, &node, &q) != MDB_OK) return;
         for (int k = 0; k < info.ban_count; ++k) {
             const MDB_restr_type& r = info.bans[k];
-            if (r.node_count < 4 || r.kind > 6 || ((r.vehicle_mask >> (cfg.vehicle_type & 15)) & 1) == 0) continue;
+            if (r.node_count < 4 || !searchRestricts(cfg, r)) continue;
             MDB_long_ban_type b;
             b.penalty = MDB_restriction_penalty(&r, &ctx->cost);
             if (b.penalty == 0 || MDB_restr_roads(info.slot, &q, &r, b.roads) != MDB_OK) continue;
@@ -1500,7 +1504,7 @@ struct SearchRun_t {
             if (inBridge && ctx->bridge_meetings < 255) ++ctx->bridge_meetings;
             if (int st = searchEvent(ctx, MDB_ROUTE_EVENT_MEETING, node, s == kSearchForward ? prev : r.prev)) return st;
             if (total >= ctx->best.cost) continue;
-                    MDB_meeting_type m;
+            MDB_meeting_type m;
             m.cost = total;
             m.node = node;
             m.via_link = via != nullptr;
@@ -1924,10 +1928,15 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
     // What another run starts from: the sides as the driver laid them out.
     const MDB_search_side_type sides[2] = {ctx->side[0], ctx->side[1]};
     const std::uint32_t closed = ctx->closed_count, startFree = ctx->start_free, extra = ctx->extra_taken;
-    const std::uint8_t startCount = ctx->start_count, percent = ctx->percent, bridgeMeetings = ctx->bridge_meetings;
+    const std::uint8_t startCount = ctx->start_count, bridgeMeetings = ctx->bridge_meetings;
     const bool bridgeClosed = ctx->bridge_closed;
     for (int runs = 1;; ++runs) {
         const int st = searchRunOnce(ctx, longs);
+        if (ctx->stats) {
+            ++ctx->stats->search_runs;
+            ctx->stats->long_refused += longs.refused;
+        }
+        longs.refused = 0;
         // (Records settled before the search began would have to be hashed again: not run again.)
         if (!longs.late || runs >= kSearchLongRuns || closed != 0) return st;
         longs.late = false;
@@ -1940,7 +1949,7 @@ int MDB_route_search(MDB_search_ctx_type* ctx)
         ctx->start_free = startFree;
         ctx->start_count = startCount;
         ctx->extra_taken = extra;
-        ctx->percent = percent;
+        // (The progress goes on from where the run before left it: it never goes back.)
         ctx->bridge_meetings = bridgeMeetings;
         ctx->bridge_closed = bridgeClosed;
     }

@@ -631,8 +631,11 @@ TEST(RouteFinish, APassedNodeSharesTheSecondsByAnOverriddenClass)
 // The same share through the whole finishing pass, with the override under a time window: its
 // condition is tested at the seconds the route has taken to the override's node (those of
 // every record before it), not at the departure. Road A comes from the south (junction 3) to
-// junction 0 in 40 minutes; road B leaves 0 east and turns north at junction 1 (to 2), where
-// road D goes on east (to 5), so the record of the passed junction 1 keeps its turn.
+// junction 0 in 40 minutes (2400 s); road B leaves 0 east and turns north at junction 1 (to 2),
+// where road D goes on east (to 5), so the record of the passed junction 1 keeps its turn. A
+// time condition is tested a quarter of an hour before and after the time the route reaches
+// its node: leaving at 08:00 it reaches junction 0 at 08:40 and the window, 08:20 to 08:28,
+// holds at 08:25.
 TEST(RouteFinish, ATimedOverrideIsTestedWhenTheRouteReachesItsNode)
 {
     const auto network = [](std::uint8_t eastClass, bool withOverride) {
@@ -679,9 +682,9 @@ TEST(RouteFinish, ATimedOverrideIsTestedWhenTheRouteReachesItsNode)
         MDB_time_type departure;
         bool overridden;
     } rows[] = {
-        {"reaching the node inside the window", {8, 0}, true},
-        {"leaving inside the window, reaching the node after it", {8, 21}, false},
-        {"reaching the node after the window", {8, 10}, false},
+        {"reaching the node at 08:40, the window holding at 08:25", {8, 0}, true},
+        {"leaving inside the window, reaching the node at 09:01", {8, 21}, false},
+        {"reaching the node at 08:50, the window over by 08:35", {8, 10}, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);

@@ -7,6 +7,7 @@
 #include "MDB_RouteMaps.h"
 
 #include "mapengine/queries/MDB_RoadPos.h"
+#include "mapengine/queries/MDB_RouteLongBans.h"
 
 #include "support/SUP_RoadNetwork.h"
 
@@ -360,15 +361,20 @@ std::function<double(const RnRoad_t&, std::uint32_t)> BanEdgeCost(const MDB_rout
 
 // The cases: a ban along the rungs' way from the south row to the north row (0, 1, 5, 6 over
 // roads 0, rung 1, 1) and a longer one on to 7; each row says whether the ban changes the
-// route (the reference without it is cheaper).
+// route (the reference without it is cheaper). The routes leave at 08:00: a ban with a time
+// window holds where the window holds then (the routes take less than a minute); one whose
+// window does not is lifted, and the reference goes without it.
 TEST(RouteLongBan, TheCasesOfABanAlongAViaRoad)
 {
     const RnPathBan_t three{{0, 1, 5, 6}, {0, 3, 1}}, four{{0, 1, 5, 6, 7}, {0, 3, 1, 1}};
+    const std::vector<support::RnTimeCond_t> morning{{0, 0, 0, 470, 490}}, noon{{0, 0, 0, 720, 780}};  // 07:50-08:10, 12:00-13:00
     const struct {
         const char* label;
         RnPathBan_t ban;
         BanEnd_t from, to;
         bool restricts;
+        std::vector<support::RnTimeCond_t> when = {};
+        bool lifted = false;  // its time window does not hold
     } rows[] = {
         {"through the ban", three, {0}, {6}, true},
         {"the other way along it", three, {6}, {0}, false},
@@ -381,20 +387,30 @@ TEST(RouteLongBan, TheCasesOfABanAlongAViaRoad)
         {"through a ban of four links", four, {0}, {7}, true},
         {"along the first three of four links", four, {0}, {6}, false},
         {"from the middle of the first of four links", four, {0, 1, 0}, {7}, true},
+        {"through a ban whose time window holds", three, {0}, {6}, true, morning},
+        {"through a ban whose time window does not hold", three, {0}, {6}, false, noon, true},
+        {"through a ban of four links whose time window does not hold", four, {0}, {7}, false, noon, true},
     };
+    const MDB_date_type date{6, 15, 2026};  // a Monday
+    const MDB_time_type eight{8, 0};
     for (const BanLayout_t& layout : kBanLayouts)
         for (const bool fastest : {false, true}) {
             SCOPED_TRACE(testing::Message() << layout.label << (fastest ? ", fastest" : ", shortest"));
             MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
             cfg.fastest = fastest ? 1 : 0;
+            cfg.ignore_time_conditions = 0;
+            cfg.departure_date = &date;
+            cfg.departure_time = &eight;
             MDB_route_ctx_type ctx;
             ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
             for (const auto& row : rows) {
                 SCOPED_TRACE(row.label);
                 RoadNetwork_t net = BanLadder();
                 net.pathBans = {row.ban};
+                net.pathBanTimes = {row.when};
                 RouteMaps_t maps(net, RnOptions_t{}, layout.compact, layout.classic, false, layout.atTurn);
                 ASSERT_EQ(1u, maps.Planned()[0].pathBansWritten);
+                if (row.lifted) net.pathBans.clear();
                 RoadNetwork_t split = net;
                 const std::uint32_t a = BanSplitEnd(&split, row.from, true);
                 const std::uint32_t b = BanSplitEnd(&split, row.to, false);
@@ -408,9 +424,117 @@ TEST(RouteLongBan, TheCasesOfABanAlongAViaRoad)
                 const RouteRun_t run = maps.Route(0, BanEndPos(maps, net, row.from), 0, BanEndPos(maps, net, row.to), &cfg);
                 ASSERT_EQ(MDB_OK, run.status);
                 EXPECT_NEAR(ref.cost, run.cost, 2.0);
-                if (!row.from.mid() && !row.to.mid()) EXPECT_FALSE(BanPasses(BanRouteLinks(maps, run), reference.Bans()[0]));
+                if (!row.from.mid() && !row.to.mid() && !row.lifted)
+                    EXPECT_FALSE(BanPasses(BanRouteLinks(maps, run), reference.Bans()[0]));
             }
         }
+}
+
+} // namespace
+
+namespace {
+
+// The percents a route's progress callback was told.
+bool BanRecordPercent(int kind, const MDB_step_report_type*, const MDB_step_report_type*, int percent, std::uintptr_t data)
+{
+    if (kind == MDB_ROUTE_EVENT_PROGRESS) reinterpret_cast<std::vector<int>*>(data)->push_back(percent);
+    return true;
+}
+
+// A map that lists the ban only at its last turn makes the search learn it after both sides
+// left its ends behind: the search runs again, its progress going on from where the first run
+// left it, and its statistics count both runs.
+TEST(RouteLongBan, ASearchRunAgainNeverSetsItsProgressBack)
+{
+    RoadNetwork_t net = BanLadder();
+    net.pathBans = {{{0, 1, 5, 6}, {0, 3, 1}}};
+    const MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+    for (const BanLayout_t& layout : {kBanLayouts[0], kBanLayouts[3]}) {
+        SCOPED_TRACE(layout.label);
+        RouteMaps_t maps(net, RnOptions_t{}, layout.compact, layout.classic, false, layout.atTurn);
+        std::vector<int> percents;
+        maps.progress = BanRecordPercent;
+        maps.progressData = reinterpret_cast<std::uintptr_t>(&percents);
+        const RouteRun_t run = maps.RouteJunctions(0, 6, &cfg);
+        ASSERT_EQ(MDB_OK, run.status);
+        EXPECT_EQ(layout.atTurn ? 2u : 1u, run.stats.search_runs);
+        EXPECT_EQ(0u, run.stats.long_refused);
+        ASSERT_FALSE(percents.empty());
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << "the progress went back";
+    }
+}
+
+// One ban a distinct set: a side tells 255 sets apart. The step that would make one more is
+// not taken (as if a ban closed it) and counted, so that no route passes a ban the search lost
+// track of; the sets told go on as they were, and each side has its own.
+TEST(RouteLongBan, ProgressPastWhatATagCanTellIsNotTaken)
+{
+    MDB_long_bans_type longs;
+    const auto ban = [](std::uint32_t i) {
+        MDB_long_ban_type b;
+        b.links = 3;
+        b.penalty = MDB_CLOSED;
+        for (std::uint32_t k = 0; k < 4; ++k) b.nodes[k] = 10 * i + k;
+        for (std::uint32_t k = 0; k < 3; ++k) b.roads[k] = 10 * i + k;
+        return b;
+    };
+    for (std::uint32_t i = 0; i < 256; ++i) ASSERT_EQ(static_cast<int>(i), longs.add(ban(i)));
+    // Onto each ban's second link forward.
+    const auto start = [&longs](std::uint32_t i, std::int64_t* penalty) {
+        return longs.step(0, 0, 10 * i, 10 * i, 10 * i + 1, 10 * i + 2, 10 * i + 1, penalty, nullptr, nullptr);
+    };
+    std::set<std::uint8_t> tags;
+    std::int64_t penalty = 0;
+    for (std::uint32_t i = 0; i < 255; ++i) {
+        tags.insert(start(i, &penalty));
+        ASSERT_EQ(0, penalty);
+    }
+    EXPECT_EQ(255u, tags.size());
+    EXPECT_EQ(0u, tags.count(0));
+    EXPECT_EQ(0u, start(255, &penalty));
+    EXPECT_EQ(-1, penalty);
+    EXPECT_EQ(1u, longs.refused);
+    const std::uint8_t first = start(0, &penalty);
+    EXPECT_EQ(0, penalty);
+    EXPECT_EQ(0u, longs.step(0, first, 1, 1, 2, 3, 2, &penalty, nullptr, nullptr));
+    EXPECT_EQ(-1, penalty) << "the ban it is along closes its last link";
+    EXPECT_NE(0u, longs.step(1, 0, 10 * 255 + 3, 10 * 255 + 2, 10 * 255 + 2, 10 * 255 + 1, 10 * 255 + 1, &penalty, nullptr, nullptr));
+    EXPECT_EQ(0, penalty);
+    EXPECT_EQ(1u, longs.refused);
+}
+
+// A ban comes from the list of each node along it: it is known once, however many list it;
+// one that differs in its map, a node or a road is another.
+TEST(RouteLongBan, ABanListedAtEachOfItsNodesIsKnownOnce)
+{
+    MDB_long_ban_type b;
+    b.links = 3;
+    for (std::uint32_t k = 0; k < 4; ++k) b.nodes[k] = 100 + k;
+    for (std::uint32_t k = 0; k < 3; ++k) b.roads[k] = 200 + k;
+    MDB_long_ban_type otherMap = b, otherNode = b, otherRoad = b, longer = b, timed = b;
+    otherMap.map_no = 1;
+    otherNode.nodes[3] = 999;
+    otherRoad.roads[2] = 999;
+    longer.links = 4;
+    longer.nodes[4] = 104;
+    longer.roads[3] = 203;
+    timed.has_time = true;
+    const struct {
+        const char* label;
+        MDB_long_ban_type ban;
+        bool added;
+    } rows[] = {
+        {"the ban", b, true},
+        {"the ban again", b, false},
+        {"the ban with its time", timed, false},
+        {"in another map", otherMap, true},
+        {"to another node", otherNode, true},
+        {"along another road", otherRoad, true},
+        {"a link longer", longer, true},
+        {"the longer ban again", longer, false},
+    };
+    MDB_long_bans_type longs;
+    for (const auto& row : rows) EXPECT_EQ(row.added, longs.add(row.ban) >= 0) << row.label;
 }
 
 } // namespace
@@ -512,34 +636,61 @@ TEST(RouteLongBan, RandomGridsWithRandomBansEqualDijkstraOverTheirProgress)
 
 namespace {
 
-// The ladder as OpenStreetMap ways (residential streets): the south row (way 100), the north
-// row in two ways (101 over its first two nodes, 106 on to its end) and the four rungs (102 to
-// 105, the outer ones and the third bent), with the relations given.
-std::string LadderOsm(const support::TempDir_t& dir, const std::string& relations)
+// The ladder's OpenStreetMap nodes by id (latitude, longitude): the south row 1 to 4, the
+// north row 5 to 8, and the bends of the rungs 20, 22 and 23.
+std::map<int, std::pair<double, double>> LadderNodes()
 {
+    std::map<int, std::pair<double, double>> nodes;
     const double lat[2] = {47.0, 47.00045};
-    std::string xml = "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6' generator='test'>\n";
-    const auto node = [&xml](int id, double la, double lo) {
-        xml += "<node id='" + std::to_string(id) + "' version='1' lat='" + std::to_string(la) + "' lon='" + std::to_string(lo) + "'/>\n";
-    };
     for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 4; ++c) node(1 + 4 * r + c, lat[r], 9.5 + 0.0013 * c);
+        for (int c = 0; c < 4; ++c) nodes[1 + 4 * r + c] = {lat[r], 9.5 + 0.0013 * c};
     const double bend[4] = {-0.0025, 0, 0.0005, 0.0025};
     for (int c = 0; c < 4; ++c)
-        if (bend[c] != 0) node(20 + c, 47.000225, 9.5 + 0.0013 * c + bend[c]);
-    const auto way = [&xml](int id, const std::vector<int>& nodes) {
+        if (bend[c] != 0) nodes[20 + c] = {47.000225, 9.5 + 0.0013 * c + bend[c]};
+    return nodes;
+}
+
+// The ladder as OpenStreetMap ways (residential streets): the south row (way 100), the north
+// row in two ways (101 over its first two nodes, 106 on to its end) and the four rungs (102 to
+// 105, the outer ones and the third bent), with the relations given and the oneway tags of
+// `oneWays` (by way id).
+std::string LadderOsm(const support::TempDir_t& dir, const std::string& relations, const std::map<int, std::string>& oneWays = {})
+{
+    std::string xml = "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6' generator='test'>\n";
+    for (const auto& [id, at] : LadderNodes())
+        xml += "<node id='" + std::to_string(id) + "' version='1' lat='" + std::to_string(at.first) + "' lon='" + std::to_string(at.second) +
+               "'/>\n";
+    const auto way = [&xml, &oneWays](int id, const std::vector<int>& nodes) {
         xml += "<way id='" + std::to_string(id) + "' version='1'>";
         for (int n : nodes) xml += "<nd ref='" + std::to_string(n) + "'/>";
+        const auto oneWay = oneWays.find(id);
+        if (oneWay != oneWays.end()) xml += "<tag k='oneway' v='" + oneWay->second + "'/>";
         xml += "<tag k='highway' v='residential'/></way>\n";
     };
     way(100, {1, 2, 3, 4});
     way(101, {5, 6});
-    for (int c = 0; c < 4; ++c) way(102 + c, bend[c] != 0 ? std::vector<int>{1 + c, 20 + c, 5 + c} : std::vector<int>{1 + c, 5 + c});
+    for (int c = 0; c < 4; ++c) way(102 + c, c == 1 ? std::vector<int>{1 + c, 5 + c} : std::vector<int>{1 + c, 20 + c, 5 + c});
     way(106, {6, 7, 8});
     xml += relations + "</osm>\n";
     const std::string path = dir / "ladder.osm";
     std::ofstream(path) << xml;
     return path;
+}
+
+// The OpenStreetMap node at each junction of an extract of the ladder (the nearest one).
+std::vector<int> LadderNodeOfJunction(const RoadNetwork_t& net)
+{
+    std::vector<int> out;
+    for (const support::RnPos_t& p : net.junctions) {
+        int best = 0;
+        double bestSq = std::numeric_limits<double>::max();
+        for (const auto& [id, at] : LadderNodes()) {
+            const double dLat = mapgen::ToUnits(at.first) - p.lat, dLon = mapgen::ToUnits(at.second) - p.lon;
+            if (dLat * dLat + dLon * dLon < bestSq) best = id, bestSq = dLat * dLat + dLon * dLon;
+        }
+        out.push_back(best);
+    }
+    return out;
 }
 
 std::string Restriction(int id, const std::string& what, int from, const std::vector<int>& via, int to, const std::string& more = "")
@@ -553,36 +704,57 @@ std::string Restriction(int id, const std::string& what, int from, const std::ve
 
 // velmor-mapgen's restrictions with via ways: the bans it writes (every way into the via road
 // along the from way, the via ways joined end to end, every way out along the to way, or for
-// a mandatory one out along every other road), and routes over the maps written from them
-// against the reference in both modes.
+// a mandatory one out along every other road; a one-way road only in its direction), and
+// routes over the maps written from them against the reference in both modes. The bans are
+// the OpenStreetMap nodes they pass, read off the relation and the ways' node order by hand.
 TEST(RouteLongBan, MapgenWritesRestrictionsWithViaWays)
 {
+    using Nodes_t = std::vector<std::vector<int>>;
     const struct {
         const char* label;
         std::string relations;
-        std::size_t bans;  // along the via road, as the network holds them
-        std::size_t nodes; // of each
+        std::map<int, std::string> oneWays;  // oneway tags by way id
+        Nodes_t bans;  // along the via road, by node id, in sorted order
         std::uint64_t used;
         bool matters;  // a cheapest route without the bans passes one
     } rows[] = {
-        {"no_left_turn from the south row over the second rung to way 101", Restriction(900, "no_left_turn", 100, {103}, 101), 2, 4, 1, true},
-        {"only_straight_on onto way 106: the ways out onto 101 and back banned", Restriction(901, "only_straight_on", 100, {103}, 106), 4, 4,
-         1, true},
-        {"two via ways, from the first rung round to the south row", Restriction(902, "no_straight_on", 102, {101, 103}, 100), 2, 5, 1, false},
-        {"via ways that do not reach the to way", Restriction(903, "no_left_turn", 100, {105}, 101), 0, 0, 0, false},
-        {"a restriction cars are exempt from", Restriction(904, "no_left_turn", 100, {103}, 101, "<tag k='except' v='motorcar'/>"), 0, 0, 0,
+        {"no_left_turn from the south row over the second rung to way 101", Restriction(900, "no_left_turn", 100, {103}, 101), {},
+         {{1, 2, 6, 5}, {3, 2, 6, 5}}, 1, true},
+        {"only_straight_on onto way 106: the ways out onto 101 and back banned", Restriction(901, "only_straight_on", 100, {103}, 106), {},
+         {{1, 2, 6, 2}, {1, 2, 6, 5}, {3, 2, 6, 2}, {3, 2, 6, 5}}, 1, true},
+        {"two via ways, from the first rung round to the south row", Restriction(902, "no_straight_on", 102, {101, 103}, 100), {},
+         {{1, 5, 6, 2, 1}, {1, 5, 6, 2, 3}}, 1, false},
+        {"via ways that do not reach the to way", Restriction(903, "no_left_turn", 100, {105}, 101), {}, {}, 0, false},
+        {"a restriction cars are exempt from", Restriction(904, "no_left_turn", 100, {103}, 101, "<tag k='except' v='motorcar'/>"), {}, {}, 0,
          false},
         {"restriction:motorcar before restriction",
-         Restriction(905, "only_left_turn", 100, {103}, 101, "<tag k='restriction:motorcar' v='no_left_turn'/>"), 2, 4, 1, true},
+         Restriction(905, "only_left_turn", 100, {103}, 101, "<tag k='restriction:motorcar' v='no_left_turn'/>"), {},
+         {{1, 2, 6, 5}, {3, 2, 6, 5}}, 1, true},
+        {"a one-way from way: only from the node before the via road", Restriction(906, "no_left_turn", 100, {103}, 101), {{100, "yes"}},
+         {{1, 2, 6, 5}}, 1, true},
+        {"a from way one-way against its nodes: only from the node after it", Restriction(907, "no_left_turn", 100, {103}, 101),
+         {{100, "-1"}}, {{3, 2, 6, 5}}, 1, true},
+        {"a one-way to way", Restriction(908, "no_right_turn", 100, {103}, 106), {{106, "yes"}}, {{1, 2, 6, 7}, {3, 2, 6, 7}}, 1, true},
+        {"a to way one-way against its nodes", Restriction(909, "no_left_turn", 100, {103}, 101), {{101, "-1"}},
+         {{1, 2, 6, 5}, {3, 2, 6, 5}}, 1, true},
+        {"only_straight_on where the other way is one-way into the via road's end",
+         Restriction(910, "only_straight_on", 100, {103}, 106), {{101, "yes"}}, {{1, 2, 6, 2}, {3, 2, 6, 2}}, 1, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
         support::TempDir_t dir;
-        const mapgen::Extract_t e = mapgen::ReadOsm(LadderOsm(dir, row.relations));
+        const mapgen::Extract_t e = mapgen::ReadOsm(LadderOsm(dir, row.relations, row.oneWays));
         const RoadNetwork_t& net = e.network;
         EXPECT_EQ(row.used, e.viaWaysUsed);
-        ASSERT_EQ(row.bans, net.pathBans.size());
-        for (const RnPathBan_t& b : net.pathBans) EXPECT_EQ(row.nodes, b.junctions.size());
+        const std::vector<int> nodeOf = LadderNodeOfJunction(net);
+        Nodes_t bans;
+        for (const RnPathBan_t& b : net.pathBans) {
+            std::vector<int> nodes;
+            for (const std::uint32_t j : b.junctions) nodes.push_back(nodeOf[j]);
+            bans.push_back(nodes);
+        }
+        std::sort(bans.begin(), bans.end());
+        EXPECT_EQ(row.bans, bans);
         if (net.pathBans.empty()) continue;
         for (const bool fastest : {false, true}) {
             SCOPED_TRACE(fastest ? "fastest" : "shortest");
