@@ -555,8 +555,7 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
         work->outcomes.clear();
         stats.engineCalls = work->engineCalls;
     }
-    const std::vector<udb::WaypointId_t> keys = ApplyLegOutcomes(route, request_.database, std::move(outcomes));
-    inserted_.insert(inserted_.end(), keys.begin(), keys.end());
+    ApplyLegOutcomes(route, request_.database, std::move(outcomes), inserted_);
     if (!ok) throw RouteAborted_t(__FILE__, __LINE__);
 }
 
