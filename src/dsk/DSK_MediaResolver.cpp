@@ -161,6 +161,7 @@ MediaResolver_t::MediaResolver_t(const std::string& path, const std::string& pro
     : path_(path), promptText_(promptText), prompter_(prompter), terminate_(terminate),
       clock_(clock ? clock : &SystemMediaClock())
 {
+    if (promptText_.empty()) prompter_ = nullptr;
     if (!prompter_) return;
     DriveLocator_t locator;
     {
@@ -184,7 +185,7 @@ void MediaResolver_t::Run(const std::function<void()>& attempt)
             quiet_ = false;
             return;
         } catch (const pal::SystemError_t&) {
-            if (!prompter_ || !drive_.removable) throw FileNotFound_t(__FILE__, __LINE__, path_);
+            if (!prompter_ || !drive_.removable || !prompter_->CanPrompt()) throw FileNotFound_t(__FILE__, __LINE__, path_);
         }
         OnFailure();
     }

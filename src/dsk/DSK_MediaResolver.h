@@ -64,14 +64,16 @@ public:
     static constexpr std::uint64_t kQuietMs = 20000;
     static constexpr std::uint32_t kRetryDelayMs = 30;
 
-    // Without a prompter every failure is final. The drive is located here, while the file is
-    // still there: once a medium is pulled its mount may be gone too.
+    // Without a prompter, or with an empty prompt text, every failure is final. The drive is
+    // located here, while the file is still there: once a medium is pulled its mount may be gone
+    // too.
     MediaResolver_t(const std::string& path, const std::string& promptText, MediaPrompterIntf_t* prompter,
                     const thr::Event_t* terminate, MediaClock_t* clock = nullptr);
 
     // Runs attempt until it returns. A failure of the medium is attempt throwing
-    // pal::SystemError_t: on a fixed drive, or without a prompter, that throws
-    // dsk::FileNotFound_t with the path; on a removable drive the prompter is asked (or, just
+    // pal::SystemError_t: on a fixed drive, without a prompter or when the prompter cannot ask
+    // from this thread, that throws dsk::FileNotFound_t with the path; on a removable drive the
+    // prompter is asked (or, just
     // after it was answered, a short wait) and attempt runs again. Throws glo::Terminate_t once
     // the terminate event is set, dsk::MediaUnavailable_t when the user refuses, and lets
     // everything else attempt throws pass.

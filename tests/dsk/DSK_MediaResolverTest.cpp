@@ -287,6 +287,12 @@ TEST(DskMediaResolver, FixedDrivesAndMediaWithoutAPrompterFailAtOnce)
         dsk::MediaResolver_t resolver("/mnt/cd/a.img", "text", nullptr, nullptr, &clock);
         EXPECT_THROW(resolver.Run(Fail), dsk::FileNotFound_t);
     }
+    {
+        // A medium given no prompt text never asks (the media of search indexes, say).
+        FakeDrive_t drive("/mnt/cd", true);
+        dsk::MediaResolver_t resolver("/mnt/cd/a.img", "", &prompter, nullptr, &clock);
+        EXPECT_THROW(resolver.Run(Fail), dsk::FileNotFound_t);
+    }
     EXPECT_TRUE(prompter.names.empty());
     EXPECT_TRUE(clock.sleeps.empty());
 }

@@ -4,6 +4,8 @@
 #include "DemoTown.h"
 #include "DemoView.h"
 
+#include "dsk/DSK_Exceptions.h"
+#include "dsk/DSK_MediaResolver.h"
 #include "map/MAP_Constants.h"
 #include "map/MAP_DemShade.h"
 #include "map/MAP_Registry.h"
@@ -14,6 +16,7 @@
 #include "map/gui/MAP_Styles.h"
 #include "map/gui/MAP_Tool.h"
 #include "map/gui/MAP_Window.h"
+#include "mpl/MPL_ImageLocation.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -700,6 +703,37 @@ TEST(MapWindow, ProductViewIsRememberedAndTheSameProductChangesNothing)
     const tdb::Product_t same = second.window.GetProduct();
     second.window.ChangeProduct(same, "", "");
     EXPECT_FALSE(second.window.IsRedrawPending());
+}
+
+// A product change whose base map's medium is out and not put back (Cancel at the prompt) leaves
+// the window with the map it showed, drawn as before.
+TEST(MapWindow, AProductWhoseMediumIsNotPutBackLeavesTheMapShown)
+{
+    MapWin_t w;
+    w.window.SetCenter(DemoCentre());
+    const QImage before = w.window.RenderImage();
+    const tdb::Product_t product = w.window.GetProduct();
+    const std::string image = product.GetBaseMapImage();
+    const std::string folder = std::filesystem::path(image).parent_path().string();
+    const dsk::DriveLocator_t previous = dsk::SetDriveLocator([folder](const std::string& path) {
+        const bool onMedium = path.compare(0, folder.size(), folder) == 0;
+        return dsk::Drive_t{onMedium ? folder : "/", onMedium};
+    });
+    struct Refusing_t : dsk::MediaPrompterIntf_t {
+        int asked = 0;
+        int Prompt(const std::string&, const std::string&) override { return ++asked, dsk::kPromptCancel; }
+    } refusing;
+    std::filesystem::rename(image, image + ".away");
+    {
+        const mpl::MediaPrompterScope_t installed(refusing);
+        EXPECT_THROW(w.window.OnProductChanged(product, "Map product: Demo", ""), dsk::MediaUnavailable_t);
+    }
+    std::filesystem::rename(image + ".away", image);
+    dsk::SetDriveLocator(previous);
+    EXPECT_EQ(refusing.asked, 1);
+    EXPECT_EQ(w.window.GetProduct().GetCode(), product.GetCode());
+    w.window.InvalidateMaps();
+    EXPECT_EQ(w.window.RenderImage(), before);
 }
 
 // The product a window shows is remembered in the settings for the next start; the demo product
