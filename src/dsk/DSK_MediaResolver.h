@@ -40,7 +40,15 @@ std::optional<Mount_t> FindMount(const std::string& mountInfo, const std::string
 // A device sysfs does not know (0:n of virtual file systems) is not.
 bool IsRemovableDevice(const std::string& sysRoot, std::uint32_t major, std::uint32_t minor);
 
-// The drive of an existing host file, from /proc/self/mountinfo and /sys.
+// A medium that is out: the path lies below a folder removable media are mounted in (/media,
+// /run/media, /mnt) and no mount below that folder holds it (mountPoint is the one that does); the medium's root is the path's first folder that does not exist (the label
+// folder of a pulled stick, or the maps' folder on an empty drive's mount point). Nothing when the
+// path exists or lies elsewhere.
+std::optional<std::string> AbsentMediumRoot(const std::string& mountPoint, const std::string& path,
+                                            const std::function<bool(const std::string&)>& exists);
+
+// The drive of a host file, from /proc/self/mountinfo and /sys; a file of a medium that is out
+// (AbsentMediumRoot) is on a removable drive of that root.
 Drive_t LocateDrive(const std::string& path);
 
 // Replaces how media find their drive (tests fake removable drives); null restores LocateDrive.
