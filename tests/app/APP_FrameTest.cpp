@@ -23,7 +23,6 @@
 #include "app/nav/APP_Navigator.h"
 #include "pal/PAL_Registry.h"
 #include "dsk/DSK_Exceptions.h"
-#include "dsk/DSK_MediaResolver.h"
 #include "dsk/dlg/DSK_MediaPrompter.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "pal/gui/PAL_CommonDialogs.h"
@@ -39,6 +38,7 @@
 #include "app/views/APP_Selection.h"
 #include "app/views/APP_VesselUpdater.h"
 #include "pal/gui/PAL_Application.h"
+#include "support/SUP_MediumOut.h"
 #include "support/TestSupport.h"
 #include "geo/GEO_DatumNames.h"
 #include "geo/GEO_GridCatalogue.h"
@@ -309,23 +309,18 @@ TEST_F(AppFrame, AProductWhoseMediumIsOutIsAskedForWithItsName)
     ASSERT_NE(0u, code);
     const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(code);
     const std::string image = product.GetBaseMapImage();
-    const std::string folder = std::filesystem::path(image).parent_path().string();
-    const dsk::DriveLocator_t previousDrive = dsk::SetDriveLocator([folder](const std::string& path) {
-        const bool onMedium = path.compare(0, folder.size(), folder) == 0;
-        return dsk::Drive_t{onMedium ? folder : "/", onMedium};
-    });
     for (const bool putBack : {false, true}) {
         SCOPED_TRACE(putBack ? "OK once it is back" : "Cancel");
         // A prompter of its own: one that was answered Cancel does not ask again at once.
         dsk::MediaPrompter_t prompter;
         const mpl::MediaPrompterScope_t installed(prompter);
-        std::filesystem::rename(image, image + ".away");
+        support::MediumOut_t out(image, std::filesystem::path(image).parent_path().string());
         std::vector<std::string> asked;
         const pal::gui::MessageBoxHandler_t previous =
             pal::gui::SetMessageBoxHandler([&](const pal::gui::MessageBoxRequest_t& r) -> std::int32_t {
                 asked.push_back(r.caption + ": " + r.text);
                 if (!putBack) return pal::gui::kIdCancel;
-                std::filesystem::rename(image + ".away", image);
+                out.PutBack();
                 return pal::gui::kIdOk;
             });
         if (putBack) {
@@ -334,12 +329,10 @@ TEST_F(AppFrame, AProductWhoseMediumIsOutIsAskedForWithItsName)
         } else {
             EXPECT_THROW(frame->SelectProduct(code), dsk::MediaUnavailable_t);
             EXPECT_NE(frame->GetMapView()->GetProductCode(), code);
-            std::filesystem::rename(image + ".away", image);
         }
         pal::gui::SetMessageBoxHandler(previous);
         EXPECT_EQ(asked, std::vector<std::string>{"Insert Medium: Map product: " + product.GetName() + " "});
     }
-    dsk::SetDriveLocator(previousDrive);
 }
 
 TEST_F(AppFrame, TheRunTimeMenusTakeTheirIdsDownwardAndTheDetailMenuListsTheLevels)

@@ -5,7 +5,6 @@
 #include "DemoView.h"
 
 #include "dsk/DSK_Exceptions.h"
-#include "dsk/DSK_MediaResolver.h"
 #include "map/MAP_Constants.h"
 #include "map/MAP_DemShade.h"
 #include "map/MAP_Registry.h"
@@ -17,6 +16,7 @@
 #include "map/gui/MAP_Tool.h"
 #include "map/gui/MAP_Window.h"
 #include "mpl/MPL_ImageLocation.h"
+#include "support/SUP_MediumOut.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -714,22 +714,15 @@ TEST(MapWindow, AProductWhoseMediumIsNotPutBackLeavesTheMapShown)
     const QImage before = w.window.RenderImage();
     const tdb::Product_t product = w.window.GetProduct();
     const std::string image = product.GetBaseMapImage();
-    const std::string folder = std::filesystem::path(image).parent_path().string();
-    const dsk::DriveLocator_t previous = dsk::SetDriveLocator([folder](const std::string& path) {
-        const bool onMedium = path.compare(0, folder.size(), folder) == 0;
-        return dsk::Drive_t{onMedium ? folder : "/", onMedium};
-    });
     struct Refusing_t : dsk::MediaPrompterIntf_t {
         int asked = 0;
         int Prompt(const std::string&, const std::string&) override { return ++asked, dsk::kPromptCancel; }
     } refusing;
-    std::filesystem::rename(image, image + ".away");
     {
+        const support::MediumOut_t out(image, std::filesystem::path(image).parent_path().string());
         const mpl::MediaPrompterScope_t installed(refusing);
         EXPECT_THROW(w.window.OnProductChanged(product, "Map product: Demo", ""), dsk::MediaUnavailable_t);
     }
-    std::filesystem::rename(image + ".away", image);
-    dsk::SetDriveLocator(previous);
     EXPECT_EQ(refusing.asked, 1);
     EXPECT_EQ(w.window.GetProduct().GetCode(), product.GetCode());
     w.window.InvalidateMaps();

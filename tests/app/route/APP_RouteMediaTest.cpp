@@ -10,13 +10,13 @@
 #include "app/route/APP_AutoRouter.h"
 #include "app/route/APP_RoutePrefs.h"
 
-#include "dsk/DSK_MediaResolver.h"
 #include "dsk/dlg/DSK_MediaPrompter.h"
 #include "mpl/MPL_Exception.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_Utilities.h"
 #include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_CommonDialogs.h"
+#include "support/SUP_MediumOut.h"
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
 
@@ -43,34 +43,6 @@ geo::Position_t Deg(double lat, double lon)
 {
     return geo::Position_t(static_cast<std::int32_t>(lat * kSemicircles), static_cast<std::int32_t>(lon * kSemicircles));
 }
-
-// The product's map folder renamed away, its drive taken for a removable one (the scratch folder
-// is on a fixed disk); put back on request and at the end.
-class MediumAway_t {
-public:
-    explicit MediumAway_t(std::string folder)
-        : folder_(std::move(folder)),
-          previous_(dsk::SetDriveLocator([root = folder_](const std::string& path) {
-              const bool onMedium = path.compare(0, root.size(), root) == 0;
-              return dsk::Drive_t{onMedium ? root : "/", onMedium};
-          }))
-    {
-        fs::rename(folder_, folder_ + ".away");
-    }
-    ~MediumAway_t()
-    {
-        PutBack();
-        dsk::SetDriveLocator(previous_);
-    }
-    void PutBack()
-    {
-        if (fs::exists(folder_ + ".away")) fs::rename(folder_ + ".away", folder_);
-    }
-
-private:
-    std::string folder_;
-    dsk::DriveLocator_t previous_;
-};
 
 // Every box while alive: the medium's answered with answer (after onMedium), any other with OK.
 class Boxes_t {
@@ -181,7 +153,7 @@ protected:
 TEST_F(AppRouteMedia, TheRouteAsksOnceAndFindsTheMapsPutBack)
 {
     if (RunInOwnProcess()) return;
-    MediumAway_t away(folder);
+    support::MediumOut_t away(folder, folder);
     Boxes_t boxes(gui::kIdOk);
     boxes.onMedium = [&] { away.PutBack(); };
     EXPECT_GT(RouteGenerated(), 10u);
@@ -195,7 +167,7 @@ TEST_F(AppRouteMedia, TheRouteAsksOnceAndFindsTheMapsPutBack)
 TEST_F(AppRouteMedia, TheRouteAsksOnceAndGoesStraightWithoutTheMedium)
 {
     if (RunInOwnProcess()) return;
-    MediumAway_t away(folder);
+    support::MediumOut_t away(folder, folder);
     Boxes_t boxes(gui::kIdCancel);
     // One question for all the maps of the medium; no message after it. The legs follow the
     // roads of the default map (open before the medium went) and go straight to their ends.
@@ -211,7 +183,7 @@ TEST_F(AppRouteMedia, TheRouteAsksOnceAndGoesStraightWithoutTheMedium)
 TEST_F(AppRouteMedia, AThreadWithoutAWayToTheUserFailsAsBeforeWithoutABox)
 {
     if (RunInOwnProcess()) return;
-    MediumAway_t away(folder);
+    support::MediumOut_t away(folder, folder);
     Boxes_t boxes(gui::kIdOk);
     const auto open = [&] { return mpl::OpenProductMaps(productCode, otherImage, ""); };
     bool failed = false;
