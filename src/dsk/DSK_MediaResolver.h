@@ -41,9 +41,10 @@ std::optional<Mount_t> FindMount(const std::string& mountInfo, const std::string
 bool IsRemovableDevice(const std::string& sysRoot, std::uint32_t major, std::uint32_t minor);
 
 // A medium that is out: the path lies below a folder removable media are mounted in (/media,
-// /run/media, /mnt) and no mount below that folder holds it (mountPoint is the one that does); the medium's root is the path's first folder that does not exist (the label
-// folder of a pulled stick, or the maps' folder on an empty drive's mount point). Nothing when the
-// path exists or lies elsewhere.
+// /run/media, /mnt) and no mount below that folder holds it (mountPoint is the one that does).
+// The medium's root is the path's first folder that does not exist (the label folder of a
+// pulled stick, or the maps' folder on an empty drive's mount point). Nothing when the path
+// exists or lies elsewhere.
 std::optional<std::string> AbsentMediumRoot(const std::string& mountPoint, const std::string& path,
                                             const std::function<bool(const std::string&)>& exists);
 
@@ -81,10 +82,9 @@ public:
     // Runs attempt until it returns. A failure of the medium is attempt throwing
     // pal::SystemError_t: on a fixed drive, without a prompter or when the prompter cannot ask
     // from this thread, that throws dsk::FileNotFound_t with the path; on a removable drive the
-    // prompter is asked (or, just
-    // after it was answered, a short wait) and attempt runs again. Throws glo::Terminate_t once
-    // the terminate event is set, dsk::MediaUnavailable_t when the user refuses, and lets
-    // everything else attempt throws pass.
+    // prompter is asked (or, just after it was answered, a short wait) and attempt runs again.
+    // Throws glo::Terminate_t once the terminate event is set, dsk::MediaUnavailable_t when the
+    // user refuses, and lets everything else attempt throws pass.
     void Run(const std::function<void()>& attempt);
 
     const Drive_t& GetDrive() const noexcept { return drive_; }
