@@ -28,6 +28,13 @@
 #include "mat/MAT_UnitConverterTable.h"
 #include "pal/gui/PAL_Application.h"
 #include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QToolButton>
 #include "udb/UDB_WaypointPreferences.h"
 #include "udb/gui/UDB_WaypointImages.h"
 
@@ -129,6 +136,37 @@ TEST_F(AppFormView, TheSheetHoldsTheEightPagesAndStartsOnTheStoredOne)
         EXPECT_EQ(sheet.GetPage(7)->GetTitle(), tabs->tabText(7).toStdString());
         // The shown page fills the page area.
         EXPECT_EQ(sheet.GetPageArea(), sheet.GetActivePage()->GetRectInParent());
+    }
+}
+
+// Every text of a page shows whole in the program's font, as Qt's style measures it: "Record
+// track lo" stood on the Tracks page.
+TEST_F(AppFormView, EveryButtonAndLabelOfThePagesShowsItsWholeText)
+{
+    app::FormView_t& form = Show(0);
+    app::PropertySheet_t& sheet = form.GetSheet();
+    for (std::int32_t i = 0; i < sheet.GetPageCount(); ++i) {
+        sheet.SetActivePage(i);
+        pal::gui::Application_t::ProcessEvents(5);
+        if (!sheet.GetPage(i)->HasWindow()) continue;
+        const QWidget* page = sheet.GetPage(i)->GetWidget();
+        for (const QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+            if (button->text().isEmpty() || qobject_cast<const QToolButton*>(button)) continue;
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QStyle::SubElement contents = qobject_cast<const QCheckBox*>(button)      ? QStyle::SE_CheckBoxContents
+                                                : qobject_cast<const QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
+                                                                                            : QStyle::SE_PushButtonContents;
+            const int room = button->style()->subElementRect(contents, &option, button).width();
+            EXPECT_LE(button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width(), room)
+                << "page " << i << ": " << button->text().toStdString();
+        }
+        for (const QLabel* label : page->findChildren<QLabel*>()) {
+            if (label->text().isEmpty() || label->wordWrap() || !label->isVisibleTo(page)) continue;
+            EXPECT_LE(label->fontMetrics().size(Qt::TextShowMnemonic, label->text()).width(), label->contentsRect().width())
+                << "page " << i << ": " << label->text().toStdString();
+        }
     }
 }
 
