@@ -27,14 +27,10 @@
 #include "map/MAP_Registry.h"
 #include "mat/MAT_UnitConverterTable.h"
 #include "pal/gui/PAL_Application.h"
+#include "support/SUP_WholeText.h"
 #include "support/TestSupport.h"
+#include "udb/UDB_TrackFilter.h"
 
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QLabel>
-#include <QRadioButton>
-#include <QStyleOptionButton>
-#include <QToolButton>
 #include "udb/UDB_WaypointPreferences.h"
 #include "udb/gui/UDB_WaypointImages.h"
 
@@ -149,24 +145,8 @@ TEST_F(AppFormView, EveryButtonAndLabelOfThePagesShowsItsWholeText)
         sheet.SetActivePage(i);
         pal::gui::Application_t::ProcessEvents(5);
         if (!sheet.GetPage(i)->HasWindow()) continue;
-        const QWidget* page = sheet.GetPage(i)->GetWidget();
-        for (const QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
-            if (button->text().isEmpty() || qobject_cast<const QToolButton*>(button)) continue;
-            QStyleOptionButton option;
-            option.initFrom(button);
-            option.text = button->text();
-            const QStyle::SubElement contents = qobject_cast<const QCheckBox*>(button)      ? QStyle::SE_CheckBoxContents
-                                                : qobject_cast<const QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
-                                                                                            : QStyle::SE_PushButtonContents;
-            const int room = button->style()->subElementRect(contents, &option, button).width();
-            EXPECT_LE(button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width(), room)
-                << "page " << i << ": " << button->text().toStdString();
-        }
-        for (const QLabel* label : page->findChildren<QLabel*>()) {
-            if (label->text().isEmpty() || label->wordWrap() || !label->isVisibleTo(page)) continue;
-            EXPECT_LE(label->fontMetrics().size(Qt::TextShowMnemonic, label->text()).width(), label->contentsRect().width())
-                << "page " << i << ": " << label->text().toStdString();
-        }
+        const std::vector<support::CutText_t> cut = support::CutTexts(*sheet.GetPage(i)->GetWidget());
+        EXPECT_TRUE(cut.empty()) << "page " << i << ":\n" << support::Describe(cut);
     }
 }
 
@@ -955,6 +935,22 @@ TEST_F(AppFormView, TheTracksPageOpensTheTrackDialogAndHoldsTheTrackLogButtons)
     EXPECT_FALSE(page->Item(app::TracksPage_t::kLogDialog)->IsEnabled());
     EXPECT_FALSE(page->Item(app::TracksPage_t::kSaveLog)->IsEnabled());
     EXPECT_TRUE(page->Item(app::TracksPage_t::kLogFilter)->IsEnabled());
+    // The first recorded point makes a track log: both are offered at once (they stayed grey
+    // while a receiver recorded for twenty minutes). Saving the log takes them away again.
+    udb::Database_t& log = app::Document_t::GetActiveRouteDatabase();
+    log.AppendActiveTrackPoint(udb::Trackpoint_t(apptest::WaypointAtDegrees(47.15, 9.51).position, glo::Time_t::FromSeconds(5)),
+                               udb::NullFilter_t());
+    log.EndTransaction();
+    EXPECT_TRUE(page->Item(app::TracksPage_t::kLogDialog)->IsEnabled());
+    EXPECT_TRUE(page->Item(app::TracksPage_t::kSaveLog)->IsEnabled());
+    auto* save = dynamic_cast<pal::gui::Button_t*>(page->Item(app::TracksPage_t::kSaveLog));
+    ASSERT_TRUE(save);
+    save->Click();
+    pal::gui::Application_t::ProcessEvents(5);
+    EXPECT_TRUE(log.GetTracks().empty());
+    EXPECT_EQ(apptest::RowCount(tracks), 2);
+    EXPECT_FALSE(page->Item(app::TracksPage_t::kLogDialog)->IsEnabled());
+    EXPECT_FALSE(page->Item(app::TracksPage_t::kSaveLog)->IsEnabled());
     app::Selection_t::Instance().Clear();
 }
 

@@ -136,6 +136,21 @@ TEST_F(FndDialogBase, ColumnWidthsAndOrderComeBackTheNextTime)
                                              win::RegKey_t::KeyCreator_t()),
                                "1", win::RegKey_t::KeyCreator_t());
     EXPECT_EQ(win::RegValue_t<std::int32_t>(column, "Width", 0).Get(), 123);
+    // A stored width is what the column had for the texts of then ("180°"): a longer text of now
+    // ("816.04 m", "140° True") widens it again instead of being cut.
+    const win::RegKey_t bearing(win::RegKey_t(win::RegKey_t(settings.key, "Recent", win::RegKey_t::KeyCreator_t()), "Header",
+                                              win::RegKey_t::KeyCreator_t()),
+                                "2", win::RegKey_t::KeyCreator_t());
+    win::RegValue_t<std::int32_t>(bearing, "Width", 0).Set(9);
+    fnd::RecentDialog_t narrow(view, settings);
+    narrow.KeepPosition("Recent");
+    narrow.show();
+    QTreeWidget* list = narrow.List();
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    const QTreeWidgetItem* row = list->topLevelItem(0);
+    EXPECT_GT(list->header()->sectionSize(2), list->fontMetrics().horizontalAdvance(row->text(2))) << row->text(2).toStdString();
+    EXPECT_EQ(list->header()->sectionSize(1), 123);
+    narrow.reject();
 }
 
 // A dialog without a reference position lists names alone: no distance or bearing columns, rows

@@ -122,6 +122,18 @@ void SetUpResultsList(QTreeWidget* list)
 }
 
 
+void WidenToContents(QTreeWidget* list)
+{
+    // A stored width is the one the column had when the dialog closed, sized for the texts of
+    // then: it may widen the column, never cut a distance or a bearing of now.
+    QHeaderView* header = list->header();
+    for (int column = 1; column < list->columnCount(); ++column) {
+        if (list->isColumnHidden(column) || header->sectionResizeMode(column) != QHeaderView::Interactive) continue;
+        const int needed = std::max(static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column), header->sectionSizeHint(column));
+        if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
+    }
+}
+
 void ResultsList_t::Fill(const std::vector<FindResult_t>& results)
 {
     list_->setSortingEnabled(false);
@@ -142,6 +154,7 @@ void ResultsList_t::Fill(const std::vector<FindResult_t>& results)
         if (from) vector.emplace(geo::PositionPair_t(*from, results[i].GetPosition()));
         list_->addTopLevelItem(new ResultItem_t(static_cast<int>(i), results[i], vector, view_));
     }
+    WidenToContents(list_);
     // The order the search gave (the best match first) until the user sorts by a column: no
     // sort column yet, else enabling the sorting sorts the rows at once by the last one.
     list_->header()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -406,6 +419,7 @@ void FindDialogBase_t::RestoreColumns()
         std::sort(places.begin(), places.end());
         for (int visual = 0; visual < kHeaderColumns; ++visual)
             header->moveSection(header->visualIndex(places[static_cast<std::size_t>(visual)].second), visual);
+        WidenToContents(list_.Widget());
     } catch (const std::exception&) {
         // Columns as they come: the settings store could not give them.
     }
