@@ -1,15 +1,18 @@
 #ifndef SUP_WHOLETEXT_H
 #define SUP_WHOLETEXT_H
-// SUP_WholeText.h - whether the buttons, check boxes, radio buttons and one-line labels under a
-// widget show their whole texts in their fonts, as Qt's style lays them out: the room the style
-// gives a button's text against the text's width with its mnemonic. Header only (Qt Widgets).
+// SUP_WholeText.h - whether the buttons, check boxes, radio buttons, one-line labels and the
+// entries of drop-down lists under a widget show their whole texts in their fonts, as Qt's style
+// lays them out: the room the style gives a text against the text's width with its mnemonic.
+// Header only (Qt Widgets).
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QWidget>
 
@@ -44,6 +47,18 @@ inline std::vector<CutText_t> CutTexts(const QWidget& root)
         const int room = button->style()->subElementRect(contents, &option, button).width();
         const int width = TextWidth(*button, button->text());
         if (width > room) cut.push_back({button->text().toStdString(), width, room});
+    }
+    // A drop-down list shows its chosen entry in its field: each entry must fit there.
+    for (const QComboBox* combo : root.findChildren<QComboBox*>()) {
+        if (combo->isEditable() || !combo->isVisibleTo(&root)) continue;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const int room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+        for (int i = 0; i < combo->count(); ++i) {
+            const int icon = combo->itemIcon(i).isNull() ? 0 : combo->iconSize().width() + 4;
+            const int width = combo->fontMetrics().horizontalAdvance(combo->itemText(i)) + icon;
+            if (width > room) cut.push_back({combo->itemText(i).toStdString(), width, room});
+        }
     }
     for (const QLabel* label : root.findChildren<QLabel*>()) {
         if (label->text().isEmpty() || label->wordWrap() || !label->isVisibleTo(&root) || label->textFormat() == Qt::RichText) continue;
