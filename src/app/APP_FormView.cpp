@@ -596,6 +596,8 @@ void RoutesPage_t::AddRows()
 
 TracksPage_t::TracksPage_t() : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().tracks, udb::kTracksChanged) {}
 
+TracksPage_t::~TracksPage_t() { StopObservingLog(); }
+
 bool TracksPage_t::IsItemSelected(std::size_t item) const
 {
     return item < keys_.size() && Selection_t::Instance().ContainsTrack(keys_[item]);
@@ -613,14 +615,42 @@ bool TracksPage_t::OnInitDialog()
     const bool result = UserDataPage_t::OnInitDialog();
     AddAnchor(kRecord, afx::kAnchorFar, afx::kAnchorFar);
     for (const std::int32_t id : {kLogDialog, kSaveLog, kLogFilter}) AddAnchor(id, afx::kAnchorFar, afx::kAnchorFar);
+    if (log_ == nullptr && Document_t::Exists()) {
+        log_ = &Document_t::GetActiveRouteDatabase();
+        log_->AddObserver(&logObserver_);
+    }
     UpdateTrackLogButtons();
     return result;
+}
+
+void TracksPage_t::OnDestroy()
+{
+    StopObservingLog();
+    UserDataPage_t::OnDestroy();
+}
+
+void TracksPage_t::StopObservingLog()
+{
+    // The document may have gone (and its databases with it) before the page.
+    if (log_ != nullptr && Document_t::Exists() && &Document_t::GetActiveRouteDatabase() == log_) log_->RemoveObserver(&logObserver_);
+    log_ = nullptr;
+}
+
+void TracksPage_t::OnDocumentUpdate()
+{
+    UserDataPage_t::OnDocumentUpdate();
+    UpdateTrackLogButtons();
 }
 
 void TracksPage_t::UpdateTrackLogButtons()
 {
     if (auto* record = dynamic_cast<pal::gui::Button_t*>(Item(kRecord)))
         record->SetCheck(NavPreferences_t::Instance().GetRecordTrack() ? pal::gui::kBstChecked : pal::gui::kBstUnchecked);
+    EnableTrackLogButtons();
+}
+
+void TracksPage_t::EnableTrackLogButtons()
+{
     const bool log = Document_t::Exists() && !Document_t::GetActiveRouteDatabase().GetTracks().empty();
     for (const std::int32_t id : {kLogDialog, kSaveLog})
         if (pal::gui::Window_t* w = Item(id)) w->Enable(log);

@@ -309,13 +309,16 @@ class TracksPage_t : public UserDataPage_t {
 public:
     enum : std::int32_t { kTemplate = 772, kList = 8756, kRecord = 1619, kLogDialog = 1618, kSaveLog = 1620, kLogFilter = 1592 };
     TracksPage_t();
+    ~TracksPage_t() override;
     // The track log's buttons follow the recording setting and whether a track log exists.
     void UpdateTrackLogButtons();
+    void OnDocumentUpdate() override;
     int GetSortColumn() const noexcept { return sortColumn_; }
     bool IsSortAscending() const noexcept { return ascending_; }
 
 protected:
     bool OnInitDialog() override;
+    void OnDestroy() override;
     bool OnCommand(std::int32_t sourceId, std::uint32_t code) override;
     // A click on a column header sorts by it (again: the other way round).
     bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override;
@@ -327,7 +330,22 @@ protected:
     void KeepOnlyOwnKind() override { KeepInSelection(false, false, true); }
 
 private:
+    // The track-log database's points and erasures enable or disable the log's buttons.
+    class LogObserver_t : public udb::StdObserver_t {
+    public:
+        explicit LogObserver_t(TracksPage_t& page) : page_(page) {}
+        void TrackPointAppended(const udb::TrackId_t&, const udb::Trackpoint_t&) override { page_.EnableTrackLogButtons(); }
+        void TrackErased(const udb::TrackId_t&) override { page_.EnableTrackLogButtons(); }
+        void TracksCleared() override { page_.EnableTrackLogButtons(); }
+
+    private:
+        TracksPage_t& page_;
+    };
+    void EnableTrackLogButtons();
+    void StopObservingLog();
     void ShowSortIndicator();
+    LogObserver_t logObserver_{*this};
+    udb::Database_t* log_ = nullptr;
     std::vector<udb::TrackId_t> keys_;
     int sortColumn_ = 0;
     bool ascending_ = true;

@@ -295,15 +295,23 @@ std::string LocaleName(const std::locale& locale)
     return locale.name();
 }
 
-std::uint32_t LocaleCodePage(const std::locale& locale)
+namespace {
+
+std::uint32_t CodePageOr(const std::locale& locale, std::uint32_t unnamed)
 {
     if (std::has_facet<LocaleInfo_t>(locale)) return std::use_facet<LocaleInfo_t>(locale).CodePage();
     const std::string name = locale.name();
     const auto dot = name.rfind('.');
-    if (dot != std::string::npos && IsUtf8Name(name.substr(dot + 1, name.find('@', dot) - dot - 1)))
-        return pal::kUtf8CodePage;
+    if (dot == std::string::npos) return unnamed;
+    if (IsUtf8Name(name.substr(dot + 1, name.find('@', dot) - dot - 1))) return pal::kUtf8CodePage;
     return pal::kDefaultAnsiCodePage;
 }
+
+} // namespace
+
+std::uint32_t LocaleCodePage(const std::locale& locale) { return CodePageOr(locale, pal::kDefaultAnsiCodePage); }
+
+std::uint32_t ProgramTextCodePage(const std::locale& locale) { return CodePageOr(locale, GetRuntimeCodePage()); }
 
 const std::locale& MakeLocale(const std::string& language, const std::string& country, std::uint32_t codePage)
 {

@@ -45,6 +45,10 @@ std::string LocaleName(const std::locale& locale);
 // The code page the locale's text is in: that of its LocaleInfo_t; 65001 for a library locale
 // named after UTF-8; 1252 otherwise (the classic locale).
 std::uint32_t LocaleCodePage(const std::locale& locale);
+// The same, but a locale that names no code page (the classic locale, the program's global one)
+// gives the runtime code page: the program's own narrow text is UTF-8, so its characters are
+// counted as such.
+std::uint32_t ProgramTextCodePage(const std::locale& locale);
 
 // The cached locale of the key, created on first request; the reference stays valid until the
 // process ends. Throws glo::LocaleDoesNotExist_t (message: the built name) for an unknown name.

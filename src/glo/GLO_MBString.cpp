@@ -78,7 +78,8 @@ std::string MbSanitize(const std::string& text, std::uint32_t codePage)
 
 std::string MbSubstringNoBlanks(const std::string& text, std::size_t first, std::size_t count, const std::locale& locale)
 {
-    const std::uint32_t codePage = LocaleCodePage(locale);
+    // Waypoint names are cut with the global locale: a name is counted in its own characters.
+    const std::uint32_t codePage = ProgramTextCodePage(locale);
     const auto& ctype = std::use_facet<std::ctype<char>>(locale);
     const bool utf8 = codePage == pal::kUtf8CodePage;
     return Substring(text, first, count, codePage, [&](std::string_view bytes, char32_t ch) {

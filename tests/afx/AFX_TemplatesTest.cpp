@@ -7,6 +7,7 @@
 #include "pal/PAL_ResourceFile.h"
 #include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_Dialog.h"
+#include "support/SUP_WholeText.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,23 @@ TEST(Templates, EveryDialogOfBothResourceFilesBuildsWithTheItemsTheToolkitNeeds)
         }
     }
     for (const auto& [id, items] : LookedUp()) EXPECT_TRUE(seen.count(id)) << "template " << id << " is missing";
+}
+
+// Every text a template gives a button, check box, radio button or one-line label shows whole
+// in the toolkit's font: the dialog units were sized for a narrower font than the desktop's.
+TEST(Templates, EveryTextOfEveryDialogShowsWhole)
+{
+    for (const char* program : {"Tarvik", "Moravel"}) {
+        const pal::ResourceFile_t file = pal::ResourceFile_t::Load(std::string(VELMOR_BIN_DIR) + "/" + program + "_LANG.res");
+        for (const std::uint32_t id : file.Ids(pal::ResourceKind_t::kDialog)) {
+            const pal::DialogTemplate_t t = pal::DecodeDialog(*file.Find(pal::ResourceKind_t::kDialog, id), file.Name(), "dialog");
+            Shown_t dialog(id, t);
+            ASSERT_TRUE(dialog.CreateModeless());
+            const std::vector<support::CutText_t> cut = support::CutTexts(*dialog.GetWidget());
+            EXPECT_TRUE(cut.empty()) << program << " dialog " << id << ":\n" << support::Describe(cut);
+            dialog.Destroy();
+        }
+    }
 }
 
 namespace {

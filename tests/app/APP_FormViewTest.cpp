@@ -27,7 +27,10 @@
 #include "map/MAP_Registry.h"
 #include "mat/MAT_UnitConverterTable.h"
 #include "pal/gui/PAL_Application.h"
+#include "support/SUP_WholeText.h"
 #include "support/TestSupport.h"
+#include "udb/UDB_TrackFilter.h"
+
 #include "udb/UDB_WaypointPreferences.h"
 #include "udb/gui/UDB_WaypointImages.h"
 
@@ -129,6 +132,21 @@ TEST_F(AppFormView, TheSheetHoldsTheEightPagesAndStartsOnTheStoredOne)
         EXPECT_EQ(sheet.GetPage(7)->GetTitle(), tabs->tabText(7).toStdString());
         // The shown page fills the page area.
         EXPECT_EQ(sheet.GetPageArea(), sheet.GetActivePage()->GetRectInParent());
+    }
+}
+
+// Every text of a page shows whole in the program's font, as Qt's style measures it: "Record
+// track lo" stood on the Tracks page.
+TEST_F(AppFormView, EveryButtonAndLabelOfThePagesShowsItsWholeText)
+{
+    app::FormView_t& form = Show(0);
+    app::PropertySheet_t& sheet = form.GetSheet();
+    for (std::int32_t i = 0; i < sheet.GetPageCount(); ++i) {
+        sheet.SetActivePage(i);
+        pal::gui::Application_t::ProcessEvents(5);
+        if (!sheet.GetPage(i)->HasWindow()) continue;
+        const std::vector<support::CutText_t> cut = support::CutTexts(*sheet.GetPage(i)->GetWidget());
+        EXPECT_TRUE(cut.empty()) << "page " << i << ":\n" << support::Describe(cut);
     }
 }
 
@@ -917,6 +935,22 @@ TEST_F(AppFormView, TheTracksPageOpensTheTrackDialogAndHoldsTheTrackLogButtons)
     EXPECT_FALSE(page->Item(app::TracksPage_t::kLogDialog)->IsEnabled());
     EXPECT_FALSE(page->Item(app::TracksPage_t::kSaveLog)->IsEnabled());
     EXPECT_TRUE(page->Item(app::TracksPage_t::kLogFilter)->IsEnabled());
+    // The first recorded point makes a track log: both are offered at once (they stayed grey
+    // while a receiver recorded for twenty minutes). Saving the log takes them away again.
+    udb::Database_t& log = app::Document_t::GetActiveRouteDatabase();
+    log.AppendActiveTrackPoint(udb::Trackpoint_t(apptest::WaypointAtDegrees(47.15, 9.51).position, glo::Time_t::FromSeconds(5)),
+                               udb::NullFilter_t());
+    log.EndTransaction();
+    EXPECT_TRUE(page->Item(app::TracksPage_t::kLogDialog)->IsEnabled());
+    EXPECT_TRUE(page->Item(app::TracksPage_t::kSaveLog)->IsEnabled());
+    auto* save = dynamic_cast<pal::gui::Button_t*>(page->Item(app::TracksPage_t::kSaveLog));
+    ASSERT_TRUE(save);
+    save->Click();
+    pal::gui::Application_t::ProcessEvents(5);
+    EXPECT_TRUE(log.GetTracks().empty());
+    EXPECT_EQ(apptest::RowCount(tracks), 2);
+    EXPECT_FALSE(page->Item(app::TracksPage_t::kLogDialog)->IsEnabled());
+    EXPECT_FALSE(page->Item(app::TracksPage_t::kSaveLog)->IsEnabled());
     app::Selection_t::Instance().Clear();
 }
 

@@ -24,6 +24,7 @@
 #include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 #include "udb/UDB_FileHeader.h"
+#include "support/SUP_WholeText.h"
 #include "udb/UDB_Stream.h"
 
 #include <QApplication>
@@ -146,6 +147,20 @@ protected:
     pal::gui::MessageBoxHandler_t previous;
     std::unique_ptr<app::WaypointDialog_t> dialog;
 };
+
+// The dialog shows every text whole in the desktop's font, the display modes of its drop-down
+// list among them ("Symbol and nar" stood there), for one waypoint and for several.
+TEST_F(AppWaypointDialog, EveryTextAndDisplayModeShowsWhole)
+{
+    for (const udb::WaypointIdSet_t& keys : {udb::WaypointIdSet_t{udb::WaypointId_t("HOME")},
+                                             udb::WaypointIdSet_t{udb::WaypointId_t("HOME"), udb::WaypointId_t("HUT")}}) {
+        app::WaypointDialog_t& shown = Open(keys);
+        const std::vector<support::CutText_t> cut = support::CutTexts(*shown.GetWidget());
+        EXPECT_TRUE(cut.empty()) << keys.size() << " waypoints:\n" << support::Describe(cut);
+        Click(2);
+        dialog.reset();
+    }
+}
 
 TEST_F(AppWaypointDialog, FieldsCommitAsTheyAreLeftAndCancelTakesEveryChangeBack)
 {

@@ -9,6 +9,7 @@
 #include "fnd/FND_Registry.h"
 #include "fnd/dlg/FND_FindNameDialog.h"
 #include "fnd/dlg/FND_PageLocation.h"
+#include "geo/GEO_Settings.h"
 #include "fnd/dlg/FND_SuggestEdit.h"
 #include "map/draw/MAP_FeatureImages.h"
 #include "mpl/MPL_MapDirectory.h"
@@ -135,6 +136,21 @@ TEST_F(FndDialogBase, ColumnWidthsAndOrderComeBackTheNextTime)
                                              win::RegKey_t::KeyCreator_t()),
                                "1", win::RegKey_t::KeyCreator_t());
     EXPECT_EQ(win::RegValue_t<std::int32_t>(column, "Width", 0).Get(), 123);
+    // A stored width is what the column had for the texts of then ("180°"): a longer text of now
+    // ("816.04 m", "140° True") widens it again instead of being cut.
+    const win::RegKey_t bearing(win::RegKey_t(win::RegKey_t(settings.key, "Recent", win::RegKey_t::KeyCreator_t()), "Header",
+                                              win::RegKey_t::KeyCreator_t()),
+                                "2", win::RegKey_t::KeyCreator_t());
+    win::RegValue_t<std::int32_t>(bearing, "Width", 0).Set(9);
+    fnd::RecentDialog_t narrow(view, settings);
+    narrow.KeepPosition("Recent");
+    narrow.show();
+    QTreeWidget* list = narrow.List();
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    const QTreeWidgetItem* row = list->topLevelItem(0);
+    EXPECT_GT(list->header()->sectionSize(2), list->fontMetrics().horizontalAdvance(row->text(2))) << row->text(2).toStdString();
+    EXPECT_EQ(list->header()->sectionSize(1), 123);
+    narrow.reject();
 }
 
 // A dialog without a reference position lists names alone: no distance or bearing columns, rows
@@ -182,6 +198,61 @@ TEST_F(FndDialogBase, WithoutReferencePositionOnlyNamesAreListed)
     // The plain marker of the feature pictures, wherever the pictures can be made.
     EXPECT_EQ(row->icon(0).isNull(), map::GetFeatureImages().Images() == nullptr);
     EXPECT_EQ(none.SelectedIndex(), -1);
+}
+
+// The rows stand in the order the search gave them (the best match first) until the user sorts:
+// "43 Städtle" came after the bare street, the rows sorted by name at once. A click on the name
+// column sorts addresses by how well they match, other results by name; the bearing is written
+// in the user's heading kind with its name.
+TEST_F(FndDialogBase, RowsKeepTheSearchOrderAndAddressesSortByHowWellTheyMatch)
+{
+    struct Row_t {
+        const char* name;
+        std::optional<std::int32_t> matchOrder;
+    };
+    const auto result = [](const Row_t& row, double north) {
+        fnd::FindResult_t r;
+        r.searchType = fnd::FindResult_t::Address;
+        r.name = row.name;
+        r.position = fndtest::Degrees(47.141 + north, 9.5215);
+        if (row.matchOrder) r.matchOrder.Assign(*row.matchOrder);
+        return r;
+    };
+    struct Case_t {
+        std::vector<Row_t> found;               // in the search's order
+        std::vector<std::string> byNameColumn;  // after a click on the name column
+    };
+    const Case_t cases[] = {
+        {{{"43 Städtle, Vaduz", 0}, {"Städtle 43, Schaan", 4}, {"Städtle, Liechtenstein", 2}},
+         {"43 Städtle, Vaduz", "Städtle, Liechtenstein", "Städtle 43, Schaan"}},
+        {{{"Schloss", std::nullopt}, {"Rathaus", std::nullopt}}, {"Rathaus", "Schloss"}},
+    };
+    geo::GetSettings().SetHeadingType(geo::kTrueHeading);
+    for (const Case_t& c : cases) {
+        std::vector<fnd::FindResult_t> results;
+        for (std::size_t i = 0; i < c.found.size(); ++i) results.push_back(result(c.found[i], 0.01 * double(i + 1)));
+        QTreeWidget list;
+        fnd::SetUpResultsList(&list);
+        fnd::ResultsList_t rows(&list, view);
+        rows.Fill(results);
+        const auto names = [&list] {
+            std::vector<std::string> out;
+            for (int row = 0; row < list.topLevelItemCount(); ++row) out.push_back(list.topLevelItem(row)->text(0).toStdString());
+            return out;
+        };
+        std::vector<std::string> found;
+        for (const Row_t& row : c.found) found.push_back(row.name);
+        EXPECT_EQ(names(), found);
+        list.sortByColumn(0, Qt::AscendingOrder);
+        EXPECT_EQ(names(), c.byNameColumn);
+        list.sortByColumn(0, Qt::DescendingOrder);
+        EXPECT_EQ(names(), std::vector<std::string>(c.byNameColumn.rbegin(), c.byNameColumn.rend()));
+        // The bearing's number, a blank and the heading kind's name.
+        const std::string reference = " " + geo::GetSettings().GetHeading().GetReference();
+        const std::string bearing = list.topLevelItem(0)->text(2).toStdString();
+        ASSERT_GT(reference.size(), 1u);
+        EXPECT_EQ(bearing.substr(bearing.size() - std::min(bearing.size(), reference.size())), reference) << bearing;
+    }
 }
 
 // The place of the address page: what the user leaves in an edit becomes its value only when it

@@ -100,6 +100,30 @@ TEST(GloMbString, SubstringWithoutBlanksStillCountsThem)
     EXPECT_EQ(glo::MbSubstringNoBlanks(u8"a\u00a0b", 0, 3, glo::MakeLocale("", "", 65001)), "ab");
 }
 
+// Waypoint names are cut with the program's global locale, the classic one, which names no code
+// page: the program's text is UTF-8 and is counted in characters, never split inside one.
+TEST(GloMbString, SubstringWithoutBlanksCountsTheProgramsTextInCharacters)
+{
+    struct Row_t {
+        const char* text;
+        std::size_t count;
+        const char* cut;
+    };
+    const Row_t rows[] = {
+        {"Bäckerei Gassner", 15, "BäckereiGassne"},  // a point of interest made a waypoint of 15 characters
+        {"Straße", 5, "Straß"},                      // the cut right after a two-byte character
+        {"Straße", 4, "Stra"},                       // and right before it
+        {"Zürich Ost", 7, "Zürich"},
+    };
+    for (const Row_t& row : rows) {
+        EXPECT_EQ(glo::MbSubstringNoBlanks(row.text, 0, row.count, std::locale::classic()), row.cut) << row.text;
+        EXPECT_EQ(glo::MbSubstringNoBlanks(row.text, 0, row.count, std::locale()), row.cut) << row.text;
+    }
+    // A code page selected for the thread (a map's labels) is what a nameless locale counts in.
+    glo::CLocaleSelector_t select(glo::MakeLocale("", "", 1252));
+    EXPECT_EQ(glo::MbSubstringNoBlanks("Stra\xdf" "e", 0, 5, std::locale::classic()), "Stra\xdf");
+}
+
 TEST(GloMbString, UpperCasesSingleByteCharactersOfTheLocale)
 {
     EXPECT_EQ(glo::ToUpper(MbBytes({'z', 0xfc, 'r', 'i', 'c', 'h'}), glo::MakeLocale("", "", 1252)),

@@ -11,6 +11,7 @@
 #include "mat/MAT_UnitConverterTable.h"
 #include "map/MAP_Registry.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -22,6 +23,7 @@ namespace app {
 namespace {
 
 constexpr char kDash[] = "--";
+constexpr std::int32_t kValueSmallest = 24, kLabelSmallest = 8;  // font heights
 constexpr QRgb kTextColour = 0xFFFFFFB0u;  // RGB(255, 255, 176)
 const std::uint32_t kFieldLabels[11] = {441, 407, 408, 409, 442, 432, 433, 434, 435, 436, 437};
 
@@ -77,11 +79,15 @@ private:
 
 } // namespace
 
-StatusLayout_t StatusLayoutFor(std::int32_t width, std::int32_t height, std::size_t panes)
+StatusLayout_t StatusLayoutFor(std::int32_t width, std::int32_t height, std::size_t panes, std::int32_t neededPaneWidth)
 {
     StatusLayout_t layout;
     layout.iconSize = height > 25 ? std::min(height, static_cast<std::int32_t>(std::floor(width * 0.2))) : 26;
     layout.paneWidth = static_cast<std::int32_t>(std::floor(width * 0.1));
+    if (panes != 0) {
+        const auto widest = static_cast<std::int32_t>(std::floor(width * 0.5 / static_cast<double>(panes)));
+        layout.paneWidth = std::max(layout.paneWidth, std::min(neededPaneWidth, widest));
+    }
     const std::int32_t iconTop = layout.iconSize >= 27 ? (height - layout.iconSize) / 2 : 0;
     layout.icon = QRect(0, iconTop, layout.iconSize, layout.iconSize);
     const std::int32_t labelHeight = static_cast<std::int32_t>(std::floor(height * 0.3));
@@ -191,14 +197,35 @@ void StatusView_t::ApplyPaneTypes()
         if (panes_[i].label->text().toStdString() == label) continue;
         panes_[i].label->setText(QString::fromStdString(label));
         panes_[i].value->setText(kDash);
+        neededPaneWidth_ = 0;  // other fields: their own widest values
     }
-    FitFonts();
+    neededPaneWidth_ = NeededPaneWidth();
+    Layout();
+}
+
+std::int32_t StatusView_t::NeededPaneWidth() const
+{
+    // A text fits a control narrower by one pixel than its pane (the separator column) only
+    // when it is narrower than the control.
+    const auto needs = [](QFont font, std::int32_t pixels, const QLabel& label) {
+        font.setPixelSize(pixels);
+        return QFontMetrics(font).size(Qt::TextSingleLine, label.text()).width() + 2;
+    };
+    std::int32_t needed = neededPaneWidth_;
+    for (const Pane_t& pane : panes_)
+        needed = std::max({needed, needs(labelFont_, kLabelSmallest, *pane.label), needs(textFont_, kValueSmallest, *pane.value)});
+    return needed;
 }
 
 void StatusView_t::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    layout_ = StatusLayoutFor(width(), height(), panes_.size());
+    Layout();
+}
+
+void StatusView_t::Layout()
+{
+    layout_ = StatusLayoutFor(width(), height(), panes_.size(), neededPaneWidth_);
     text_->setGeometry(layout_.text);
     for (std::size_t i = 0; i < panes_.size(); ++i) {
         panes_[i].label->setGeometry(layout_.labels[i]);
@@ -211,10 +238,10 @@ void StatusView_t::resizeEvent(QResizeEvent* event)
 void StatusView_t::FitFonts()
 {
     if (text_->text().toStdString() != status_) text_->setText(QString::fromStdString(status_));
-    afx::FitStaticTextFont(*text_, textFont_, 72, 24);
+    afx::FitStaticTextFont(*text_, textFont_, 72, kValueSmallest);
     for (Pane_t& pane : panes_) {
-        afx::FitStaticTextFont(*pane.label, labelFont_, 32, 8);
-        afx::FitStaticTextFont(*pane.value, textFont_, 72, 24);
+        afx::FitStaticTextFont(*pane.label, labelFont_, 32, kLabelSmallest);
+        afx::FitStaticTextFont(*pane.value, textFont_, 72, kValueSmallest);
     }
 }
 
@@ -238,7 +265,7 @@ void StatusView_t::SetStatusText(const std::string& text)
     if (text == status_) return;
     status_ = text;
     text_->setText(QString::fromStdString(status_));
-    afx::FitStaticTextFont(*text_, textFont_, 72, 24);
+    afx::FitStaticTextFont(*text_, textFont_, 72, kValueSmallest);
 }
 
 void StatusView_t::UpdatePicture(const std::optional<std::uint8_t>& maneuver)
@@ -262,7 +289,12 @@ void StatusView_t::SetPaneValue(Pane_t& pane, const std::string& value)
 {
     if (pane.value->text().toStdString() == value) return;
     pane.value->setText(QString::fromStdString(value));
-    afx::FitStaticTextFont(*pane.value, textFont_, 72, 24);
+    const std::int32_t needed = NeededPaneWidth();
+    if (needed > neededPaneWidth_) {
+        neededPaneWidth_ = needed;
+        if (StatusLayoutFor(width(), height(), panes_.size(), needed).paneWidth != layout_.paneWidth) return Layout();
+    }
+    afx::FitStaticTextFont(*pane.value, textFont_, 72, kValueSmallest);
 }
 
 void StatusView_t::SetAllPanes(const std::string& value, bool navigatorOnly)

@@ -38,7 +38,9 @@ struct StatusLayout_t {
     std::vector<QRect> labels, values;  // per pane, left to right
     std::vector<std::int32_t> separators;  // x of each pane boundary line
 };
-StatusLayout_t StatusLayoutFor(std::int32_t width, std::int32_t height, std::size_t panes);
+// A pane is a tenth of the width, or wider when its texts need more (neededPaneWidth, at the
+// smallest font heights), but the panes together take at most half of the width.
+StatusLayout_t StatusLayoutFor(std::int32_t width, std::int32_t height, std::size_t panes, std::int32_t neededPaneWidth = 0);
 
 // The mode of a navigation state: 0 no fix or waiting, 1 a fix without guidance, 2 guiding.
 std::int32_t StatusModeOf(std::int32_t state);
@@ -111,6 +113,10 @@ private:
     std::string FixValue(std::int32_t type, const ioa::PvtData_t& fix) const;
     std::string HeadingValue(const MmpData_t& data) const;
     void FitFonts();
+    // The pane width the panes' texts need at their smallest fonts; the widest since the pane
+    // types were applied, so that a pane does not change its width with every new value.
+    std::int32_t NeededPaneWidth() const;
+    void Layout();
     bool KnownStatus(ConnectionStatus_t::Status_t& status) const;
 
     StatusViewSources_t sources_;
@@ -121,6 +127,7 @@ private:
     QLabel* text_;
     std::array<Pane_t, 2> panes_;
     QFont textFont_, labelFont_;
+    std::int32_t neededPaneWidth_ = 0;
     bool fixValid_ = false;
     double heading_ = 0;
     std::int32_t state_ = 0;

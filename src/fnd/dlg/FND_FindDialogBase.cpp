@@ -7,6 +7,7 @@
 #include "fnd/FND_ResultComparison.h"
 #include "fnd/dlg/FND_ResultOnMap.h"
 #include "map/draw/MAP_FeatureImages.h"
+#include "geo/GEO_Settings.h"
 #include "geo/GEO_Vector.h"
 #include "win/WIN_RegKey.h"
 #include "win/WIN_RegValue.h"
@@ -43,14 +44,17 @@ public:
         const std::string name = result.GetDisplayName();
         const ResultComparison_t& c = ResultComparison_t::Instance();
         key_ = c.HasSortTable() ? c.NameKey(name) : name;
+        if (result.matchOrder.IsSet()) matchOrder_ = result.matchOrder.Get();
         setText(0, QString::fromStdString(name));
         setIcon(0, view.Icon(result));
         setData(0, Qt::UserRole, index);
         if (!vector) return;
+        // The bearing in the heading kind the user chose, with its name ("162° True").
+        const geo::HeadingIntf_t& heading = geo::GetSettings().GetHeading();
         distance_ = vector->GetDistance();
-        bearing_ = vector->GetBearing();
+        bearing_ = heading.GetHeading(*vector);
         setText(1, view.DistanceText(*distance_));
-        setText(2, QString::number(*bearing_, 'f', 0) + QChar(0x00B0));
+        setText(2, QString::fromStdString(heading.GetText(*vector, 0)));
     }
     int Index() const noexcept { return index_; }
     bool operator<(const QTreeWidgetItem& other) const override
@@ -58,7 +62,11 @@ public:
         const auto* o = dynamic_cast<const ResultItem_t*>(&other);
         if (!o) return false;
         const ResultComparison_t& c = ResultComparison_t::Instance();
-        const auto names = [&] { return c.HasSortTable() ? c.CompareNameKeys(key_, o->key_) : key_.compare(o->key_); };
+        // Addresses and intersections by how well they match, the others by their names.
+        const auto names = [&] {
+            if (matchOrder_ && o->matchOrder_) return ResultComparison_t::CompareNumbers(*matchOrder_, *o->matchOrder_);
+            return c.HasSortTable() ? c.CompareNameKeys(key_, o->key_) : key_.compare(o->key_);
+        };
         // Rows without a vector (no reference position) order by their names alone.
         const auto distances = [&] {
             return distance_ && o->distance_ ? ResultComparison_t::CompareDistances(*distance_, *o->distance_) : 0;
@@ -79,6 +87,7 @@ private:
     int index_;
     std::string key_;  // the name in the sort table's code page
     std::optional<double> distance_, bearing_;
+    std::optional<std::int32_t> matchOrder_;
 };
 
 } // namespace
@@ -113,6 +122,18 @@ void SetUpResultsList(QTreeWidget* list)
 }
 
 
+void WidenToContents(QTreeWidget* list)
+{
+    // A stored width is the one the column had when the dialog closed, sized for the texts of
+    // then: it may widen the column, never cut a distance or a bearing of now.
+    QHeaderView* header = list->header();
+    for (int column = 1; column < list->columnCount(); ++column) {
+        if (list->isColumnHidden(column) || header->sectionResizeMode(column) != QHeaderView::Interactive) continue;
+        const int needed = std::max(static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column), header->sectionSizeHint(column));
+        if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
+    }
+}
+
 void ResultsList_t::Fill(const std::vector<FindResult_t>& results)
 {
     list_->setSortingEnabled(false);
@@ -133,7 +154,10 @@ void ResultsList_t::Fill(const std::vector<FindResult_t>& results)
         if (from) vector.emplace(geo::PositionPair_t(*from, results[i].GetPosition()));
         list_->addTopLevelItem(new ResultItem_t(static_cast<int>(i), results[i], vector, view_));
     }
-    // The order the search gave (the best match first) until the user sorts by a column.
+    WidenToContents(list_);
+    // The order the search gave (the best match first) until the user sorts by a column: no
+    // sort column yet, else enabling the sorting sorts the rows at once by the last one.
+    list_->header()->setSortIndicator(-1, Qt::AscendingOrder);
     list_->setSortingEnabled(true);
     list_->header()->setSortIndicatorShown(false);
 }
@@ -395,6 +419,7 @@ void FindDialogBase_t::RestoreColumns()
         std::sort(places.begin(), places.end());
         for (int visual = 0; visual < kHeaderColumns; ++visual)
             header->moveSection(header->visualIndex(places[static_cast<std::size_t>(visual)].second), visual);
+        WidenToContents(list_.Widget());
     } catch (const std::exception&) {
         // Columns as they come: the settings store could not give them.
     }

@@ -48,6 +48,8 @@ QString ResourceText(std::uint32_t id);
 
 // The columns of a results list: name, distance and bearing, sortable.
 void SetUpResultsList(QTreeWidget* list);
+// The distance and bearing columns at least as wide as their texts and headings.
+void WidenToContents(QTreeWidget* list);
 
 // The results list of the find dialogs: name, distance and bearing; the no-results row.
 class ResultsList_t {

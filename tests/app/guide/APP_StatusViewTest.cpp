@@ -13,6 +13,7 @@
 #include "pal/PAL_Registry.h"
 #include "support/TestSupport.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -175,6 +176,59 @@ TEST(StatusView, LayoutGivesPanesATenthAndThePictureAFifthOrTheHeight)
         EXPECT_EQ(l.labels[0].height(), static_cast<int>(std::floor(c.h * 0.3)));
         EXPECT_EQ(l.labels[0].height() + l.values[0].height(), c.h);
     }
+}
+
+// A pane takes more than a tenth of the width when its texts need it at their smallest fonts,
+// up to half of the width for the panes together.
+TEST(StatusView, LayoutWidensPanesForWhatTheirTextsNeed)
+{
+    struct Case_t {
+        int w, needed, pane;
+    };
+    const Case_t cases[] = {{1000, 0, 100}, {1000, 100, 100}, {1000, 130, 130}, {1024, 131, 131}, {1000, 400, 250}, {799, 60, 79}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " needing " + std::to_string(c.needed));
+        const app::StatusLayout_t l = app::StatusLayoutFor(c.w, 44, 2, c.needed);
+        EXPECT_EQ(l.paneWidth, c.pane);
+        EXPECT_EQ(l.values[1].right(), c.w - 1);
+        EXPECT_EQ(l.values[0].width(), c.pane - 1);
+        EXPECT_EQ(l.text.right() + 1, c.w - 2 * c.pane);
+    }
+}
+
+// A heading such as "90° True" is wider at the smallest value font than a tenth of a
+// 1024-pixel window in a wide font: its pane grows so that the whole text shows, and keeps its
+// width when a narrower value follows.
+TEST(StatusView, AValueWiderThanATenthOfTheWindowShowsWhole)
+{
+    World_t w;
+    app::StatusView_t view(w.sources);
+    view.resize(1024, 44);
+    view.show();
+    view.OnInitialUpdate();
+    w.frames.OnConnectionStatus(app::ConnectionStatus_t::kIdentified);
+    w.navigator.SetState(app::Navigator_t::FixNoRoute);
+    w.positions.ProcessFix(Fix(3));
+    const std::string heading = view.GetPaneValue(0);
+    ASSERT_NE(heading, "--");
+    const auto shownWhole = [&](std::size_t pane) {
+        const QLabel* value = nullptr;
+        for (const QObject* child : view.children()) {
+            const auto* label = qobject_cast<const QLabel*>(child);
+            if (label && label->text().toStdString() == view.GetPaneValue(pane) && label->geometry() == view.GetLayout().values[pane]) value = label;
+        }
+        if (!value) return ::testing::AssertionFailure() << "no value control";
+        const int width = QFontMetrics(value->font()).horizontalAdvance(value->text());
+        if (width < value->width()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << value->text().toStdString() << " takes " << width << " of " << value->width() << " pixels";
+    };
+    EXPECT_TRUE(shownWhole(0));
+    EXPECT_TRUE(shownWhole(1));
+    EXPECT_LE(2 * view.GetLayout().paneWidth, 512);
+    const std::int32_t widened = view.GetLayout().paneWidth;
+    w.positions.ProcessFix(Fix(1));
+    EXPECT_EQ(view.GetPaneValue(0), "--");
+    EXPECT_EQ(view.GetLayout().paneWidth, widened);
 }
 
 TEST(StatusView, FieldsFollowMappingAndGuidingAndTheFixAndLinkChangeTheText)
