@@ -4,9 +4,10 @@
 // the pseudo-terminal every 250-byte chunk waits for its acknowledgement, so beside the carrier
 // run bare exchanges of the same block and acknowledgement sizes between two threads, waiting
 // in poll or in blocking reads: the cheaper is the floor of any acknowledged upload on this
-// machine. Every chunk of every round is timed as well: on a loaded machine the round totals
-// carry its stalls, the median single chunk shows what one exchange costs. Goals: 200 MB/s
-// through the USB path, 5 MB/s over the pseudo-terminal. And the conversions of
+// machine; the same exchange over two pipes shows what the pseudo-terminal's own passing on of
+// every write costs. Every chunk of every round is timed as well: on a loaded machine the round
+// totals carry its stalls, the median single chunk shows what one exchange costs. Goals:
+// 200 MB/s through the USB path, 5 MB/s over the pseudo-terminal. And the conversions of
 // 10,000 waypoints (D110) and a 100,000-point track (D301) from the database's records to the
 // unit's frames and back, best of five. Goal: each under 20 ms.
 //
@@ -230,9 +231,43 @@ std::size_t ReadSome(int fd, std::uint8_t* bytes, std::size_t size, Wait_t wait)
     }
 }
 
-// The floor under any acknowledged exchange over a pseudo-terminal: one thread writes a block
-// of a region packet's size on the line and waits for an acknowledgement's 8 bytes, the other
-// reads until the block is whole and answers; nothing else is done on either side.
+// The two ends of a bare exchange: where each writes and reads.
+struct Ends_t {
+    int hostOut, hostIn, unitIn, unitOut;
+};
+
+// One thread writes a block of a region packet's size and waits for an acknowledgement's 8
+// bytes, the other reads until the block is whole and answers; nothing else is done on
+// either side.
+double ExchangeSeconds(const Ends_t& ends, std::size_t exchanges, std::size_t blockBytes, Wait_t wait, const Pinning_t& pin,
+                       const cpu_set_t& all, ChunkTimes_t& times)
+{
+    std::thread peer([&] {
+        RunOn(pin.unit, all);
+        std::uint8_t bytes[4096];
+        const std::uint8_t ack[8] = {};
+        for (std::size_t i = 0; i < exchanges; ++i) {
+            for (std::size_t got = 0; got < blockBytes;) got += ReadSome(ends.unitIn, bytes, sizeof bytes, wait);
+            if (::write(ends.unitOut, ack, sizeof ack) != sizeof ack) throw std::runtime_error("exchange write failed");
+        }
+    });
+    RunOn(pin.host, all);
+    const std::vector<std::uint8_t> block(blockBytes, 0x41);
+    std::uint8_t answer[4096];
+    const auto start = Clock_t::now();
+    times.Start();
+    for (std::size_t i = 0; i < exchanges; ++i) {
+        if (::write(ends.hostOut, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
+            throw std::runtime_error("exchange write failed");
+        for (std::size_t got = 0; got < 8;) got += ReadSome(ends.hostIn, answer, sizeof answer, wait);
+        times.Done();
+    }
+    const double seconds = Seconds(start, Clock_t::now());
+    peer.join();
+    return seconds;
+}
+
+// The floor under any acknowledged exchange over a pseudo-terminal.
 double PtyPingPongSeconds(std::size_t exchanges, std::size_t blockBytes, Wait_t wait, const Pinning_t& pin,
                           const cpu_set_t& all, ChunkTimes_t& times)
 {
@@ -242,30 +277,24 @@ double PtyPingPongSeconds(std::size_t exchanges, std::size_t blockBytes, Wait_t 
     if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) throw std::runtime_error("no pseudo-terminal");
     PrepareForWait(master, wait);
     PrepareForWait(slave, wait);
-    std::thread peer([&] {
-        RunOn(pin.unit, all);
-        std::uint8_t bytes[4096];
-        const std::uint8_t ack[8] = {};
-        for (std::size_t i = 0; i < exchanges; ++i) {
-            for (std::size_t got = 0; got < blockBytes;) got += ReadSome(master, bytes, sizeof bytes, wait);
-            if (::write(master, ack, sizeof ack) != sizeof ack) throw std::runtime_error("pseudo-terminal write failed");
-        }
-    });
-    RunOn(pin.host, all);
-    const std::vector<std::uint8_t> block(blockBytes, 0x41);
-    std::uint8_t answer[4096];
-    const auto start = Clock_t::now();
-    times.Start();
-    for (std::size_t i = 0; i < exchanges; ++i) {
-        if (::write(slave, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
-            throw std::runtime_error("pseudo-terminal write failed");
-        for (std::size_t got = 0; got < 8;) got += ReadSome(slave, answer, sizeof answer, wait);
-        times.Done();
-    }
-    const double seconds = Seconds(start, Clock_t::now());
-    peer.join();
+    const double seconds = ExchangeSeconds({slave, slave, master, master}, exchanges, blockBytes, wait, pin, all, times);
     ::close(slave);
     ::close(master);
+    return seconds;
+}
+
+// The same exchange over two pipes, which hand bytes straight to the reader: the difference
+// is what the terminal layer of a pseudo-terminal (a kernel worker that passes every write
+// on to the reading end) adds to each exchange on this machine.
+double PipePingPongSeconds(std::size_t exchanges, std::size_t blockBytes, const Pinning_t& pin, const cpu_set_t& all,
+                           ChunkTimes_t& times)
+{
+    int toUnit[2], toHost[2];
+    if (::pipe(toUnit) != 0) throw std::runtime_error("no pipe");
+    if (::pipe(toHost) != 0) throw std::runtime_error("no pipe");
+    const double seconds =
+        ExchangeSeconds({toUnit[1], toHost[0], toUnit[0], toHost[1]}, exchanges, blockBytes, Wait_t::kBlocking, pin, all, times);
+    for (const int fd : {toUnit[0], toUnit[1], toHost[0], toHost[1]}) ::close(fd);
     return seconds;
 }
 
@@ -347,15 +376,16 @@ void Pty(std::size_t megabytes)
     const Pinning_t pin = PinningFromEnvironment();
     cpu_set_t all;
     pthread_getaffinity_np(pthread_self(), sizeof all, &all);
-    Timing_t ours, polled, blocking;
+    Timing_t ours, polled, blocking, piped;
     constexpr int kRounds = 7;
-    ChunkTimes_t ourChunks, polledChunks, blockingChunks;
-    for (ChunkTimes_t* times : {&ourChunks, &polledChunks, &blockingChunks}) times->Reserve(kRounds * (chunks + 2));
+    ChunkTimes_t ourChunks, polledChunks, blockingChunks, pipedChunks;
+    for (ChunkTimes_t* times : {&ourChunks, &polledChunks, &blockingChunks, &pipedChunks}) times->Reserve(kRounds * (chunks + 2));
     // The machine's load moves all of them by tens of microseconds from round to round.
     for (int round = 0; round < kRounds; ++round) {
         ours.Round([&] { return PtyUploadSeconds(image, pin, all, ourChunks); });
         polled.Round([&] { return PtyPingPongSeconds(chunks, blockBytes, Wait_t::kPoll, pin, all, polledChunks); });
         blocking.Round([&] { return PtyPingPongSeconds(chunks, blockBytes, Wait_t::kBlocking, pin, all, blockingChunks); });
+        piped.Round([&] { return PipePingPongSeconds(chunks, blockBytes, pin, all, pipedChunks); });
     }
     RunOn(-1, all);
     const double carrier = PtyCarrierSeconds(image);
@@ -387,6 +417,9 @@ void Pty(std::size_t megabytes)
     cpu("the upload", mine);
     cpu("the bare exchange waiting in poll", polled.Median());
     cpu("the bare exchange in blocking reads", blocking.Median());
+    std::printf("  the same bare exchange over two pipes: %.1f us a round's chunk (median; single chunk %.1f us): the rest of "
+                "the pseudo-terminal's is its terminal layer\n",
+                us(piped.Median().seconds), pipedChunks.MedianSeconds() * 1e6);
     std::printf("  the pseudo-terminal alone %.0f MB/s\n", mb / carrier);
 }
 

@@ -135,30 +135,29 @@ void Transmitter_t::Retransmit(std::uint32_t writeTimeout)
     Write(sent_, writeTimeout);
 }
 
-void RcvBlock_t::Store(std::uint8_t byte)
+void ByteMachine_t::Entry_t::Store(std::uint8_t byte)
 {
-    if (bytes.size() < kLargestBlock)
-        bytes.push_back(byte);
+    if (used < kLargestBlock)
+        bytes[used++] = byte;
     else
         overflow = true;
 }
 
-void RcvBlock_t::Store(const std::uint8_t* run, std::size_t count)
+void ByteMachine_t::Entry_t::Store(const std::uint8_t* run, std::size_t count)
 {
-    const std::size_t room = kLargestBlock - std::min(bytes.size(), kLargestBlock);
-    bytes.insert(bytes.end(), run, run + std::min(room, count));
+    const std::size_t room = kLargestBlock - used;
+    const std::size_t n = std::min(room, count);
+    std::memcpy(bytes + used, run, n);
+    used = static_cast<std::uint16_t>(used + n);
     if (count > room) overflow = true;
 }
 
-bool RcvBlock_t::Check()
+bool ByteMachine_t::Entry_t::Check() const
 {
-    if (checked) return true;
-    if (overflow || bytes.size() < 3 || bytes[1] != bytes.size() - 3) return false;
+    if (overflow || used < 3 || bytes[1] != used - 3) return false;
     std::uint8_t sum = 0;
-    for (std::uint8_t byte : bytes) sum = static_cast<std::uint8_t>(sum + byte);
-    if (sum != 0) return false;
-    checked = true;
-    return true;
+    for (std::size_t i = 0; i < used; ++i) sum = static_cast<std::uint8_t>(sum + bytes[i]);
+    return sum == 0;
 }
 
 void ByteMachine_t::Feed(const std::uint8_t* bytes, std::size_t count)
@@ -169,7 +168,7 @@ void ByteMachine_t::Feed(const std::uint8_t* bytes, std::size_t count)
             // Inside a block everything up to the next DLE is block bytes: stored in one go.
             const auto* dle = static_cast<const std::uint8_t*>(std::memchr(bytes, kDle, static_cast<std::size_t>(end - bytes)));
             const std::uint8_t* const stop = dle ? dle : end;
-            block_.Store(bytes, static_cast<std::size_t>(stop - bytes));
+            queue_[tail_].Store(bytes, static_cast<std::size_t>(stop - bytes));
             bytes = stop;
             if (bytes == end) break;
         }
@@ -187,8 +186,8 @@ void ByteMachine_t::Feed(std::uint8_t byte)
         if (byte == kEtx || byte == kDle) {
             state_ = 0;
         } else {
-            block_.Restart();
-            block_.Store(byte);
+            Begin();
+            queue_[tail_].Store(byte);
             state_ = 2;
         }
         break;
@@ -196,11 +195,11 @@ void ByteMachine_t::Feed(std::uint8_t byte)
         if (byte == kDle)
             state_ = 3;
         else
-            block_.Store(byte);
+            queue_[tail_].Store(byte);
         break;
     default:
         if (byte == kDle) {
-            block_.Store(kDle);
+            queue_[tail_].Store(kDle);
             state_ = 2;
         } else {
             if (byte == kEtx) Finish();
@@ -210,23 +209,25 @@ void ByteMachine_t::Feed(std::uint8_t byte)
     }
 }
 
+void ByteMachine_t::Begin()
+{
+    if (head_ == tail_) {
+        head_ = tail_ = 0;
+    } else if (tail_ == queue_.size() && queue_.size() == queue_.capacity() && head_ != 0) {
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(head_));
+        tail_ -= head_;
+        head_ = 0;
+    }
+    if (tail_ == queue_.size()) queue_.emplace_back();
+    Entry_t& entry = queue_[tail_];
+    entry.used = 0;
+    entry.overflow = false;
+}
+
 void ByteMachine_t::Finish()
 {
-    if (head_ == queue_.size()) {
-        queue_.clear();
-        head_ = 0;
-    } else if (queue_.size() == queue_.capacity() && head_ != 0) {
-        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(head_));
-        head_ = 0;
-    }
-    Entry_t& entry = queue_.emplace_back();
-    entry.blockId = block_.bytes.empty() ? 0 : block_.bytes[0];
-    if (!block_.Check()) {
-        entry.rejected = true;
-        return;
-    }
-    entry.length = block_.bytes[1];
-    std::memcpy(entry.bytes, block_.bytes.data() + 2, entry.length);
+    Entry_t& entry = queue_[tail_++];
+    entry.rejected = !entry.Check();
 }
 
 ByteMachine_t::Entry_t& ByteMachine_t::Front()
@@ -234,19 +235,11 @@ ByteMachine_t::Entry_t& ByteMachine_t::Front()
     glo::Assert(!IsEmpty(), __FILE__, __LINE__);
     Entry_t& entry = queue_[head_];
     if (entry.rejected) {
-        const std::uint8_t blockId = entry.blockId;
+        const std::uint8_t blockId = entry.BlockId();
         PopFront();
         throw BadRcvBlock_t(__FILE__, __LINE__, blockId);
     }
     return entry;
-}
-
-void ByteMachine_t::PopFront() noexcept
-{
-    if (++head_ == queue_.size()) {
-        queue_.clear();
-        head_ = 0;
-    }
 }
 
 // The frame's payload is the spare when nobody else holds that any more, else a new one that
@@ -260,8 +253,8 @@ iol::Frame_t ByteMachine_t::Pop()
     } else {
         spare_ = new iol::Frame_t::Data_t;
     }
-    spare_->bytes.assign(entry.bytes, entry.bytes + entry.length);
-    iol::Frame_t frame(entry.blockId, spare_);
+    spare_->bytes.assign(entry.Payload(), entry.Payload() + entry.Length());
+    iol::Frame_t frame(entry.BlockId(), spare_);
     PopFront();
     return frame;
 }
@@ -270,9 +263,9 @@ Reply_t ByteMachine_t::PopReply()
 {
     const Entry_t& entry = Front();
     Reply_t reply;
-    reply.blockId = entry.blockId;
-    reply.length = entry.length;
-    reply.first = entry.length == 0 ? 0 : entry.bytes[0];
+    reply.blockId = entry.BlockId();
+    reply.length = entry.Length();
+    reply.first = entry.Length() == 0 ? 0 : entry.Payload()[0];
     PopFront();
     return reply;
 }

@@ -109,26 +109,6 @@ private:
     std::uint8_t preparedId_ = 0;
 };
 
-// The unstuffed bytes of one block, id through checksum.
-struct RcvBlock_t {
-    RcvBlock_t() { bytes.reserve(kLargestBlock); }
-    void Restart()
-    {
-        bytes.clear();
-        overflow = false;
-        checked = false;
-    }
-    void Store(std::uint8_t byte);
-    // The bytes as if stored one by one.
-    void Store(const std::uint8_t* run, std::size_t count);
-    // Length, size byte and checksum; sets checked.
-    bool Check();
-
-    std::vector<std::uint8_t> bytes;
-    bool overflow = false;  // more bytes arrived than any block can hold
-    bool checked = false;
-};
-
 // What a sender waits for of a block: its id and its first payload byte (0 when it has none).
 struct Reply_t {
     std::uint8_t blockId = 0;
@@ -141,33 +121,48 @@ struct Reply_t {
 class ByteMachine_t {
 public:
     void Feed(const std::uint8_t* bytes, std::size_t count);
-    bool IsEmpty() const noexcept { return head_ == queue_.size(); }
+    bool IsEmpty() const noexcept { return head_ == tail_; }
     // The oldest frame; a rejected block in its place throws BadRcvBlock_t (and is removed).
     iol::Frame_t Pop();
     // The same taken as a reply, without making a frame of it.
     Reply_t PopReply();
-    std::size_t GetQueued() const noexcept { return queue_.size() - head_; }
+    std::size_t GetQueued() const noexcept { return tail_ - head_; }
 
 private:
-    // A block waiting to be taken: its bytes, or the mark of a block that failed its check.
+    // One block: its bytes (id through checksum, unstuffed) collected in place as they come,
+    // then checked and waiting to be taken. A frame is made of it when it is taken.
     struct Entry_t {
         Entry_t() {}  // the bytes are written before they are read: not cleared first
+        void Store(std::uint8_t byte);
+        // The bytes as if stored one by one.
+        void Store(const std::uint8_t* run, std::size_t count);
+        // Length, size byte and checksum.
+        bool Check() const;
+        std::uint8_t BlockId() const noexcept { return used == 0 ? 0 : bytes[0]; }
+        // Of a block that passed its check.
+        std::uint8_t Length() const noexcept { return bytes[1]; }
+        const std::uint8_t* Payload() const noexcept { return bytes + 2; }
+
+        std::uint16_t used = 0;
+        bool overflow = false;  // more bytes arrived than any block can hold
         bool rejected = false;
-        std::uint8_t blockId = 0;
-        std::uint8_t length = 0;
-        std::uint8_t bytes[255];
+        std::uint8_t bytes[kLargestBlock];
     };
     // The oldest entry, after the rejected block it may be has been thrown (and removed).
     Entry_t& Front();
-    void PopFront() noexcept;
+    void PopFront() noexcept { ++head_; }
     void Feed(std::uint8_t byte);
+    // A block begins: the entry after the waiting ones collects it.
+    void Begin();
     void Finish();
 
     int state_ = 0;
-    RcvBlock_t block_;
-    // The entries from head_ on, oldest first; the room of taken ones is used again.
+    // The entries from head_ to tail_ wait, oldest first; while a block is being collected
+    // (states 2 and 3) the entry at tail_ holds its bytes. The room of taken ones is used
+    // again.
     std::vector<Entry_t> queue_;
     std::size_t head_ = 0;
+    std::size_t tail_ = 0;
     // The payload of the last frame made, used again once its frame is gone (the simulated
     // unit and the host each take a whole image this way, a block at a time).
     glo::SmartPtr_t<iol::Frame_t::Data_t> spare_;

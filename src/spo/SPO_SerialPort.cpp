@@ -293,10 +293,13 @@ std::size_t SerialPort_t::Read(const std::uint8_t*& bytes, std::uint32_t timeout
     if (timeout >= kBlockingReadMs) {
         const long n = abort.Handle().ReadUnlessSet(readFd_, buffer_, sizeof buffer_);
         if (n > 0) {
+            ++blockingReads_.withBytes;
             bytes = buffer_;
             return static_cast<std::size_t>(n);
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EBUSY) ThrowReadFailure(errno);
+        if (n == 0) ++blockingReads_.timedOut;
+        else if (errno == EAGAIN || errno == EINTR) ++blockingReads_.woken;
+        else if (errno != EBUSY) ThrowReadFailure(errno);
     }
     for (;;) {
         if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);

@@ -56,6 +56,16 @@ public:
     // Rates without a termios constant (14400) are set as they are (BOTHER).
     void SetSpeed(std::uint32_t bitsPerSecond) override;
 
+    // How the blocking first waits of the reads ended: bytes came, the line's tenth of a
+    // second passed without one, or the abort event woke it (a read that polls from the start
+    // counts in none).
+    struct BlockingReads_t {
+        std::uint32_t withBytes = 0;
+        std::uint32_t timedOut = 0;
+        std::uint32_t woken = 0;
+    };
+    const BlockingReads_t& GetBlockingReads() const noexcept { return blockingReads_; }
+
 private:
     void ApplySettings(const std::string& path, const LineSettings_t& settings);
     void OpenReadDescriptor(const std::string& path, const struct stat& device);
@@ -66,6 +76,7 @@ private:
     int fd_ = -1;
     // The same line opened once more, blocking: the first wait of a read reads it (see Read).
     int readFd_ = -1;
+    BlockingReads_t blockingReads_;
     std::uint8_t buffer_[kReadChunk] = {};
 };
 

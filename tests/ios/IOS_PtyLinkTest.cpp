@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <future>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -205,6 +207,39 @@ TEST(IosPtyLink, TheAbortEventEndsASendWaitingForASilentFarEnd)
     abort.Set();
     ASSERT_EQ(sent.wait_for(std::chrono::seconds(2)), std::future_status::ready);
     EXPECT_THROW(sent.get(), glo::Terminate_t);
+}
+
+// The unit's end of the pair read by two threads at once: each read ends at its own time-out,
+// however the two interleave (a wake signal that followed the thread that came last would
+// leave the first in a read nothing ends).
+TEST(SimPty, EveryThreadReadingThePortEndsAtItsOwnTimeOut)
+{
+    using Ms_t = std::chrono::milliseconds;
+    sim::PtyPort_t pty;
+    const thr::Event_t never(true, false);
+    const auto timedOut = [&](std::uint32_t timeout) {
+        const std::uint8_t* bytes = nullptr;
+        try {
+            pty.Read(bytes, timeout, never);
+        } catch (const glo::Timeout_t&) {
+            return true;
+        }
+        return false;
+    };
+    auto first = std::async(std::launch::async, timedOut, 400);
+    std::this_thread::sleep_for(Ms_t(50));
+    auto second = std::async(std::launch::async, timedOut, 30);
+    EXPECT_TRUE(second.get());
+    if (first.wait_for(Ms_t(2000)) != std::future_status::ready) {
+        ADD_FAILURE() << "the first reader's wait did not end at its time-out";
+        const int slave = ::open(pty.GetSlavePath().c_str(), O_RDWR | O_NOCTTY);
+        const std::uint8_t byte = 0;
+        EXPECT_EQ(::write(slave, &byte, 1), 1);  // lets it go
+        first.wait();
+        ::close(slave);
+        return;
+    }
+    EXPECT_TRUE(first.get());
 }
 
 } // namespace

@@ -81,33 +81,61 @@ TEST(SpoSerialPort, ReadsAndWritesThroughAPseudoTerminal)
 }
 
 // A read's first wait is a blocking read of up to a tenth of a second, the rest polls: the
-// time-out and the abort event hold in both.
+// time-out and the abort event hold in both, and each row's first wait ends as it should (a
+// port that polled from the start would keep the times as well).
 TEST(SpoSerialPort, ReadEndsByTimeOutOrPromptlyByTheAbortEvent)
 {
     using Ms_t = std::chrono::milliseconds;
+    using Counts_t = spo::SerialPort_t::BlockingReads_t;
     Pty_t pty;
     spo::SerialPort_t port;
     port.Open(pty.path, spo::LineSettings_t{});
     const std::uint8_t* bytes = nullptr;
-    for (const std::uint32_t timeout : {30u, 150u, 250u}) {
+    // The blocking waits the row added: with bytes, timed out, woken.
+    const auto added = [&port](const Counts_t& before) {
+        const Counts_t& now = port.GetBlockingReads();
+        return std::vector<std::uint32_t>{now.withBytes - before.withBytes, now.timedOut - before.timedOut, now.woken - before.woken};
+    };
+    using V = std::vector<std::uint32_t>;
+    struct TimeoutRow_t {
+        std::uint32_t timeout;
+        V waits;
+    } timeouts[] = {
+        {30, V{0, 0, 0}},  // shorter than the blocking read's tenth: polls at once
+        {150, V{0, 1, 0}},
+        {250, V{0, 1, 0}},
+    };
+    for (const auto& row : timeouts) {
         thr::Event_t abort;
+        const Counts_t before = port.GetBlockingReads();
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_THROW(port.Read(bytes, timeout, abort), glo::Timeout_t) << timeout;
+        EXPECT_THROW(port.Read(bytes, row.timeout, abort), glo::Timeout_t) << row.timeout;
         const auto waited = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(waited, Ms_t(timeout)) << timeout;
-        EXPECT_LT(waited, Ms_t(timeout + 100)) << timeout;
+        EXPECT_GE(waited, Ms_t(row.timeout)) << row.timeout;
+        EXPECT_LT(waited, Ms_t(row.timeout + 100)) << row.timeout;
+        EXPECT_EQ(added(before), row.waits) << row.timeout;
     }
-    for (const int setAfter : {30, 150}) {
+    struct AbortRow_t {
+        int setAfter;
+        V waits;
+    } aborts[] = {
+        {30, V{0, 0, 1}},   // during the blocking read
+        {150, V{0, 1, 0}},  // during the poll after it
+    };
+    for (const auto& row : aborts) {
         thr::Event_t abort;
+        const Counts_t before = port.GetBlockingReads();
         auto reader = std::async(std::launch::async, [&] { port.Read(bytes, 0xFFFFFFFFu, abort); });
-        std::this_thread::sleep_for(Ms_t(setAfter));
+        std::this_thread::sleep_for(Ms_t(row.setAfter));
         const auto set = std::chrono::steady_clock::now();
         abort.Set();
-        EXPECT_THROW(reader.get(), glo::Terminate_t) << setAfter;
-        EXPECT_LT(std::chrono::steady_clock::now() - set, Ms_t(100)) << setAfter;
+        EXPECT_THROW(reader.get(), glo::Terminate_t) << row.setAfter;
+        EXPECT_LT(std::chrono::steady_clock::now() - set, Ms_t(100)) << row.setAfter;
+        EXPECT_EQ(added(before), row.waits) << row.setAfter;
     }
     // Bytes that come while the read blocks end it at once.
     thr::Event_t abort;
+    const Counts_t before = port.GetBlockingReads();
     auto reader = std::async(std::launch::async, [&] { return port.Read(bytes, 2000, abort); });
     std::this_thread::sleep_for(Ms_t(30));
     const std::uint8_t byte = 0x42;
@@ -116,6 +144,7 @@ TEST(SpoSerialPort, ReadEndsByTimeOutOrPromptlyByTheAbortEvent)
     EXPECT_EQ(reader.get(), 1u);
     EXPECT_LT(std::chrono::steady_clock::now() - sent, Ms_t(50));
     EXPECT_EQ(bytes[0], byte);
+    EXPECT_EQ(added(before), (V{1, 0, 0}));
 }
 
 TEST(SpoSerialPort, APortIsOpenedByOneOwnerOnly)

@@ -5,6 +5,8 @@
 #include "glo/GLO_Exception.h"
 #include "iol/IOL_Link.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -18,7 +20,33 @@
 
 namespace sim {
 
-PtyPort_t::PtyPort_t()
+namespace {
+
+std::atomic<std::uint64_t> nextPortSerial{1};
+std::atomic<std::uint64_t> nextThreadNumber{1};
+
+// The thread's number among the threads that used a port (thread ids are used again once a
+// thread has ended; these numbers are not).
+std::uint64_t ThisThreadNumber()
+{
+    thread_local const std::uint64_t number = nextThreadNumber++;
+    return number;
+}
+
+// The port whose ticker the thread found last: a thread that keeps to one port finds its
+// ticker without the lock.
+thread_local std::uint64_t tlsTickedPort = 0;
+
+// gettid is a system call each time: asked once per thread.
+pid_t ThisThread()
+{
+    thread_local const pid_t self = gettid();
+    return self;
+}
+
+} // namespace
+
+PtyPort_t::PtyPort_t() : serial_(nextPortSerial++)
 {
     char name[256] = {};
     termios raw {};
@@ -31,7 +59,7 @@ PtyPort_t::PtyPort_t()
 
 PtyPort_t::~PtyPort_t()
 {
-    if (tickedThread_ != 0) timer_delete(ticker_);
+    for (const Ticker_t& ticker : tickers_) timer_delete(ticker.timer);
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
 }
@@ -56,32 +84,30 @@ void PtyPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint32_
     }
 }
 
-namespace {
-
-// gettid is a system call each time: asked once per thread.
-pid_t ThisThread()
-{
-    thread_local const pid_t self = gettid();
-    return self;
-}
-
-} // namespace
-
 bool PtyPort_t::TickThisThread()
 {
-    const pid_t self = ThisThread();
-    if (tickedThread_ == self) return true;
-    if (tickedThread_ != 0) timer_delete(ticker_);
-    tickedThread_ = 0;
+    if (tlsTickedPort == serial_) return true;
+    const std::uint64_t thread = ThisThreadNumber();
+    const std::lock_guard<std::mutex> hold(tickersLock_);
+    const bool known = std::any_of(tickers_.begin(), tickers_.end(), [thread](const Ticker_t& t) { return t.thread == thread; });
+    if (!known && !StartTicker(thread)) return false;
+    tlsTickedPort = serial_;
+    return true;
+}
+
+// With the lock held: a periodic timer whose signal goes to the calling thread only.
+bool PtyPort_t::StartTicker(std::uint64_t thread)
+{
     sigevent event {};
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = pal::WakeSignal();
-    event._sigev_un._tid = self;  // sigev_notify_thread_id, which glibc does not name
-    if (timer_create(CLOCK_MONOTONIC, &event, &ticker_) != 0) return false;
+    event._sigev_un._tid = ThisThread();  // sigev_notify_thread_id, which glibc does not name
+    timer_t timer {};
+    if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) return false;
     constexpr long kTickNs = 10'000'000;
     const itimerspec every {{0, kTickNs}, {0, kTickNs}};
-    timer_settime(ticker_, 0, &every, nullptr);
-    tickedThread_ = self;
+    timer_settime(timer, 0, &every, nullptr);
+    tickers_.push_back({thread, timer});
     return true;
 }
 

@@ -4,15 +4,18 @@
 // slave path) as its serial port. While no program has it open, what the unit writes is lost
 // and reads find nothing.
 //
-// The unit's end blocks in read() and write() themselves: the thread that uses the port gets
-// a wake signal every 10 ms while the port is open (its blocking calls may end with EINTR),
-// which bounds every wait, so that time-outs and the abort event are seen within 10 ms.
+// The unit's end blocks in read() and write() themselves: every thread that uses the port gets
+// a wake signal of its own every 10 ms from its first read or write until the port is closed
+// (its blocking calls may end with EINTR), which bounds every wait, so that time-outs and the
+// abort event are seen within 10 ms. Threads that share a port never take each other's.
 
 #include "spo/SPO_Port.h"
 
+#include <cstdint>
 #include <ctime>
+#include <mutex>
 #include <string>
-#include <sys/types.h>
+#include <vector>
 
 namespace sim {
 
@@ -32,6 +35,7 @@ private:
     // Starts the wake signal for the calling thread (once per thread that uses the port);
     // false when it cannot be had.
     bool TickThisThread();
+    bool StartTicker(std::uint64_t thread);
     std::size_t PolledRead(const std::uint8_t*& bytes, std::uint32_t start, std::uint32_t timeout, const thr::Event_t& abort);
 
     int master_ = -1;
@@ -39,8 +43,14 @@ private:
     int slave_ = -1;
     std::string slavePath_;
     std::uint8_t buffer_[spo::kReadChunk] = {};
-    timer_t ticker_ {};
-    pid_t tickedThread_ = 0;
+    // This port among all ports, so that a thread can tell whether it has its ticker.
+    const std::uint64_t serial_;
+    struct Ticker_t {
+        std::uint64_t thread;  // the thread's number among all threads that used a port
+        timer_t timer;
+    };
+    std::mutex tickersLock_;
+    std::vector<Ticker_t> tickers_;
 };
 
 } // namespace sim
