@@ -699,8 +699,8 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     // The roads' names in the NET records include the streets whose numbers they carry.
     const support::RoadNetwork_t& netNames = houseNetwork ? *houseNetwork : e.network;
     support::EncodeRoadMap(netNames, m, enc);
-    summary->pathBans = m.pathBansWritten;
-    summary->longPaths = m.longPathsWritten;
+    b.summary.pathBans = m.pathBansWritten;
+    b.summary.longPaths = m.longPathsWritten;
     if (feet) {
         std::vector<HouseRoadName_t> named;
         for (std::uint32_t r : m.roads) {
