@@ -141,23 +141,7 @@ struct Legs_t {
 Legs_t LegsThrough(RouteMaps_t& maps, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& at)
 {
     std::vector<MDB_route_leg_type> legs;
-    for (const auto& [from, to] : at) {
-        std::size_t m = 0;
-        std::int32_t a = -1, b = -1;
-        EXPECT_TRUE(maps.NodeOf(from, &m, &a));
-        MDB_route_leg_type l;
-        l.slot = &maps.Map(0).slot;
-        l.node = static_cast<std::uint32_t>(a);
-        l.length = 100;
-        if (to != from) {
-            EXPECT_TRUE(maps.NodeOf(to, &m, &b));
-            MDB_link_type link;
-            EXPECT_EQ(MDB_OK, MDB_link_between(nullptr, l.slot, a, b, -1, &link));
-            l.road = link.road;
-            l.direction = (link.flags & MDB_LINK_DIRECTION) != 0;
-        }
-        legs.push_back(l);
-    }
+    for (const auto& [from, to] : at) legs.push_back(routetest::LegAt(maps, from, to));
     legs[legs.size() - 2].length = 500;
     legs[legs.size() - 2].time = 600;
     Legs_t out;
