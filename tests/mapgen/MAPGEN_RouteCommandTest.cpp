@@ -3,6 +3,7 @@
 // geometry, bad arguments, and the Liechtenstein extract.
 
 #include "MapgenCountry.h"
+#include "MapgenOsm.h"
 #include "MapgenProduct.h"
 
 #include "support/SUP_RouteReference.h"
@@ -157,6 +158,116 @@ TEST_F(RouteCommand, BadArgumentsAndPlaces)
         const Run_t r = RunDemo(row.args);
         EXPECT_EQ(row.status, r.status) << row.label;
         EXPECT_NE(std::string::npos, r.err.find(row.says)) << row.label << ": " << r.err;
+    }
+}
+
+// A ladder of named residential streets (OpenStreetMap nodes 9 and 1 to 4 west to east along
+// South Street, 5 and 6 along West Road, 6 to 8 along East Road 50 m north; lanes join 1 and 5
+// (bent far west), 2 and 6, 3 and 7 (bent a little east), 4 and 8), with the relations given.
+// Nodes 1 to 8 lie some 100 m apart.
+std::string LadderOsm(const support::TempDir_t& dir, const std::string& relations)
+{
+    std::string xml = "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6' generator='test'>\n";
+    const auto node = [&xml](int id, double lat, double lon) {
+        char text[160];
+        std::snprintf(text, sizeof text, "<node id='%d' version='1' lat='%.7f' lon='%.7f'/>\n", id, lat, lon);
+        xml += text;
+    };
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c) node(1 + 4 * r + c, 47.0 + 0.00045 * r, 9.5 + 0.0013 * c);
+    node(9, 47.0, 9.4987);
+    node(20, 47.000225, 9.4975);
+    node(22, 47.000225, 9.5028);
+    const auto way = [&xml](int id, const std::vector<int>& nodes, const char* name) {
+        xml += "<way id='" + std::to_string(id) + "' version='1'>";
+        for (int n : nodes) xml += "<nd ref='" + std::to_string(n) + "'/>";
+        xml += "<tag k='highway' v='residential'/><tag k='name' v='" + std::string(name) + "'/></way>\n";
+    };
+    way(100, {9, 1, 2, 3, 4}, "South Street");
+    way(101, {5, 6}, "West Road");
+    way(102, {1, 20, 5}, "First Lane");
+    way(103, {2, 6}, "Second Lane");
+    way(104, {3, 22, 7}, "Third Lane");
+    way(105, {4, 8}, "Fourth Lane");
+    way(106, {6, 7, 8}, "East Road");
+    xml += relations + "</osm>\n";
+    const std::string path = dir / "ladder.osm";
+    std::ofstream(path) << xml;
+    return path;
+}
+
+std::string ViaWay(const std::string& what)
+{
+    return "<relation id='900' version='1'><member type='way' ref='100' role='from'/><member type='way' ref='103' role='via'/>"
+           "<member type='way' ref='" +
+           std::string(what == "only_straight_on" ? "106" : "101") +
+           "' role='to'/><tag k='type' v='restriction'/><tag k='restriction' v='" + what + "'/></relation>\n";
+}
+
+// The manoeuvres of velmor-demo's route ("turn left onto Second Lane", ...), without the start.
+std::vector<std::string> Manoeuvres(const std::string& out)
+{
+    std::vector<std::string> said;
+    std::istringstream lines(out.substr(out.find("Manoeuvres:")));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line) && line.rfind("  ", 0) == 0) {
+        double km = 0, lat = 0, lon = 0;
+        int used = 0;
+        if (std::sscanf(line.c_str(), " %lf km %lf %lf %n", &km, &lat, &lon, &used) != 3) continue;
+        const std::string text = line.substr(static_cast<std::size_t>(used));
+        if (text.rfind("start", 0) != 0) said.push_back(text);
+    }
+    return said;
+}
+
+// Turn restrictions with a via road on a product of velmor-mapgen, as velmor-demo routes and
+// announces them: the route from South Street west of node 1 keeps off the path a restriction
+// bans, or keeps to the one it prescribes (an only_* restriction is written as the bans of the
+// other ways out and as the path itself, from each side of the via road's start). The ways round,
+// worked out on the ladder by hand, are the shortest left. (The turn onto the road the route
+// ends on has no announcement of its own.)
+TEST(RouteCommandRestrictions, ViaRoadsOnALadderOfStreets)
+{
+    const std::string toWest = "47.00045 9.50065", farEast = "47.00045 9.50325";
+    using Said_t = std::vector<std::string>;
+    const Said_t secondLane = {"turn left onto Second Lane"};
+    const Said_t leftRight = {"turn left onto Second Lane", "turn right onto East Road"};
+    const Said_t byThirdLane = {"turn left onto Third Lane", "turn left onto East Road"};
+    const Said_t thirdLane = {"turn left onto Third Lane"};
+    const struct {
+        const char* label;
+        std::string relations;
+        std::string to;
+        std::uint32_t bans, paths;  // along the via road (into it from either side)
+        Said_t said;
+    } rows[] = {
+        {"no restriction, to West Road", "", toWest, 0, 0, secondLane},
+        {"no restriction, to East Road", "", farEast, 0, 0, leftRight},
+        {"no_left_turn onto West Road", ViaWay("no_left_turn"), toWest, 2, 0, byThirdLane},
+        {"no_left_turn, the turn onto East Road still free", ViaWay("no_left_turn"), farEast, 2, 0, leftRight},
+        {"only_left_turn onto West Road, to East Road", ViaWay("only_left_turn"), farEast, 4, 2, thirdLane},
+        {"only_left_turn onto West Road, to West Road", ViaWay("only_left_turn"), toWest, 4, 2, secondLane},
+        {"only_straight_on onto East Road, to West Road", ViaWay("only_straight_on"), toWest, 4, 2, byThirdLane},
+        {"only_straight_on onto East Road, to its far end", ViaWay("only_straight_on"), farEast, 4, 2, leftRight},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        support::TempDir_t dir;
+        const mapgen::Extract_t extract = mapgen::ReadOsm(LadderOsm(dir, row.relations));
+        ASSERT_EQ(row.paths, extract.network.longPaths.size());
+        for (const support::RnPathBan_t& p : extract.network.longPaths) EXPECT_EQ(4u, p.junctions.size()) << "1 or 3, 2, 6 and on";
+        mapgen::Options_t options;
+        options.folder = dir / "ladder";
+        options.productName = "Ladder";
+        options.columns = 1;
+        options.rows = 1;
+        const mapgen::Summary_t summary = mapgen::MakeProduct(extract, options);
+        EXPECT_EQ(row.bans, summary.pathBans);
+        EXPECT_EQ(row.paths, summary.longPaths);
+        const Run_t r = RunDemo("'" + options.folder + "' 47.0 9.49935 " + row.to + " --shortest");
+        ASSERT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(row.said, Manoeuvres(r.out)) << r.out;
     }
 }
 

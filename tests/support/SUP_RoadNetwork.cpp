@@ -493,17 +493,17 @@ struct RnBan_t {
     bool prescribed = false;      // a prescribed path, not a ban
     Bytes_t when;                 // the time-condition list, empty when always
     int classTo = -1;             // a class override to this class, not a ban
-    // A ban along three links or more: its map nodes and the description road of each link
-    // (before, after, from and to unused).
+    // A record along three links or more (a ban, a prescribed path or a class override): its
+    // map nodes and the description road of each link (before, after, from and to unused).
     std::vector<std::uint32_t> path, pathRoads;
 
     std::uint32_t Header() const
     {
-        if (!path.empty()) return 5u | static_cast<std::uint32_t>(path.size() - 1) << 13 | (when.empty() ? 0 : 0x100u);
         const std::uint32_t h = classTo >= 0 ? 8u | (2u << 4) | 0x1000u | (2u << 13) | (static_cast<std::uint32_t>(classTo) << 18)
                                 : prescribed ? kRnPathHeader
                                              : kRnBanHeader;
-        return h | (when.empty() ? 0 : 0x100u);
+        const std::uint32_t count = path.empty() ? h & (31u << 13) : static_cast<std::uint32_t>(path.size() - 1) << 13;
+        return (h & ~(31u << 13)) | count | (when.empty() ? 0 : 0x100u);
     }
     // The record's nodes when it is listed at node n, and its roads.
     std::vector<std::uint32_t> Nodes(std::uint32_t n) const { return path.empty() ? std::vector<std::uint32_t>{before, n, after} : path; }
@@ -579,6 +579,8 @@ struct RnEncoder_t {
     void Prepare();
     void Group();
     void PreparePathBans();
+    std::uint32_t PreparePaths(const std::vector<RnPathBan_t>& paths, bool prescribed, const std::vector<std::uint8_t>& classOf,
+                               const std::vector<std::vector<RnTimeCond_t>>& times);
     Bytes_t RecordBytes(const RnRecord_t& rec) const;
     Bytes_t NodeBytes(std::uint32_t node, const RnRecord_t& rec) const;
     void PutTarget(MsbBitWriter_t& w, std::uint32_t from, std::uint32_t to, const RnRecord_t& rec) const;
@@ -809,15 +811,25 @@ void RnEncoder_t::Prepare()
     PreparePathBans();
 }
 
-// The bans along three links or more whose nodes and links all lie in this map, each listed at
-// every node of it but the last (or only at its last but one, as a turn is banned there).
+// The records along three links or more (bans, prescribed paths, class overrides) whose nodes
+// and links all lie in this map, each listed at every node of it but the last (or only at its
+// last but one, where a turn is banned or a class taken).
 void RnEncoder_t::PreparePathBans()
 {
-    map.pathBansWritten = 0;
-    for (std::size_t k = 0; k < net.pathBans.size(); ++k) {
-        const RnPathBan_t& ban = net.pathBans[k];
+    map.pathBansWritten = PreparePaths(net.pathBans, false, {}, net.pathBanTimes);
+    map.longPathsWritten = PreparePaths(net.longPaths, true, {}, {});
+    (void)PreparePaths(net.pathClasses, false, net.pathClassOf, {});
+}
+
+std::uint32_t RnEncoder_t::PreparePaths(const std::vector<RnPathBan_t>& paths, bool prescribed,
+                                        const std::vector<std::uint8_t>& classOf,
+                                        const std::vector<std::vector<RnTimeCond_t>>& times)
+{
+    std::uint32_t written = 0;
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        const RnPathBan_t& ban = paths[k];
         if (ban.junctions.size() < 4 || ban.roads.size() + 1 != ban.junctions.size() || ban.junctions.size() > 32)
-            throw std::invalid_argument("a path ban of 3 to 31 links, a road per link");
+            throw std::invalid_argument("a path of 3 to 31 links, a road per link");
         std::vector<std::uint32_t> nodes;
         for (std::uint32_t j : ban.junctions) nodes.push_back(map.junctionNode.at(j));
         bool whole = std::find(nodes.begin(), nodes.end(), kRnNone) == nodes.end();
@@ -826,14 +838,16 @@ void RnEncoder_t::PreparePathBans()
                 return map.links[l].to == nodes[i + 1] && map.links[l].road == ban.roads[i];
             });
         if (!whole) continue;
-        ++map.pathBansWritten;
-        RnBan_t b{0, 0, 0, 0, false, RnTimeBlock(k < net.pathBanTimes.size() ? net.pathBanTimes[k] : std::vector<RnTimeCond_t>{}),
-                  -1, nodes, ban.roads};
+        ++written;
+        const int classTo = classOf.empty() ? -1 : classOf.at(k) & 7;
+        RnBan_t b{0, 0, 0, 0, prescribed, RnTimeBlock(k < times.size() ? times[k] : std::vector<RnTimeCond_t>{}),
+                  classTo, nodes, ban.roads};
         for (std::size_t i = enc.pathBansAtTurn ? nodes.size() - 2 : 0; i + 1 < nodes.size(); ++i) {
             bansAt[nodes[i]].push_back(b);
             if (bansAt[nodes[i]].size() > 255) throw std::out_of_range("too many turn bans at a node");
         }
     }
+    return written;
 }
 
 // Nodes go into records in the order of a coarse grid walk, so that a record's nodes lie together.

@@ -129,6 +129,13 @@ struct RoadNetwork_t {
     // A map writes those whose links all lie in it (RnMap_t::pathBansWritten).
     std::vector<RnPathBan_t> pathBans;
     std::vector<std::vector<RnTimeCond_t>> pathBanTimes;
+    // Prescribed paths along three links or more (kind 7 with value 1: guidance marks their
+    // turns as forced where the route keeps to them; the search does not restrict them), and
+    // road-class overrides along three links or more (kind 8: a route that drove the path's
+    // other links takes its last link with class pathClassOf[k]), listed as pathBans are.
+    std::vector<RnPathBan_t> longPaths;
+    std::vector<RnPathBan_t> pathClasses;
+    std::vector<std::uint8_t> pathClassOf;
 };
 
 // A generated country: towns of square street grids on a jittered grid of towns, each town with a
@@ -210,6 +217,7 @@ struct RnMap_t {
     std::uint32_t records = 0;               // routing records written
     std::vector<std::uint32_t> junctionNode; // per junction: index into nodes, kRnNone when elsewhere
     std::uint32_t pathBansWritten = 0;       // of the network's pathBans
+    std::uint32_t longPathsWritten = 0;      // of its longPaths
     std::uint32_t NodeOfJunction(std::uint32_t junction) const { return junctionNode.at(junction); }
 };
 

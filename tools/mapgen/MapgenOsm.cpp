@@ -605,8 +605,8 @@ std::vector<std::uint32_t> MgAlongVia(const support::RnRoad_t& road, std::uint32
 
 // A restriction with via ways: the bans along the from road's link into the via road, the via
 // road's links (the ways joined end to end) and the to road's link out of it; for a mandatory
-// one, along every link out of the via road's end but the to road's. A restriction whose ways
-// do not join so is left out (false).
+// one, along every link out of the via road's end but the to road's, and the path onto the to
+// road as a prescribed path. A restriction whose ways do not join so is left out (false).
 bool MgReader_t::ViaWayBans(const MgRestriction_t& x, const std::map<std::int64_t, std::uint32_t>& roadOfWay,
                             const std::map<std::uint32_t, std::vector<std::uint32_t>>& roadsAt)
 {
@@ -650,7 +650,7 @@ bool MgReader_t::ViaWayBans(const MgRestriction_t& x, const std::map<std::int64_
                     if (r != to->second && net.roads[r].Routable())
                         for (const std::uint32_t after : MgNeighbours(net.roads[r], exit, false)) afters.push_back({after, r});
             }
-            for (const auto& [after, road] : afters) {
+            const auto along = [&](std::uint32_t after, std::uint32_t road) {
                 support::RnPathBan_t ban;
                 ban.junctions.push_back(before);
                 ban.junctions.insert(ban.junctions.end(), path.begin(), path.end());
@@ -658,9 +658,18 @@ bool MgReader_t::ViaWayBans(const MgRestriction_t& x, const std::map<std::int64_
                 ban.roads.push_back(from->second);
                 ban.roads.insert(ban.roads.end(), pathRoads.begin(), pathRoads.end());
                 ban.roads.push_back(road);
-                net.pathBans.push_back(std::move(ban));
+                return ban;
+            };
+            for (const auto& [after, road] : afters) {
+                net.pathBans.push_back(along(after, road));
                 any = true;
             }
+            // The mandatory path itself, onto the to road, which guidance announces as forced.
+            if (x.only)
+                for (const std::uint32_t after : MgNeighbours(toRoad, exit, false)) {
+                    net.longPaths.push_back(along(after, to->second));
+                    any = true;
+                }
         }
         return any;
     }

@@ -699,7 +699,8 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     // The roads' names in the NET records include the streets whose numbers they carry.
     const support::RoadNetwork_t& netNames = houseNetwork ? *houseNetwork : e.network;
     support::EncodeRoadMap(netNames, m, enc);
-    summary->pathBans = m.pathBansWritten;
+    b.summary.pathBans = m.pathBansWritten;
+    b.summary.longPaths = m.longPathsWritten;
     if (feet) {
         std::vector<HouseRoadName_t> named;
         for (std::uint32_t r : m.roads) {
@@ -915,7 +916,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         std::count_if(e.network.roads.begin(), e.network.roads.end(), [](const support::RnRoad_t& r) { return !r.Routable(); }));
     summary.bans = static_cast<std::uint32_t>(e.network.bans.size());
     summary.paths = static_cast<std::uint32_t>(e.network.paths.size());
-    for (const MapSummary_t& ms : summary.maps) summary.pathBans += ms.pathBans;
+    for (const MapSummary_t& ms : summary.maps) summary.pathBans += ms.pathBans, summary.longPaths += ms.longPaths;
     summary.plans = std::move(maps);
     return summary;
 }

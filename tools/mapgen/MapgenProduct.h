@@ -57,6 +57,7 @@ struct MapSummary_t {
     std::uint64_t imageBytes = 0;
     std::uint32_t nodes = 0, boundaryNodes = 0, links = 0, records = 0, roads = 0;
     std::uint32_t pathBans = 0;  // bans along a via road written (those whose links all lie in the map)
+    std::uint32_t longPaths = 0;  // prescribed paths along a via road written, likewise
     std::uint32_t points = 0, lines = 0, areas = 0;  // objects written, all levels
     std::uint32_t subdivisions = 0;
     std::uint64_t demBytes = 0;  // of the DEM subfile, 0 without one
@@ -83,6 +84,7 @@ struct Summary_t {
     std::uint64_t bytes = 0;  // images and product file
     std::uint32_t junctions = 0, roads = 0, bans = 0, paths = 0;
     std::uint32_t pathBans = 0;  // bans along a via road written, of all maps
+    std::uint32_t longPaths = 0;  // prescribed paths along a via road written, of all maps
     std::uint32_t walkways = 0;  // of the roads: footways, paths and closed tracks, not routed on
     std::vector<support::RnMap_t> plans;  // per map: its nodes and links with their node ids
     std::uint32_t housesPlaced = 0, housesUnplaced = 0;  // addresses on a road, without one

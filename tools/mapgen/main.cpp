@@ -270,7 +270,8 @@ int main(int argc, char** argv)
                   << " of them footways, paths and tracks nothing is routed on), " << extract.restrictionsUsed << " of "
                   << extract.restrictionsRead << " turn restrictions (" << s.bans << " turn bans, " << s.paths << " prescribed turns; "
                   << extract.viaWaysUsed << " of " << extract.viaWaysRead << " with a via road, as " << s.pathBans << " of "
-                  << extract.network.pathBans.size() << " bans along it within one map)\n"
+                  << extract.network.pathBans.size() << " bans and " << s.longPaths << " of " << extract.network.longPaths.size()
+                  << " prescribed paths along it within one map)\n"
                   << "  routing  " << nodes << " nodes (" << boundary << " on map edges), " << links << " links\n"
                   << "  drawn    " << extract.points.size() << " points, " << extract.lines.size() << " lines, "
                   << extract.areas.size() << " areas besides the roads\n";

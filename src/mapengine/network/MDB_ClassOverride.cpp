@@ -17,7 +17,7 @@ bool MDB_road_class_override(MDB_map_type* map, const MDB_restr_type* records, i
     unsigned best = 0;
     for (int i = 0; i < count; ++i) {
         const MDB_restr_type& r = records[i];
-        if (!MDB_is_class_override(&r)) continue;
+        if (!MDB_is_class_override(&r) || r.node_count > 3) continue;
         if (((r.vehicle_mask >> (cfg.vehicle_type & 15)) & 1) == 0) continue;
         const std::uint8_t a = r.road_index[0], b = r.road_index[r.node_count >= 3 ? 1 : 0];
         if (!((a == road_in && b == road_out) || (a == road_out && b == road_in))) continue;

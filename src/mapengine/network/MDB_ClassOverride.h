@@ -17,7 +17,9 @@ bool MDB_is_class_override(const MDB_restr_type* r);
 // index road_out (in either order) at a node with these restriction records: the records that
 // are class overrides, whose roads are the two (either order), whose vehicle mask includes the
 // configuration's vehicle and whose time condition (if any) holds travel_seconds after the
-// departure. True with *road_class set when one applies.
+// departure. True with *road_class set when one applies. A record of more than three nodes
+// names the whole path a route must have driven to take its last link with its class: two
+// roads cannot tell that, so it is left to callers that know the route (it does not apply here).
 bool MDB_road_class_override(MDB_map_type* map, const MDB_restr_type* records, int count, const MDB_rte_cfg_type& cfg,
                              std::uint8_t road_in, std::uint8_t road_out, std::uint32_t travel_seconds, int* road_class);
 

@@ -2,6 +2,7 @@
 
 #include "mapengine/queries/MDB_Maneuver.h"
 
+#include "mapengine/network/MDB_NodeRead.h"
 #include "mapengine/queries/MDB_GuideRoads.h"
 #include "mapengine/queries/MDB_RoadPos.h"
 
@@ -350,10 +351,25 @@ int ManBearingTo(void* data, const MDB_link_type* link, std::uint8_t* bearing)
     return 0;
 }
 
-// A restriction of the node that prescribes the path from the arriving onto the leaving road.
+// A prescribed path of more than three nodes that the route keeps to through the node, from the
+// arriving onto the leaving road.
+bool ManForcedLongPath(const MDB_rte_map_type* slot, const MDB_node_query_type& q, const MDB_restr_type& r, std::int32_t node,
+                       const MDB_desc_road_type& arriving, const MDB_desc_road_type& leaving, const MDB_desc_route_type& route)
+{
+    std::uint32_t roads[MDB_RESTR_MAX_NODES - 1];
+    if (MDB_restr_roads(slot, &q, &r, roads) != MDB_OK) return false;
+    for (int at = 1; at + 1 < r.node_count; ++at)
+        if (r.nodes[at] == static_cast<std::uint32_t>(node) && roads[at - 1] == arriving.road && roads[at] == leaving.road &&
+            MDB_route_drives_path(route, r, roads, at))
+            return true;
+    return false;
+}
+
+// A restriction of the node that prescribes the path from the arriving onto the leaving road
+// (one of more than three nodes only with the route to tell whether it keeps to it).
 bool ManForcedPath(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, const MDB_node_query_type& q,
                    std::uint32_t restr_pos, const MDB_desc_scratch_type& s, std::int32_t node,
-                   const MDB_desc_road_type& arriving, const MDB_desc_road_type& leaving)
+                   const MDB_desc_road_type& arriving, const MDB_desc_road_type& leaving, const MDB_desc_route_type* route)
 {
     const auto roadOf = [&](std::uint8_t index) {
         for (int i = 0; i < s.count; ++i)
@@ -364,7 +380,11 @@ bool ManForcedPath(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, co
     MDB_restr_iter_type it;
     MDB_restr_type r;
     for (int st = MDB_restr_first(slot, restr_pos, &q, &it, &r); st == MDB_OK; st = MDB_restr_next(slot, &it, &r)) {
-        if (r.kind != 7 || (r.subkind == 0 && !zeroForces) || r.node_count != 3) continue;
+        if (r.kind != 7 || (r.subkind == 0 && !zeroForces) || r.node_count < 3) continue;
+        if (r.node_count > 3) {
+            if (route && route->fn && ManForcedLongPath(slot, q, r, node, arriving, leaving, *route)) return true;
+            continue;
+        }
         if (r.nodes[1] != static_cast<std::uint32_t>(node)) continue;
         if (roadOf(r.road_index[0]) == arriving.road && roadOf(r.road_index[1]) == leaving.road) return true;
     }
@@ -372,6 +392,22 @@ bool ManForcedPath(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, co
 }
 
 } // namespace
+
+bool MDB_route_drives_path(const MDB_desc_route_type& route, const MDB_restr_type& r, const std::uint32_t* roads, int at, bool ahead)
+{
+    if (!route.fn || at < 1 || at + 1 >= r.node_count || r.node_count > MDB_RESTR_MAX_NODES) return false;
+    std::uint32_t nodes[MDB_RESTR_MAX_NODES], ways[MDB_RESTR_MAX_NODES];
+    // Before the node: the path's nodes back to its first; after it: on to its last.
+    const int before = at, after = r.node_count - 1 - at;
+    if (route.fn(route.data, 0, before, nodes, ways) != before) return false;
+    for (int t = 0; t < before; ++t)
+        if (nodes[t] != r.nodes[at - 1 - t] || ways[t] != roads[at - 1 - t]) return false;
+    if (!ahead) return true;
+    if (route.fn(route.data, 1, after, nodes, ways) != after) return false;
+    for (int t = 0; t < after; ++t)
+        if (nodes[t] != r.nodes[at + 1 + t] || ways[t] != roads[at + t]) return false;
+    return true;
+}
 
 int MDB_separate_headings(const MDB_rte_map_type* slot, MDB_desc_scratch_type* scratch, const MDB_position_type* node_pos)
 {
@@ -409,12 +445,12 @@ int MDB_describe_node_read(const MDB_rte_map_type* slot, std::int32_t node, MDB_
 int MDB_describe_node_from(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, MDB_desc_scratch_type* scratch,
                            const MDB_desc_node_type& read, std::uint8_t turn, const MDB_desc_road_type& arriving,
                            const MDB_desc_road_type& leaving, MDB_node_desc_type* out, bool* arriving_ends_here,
-                           bool* leaving_starts_here, MDB_link_kind_fn kind_of, void* data)
+                           bool* leaving_starts_here, MDB_link_kind_fn kind_of, void* data, const MDB_desc_route_type* route)
 {
     if (!slot || !slot->map || !scratch || !out || !kind_of) return MDB_BAD_DATA;
     *out = MDB_node_desc_type{};
     const bool forced = (read.query.flags & MDB_NODE_RESTRICTED) && arriving.kind != 0 &&
-                        ManForcedPath(slot, cfg, read.query, read.restr_pos, *scratch, read.id, arriving, leaving);
+                        ManForcedPath(slot, cfg, read.query, read.restr_pos, *scratch, read.id, arriving, leaving, route);
     if (int st = MDB_separate_headings(slot, scratch, &read.node.pos)) return st;
     return MDB_describe_links(scratch->links, scratch->count, turn, arriving, leaving, forced, kind_of, data, out,
                               arriving_ends_here, leaving_starts_here);

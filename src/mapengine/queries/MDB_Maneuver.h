@@ -141,12 +141,32 @@ struct MDB_desc_node_type {
 };
 int MDB_describe_node_read(const MDB_rte_map_type* slot, std::int32_t node, MDB_desc_node_type* read,
                            MDB_desc_scratch_type* scratch);
+// The route on either side of a node, for the restrictions of more than three nodes, which name
+// the path a route must have driven (and drive on) to bind it: fn(data, side, want, nodes,
+// roads) fills up to `want` of the route's nodes before the node (side 0) or after it (side 1),
+// the nearest first, with roads[t] the road of the link between nodes[t] and the node next to
+// it towards the described node, and gives how many it filled (fewer where the route ends or
+// leaves the map). Asked only at a node that has such a restriction.
+using MDB_desc_route_fn = int (*)(void* data, int side, int want, std::uint32_t* nodes, std::uint32_t* roads);
+struct MDB_desc_route_type {
+    MDB_desc_route_fn fn = nullptr;
+    void* data = nullptr;
+};
+
+// Whether the route (as route tells it) drives restriction r's path through its node at r's
+// index at (0 < at < node count - 1): its nodes before, and with ahead those after, with their
+// roads (roads: r's own, as MDB_restr_roads resolves them).
+bool MDB_route_drives_path(const MDB_desc_route_type& route, const MDB_restr_type& r, const std::uint32_t* roads, int at,
+                           bool ahead = true);
+
 // The rest of MDB_describe_node_with from what MDB_describe_node_read gave (scratch holding the
-// links it read, which get their headings separated).
+// links it read, which get their headings separated). With route, a prescribed path of more
+// than three nodes counts at each of its inner nodes where the route keeps to the whole path.
 int MDB_describe_node_from(const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, MDB_desc_scratch_type* scratch,
                            const MDB_desc_node_type& read, std::uint8_t turn, const MDB_desc_road_type& arriving,
                            const MDB_desc_road_type& leaving, MDB_node_desc_type* out, bool* arriving_ends_here,
-                           bool* leaving_starts_here, MDB_link_kind_fn kind_of, void* data);
+                           bool* leaving_starts_here, MDB_link_kind_fn kind_of, void* data,
+                           const MDB_desc_route_type* route = nullptr);
 
 // The manoeuvre code of one route record. Names are the first labels of the two roads (0: none).
 int MDB_classify_maneuver(std::uint8_t turn, int arriving_kind, int leaving_kind, int arriving_class, int leaving_class,

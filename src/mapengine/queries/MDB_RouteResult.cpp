@@ -233,6 +233,7 @@ struct RouteResultRoads_t {
     // fill at most count of them, and nothing reads beyond).
     MDB_desc_scratch_type scratch;
     std::vector<MDB_restr_type> overrides;  // the class overrides of a node, reused
+    const MDB_route_result_type* result = nullptr;  // the records being finished (those in place)
     const MDB_rte_map_type* slot = nullptr;  // the map the kinds are asked for next
     MDB_finish_memo_map_type* part = nullptr;
     Road_t spare;
@@ -461,14 +462,66 @@ bool routeResultLinkOn(RouteResultRoads_t* known, std::uint32_t node, std::uint3
 
 constexpr std::size_t kRouteResultOverrides = 64;  // class overrides of a node read at most
 
+// The route on either side of record i's node within its map (MDB_desc_route_type), walked along
+// the legs of the records in place: asked only at nodes with restrictions of more than three
+// nodes.
+struct RouteResultPath_t {
+    const MDB_rte_map_type* slot;
+    const MDB_route_result_type* result;
+    std::uint32_t i;
+
+    MDB_desc_route_type route() { return {&RouteResultPath_t::fill, this}; }
+
+    static int fill(void* data, int side, int want, std::uint32_t* nodes, std::uint32_t* roads)
+    {
+        const auto* p = static_cast<const RouteResultPath_t*>(data);
+        const auto* recs = reinterpret_cast<const MDB_route_node_rec_type*>(reinterpret_cast<const std::uint8_t*>(p->result) +
+                                                                            p->result->recs_offset);
+        int got = 0;
+        const auto put = [&](std::uint32_t node, std::uint32_t road) {
+            if (got < want) nodes[got] = node, roads[got++] = road;
+        };
+        std::vector<MDB_link_type> links;
+        // The links of record j's leg, false when it leaves the map or cannot be walked.
+        const auto leg = [&](std::uint32_t j) {
+            return recs[j].map_id == recs[p->i].map_id && recs[j + 1].map_id == recs[p->i].map_id &&
+                   MDB_route_rec_road(recs[j]) != MDB_ROUTE_NO_ROAD &&
+                   MDB_route_leg_links(p->slot, recs[j], MDB_route_rec_node(recs[j + 1]), &links) && !links.empty();
+        };
+        if (side == 0) {
+            // Back from the next record's node: the leg's inner nodes, then its own.
+            for (std::uint32_t j = p->i; j-- > 0 && got < want && leg(j);) {
+                for (std::size_t k = links.size() - 1; k-- > 0;) put(links[k].target, MDB_route_rec_road(recs[j]));
+                put(MDB_route_rec_node(recs[j]), MDB_route_rec_road(recs[j]));
+            }
+        } else {
+            for (std::uint32_t j = p->i; j + 1 < p->result->rec_count && got < want && leg(j); ++j)
+                for (const MDB_link_type& l : links) put(l.target, MDB_route_rec_road(recs[j]));
+        }
+        return got;
+    }
+};
+
 // The class the route's link from a node by link has, arriving by the road arriving: at a node
 // with restriction records a class override between the two roads gives it its own class (its
 // time condition tested at the seconds the route has taken to the node, reached); the link's
 // class otherwise. read and scratch: the node and its links as routeResultLinkOn read them. The
 // node's overrides are read into known's reused records.
+// Whether a class override of more than three nodes names the route's path up to record i's
+// node (route) with link as its last link.
+bool routeResultLongOverride(const MDB_rte_map_type* slot, const MDB_desc_node_type& read, const MDB_restr_type& r,
+                             const MDB_link_type& link, const MDB_desc_route_type& route)
+{
+    std::uint32_t roads[MDB_RESTR_MAX_NODES - 1];
+    const int at = r.node_count - 2;  // the node its last link leaves
+    return r.nodes[at] == static_cast<std::uint32_t>(read.id) && r.nodes[at + 1] == link.target &&
+           MDB_restr_roads(slot, &read.query, &r, roads) == MDB_OK && roads[at] == link.road &&
+           MDB_route_drives_path(route, r, roads, at, false);
+}
+
 int routeResultLinkClass(RouteResultRoads_t* known, const MDB_rte_cfg_type* cfg, std::uint64_t reached,
                          const MDB_desc_node_type& read, const MDB_desc_scratch_type& scratch, const MDB_link_type& link,
-                         std::uint32_t arriving)
+                         std::uint32_t arriving, const MDB_desc_route_type& route)
 {
     const int own = MDB_link_class(link);
     if (!(read.query.flags & MDB_NODE_RESTRICTED) || arriving == MDB_ROUTE_NO_ROAD) return own;
@@ -482,7 +535,16 @@ int routeResultLinkClass(RouteResultRoads_t* known, const MDB_rte_cfg_type* cfg,
     MDB_restr_type r;
     for (int st = MDB_restr_first(known->slot, read.restr_pos, &read.query, &it, &r);
          st == MDB_OK && records.size() < kRouteResultOverrides; st = MDB_restr_next(known->slot, &it, &r))
-        if (MDB_is_class_override(&r)) records.push_back(r);
+        if (MDB_is_class_override(&r)) {
+            // One along the route's path is the override between the two roads here.
+            if (r.node_count > 3 && !routeResultLongOverride(known->slot, read, r, link, route)) continue;
+            records.push_back(r);
+            if (r.node_count > 3) {
+                records.back().node_count = 3;
+                records.back().road_index[0] = static_cast<std::uint8_t>(in);
+                records.back().road_index[1] = link.road_index;
+            }
+        }
     if (records.empty()) return own;
     int cls = own;
     if (!MDB_road_class_override(known->slot->map, records.data(), static_cast<int>(records.size()), MDB_rte_cfg_or_default(cfg),
@@ -521,7 +583,9 @@ int routeResultInsertPassedNode(MDB_route_result_type* result, std::size_t size,
     if (MDB_link_road_level(link) >= 3 && kind != 1 && kind != MDB_ROAD_KIND_RAMP) return MDB_OK;
     if (std::uint64_t{result->recs_offset} + (std::uint64_t{result->rec_count} + 1) * sizeof(MDB_route_node_rec_type) > size)
         return MDB_NO_ROOM;
-    const std::uint64_t f = times.class_time_factor[routeResultLinkClass(known, cfg, reached, read, scratch, link, arriving)];
+    RouteResultPath_t path{slot, result, i};
+    const std::uint64_t f =
+        times.class_time_factor[routeResultLinkClass(known, cfg, reached, read, scratch, link, arriving, path.route())];
     const std::uint64_t own = std::uint64_t{r.length} * f / 1024 + 1;
     const std::uint64_t extra = r.time > own ? r.time - own : 0;
     const std::uint64_t kept = std::min<std::uint64_t>(extra + std::uint64_t{link.length} * f / 1024 + 1, 0xFFFFFFFFu);
@@ -625,9 +689,11 @@ int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot,
     scratch.count = 0;
     MDB_node_desc_type d;
     MDB_desc_node_type read;
+    RouteResultPath_t path{slot, known->result, i};
+    const MDB_desc_route_type route = path.route();
     if (known->describeRead(static_cast<std::int32_t>(MDB_route_rec_node(r)), &read, &scratch) != MDB_OK ||
         MDB_describe_node_from(slot, cfg, &scratch, read, turn, arriving, leaving, &d, nullptr, nullptr, &routeResultKindOf,
-                               known) != MDB_OK)
+                               known, known->result ? &route : nullptr) != MDB_OK)
         return MDB_turn_code(turn);
     int inClass = 0, inLevel = 0, outClass = 0, outLevel = 0;
     bool inOneWay = false, outOneWay = false;
@@ -1332,6 +1398,7 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
     if (slots && slot_count > 0) {
         int previous = MDB_MAN_NONE;
         RouteResultRoads_t known(memo, cfg);
+        known.result = result;
         RouteResultExits_t exits;
         MDB_rec_node_facts_type before;  // of the previous record's node
         int carried = -1;  // the state for the next record when it is not the previous record's code
@@ -1339,6 +1406,8 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
         RouteResultTail_t tail(result, size);
         std::uint64_t reached = result->start_time;  // seconds into the route at record i's node
         for (std::uint32_t i = 0; tail.next(i); ++i) {
+            // (The records a restriction's path ahead of i may name are in place.)
+            (void)tail.next(i + MDB_RESTR_MAX_NODES);
             const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, recs[i].map_id);
             known.ask(recs[i + 1].map_id == recs[i].map_id ? slot : nullptr, recs[i + 1]);
             // (The record after i stays in i's map when a passed node's record is inserted.)

@@ -16,6 +16,7 @@
 
 namespace {
 
+using routetest::LegAt;
 using routetest::RouteMaps_t;
 using support::RnOptions_t;
 using support::RnRoad_t;
@@ -177,24 +178,6 @@ RoadNetwork_t Cross()
         net.roads.push_back(road);
     }
     return net;
-}
-
-MDB_route_leg_type LegAt(RouteMaps_t& maps, std::uint32_t from, std::uint32_t to)
-{
-    std::size_t m = 0;
-    std::int32_t a = -1, b = -1;
-    EXPECT_TRUE(maps.NodeOf(from, &m, &a));
-    MDB_route_leg_type l;
-    l.slot = &maps.Map(0).slot;
-    l.node = static_cast<std::uint32_t>(a);
-    l.length = 100;
-    if (to == from) return l;
-    EXPECT_TRUE(maps.NodeOf(to, &m, &b));
-    MDB_link_type link;
-    EXPECT_EQ(MDB_OK, MDB_link_between(nullptr, l.slot, a, b, -1, &link));
-    l.road = link.road;
-    l.direction = (link.flags & MDB_LINK_DIRECTION) != 0;
-    return l;
 }
 
 // A result over the legs given in one map, finished from the first leg's node with room for

@@ -394,6 +394,26 @@ inline MDB_rte_cfg_type PlainDistanceCfg()
     return cfg;
 }
 
+// A leg of a hand-made result at a junction, on its link to junction `to` (none when `to` is
+// the junction itself: the last leg), 100 m long.
+inline MDB_route_leg_type LegAt(RouteMaps_t& maps, std::uint32_t from, std::uint32_t to)
+{
+    std::size_t m = 0;
+    std::int32_t a = -1, b = -1;
+    EXPECT_TRUE(maps.NodeOf(from, &m, &a));
+    MDB_route_leg_type l;
+    l.slot = &maps.Map(0).slot;
+    l.node = static_cast<std::uint32_t>(a);
+    l.length = 100;
+    if (to == from) return l;
+    EXPECT_TRUE(maps.NodeOf(to, &m, &b));
+    MDB_link_type link;
+    EXPECT_EQ(MDB_OK, MDB_link_between(nullptr, l.slot, a, b, -1, &link));
+    l.road = link.road;
+    l.direction = (link.flags & MDB_LINK_DIRECTION) != 0;
+    return l;
+}
+
 } // namespace routetest
 
 #endif
