@@ -494,6 +494,9 @@ public:
     }
 
     std::size_t Count() const noexcept { return count_; }
+    // Every via point gets a map (its own or the default map): some leg can go along roads
+    // before any map is chosen.
+    bool LegsSureToRoute() const { return defaultRoutable_ && !RouterChooser() && count_ >= 2; }
     const ViaMapList_t& Vias() const noexcept { return vias_; }
 
     // Chooses the next via point's map; false when every via point has one.
@@ -586,12 +589,13 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
     {
         // The progress dialog comes only after its delay; the arrow stays so that Cancel reads
         // as clickable. The worker's thread wakes while the configuration and the engine are
-        // made.
+        // made (and the first via points' maps chosen).
         const pal::gui::WaitCursor_t wait(true, true);
         ok = RunAutoRouteDialog(work, request_.progressDelay, [&](const std::function<void()>& startWorker) {
             // The via points up to the first leg that can go along roads (with none, every leg
             // is straight: no worker starts and no dialog runs); the others while the worker
-            // routes.
+            // routes. The worker's thread wakes while they are chosen when a leg is sure to come.
+            if (walk.LegsSureToRoute()) startWorker();
             while (!walk.Vias().AnyRoutableLeg())
                 if (!walk.Next()) return alongRoads = false;
             startWorker();
