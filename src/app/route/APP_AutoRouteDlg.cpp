@@ -45,8 +45,11 @@ bool AutoRouteAwakeWait(std::chrono::steady_clock::duration limit, const Done_t&
     return true;
 }
 
+std::atomic<std::size_t> g_workerRuns{0};
+
 std::uint32_t AutoRouteThreadProc(dio::ThreadParams_t* params)
 {
+    ++g_workerRuns;
     const std::shared_ptr<AutoRouteWork_t> work = params->GetUserDataAs<AutoRouteWork_t>();
     return tui::RunProgressWorker(
         params, [&](dio::UIAccessPoint_t& access) { AutoRouteDlg_t::RunWork(*work, access); }, "AutoRouteThread");
@@ -156,6 +159,8 @@ bool AutoRouteWork_t::TakeLeg(std::size_t i, LegQuery_t& leg)
     return true;
 }
 
+std::size_t AutoRouteWorkerRuns() { return g_workerRuns.load(); }
+
 std::uint32_t CurrentStartSpeed()
 {
     const auto& fix = PvtServer_t::Instance().GetLastFix();
@@ -186,7 +191,7 @@ AutoRouteDlg_t::AutoRouteDlg_t(std::shared_ptr<AutoRouteWork_t> work, std::uint3
 
 void AutoRouteDlg_t::StartWorker()
 {
-    glo::Assert(thread_ == nullptr, "AutoRouteDlg", __LINE__);
+    if (thread_ != nullptr) return;
     thread_ = std::make_unique<dio::Thread_t>(&AutoRouteThreadProc, channel_->Post(), work_, false, true);
 }
 
@@ -326,19 +331,19 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
 }
 
 bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay,
-                        const std::function<bool()>& addLegs)
+                        const AddAutoRouteLegs_t& addLegs)
 {
     AutoRouteDlg_t dialog(work, progressDelay);
-    dialog.StartWorker();
     if (addLegs) {
-        // Closed also when adding fails: the worker then ends after the legs it was given
-        // (and is stopped with the dialog).
+        // Closed also when adding fails: a worker started then ends after the legs it was
+        // given (and is stopped with the dialog).
         struct Closer_t {
             AutoRouteWork_t& work;
             ~Closer_t() { work.CloseLegs(); }
         } closer{*work};
-        if (!addLegs()) return false;
+        if (!addLegs([&dialog] { dialog.StartWorker(); })) return false;
     }
+    dialog.StartWorker();
     return dialog.DoModal() == pal::gui::kIdOk;
 }
 

@@ -70,7 +70,8 @@ public:
     // built, its calls waiting in the channel until the dialog names its window.
     AutoRouteDlg_t(std::shared_ptr<AutoRouteWork_t> work, std::uint32_t progressDelay);
     // Starts the worker on a kept thread (a calculation after the last one starts without a
-    // thread being made, a wait that on a busy machine cost more than short routes themselves).
+    // thread being made, a wait that on a busy machine cost more than short routes themselves);
+    // a second call does nothing.
     void StartWorker();
     ~AutoRouteDlg_t() override;
 
@@ -92,6 +93,9 @@ private:
     bool noticeServed_ = false;
 };
 
+// How many workers have run in this process (their thread procedure entered).
+std::size_t AutoRouteWorkerRuns();
+
 // The start speed and the matched link from the position and map-matching servers, read on the
 // user-interface thread.
 std::uint32_t CurrentStartSpeed();
@@ -99,11 +103,14 @@ glo::Optional_t<MatchedLink_t> CurrentMatchedLink();
 
 // Runs the dialog modally over the work; true when the worker finished every leg. addLegs,
 // when given, adds the open work's legs (and first puts in place what the worker reads with
-// them) and is run once the worker has started, before the dialog's window is made; the legs
-// are closed after it however it ends. When it answers false there is nothing to calculate:
-// the dialog does not run (false; the worker ends without a leg).
+// them) before the dialog's window is made; it starts the worker through its argument as soon
+// as it knows a leg will come (the worker's thread then wakes while it makes the legs), else
+// the worker starts when it returns. The legs are closed after it however it ends. When it
+// answers false there is nothing to calculate: the dialog does not run (false; a worker it
+// started ends without a leg, and none is started when it started none).
+using AddAutoRouteLegs_t = std::function<bool(const std::function<void()>& startWorker)>;
 bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay,
-                        const std::function<bool()>& addLegs = {});
+                        const AddAutoRouteLegs_t& addLegs = {});
 
 } // namespace app
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -92,6 +93,63 @@ bool RouterHasBackgroundAt(mpl::Map_t& map, const geo::Position_t& position)
         return true;
     }
     return false;
+}
+
+// The labels of the coverage areas around the positions searched last, by the map they were
+// searched on (its image, number and name: a map of the same id from another image is searched
+// afresh): a route calculated again, or with one stop moved, searches the same via points.
+class RouterCoverageKept_t {
+public:
+    static constexpr std::size_t kLimit = 256;
+
+    bool Find(const mpl::Map_t& base, const geo::Position_t& at, std::vector<std::string>& names)
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        for (const Entry_t& e : entries_) {
+            if (e.latitude == at.GetLatitude() && e.longitude == at.GetLongitude() && Same(e, base)) {
+                names = e.names;
+                return true;
+            }
+        }
+        return false;
+    }
+    void Keep(const mpl::Map_t& base, const geo::Position_t& at, const std::vector<std::string>& names)
+    {
+        const MDB_map_type* record = base.Record();
+        if (!record->location.image) return;
+        const std::lock_guard<std::mutex> hold(mutex_);
+        if (entries_.size() >= kLimit) entries_.erase(entries_.begin(), entries_.begin() + kLimit / 2);
+        entries_.push_back(Entry_t{record->location.image, record->location.number, base.GetMapKey(),
+                                   std::string(record->name, strnlen(record->name, sizeof record->name)),
+                                   at.GetLatitude(), at.GetLongitude(), names});
+    }
+
+private:
+    struct Entry_t {
+        std::shared_ptr<const MDB_map_image> image;  // held: no other image takes its address
+        std::uint16_t number = 0;
+        std::uint32_t key = 0;
+        std::string name;
+        std::int32_t latitude = 0, longitude = 0;
+        std::vector<std::string> names;
+    };
+    static bool Same(const Entry_t& e, const mpl::Map_t& base)
+    {
+        const MDB_map_type* record = base.Record();
+        return record->location.image != nullptr && e.image == record->location.image &&
+               e.number == record->location.number && e.key == base.GetMapKey() &&
+               e.name.compare(0, std::string::npos, record->name, strnlen(record->name, sizeof record->name)) == 0;
+    }
+
+    std::mutex mutex_;
+    std::vector<Entry_t> entries_;  // the oldest first
+};
+
+// Never destroyed: its maps' images stay open until the program ends.
+RouterCoverageKept_t& RouterCoverage()
+{
+    static RouterCoverageKept_t* const kept = new RouterCoverageKept_t;
+    return *kept;
 }
 
 // --- the engine over the map library
@@ -436,6 +494,9 @@ public:
     }
 
     std::size_t Count() const noexcept { return count_; }
+    // Every via point gets a map (its own or the default map): some leg can go along roads
+    // before any map is chosen.
+    bool LegsSureToRoute() const { return defaultRoutable_ && !RouterChooser() && count_ >= 2; }
     const ViaMapList_t& Vias() const noexcept { return vias_; }
 
     // Chooses the next via point's map; false when every via point has one.
@@ -527,14 +588,17 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
     bool ok = false, alongRoads = true;
     {
         // The progress dialog comes only after its delay; the arrow stays so that Cancel reads
-        // as clickable. The worker's thread wakes while the first via points' maps, the
-        // configuration and the engine are made.
+        // as clickable. The worker's thread wakes while the configuration and the engine are
+        // made (and the first via points' maps chosen).
         const pal::gui::WaitCursor_t wait(true, true);
-        ok = RunAutoRouteDialog(work, request_.progressDelay, [&] {
+        ok = RunAutoRouteDialog(work, request_.progressDelay, [&](const std::function<void()>& startWorker) {
             // The via points up to the first leg that can go along roads (with none, every leg
-            // is straight and no dialog runs); the others while the worker routes.
+            // is straight: no worker starts and no dialog runs); the others while the worker
+            // routes. The worker's thread wakes while they are chosen when a leg is sure to come.
+            if (walk.LegsSureToRoute()) startWorker();
             while (!walk.Vias().AnyRoutableLeg())
                 if (!walk.Next()) return alongRoads = false;
+            startWorker();
             ++stats.calculations;
             stats.legs = legCount;
             prepare();
@@ -659,14 +723,17 @@ mpl::Map_t AutoRouter_t::ChooseRoutableMap(const geo::Position_t& position, cons
 mpl::Map_t AutoRouter_t::ChooseRoutableMapOn(const geo::Position_t& position, mpl::Map_t& base)
 {
     if (!base.IsOpen()) return mpl::Map_t();
-    mpl::Criteria_t criteria;
-    criteria.bits = 24;
-    criteria.box = RoutableMapSearchBox(position.GetLatitude(), position.GetLongitude(), base.FinestLevelBits());
-    criteria.filter = mpl::BoundaryAreaCriteria();
     const MDB_position_type at{position.GetLatitude(), position.GetLongitude()};
     std::vector<std::string> names;
-    for (const mpl::Area_t& area : base.SearchAreas(criteria))
-        names.push_back(base.GetLabel(static_cast<std::uint32_t>(area.area.label), 16));
+    if (!RouterCoverage().Find(base, position, names)) {
+        mpl::Criteria_t criteria;
+        criteria.bits = 24;
+        criteria.box = RoutableMapSearchBox(position.GetLatitude(), position.GetLongitude(), base.FinestLevelBits());
+        criteria.filter = mpl::BoundaryAreaCriteria();
+        for (const mpl::Area_t& area : base.SearchAreas(criteria))
+            names.push_back(base.GetLabel(static_cast<std::uint32_t>(area.area.label), 16));
+        RouterCoverage().Keep(base, position, names);
+    }
     for (const std::string& name : names) {
         if (!RouterIsProductMap(base.GetMapKey(), name)) continue;
         mpl::Map_t map;

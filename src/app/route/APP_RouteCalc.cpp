@@ -76,13 +76,18 @@ RoadCursor_t RouteCalcCursorOf(const mpl::RoadGeometry_t& geometry, const LegNod
     if (node.mapId == geometry.mapId && node.roadId == geometry.roadId && node.piece < geometry.pieces.size() &&
         node.point < geometry.pieces[node.piece].size())
         return RoadCursor_t{node.piece, node.point};
+    // A shape point at the node first (a node of the next road usually ends this one): the
+    // first in the road's order, as the nearest stretch is only wanted when there is none.
+    for (std::size_t i = 0; i < geometry.pieces.size(); ++i) {
+        const auto& piece = geometry.pieces[i];
+        for (std::size_t j = 0; j < piece.size(); ++j)
+            if (RouteCalcSame(piece[j], node.position)) return RoadCursor_t{i, j};
+    }
     RoadCursor_t best;
     double bestDistance = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < geometry.pieces.size(); ++i) {
         const auto& piece = geometry.pieces[i];
-        for (std::size_t j = 0; j < piece.size(); ++j) {
-            if (RouteCalcSame(piece[j], node.position)) return RoadCursor_t{i, j};
-            if (j + 1 >= piece.size()) continue;
+        for (std::size_t j = 0; j + 1 < piece.size(); ++j) {
             const double d = RouteCalcSegmentDistance(piece[j], piece[j + 1], node.position);
             if (d < bestDistance) {
                 bestDistance = d;

@@ -467,15 +467,23 @@ TEST_F(AppAutoRouter, StraightOnlyForcedRoutingAndPointsWithoutMaps)
     EXPECT_EQ(Vias(far), "A B FAR C ");
     EXPECT_EQ(far.points[4].leg.type, udb::Path_t::kStraight);  // B, its 3 points, then FAR
     EXPECT_EQ(far.points[5].leg.type, udb::Path_t::kStraight);
-    // Only one point with a map: no leg can be routed, no dialog, straight legs.
+    // Only one point with a map: no leg can be routed, no worker, no dialog, straight legs.
     udb::Route_t lone = Straight("A");
     lone.AppendWaypoint(Id("FAR"), udb::Path_t());
     script->calls = 0;
     const std::size_t dialogs = app::LastRouteCalcStats().calculations;
+    const std::size_t workers = app::AutoRouteWorkerRuns();
     Router(lone).CalcRoute();
     EXPECT_EQ(script->calls.load(), 0);
     EXPECT_EQ(app::LastRouteCalcStats().calculations, dialogs) << "no dialog ran";
+    EXPECT_EQ(app::AutoRouteWorkerRuns(), workers) << "no worker thread started";
     CheckLegs(lone, false, "lone");
+    // A leg along roads after them: one worker for the calculation.
+    lone.AppendWaypoint(Id("B"), udb::Path_t());
+    lone.AppendWaypoint(Id("C"), udb::Path_t());
+    Router(lone).CalcRoute();
+    EXPECT_EQ(script->calls.load(), 1);
+    EXPECT_EQ(app::AutoRouteWorkerRuns(), workers + 1);
 }
 
 // The maps of the later via points are chosen while the worker routes the first leg: a worker

@@ -5,6 +5,7 @@
 
 #include "app/route/APP_AutoRouter.h"
 
+#include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_TestMaps.h"
 #include "mpl/MPL_Utilities.h"
 #include "support/SUP_MapLbl.h"
@@ -48,30 +49,13 @@ support::MapDesc_t StreetMap(std::int32_t lat, std::int32_t lon, std::uint32_t n
 
 class AppRouteCoverage : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    // A default map (map 40000000) with coverage areas around the streets, one per label in
+    // this order.
+    static support::MapDesc_t CoverageMap(const std::vector<const char*>& texts)
     {
-        // The product's keys go into the GUI test main's scratch registry.
-        folder_ = new support::TempDir_t;
-        support::ProductInstallation_t install(folder_->Path(), win::LocalMachineKey(), win::CurrentUserKey());
-        support::ProductHeader_t header;
-        header.code = kCode;
-        header.name = "Streets";
-        support::ProductFile_t file(header);
-        file.Composite(1, 0, {});
-        for (std::uint32_t id : {41u, 42u, 43u, 44u}) {
-            support::LeafRecord_t leaf;
-            leaf.id = id;
-            leaf.parent = 1;
-            file.Leaf(leaf);
-        }
-        install.AddProduct("Streets", file.Signed());
-        const std::string folder = tdb::ProductDir_t::Instance().GetProduct(kCode).GetMapImageFolder();
-
-        // The default map: coverage areas around the streets, labelled in this order.
         support::LblBuilder_t lbl;
         std::vector<std::uint32_t> labels;
-        for (const char* text : {"BASE", "00000099", "00000043", "00000041", "00000044", "00000042"})
-            labels.push_back(lbl.AddLabel(text));
+        for (const char* text : texts) labels.push_back(lbl.AddLabel(text));
         support::MapDesc_t base;
         base.name = "40000000";
         base.mapId = 4000;
@@ -93,7 +77,31 @@ protected:
         base.subdivs.push_back(s);
         const std::string lblBytes = lbl.Build();
         base.raw["LBL"] = support::Bytes_t(lblBytes.begin(), lblBytes.end());
-        mpltest::WriteMapImage(folder + "/40000000.img", {base});
+        return base;
+    }
+
+    static void SetUpTestSuite()
+    {
+        // The product's keys go into the GUI test main's scratch registry.
+        folder_ = new support::TempDir_t;
+        support::ProductInstallation_t install(folder_->Path(), win::LocalMachineKey(), win::CurrentUserKey());
+        support::ProductHeader_t header;
+        header.code = kCode;
+        header.name = "Streets";
+        support::ProductFile_t file(header);
+        file.Composite(1, 0, {});
+        for (std::uint32_t id : {41u, 42u, 43u, 44u}) {
+            support::LeafRecord_t leaf;
+            leaf.id = id;
+            leaf.parent = 1;
+            file.Leaf(leaf);
+        }
+        install.AddProduct("Streets", file.Signed());
+        const std::string folder = tdb::ProductDir_t::Instance().GetProduct(kCode).GetMapImageFolder();
+
+        // The default map: coverage areas around the streets, labelled in this order.
+        mpltest::WriteMapImage(folder + "/40000000.img",
+                               {CoverageMap({"BASE", "00000099", "00000043", "00000041", "00000044", "00000042"})});
         // 41: streets elsewhere; 44: the streets without routing data; 42: the streets that
         // route; 43 is not installed.
         mpltest::WriteMapImage(folder + "/00000041.img", {StreetMap(kLat + 100000, kLon, 41000001, true)});
@@ -149,6 +157,31 @@ TEST_F(AppRouteCoverage, TheFirstNamedMapThatHoldsThePointAndRoutes)
         ASSERT_EQ(shared.IsOpen(), own.IsOpen()) << p.GetLatitude() << " " << p.GetLongitude();
         if (own.IsOpen()) EXPECT_EQ(shared.GetMapId(), own.GetMapId());
     }
+}
+
+// The coverage found at a point is kept for the next search there, but only for the same map
+// image: a default map of the same name and id from another image, whose areas name other
+// maps, gives its own answer, and the first image still gives its own afterwards.
+TEST_F(AppRouteCoverage, ACoverageSearchKeptIsOnlyAnsweredForTheImageItWasMadeOn)
+{
+    const mpl::Map_t defaultMap = DefaultMap();
+    const geo::Position_t inStreets = At(kLat + 60, kLon + 60);
+    for (int round = 0; round < 2; ++round) {
+        const mpl::Map_t chosen = app::AutoRouter_t::ChooseRoutableMap(inStreets, defaultMap);
+        ASSERT_TRUE(chosen.IsOpen());
+        EXPECT_EQ(chosen.GetMapId(), 42000001u) << round;
+    }
+    const support::TempDir_t other;
+    const std::string path = other / "40000000.img";
+    mpltest::WriteMapImage(path, {CoverageMap({"BASE", "00000041"})});
+    mpl::Map_t elsewhere;
+    elsewhere.Open(kCode, mpl::ImageLocation_t(path, true, "", nullptr), "40000000");
+    ASSERT_TRUE(elsewhere.IsOpen());
+    ASSERT_EQ(elsewhere.GetMapId(), defaultMap.GetMapId());
+    EXPECT_FALSE(app::AutoRouter_t::ChooseRoutableMap(inStreets, elsewhere).IsOpen()) << "no map its areas name holds the point";
+    const mpl::Map_t again = app::AutoRouter_t::ChooseRoutableMap(inStreets, defaultMap);
+    ASSERT_TRUE(again.IsOpen());
+    EXPECT_EQ(again.GetMapId(), 42000001u);
 }
 
 } // namespace
