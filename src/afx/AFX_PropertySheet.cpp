@@ -167,7 +167,10 @@ void ModelessPropertySheet_t::ResizeAll()
 std::int64_t ModelessPropertySheet_t::OnMessage(const pal::gui::Message_t& message)
 {
     if (message.message == kMsgFitPage) {
-        if (created_) FitPage(GetActiveIndex());
+        // A resizable page posts this when it is shown; another page (the current status page)
+        // may be the shown one by the time it arrives, as when the sheet starts on it: that page
+        // keeps its own layout.
+        if (created_ && dynamic_cast<ResizablePropertyPage_t*>(GetActivePage()) != nullptr) FitPage(GetActiveIndex());
         return 0;
     }
     return pal::gui::PropertySheet_t::OnMessage(message);

@@ -3,6 +3,7 @@
 #include "map/MAP_ZoomScale.h"
 
 #include "glo/GLO_Exception.h"
+#include "mat/MAT_UnitConverterTable.h"
 
 #include <cmath>
 #include <map>
@@ -110,7 +111,7 @@ const DistanceZoomScale_t& GetUnitsZoomScales(mat::DistUnitsTypes_t system)
 
 Scale_t::Scale_t(std::unique_ptr<Projector_t> projector, unsigned level, mat::DistUnitsTypes_t system,
                  Publisher_t publisher)
-    : level_(level), projector_(std::move(projector)), table_(GetUnitsZoomScales(system)),
+    : level_(level), system_(system), projector_(std::move(projector)), table_(GetUnitsZoomScales(system)),
       publisher_(std::move(publisher))
 {
     GetProjector().SetScale(table_.GetMapScale(level_));
@@ -166,8 +167,14 @@ void Scale_t::SetZoomIndex(unsigned index)
 void Scale_t::LoadUnitsTable(mat::DistUnitsTypes_t system)
 {
     table_ = GetUnitsZoomScales(system);
+    system_ = system;
     double scale = GetProjector().GetScale();
     level_ = table_.FindNearest(scale);
+}
+
+std::string Scale_t::GetBarText() const
+{
+    return table_.FormatPixelDistance(level_, 100, mat::UnitConverterTable_t::Instance().GetDistanceConverter(system_));
 }
 
 void Scale_t::ZoomToBox(const geo::Box_t& box)

@@ -93,11 +93,15 @@ public:
     // Puts another projector in place (it takes the old one's view first); the old one is returned.
     std::unique_ptr<Projector_t> ReplaceProjector(std::unique_ptr<Projector_t> projector);
     const DistanceZoomScale_t& GetTable() const noexcept { return table_; }
+    // The length of a 100-pixel scale bar at the present level, in the units of the table's
+    // system ("0.5 mi", "500 ft", "200 m").
+    std::string GetBarText() const;
 
 private:
     void ApplyLevel(unsigned level);
 
     unsigned level_;
+    mat::DistUnitsTypes_t system_;
     std::unique_ptr<Projector_t> projector_;
     DistanceZoomScale_t table_;
     Publisher_t publisher_;

@@ -110,8 +110,10 @@ protected:
 
 TEST_F(AppFormView, TheSheetHoldsTheEightPagesAndStartsOnTheStoredOne)
 {
-    // A stored page beyond the sheet starts it on the first page.
-    for (const auto& [stored, shown] : std::vector<std::pair<std::uint32_t, std::int32_t>>{{9, 0}, {7, 7}, {2, 2}}) {
+    // A stored page beyond the sheet starts it on the first page. Started on the current status
+    // page (4), the fitting the first page had asked for met a page that is not resizable and
+    // threw from the event loop: Tarvik ended at its next start after closing on that page.
+    for (const auto& [stored, shown] : std::vector<std::pair<std::uint32_t, std::int32_t>>{{9, 0}, {7, 7}, {2, 2}, {4, 4}, {5, 5}, {6, 6}}) {
         SCOPED_TRACE(stored);
         app::FormView_t& form = Show(stored);
         app::PropertySheet_t& sheet = form.GetSheet();

@@ -3,6 +3,7 @@
 #include "map/MAP_ZoomScale.h"
 
 #include "glo/GLO_Exception.h"
+#include "mat/MAT_UnitConverterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,27 @@ TEST(MapScale, ZoomIndexCountsFromTheCoarsestLevel)
     EXPECT_NEAR(w.scale.GetProjector().GetScale(), w.scale.GetTable().GetMapScale(7), 1e-6);
     w.scale.LoadUnitsTable(DistUnitsTypes_t::Statute);
     EXPECT_EQ(w.scale.GetTable().GetLevelCount(), 30u);
+}
+
+// The scale bar's length is written in the units of the zoom table it steps through: with
+// statute units the map read "0.804672 km" under a level named "0.5 mi".
+TEST(MapScale, TheBarTextIsInTheUnitsOfTheZoomTable)
+{
+    const mat::UnitConverterTable_t& table = mat::UnitConverterTable_t::Instance();
+    for (const DistUnitsTypes_t system : {DistUnitsTypes_t::Metric, DistUnitsTypes_t::Statute, DistUnitsTypes_t::Nautical}) {
+        ZoomWindow w;
+        w.scale.LoadUnitsTable(system);
+        const mat::UnitEntry_t& units = table.GetDistanceConverter(system);
+        for (unsigned level = 0; level < w.scale.GetTable().GetLevelCount(); level += 3) {
+            w.scale.SetZoomIndex(w.scale.GetTable().GetLevelCount() - 1 - level);
+            SCOPED_TRACE(std::to_string(static_cast<int>(system)) + " level " + std::to_string(level));
+            // A 100-pixel bar is what a level's name says.
+            EXPECT_EQ(w.scale.GetBarText(), w.scale.GetTable().FormatLevelName(level, units));
+            const std::string text = w.scale.GetBarText();
+            const std::string unit = text.substr(text.rfind(' ') + 1);
+            EXPECT_TRUE(unit == units.GetSmallName() || unit == units.GetLargeName()) << text;
+        }
+    }
 }
 
 TEST(MapScale, BoxFitsAtTheMostDetailedLevelThatHoldsIt)

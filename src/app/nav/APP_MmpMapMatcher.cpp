@@ -8,6 +8,7 @@
 #include "glo/GLO_Exception.h"
 #include "map/MAP_Nearest.h"
 #include "map/draw/MAP_MplNearestMap.h"
+#include "mapengine/objects/MDB_Label.h"
 
 #include <algorithm>
 #include <cmath>
@@ -285,7 +286,8 @@ void MmpMapMatcher_t::TakeBest(const std::vector<MatchedLine_t>& candidates, con
                 const mpl::Line_t line = map->GetLine(best.lineId);
                 std::int32_t label = line.line.shape.label;
                 if (label <= 0 && line.line.net_road >= 0) label = map->GetRoad(line.line.net_road).labels[0];
-                if (label > 0) name = map->GetLabel(static_cast<std::uint32_t>(label));
+                // In the program's UTF-8, as every text it shows (the map's own code page is not).
+                if (label > 0) name = map->GetLabel(static_cast<std::uint32_t>(label), MDB_LBLF_UI_TEXT);
             } catch (const glo::Exception_t&) {
                 Trace(" noname");
             }

@@ -3,7 +3,6 @@
 #include "map/gui/MAP_Window.h"
 
 #include "gdi/GDI_BitmapDecode.h"
-#include "mat/MAT_UnitConverterTable.h"
 #include "win/WIN_LoadBitmapFile.h"
 
 #include <QImage>
@@ -213,8 +212,7 @@ void Window_t::DrawScaleBar(pal::gui::Dc_t& target)
         target.FillSolidRect({tx - 1, y + 1, tx + s.cx + 1, y + s.cy - 1}, statusColor);
         target.TextOut({tx, y}, status);
     }
-    const mat::UnitEntry_t& units = mat::UnitConverterTable_t::Instance().GetDistanceConverter(mat::DistUnitsTypes_t::Metric);
-    const std::string bar = scale_->GetTable().FormatPixelDistance(scale_->GetLevel(), 100, units);
+    const std::string bar = scale_->GetBarText();
     const pal::gui::Size_t s = target.GetTextExtent(bar);
     const std::int32_t tx = x0 + (100 - s.cx) / 2;
     target.FillSolidRect({tx - 1, y - s.cy + 1, tx + s.cx + 1, y - 1}, PaletteColor(1));

@@ -13,6 +13,7 @@
 #include "NavGuidedDrive.h"
 #include "NavRouteDrives.h"
 #include "mpl/MPL_ImageLocation.h"
+#include "glo/GLO_MBString.h"
 #include "mpl/MPL_Utilities.h"
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
@@ -130,6 +131,14 @@ TEST_F(AppMmpReal, AMatchedRoadIsNamedInItsDescription)
     EXPECT_EQ("", unnamedOn);
     EXPECT_GE(double(named) / double(matched), 0.8) << named << " of " << matched << " matched fixes named";
     EXPECT_EQ(1u, names.count("Landstrasse")) << "the main road through the country";
+    // Names are the program's UTF-8 text, not the map's code page: "Äulestrasse" read as
+    // "\xc4ulestrasse" showed "\ufffdulestrasse" on the Current Status page.
+    std::size_t beyondAscii = 0;
+    for (const std::string& name : names) {
+        EXPECT_TRUE(glo::IsValidMbString(name, 65001)) << name;
+        if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) ++beyondAscii;
+    }
+    EXPECT_GT(beyondAscii, 0u) << "no road with a letter beyond ASCII matched";
 }
 
 // Guidance on the product: Go To the end of each route, half of it driven, off the road until
