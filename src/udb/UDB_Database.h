@@ -104,6 +104,10 @@ public:
     std::size_t EraseRoute(const RouteId_t& key);
     void ChangeRouteKey(const RouteId_t& oldKey, const RouteId_t& newKey);
     void EraseAllRoutes();
+    // Erases the waypoints of the list that are stored and that no route names (what a cancelled
+    // calculation made for a route copy it throws away): the routes' point names are looked up
+    // once for all of them.
+    void EraseWaypointsNoRouteNames(const std::vector<WaypointId_t>& keys);
 
     TrackTable_t::const_iterator InsertTrack(const TrackId_t& key, const Track_t& track);
     // The same, taking the track's points over instead of copying them.
@@ -195,6 +199,7 @@ private:
     void CheckActiveRoute();
     bool WaypointUsedByRoute(const WaypointId_t& key) const;
     void EraseGeneratedWaypoints(const std::vector<WaypointId_t>& keys);
+    void EraseWaypointsNoRouteNames(const std::vector<const WaypointId_t*>& keys);
     // Erases a waypoint no route uses, with its journal entry and notice.
     void EraseUnusedWaypoint(WaypointTable_t::iterator found);
     void UpdateMapSetName();
