@@ -181,7 +181,7 @@ void CancelledCalculation(benchmark::State& state, bool atOnce)
         db.EndTransaction();
         state.ResumeTiming();
         if (atOnce) {
-            db.EraseWaypointsNoRouteNames(made);
+            db.EraseWaypoints(made);
         } else {
             for (const WaypointId_t& key : made)
                 if (db.GetWaypoints().count(key) != 0 && db.RoutesUsingWaypoint(key).empty()) db.EraseWaypoint(key);

@@ -84,6 +84,28 @@ UDB_KEY_ACTION(VolUpdate_t, MapSet_t, Db().SetMapSet(key_));
 #undef UDB_KEY_ACTION
 #undef UDB_RECORD_ACTION
 
+// A run of waypoints stored or erased as one change.
+class WptInsertRun_t : public DatabaseAction_t<WptInsertRun_t> {
+public:
+    WptInsertRun_t(Database_t& db, std::vector<WaypointId_t>&& keys) : DatabaseAction_t(db), keys_(std::move(keys)) {}
+    void Undo() override { Db().EraseWaypoints(keys_); }
+
+private:
+    std::vector<WaypointId_t> keys_;
+};
+
+class WptEraseRun_t : public DatabaseAction_t<WptEraseRun_t> {
+public:
+    WptEraseRun_t(Database_t& db, std::vector<WaypointRecord_t>&& entries)
+        : DatabaseAction_t(db), entries_(std::move(entries))
+    {
+    }
+    void Undo() override { Db().InsertWaypoints(entries_); }
+
+private:
+    std::vector<WaypointRecord_t> entries_;
+};
+
 class Rt0Insert_t : public DatabaseAction_t<Rt0Insert_t> {
 public:
     using DatabaseAction_t::DatabaseAction_t;

@@ -382,31 +382,20 @@ void Database_t::EraseGeneratedWaypoints(const std::vector<WaypointId_t>& keys)
     // before (a waypoint made from a map feature, then put into a route) stays, as it was.
     if (GetReplayJournal() != nullptr) return;
     std::vector<const WaypointId_t*> generated;
+    std::vector<const Name_t*> names;
     for (const WaypointId_t& k : keys)
-        if (k.type != WaypointId_t::kUser) generated.push_back(&k);
-    EraseWaypointsNoRouteNames(generated);
-}
-
-void Database_t::EraseWaypointsNoRouteNames(const std::vector<WaypointId_t>& keys)
-{
-    std::vector<const WaypointId_t*> all;
-    all.reserve(keys.size());
-    for (const WaypointId_t& k : keys) all.push_back(&k);
-    EraseWaypointsNoRouteNames(all);
-}
-
-void Database_t::EraseWaypointsNoRouteNames(const std::vector<const WaypointId_t*>& keys)
-{
-    if (keys.empty()) return;
-    std::vector<const Name_t*> names, used;
-    names.reserve(keys.size());
-    for (const WaypointId_t* k : keys) names.push_back(&k->name);
+        if (k.type != WaypointId_t::kUser) {
+            generated.push_back(&k);
+            names.push_back(&k.name);
+        }
+    if (generated.empty()) return;
+    std::vector<const Name_t*> used;
     for (const auto& route : routes_) AddPointNames(route.second, used);
     const std::vector<char> stillUsed = NamedAmong(names, used);
     InvalidateWaypointIndex();
-    for (std::size_t i = 0; i < keys.size(); ++i) {
+    for (std::size_t i = 0; i < generated.size(); ++i) {
         if (stillUsed[i]) continue;
-        const auto found = waypoints_.find(*keys[i]);
+        const auto found = waypoints_.find(*generated[i]);
         if (found != waypoints_.end()) EraseUnusedWaypoint(found);
     }
 }
@@ -780,22 +769,110 @@ WaypointNode_t MakeWaypointNode(const WaypointId_t& key, Waypoint_t&& waypoint)
     return table.extract(table.emplace(key, std::move(waypoint)).first);
 }
 
-WaypointTable_t::const_iterator Database_t::InsertUniquelyNamedWaypoint(std::uint32_t length, WaypointNode_t& node,
-                                                                        WaypointTable_t::const_iterator after)
+WaypointTable_t::const_iterator Database_t::UniqueNamePlace(const std::string& prefix, WaypointNode_t& node,
+                                                            WaypointTable_t::const_iterator after)
 {
-    glo::Assert(length >= 3 && !node.empty(), "UDB_Database", __LINE__);
-    utl::Saver_t<std::uint32_t> saver(waypointNameLength_, length);
-    const std::string& prefix = WaypointNamePrefixCut();
-    WaypointTable_t::const_iterator place;
+    glo::Assert(!node.empty(), "UDB_Database", __LINE__);
     for (;;) {
         node.key().name = Name_t(Numbered(prefix, waypointCounter_, 3));
         ++waypointCounter_;
-        place = WaypointPlace(node.key(), after);
-        if (place == waypoints_.end() || node.key() < place->first) break;
+        const auto place = WaypointPlace(node.key(), after);
+        if (place == waypoints_.end() || node.key() < place->first) return place;
     }
+}
+
+WaypointTable_t::const_iterator Database_t::InsertUniquelyNamedWaypoint(std::uint32_t length, WaypointNode_t& node,
+                                                                        WaypointTable_t::const_iterator after)
+{
+    glo::Assert(length >= 3, "UDB_Database", __LINE__);
+    utl::Saver_t<std::uint32_t> saver(waypointNameLength_, length);
+    const auto place = UniqueNamePlace(WaypointNamePrefixCut(), node, after);
     InvalidateWaypointIndex();
     node.mapped().time.Assign(glo::Time_t());
     return InsertWaypointNode(place, node);
+}
+
+std::vector<WaypointTable_t::const_iterator> Database_t::InsertUniquelyNamedWaypoints(std::uint32_t length,
+                                                                                      const std::vector<WaypointNode_t*>& nodes)
+{
+    glo::Assert(length >= 3, "UDB_Database", __LINE__);
+    std::vector<WaypointTable_t::const_iterator> stored;
+    if (nodes.empty()) return stored;
+    stored.reserve(nodes.size());
+    {
+        utl::Saver_t<std::uint32_t> saver(waypointNameLength_, length);
+        const std::string& prefix = WaypointNamePrefixCut();
+        const glo::Time_t now;
+        // Numbered in a row: each name finds its place right behind the one before.
+        auto after = waypoints_.cend();
+        for (WaypointNode_t* node : nodes) {
+            const auto place = UniqueNamePlace(prefix, *node, after);
+            node->mapped().time.Assign(now);
+            after = waypoints_.insert(place, std::move(*node));
+            stored.push_back(after);
+        }
+    }
+    StoredWaypointRun(stored);
+    return stored;
+}
+
+void Database_t::InsertWaypoints(const std::vector<WaypointRecord_t>& entries)
+{
+    // Checked first: a key already stored leaves the table as it was.
+    for (const auto& entry : entries)
+        if (waypoints_.count(entry.first) != 0) throw KeyExists_t(entry.first, "UDB_Database", __LINE__);
+    std::vector<WaypointTable_t::const_iterator> stored;
+    stored.reserve(entries.size());
+    for (const auto& entry : entries) stored.push_back(waypoints_.insert(entry).first);
+    if (!stored.empty()) StoredWaypointRun(stored);
+}
+
+void Database_t::StoredWaypointRun(const std::vector<WaypointTable_t::const_iterator>& stored)
+{
+    InvalidateWaypointIndex();
+    BeginChange();
+    Raise(kWaypointsChanged);
+    if (GetJournal() != nullptr) {
+        std::vector<WaypointId_t> keys;
+        keys.reserve(stored.size());
+        for (const auto& at : stored) keys.push_back(at->first);
+        Journal<WptInsertRun_t>(std::move(keys));
+    }
+    std::vector<const WaypointEntry_t*> entries;
+    entries.reserve(stored.size());
+    for (const auto& at : stored) entries.push_back(&*at);
+    broadcaster_.Send([&](Observer_t& o) { o.WaypointsInserted(entries); });
+}
+
+std::size_t Database_t::EraseWaypoints(const std::vector<WaypointId_t>& keys)
+{
+    InvalidateWaypointIndex();
+    std::vector<const Name_t*> names, used;
+    names.reserve(keys.size());
+    for (const WaypointId_t& k : keys) names.push_back(&k.name);
+    for (const auto& route : routes_) AddPointNames(route.second, used);
+    const std::vector<char> stillUsed = NamedAmong(names, used);
+    // The last first, as their one-by-one erases would go; kept in the keys' order for the undo.
+    const bool journalled = GetJournal() != nullptr;
+    std::vector<WaypointRecord_t> erased;
+    std::vector<WaypointId_t> gone;
+    for (std::size_t i = keys.size(); i-- > 0;) {
+        const auto found = stillUsed[i] ? waypoints_.end() : waypoints_.find(keys[i]);
+        if (found == waypoints_.end()) continue;
+        if (gone.empty()) {
+            BeginChange();
+            Raise(kWaypointsChanged);
+        }
+        gone.push_back(found->first);
+        if (journalled) erased.emplace_back(found->first, std::move(found->second));
+        waypoints_.erase(found);
+    }
+    if (gone.empty()) return 0;
+    uniqueNameCounters_.clear();
+    std::reverse(erased.begin(), erased.end());
+    if (!erased.empty()) Journal<WptEraseRun_t>(std::move(erased));
+    for (const WaypointId_t& key : gone) broadcaster_.Send([&](Observer_t& o) { o.WaypointErased(key); });
+    return gone.size();
 }
 
 void Database_t::SetWaypointNameDefaults(const Name_t& prefix, std::uint32_t length)

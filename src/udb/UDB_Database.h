@@ -37,6 +37,8 @@ using WaypointNode_t = WaypointTable_t::node_type;
 WaypointNode_t MakeWaypointNode(const WaypointId_t& key, Waypoint_t&& waypoint);
 using RouteTable_t = BasicTable_t<RouteId_t, Route_t>;
 using TrackTable_t = BasicTable_t<TrackId_t, Track_t>;
+// A waypoint's key and record held apart from a table (journal entries of runs).
+using WaypointRecord_t = std::pair<WaypointId_t, Waypoint_t>;
 using WaypointIdConversions_t = std::map<WaypointId_t, WaypointId_t, LessAllFields_t>;
 using WaypointIdSet_t = std::set<WaypointId_t>;
 using RouteIdSet_t = std::set<RouteId_t>;
@@ -104,10 +106,6 @@ public:
     std::size_t EraseRoute(const RouteId_t& key);
     void ChangeRouteKey(const RouteId_t& oldKey, const RouteId_t& newKey);
     void EraseAllRoutes();
-    // Erases the waypoints of the list that are stored and that no route names (what a cancelled
-    // calculation made for a route copy it throws away): the routes' point names are looked up
-    // once for all of them.
-    void EraseWaypointsNoRouteNames(const std::vector<WaypointId_t>& keys);
 
     TrackTable_t::const_iterator InsertTrack(const TrackId_t& key, const Track_t& track);
     // The same, taking the track's points over instead of copying them.
@@ -144,6 +142,16 @@ public:
     // comparisons a waypoint.
     WaypointTable_t::const_iterator InsertUniquelyNamedWaypoint(std::uint32_t length, WaypointNode_t& node,
                                                                 WaypointTable_t::const_iterator after);
+    // The same for a run of nodes as one change (a calculated route's points): named in a row,
+    // one journal entry undoes them all, the observers hear of them in one WaypointsInserted.
+    // Returns where each is stored, in the nodes' order; the nodes are left empty.
+    std::vector<WaypointTable_t::const_iterator> InsertUniquelyNamedWaypoints(std::uint32_t length,
+                                                                              const std::vector<WaypointNode_t*>& nodes);
+    // Inserts waypoints under keys that must all be new (nothing changes otherwise), as one change.
+    void InsertWaypoints(const std::vector<WaypointRecord_t>& entries);
+    // Erases those of the waypoints no route uses, the last first, as one journal entry; returns
+    // how many went.
+    std::size_t EraseWaypoints(const std::vector<WaypointId_t>& keys);
 
     // Files and clipboard: the body records, the reader of a stream with header and the reader
     // of the header-less older form.
@@ -185,6 +193,11 @@ private:
     // The place of key in the table (its lower bound), looked up only when it is not right
     // behind after.
     WaypointTable_t::const_iterator WaypointPlace(const WaypointId_t& key, WaypointTable_t::const_iterator after) const;
+    // Gives the node's key the next numbered name free at the current length; returns its place.
+    WaypointTable_t::const_iterator UniqueNamePlace(const std::string& prefix, WaypointNode_t& node,
+                                                    WaypointTable_t::const_iterator after);
+    // Journals and announces a run of waypoints just stored.
+    void StoredWaypointRun(const std::vector<WaypointTable_t::const_iterator>& stored);
     // The database's waypoint name prefix cut to the name length less three digits.
     const std::string& WaypointNamePrefixCut();
     WaypointTable_t::const_iterator EmplaceWaypoint(WaypointTable_t::const_iterator place, const WaypointId_t& key,
@@ -199,7 +212,6 @@ private:
     void CheckActiveRoute();
     bool WaypointUsedByRoute(const WaypointId_t& key) const;
     void EraseGeneratedWaypoints(const std::vector<WaypointId_t>& keys);
-    void EraseWaypointsNoRouteNames(const std::vector<const WaypointId_t*>& keys);
     // Erases a waypoint no route uses, with its journal entry and notice.
     void EraseUnusedWaypoint(WaypointTable_t::iterator found);
     void UpdateMapSetName();

@@ -75,7 +75,7 @@ constexpr TypeRow_t kTypeRows[WaypointId_t::kLastType + 1] = {
     {4845, 0x46}, {4846, 0x80}, {4847, 0x81}, {4848, 0x82}, {4849, 0x83}, {4850, 0x84},
 };
 
-void PutBits(std::vector<std::uint8_t>& bytes, std::size_t index, std::uint32_t value, unsigned shift)
+void PutBits(RefBytes_t& bytes, std::size_t index, std::uint32_t value, unsigned shift)
 {
     bytes[index] = static_cast<std::uint8_t>((value >> shift) & 0xFF);
 }
@@ -129,18 +129,17 @@ const glo::TwoWayLookupTable_t<std::int32_t, std::string>& WaypointTypeNames()
     return table;
 }
 
-WaypointId_t::WaypointId_t() : refBytes(kRefBytes, 0xFF) {}
+WaypointId_t::WaypointId_t() = default;
 
 WaypointId_t::WaypointId_t(const Name_t& name_, std::int32_t type_, const std::string& countryCode_,
                            std::uint32_t refValue1_, std::uint32_t refValue2_,
-                           const std::vector<std::uint8_t>& refBytes_, std::uint16_t refWord_, std::uint32_t refMap_)
+                           const RefBytes_t& refBytes_, std::uint16_t refWord_, std::uint32_t refMap_)
     : name(name_), type(type_), countryCode(countryCode_), refValue1(refValue1_), refValue2(refValue2_),
       refBytes(refBytes_), refWord(refWord_), refMap(refMap_)
 {
-    refBytes.resize(kRefBytes, 0xFF);
 }
 
-WaypointId_t::WaypointId_t(const RouteNode_t& node) : refBytes(kRefBytes, 0xFF)
+WaypointId_t::WaypointId_t(const RouteNode_t& node)
 {
     refValue1 = node.mapId;
     refValue2 = node.nodeInfo;

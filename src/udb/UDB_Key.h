@@ -10,9 +10,13 @@
 #include "glo/GLO_TwoWayLookupTable.h"
 #include "udb/UDB_Name.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace udb {
@@ -36,6 +40,50 @@ struct RouteNode_t {
     std::uint32_t linkOffset = 0;
 };
 
+// The eight reference bytes of a waypoint key, held inside the key: the many copies of a key (a
+// route's points, journal entries, the tables) allocate nothing for them. Filled with 0xFF
+// unless set; a shorter list of bytes fills the front, a longer one is cut.
+class RefBytes_t {
+public:
+    static constexpr std::size_t kSize = 8;
+
+    RefBytes_t() { bytes_.fill(0xFF); }
+    RefBytes_t(const std::vector<std::uint8_t>& bytes) { assign(bytes.begin(), bytes.end()); }  // NOLINT
+    RefBytes_t(std::initializer_list<std::uint8_t> bytes) { assign(bytes.begin(), bytes.end()); }  // NOLINT
+
+    template <class It, class = std::enable_if_t<!std::is_integral_v<It>>>
+    void assign(It first, It last)
+    {
+        bytes_.fill(0xFF);
+        for (std::size_t i = 0; i < kSize && first != last; ++i, ++first) bytes_[i] = static_cast<std::uint8_t>(*first);
+    }
+    void assign(std::size_t count, std::uint8_t value)
+    {
+        bytes_.fill(0xFF);
+        std::fill_n(bytes_.begin(), std::min(count, kSize), value);
+    }
+
+    std::uint8_t& operator[](std::size_t i) { return bytes_[i]; }
+    const std::uint8_t& operator[](std::size_t i) const { return bytes_[i]; }
+    std::uint8_t* data() noexcept { return bytes_.data(); }
+    const std::uint8_t* data() const noexcept { return bytes_.data(); }
+    std::array<std::uint8_t, kSize>::const_iterator begin() const noexcept { return bytes_.begin(); }
+    std::array<std::uint8_t, kSize>::const_iterator end() const noexcept { return bytes_.end(); }
+    static constexpr std::size_t size() noexcept { return kSize; }
+    static constexpr bool empty() noexcept { return false; }
+
+    friend bool operator==(const RefBytes_t& a, const RefBytes_t& b) { return a.bytes_ == b.bytes_; }
+    friend bool operator!=(const RefBytes_t& a, const RefBytes_t& b) { return a.bytes_ != b.bytes_; }
+    friend bool operator<(const RefBytes_t& a, const RefBytes_t& b) { return a.bytes_ < b.bytes_; }
+    friend bool operator==(const RefBytes_t& a, const std::vector<std::uint8_t>& b)
+    {
+        return b.size() == kSize && std::equal(b.begin(), b.end(), a.bytes_.begin());
+    }
+
+private:
+    std::array<std::uint8_t, kSize> bytes_;
+};
+
 class WaypointId_t : public Key_t {
 public:
     enum Type_t : std::int32_t {
@@ -43,12 +91,12 @@ public:
         kMapPoint, kMapArea, kMapIntersection, kMapAddress, kMapLine,
     };
     static constexpr std::int32_t kLastType = kMapLine;
-    static constexpr std::size_t kRefBytes = 8;
+    static constexpr std::size_t kRefBytes = RefBytes_t::kSize;
 
     WaypointId_t();
     WaypointId_t(const Name_t& name, std::int32_t type = kUser, const std::string& countryCode = {},
                  std::uint32_t refValue1 = 0, std::uint32_t refValue2 = 0xFFFFFFFFu,
-                 const std::vector<std::uint8_t>& refBytes = std::vector<std::uint8_t>(kRefBytes, 0xFF),
+                 const RefBytes_t& refBytes = RefBytes_t(),
                  std::uint16_t refWord = 0, std::uint32_t refMap = 0xFFFFFFFFu);
     explicit WaypointId_t(const RouteNode_t& node);
 
@@ -67,7 +115,7 @@ public:
     std::string countryCode;
     std::uint32_t refValue1 = 0;
     std::uint32_t refValue2 = 0xFFFFFFFFu;
-    std::vector<std::uint8_t> refBytes;
+    RefBytes_t refBytes;
     std::uint16_t refWord = 0;
     std::uint32_t refMap = 0xFFFFFFFFu;
 };

@@ -4,6 +4,11 @@
 
 namespace udb {
 
+void Observer_t::WaypointsInserted(const std::vector<const WaypointEntry_t*>& entries)
+{
+    for (const WaypointEntry_t* entry : entries) WaypointInserted(entry->first, entry->second);
+}
+
 void Broadcaster_t::Add(Observer_t* observer)
 {
     if (busy_)

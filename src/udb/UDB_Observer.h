@@ -10,10 +10,14 @@
 
 #include <cstdint>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace udb {
 
 class Database_t;
+// A stored waypoint: its key and its record.
+using WaypointEntry_t = std::pair<const WaypointId_t, Waypoint_t>;
 
 class Observer_t {
 public:
@@ -41,6 +45,9 @@ public:
     virtual void WaypointsCleared() = 0;
     virtual void WaypointErased(const WaypointId_t&) = 0;
     virtual void WaypointInserted(const WaypointId_t&, const Waypoint_t&) = 0;
+    // A run of waypoints stored as one change (a calculated route's points), in the order they
+    // went in; unless overridden, one WaypointInserted each.
+    virtual void WaypointsInserted(const std::vector<const WaypointEntry_t*>& entries);
     virtual void WaypointUpdated(const WaypointId_t&, const Waypoint_t&) = 0;
     virtual void MapSetReset() = 0;
     virtual void MapSetUpdated(const MapSet_t&) = 0;

@@ -396,6 +396,154 @@ TEST_F(UdbDatabase, UniquelyNamedInsertsMatchNamingThenInserting)
         }
     }
 }
+
+// The tables as text: every key field, the position and the routes' point names (not the
+// times, which the inserts take from the clock).
+std::string Describe(const Database_t& db)
+{
+    std::string text;
+    for (const auto& [key, w] : db.GetWaypoints()) {
+        text += key.name.GetText() + " " + std::to_string(key.type) + " " + std::to_string(key.refBytes[0]) + " " +
+                std::to_string(w.position.GetLatitude()) + ";";
+    }
+    for (const auto& [key, route] : db.GetRoutes()) {
+        text += "|" + key.name.GetText() + ":";
+        for (const RouteWaypoint_t& p : route.points) text += p.id.name.GetText() + ",";
+    }
+    return text;
+}
+
+// A calculated route's points stored as one run leave the database, the undo and the redo of
+// the calculation and what an observer of single inserts hears exactly as storing them one by
+// one does, in one journal entry; an observer of runs hears of the run once.
+TEST(UdbWaypointRun, StoresUndoesAndRedoesAsOneByOne)
+{
+    struct Case_t {
+        const char* what;
+        std::vector<const char*> existing;  // user waypoints; the first two are the route's ends
+        bool routeStored;                   // the route exists before and is updated
+        int count;
+        std::int32_t type;  // a route's own points go with it; user points only by their own undo
+    } cases[] = {
+        {"a new route", {"A", "B"}, false, 4, WaypointId_t::kUser},
+        {"a stored route, names taken on the way", {"A", "B", "WPT002", "WPT004"}, true, 5, WaypointId_t::kUser},
+        {"a stored route's own points", {"A", "B", "WPT003"}, true, 3, WaypointId_t::kMapIntersection},
+        {"a new route's own points", {"A", "B"}, false, 2, WaypointId_t::kMapIntersection},
+        {"no points", {"A", "B"}, true, 0, WaypointId_t::kUser},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Side_t {
+            Database_t db{Name_t("WPT"), 6};
+            journal::Journal_t undo, redo;
+            Recorder_t recorder;
+        } oneByOne, inRun;
+        for (Side_t* side : {&oneByOne, &inRun}) {
+            side->db.AddObserver(&side->recorder);
+            for (const char* name : c.existing) side->db.InsertWaypoint(WaypointId_t(Name_t(name)), udbtest::WaypointAt(1, 1));
+            RouteId_t key(Name_t("R"));
+            Route_t ends;
+            for (const char* name : {"A", "B"}) ends.AppendWaypoint(WaypointId_t(Name_t(name)), Path_t());
+            if (c.routeStored) side->db.InsertRoute(key, ends);
+            side->db.EndTransaction();
+            side->db.SetJournal(&side->undo);
+        }
+        // The change starts once for the run, not once a point; the rest is heard alike.
+        const auto Heard = [](const Side_t& side) {
+            std::vector<std::string> seen = side.recorder.seen;
+            seen.erase(std::remove(seen.begin(), seen.end(), "cs"), seen.end());
+            return seen;
+        };
+        // The calculation: the generated points, then the route through them, in one transaction.
+        const auto calculate = [&](Side_t& side, bool run) {
+            std::vector<WaypointNode_t> nodes;
+            for (int i = 0; i < c.count; ++i) {
+                WaypointId_t key;
+                key.type = c.type;
+                key.refBytes[0] = 31;
+                nodes.push_back(MakeWaypointNode(key, udbtest::WaypointAt(100 + i, 7)));
+            }
+            std::vector<WaypointId_t> keys{WaypointId_t(Name_t("A"))};
+            if (run) {
+                std::vector<WaypointNode_t*> pointers;
+                for (WaypointNode_t& n : nodes) pointers.push_back(&n);
+                for (const auto& at : side.db.InsertUniquelyNamedWaypoints(6, pointers)) keys.push_back(at->first);
+            } else {
+                auto after = side.db.GetWaypoints().end();
+                for (WaypointNode_t& n : nodes) keys.push_back((after = side.db.InsertUniquelyNamedWaypoint(6, n, after))->first);
+            }
+            keys.push_back(WaypointId_t(Name_t("B")));
+            Route_t route;
+            for (const WaypointId_t& k : keys) route.AppendWaypoint(k, Path_t());
+            RouteId_t key(Name_t("R"));
+            if (c.routeStored)
+                side.db.UpdateRoute(key, route);
+            else
+                side.db.InsertRoute(key, route);
+            side.db.EndTransaction();
+        };
+        const auto step = [&](const char* what, const std::function<void(Side_t&)>& act) {
+            SCOPED_TRACE(what);
+            for (Side_t* side : {&oneByOne, &inRun}) {
+                side->recorder.seen.clear();
+                act(*side);
+            }
+            EXPECT_EQ(Describe(inRun.db), Describe(oneByOne.db));
+            EXPECT_EQ(Heard(inRun), Heard(oneByOne));
+        };
+        const std::string before = Describe(oneByOne.db);
+        calculate(oneByOne, false);
+        calculate(inRun, true);
+        EXPECT_EQ(Describe(inRun.db), Describe(oneByOne.db));
+        EXPECT_EQ(Heard(inRun), Heard(oneByOne));
+        EXPECT_EQ(inRun.undo.Size(), oneByOne.undo.Size() - (c.count > 1 ? c.count - 1 : 0)) << "one entry for the run";
+        const auto undo = [](Side_t& s) {
+            s.db.SetJournal(&s.redo);
+            s.db.Replay(s.undo);
+            s.db.SetJournal(&s.undo);
+        };
+        const auto redo = [](Side_t& s) { s.db.Replay(s.redo); };
+        step("undo", undo);
+        EXPECT_EQ(Describe(inRun.db), before);
+        step("redo", redo);
+        if (c.count > 0) EXPECT_NE(Describe(inRun.db), before);
+        step("undo again", undo);
+        EXPECT_EQ(Describe(inRun.db), before);
+        EXPECT_TRUE(inRun.undo.IsEmpty());
+        for (Side_t* side : {&oneByOne, &inRun}) side->db.RemoveObserver(&side->recorder);
+    }
+}
+
+TEST(UdbWaypointRun, ObserverOfRunsHearsItOnce)
+{
+    struct Runs_t : StdObserver_t {
+        std::vector<std::string> seen;
+        void WaypointInserted(const WaypointId_t& k, const Waypoint_t&) override { seen.push_back("wi " + k.name.GetText()); }
+        void WaypointsInserted(const std::vector<const WaypointEntry_t*>& entries) override
+        {
+            std::string names = "run";
+            for (const WaypointEntry_t* e : entries) names += " " + e->first.name.GetText();
+            seen.push_back(names);
+        }
+    } runs;
+    Database_t db(Name_t("WPT"), 6);
+    db.AddObserver(&runs);
+    db.InsertWaypoint(WaypointId_t(Name_t("WPT002")), Waypoint_t());
+    std::vector<WaypointNode_t> nodes;
+    for (int i = 0; i < 3; ++i) nodes.push_back(MakeWaypointNode(WaypointId_t(), udbtest::WaypointAt(i, i)));
+    const auto stored = db.InsertUniquelyNamedWaypoints(6, {&nodes[0], &nodes[1], &nodes[2]});
+    EXPECT_EQ(runs.seen, (std::vector<std::string>{"wi WPT002", "run WPT001 WPT003 WPT004"}));
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[2]->second.position.GetLatitude(), udbtest::WaypointAt(2, 2).position.GetLatitude());
+    for (const WaypointNode_t& n : nodes) EXPECT_TRUE(n.empty());
+    // A run whose key is stored already changes nothing.
+    EXPECT_THROW(db.InsertWaypoints({WaypointRecord_t(WaypointId_t(Name_t("Z")), Waypoint_t()),
+                                     WaypointRecord_t(WaypointId_t(Name_t("WPT003")), Waypoint_t())}),
+                 KeyExists_t);
+    EXPECT_EQ(db.GetWaypoints().size(), 4u);
+    db.RemoveObserver(&runs);
+}
+
 TEST_F(UdbDatabase, GeneratedNames)
 {
     RouteId_t r(Name_t("Trip"));
@@ -839,7 +987,7 @@ TEST_F(UdbDatabase, UndoingARouteChangeKeepsTheMapPointsStoredBeforeIt)
 // What a cancelled calculation made goes when no route names it: one look-up of the routes' names
 // for the whole list, with the result of asking, waypoint by waypoint, which routes use it
 // (whichever list is the longer, a point listed twice or not stored, a listed user waypoint).
-TEST_F(UdbDatabase, ErasingWaypointsNoRouteNamesIsAskingEachOneAtOnce)
+TEST_F(UdbDatabase, ErasingTheWaypointsNoRouteNamesIsAskingEachOneAtOnce)
 {
     std::vector<const char*> many;
     static const std::vector<std::string> kMany = [] {
@@ -898,7 +1046,7 @@ TEST_F(UdbDatabase, ErasingWaypointsNoRouteNamesIsAskingEachOneAtOnce)
         Database_t atOnce(Name_t("WPT"), 6), eachOne(Name_t("WPT"), 6);
         fill(atOnce);
         fill(eachOne);
-        atOnce.EraseWaypointsNoRouteNames(keysOf(c.listed));
+        atOnce.EraseWaypoints(keysOf(c.listed));
         for (const WaypointId_t& k : keysOf(c.listed))
             if (eachOne.GetWaypoints().count(k) != 0 && eachOne.RoutesUsingWaypoint(k).empty()) eachOne.EraseWaypoint(k);
         std::vector<std::string> expected(c.erased.begin(), c.erased.end());

@@ -265,6 +265,41 @@ TEST(UdbKeys, FullKeyOrder)
     EXPECT_TRUE(IdenticalKeys(a, WaypointId_t(Name_t("A"))));
 }
 
+// Reference bytes given as a list fill the key's eight from the front; the rest stay 0xFF and a
+// longer list is cut, so a key always writes its eight bytes (in the stored payload too).
+TEST(UdbKeys, ReferenceBytesFromAList)
+{
+    const std::uint8_t f = 0xFF;
+    struct Row_t {
+        std::vector<std::uint8_t> given;
+        std::vector<std::uint8_t> held;
+    } rows[] = {
+        {{}, {f, f, f, f, f, f, f, f}},
+        {{31, 5, 0}, {31, 5, 0, f, f, f, f, f}},
+        {{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(row.given.size());
+        const WaypointId_t key(Name_t("K"), 0, "", 0, 0, row.given);
+        EXPECT_EQ(key.refBytes, row.held);
+        WaypointId_t assigned;
+        assigned.refBytes.assign(row.given.begin(), row.given.end());
+        EXPECT_EQ(assigned.refBytes, row.held);
+        // "K", type, "", two values: the bytes follow at 15.
+        const std::string payload = udbtest::Payload(key, udbtest::Header(102, 108));
+        ASSERT_GE(payload.size(), 23u);
+        EXPECT_EQ(std::vector<std::uint8_t>(payload.begin() + 15, payload.begin() + 23), row.held);
+        WaypointId_t back;
+        ASSERT_TRUE(udbtest::ReadPayload(payload, udbtest::Header(102, 108), back));
+        EXPECT_EQ(back.refBytes, row.held);
+        EXPECT_TRUE(IdenticalKeys(back, key));
+    }
+    WaypointId_t filled;
+    filled.refBytes.assign(3, 0);
+    EXPECT_EQ(filled.refBytes, (std::vector<std::uint8_t>{0, 0, 0, f, f, f, f, f}));
+}
+
 // Every country row, waypoint type and built-in symbol names a text of Tarvik's language file: a
 // missing id would show the user "#<id>" in the waypoint lists and the symbol picker.
 TEST(UdbKeys, CountryTypeAndSymbolNamesAreInTheLanguageFile)

@@ -555,8 +555,7 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
         work->outcomes.clear();
         stats.engineCalls = work->engineCalls;
     }
-    const std::vector<udb::WaypointId_t> keys = ApplyLegOutcomes(route, request_.database, std::move(outcomes));
-    inserted_.insert(inserted_.end(), keys.begin(), keys.end());
+    ApplyLegOutcomes(route, request_.database, std::move(outcomes), inserted_);
     if (!ok) throw RouteAborted_t(__FILE__, __LINE__);
 }
 
@@ -689,8 +688,9 @@ mpl::Map_t AutoRouter_t::ChooseRoutableMapOn(const geo::Position_t& position, mp
 
 void EraseUnusedGenerated(udb::Database_t& database, const std::vector<udb::WaypointId_t>& keys)
 {
-    // One look-up of the routes' names for all of them: a cancelled calculation leaves hundreds.
-    database.EraseWaypointsNoRouteNames(keys);
+    // One look-up of the routes' names for all of them, one change: a cancelled calculation leaves
+    // hundreds.
+    database.EraseWaypoints(keys);
 }
 
 namespace {

@@ -294,34 +294,36 @@ void CloseLeg(LegOutcome_t& out, const geo::Position_t& from, const geo::Positio
     out.points.back().leg = StraightPath(out.points.back().Record().position, to);
 }
 
-std::vector<udb::WaypointId_t> ApplyLegOutcomes(udb::Route_t& route, udb::Database_t& database,
-                                                std::vector<LegOutcome_t> outcomes)
+void ApplyLegOutcomes(udb::Route_t& route, udb::Database_t& database, std::vector<LegOutcome_t> outcomes,
+                      std::vector<udb::WaypointId_t>& inserted)
 {
     std::sort(outcomes.begin(), outcomes.end(),
               [](const LegOutcome_t& a, const LegOutcome_t& b) { return a.viaIndex > b.viaIndex; });
     std::vector<udb::RouteWaypoint_t>& old = route.points;
-    std::size_t added = 0;
+    std::vector<udb::WaypointNode_t*> nodes;
     for (std::size_t k = 0; k < outcomes.size(); ++k) {
         const std::size_t index = outcomes[k].viaIndex;
         glo::Assert(index < old.size() && !old[index].id.IsRouteNode(), "AutoRouter", __LINE__);
         glo::Assert(k == 0 || index < outcomes[k - 1].viaIndex, "AutoRouter", __LINE__);
-        added += outcomes[k].points.size();
+        for (GeneratedPoint_t& point : outcomes[k].points) nodes.push_back(&point.node);
     }
-    // The waypoints first, the route's last leg first (the unique names depend on that order).
-    // Their many name comparisons keep one look-up of the collation.
-    const udb::CollationHold_t collation;
-    std::vector<udb::WaypointId_t> keys;
-    keys.reserve(added);
+    const std::size_t added = nodes.size();
+    // The waypoints first, as one change, the route's last leg first (the unique names depend on
+    // that order). Their many name comparisons keep one look-up of the collation.
+    std::vector<udb::WaypointTable_t::const_iterator> stored;
+    {
+        const udb::CollationHold_t collation;
+        stored = database.InsertUniquelyNamedWaypoints(kGeneratedNameLength, nodes);
+    }
+    inserted.reserve(inserted.size() + added);
     std::vector<std::vector<udb::RouteWaypoint_t>> legs(outcomes.size());
-    // Their names are numbered in a row: each finds its place right behind the one before.
-    auto previous = database.GetWaypoints().end();
+    std::size_t next = 0;
     for (std::size_t k = 0; k < outcomes.size(); ++k) {
         legs[k].reserve(outcomes[k].points.size());
         for (GeneratedPoint_t& point : outcomes[k].points) {
-            previous = database.InsertUniquelyNamedWaypoint(kGeneratedNameLength, point.node, previous);
-            glo::Assert(previous != database.GetWaypoints().end(), "AutoRouteThread", __LINE__);
-            legs[k].emplace_back(previous->first, std::move(point.leg));
-            keys.push_back(previous->first);
+            const udb::WaypointId_t& key = stored[next++]->first;
+            legs[k].emplace_back(key, std::move(point.leg));
+            inserted.push_back(key);
         }
     }
     // Then the route in one pass: a via point with an outcome takes its new leg and points in
@@ -340,7 +342,6 @@ std::vector<udb::WaypointId_t> ApplyLegOutcomes(udb::Route_t& route, udb::Databa
     }
     old = std::move(points);
     route.UpdateBox();
-    return keys;
 }
 
 } // namespace app

@@ -150,8 +150,10 @@ void CloseLeg(LegOutcome_t& out, const geo::Position_t& from, const geo::Positio
 // Stores the outcomes into the route and the database (user-interface thread): the generated
 // points after each outcome's via point are replaced by the outcome's, whose waypoints are
 // inserted with unique names of six characters; the box is recomputed. Outcomes may come in any
-// order; each must name a via point of the route. Returns the keys of the waypoints inserted.
-std::vector<udb::WaypointId_t> ApplyLegOutcomes(udb::Route_t& route, udb::Database_t& database, std::vector<LegOutcome_t> outcomes);
+// order; each must name a via point of the route. The keys of the waypoints inserted are
+// appended to inserted.
+void ApplyLegOutcomes(udb::Route_t& route, udb::Database_t& database, std::vector<LegOutcome_t> outcomes,
+                      std::vector<udb::WaypointId_t>& inserted);
 
 } // namespace app
 

@@ -139,6 +139,11 @@ void FindNearestDialog_t::WaypointInserted(const udb::WaypointId_t&, const udb::
     UpdateWaypointCategory();
 }
 
+void FindNearestDialog_t::WaypointsInserted(const std::vector<const udb::WaypointEntry_t*>&)
+{
+    UpdateWaypointCategory();
+}
+
 void FindNearestDialog_t::TransactionComplete(const std::uint32_t& changeFlags)
 {
     if ((changeFlags & 1u) == 0 || !SelectedIsWaypoint()) return;

@@ -66,6 +66,7 @@ private:
     void WaypointErased(const udb::WaypointId_t& key) override;
     void WaypointsCleared() override;
     void WaypointInserted(const udb::WaypointId_t& key, const udb::Waypoint_t& waypoint) override;
+    void WaypointsInserted(const std::vector<const udb::WaypointEntry_t*>& entries) override;
     void TransactionComplete(const std::uint32_t& changeFlags) override;
 
     std::string remembered_;  // the waypoint result to select again; empty: none

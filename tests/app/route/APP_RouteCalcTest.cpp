@@ -228,7 +228,8 @@ TEST(AppRouteCalc, StoredPointsGetUniqueSixCharacterNamesAndReplaceTheOldOnes)
         r.out.viaIndex = 0;
         std::vector<app::LegOutcome_t> outcomes;
         outcomes.push_back(std::move(r.out));
-        const auto keys = app::ApplyLegOutcomes(route, db, std::move(outcomes));
+        std::vector<udb::WaypointId_t> keys;
+        app::ApplyLegOutcomes(route, db, std::move(outcomes), keys);
         ASSERT_EQ(keys.size(), 3u);
         ASSERT_EQ(route.points.size(), 5u) << "the second run replaces the first run's points";
         std::set<std::string> names;
