@@ -6,7 +6,8 @@
 // Goals: round trip under 1 s; undo of 1,000 actions under 10 ms; a query under 1 ms;
 // 1,000,000 points simplified under 300 ms; the saw-tooth at most 3 times the random track;
 // 20,000 waypoints of one name (as a GPX or LOC import adds them) named and stored under 1 s,
-// beside the plain search that tries every suffix from 1 (the way names were found before).
+// beside the plain search that tries every suffix from 1 (the way names were found before); the
+// points of a cancelled calculation erased in time linear in the points.
 
 #include "udb/UDB_Database.h"
 #include "udb/UDB_File.h"
@@ -154,6 +155,47 @@ void BM_UndoRedoOf1000Actions(benchmark::State& state)
     state.counters["goal_ms_undo"] = 10;
 }
 BENCHMARK(BM_UndoRedoOf1000Actions)->Unit(benchmark::kMillisecond);
+
+// What a cancelled calculation leaves: a stored route of n generated points and n more points
+// the calculation made for a route copy it threw away, all erased at once (one look-up of the
+// routes' names) or point by point (which routes use it, then the erase that asks again), the
+// way they were erased before. Goal: linear in the points (4 times the points, about 4 times the
+// time).
+void CancelledCalculation(benchmark::State& state, bool atOnce)
+{
+    const int n = static_cast<int>(state.range(0));
+    Database_t db(Name_t("WPT"), 10);
+    Route_t route;
+    for (int i = 0; i < n; ++i) {
+        const WaypointId_t key(Name_t(Name("R", i)), WaypointId_t::kMapPoint);
+        db.InsertWaypoint(key, Waypoint_t());
+        route.AppendWaypoint(key, Path_t());
+    }
+    RouteId_t routeKey(Name_t("Route"));
+    db.InsertRoute(routeKey, route);
+    std::vector<WaypointId_t> made;
+    for (int i = 0; i < n; ++i) made.emplace_back(Name_t(Name("M", i)), WaypointId_t::kMapPoint);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const WaypointId_t& key : made) db.InsertWaypoint(key, Waypoint_t());
+        db.EndTransaction();
+        state.ResumeTiming();
+        if (atOnce) {
+            db.EraseWaypoints(made);
+        } else {
+            for (const WaypointId_t& key : made)
+                if (db.GetWaypoints().count(key) != 0 && db.RoutesUsingWaypoint(key).empty()) db.EraseWaypoint(key);
+        }
+        state.PauseTiming();
+        db.EndTransaction();
+        if (db.GetWaypoints().size() != static_cast<std::size_t>(n)) state.SkipWithError("points left over");
+        state.ResumeTiming();
+    }
+}
+void BM_EraseCancelledPointsAtOnce(benchmark::State& state) { CancelledCalculation(state, true); }
+void BM_EraseCancelledPointsOneByOne(benchmark::State& state) { CancelledCalculation(state, false); }
+BENCHMARK(BM_EraseCancelledPointsAtOnce)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EraseCancelledPointsOneByOne)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 const Database_t& QueryDatabase()
 {

@@ -90,6 +90,7 @@ double RunDialog(udb::Track_t& track, std::uint32_t target, std::uint32_t& posts
     const auto start = Clock_t::now();
     app::DouglasFilterDlg_t dialog(track, 0, track.PointCount() - 1, target);
     dialog.DoModal();
+    track = dialog.TakeResult();
     posts = dialog.ProgressPosts();
     return std::chrono::duration<double, std::milli>(Clock_t::now() - start).count();
 }

@@ -377,6 +377,10 @@ RouteTable_t::const_iterator Database_t::InsertRoute(RouteId_t& key, const Route
 
 void Database_t::EraseGeneratedWaypoints(const std::vector<WaypointId_t>& keys)
 {
+    // An undo or redo replays the waypoint changes that came with the route change as changes of
+    // their own: a point the replayed change made goes by its own entry, and one that was stored
+    // before (a waypoint made from a map feature, then put into a route) stays, as it was.
+    if (GetReplayJournal() != nullptr) return;
     std::vector<const WaypointId_t*> generated;
     std::vector<const Name_t*> names;
     for (const WaypointId_t& k : keys)
@@ -474,28 +478,24 @@ void Database_t::ChangeRouteKey(const RouteId_t& oldKey, const RouteId_t& newKey
     if (!oldKey.IsAutomatic() && !newKey.IsAutomatic() && SameName(oldKey.name, newKey.name)) return;
     const auto found = routes_.find(oldKey);
     if (found == routes_.end()) throw KeyNotFound_t(oldKey, "UDB_Database", __LINE__);
-    const RouteId_t storedKey = found->first;
-    const Route_t route = found->second;
-    RouteId_t key = newKey;
-    {
-        // Check first: a refused key leaves the route where it was.
-        RouteId_t probe = key;
-        routes_.erase(found);
-        try {
-            const journal::Journal_t* replay = GetReplayJournal();
-            if (probe.IsAutomatic() && !(replay != nullptr && replay->IsTransactionOpen())) probe = NewRouteId(route);
-            CheckNewRoute(probe, route);
-        } catch (...) {
-            routes_.emplace(storedKey, route);
-            throw;
-        }
-        routes_.emplace(storedKey, route);
+    // The route is named and checked once, out of the table as it is stored again, and moves to
+    // its new key without a copy; a refused key (or a failure before it is stored) puts it back
+    // where it was.
+    RouteTable_t::node_type held = routes_.extract(found);
+    const RouteId_t storedKey = held.key();
+    RouteId_t key;
+    try {
+        key = KeyForNewRoute(newKey, held.mapped());
+        CheckNewRoute(key, held.mapped());
+        BeginChange();
+        Raise(kRoutesChanged);
+        CheckActiveRoute();
+    } catch (...) {
+        routes_.insert(std::move(held));
+        throw;
     }
-    BeginChange();
-    Raise(kRoutesChanged);
-    routes_.erase(storedKey);
-    CheckActiveRoute();
-    AddRoute(key, route);
+    held.key() = key;
+    routes_.insert(std::move(held));
     const bool changed = !SameName(storedKey.name, key.name) || storedKey.autoNamed != key.autoNamed;
     if (!changed) return;
     Journal<RteChangeKey_t>(storedKey, key);

@@ -655,7 +655,9 @@ Track_t::PointIterator_t Track_t::EraseRun(PointIterator_t from, PointIterator_t
                 if (tail.points.size() < 2) blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(tb));
             }
         }
-        if (blocks[fb].points.empty()) blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(fb));
+        // A later block left with only the point it shares with the block before holds no point
+        // of its own: it goes too.
+        if (blocks[fb].points.size() < (fb == 0 ? 1u : 2u)) blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(fb));
     }
     RecomputeSummary();
     if (fromFirst) return BeginPoints();

@@ -16,6 +16,7 @@
 #include "udb/UDB_Stream.h"
 #include "udb/UDB_Waypoint.h"
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -102,7 +103,13 @@ public:
         PointIterator_t operator+(std::size_t n) const;
         bool operator==(const PointIterator_t& o) const;
         bool operator!=(const PointIterator_t& o) const { return !(*this == o); }
-        const Trackpoint_t& operator*() const { return track_->Blocks()[block_].points[point_]; }
+        // Only an iterator standing on a point of its track may be read: one of the end, or of a
+        // point the track has lost since, is its caller's fault (checked in debug builds).
+        const Trackpoint_t& operator*() const
+        {
+            assert(track_ != nullptr && block_ < track_->Blocks().size() && point_ < track_->Blocks()[block_].points.size());
+            return track_->Blocks()[block_].points[point_];
+        }
         const Trackpoint_t* operator->() const { return &**this; }
         bool IsEnd() const { return track_ == nullptr || block_ >= track_->Blocks().size(); }
         std::size_t Block() const { return block_; }

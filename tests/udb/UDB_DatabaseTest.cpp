@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <locale>
 #include <random>
@@ -887,6 +888,173 @@ TEST_F(UdbDatabase, MergingRenamesCollidingWaypoints)
     EXPECT_NE(merged.points[1].id.name.GetText(), "Pier");
     EXPECT_EQ(w.at(merged.points[1].id), udbtest::WaypointAt(6, 6));
     EXPECT_EQ(remap.size(), 1u);
+}
+
+// A route moves to a new key as it is, after one check: a free name, an automatic key (named
+// after its ends), the name it has; a taken name is refused with the route where it was and
+// nothing told; undone, the old key is back.
+TEST_F(UdbDatabase, ARouteChangesItsKeyOrStaysWhereItWas)
+{
+    const auto a = Add("A", 0, 0);
+    const auto b = Add("B", 1000, 1000);
+    const auto via = Add("C", 500, 500);
+    RouteId_t taken(Name_t("Taken"));
+    db.InsertRoute(taken, RouteOf({b, a}));
+    db.EndTransaction();
+    const struct {
+        const char* what;
+        RouteId_t to;
+        const char* stored;  // the name after the change (null: refused)
+        std::vector<std::string> told;
+    } cases[] = {
+        {"a free name", RouteId_t(Name_t("Coast")), "Coast", {"cs", "rk R>Coast", "tc 2"}},
+        {"an automatic key", RouteId_t(), "A to B", {"cs", "rk R>A to B", "tc 2"}},
+        {"the name it has", RouteId_t(Name_t("R")), "R", {"tc 0"}},
+        {"a taken name", RouteId_t(Name_t("Taken")), nullptr, {"tc 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RouteId_t key(Name_t("R"));
+        db.InsertRoute(key, RouteOf({a, via, b}));
+        db.EndTransaction();
+        const Route_t stored = db.GetRoutes().at(key);
+        const std::string before = Snapshot();
+        journal::Journal_t journal;
+        db.SetJournal(&journal);
+        recorder.seen.clear();
+        if (c.stored != nullptr)
+            db.ChangeRouteKey(key, c.to);
+        else
+            EXPECT_THROW(db.ChangeRouteKey(key, c.to), KeyExists_t);
+        db.EndTransaction();
+        EXPECT_EQ(recorder.seen, c.told);
+        const RouteId_t now(Name_t(c.stored != nullptr ? c.stored : "R"));
+        ASSERT_EQ(db.GetRoutes().count(now), 1u);
+        EXPECT_EQ(db.GetRoutes().at(now).points.size(), stored.points.size());
+        EXPECT_EQ(db.GetRoutes().find(now)->first.IsAutomatic(), c.to.IsAutomatic() && c.stored != nullptr);
+        EXPECT_EQ(db.GetRoutes().size(), 2u);
+        db.SetJournal(nullptr);
+        if (!journal.IsEmpty()) db.Replay(journal);
+        EXPECT_EQ(Snapshot(), before);
+        db.EraseRoute(key);
+        db.EndTransaction();
+    }
+}
+
+// Undone (or rolled back), a route change leaves the waypoints as they were before it: a
+// waypoint made from a map feature (a map point of its own that no route named) which the change
+// put into a route stays, and the points the change itself made go; redone, all is as after it.
+TEST_F(UdbDatabase, UndoingARouteChangeKeepsTheMapPointsStoredBeforeIt)
+{
+    const auto a = Add("A", 0, 0);
+    const auto b = Add("B", 1000, 1000);
+    const auto p = Add("Bakery", 500, 500, WaypointId_t::kMapPoint);
+    RouteId_t key(Name_t("R"));
+    db.InsertRoute(key, RouteOf({a, b}));
+    db.EndTransaction();
+    const struct {
+        const char* what;
+        std::function<void(const WaypointId_t& made)> change;
+    } changes[] = {
+        {"an update", [&](const WaypointId_t& made) { db.UpdateRoute(key, RouteOf({a, p, made, b})); }},
+        {"a new route", [&](const WaypointId_t& made) {
+             RouteId_t other(Name_t("Other"));
+             db.InsertRoute(other, RouteOf({p, made, a}));
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::string before = Snapshot();
+        journal::Journal_t journal, redo;
+        db.SetJournal(&journal);
+        c.change(Add("M1", 700, 700, WaypointId_t::kMapPoint));
+        db.EndTransaction();
+        const std::string after = Snapshot();
+        db.SetJournal(&redo);
+        db.Replay(journal);
+        EXPECT_EQ(db.GetWaypoints().count(p), 1u);
+        EXPECT_EQ(db.GetWaypoints().count(WaypointId_t(Name_t("M1"), WaypointId_t::kMapPoint)), 0u);
+        EXPECT_EQ(Snapshot(), before);
+        db.SetJournal(&journal);
+        db.Replay(redo);
+        EXPECT_EQ(Snapshot(), after);
+        db.SetJournal(&redo);
+        db.Replay(journal);
+        db.SetJournal(nullptr);
+    }
+}
+
+// What a cancelled calculation made goes when no route names it: one look-up of the routes' names
+// for the whole list, with the result of asking, waypoint by waypoint, which routes use it
+// (whichever list is the longer, a point listed twice or not stored, a listed user waypoint).
+TEST_F(UdbDatabase, ErasingTheWaypointsNoRouteNamesIsAskingEachOneAtOnce)
+{
+    std::vector<const char*> many;
+    static const std::vector<std::string> kMany = [] {
+        std::vector<std::string> names;
+        for (int i = 10; i < 60; ++i) names.push_back("M" + std::to_string(i));
+        return names;
+    }();
+    for (const std::string& name : kMany) many.push_back(name.c_str());
+    std::vector<const char*> manyAndNamed = many;
+    manyAndNamed.insert(manyAndNamed.end(), {"M1", "M3"});
+    const struct {
+        const char* what;
+        std::vector<const char*> listed;
+        std::vector<const char*> erased;
+    } cases[] = {
+        {"nothing listed", {}, {}},
+        {"named by no route", {"M4", "M5"}, {"M4", "M5"}},
+        {"named by one route or the other", {"M1", "M3", "M4"}, {"M4"}},
+        {"listed twice", {"M4", "M5", "M4"}, {"M4", "M5"}},
+        {"not stored", {"M99", "M4"}, {"M4"}},
+        {"a user waypoint no route names", {"D", "A"}, {"D"}},
+        {"more listed than the routes name", manyAndNamed, many},
+    };
+    const auto fill = [](Database_t& d) {
+        for (const char* name : {"A", "B", "C", "D"}) d.InsertWaypoint(WaypointId_t(Name_t(name)), udbtest::WaypointAt(0, 0));
+        for (int i = 1; i < 60; ++i)
+            d.InsertWaypoint(WaypointId_t(Name_t("M" + std::to_string(i)), WaypointId_t::kMapPoint), udbtest::WaypointAt(i, i));
+        for (const auto& [name, points] : std::vector<std::pair<const char*, std::vector<const char*>>>{
+                 {"R1", {"A", "M1", "M2", "B"}}, {"R2", {"C", "M3", "M2"}}}) {
+            Route_t r;
+            for (const char* point : points)
+                r.AppendWaypoint(d.GetWaypoints().find(WaypointId_t(Name_t(point)))->first, Path_t());
+            RouteId_t key{Name_t(name)};
+            d.InsertRoute(key, r);
+        }
+        d.EndTransaction();
+    };
+    const auto keysOf = [](const std::vector<const char*>& names) {
+        std::vector<WaypointId_t> keys;
+        for (const char* name : names) keys.emplace_back(Name_t(name), name[0] == 'M' ? WaypointId_t::kMapPoint : WaypointId_t::kUser);
+        return keys;
+    };
+    const auto erasedFrom = [](const Database_t& d) {
+        std::vector<std::string> erased;
+        for (const char* name : {"A", "B", "C", "D"})
+            if (d.GetWaypoints().count(WaypointId_t(Name_t(name))) == 0) erased.push_back(name);
+        for (int i = 1; i < 60; ++i) {
+            const std::string name = "M" + std::to_string(i);
+            if (d.GetWaypoints().count(WaypointId_t(Name_t(name), WaypointId_t::kMapPoint)) == 0) erased.push_back(name);
+        }
+        std::sort(erased.begin(), erased.end());
+        return erased;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Database_t atOnce(Name_t("WPT"), 6), eachOne(Name_t("WPT"), 6);
+        fill(atOnce);
+        fill(eachOne);
+        atOnce.EraseWaypoints(keysOf(c.listed));
+        for (const WaypointId_t& k : keysOf(c.listed))
+            if (eachOne.GetWaypoints().count(k) != 0 && eachOne.RoutesUsingWaypoint(k).empty()) eachOne.EraseWaypoint(k);
+        std::vector<std::string> expected(c.erased.begin(), c.erased.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(erasedFrom(atOnce), expected);
+        EXPECT_EQ(erasedFrom(eachOne), expected);
+        EXPECT_EQ(atOnce.GetRoutes().size(), 2u);
+    }
 }
 
 } // namespace

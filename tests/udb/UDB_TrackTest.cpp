@@ -158,6 +158,17 @@ TEST(UdbTrack, ErasingRunsKeepsTheInvariants)
         EXPECT_EQ(*next, Point(249000, 0, 1249));
         CheckInvariants(t);
     }
+    // The tail from the first point a later block holds of its own, where the rest needs no
+    // repacking: that block would be left with only the point it shares with the block before,
+    // and walking the points would step onto a point that is not there.
+    for (const auto& [n, from] : std::vector<std::pair<std::size_t, std::size_t>>{{1000, 991}, {398, 397}}) {
+        Track_t t = LineTrack(n);
+        std::vector<Trackpoint_t> expected = t.Points();
+        expected.resize(from);
+        EXPECT_TRUE(t.ErasePoints(t.IteratorAt(from), t.EndPoints()).IsEnd()) << n;
+        EXPECT_EQ(t.Points(), expected) << n;
+        CheckInvariants(t);
+    }
     std::mt19937 random(7);
     for (int round = 0; round < 200; ++round) {
         Track_t t = LineTrack(1 + random() % 400);

@@ -755,9 +755,9 @@ mpl::Map_t AutoRouter_t::ChooseRoutableMapOn(const geo::Position_t& position, mp
 
 void EraseUnusedGenerated(udb::Database_t& database, const std::vector<udb::WaypointId_t>& keys)
 {
-    for (const udb::WaypointId_t& key : keys)
-        if (database.GetWaypoints().count(key) != 0 && database.RoutesUsingWaypoint(key).empty())
-            database.EraseWaypoint(key);
+    // One look-up of the routes' names for all of them, one change: a cancelled calculation leaves
+    // hundreds.
+    database.EraseWaypoints(keys);
 }
 
 namespace {

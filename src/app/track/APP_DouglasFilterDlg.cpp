@@ -20,11 +20,11 @@ void DouglasFilterProgress_t::OnChange()
     pal::gui::Window_t::Post(dialog_, kMsgPercent, static_cast<std::uint64_t>(percent));
 }
 
-DouglasFilterDlg_t::DouglasFilterDlg_t(udb::Track_t& track, std::size_t fromIndex, std::size_t toIndex,
+DouglasFilterDlg_t::DouglasFilterDlg_t(const udb::Track_t& track, std::size_t fromIndex, std::size_t toIndex,
                                        std::uint32_t target, std::uint32_t delayMs)
     : tui::ProgressDlg_t(nullptr, delayMs, tui::kBarDeterminate, tui::kProgressTemplate,
                          std::make_unique<err::FatalDialog_t>()),
-      track_(&track), from_(fromIndex), to_(toIndex), target_(target)
+      working_(track), from_(fromIndex), to_(toIndex), target_(target)
 {
 }
 
@@ -39,7 +39,7 @@ bool DouglasFilterDlg_t::OnInitDialog()
     const pal::gui::WindowId_t self = Id();
     // A cancelled run is thrown away by the caller: the worker need not keep what it erased.
     worker_ = std::make_unique<udb::SimplifyWorker_t>(
-        *track_, from_, to_, target_, *progress_, [self] { pal::gui::Window_t::Post(self, kMsgFinished); }, false);
+        working_, from_, to_, target_, *progress_, [self] { pal::gui::Window_t::Post(self, kMsgFinished); }, false);
     return result;
 }
 
@@ -100,10 +100,9 @@ bool SimplifyStoredTrack(udb::Database_t& database, const udb::TrackId_t& key, s
 {
     const auto stored = database.GetTracks().find(key);
     glo::Assert(stored != database.GetTracks().end(), "DouglasFilterDlg", __LINE__);
-    udb::Track_t working = stored->second;
-    DouglasFilterDlg_t dialog(working, from, to, target);
+    DouglasFilterDlg_t dialog(stored->second, from, to, target);
     if (dialog.DoModal() != pal::gui::kIdOk) return false;
-    database.UpdateTrack(key, working);
+    database.UpdateTrack(key, dialog.TakeResult());
     database.EndTransaction();
     return true;
 }

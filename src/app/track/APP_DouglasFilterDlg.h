@@ -3,8 +3,9 @@
 // APP_DouglasFilterDlg.h - thinning a track (or a run of its points) to a number of points by
 // Douglas-Peucker, as the user starts it: the modal progress dialog over the user data's own
 // reduction worker, with Cancel. The worker's progress reaches the dialog once per whole percent
-// and never shows 100 %; the dialog closes when the worker is done. A cancelled or failed run
-// leaves the caller's track as it was: the worker reduces a working copy.
+// and never shows 100 %; the dialog closes when the worker is done. The worker reduces a copy of
+// the caller's track, which it never writes: windows may read (and draw) that track meanwhile,
+// and a cancelled or failed run leaves it as it was. The result is taken after the dialog ends.
 
 #include "tui/TUI_ProgressDlg.h"
 #include "udb/UDB_Database.h"
@@ -39,10 +40,13 @@ public:
     static constexpr std::uint32_t kMsgFinished = pal::gui::kMsgApp + 0x41;
     enum : std::uint32_t { kStrTitle = 9148, kStrText = 9149 };
 
-    // Reduces the points from index to index (both kept) of the track to at most target.
-    DouglasFilterDlg_t(udb::Track_t& track, std::size_t fromIndex, std::size_t toIndex, std::uint32_t target,
+    // Reduces the points from index to index (both kept) of a copy of the track to at most target.
+    DouglasFilterDlg_t(const udb::Track_t& track, std::size_t fromIndex, std::size_t toIndex, std::uint32_t target,
                        std::uint32_t delayMs = 0);
     ~DouglasFilterDlg_t() override;
+
+    // The reduced track, once the dialog ended with OK.
+    udb::Track_t TakeResult() { return std::move(working_); }
 
     std::uint32_t ProgressPosts() const { return progress_ ? progress_->Posts() : posts_; }
 
@@ -54,7 +58,7 @@ protected:
 private:
     void Finish();
 
-    udb::Track_t* track_;
+    udb::Track_t working_;
     std::size_t from_, to_;
     std::uint32_t target_;
     std::unique_ptr<DouglasFilterProgress_t> progress_;

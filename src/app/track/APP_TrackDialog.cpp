@@ -309,10 +309,12 @@ void TrackDialog_t::ShowRange(const RowRange_t& range)
         view_->clearSelection();
 }
 
-void TrackDialog_t::Commit()
+void TrackDialog_t::Commit(const std::function<void(udb::Track_t&)>& edit)
 {
+    // The selection as it was: the table loses it when its rows are made anew.
     undoSelections_.push_back(SelectedRange());
     redoSelections_.clear();
+    model_->ChangeTrack(edit);
     {
         udb::Detach_t detached(*this, GetDatabase());
         if (track_.PointCount() == 0)
@@ -322,7 +324,6 @@ void TrackDialog_t::Commit()
         GetDatabase().EndTransaction();
     }
     redo_.Clear();
-    model_->Reload();
     UpdateButtons();
     ShowTotals();
     if (OpenTrackView() == &openView_) PublishView();
@@ -331,8 +332,7 @@ void TrackDialog_t::Commit()
 void TrackDialog_t::TakeStored()
 {
     const auto found = GetDatabase().GetTracks().find(key_);
-    track_ = found != GetDatabase().GetTracks().end() ? found->second : udb::Track_t();
-    model_->Reload();
+    model_->SetTrack(found != GetDatabase().GetTracks().end() ? found->second : udb::Track_t());
     UpdateButtons();
     ShowTotals();
     if (OpenTrackView() == &openView_) PublishView();
@@ -379,8 +379,7 @@ bool TrackDialog_t::Reverse()
     const std::int32_t anchor = anchor_, focus = focus_;
     std::vector<udb::Trackpoint_t> points = track_.Points();
     std::reverse(points.begin(), points.end());
-    track_.AssignPoints(std::move(points));
-    Commit();
+    Commit([&points](udb::Track_t& track) { track.AssignPoints(std::move(points)); });
     if (range) {
         const auto mirror = [n](std::size_t row) { return static_cast<std::size_t>(std::max<std::int32_t>(0, n - 1 - static_cast<std::int32_t>(row))); };
         SelectRows(mirror(std::min<std::size_t>(range->second, static_cast<std::size_t>(n - 1))), mirror(range->first));
@@ -397,8 +396,7 @@ bool TrackDialog_t::DeleteSelected()
 {
     const auto run = FirstRun();
     if (trackLog_ || !run) return false;
-    track_.ErasePoints(track_.IteratorAt(run->first), track_.IteratorAt(run->second) + 1);
-    Commit();
+    Commit([&run](udb::Track_t& track) { track.ErasePoints(track.IteratorAt(run->first), track.IteratorAt(run->second) + 1); });
     SelectRows(std::min(run->first, track_.PointCount()), std::min(run->first, track_.PointCount()));
     return true;
 }
@@ -440,8 +438,7 @@ bool TrackDialog_t::Paste()
     }
     const std::size_t at = rows ? std::min(rows->first, track_.PointCount()) : 0;
     const std::size_t n = pasted.PointCount();
-    track_.SplicePoints(track_.IteratorAt(at), pasted, pasted.BeginPoints(), pasted.EndPoints());
-    Commit();
+    Commit([&](udb::Track_t& track) { track.SplicePoints(track.IteratorAt(at), pasted, pasted.BeginPoints(), pasted.EndPoints()); });
     SelectRows(at + n, at + n);
     return true;
 }
@@ -452,13 +449,12 @@ bool TrackDialog_t::Simplify(std::uint32_t target)
     const auto range = SimplifyRange(track_.PointCount(), SelectedRows(), FirstRun().has_value(), target);
     if (!range) return false;
     const std::size_t before = track_.PointCount();
+    // The run reduces a copy of its own: the table and the map read the working copy meanwhile,
+    // and a cancelled or failed run leaves it (and the stored track) as it was.
     DouglasFilterDlg_t dialog(track_, range->first, range->second, target);
-    if (dialog.DoModal() != pal::gui::kIdOk) {
-        TakeStored();  // a cancelled or failed run leaves the stored track as it was
-        return false;
-    }
+    if (dialog.DoModal() != pal::gui::kIdOk) return false;
+    Commit([&dialog](udb::Track_t& track) { track = dialog.TakeResult(); });
     const std::size_t removed = before - track_.PointCount();
-    Commit();
     if (FirstRun()) SelectRows(range->first, range->second - removed);
     return true;
 }
@@ -471,9 +467,12 @@ bool TrackDialog_t::ApplyFilter(const udb::TrackFilterIntf_t& filter, bool selec
     if (!run) ClearSelection();
     const std::size_t before = track_.PointCount();
     const std::pair<std::size_t, std::size_t> span = run.value_or(std::pair<std::size_t, std::size_t>{0, before - 1});
-    ApplyTrackFilter(track_, span.first, span.second, filter);
-    if (track_.PointCount() == before) return false;
-    Commit();
+    // Filtered on a copy: a filter that drops nothing leaves the working copy (and its rows) as
+    // they were.
+    udb::Track_t filtered = track_;
+    ApplyTrackFilter(filtered, span.first, span.second, filter);
+    if (filtered.PointCount() == before) return false;
+    Commit([&filtered](udb::Track_t& track) { track = std::move(filtered); });
     // The selection shrinks by the points dropped.
     if (run.has_value()) SelectRows(span.first, span.second - (before - track_.PointCount()));
     return true;
@@ -719,8 +718,7 @@ void TrackDialog_t::TracksCleared()
 {
     if (!trackLog_) return;
     // The log was saved as a track or cleared: the dialog shows an empty log.
-    track_ = udb::Track_t();
-    model_->Reload();
+    model_->SetTrack(udb::Track_t());
     ShowTotals();
     WithdrawView();
 }
@@ -730,10 +728,9 @@ void TrackDialog_t::TrackInserted(const udb::TrackId_t& key, const udb::Track_t&
     if (trackLog_ && IsTrackLog(GetDatabase(), key)) {
         // A new log was started: the dialog follows it.
         key_ = key;
-        track_ = track;
         nearest_ = -1;
         if (pal::gui::Window_t* name = Item(kName)) name->SetText(key_.Text());
-        model_->Reload();
+        model_->SetTrack(track);
         ShowTotals();
         PublishView();
         return;

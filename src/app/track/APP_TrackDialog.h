@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -124,9 +125,10 @@ protected:
 private:
     // The filter button: the filter dialog, then its choice applied.
     void Filter();
-    // Writes the working copy as one change (an empty track is erased), then the totals.
-    void Commit();
-    // Takes the stored track again (after an undo or redo, or a cancelled run).
+    // Changes the working copy by the edit (through the table) and writes it as one change (an
+    // empty track is erased), then the totals.
+    void Commit(const std::function<void(udb::Track_t&)>& edit);
+    // Takes the stored track again (after an undo or redo).
     void TakeStored();
     void ShowTotals();
     void UpdateButtons();

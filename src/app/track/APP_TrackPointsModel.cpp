@@ -29,17 +29,30 @@ TrackPointsModel_t::TrackPointsModel_t(udb::Track_t& track, bool trackLog, QObje
     : QAbstractTableModel(parent), track_(&track), trackLog_(trackLog)
 {
     seen_.set(kNumber).set(kLegDistance).set(kLegCourse).set(kPosition);
-    Reload();
+    BuildRows();
 }
 
-void TrackPointsModel_t::Reload()
+void TrackPointsModel_t::ChangeTrack(const std::function<void(udb::Track_t&)>& edit)
 {
     beginResetModel();
+    // The old rows go first: nothing can read them once the track has changed.
+    rows_.clear();
+    edit(*track_);
+    BuildRows();
+    endResetModel();
+}
+
+void TrackPointsModel_t::SetTrack(udb::Track_t track)
+{
+    ChangeTrack([&track](udb::Track_t& t) { t = std::move(track); });
+}
+
+void TrackPointsModel_t::BuildRows()
+{
     rows_.clear();
     rows_.reserve(track_->PointCount() + 1);
     for (auto it = track_->BeginPoints(); !it.IsEnd(); ++it) rows_.push_back({it, std::nullopt});
     AddEndRow();
-    endResetModel();
 }
 
 void TrackPointsModel_t::AddEndRow() { rows_.push_back({track_->EndPoints(), std::nullopt}); }

@@ -5,7 +5,8 @@
 // then the position), in the units of the map display settings. No text is stored: a row cache
 // holds each point's iterator, and a row's values (the point, its leg) are made when the view
 // first asks for them. The last row is the end row. Points appended to the track (the live track
-// log) or its last point removed change only the last rows.
+// log) or its last point removed change only the last rows. The track changes only through the
+// model: a row's iterator is only ever read while the track still has that point.
 
 #include "geo/GEO_Vector.h"
 #include "glo/GLO_Time.h"
@@ -14,6 +15,7 @@
 #include <QAbstractTableModel>
 
 #include <bitset>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,11 +41,16 @@ public:
         kNumber, kTime, kAltitude, kDepth, kTemperature, kLegDistance, kLegTime, kLegSpeed, kLegCourse, kPosition,
     };
 
-    // The track (the track dialog's working copy) must outlive the model.
+    // The track (the track dialog's working copy) must outlive the model, and changes only
+    // through it.
     explicit TrackPointsModel_t(udb::Track_t& track, bool trackLog = false, QObject* parent = nullptr);
 
-    // Rebuilds every row from the track.
-    void Reload();
+    // Changes the track by the edit and rebuilds every row from it, inside one reset: views are
+    // told before the track changes (they may still read the old rows then) and read again only
+    // the new rows.
+    void ChangeTrack(const std::function<void(udb::Track_t&)>& edit);
+    // Replaces the track by another.
+    void SetTrack(udb::Track_t track);
     // Appends the point to the track and its row before the end row.
     void AppendPoint(const udb::Trackpoint_t& point);
     // Erases the track's last point and its row.
@@ -66,6 +73,7 @@ public:
 
 private:
     const TrackDispInfo_t::TrackDispData_t& DataOf(std::size_t row) const;
+    void BuildRows();
     void AddEndRow();
 
     udb::Track_t* track_;

@@ -1,8 +1,8 @@
 // The Douglas-Peucker run as the user starts it: which points a run covers (the whole track, or
 // the first run of selected rows, which must itself be long enough), the run through the progress
 // dialog on a stored track (one change, ends kept, at most the target, progress at most 99 % and
-// at most 100 posts), a closed track whose chord has no length, a target below 2, and Cancel,
-// after which the stored track is as it was.
+// at most 100 posts, the caller's track never written), a closed track whose chord has no length, a
+// target below 2, and Cancel, after which the stored track is as it was.
 #include "app/track/APP_DouglasFilterDlg.h"
 
 #include "pal/gui/PAL_Application.h"
@@ -105,17 +105,29 @@ TEST(DouglasFilterRun, ReducesTheStoredTrackAsOneChange)
 
 TEST(DouglasFilterRun, ProgressStaysBelowAHundredAndFewPostsCross)
 {
-    udb::Track_t track = RandomWalk(20000, 5);
+    const udb::Track_t track = RandomWalk(20000, 5);
+    const udb::Track_t before = track;
     app::DouglasFilterDlg_t dialog(track, 0, 19999, 300);
+    // Windows read the caller's track while the run works (the table, the map): it is left
+    // alone, also after the run, when the dialog hands its own copy over.
+    std::size_t changedWhileRunning = 0;
     std::int32_t highest = 0;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] { highest = std::max(highest, dialog.GetBarPos()); });
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        highest = std::max(highest, dialog.GetBarPos());
+        changedWhileRunning += udb::SameTrack(track, before) ? 0 : 1;
+    });
     poll.start(1);
     EXPECT_EQ(dialog.DoModal(), pal::gui::kIdOk);
     EXPECT_LE(highest, 99);
     EXPECT_LE(dialog.ProgressPosts(), 100u);
     EXPECT_GE(dialog.ProgressPosts(), 1u);
-    EXPECT_LE(track.PointCount(), 300u);
+    EXPECT_EQ(changedWhileRunning, 0u);
+    EXPECT_TRUE(udb::SameTrack(track, before));
+    const udb::Track_t result = dialog.TakeResult();
+    EXPECT_LE(result.PointCount(), 300u);
+    EXPECT_EQ(result.Points().front(), before.Points().front());
+    EXPECT_EQ(result.Points().back(), before.Points().back());
 }
 
 TEST(DouglasFilterRun, ATargetBelowTwoChangesNothingYetEndsWell)

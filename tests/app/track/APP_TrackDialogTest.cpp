@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -260,6 +262,78 @@ TEST(TrackDialog, TheTrackLogFollowsTheRecording)
     dialog.SelectRows(0, 2);
     EXPECT_FALSE(dialog.DeleteSelected());
     dialog.EndDialog(pal::gui::kIdCancel);
+}
+
+} // namespace
+
+namespace {
+
+// A view may read any row it has until it hears of a reset, and one it has not read yet only then
+// makes the row's text from the track: every edit, undo and redo must change the working copy
+// only after the table told its views, and leave no row behind that the track no longer has. The
+// old rows are read when the reset is announced and the new ones after each edit, against a table
+// of a snapshot of the track as it was (copies share the points, so the snapshot costs little).
+TEST(TrackDialog, TheTableNeverAnswersARowTheTrackNoLongerHas)
+{
+    udb::Database_t database(udb::Name_t("WPT"), 6);
+    Open_t o(Fill(database));
+    app::TrackPointsModel_t& model = o.dialog.Model();
+    auto snapshot = std::make_unique<udb::Track_t>(o.dialog.WorkingCopy());
+    auto reference = std::make_unique<app::TrackPointsModel_t>(*snapshot);
+    // Rows at the start, in the middle and at the end, k rows in from there: rows a table makes
+    // from the track only when first asked (a row's values are kept until the next reset), so
+    // each check asks for rows no check asked for before.
+    int k = 0;
+    const auto sameRows = [&](const char* when) {
+        const int n = reference->rowCount();
+        ASSERT_EQ(model.rowCount(), n) << when;
+        ++k;
+        for (const int row : {k, n / 2 + k, n - 1 - k, n - 1})
+            for (const int column : {app::TrackPointsModel_t::kPosition, app::TrackPointsModel_t::kLegDistance})
+                if (row >= 0 && row < n) EXPECT_EQ(model.Text(row, column), reference->Text(row, column)) << when << ", row " << row;
+    };
+    int announced = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, [&] {
+        ++announced;
+        sameRows("when the reset is announced");
+    });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] {
+        reference.reset();
+        snapshot = std::make_unique<udb::Track_t>(o.dialog.WorkingCopy());
+        reference = std::make_unique<app::TrackPointsModel_t>(*snapshot);
+    });
+    const std::size_t n = o.dialog.WorkingCopy().PointCount();
+    ASSERT_GT(n, 400u);
+    const udb::NullFilter_t keepsAll;
+    const struct {
+        const char* label;
+        std::function<bool()> edit;
+        bool changes;
+    } edits[] = {
+        // Ten points out of the first block: the blocks no longer hold 100 points each.
+        {"delete rows 10 to 19", [&] { o.dialog.SelectRows(10, 19); return o.dialog.DeleteSelected(); }, true},
+        // The same points again, packed anew: the old rows would stand on other points.
+        {"a filter that drops nothing", [&] { return o.dialog.ApplyFilter(keepsAll, false); }, false},
+        // Whole blocks at the end go: the old last rows would stand on blocks no longer there.
+        {"delete the last 300 rows", [&] { o.dialog.SelectRows(n - 310, n - 11); return o.dialog.DeleteSelected(); }, true},
+        {"undo", [&] { return o.dialog.Undo(); }, true},
+        {"redo", [&] { return o.dialog.Redo(); }, true},
+        {"reverse", [&] { return o.dialog.Reverse(); }, true},
+        {"Douglas-Peucker to 200", [&] { o.dialog.ClearSelection(); return o.dialog.Simplify(200); }, true},
+        {"delete every point", [&] { o.dialog.SelectAll(); return o.dialog.DeleteSelected(); }, true},
+        {"undo of the emptied track", [&] { return o.dialog.Undo(); }, true},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.label);
+        const int before = announced;
+        EXPECT_EQ(e.edit(), e.changes);
+        EXPECT_EQ(announced > before, e.changes);
+        sameRows("after the edit");
+        pal::gui::Application_t::ProcessEvents();
+    }
+    EXPECT_LE(o.dialog.WorkingCopy().PointCount(), 200u);
+    EXPECT_GT(o.dialog.WorkingCopy().PointCount(), 2u);
+    o.dialog.EndDialog(pal::gui::kIdCancel);
 }
 
 } // namespace
