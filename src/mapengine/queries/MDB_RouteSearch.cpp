@@ -808,9 +808,11 @@ const MDB_route_level_row_type* searchLevelRow(const MDB_search_ctx_type* ctx, c
 // level longer where its row's ups and reach call for the climb.
 constexpr std::uint64_t kSearchDistanceClimbRecords = 60000;
 
-// The closed records (per cent of the area) still free when the distance mode forces a side
-// up while the other side is on a higher level already.
-constexpr std::uint64_t kSearchDistanceLastFree = 3;
+// The closed records still free when the distance mode forces a side up while the other side
+// is on a higher level already: a share of the area, and at least as many as leave both sides
+// room to meet on the higher level (in a small area the side climbs by its row as before).
+constexpr std::uint64_t kSearchDistanceLastFree = 3;  // per cent
+constexpr std::uint32_t kSearchDistanceLastRecords = 2000;
 
 std::uint32_t searchFreeClosed(const MDB_search_ctx_type* ctx)
 {
@@ -877,7 +879,8 @@ bool MDB_side_may_climb(const MDB_search_ctx_type* ctx, int s)
     // at both ends.)
     std::uint32_t mark = side.free_mark1;
     if (!cfg.fastest && ctx->side[1 - s].level > side.level)
-        mark = std::min(mark, static_cast<std::uint32_t>(std::uint64_t{ctx->closed_room} * kSearchDistanceLastFree / 100));
+        mark = std::min(mark, std::max(kSearchDistanceLastRecords,
+                                       static_cast<std::uint32_t>(std::uint64_t{ctx->closed_room} * kSearchDistanceLastFree / 100)));
     return side.ups != 0 && freeRecs < mark && (side.up_runs[0] >= (row->runs[0] + 3) / 4 || side.up_runs[1] != 0);
 }
 
