@@ -50,6 +50,50 @@ constexpr std::uint32_t kWorkBuffer = 4u << 20;
 // The decoded nodes the calculation context keeps across routes (a desktop program's share).
 constexpr std::size_t kNodeCache = std::size_t{256} << 20;
 
+// With ROUTE_BENCH_REFERENCE_CACHE naming a file, Boost's optimum of each pair is kept there
+// (data set, mode and pair number; the time it took with it) and read back by later runs of
+// the same build's products instead of routing again: for quick rounds of a change on the 4 M
+// country, whose optimum takes Boost seconds a pair. Boost's times printed are then those of
+// the run that routed it.
+class ReferenceCache_t {
+public:
+    ReferenceCache_t() : name_(std::getenv("ROUTE_BENCH_REFERENCE_CACHE") ? std::getenv("ROUTE_BENCH_REFERENCE_CACHE") : "")
+    {
+        std::FILE* f = name_.empty() ? nullptr : std::fopen(name_.c_str(), "r");
+        if (!f) return;
+        char key[128];
+        int found = 0;
+        unsigned long long settled = 0;
+        routebench::PeerRoute_t r;
+        while (std::fscanf(f, "%127s %d %lf %lf %lf %llu %lf %lf", key, &found, &r.cost, &r.metres, &r.seconds, &settled, &r.ms, &r.cpuMs) == 8) {
+            r.found = found != 0;
+            r.settled = settled;
+            kept_[key] = r;
+        }
+        std::fclose(f);
+    }
+
+    template <class Route_t>
+    routebench::PeerRoute_t Route(const std::string& set, bool fastest, std::size_t pair, Route_t route)
+    {
+        if (name_.empty()) return route();
+        std::string key = set + (fastest ? "/fastest/" : "/shortest/") + std::to_string(pair);
+        std::replace(key.begin(), key.end(), ' ', '_');
+        if (const auto it = kept_.find(key); it != kept_.end()) return it->second;
+        const routebench::PeerRoute_t r = kept_[key] = route();
+        if (std::FILE* f = std::fopen(name_.c_str(), "a")) {
+            std::fprintf(f, "%s %d %.6f %.6f %.6f %llu %.6f %.6f\n", key.c_str(), r.found ? 1 : 0, r.cost, r.metres, r.seconds,
+                         static_cast<unsigned long long>(r.settled), r.ms, r.cpuMs);
+            std::fclose(f);
+        }
+        return r;
+    }
+
+private:
+    std::string name_;
+    std::map<std::string, routebench::PeerRoute_t> kept_;
+};
+
 struct Pair_t {
     std::uint32_t from, to;
 };
@@ -297,7 +341,8 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
         if (std::getenv("ROUTE_BENCH_OVER_DEBUG")) std::printf("  pair %zu: %.7f %.7f %.7f %.7f\n", i, lat1, lon1, lat2, lon2);
         routebench::PeerRoute_t best;
         if (i < referencePairs) {
-            best = boost.Route(pairs[i].from, pairs[i].to);
+            static ReferenceCache_t cache;
+            best = cache.Route(d.name.substr(0, d.name.find(" (")), fastest, i, [&] { return boost.Route(pairs[i].from, pairs[i].to); });
             ++sb.tried;
             sb.ms.push_back(best.ms);
             sb.cpu.push_back(best.cpuMs);
@@ -619,6 +664,10 @@ void RunCountry(const std::string& work, const CountryGoals_t& g, std::uint32_t 
     const std::vector<Pair_t> pairs = RandomPairs(country.extract.network, countryPairs, 16);
     ModeFigures_t both[2];
     for (bool fastest : {true, false}) {
+        // ROUTE_BENCH_MODE=fastest or shortest runs that mode alone (the modes are then not
+        // compared pair by pair).
+        if (const char* only = std::getenv("ROUTE_BENCH_MODE"); only && *only && std::string(only) != (fastest ? "fastest" : "shortest"))
+            continue;
         const ModeFigures_t& f = both[fastest ? 0 : 1] = RunMode(country, pairs, fastest, engine, library, nullptr);
         PrintModeGoals(f, fastest, fastest ? g.libraryFastest : g.libraryShortest);
         if (f.engine) std::printf("  goals judged on %s\n", f.judged);

@@ -808,6 +808,12 @@ const MDB_route_level_row_type* searchLevelRow(const MDB_search_ctx_type* ctx, c
 // level longer where its row's ups and reach call for the climb.
 constexpr std::uint64_t kSearchDistanceClimbRecords = 60000;
 
+// The closed records still free when the distance mode forces a side up while the other side
+// is on a higher level already: a share of the area, and at least as many as leave both sides
+// room to meet on the higher level (in a small area the side climbs by its row as before).
+constexpr std::uint64_t kSearchDistanceLastFree = 3;  // per cent
+constexpr std::uint32_t kSearchDistanceLastRecords = 2000;
+
 std::uint32_t searchFreeClosed(const MDB_search_ctx_type* ctx)
 {
     return ctx->closed_room > ctx->closed_count ? ctx->closed_room - ctx->closed_count : 0;
@@ -865,7 +871,17 @@ bool MDB_side_may_climb(const MDB_search_ctx_type* ctx, int s)
     const int e = static_cast<int>(side.ups) - static_cast<int>(side.ups_away);
     for (int i = 0; i < 3; ++i)
         if (e >= row->count[i] && side.up_runs[i] >= row->runs[i] && side.reach >= row->distance) return true;
-    return side.ups != 0 && freeRecs < side.free_mark1 && (side.up_runs[0] >= (row->runs[0] + 3) / 4 || side.up_runs[1] != 0);
+    // The memory rule. In the distance mode a side whose other side is on a higher level already
+    // is forced up only once the area is nearly full: the other side grows slowly on its sparser
+    // network, this one keeps its roads to meet it, and the route leaves them for the higher
+    // network at one end only. (Forced up together, both sides drop their roads wherever the
+    // area ran short, which is near the meeting, and the route goes round by the higher network
+    // at both ends.)
+    std::uint32_t mark = side.free_mark1;
+    if (!cfg.fastest && ctx->side[1 - s].level > side.level)
+        mark = std::min(mark, std::max(kSearchDistanceLastRecords,
+                                       static_cast<std::uint32_t>(std::uint64_t{ctx->closed_room} * kSearchDistanceLastFree / 100)));
+    return side.ups != 0 && freeRecs < mark && (side.up_runs[0] >= (row->runs[0] + 3) / 4 || side.up_runs[1] != 0);
 }
 
 void MDB_climb_level(MDB_search_ctx_type* ctx, int s)

@@ -128,6 +128,9 @@ TEST(RouteClimb, MayClimbOnUpsReachAndMemory)
         bool climbs;
         std::uint32_t goal = 1000000;  // metres from the side's nearest state to its goal
         std::uint32_t floor = 0;       // the climb floor (0: climbing at any distance)
+        std::uint8_t fastest = 1;
+        std::uint8_t otherLevel = 0;   // the other side's level
+        std::uint32_t room = 10000;    // closed records
     };
     const Case_t cases[] = {
         {"four ups, far enough, 2 % in use", 4, 0, {0, 0, 0}, 2000, 200, 0, true},
@@ -154,10 +157,24 @@ TEST(RouteClimb, MayClimbOnUpsReachAndMemory)
         {"level 1, goal 40 km away", 8, 0, {0, 0, 0}, 20000, 2000, 1, true, 40000, 30000},
         {"level 1, goal 50 km away", 8, 0, {0, 0, 0}, 20000, 2000, 1, true, 50000, 30000},
         {"level 1, not far enough", 8, 0, {0, 0, 0}, 19999, 2000, 1, false, 50000, 30000},
+        // In the distance mode a side is forced up only once 3 % of the area, and at least
+        // 2,000 records, are left while the other side is higher already; its ups and reach
+        // still climb.
+        {"distance, other side higher: 30 % in use", 1, 0, {4, 0, 0}, 0, 3001, 0, false, 1000000, 0, 0, 1},
+        {"distance, other side higher: 2000 free", 1, 0, {4, 0, 0}, 0, 8000, 0, false, 1000000, 0, 0, 1},
+        {"distance, other side higher: 1999 free", 1, 0, {4, 0, 0}, 0, 8001, 0, true, 1000000, 0, 0, 1},
+        {"distance, other side higher: ups and reach", 4, 0, {0, 0, 0}, 2000, 200, 0, true, 1000000, 0, 0, 1},
+        {"distance, both on level 0: 30 % in use", 1, 0, {4, 0, 0}, 0, 3001, 0, true, 1000000, 0, 0, 0},
+        {"time, other side higher: 30 % in use", 1, 0, {4, 0, 0}, 0, 3001, 0, true, 1000000, 0, 1, 1},
+        {"distance, other side higher, large area: 3000 free", 1, 0, {4, 0, 0}, 0, 97000, 0, false, 1000000, 0, 0, 1, 100000},
+        {"distance, other side higher, large area: 2999 free", 1, 0, {4, 0, 0}, 0, 97001, 0, true, 1000000, 0, 0, 1, 100000},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.label);
         ClimbCtx_t t(2, c.used);
+        t.ctx.closed_room = c.room;
+        t.cfg.fastest = c.fastest;
+        t.ctx.side[1].level = c.otherLevel;
         MDB_search_side_type& s = t.Side();
         s.level = c.level;
         MDB_side_thresholds(&t.ctx, 0);
@@ -369,5 +386,6 @@ TEST(RouteClimb, TimeModeClimbsAfterTheSameStatesInAnyBuffer)
         }
     EXPECT_GT(climbed, 5u) << "routes that climbed";
 }
+
 
 } // namespace
