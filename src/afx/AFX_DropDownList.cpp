@@ -270,20 +270,25 @@ void DropDownList_t::OnScroll(pal::gui::ScrollBar_t bar, pal::gui::ScrollCode_t 
     if (bar == pal::gui::ScrollBar_t::kVertical) Scroll(code, position);
 }
 
-void DropDownList_t::Scroll(pal::gui::ScrollCode_t code, std::int32_t position)
+std::int32_t ScrolledFirstLine(pal::gui::ScrollCode_t code, std::int32_t position, std::int32_t first,
+                               std::int32_t visible, std::int32_t total)
 {
     using pal::gui::ScrollCode_t;
-    glo::Assert(static_cast<int>(code) <= 8, "AFX_DropDownList", __LINE__);
-    std::int32_t row = first_;
     switch (code) {
-    case ScrollCode_t::kLineUp: row -= 1; break;
-    case ScrollCode_t::kLineDown: row += 1; break;
-    case ScrollCode_t::kPageUp: row -= visible_; break;
-    case ScrollCode_t::kPageDown: row += visible_; break;
-    case ScrollCode_t::kThumbTrack: row = position; break;
+    case ScrollCode_t::kLineUp: first -= 1; break;
+    case ScrollCode_t::kLineDown: first += 1; break;
+    case ScrollCode_t::kPageUp: first -= visible; break;
+    case ScrollCode_t::kPageDown: first += visible; break;
+    case ScrollCode_t::kThumbTrack: first = position; break;
     default: break;
     }
-    row = std::max(0, std::min(row, static_cast<std::int32_t>(items_.size()) - visible_));
+    return std::max(0, std::min(first, total - visible));
+}
+
+void DropDownList_t::Scroll(pal::gui::ScrollCode_t code, std::int32_t position)
+{
+    glo::Assert(static_cast<int>(code) <= 8, "AFX_DropDownList", __LINE__);
+    const std::int32_t row = ScrolledFirstLine(code, position, first_, visible_, static_cast<std::int32_t>(items_.size()));
     if (row == first_) return;
     first_ = row;
     UpdateScrollBar();

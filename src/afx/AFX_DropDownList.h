@@ -25,6 +25,11 @@ enum : std::uint32_t {
     kDropDownClickedOutside = 0x02A3,  // the mouse-leave message: a click outside
 };
 
+// The first line a list of total lines, visible of them shown from first, shows after a scroll
+// bar's action (position: the thumb's, for kThumbTrack); from 0 up to total - visible.
+std::int32_t ScrolledFirstLine(pal::gui::ScrollCode_t code, std::int32_t position, std::int32_t first,
+                               std::int32_t visible, std::int32_t total);
+
 class DropDownList_t : public WheelSupportWindow_t {
 public:
     struct Item_t {

@@ -442,18 +442,8 @@ void ImageSelectorDropDown_t::OnScroll(pal::gui::ScrollBar_t bar, pal::gui::Scro
 
 void ImageSelectorDropDown_t::Scroll(pal::gui::ScrollCode_t code, std::int32_t position)
 {
-    using pal::gui::ScrollCode_t;
     glo::Assert(static_cast<int>(code) <= 8, "AFX_ImageSelectorDropDown", __LINE__);
-    std::int32_t line = first_;
-    switch (code) {
-    case ScrollCode_t::kLineUp: line -= 1; break;
-    case ScrollCode_t::kLineDown: line += 1; break;
-    case ScrollCode_t::kPageUp: line -= visible_; break;
-    case ScrollCode_t::kPageDown: line += visible_; break;
-    case ScrollCode_t::kThumbTrack: line = position; break;
-    default: break;
-    }
-    line = std::max(0, std::min(line, totalLines_ - visible_));
+    const std::int32_t line = ScrolledFirstLine(code, position, first_, visible_, totalLines_);
     if (line == first_) return;
     first_ = line;
     UpdateScrollBar();

@@ -12,51 +12,22 @@
 namespace gpx10 {
 
 using gpx::detail::Children_t;
-using gpx::detail::ReadAttribute;
 using gpx::detail::ReadForeignElements;
 using gpx::detail::ReadList;
 using gpx::detail::ReadOptional;
 using gpx::detail::WriteWildcards;
 using String_t = xml::String_t;
 
-namespace {
-
-const xml::Decimal_t& Gpx10Bound(int which)
-{
-    static const xml::Decimal_t kBounds[] = {xml::Decimal_t::FromText(L"-90.0"), xml::Decimal_t::FromText(L"90.0"),
-                                             xml::Decimal_t::FromText(L"-180.0"),
-                                             xml::Decimal_t::FromText(L"180.0")};
-    return kBounds[which];
-}
-
-} // namespace
-
 latitudeType::latitudeType(const xml::Decimal_t& value) : xml::Decimal_t(value)
 {
-    if (!(Get() >= Gpx10Bound(0).Get())) throw glo::OutOfRange_t("GPX10_latitudeType", 47);
-    if (!(Get() <= Gpx10Bound(1).Get())) throw glo::OutOfRange_t("GPX10_latitudeType", 49);
+    if (!(Get() >= gpx::detail::DegreeBound(0).Get())) throw glo::OutOfRange_t("GPX10_latitudeType", 47);
+    if (!(Get() <= gpx::detail::DegreeBound(1).Get())) throw glo::OutOfRange_t("GPX10_latitudeType", 49);
 }
 
 longitudeType::longitudeType(const xml::Decimal_t& value) : xml::Decimal_t(value)
 {
-    if (!(Get() >= Gpx10Bound(2).Get())) throw glo::OutOfRange_t("GPX10_longitudeType", 47);
-    if (!(Get() <= Gpx10Bound(3).Get())) throw glo::OutOfRange_t("GPX10_longitudeType", 49);
-}
-
-boundsType::boundsType(const xercesc::DOMElement* element, xml::IStream_t& stream)
-    : minlat(ReadAttribute<latitudeType>(element, u"minlat", stream)),
-      minlon(ReadAttribute<longitudeType>(element, u"minlon", stream)),
-      maxlat(ReadAttribute<latitudeType>(element, u"maxlat", stream)),
-      maxlon(ReadAttribute<longitudeType>(element, u"maxlon", stream))
-{
-}
-
-void boundsType::WriteContent(const xml::DomElement_t& element) const
-{
-    minlat.WriteAsAttribute(element, L"minlat");
-    minlon.WriteAsAttribute(element, L"minlon");
-    maxlat.WriteAsAttribute(element, L"maxlat");
-    maxlon.WriteAsAttribute(element, L"maxlon");
+    if (!(Get() >= gpx::detail::DegreeBound(2).Get())) throw glo::OutOfRange_t("GPX10_longitudeType", 47);
+    if (!(Get() <= gpx::detail::DegreeBound(3).Get())) throw glo::OutOfRange_t("GPX10_longitudeType", 49);
 }
 
 const gpx::detail::PointNames_t& Wpt_t::ChildNames() { return gpx::detail::PointTable10().names; }

@@ -44,22 +44,7 @@ using dgpsStationType = xml::Integer_t;
 using fixType = xml::String_t;
 using emailType = xml::String_t;
 
-class boundsType : public xml::Element_t {
-public:
-    boundsType() = default;
-    boundsType(const latitudeType& minlat, const longitudeType& minlon, const latitudeType& maxlat,
-               const longitudeType& maxlon)
-        : minlat(minlat), minlon(minlon), maxlat(maxlat), maxlon(maxlon)
-    {
-    }
-    boundsType(const xercesc::DOMElement* element, xml::IStream_t& stream);
-    void WriteContent(const xml::DomElement_t& element) const override;
-
-    latitudeType minlat;
-    longitudeType minlon;
-    latitudeType maxlat;
-    longitudeType maxlon;
-};
+using boundsType = gpx::detail::Bounds_t<latitudeType, longitudeType>;
 
 // A waypoint or route point: the fields both versions share (see gpx11::wptType), then GPX
 // 1.0's own.

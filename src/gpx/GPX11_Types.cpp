@@ -23,28 +23,20 @@ namespace {
 const char16_t* const kLinkNames[] = {u"text", u"type"};
 const char16_t* const kPersonNames[] = {u"name", u"email", u"link"};
 const char16_t* const kCopyrightNames[] = {u"year", u"license"};
-// Bounds are decimal values made from these texts.
-const xml::Decimal_t& Bound(int which)
-{
-    static const xml::Decimal_t kBounds[] = {xml::Decimal_t::FromText(L"-90.0"), xml::Decimal_t::FromText(L"90.0"),
-                                             xml::Decimal_t::FromText(L"-180.0"),
-                                             xml::Decimal_t::FromText(L"180.0")};
-    return kBounds[which];
-}
 
 } // namespace
 
 latitudeType::latitudeType(const xml::Decimal_t& value) : xml::Decimal_t(value)
 {
-    if (!(Get() >= Bound(0).Get())) throw glo::OutOfRange_t("GPX11_latitudeType", 47);
-    if (!(Get() <= Bound(1).Get())) throw glo::OutOfRange_t("GPX11_latitudeType", 49);
+    if (!(Get() >= gpx::detail::DegreeBound(0).Get())) throw glo::OutOfRange_t("GPX11_latitudeType", 47);
+    if (!(Get() <= gpx::detail::DegreeBound(1).Get())) throw glo::OutOfRange_t("GPX11_latitudeType", 49);
 }
 
 longitudeType::longitudeType(const xml::Decimal_t& value) : xml::Decimal_t(value)
 {
-    if (Get() < Bound(2).Get()) throw glo::OutOfRange_t("GPX11_longitudeType", 47);
+    if (Get() < gpx::detail::DegreeBound(2).Get()) throw glo::OutOfRange_t("GPX11_longitudeType", 47);
     // Also refuses a value that does not compare at all.
-    if (!(Get() < Bound(3).Get())) throw glo::OutOfRange_t("GPX11_longitudeType", 49);
+    if (!(Get() < gpx::detail::DegreeBound(3).Get())) throw glo::OutOfRange_t("GPX11_longitudeType", 49);
 }
 
 extensionsType::extensionsType(const xercesc::DOMElement* element, xml::IStream_t& stream)
@@ -111,22 +103,6 @@ void copyrightType::WriteContent(const xml::DomElement_t& element) const
     year.Write(element, L"year");
     license.Write(element, L"license");
     author.WriteAsAttribute(element, L"author");
-}
-
-boundsType::boundsType(const xercesc::DOMElement* element, xml::IStream_t& stream)
-    : minlat(ReadAttribute<latitudeType>(element, u"minlat", stream)),
-      minlon(ReadAttribute<longitudeType>(element, u"minlon", stream)),
-      maxlat(ReadAttribute<latitudeType>(element, u"maxlat", stream)),
-      maxlon(ReadAttribute<longitudeType>(element, u"maxlon", stream))
-{
-}
-
-void boundsType::WriteContent(const xml::DomElement_t& element) const
-{
-    minlat.WriteAsAttribute(element, L"minlat");
-    minlon.WriteAsAttribute(element, L"minlon");
-    maxlat.WriteAsAttribute(element, L"maxlat");
-    maxlon.WriteAsAttribute(element, L"maxlon");
 }
 
 using M = gpx::detail::Metadata11Places_t;

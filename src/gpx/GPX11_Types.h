@@ -103,22 +103,7 @@ public:
     xml::String_t author;
 };
 
-class boundsType : public xml::Element_t {
-public:
-    boundsType() = default;
-    boundsType(const latitudeType& minlat, const longitudeType& minlon, const latitudeType& maxlat,
-               const longitudeType& maxlon)
-        : minlat(minlat), minlon(minlon), maxlat(maxlat), maxlon(maxlon)
-    {
-    }
-    boundsType(const xercesc::DOMElement* element, xml::IStream_t& stream);
-    void WriteContent(const xml::DomElement_t& element) const override;
-
-    latitudeType minlat;
-    longitudeType minlon;
-    latitudeType maxlat;
-    longitudeType maxlon;
-};
+using boundsType = gpx::detail::Bounds_t<latitudeType, longitudeType>;
 
 // name and desc, author, copyright and links, then time, keywords and bounds (see
 // gpx::detail::DescriptionFields_t), then extensions.

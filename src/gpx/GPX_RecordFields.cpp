@@ -2,6 +2,13 @@
 
 namespace gpx::detail {
 
+const xml::Decimal_t& DegreeBound(int which)
+{
+    static const xml::Decimal_t kBounds[] = {xml::Decimal_t::FromText(L"-90.0"), xml::Decimal_t::FromText(L"90.0"),
+                                             xml::Decimal_t::FromText(L"-180.0"), xml::Decimal_t::FromText(L"180.0")};
+    return kBounds[which];
+}
+
 void RouteFields_t::WriteFirst(const xml::DomElement_t& element) const
 {
     name.Write(element, L"name");

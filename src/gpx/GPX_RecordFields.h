@@ -52,6 +52,41 @@ struct RouteFields_t {
     xml::Optional_t<xml::UnsignedInt_t> number;
 };
 
+// -90, 90, -180 and 180 degrees (which 0 to 3), the ends of both versions' latitude and
+// longitude types.
+const xml::Decimal_t& DegreeBound(int which);
+
+// A box in degrees, its four corners as attributes; both versions' boundsType, of the version's
+// latitude and longitude types.
+template <class Latitude, class Longitude>
+class Bounds_t : public xml::Element_t {
+public:
+    Bounds_t() = default;
+    Bounds_t(const Latitude& minlat, const Longitude& minlon, const Latitude& maxlat, const Longitude& maxlon)
+        : minlat(minlat), minlon(minlon), maxlat(maxlat), maxlon(maxlon)
+    {
+    }
+    Bounds_t(const xercesc::DOMElement* element, xml::IStream_t& stream)
+        : minlat(ReadAttribute<Latitude>(element, u"minlat", stream)),
+          minlon(ReadAttribute<Longitude>(element, u"minlon", stream)),
+          maxlat(ReadAttribute<Latitude>(element, u"maxlat", stream)),
+          maxlon(ReadAttribute<Longitude>(element, u"maxlon", stream))
+    {
+    }
+    void WriteContent(const xml::DomElement_t& element) const override
+    {
+        minlat.WriteAsAttribute(element, L"minlat");
+        minlon.WriteAsAttribute(element, L"minlon");
+        maxlat.WriteAsAttribute(element, L"maxlat");
+        maxlon.WriteAsAttribute(element, L"maxlon");
+    }
+
+    Latitude minlat;
+    Longitude minlon;
+    Latitude maxlat;
+    Longitude maxlon;
+};
+
 // What describes a file: name and desc, then the version's own (author, copyright and links, or
 // author, email, url and urlname), then time, keywords and bounds. Bounds: the version's
 // boundsType.

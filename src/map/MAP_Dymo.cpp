@@ -138,26 +138,14 @@ std::optional<std::pair<IntPoint_t, IntPoint_t>> LongestVisibleSegment(const std
 Dymo_t::Dymo_t(const IntRect_t& screenRect, LabelMetrics_t& metrics, const LabelUnits_t& units)
     : screen_(screenRect), metrics_(metrics), units_(units)
 {
-    const int w = std::max(0, screenRect.right - screenRect.left);
-    const int h = std::max(0, screenRect.bottom - screenRect.top);
-    columns_ = w / 200 + 1;
-    rows_ = h / 200 + 1;
-    const int cw = w / columns_ - 1;
-    const int ch = h / rows_ - 1;
-    cells_.resize(std::size_t(columns_) * rows_);
-    for (int j = 0; j < rows_; ++j)
-        for (int i = 0; i < columns_; ++i)
-            cells_[std::size_t(j) * columns_ + i].rect = {i * cw, j * ch, (i + 1) * cw, (j + 1) * ch};
+    const LabelCells_t cut = CutIntoLabelCells(screenRect);
+    columns_ = cut.columns;
+    rows_ = cut.rows;
+    cells_.resize(cut.rects.size());
+    for (std::size_t k = 0; k < cut.rects.size(); ++k) cells_[k].rect = cut.rects[k];
 }
 
-int Dymo_t::CellAt(IntPoint_t p) const
-{
-    for (std::size_t k = 0; k < cells_.size(); ++k) {
-        const IntRect_t& r = cells_[k].rect;
-        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return static_cast<int>(k);
-    }
-    return -1;
-}
+int Dymo_t::CellAt(IntPoint_t p) const { return LabelCellAt(cells_, p); }
 
 bool Dymo_t::CellHoldsLabelId(int cell, std::uint32_t labelId) const
 {

@@ -44,28 +44,29 @@ int DepthPointLabelPriority(unsigned type, unsigned subtype, double d)
     return p > 180 ? 180 : static_cast<int>(p);
 }
 
-LabelGrid_t::LabelGrid_t(const IntRect_t& screenRect)
+LabelCells_t CutIntoLabelCells(const IntRect_t& screenRect)
 {
+    LabelCells_t cut;
     const int w = std::max(0, screenRect.right - screenRect.left);
     const int h = std::max(0, screenRect.bottom - screenRect.top);
-    columns_ = w / 200 + 1;
-    rows_ = h / 200 + 1;
-    const int cw = w / columns_ - 1;
-    const int ch = h / rows_ - 1;
-    cells_.resize(std::size_t(columns_) * rows_);
-    for (int j = 0; j < rows_; ++j)
-        for (int i = 0; i < columns_; ++i)
-            cells_[std::size_t(j) * columns_ + i].rect = {i * cw, j * ch, (i + 1) * cw, (j + 1) * ch};
+    cut.columns = w / 200 + 1;
+    cut.rows = h / 200 + 1;
+    const int cw = w / cut.columns - 1;
+    const int ch = h / cut.rows - 1;
+    for (int j = 0; j < cut.rows; ++j)
+        for (int i = 0; i < cut.columns; ++i) cut.rects.push_back({i * cw, j * ch, (i + 1) * cw, (j + 1) * ch});
+    return cut;
 }
 
-int LabelGrid_t::CellAt(const IntPoint_t& p) const
+LabelGrid_t::LabelGrid_t(const IntRect_t& screenRect)
 {
-    for (std::size_t k = 0; k < cells_.size(); ++k) {
-        const IntRect_t& r = cells_[k].rect;
-        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return static_cast<int>(k);
-    }
-    return -1;
+    LabelCells_t cut = CutIntoLabelCells(screenRect);
+    columns_ = cut.columns;
+    rows_ = cut.rows;
+    for (const IntRect_t& rect : cut.rects) cells_.push_back(Cell_t{rect, {}});
 }
+
+int LabelGrid_t::CellAt(const IntPoint_t& p) const { return LabelCellAt(cells_, p); }
 
 bool LabelGrid_t::CellHoldsLabelId(int cell, unsigned labelId) const
 {

@@ -27,6 +27,26 @@ struct PlacedLabel_t {
     bool Overlaps(const PlacedLabel_t& other) const { return box.Intersects(other.box); }
 };
 
+// The cells of about 200 pixels a screen rectangle's width and height are cut into, row by row
+// from (0, 0); a strip at the right and bottom edges belongs to no cell.
+struct LabelCells_t {
+    int columns = 1;
+    int rows = 1;
+    std::vector<IntRect_t> rects;
+};
+LabelCells_t CutIntoLabelCells(const IntRect_t& screenRect);
+
+// The first cell whose rect (right and bottom edges excluded) holds the point; -1 for none.
+template <class Cell>
+int LabelCellAt(const std::vector<Cell>& cells, const IntPoint_t& p)
+{
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const IntRect_t& r = cells[k].rect;
+        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return static_cast<int>(k);
+    }
+    return -1;
+}
+
 class LabelGrid_t {
 public:
     struct Cell_t {

@@ -346,16 +346,22 @@ std::uint32_t MapDirectory_t::MapCount() const
     return mdr_->mdr.sec[1].count;
 }
 
-std::vector<MapDirectory_t::Found_t> MapDirectory_t::FindCities(const std::string& text, std::size_t max,
-                                                                const MapNumberSet_t* maps)
+namespace {
+
+using MdrFirst_t = int (*)(MDB_mdr_type*, const char*, MDB_mdr_search_type*, std::uint32_t);
+using MdrNext_t = int (*)(MDB_mdr_type*, MDB_mdr_search_type*);
+
+// The first max names a city or street search of the index finds for a latin text.
+std::vector<MapDirectory_t::Found_t> FindNames(MDB_mdr_type* mdr, std::uint32_t codePage, const std::string& latin,
+                                               std::size_t max, const MapNumberSet_t* maps, MdrFirst_t first,
+                                               MdrNext_t next)
 {
-    MDB_mdr_type* mdr = &mdr_->mdr;
     MapDirectorySearch_t search(maps);
-    const std::string latin = pal::FromUtf8(codePage_, text);
-    std::vector<Found_t> found;
-    int st = MDB_mdr_city_first(mdr, latin.c_str(), &search.ws, 0);
-    for (; st == MDB_OK && found.size() < max; st = MDB_mdr_city_next(mdr, &search.ws)) {
-        Found_t f{pal::ToUtf8(codePage_, search.name), search.ws.current, search.ws.map, 0, search.ws.run_count};
+    std::vector<MapDirectory_t::Found_t> found;
+    int st = first(mdr, latin.c_str(), &search.ws, 0);
+    for (; st == MDB_OK && found.size() < max; st = next(mdr, &search.ws)) {
+        MapDirectory_t::Found_t f{pal::ToUtf8(codePage, search.name), search.ws.current, search.ws.map, 0,
+                                  search.ws.run_count};
         MDB_mdr_get_map_id(mdr, f.mapNumber, &f.mapId);
         found.push_back(f);
     }
@@ -363,20 +369,19 @@ std::vector<MapDirectory_t::Found_t> MapDirectory_t::FindCities(const std::strin
     return found;
 }
 
+} // namespace
+
+std::vector<MapDirectory_t::Found_t> MapDirectory_t::FindCities(const std::string& text, std::size_t max,
+                                                                const MapNumberSet_t* maps)
+{
+    return FindNames(&mdr_->mdr, codePage_, pal::FromUtf8(codePage_, text), max, maps, &MDB_mdr_city_first,
+                     &MDB_mdr_city_next);
+}
+
 std::vector<MapDirectory_t::Found_t> MapDirectory_t::FindStreets(const std::string& text, std::size_t max)
 {
-    MDB_mdr_type* mdr = &mdr_->mdr;
-    MapDirectorySearch_t search(nullptr);
-    const std::string latin = pal::FromUtf8(codePage_, text);
-    std::vector<Found_t> found;
-    int st = MDB_mdr_street_first(mdr, latin.c_str(), &search.ws, 0);
-    for (; st == MDB_OK && found.size() < max; st = MDB_mdr_street_next(mdr, &search.ws)) {
-        Found_t f{pal::ToUtf8(codePage_, search.name), search.ws.current, search.ws.map, 0, search.ws.run_count};
-        MDB_mdr_get_map_id(mdr, f.mapNumber, &f.mapId);
-        found.push_back(f);
-    }
-    ThrowOnMdbError(st, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, 0);
-    return found;
+    return FindNames(&mdr_->mdr, codePage_, pal::FromUtf8(codePage_, text), max, nullptr, &MDB_mdr_street_first,
+                     &MDB_mdr_street_next);
 }
 
 std::vector<std::uint32_t> MapDirectory_t::SearchCities(const std::string& city, const CscFilterInfo_t& group)

@@ -22,6 +22,7 @@
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -299,22 +300,33 @@ TEST_F(FndDialogBase, ThePlaceHoldsOnlyEntriesOfTheIndex)
 
 // An index of streets only: the city, state and country edits are disabled and hold no value,
 // so a place stored for another product does not narrow the search; its stored copy stays.
+// An index of one street in one map: no cities, states or countries.
+struct StreetsOnly_t {
+    support::TempDir_t dir;
+    std::unique_ptr<mpl::MapDirectory_t> directory;
+    std::shared_ptr<pal::Registry_t> store = std::make_shared<pal::Registry_t>(dir / "user.db");
+    win::RegKey_t root{win::RegKey_t(store, "HKEY_CURRENT_USER"), "Settings", win::RegKey_t::KeyCreator_t()};
+    fnd::Registry_t settings{root};
+
+    StreetsOnly_t()
+    {
+        support::SearchIndexContent_t content;
+        content.mapIds = {1001};
+        content.streets.push_back({"Hauptstrasse", 1, -1, 0, 0});
+        content.srt = support::BuildSrt({support::LatinSrtSection()});
+        const support::Bytes_t mdr = support::BuildSearchIndex(content);
+        support::WriteImage(dir / "streets.img", {{"S.MDR", std::string(mdr.begin(), mdr.end())}, {"S.SRT", content.srt}});
+        directory = std::make_unique<mpl::MapDirectory_t>(mpl::ImageLocation_t(dir / "streets.img", true, "", nullptr), "S");
+    }
+};
+
 TEST(FndPageLocation, KindsOfPlaceTheIndexLacksAreDisabled)
 {
-    support::TempDir_t dir;
-    support::SearchIndexContent_t content;
-    content.mapIds = {1001};
-    content.streets.push_back({"Hauptstrasse", 1, -1, 0, 0});
-    content.srt = support::BuildSrt({support::LatinSrtSection()});
-    const support::Bytes_t mdr = support::BuildSearchIndex(content);
-    support::WriteImage(dir / "streets.img", {{"S.MDR", std::string(mdr.begin(), mdr.end())}, {"S.SRT", content.srt}});
-    mpl::MapDirectory_t directory(mpl::ImageLocation_t(dir / "streets.img", true, "", nullptr), "S");
-    const auto store = std::make_shared<pal::Registry_t>(dir / "user.db");
-    const win::RegKey_t root(win::RegKey_t(store, "HKEY_CURRENT_USER"), "Settings", win::RegKey_t::KeyCreator_t());
-    fnd::Registry_t settings(root);
+    StreetsOnly_t index;
+    fnd::Registry_t& settings = index.settings;
     settings.addressCityName.Set("Vaduz");
     settings.countryEditName.Set("Liechtenstein");
-    fnd::PageLocation_t location(directory, settings, 5);
+    fnd::PageLocation_t location(*index.directory, settings, 5);
     for (fnd::PageLocation_t::Field_e field : {fnd::PageLocation_t::kCity, fnd::PageLocation_t::kState, fnd::PageLocation_t::kCountry}) {
         EXPECT_FALSE(location.Edit(field)->isEnabled()) << field;
         EXPECT_EQ(location.Value(field), "") << field;
@@ -322,6 +334,21 @@ TEST(FndPageLocation, KindsOfPlaceTheIndexLacksAreDisabled)
     location.Restore();
     EXPECT_EQ(location.Edit(fnd::PageLocation_t::kCity)->text().toStdString(), "");
     EXPECT_EQ(win::RegValue_t<std::string>(settings.key, "AddressCityName", std::string()).Get(), "Vaduz");
+}
+
+// The edits a form took stay with the form; those no form took go with the location.
+TEST(FndPageLocation, EditsNoFormTookGoWithTheLocation)
+{
+    StreetsOnly_t index;
+    QWidget form;
+    auto* location = new fnd::PageLocation_t(*index.directory, index.settings, 5);
+    const QPointer<fnd::SuggestEdit_t> taken = location->Edit(fnd::PageLocation_t::kCity);
+    const QPointer<fnd::SuggestEdit_t> left = location->Edit(fnd::PageLocation_t::kState);
+    taken->setParent(&form);
+    delete location;
+    ASSERT_FALSE(taken.isNull());
+    EXPECT_EQ(taken->parent(), &form);
+    EXPECT_TRUE(left.isNull());
 }
 
 } // namespace

@@ -30,6 +30,24 @@ constexpr int kDemoFindMax = 50;
 
 std::string DemoFindUtf8(const char* latin) { return pal::ToUtf8(1252, latin); }
 
+// A prefix search of the index, with room for the name, region and country of each hit.
+struct DemoSearch_t {
+    char name[256] = {}, region[128] = {}, country[128] = {};
+    MDB_mdr_search_type ws;
+    DemoSearch_t()
+    {
+        ws.name = name;
+        ws.name_length = sizeof name;
+        ws.region_name = region;
+        ws.region_name_length = sizeof region;
+        ws.country_name = country;
+        ws.country_name_length = sizeof country;
+        ws.flags = MDB_MDR_MODE_PREFIX;
+    }
+    DemoSearch_t(const DemoSearch_t&) = delete;
+    DemoSearch_t& operator=(const DemoSearch_t&) = delete;
+};
+
 } // namespace
 
 // --- h16
@@ -220,15 +238,9 @@ int AddressFinder_t::FindStreets(const std::string& text, std::vector<StreetHit_
 int AddressFinder_t::FindPlaces(const std::string& text, bool cities, std::vector<PlaceHit_t>* hits, std::size_t max)
 {
     hits->clear();
-    char name[256], region[128], country[128];
-    MDB_mdr_search_type ws;
-    ws.name = name;
-    ws.name_length = sizeof name;
-    ws.region_name = region;
-    ws.region_name_length = sizeof region;
-    ws.country_name = country;
-    ws.country_name_length = sizeof country;
-    ws.flags = MDB_MDR_MODE_PREFIX;
+    DemoSearch_t search;
+    MDB_mdr_search_type& ws = search.ws;
+    const char *name = search.name, *region = search.region, *country = search.country;
     MDB_mdr_type* mdr = &impl_->mdr;
     int st = cities ? MDB_mdr_city_first(mdr, text.c_str(), &ws, 0) : MDB_mdr_poi_first(mdr, text.c_str(), &ws, 0);
     for (; st == MDB_OK && hits->size() < max; st = cities ? MDB_mdr_city_next(mdr, &ws) : MDB_mdr_poi_next(mdr, &ws)) {
@@ -332,6 +344,62 @@ int AddressFinder_t::AddressDataTexts(std::vector<std::pair<std::uint32_t, std::
 }
 // --- end
 
+namespace {
+
+// "lat lon" of a position in semicircles, in degrees.
+std::string DemoFindDegrees(std::int32_t lat, std::int32_t lon)
+{
+    char where[64];
+    std::snprintf(where, sizeof where, "%.6f %.6f", lat * (180.0 / 2147483648.0), lon * (180.0 / 2147483648.0));
+    return where;
+}
+
+// Runs a search of the finder of the folder and shows what it found; a failed search or none
+// found is said. Returns the command's exit status.
+template <typename Hit_t, typename Search_t, typename Show_t>
+int ShowHits(const char* folder, const std::string& text, std::ostream& out, std::ostream& err, Search_t search, Show_t show)
+{
+    std::vector<Hit_t> found;
+    int status = MDB_BAD_DATA;
+    try {
+        AddressFinder_t finder(folder);
+        status = search(finder, &found);
+    } catch (const std::exception& e) {
+        err << "velmor-demo find: " << e.what() << "\n";
+        return 1;
+    }
+    if (status != MDB_OK && status != MDB_NOT_FOUND) {
+        err << "velmor-demo find: the search failed (status " << status << ")\n";
+        return 1;
+    }
+    if (found.empty()) {
+        out << "nothing found for \"" << text << "\"\n";
+        return 1;
+    }
+    show(found);
+    return 0;
+}
+
+// The hits of a city, point or street search, one a line: the name, where it is when a map
+// places it, and its map; the first kDemoFindMax only.
+template <typename Hit_t, typename Search_t, typename Name_t>
+int ShowPlacedHits(const char* folder, const std::string& text, std::ostream& out, std::ostream& err, Search_t search, Name_t name)
+{
+    return ShowHits<Hit_t>(folder, text, out, err, search, [&](const std::vector<Hit_t>& found) {
+        for (std::size_t i = 0; i < found.size() && i < static_cast<std::size_t>(kDemoFindMax); ++i) {
+            const Hit_t& h = found[i];
+            out << name(h);
+            if (h.placed) out << "  at " << DemoFindDegrees(h.lat, h.lon);
+            out << "  (map " << h.mapId;
+            if (h.records > 1) out << ", " << h.records << " records";
+            out << ")\n";
+        }
+        if (found.size() > static_cast<std::size_t>(kDemoFindMax)) out << "(first " << kDemoFindMax << " shown)\n";
+    });
+}
+
+} // namespace
+
 int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
 {
     if (argc < 3) {
@@ -362,90 +430,38 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
         err << "velmor-demo find: the search index at " << path << " does not open\n";
         return 1;
     }
-    char name[256], region[128], country[128];
-    MDB_mdr_search_type ws;
-    ws.name = name;
-    ws.name_length = sizeof name;
-    ws.region_name = region;
-    ws.region_name_length = sizeof region;
-    ws.country_name = country;
-    ws.country_name_length = sizeof country;
-    ws.flags = MDB_MDR_MODE_PREFIX;
+    DemoSearch_t search;
+    MDB_mdr_search_type& ws = search.ws;
+    const char *name = search.name, *region = search.region, *country = search.country;
     int st = MDB_BAD_DATA;
     int (*next)(MDB_mdr_type*, MDB_mdr_search_type*) = nullptr;
     if (kind == "city" || kind == "point") {
         // --- s16c
         // Cities and points at the points that stand for them in the maps.
         MDB_mdr_close(&mdr);
-        std::vector<PlaceHit_t> found;
-        int status = MDB_BAD_DATA;
-        try {
-            AddressFinder_t finder(argv[0]);
-            status = finder.FindPlaces(latin, kind == "city", &found, kDemoFindMax + 1);
-        } catch (const std::exception& e) {
-            err << "velmor-demo find: " << e.what() << "\n";
-            return 1;
-        }
-        if (status != MDB_OK && status != MDB_NOT_FOUND) {
-            err << "velmor-demo find: the search failed (status " << status << ")\n";
-            return 1;
-        }
-        if (found.empty()) {
-            out << "nothing found for \"" << text << "\"\n";
-            return 1;
-        }
-        for (std::size_t i = 0; i < found.size() && i < static_cast<std::size_t>(kDemoFindMax); ++i) {
-            const PlaceHit_t& h = found[i];
-            out << DemoFindUtf8(h.name.c_str());
-            if (!h.region.empty() || !h.country.empty())
-                out << ", " << (h.region.empty() ? std::string() : DemoFindUtf8(h.region.c_str()) + ", ") << DemoFindUtf8(h.country.c_str());
-            if (h.placed) {
-                char where[64];
-                std::snprintf(where, sizeof where, "%.6f %.6f", h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0));
-                out << "  at " << where;
-            }
-            out << "  (map " << h.mapId;
-            if (h.records > 1) out << ", " << h.records << " records";
-            out << ")\n";
-        }
-        if (found.size() > static_cast<std::size_t>(kDemoFindMax)) out << "(first " << kDemoFindMax << " shown)\n";
-        return 0;
+        const bool cities = kind == "city";
+        return ShowPlacedHits<PlaceHit_t>(
+            argv[0], text, out, err,
+            [&](AddressFinder_t& finder, std::vector<PlaceHit_t>* found) {
+                return finder.FindPlaces(latin, cities, found, kDemoFindMax + 1);
+            },
+            [](const PlaceHit_t& h) {
+                std::string line = DemoFindUtf8(h.name.c_str());
+                if (!h.region.empty() || !h.country.empty())
+                    line += ", " + (h.region.empty() ? std::string() : DemoFindUtf8(h.region.c_str()) + ", ") + DemoFindUtf8(h.country.c_str());
+                return line;
+            });
         // --- end
     } else if (kind == "street") {
         // --- s16b
         // Streets with the position of a road that carries the name.
         MDB_mdr_close(&mdr);
-        std::vector<StreetHit_t> found;
-        int status = MDB_BAD_DATA;
-        try {
-            AddressFinder_t finder(argv[0]);
-            status = finder.FindStreets(latin, &found, kDemoFindMax + 1);
-        } catch (const std::exception& e) {
-            err << "velmor-demo find: " << e.what() << "\n";
-            return 1;
-        }
-        if (status != MDB_OK && status != MDB_NOT_FOUND) {
-            err << "velmor-demo find: the search failed (status " << status << ")\n";
-            return 1;
-        }
-        if (found.empty()) {
-            out << "nothing found for \"" << text << "\"\n";
-            return 1;
-        }
-        for (std::size_t i = 0; i < found.size() && i < static_cast<std::size_t>(kDemoFindMax); ++i) {
-            const StreetHit_t& h = found[i];
-            out << DemoFindUtf8(h.name.c_str());
-            if (h.placed) {
-                char where[64];
-                std::snprintf(where, sizeof where, "%.6f %.6f", h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0));
-                out << "  at " << where;
-            }
-            out << "  (map " << h.mapId;
-            if (h.records > 1) out << ", " << h.records << " records";
-            out << ")\n";
-        }
-        if (found.size() > static_cast<std::size_t>(kDemoFindMax)) out << "(first " << kDemoFindMax << " shown)\n";
-        return 0;
+        return ShowPlacedHits<StreetHit_t>(
+            argv[0], text, out, err,
+            [&](AddressFinder_t& finder, std::vector<StreetHit_t>* found) {
+                return finder.FindStreets(latin, found, kDemoFindMax + 1);
+            },
+            [](const StreetHit_t& h) { return DemoFindUtf8(h.name.c_str()); });
         // --- end
     } else if (kind == "postal") {
         st = MDB_mdr_postal_first(&mdr, latin.c_str(), &ws);
@@ -464,30 +480,14 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
             return 2;
         }
         const std::string street = pal::FromUtf8(1252, text.substr(0, cut)), number = text.substr(cut + 1);
-        std::vector<AddressHit_t> found;
-        int status = MDB_BAD_DATA;
-        try {
-            AddressFinder_t finder(argv[0]);
-            status = finder.Find(street, number, &found);
-        } catch (const std::exception& e) {
-            err << "velmor-demo find: " << e.what() << "\n";
-            return 1;
-        }
-        if (status != MDB_OK && status != MDB_NOT_FOUND) {
-            err << "velmor-demo find: the search failed (status " << status << ")\n";
-            return 1;
-        }
-        if (found.empty()) {
-            out << "nothing found for \"" << text << "\"\n";
-            return 1;
-        }
-        for (const AddressHit_t& h : found) {
-            char where[64];
-            std::snprintf(where, sizeof where, "%.6f %.6f", h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0));
-            out << DemoFindUtf8(h.street.c_str()) << " " << number << (h.exact ? "" : " (nearest number)") << "  at " << where
-                << "  (map " << h.mapId << ")\n";
-        }
-        return 0;
+        return ShowHits<AddressHit_t>(
+            argv[0], text, out, err,
+            [&](AddressFinder_t& finder, std::vector<AddressHit_t>* found) { return finder.Find(street, number, found); },
+            [&](const std::vector<AddressHit_t>& found) {
+                for (const AddressHit_t& h : found)
+                    out << DemoFindUtf8(h.street.c_str()) << " " << number << (h.exact ? "" : " (nearest number)")
+                        << "  at " << DemoFindDegrees(h.lat, h.lon) << "  (map " << h.mapId << ")\n";
+            });
         // --- end
     } else if (kind == "intersection") {
         // --- s16c
@@ -498,30 +498,18 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
             err << "velmor-demo find: intersection STREET / STREET\n";
             return 2;
         }
-        std::vector<IntersectionHit_t> found;
-        int status = MDB_BAD_DATA;
-        try {
-            AddressFinder_t finder(argv[0]);
-            status = finder.FindIntersections(pal::FromUtf8(1252, text.substr(0, cut)), pal::FromUtf8(1252, text.substr(cut + 3)), &found);
-        } catch (const std::exception& e) {
-            err << "velmor-demo find: " << e.what() << "\n";
-            return 1;
-        }
-        if (status != MDB_OK && status != MDB_NOT_FOUND) {
-            err << "velmor-demo find: the search failed (status " << status << ")\n";
-            return 1;
-        }
-        if (found.empty()) {
-            out << "nothing found for \"" << text << "\"\n";
-            return 1;
-        }
-        for (const IntersectionHit_t& h : found) {
-            char where[64];
-            std::snprintf(where, sizeof where, "%.6f %.6f", h.lat * (180.0 / 2147483648.0), h.lon * (180.0 / 2147483648.0));
-            out << DemoFindUtf8(h.first.c_str()) << " / " << DemoFindUtf8(h.second.c_str()) << (h.exact ? "" : " (by another name)")
-                << "  at " << where << "  (map " << h.mapId << ")\n";
-        }
-        return 0;
+        const std::string first = pal::FromUtf8(1252, text.substr(0, cut)), second = pal::FromUtf8(1252, text.substr(cut + 3));
+        return ShowHits<IntersectionHit_t>(
+            argv[0], text, out, err,
+            [&](AddressFinder_t& finder, std::vector<IntersectionHit_t>* found) {
+                return finder.FindIntersections(first, second, found);
+            },
+            [&](const std::vector<IntersectionHit_t>& found) {
+                for (const IntersectionHit_t& h : found)
+                    out << DemoFindUtf8(h.first.c_str()) << " / " << DemoFindUtf8(h.second.c_str())
+                        << (h.exact ? "" : " (by another name)") << "  at " << DemoFindDegrees(h.lat, h.lon) << "  (map "
+                        << h.mapId << ")\n";
+            });
         // --- end
     } else {
         err << "velmor-demo find: unknown kind \"" << kind << "\" (city, street, point, postal)\n";

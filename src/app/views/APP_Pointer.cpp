@@ -107,6 +107,42 @@ bool PointerRoutesDiffer(const udb::Route_t& a, const udb::Route_t& b)
     return false;
 }
 
+// How a click with Shift and a plain click treat one kind of feature in the selection.
+template <class Id_t>
+struct PointerKind_t {
+    bool (Selection_t::*contains)(const Id_t&) const;
+    void (Selection_t::*add)(const Id_t&);
+    void (Selection_t::*erase)(const Id_t&);
+};
+const PointerKind_t<udb::WaypointId_t> kPointerWaypoints{&Selection_t::ContainsWaypoint, &Selection_t::AddWaypoint,
+                                                         &Selection_t::EraseWaypoint};
+const PointerKind_t<udb::RouteId_t> kPointerRoutes{&Selection_t::ContainsRoute, &Selection_t::AddRoute,
+                                                   &Selection_t::EraseRoute};
+const PointerKind_t<udb::TrackId_t> kPointerTracks{&Selection_t::ContainsTrack, &Selection_t::AddTrack,
+                                                   &Selection_t::EraseTrack};
+
+// With Shift the hit goes into the selection, or out when it was in; returns whether Shift was held.
+template <class Id_t>
+bool PointerShiftToggles(std::uint32_t flags, Selection_t& selection, const Id_t& hit, const PointerKind_t<Id_t>& kind)
+{
+    if (!PointerShift(flags)) return false;
+    if ((selection.*kind.contains)(hit))
+        (selection.*kind.erase)(hit);
+    else
+        (selection.*kind.add)(hit);
+    return true;
+}
+
+// The keys of keys that are selected, in their order.
+template <class Id_t, class Keys_t>
+std::vector<Id_t> PointerSelected(const Selection_t& selection, const Keys_t& keys, const PointerKind_t<Id_t>& kind)
+{
+    std::vector<Id_t> selected;
+    for (const Id_t& key : keys)
+        if ((selection.*kind.contains)(key)) selected.push_back(key);
+    return selected;
+}
+
 } // namespace
 
 // --- route legs
@@ -510,16 +546,8 @@ void Pointer_t::ClickWaypoints(std::uint32_t flags, pal::gui::Point_t point, con
 {
     Selection_t& selection = Selection_t::Instance();
     currentWaypoint_ = hits.front();
-    if (PointerShift(flags)) {
-        if (selection.ContainsWaypoint(currentWaypoint_))
-            selection.EraseWaypoint(currentWaypoint_);
-        else
-            selection.AddWaypoint(currentWaypoint_);
-        return;
-    }
-    std::vector<udb::WaypointId_t> selected;
-    for (const udb::WaypointId_t& hit : hits)
-        if (selection.ContainsWaypoint(hit)) selected.push_back(hit);
+    if (PointerShiftToggles(flags, selection, currentWaypoint_, kPointerWaypoints)) return;
+    const std::vector<udb::WaypointId_t> selected = PointerSelected(selection, hits, kPointerWaypoints);
     if (selected.size() == 1) {
         currentWaypoint_ = selected.front();
         if (currentWaypoint_.type == udb::WaypointId_t::kUser) {
@@ -530,9 +558,7 @@ void Pointer_t::ClickWaypoints(std::uint32_t flags, pal::gui::Point_t point, con
     }
     const udb::Database_t& database = PointerUserData();
     const udb::RouteIdSet_t routes = database.RoutesUsingWaypoint(currentWaypoint_);
-    std::vector<udb::RouteId_t> selectedRoutes;
-    for (const udb::RouteId_t& route : routes)
-        if (selection.ContainsRoute(route)) selectedRoutes.push_back(route);
+    const std::vector<udb::RouteId_t> selectedRoutes = PointerSelected(selection, routes, kPointerRoutes);
     if (routes.empty() || selectedRoutes.size() != 1) {
         SelectOnly(currentWaypoint_);
         return;
@@ -563,16 +589,8 @@ void Pointer_t::ClickRoutes(std::uint32_t flags, pal::gui::Point_t point, const 
 {
     Selection_t& selection = Selection_t::Instance();
     editedRoute_ = hits.front();
-    if (PointerShift(flags)) {
-        if (selection.ContainsRoute(editedRoute_))
-            selection.EraseRoute(editedRoute_);
-        else
-            selection.AddRoute(editedRoute_);
-        return;
-    }
-    std::vector<udb::RouteId_t> selected;
-    for (const udb::RouteId_t& hit : hits)
-        if (selection.ContainsRoute(hit)) selected.push_back(hit);
+    if (PointerShiftToggles(flags, selection, editedRoute_, kPointerRoutes)) return;
+    const std::vector<udb::RouteId_t> selected = PointerSelected(selection, hits, kPointerRoutes);
     if (selected.size() == 1) {
         editedRoute_ = selected.front();
         const udb::Database_t& database = PointerUserData();
@@ -594,13 +612,7 @@ void Pointer_t::ClickRoutes(std::uint32_t flags, pal::gui::Point_t point, const 
 void Pointer_t::ClickTrack(std::uint32_t flags, const udb::TrackId_t& track)
 {
     Selection_t& selection = Selection_t::Instance();
-    if (PointerShift(flags)) {
-        if (selection.ContainsTrack(track))
-            selection.EraseTrack(track);
-        else
-            selection.AddTrack(track);
-        return;
-    }
+    if (PointerShiftToggles(flags, selection, track, kPointerTracks)) return;
     selection.Clear();
     selection.AddTrack(track);
 }

@@ -51,6 +51,13 @@ PageLocation_t::PageLocation_t(mpl::MapDirectory_t& directory, Registry_t& setti
     Restore();
 }
 
+PageLocation_t::~PageLocation_t()
+{
+    // An edit no form took has no parent to delete it.
+    for (Field_t& field : fields_)
+        if (field.edit && !field.edit->parent()) delete field.edit;
+}
+
 void PageLocation_t::Disable(Field_t& field)
 {
     field.edit->clear();

@@ -8,11 +8,14 @@
 // settings ("AddressCityName", "StateEditName", "CountryEditName"), Clear empties them without
 // writing. When the page is shown the stored values come back, each only when the index still
 // has that entry (another product's city is dropped, and the setting emptied at once). An edit
-// of a kind of place the index does not hold is disabled and holds no value.
+// of a kind of place the index does not hold is disabled and holds no value. The page's form
+// takes the edits; those it never took go with the location.
 
 #include "fnd/FND_Registry.h"
+#include "fnd/dlg/FND_SuggestEdit.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <cstddef>
 #include <functional>
@@ -25,14 +28,13 @@ class MapDirectory_t;
 
 namespace fnd {
 
-class SuggestEdit_t;
-
 class PageLocation_t : public QObject {
     Q_OBJECT
 public:
     enum Field_e { kCity = 0, kState = 1, kCountry = 2 };
 
     PageLocation_t(mpl::MapDirectory_t& directory, Registry_t& settings, std::size_t maxSuggestions, QObject* parent = nullptr);
+    ~PageLocation_t() override;
 
     SuggestEdit_t* Edit(Field_e field) const noexcept { return fields_[field].edit; }
     const std::string& Value(Field_e field) const noexcept { return fields_[field].value; }
@@ -53,7 +55,7 @@ public:
 private:
     using Search_t = std::function<std::vector<std::string>(const std::string&, std::size_t)>;
     struct Field_t {
-        SuggestEdit_t* edit = nullptr;
+        QPointer<SuggestEdit_t> edit;
         win::RegValue_t<std::string>* setting = nullptr;
         Search_t search;
         std::string value;

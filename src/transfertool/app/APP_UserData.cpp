@@ -7,6 +7,7 @@
 #include "udb/UDB_File.h"
 #include "udb/UDB_FileHeader.h"
 #include "udb/UDB_WaypointPreferences.h"
+#include "win/WIN_Resource.h"
 #include "xml/XML_String.h"
 
 #include <algorithm>
@@ -17,6 +18,11 @@
 namespace app {
 
 namespace {
+
+// The counts' texts in the language file.
+constexpr std::uint32_t kOneMap = 20196, kMaps = 20197, kOneWaypoint = 20198, kWaypoints = 20199;
+constexpr std::uint32_t kOneRoute = 20200, kRoutes = 20201, kOneTrack = 20202, kTracks = 20203;
+constexpr std::uint32_t kCountSeparator = 20204;
 
 std::string LowerExtension(const std::string& path)
 {
@@ -108,18 +114,24 @@ UserDataCounts_t CountUserData(const udb::Database_t& database)
     return counts;
 }
 
+std::string CountText(std::size_t n, std::uint32_t singular, std::uint32_t plural)
+{
+    const win::ResourceString_t text = win::LoadResourceString(n == 1 ? singular : plural, __FILE__, __LINE__);
+    return text.Format({std::to_string(n)}, __FILE__, __LINE__);
+}
+
 std::string DescribeCounts(const UserDataCounts_t& counts)
 {
     std::string text;
-    const auto add = [&](std::size_t n, const char* one, const char* many) {
+    const auto add = [&](std::size_t n, std::uint32_t singular, std::uint32_t plural) {
         if (n == 0) return;
-        if (!text.empty()) text += ", ";
-        text += std::to_string(n) + " " + (n == 1 ? one : many);
+        if (!text.empty()) text += win::LoadResourceString(kCountSeparator, __FILE__, __LINE__).GetText();
+        text += CountText(n, singular, plural);
     };
-    add(counts.maps, "map", "maps");
-    add(counts.waypoints, "waypoint", "waypoints");
-    add(counts.routes, "route", "routes");
-    add(counts.tracks, "track", "tracks");
+    add(counts.maps, kOneMap, kMaps);
+    add(counts.waypoints, kOneWaypoint, kWaypoints);
+    add(counts.routes, kOneRoute, kRoutes);
+    add(counts.tracks, kOneTrack, kTracks);
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include "udb/UDB_Database.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,7 +30,9 @@ struct UserDataCounts_t {
     std::size_t waypoints = 0, routes = 0, tracks = 0, maps = 0;
 };
 UserDataCounts_t CountUserData(const udb::Database_t& database);
-// "2 maps, 12 waypoints, 1 route, 3 tracks" (the kinds held only).
+// "1 map" or "3 maps": the language file's singular (id singular) or plural text of a count.
+std::string CountText(std::size_t n, std::uint32_t singular, std::uint32_t plural);
+// "2 maps, 12 waypoints, 1 route, 3 tracks" (the kinds held only), in the language file's words.
 std::string DescribeCounts(const UserDataCounts_t& counts);
 
 } // namespace app

@@ -141,6 +141,29 @@ TEST(MoravelUserData, FilesOfEachKindAreReadAndBadOnesNamed)
     }
 }
 
+// The counts in the language file's words: one or many of each kind, the kinds held only, in the
+// order maps, waypoints, routes, tracks.
+TEST(MoravelUserData, CountsAreDescribedSingularOrPlural)
+{
+    struct Case_t {
+        app::UserDataCounts_t counts;
+        const char* text;
+    };
+    const auto counts = [](std::size_t maps, std::size_t waypoints, std::size_t routes, std::size_t tracks) {
+        app::UserDataCounts_t c;
+        c.maps = maps, c.waypoints = waypoints, c.routes = routes, c.tracks = tracks;
+        return c;
+    };
+    const Case_t cases[] = {
+        {counts(0, 0, 0, 0), ""},
+        {counts(1, 1, 1, 1), "1 map, 1 waypoint, 1 route, 1 track"},
+        {counts(2, 12, 0, 3), "2 maps, 12 waypoints, 3 tracks"},
+        {counts(0, 0, 2, 0), "2 routes"},
+        {counts(11, 0, 1, 0), "11 maps, 1 route"},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(app::DescribeCounts(c.counts), c.text) << c.text;
+}
+
 TEST(MoravelUserData, SavedAsGpxOrUdbByTheName)
 {
     support::TempDir_t dir;
