@@ -74,7 +74,7 @@ TEST(AppStartUp, AnErrorThatEscapesAHandlerIsReportedWithItsPlace)
         EXPECT_EQ(info.sourceFile.substr(info.sourceFile.size() - file.size()), file);
         if (c.line != 0) EXPECT_EQ(info.line, c.line);
         EXPECT_EQ(info.message, c.message);
-        EXPECT_EQ(info.extra.find("in the event ") != std::string::npos, c.namesTheEvent) << info.extra;
+        EXPECT_EQ(info.extra.find("in the handler of event ") != std::string::npos, c.namesTheEvent) << info.extra;
     }
     pal::gui::SetHandlerFailureHandler(previous);
     err::SetReportSink(previousSink);

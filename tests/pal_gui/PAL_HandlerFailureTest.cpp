@@ -91,7 +91,7 @@ TEST(HandlerFailure, ADialogsHandlerThatThrowsEndsTheNestedDialogsAndIsReportedO
     EXPECT_FALSE(inner.HasWindow());
     ASSERT_EQ(reports.texts, std::vector<std::string>{"the list is damaged"});
     EXPECT_EQ(reportAnswer, 3);
-    EXPECT_NE(reports.places[0].find("event"), std::string::npos) << reports.places[0];
+    EXPECT_NE(reports.places[0].find("handler of event"), std::string::npos) << reports.places[0];
     ExpectLoopsWorkAgain();
 }
 

@@ -142,7 +142,7 @@ public:
             return QApplication::notify(receiver, event);
         } catch (...) {
             const char* name = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
-            const std::string place = "event " + (name ? std::string(name) : std::to_string(static_cast<int>(type))) + " for " + receiverClass;
+            const std::string place = "handler of event " + (name ? std::string(name) : std::to_string(static_cast<int>(type))) + " for " + receiverClass;
             CatchHandlerFailure(place.c_str());
             return true;
         }
@@ -193,11 +193,6 @@ LoopScope_t::~LoopScope_t()
 {
     g_loops.erase(std::remove(g_loops.begin(), g_loops.end(), loop_), g_loops.end());
     if (g_loops.empty() && !g_mainLoopRunning) g_ending = false;
-}
-
-void LoopScope_t::Check() const
-{
-    if (Failed()) throw HandlerFailed_t();
 }
 
 struct Application_t::Impl_t {

@@ -99,8 +99,8 @@ class HandlerFailed_t : public std::runtime_error {
 public:
     HandlerFailed_t() : std::runtime_error("an event handler failed") {}
 };
-// A loop of ours while it runs: the failure handling ends it, and Check throws HandlerFailed_t
-// when a failure was noted since it began.
+// A loop of ours while it runs: the failure handling ends it; Failed tells whether a failure was
+// noted since it began (its opener then throws HandlerFailed_t).
 class LoopScope_t {
 public:
     explicit LoopScope_t(QEventLoop& loop);
@@ -108,7 +108,6 @@ public:
     LoopScope_t(const LoopScope_t&) = delete;
     LoopScope_t& operator=(const LoopScope_t&) = delete;
     bool Failed() const noexcept { return HandlerFailureCount() != failuresBefore_; }
-    void Check() const;
 
 private:
     QEventLoop* loop_;
