@@ -194,6 +194,7 @@ Application_t::~Application_t()
     impl_->colours.reset();
     impl_->document.reset();
     impl_->instance.reset();
+    pal::gui::SetHandlerFailureHandler({});
     g_application = nullptr;
 }
 
@@ -236,6 +237,7 @@ bool Application_t::InitInstance()
     // Unexpected errors from here on go to the error report, then to the reporter or the
     // built-in dialog; the crash the last run left is recorded.
     err::StartErrorReporting("Tarvik");
+    pal::gui::SetHandlerFailureHandler(&Application_t::ReportFailure);
     // The installer a finished update left behind.
     try {
         upd::DeleteOldInstaller();
@@ -248,6 +250,10 @@ bool Application_t::InitInstance()
     bool reported = false;
     try {
         return Start();
+    } catch (const pal::gui::HandlerFailed_t&) {
+        // A handler of a start-up dialog failed: reported there.
+        reported = true;
+        SaveUserData();
     } catch (const glo::FileError_t& e) {
         ReportFileError(e.GetPath());
         reported = true;
@@ -536,32 +542,47 @@ void Application_t::OnTerminationRequest()
     QCoreApplication::quit();
 }
 
+void Application_t::ReportFailure(const std::exception_ptr& failure, const std::string& place)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const win::RegError_t&) {
+        ApplicationMessage(Text(8925, {"Tarvik"}), true);
+    } catch (const glo::FileError_t& e) {
+        ReportFileError(e.GetPath());
+    } catch (const glo::Exception_t& e) {
+        err::FatalDialog_t report;
+        report.Report(err::MakeErrorInfo(e));
+    } catch (const std::exception& e) {
+        err::FatalDialog_t report;
+        report.Report(err::MakeErrorInfo(glo::Exception_t(__FILE__, __LINE__, e.what(), "in the " + place)));
+    } catch (...) {
+        err::FatalDialog_t report;
+        report.Report(err::MakeErrorInfo(glo::Exception_t(__FILE__, __LINE__, {}, "in the " + place)));
+    }
+}
+
+void Application_t::SaveUserData()
+{
+    if (!impl_->document) return;
+    impl_->document->WaitForBackgroundSave();
+    if (impl_->document->IsModified()) impl_->document->DoSave();
+}
+
 int Application_t::Run()
 {
     int code = 0;
     try {
         // Closed on a request while still starting (inside a start-up dialog): nothing to run.
         if (!impl_->terminated) code = impl_->gui->Run();
-    } catch (const win::RegError_t&) {
-        ApplicationMessage(Text(8925, {"Tarvik"}), true);
-        code = 1;
-    } catch (const glo::FileError_t& e) {
-        ReportFileError(e.GetPath());
-        code = 1;
-    } catch (const glo::Exception_t& e) {
-        err::FatalDialog_t report;
-        report.Report(err::MakeErrorInfo(e));
-        code = 1;
-    } catch (const std::exception& e) {
-        err::FatalDialog_t report;
-        report.Report(err::MakeErrorInfo(glo::Exception_t(__FILE__, __LINE__, e.what(), {})));
+    } catch (const pal::gui::HandlerFailed_t&) {
+        code = 1;  // an event handler failed: reported where the loop called it
+    } catch (...) {
+        ReportFailure(std::current_exception(), "main loop");
         code = 1;
     }
     // Whatever ended the loop, the user data are written before the program goes.
-    if (impl_->document) {
-        impl_->document->WaitForBackgroundSave();
-        if (impl_->document->IsModified()) impl_->document->DoSave();
-    }
+    SaveUserData();
     return code;
 }
 

@@ -8,6 +8,7 @@
 #include "glo/GLO_Optional.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <set>
@@ -59,6 +60,10 @@ public:
 
     // Reports a file that cannot be used (string 8926).
     static void ReportFileError(const std::string& fileName);
+    // What reaches the main loop's ladder, or escapes an event handler (place: where the loop
+    // called it): a file error and a registry failure are told in a message, anything else goes
+    // to the error report.
+    static void ReportFailure(const std::exception_ptr& failure, const std::string& place);
 
 private:
     bool Start();
@@ -66,6 +71,8 @@ private:
     void OnTerminationRequest();
     std::uint32_t ChooseProduct();
     void AfterFirstMap();
+    // The user's data, when changed, are written before the program goes.
+    void SaveUserData();
 
     struct Impl_t;
     std::unique_ptr<Impl_t> impl_;

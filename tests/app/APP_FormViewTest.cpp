@@ -132,8 +132,13 @@ TEST_F(AppFormView, TheSheetHoldsTheEightPagesAndStartsOnTheStoredOne)
         QTabBar* tabs = sheet.GetTabControl()->Bar();
         for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(app::Text(457 + i), tabs->tabText(static_cast<int>(i)).toStdString());
         EXPECT_EQ(sheet.GetPage(7)->GetTitle(), tabs->tabText(7).toStdString());
-        // The shown page fills the page area.
+        // The shown page fills the page area, also once the view has changed its size.
         EXPECT_EQ(sheet.GetPageArea(), sheet.GetActivePage()->GetRectInParent());
+        const pal::gui::Rect_t before = sheet.GetActivePage()->GetRectInParent();
+        view->resize(820, 320);
+        pal::gui::Application_t::ProcessEvents(20);
+        EXPECT_EQ(sheet.GetPageArea(), sheet.GetActivePage()->GetRectInParent());
+        EXPECT_GT(sheet.GetActivePage()->GetRectInParent().Width(), before.Width());
     }
 }
 

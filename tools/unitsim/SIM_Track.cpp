@@ -4,6 +4,7 @@
 
 #include "glo/GLO_Exception.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -118,6 +119,24 @@ Track_t Track_t::FromGpx(const std::string& path)
     }
     if (points.empty()) throw glo::OutOfRange_t(__FILE__, __LINE__, path + " holds no track point with a time");
     return Track_t(std::move(points));
+}
+
+std::int64_t Track_t::RoundSeconds() const
+{
+    if (points_.size() < 2) return 1;
+    const std::int64_t span = points_.back().time - points_.front().time;
+    if (span <= 0) return static_cast<std::int64_t>(points_.size());
+    // One interval: the mean step, so a pause at the end of the recording does not stretch it.
+    const auto steps = static_cast<std::int64_t>(points_.size() - 1);
+    const std::int64_t interval = std::max<std::int64_t>(1, (span + steps / 2) / steps);
+    return span + interval;
+}
+
+TrackPoint_t Track_t::At(std::size_t n) const
+{
+    TrackPoint_t point = points_[n % points_.size()];
+    point.time += static_cast<std::int64_t>(n / points_.size()) * RoundSeconds();
+    return point;
 }
 
 } // namespace sim

@@ -27,6 +27,12 @@ public:
     static Track_t FromGpx(const std::string& path);
 
     const std::vector<TrackPoint_t>& Points() const noexcept { return points_; }
+    // Point n of the replay that starts over at the end: the points again and again, each
+    // round later than the one before by the track's span plus one interval, so the times keep
+    // increasing (a receiver's clock never goes back). The track must not be empty.
+    TrackPoint_t At(std::size_t n) const;
+    // The time from the start of one round to the start of the next, in seconds (at least 1).
+    std::int64_t RoundSeconds() const;
     bool IsEmpty() const noexcept { return points_.empty(); }
 
 private:

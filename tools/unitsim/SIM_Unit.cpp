@@ -306,9 +306,10 @@ std::vector<iol::Frame_t> Unit_t::Tick()
 
 ioa::PvtData_t Unit_t::NextFix()
 {
-    const auto& points = track_.Points();
-    const std::size_t index = nextPoint_++ % points.size();
-    const TrackPoint_t& point = points[index];
+    const std::size_t size = track_.Points().size();
+    const std::size_t n = nextPoint_++;
+    const std::size_t index = n % size;
+    const TrackPoint_t point = track_.At(n);
     ioa::PvtData_t pvt;
     pvt.fixType = 3;
     pvt.latitude = point.latitude * M_PI / 180;
@@ -320,10 +321,12 @@ ioa::PvtData_t Unit_t::NextFix()
     const std::int64_t gps = point.time - kPvtEpoch + pvt.leapSeconds;
     pvt.weekStartDays = static_cast<std::int32_t>((gps / 86400) / 7 * 7);
     pvt.timeOfWeek = static_cast<double>(gps - static_cast<std::int64_t>(pvt.weekStartDays) * 86400);
-    if (index + 1 < points.size()) {
+    // The last point of a round has no velocity: the next round starts over elsewhere.
+    if (index + 1 < size) {
+        const TrackPoint_t next = track_.At(n + 1);
         double east = 0, north = 0;
-        OffsetMetres(point, points[index + 1], east, north);
-        const double dt = static_cast<double>(points[index + 1].time - point.time);
+        OffsetMetres(point, next, east, north);
+        const double dt = static_cast<double>(next.time - point.time);
         if (dt > 0) {
             pvt.eastVelocity = static_cast<float>(east / dt);
             pvt.northVelocity = static_cast<float>(north / dt);

@@ -6,13 +6,17 @@
 #include "pal/gui/PAL_WindowBridge.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDialog>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QMetaEnum>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <deque>
@@ -20,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace pal::gui {
 
@@ -85,19 +90,110 @@ bool IsKeyDown(std::uint32_t vk)
 
 namespace {
 
-// Counts each key press it delivers before Qt walks it from the receiver up to the parents.
+HandlerFailureHandler_t g_failureHandler;
+int g_failures = 0;
+bool g_inFailure = false;
+bool g_ending = false;  // from a failure until the loops it ended have returned
+bool g_mainLoopRunning = false;
+std::vector<QEventLoop*> g_loops;  // ours, innermost last
+
+std::string DescribeFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an exception of unknown type";
+    }
+}
+
+// Every loop ends: the main loop, when it runs, takes the nested ones with it; before it runs
+// (a dialog of the start-up), our loops, the toolkit's dialogs and menus are ended one by one.
+void EndAllLoops()
+{
+    if (g_mainLoopRunning) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    for (QEventLoop* loop : g_loops) loop->exit(1);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (!popup->close()) break;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()) dialog->reject();
+}
+
+// Counts each key press it delivers before Qt walks it from the receiver up to the parents, and
+// stops what a handler on the user-interface thread throws before it reaches the toolkit.
 class QtApplication_t final : public QApplication {
 public:
     QtApplication_t(int& argc, char** argv) : QApplication(argc, argv) {}
 
     bool notify(QObject* receiver, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress) CountKeyPressDelivery();
-        return QApplication::notify(receiver, event);
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress) CountKeyPressDelivery();
+        if (QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
+        // Taken before the call: the handler may delete the receiver before it throws.
+        const char* receiverClass = receiver != nullptr ? receiver->metaObject()->className() : "nothing";
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            const char* name = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+            const std::string place = "handler of event " + (name ? std::string(name) : std::to_string(static_cast<int>(type))) + " for " + receiverClass;
+            CatchHandlerFailure(place.c_str());
+            return true;
+        }
     }
 };
 
 } // namespace
+
+HandlerFailureHandler_t SetHandlerFailureHandler(HandlerFailureHandler_t handler)
+{
+    std::swap(handler, g_failureHandler);
+    return handler;
+}
+
+int HandlerFailureCount() noexcept { return g_failures; }
+
+void CatchHandlerFailure(const char* place) noexcept
+{
+    const std::exception_ptr failure = std::current_exception();
+    if (!failure) return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HandlerFailed_t&) {
+        return;  // a loop ended by a failure already handled, unwinding its opener
+    } catch (...) {
+    }
+    try {
+        if (g_inFailure || g_ending) {
+            std::fprintf(stderr, "while ending after an error, another one in the %s: %s\n", place, DescribeFailure(failure).c_str());
+            if (!g_inFailure) EndAllLoops();  // the report shown stays until the user closes it
+            return;
+        }
+        ++g_failures;
+        g_inFailure = true;
+        g_ending = true;
+        std::fprintf(stderr, "an error left the %s: %s\n", place, DescribeFailure(failure).c_str());
+        if (g_failureHandler) g_failureHandler(failure, place);
+    } catch (...) {
+        std::fprintf(stderr, "the error could not be reported\n");
+    }
+    g_inFailure = false;
+    EndAllLoops();
+}
+
+LoopScope_t::LoopScope_t(QEventLoop& loop) : loop_(&loop), failuresBefore_(g_failures) { g_loops.push_back(loop_); }
+
+LoopScope_t::~LoopScope_t()
+{
+    g_loops.erase(std::remove(g_loops.begin(), g_loops.end(), loop_), g_loops.end());
+    if (g_loops.empty() && !g_mainLoopRunning) g_ending = false;
+}
 
 struct Application_t::Impl_t {
     std::unique_ptr<QApplication> app;
@@ -125,7 +221,11 @@ Application_t::Application_t(int& argc, char** argv) : impl_(std::make_unique<Im
             bool again = false;
             const auto listeners = impl->idle;  // a listener may remove itself
             for (const auto& [handle, listener] : listeners) {
-                if (impl->idle.count(handle) && listener()) again = true;
+                try {
+                    if (impl->idle.count(handle) && listener()) again = true;
+                } catch (...) {
+                    CatchHandlerFailure("idle pass");
+                }
             }
             impl->inIdle = false;
             if (again && !impl->idleAgainQueued) {
@@ -151,24 +251,39 @@ bool Application_t::IsUiThread() noexcept
     return !app || QThread::currentThread() == app->thread();
 }
 
-int Application_t::Run() { return QApplication::exec(); }
+int Application_t::Run()
+{
+    const int failuresBefore = g_failures;
+    g_mainLoopRunning = true;
+    const int code = QApplication::exec();
+    g_mainLoopRunning = false;
+    g_ending = false;
+    if (g_failures != failuresBefore) throw HandlerFailed_t();
+    return code;
+}
 
 void Application_t::Quit(int code) { QApplication::exit(code); }
 
 void Application_t::ProcessEvents(std::uint32_t milliseconds)
 {
     if (!QCoreApplication::instance()) return;
+    // A handler that failed in here ends the caller's work as it ends a modal dialog's opener.
+    const int failuresBefore = g_failures;
     if (milliseconds == 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        return;
+    } else {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds && g_failures == failuresBefore) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(milliseconds - timer.elapsed()));
+            QThread::msleep(1);
+        }
     }
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(milliseconds - timer.elapsed()));
-        QThread::msleep(1);
+    if (g_failures != failuresBefore) {
+        if (g_loops.empty() && !g_mainLoopRunning) g_ending = false;
+        throw HandlerFailed_t();
     }
 }
 

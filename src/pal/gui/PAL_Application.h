@@ -6,11 +6,14 @@
 
 #include "pal/gui/PAL_GuiTypes.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 class QApplication;
+class QEventLoop;
 
 namespace pal::gui {
 
@@ -29,7 +32,7 @@ public:
     int Run();
     void Quit(int code = 0);
     // Handles the waiting events (and posted messages) and returns; with a time, keeps
-    // handling for that many milliseconds.
+    // handling for that many milliseconds. Throws HandlerFailed_t when a handler failed in it.
     static void ProcessEvents(std::uint32_t milliseconds = 0);
 
     // Called each time the loop has handled its events and is about to wait. A listener
@@ -92,6 +95,38 @@ bool CanStartModal();
 void QueueModal(std::function<void()> open);
 // The queued dialogs not yet opened (tests).
 std::size_t QueuedModalCount() noexcept;
+
+// What an event handler throws stops where the loop called it, never inside the toolkit. The
+// first such failure goes to the failure handler (the program's report, shown at once), then
+// every loop is told to end: an error that escapes a handler is the end of the program. Failures
+// while the loops end are written to standard error only.
+using HandlerFailureHandler_t = std::function<void(std::exception_ptr failure, const std::string& place)>;
+// Returns the previous handler; without one the failure is written to standard error.
+HandlerFailureHandler_t SetHandlerFailureHandler(HandlerFailureHandler_t handler);
+// Inside a catch block where the loop called a handler: notes the exception in flight.
+void CatchHandlerFailure(const char* place) noexcept;
+// How many failures were noted (a loop compares the count before and after).
+int HandlerFailureCount() noexcept;
+// Thrown where one of our loops (a modal dialog, the main loop) returns because a handler
+// failed inside it, so that the code that opened it goes no further. Already reported.
+class HandlerFailed_t : public std::runtime_error {
+public:
+    HandlerFailed_t() : std::runtime_error("an event handler failed") {}
+};
+// A loop of ours while it runs: the failure handling ends it; Failed tells whether a failure was
+// noted since it began (its opener then throws HandlerFailed_t).
+class LoopScope_t {
+public:
+    explicit LoopScope_t(QEventLoop& loop);
+    ~LoopScope_t();
+    LoopScope_t(const LoopScope_t&) = delete;
+    LoopScope_t& operator=(const LoopScope_t&) = delete;
+    bool Failed() const noexcept { return HandlerFailureCount() != failuresBefore_; }
+
+private:
+    QEventLoop* loop_;
+    int failuresBefore_;
+};
 
 // Whether a key is held down now, as the user-interface thread has seen the keyboard
 // (GetAsyncKeyState); kVkShift, kVkControl and kVkMenu follow the modifiers of the last input.

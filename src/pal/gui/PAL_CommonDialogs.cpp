@@ -75,7 +75,9 @@ std::int32_t ShowBox(const MessageBoxRequest_t& request)
     if (request.flags & kMbDefButton2) def = 1;
     if (request.flags & kMbDefButton3) def = 2;
     if (def < buttons.size()) box.setDefaultButton(buttons[def].first);
+    const int failuresBefore = HandlerFailureCount();
     box.exec();
+    if (HandlerFailureCount() != failuresBefore) throw HandlerFailed_t();
     const QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
     for (const auto& b : buttons)
         if (b.first == chosen) return b.second;

@@ -407,19 +407,24 @@ bool Dialog_t::OnInitDialog()
 std::int32_t Dialog_t::DoModal()
 {
     if (!CreateWindowFor(parent_, true)) return -1;
+    bool failed = false;
     if (!ended_ && HasWindow()) {
         GetWidget()->show();
         GetWidget()->activateWindow();
         Loop_t loop;
         loop_ = &loop;
+        const LoopScope_t scope(loop.loop);
         if (!ended_) loop.loop.exec(QEventLoop::DialogExec);
         loop_ = nullptr;
+        failed = scope.Failed();
     }
     if (freedLater_)
         DestroyLater();
     else
         Destroy();
     modal_ = false;
+    // A handler inside failed and ended the loop: the caller must not act on the dialog.
+    if (failed) throw HandlerFailed_t();
     return result_;
 }
 

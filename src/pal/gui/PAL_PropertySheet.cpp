@@ -1,6 +1,8 @@
 // PAL_PropertySheet.cpp - property pages and tabbed property sheets.
 #include "pal/gui/PAL_PropertySheet.h"
 
+#include "pal/gui/PAL_Application.h"
+
 #include "pal/gui/PAL_WindowBridge.h"
 
 #include <QAbstractButton>
@@ -175,12 +177,15 @@ std::int32_t PropertySheet_t::DoModal()
     if (Window_t* help = GetDlgItem(kIdHelp)) help->Show(false);
     QPointer<QWidget> guard(GetWidget());
     OnInitDialog();
+    bool failed = false;
     if (guard && !ended_) {
         GetWidget()->show();
         Loop_t loop;
         loop_ = &loop;
+        const LoopScope_t scope(loop.loop);
         loop.loop.exec(QEventLoop::DialogExec);
         loop_ = nullptr;
+        failed = scope.Failed();
     }
     for (PropertyPage_t* p : pages_) p->Destroy();
     buttons_.clear();
@@ -188,6 +193,7 @@ std::int32_t PropertySheet_t::DoModal()
     Destroy();
     modal_ = false;
     active_ = -1;
+    if (failed) throw HandlerFailed_t();
     return result_;
 }
 

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <cstdlib>
 
@@ -122,11 +123,17 @@ bool Application_t::InitInstance()
     const std::vector<std::string> cards = ParseCardFolders(arguments_);
     AttachSimulatedPocketPc();
     std::unique_ptr<WizardFrame_t> frame;
+    // What escapes a handler of the wizard ends it and goes through the same guard.
+    std::exception_ptr handlerFailure;
+    const pal::gui::HandlerFailureHandler_t previous = pal::gui::SetHandlerFailureHandler(
+        [&handlerFailure](std::exception_ptr failure, const std::string&) { handlerFailure = std::move(failure); });
     const StartupOutcome_t outcome = RunStartupGuard([&] {
         frame = std::make_unique<WizardFrame_t>(ListProductMaps(tdb::ProductDir_t::Instance()),
                                                 DeviceSources_t{{}, cards, ParsePalmFolder(arguments_)});
         frame->exec();
+        if (handlerFailure) std::rethrow_exception(handlerFailure);
     });
+    pal::gui::SetHandlerFailureHandler(previous);
     if (frame) frame->close();
     frame.reset();
     ShowOutcome(outcome);

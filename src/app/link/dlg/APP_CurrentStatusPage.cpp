@@ -7,7 +7,7 @@
 namespace app {
 
 CurrentStatusPage_t::CurrentStatusPage_t(const StatusUnits_t& units, const StatusSources_t& sources)
-    : afx::PropertyPage_t(kTemplate),
+    : afx::ResizablePropertyPage_t(kTemplate),
       info_(*units.speed, *units.elevation, sources.positions ? *sources.positions : PvtServer_t::Instance(),
             sources.mmp ? *sources.mmp : MmpServer_t::Instance(), sources.lockOnRoad),
       compass_(sources.mmp ? *sources.mmp : MmpServer_t::Instance(),
@@ -31,7 +31,7 @@ bool CurrentStatusPage_t::OnInitDialog()
     Place(info_, kInfoPlace);
     Place(compass_, kCompassPlace);
     Place(nav_, kNavPlace);
-    return afx::PropertyPage_t::OnInitDialog();
+    return afx::ResizablePropertyPage_t::OnInitDialog();
 }
 
 void CurrentStatusPage_t::SetColorScheme(int scheme)

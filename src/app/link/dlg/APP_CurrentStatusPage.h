@@ -2,7 +2,8 @@
 #define APP_CURRENTSTATUSPAGE_H
 // APP_CurrentStatusPage.h - the current status page of the information sheet: the information
 // dialog, the compass dialog and the navigation dialog side by side, each laid over its
-// placeholder in the page, and the day/night scheme handed to all three.
+// placeholder in the page, and the day/night scheme handed to all three. The page fits the
+// sheet's page area as the other pages do; the three dialogs keep their places.
 
 #include "afx/AFX_PropertySheet.h"
 #include "app/link/dlg/APP_CompassDialog.h"
@@ -27,7 +28,7 @@ struct StatusSources_t {
     std::function<std::string(glo::Time_t)> timeOfDay;
 };
 
-class CurrentStatusPage_t : public afx::PropertyPage_t {
+class CurrentStatusPage_t : public afx::ResizablePropertyPage_t {
 public:
     enum : std::int32_t { kTemplate = 774, kInfoPlace = 1628, kCompassPlace = 1629, kNavPlace = 1630 };
 
