@@ -26,12 +26,14 @@
 #include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_VesselUpdater.h"
 #include "dsk/DSK_Exceptions.h"
+#include "dsk/dlg/DSK_MediaPrompter.h"
 #include "err/ERR_FatalDialog.h"
 #include "err/dlg/ERR_Startup.h"
 #include "upd/UPD_Installer.h"
 #include "glo/GLO_Locale.h"
 #include "iou/IOU_UsbLink.h"
 #include "map/MAP_SlaveModeManager.h"
+#include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_LabelUtils.h"
 #include "pal/PAL_Termination.h"
 #include "pal/gui/PAL_Application.h"
@@ -140,6 +142,9 @@ void CommandLineInfo_t::Parse(const std::vector<std::string>& arguments)
 }
 
 struct Application_t::Impl_t {
+    // Every map image opened from the start to the end asks for its removed medium in this box.
+    dsk::MediaPrompter_t mediaPrompter;
+    mpl::MediaPrompterScope_t mediaPrompterScope{mediaPrompter};
     std::unique_ptr<pal::gui::Application_t> gui;
     std::unique_ptr<InstanceChecker_t> instance;
     std::unique_ptr<Document_t> document;

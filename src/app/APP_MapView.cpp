@@ -3,6 +3,7 @@
 
 #include "APP_MapView.h"
 
+#include "app/shell/APP_Text.h"
 #include "map/MAP_Constants.h"
 #include "map/MAP_ZoomScale.h"
 #include "map/gui/MAP_Tool.h"
@@ -227,7 +228,8 @@ void MapView_t::LoadRoads(const tdb::Product_t& product) const
 
 void MapView_t::SelectProduct(const tdb::Product_t& product)
 {
-    window_->OnProductChanged(product, product.GetName(), "");
+    // The first text is what the base map's medium is asked for with.
+    window_->OnProductChanged(product, Text(8924, {product.GetName()}) + Text(8927), "");
     productCode_ = product.GetCode();
     drawnOnce_ = false;
     shapes_.clear();

@@ -29,6 +29,9 @@ public:
     virtual ~MediaPrompterIntf_t() = default;
     // Asks for the medium; returns the button pressed, kPromptCancel when the user refuses.
     virtual int Prompt(const std::string& text, const std::string& mediaName) = 0;
+    // Whether the user can be asked from the calling thread now; when not, the medium fails as
+    // one without a prompter does.
+    virtual bool CanPrompt() const { return true; }
 };
 
 constexpr int kPromptOk = 1;

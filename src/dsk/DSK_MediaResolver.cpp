@@ -125,6 +125,23 @@ bool IsRemovableDevice(const std::string& sysRoot, std::uint32_t major, std::uin
     return FirstLine(device / "removable") == "1";
 }
 
+std::optional<std::string> AbsentMediumRoot(const std::string& mountPoint, const std::string& path,
+                                            const std::function<bool(const std::string&)>& exists)
+{
+    static const std::string kMediaFolders[] = {"/media/", "/run/media/", "/mnt/"};
+    for (const std::string& folder : kMediaFolders) {
+        if (path.compare(0, folder.size(), folder) != 0 || path.size() == folder.size()) continue;
+        // A mount below the folder holds the path: the medium is in.
+        if (mountPoint.compare(0, folder.size(), folder) == 0) return std::nullopt;
+        for (std::size_t end = path.find('/', folder.size());; end = path.find('/', end + 1)) {
+            const std::string prefix = path.substr(0, end);
+            if (!exists(prefix)) return prefix;
+            if (end == std::string::npos) return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 Drive_t LocateDrive(const std::string& path)
 {
     std::error_code error;
@@ -138,6 +155,14 @@ Drive_t LocateDrive(const std::string& path)
     if (const std::optional<Mount_t> mount = FindMount(text.str(), full.string())) {
         drive.rootPath = mount->mountPoint;
         drive.removable = IsRemovableDevice("/sys", mount->major, mount->minor);
+    }
+    if (!drive.removable) {
+        const auto exists = [](const std::string& p) {
+            std::error_code ignored;
+            return fs::exists(p, ignored);
+        };
+        if (const std::optional<std::string> root = AbsentMediumRoot(drive.rootPath, full.string(), exists))
+            drive = Drive_t{*root, true};
     }
     return drive;
 }
@@ -161,6 +186,7 @@ MediaResolver_t::MediaResolver_t(const std::string& path, const std::string& pro
     : path_(path), promptText_(promptText), prompter_(prompter), terminate_(terminate),
       clock_(clock ? clock : &SystemMediaClock())
 {
+    if (promptText_.empty()) prompter_ = nullptr;
     if (!prompter_) return;
     DriveLocator_t locator;
     {
@@ -184,7 +210,7 @@ void MediaResolver_t::Run(const std::function<void()>& attempt)
             quiet_ = false;
             return;
         } catch (const pal::SystemError_t&) {
-            if (!prompter_ || !drive_.removable) throw FileNotFound_t(__FILE__, __LINE__, path_);
+            if (!prompter_ || !drive_.removable || !prompter_->CanPrompt()) throw FileNotFound_t(__FILE__, __LINE__, path_);
         }
         OnFailure();
     }

@@ -40,7 +40,16 @@ std::optional<Mount_t> FindMount(const std::string& mountInfo, const std::string
 // A device sysfs does not know (0:n of virtual file systems) is not.
 bool IsRemovableDevice(const std::string& sysRoot, std::uint32_t major, std::uint32_t minor);
 
-// The drive of an existing host file, from /proc/self/mountinfo and /sys.
+// A medium that is out: the path lies below a folder removable media are mounted in (/media,
+// /run/media, /mnt) and no mount below that folder holds it (mountPoint is the one that does).
+// The medium's root is the path's first folder that does not exist (the label folder of a
+// pulled stick, or the maps' folder on an empty drive's mount point). Nothing when the path
+// exists or lies elsewhere.
+std::optional<std::string> AbsentMediumRoot(const std::string& mountPoint, const std::string& path,
+                                            const std::function<bool(const std::string&)>& exists);
+
+// The drive of a host file, from /proc/self/mountinfo and /sys; a file of a medium that is out
+// (AbsentMediumRoot) is on a removable drive of that root.
 Drive_t LocateDrive(const std::string& path);
 
 // Replaces how media find their drive (tests fake removable drives); null restores LocateDrive.
@@ -64,17 +73,18 @@ public:
     static constexpr std::uint64_t kQuietMs = 20000;
     static constexpr std::uint32_t kRetryDelayMs = 30;
 
-    // Without a prompter every failure is final. The drive is located here, while the file is
-    // still there: once a medium is pulled its mount may be gone too.
+    // Without a prompter, or with an empty prompt text, every failure is final. The drive is
+    // located here, while the file is still there: once a medium is pulled its mount may be gone
+    // too.
     MediaResolver_t(const std::string& path, const std::string& promptText, MediaPrompterIntf_t* prompter,
                     const thr::Event_t* terminate, MediaClock_t* clock = nullptr);
 
     // Runs attempt until it returns. A failure of the medium is attempt throwing
-    // pal::SystemError_t: on a fixed drive, or without a prompter, that throws
-    // dsk::FileNotFound_t with the path; on a removable drive the prompter is asked (or, just
-    // after it was answered, a short wait) and attempt runs again. Throws glo::Terminate_t once
-    // the terminate event is set, dsk::MediaUnavailable_t when the user refuses, and lets
-    // everything else attempt throws pass.
+    // pal::SystemError_t: on a fixed drive, without a prompter or when the prompter cannot ask
+    // from this thread, that throws dsk::FileNotFound_t with the path; on a removable drive the
+    // prompter is asked (or, just after it was answered, a short wait) and attempt runs again.
+    // Throws glo::Terminate_t once the terminate event is set, dsk::MediaUnavailable_t when the
+    // user refuses, and lets everything else attempt throws pass.
     void Run(const std::function<void()>& attempt);
 
     const Drive_t& GetDrive() const noexcept { return drive_; }

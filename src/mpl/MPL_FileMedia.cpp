@@ -16,14 +16,19 @@ FileMedia_t::FileMedia_t(const std::string& path, bool readOnly, const thr::Even
 
 FileMedia_t::FileMedia_t(const std::string& path, bool readOnly, const std::string& promptText,
                          dsk::MediaPrompterIntf_t* prompter, const thr::Event_t* terminate)
-    : path_(path), readOnly_(readOnly), terminate_(terminate)
+    : path_(path), readOnly_(readOnly), terminate_(terminate),
+      resolver_(std::make_unique<dsk::MediaResolver_t>(path, promptText, prompter, terminate))
 {
+    if (readOnly) {
+        // An image on a removable medium that is not in its drive is asked for as a read asks.
+        resolver_->Run([this] { Open(pal::Disposition_t::OpenExisting); });
+        return;
+    }
     try {
-        Open(readOnly ? pal::Disposition_t::OpenExisting : pal::Disposition_t::OpenAlways);
+        Open(pal::Disposition_t::OpenAlways);
     } catch (const pal::SystemError_t&) {
         throw dsk::FileNotFound_t(__FILE__, __LINE__, path);
     }
-    resolver_ = std::make_unique<dsk::MediaResolver_t>(path, promptText, prompter, terminate);
 }
 
 void FileMedia_t::Open(pal::Disposition_t disposition)

@@ -25,9 +25,10 @@ public:
     // A missing file, or one that cannot be opened, throws dsk::FileNotFound_t with the path.
     // Read, Write and Seek throw glo::Terminate_t once terminate (when given) is set.
     FileMedia_t(const std::string& path, bool readOnly, const thr::Event_t* terminate = nullptr);
-    // A failed read on a removable or optical drive asks prompter (null: never) with promptText
-    // and the drive's root path, then reopens the file and reads again; on other drives it
-    // throws dsk::FileNotFound_t. The prompter's dsk::MediaUnavailable_t passes unchanged.
+    // A failed read, or a read-only open that fails, on a removable or optical drive asks
+    // prompter (null or an empty text: never) with promptText and the drive's root path, then
+    // opens the file and reads again; on other drives it throws dsk::FileNotFound_t. The
+    // prompter's dsk::MediaUnavailable_t passes unchanged.
     FileMedia_t(const std::string& path, bool readOnly, const std::string& promptText, dsk::MediaPrompterIntf_t* prompter,
                 const thr::Event_t* terminate = nullptr);
     ~FileMedia_t() noexcept override = default;

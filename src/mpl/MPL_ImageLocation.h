@@ -29,10 +29,22 @@ namespace mpl {
 class FileMedia_t;
 
 // The prompter given to the file media of every image location built from now on; null (the
-// start) means a missing file fails at once. The desktop program installs its message box.
-// Returns the previous one.
+// start) means a missing file fails at once. Both programs install their message box
+// (MediaPrompterScope_t). Returns the previous one.
 dsk::MediaPrompterIntf_t* SetMediaPrompter(dsk::MediaPrompterIntf_t* prompter);
 dsk::MediaPrompterIntf_t* GetMediaPrompter();
+
+// The prompter of the image locations built while the scope lives; the previous one after.
+class MediaPrompterScope_t {
+public:
+    explicit MediaPrompterScope_t(dsk::MediaPrompterIntf_t& prompter) : previous_(SetMediaPrompter(&prompter)) {}
+    ~MediaPrompterScope_t() { SetMediaPrompter(previous_); }
+    MediaPrompterScope_t(const MediaPrompterScope_t&) = delete;
+    MediaPrompterScope_t& operator=(const MediaPrompterScope_t&) = delete;
+
+private:
+    dsk::MediaPrompterIntf_t* previous_;
+};
 
 // The disk option the library opens images with (the block cache size of the image disk).
 constexpr std::uint32_t kImageDiskOption = 8;

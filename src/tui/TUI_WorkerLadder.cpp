@@ -1,6 +1,7 @@
 #include "tui/TUI_WorkerLadder.h"
 
 #include "err/ERR_FatalDialog.h"
+#include "pal/gui/PAL_Application.h"
 #include "tui/TUI_ProgressDlgIntf.h"
 
 namespace tui {
@@ -54,6 +55,9 @@ std::uint32_t RunProgressWorker(dio::ThreadParams_t* params, const std::function
     dio::Assert(params != nullptr, __FILE__, __LINE__);
     dio::UIAccessPoint_t access = params->GetAccessPoint();
     WorkerLadder_t ladder(access, endSelector);
+    // The dialog serves the user-interface thread until the worker ends: the worker may ask the
+    // user (a map's medium to put back).
+    const pal::gui::UserWayScope_t way;
     return dio::RunWorker([&] { body(access); }, ladder, workerFile);
 }
 

@@ -31,7 +31,8 @@ private:
 };
 
 // The whole of a progress dialog's thread procedure but the work: takes the worker's own copy
-// of the access point, runs body with it under the ladder, returns 0.
+// of the access point, runs body with it under the ladder (the thread has a way to the user:
+// pal::gui::HasWayToUser), returns 0.
 std::uint32_t RunProgressWorker(dio::ThreadParams_t* params, const std::function<void(dio::UIAccessPoint_t&)>& body,
                                 const char* workerFile, std::uint32_t endSelector = kSelEnd);
 

@@ -22,6 +22,10 @@
 #include "app/nav/APP_NavPreferences.h"
 #include "app/nav/APP_Navigator.h"
 #include "pal/PAL_Registry.h"
+#include "dsk/DSK_Exceptions.h"
+#include "dsk/dlg/DSK_MediaPrompter.h"
+#include "mpl/MPL_ImageLocation.h"
+#include "pal/gui/PAL_CommonDialogs.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
@@ -34,6 +38,7 @@
 #include "app/views/APP_Selection.h"
 #include "app/views/APP_VesselUpdater.h"
 #include "pal/gui/PAL_Application.h"
+#include "support/SUP_MediumOut.h"
 #include "support/TestSupport.h"
 #include "geo/GEO_DatumNames.h"
 #include "geo/GEO_GridCatalogue.h"
@@ -295,6 +300,41 @@ TEST_F(AppFrame, TheDemoProductIsDrawnAndTheViewListsFollowIt)
 // The product, zoom and detail menus take their ids downward from 57343, one range below the
 // other; the detail menu lists the seven levels of the map display, least detail first, and
 // checks the one in force.
+// The product's base map on a medium that is out: the program's box asks for it with the
+// product's text; OK once it is back shows the product, Cancel leaves the product unchanged
+// and the medium unavailable to the caller (the start then takes the built-in base map).
+TEST_F(AppFrame, AProductWhoseMediumIsOutIsAskedForWithItsName)
+{
+    const std::uint32_t code = DemoCode();
+    ASSERT_NE(0u, code);
+    const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(code);
+    const std::string image = product.GetBaseMapImage();
+    for (const bool putBack : {false, true}) {
+        SCOPED_TRACE(putBack ? "OK once it is back" : "Cancel");
+        // A prompter of its own: one that was answered Cancel does not ask again at once.
+        dsk::MediaPrompter_t prompter;
+        const mpl::MediaPrompterScope_t installed(prompter);
+        support::MediumOut_t out(image, std::filesystem::path(image).parent_path().string());
+        std::vector<std::string> asked;
+        const pal::gui::MessageBoxHandler_t previous =
+            pal::gui::SetMessageBoxHandler([&](const pal::gui::MessageBoxRequest_t& r) -> std::int32_t {
+                asked.push_back(r.caption + ": " + r.text);
+                if (!putBack) return pal::gui::kIdCancel;
+                out.PutBack();
+                return pal::gui::kIdOk;
+            });
+        if (putBack) {
+            EXPECT_NO_THROW(frame->SelectProduct(code));
+            EXPECT_EQ(frame->GetMapView()->GetProductCode(), code);
+        } else {
+            EXPECT_THROW(frame->SelectProduct(code), dsk::MediaUnavailable_t);
+            EXPECT_NE(frame->GetMapView()->GetProductCode(), code);
+        }
+        pal::gui::SetMessageBoxHandler(previous);
+        EXPECT_EQ(asked, std::vector<std::string>{"Insert Medium: Map product: " + product.GetName() + " "});
+    }
+}
+
 TEST_F(AppFrame, TheRunTimeMenusTakeTheirIdsDownwardAndTheDetailMenuListsTheLevels)
 {
     const std::uint32_t code = DemoCode();

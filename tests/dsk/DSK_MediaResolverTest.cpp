@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <unistd.h>
 #include <vector>
 
@@ -112,6 +113,37 @@ TEST(DskMediaResolver, RemovableDevicesAreFoundThroughTheirWholeDisk)
     for (const Case_t& c : cases) {
         SCOPED_TRACE(std::to_string(c.major) + ":" + std::to_string(c.minor));
         EXPECT_EQ(dsk::IsRemovableDevice(sys.Path(), c.major, c.minor), c.removable);
+    }
+}
+
+// A stick pulled from /media/anna/MAPS leaves no mount there: its folders are gone from the root
+// file system, and the first missing one is the medium asked for; a medium that is in, a path
+// elsewhere and a file that exists are not media that are out.
+TEST(DskMediaResolver, AMediumThatIsOutIsTheFirstMissingFolderBelowTheMediaFolders)
+{
+    const std::set<std::string> present = {"/media", "/media/anna", "/media/cdrom0", "/run/media/bo",
+                                           "/mnt/maps", "/mnt/maps/a.img", "/home/anna"};
+    const auto exists = [&present](const std::string& p) { return present.count(p) > 0; };
+    struct Case_t {
+        const char* mountPoint;
+        const char* path;
+        const char* root;  // "" for none
+    } const cases[] = {
+        {"/", "/media/anna/MAPS/maps/00000001.img", "/media/anna/MAPS"},
+        {"/", "/run/media/bo/STICK/a.img", "/run/media/bo/STICK"},
+        {"/", "/media/cdrom0/maps/a.img", "/media/cdrom0/maps"},  // an empty fstab mount point
+        {"/media", "/media/anna/MAPS/a.img", "/media/anna/MAPS"},  // /media itself a mount
+        {"/media/anna/MAPS", "/media/anna/MAPS/a.img", ""},       // the medium is in
+        {"/", "/mnt/maps/a.img", ""},                              // the file is there
+        {"/", "/mnt/maps/b.img", "/mnt/maps/b.img"},
+        {"/", "/home/anna/maps/a.img", ""},
+        {"/", "/media/", ""},
+        {"/", "/mediaX/anna/a.img", ""},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::optional<std::string> root = dsk::AbsentMediumRoot(c.mountPoint, c.path, exists);
+        EXPECT_EQ(root.value_or(""), c.root);
     }
 }
 
@@ -285,6 +317,12 @@ TEST(DskMediaResolver, FixedDrivesAndMediaWithoutAPrompterFailAtOnce)
     {
         FakeDrive_t drive("/mnt/cd", true);
         dsk::MediaResolver_t resolver("/mnt/cd/a.img", "text", nullptr, nullptr, &clock);
+        EXPECT_THROW(resolver.Run(Fail), dsk::FileNotFound_t);
+    }
+    {
+        // A medium given no prompt text never asks (the media of search indexes, say).
+        FakeDrive_t drive("/mnt/cd", true);
+        dsk::MediaResolver_t resolver("/mnt/cd/a.img", "", &prompter, nullptr, &clock);
         EXPECT_THROW(resolver.Run(Fail), dsk::FileNotFound_t);
     }
     EXPECT_TRUE(prompter.names.empty());

@@ -5,6 +5,7 @@
 #include "dsk/dlg/DSK_MediaPrompter.h"
 #include "pal/PAL_Error.h"
 #include "pal/PAL_File.h"
+#include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 #include "support/TestSupport.h"
 
@@ -13,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -89,40 +92,91 @@ TEST(DskMediaPrompter, CancelMakesTheMediumUnavailable)
         EXPECT_EQ(e.GetRootPath(), "/mnt/cd");
     }
     EXPECT_EQ(boxes.requests.size(), 1u);
+    // The next image on the declined medium (one route reads several) is not asked for again;
+    // another medium is.
+    EXPECT_THROW(prompter.Prompt("Insert %s", "/mnt/cd"), dsk::MediaUnavailable_t);
+    EXPECT_EQ(boxes.requests.size(), 1u);
+    EXPECT_THROW(prompter.Prompt("Insert %s", "/media/stick"), dsk::MediaUnavailable_t);
+    EXPECT_EQ(boxes.requests.size(), 2u);
 }
 
-TEST(DskMediaPrompter, AWorkerWaitsForTheAnswerAndReadsTheFileItBrought)
+// The whole prompt of a medium whose file is missing: a thread with a way to the user asks once
+// and reads the file the user brought (a worker's box waits until no modal fence holds the
+// user-interface thread); a plain worker, and the user-interface thread inside a fence, fail at
+// once as on a fixed drive, with no box.
+TEST(DskMediaPrompter, OnlyAThreadWithAWayToTheUserAsksForTheMedium)
 {
-    support::TempDir_t dir;
-    const std::string path = dir / "maps.img";
+    struct Case_t {
+        const char* what;
+        bool worker;
+        bool way;     // the worker runs under a UserWayScope_t
+        bool fenced;  // the user-interface thread holds a modal fence for a while
+        bool asks;
+    } const cases[] = {
+        {"progress dialog's worker", true, true, false, true},
+        {"progress dialog's worker, interface fenced for a while", true, true, true, true},
+        {"plain worker", true, false, false, false},
+        {"user-interface thread", false, false, false, true},
+        {"user-interface thread inside a fence", false, false, true, false},
+    };
     const dsk::DriveLocator_t previous =
         dsk::SetDriveLocator([](const std::string&) { return dsk::Drive_t{"/media/stick", true}; });
-    Boxes_t boxes(gui::kIdOk);
-    boxes.onBox = [&] { support::WriteFile(path, "map"); };
-    dsk::MediaPrompter_t prompter;
-    dsk::MediaResolver_t resolver(path, "Insert %s", &prompter, nullptr);
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::TempDir_t dir;
+        const std::string path = dir / "maps.img";
+        std::optional<gui::ModalFence_t> fence;
+        if (c.fenced) fence.emplace();
+        Boxes_t boxes(gui::kIdOk);
+        bool fencedAtBox = false;
+        boxes.onBox = [&] {
+            fencedAtBox = gui::InModalFence();
+            support::WriteFile(path, "map");
+        };
+        dsk::MediaPrompter_t prompter;
+        dsk::MediaResolver_t resolver(path, "Insert %s", &prompter, nullptr);
 
-    std::atomic<bool> done{false};
-    std::string got(8, '\0');
-    std::exception_ptr failure;
-    std::thread worker([&] {
-        try {
-            resolver.Run([&] {
-                pal::File_t file(path, pal::kAccessRead, pal::Disposition_t::OpenExisting, pal::kShareRead);
-                got.resize(file.Read(&got[0], got.size()));
-            });
-        } catch (...) {
-            failure = std::current_exception();
+        std::atomic<bool> done{false};
+        std::string got(8, '\0');
+        std::exception_ptr failure;
+        const auto read = [&] {
+            try {
+                std::optional<gui::UserWayScope_t> way;
+                if (c.way) way.emplace();
+                resolver.Run([&] {
+                    pal::File_t file(path, pal::kAccessRead, pal::Disposition_t::OpenExisting, pal::kShareRead);
+                    got.resize(file.Read(&got[0], got.size()));
+                });
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+        };
+        if (!c.worker) {
+            read();
+        } else {
+            std::thread worker(read);
+            const auto start = std::chrono::steady_clock::now();
+            while (!done) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                if (fence && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200)) fence.reset();
+            }
+            worker.join();
         }
-        done = true;
-    });
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    worker.join();
+        fence.reset();
+        if (c.asks) {
+            EXPECT_FALSE(failure);
+            EXPECT_EQ(got, "map");
+            ASSERT_EQ(boxes.requests.size(), 1u);
+            EXPECT_EQ(boxes.requests[0].text, "Insert /media/stick");
+            EXPECT_FALSE(fencedAtBox);
+        } else {
+            EXPECT_TRUE(boxes.requests.empty());
+            ASSERT_TRUE(failure);
+            EXPECT_THROW(std::rethrow_exception(failure), dsk::FileNotFound_t);
+        }
+    }
     dsk::SetDriveLocator(previous);
-    EXPECT_FALSE(failure);
-    EXPECT_EQ(got, "map");
-    ASSERT_EQ(boxes.requests.size(), 1u);
-    EXPECT_EQ(boxes.requests[0].text, "Insert /media/stick");
 }
 
 } // namespace

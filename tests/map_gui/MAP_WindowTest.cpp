@@ -4,6 +4,7 @@
 #include "DemoTown.h"
 #include "DemoView.h"
 
+#include "dsk/DSK_Exceptions.h"
 #include "map/MAP_Constants.h"
 #include "map/MAP_DemShade.h"
 #include "map/MAP_Registry.h"
@@ -14,6 +15,8 @@
 #include "map/gui/MAP_Styles.h"
 #include "map/gui/MAP_Tool.h"
 #include "map/gui/MAP_Window.h"
+#include "mpl/MPL_ImageLocation.h"
+#include "support/SUP_MediumOut.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -700,6 +703,30 @@ TEST(MapWindow, ProductViewIsRememberedAndTheSameProductChangesNothing)
     const tdb::Product_t same = second.window.GetProduct();
     second.window.ChangeProduct(same, "", "");
     EXPECT_FALSE(second.window.IsRedrawPending());
+}
+
+// A product change whose base map's medium is out and not put back (Cancel at the prompt) leaves
+// the window with the map it showed, drawn as before.
+TEST(MapWindow, AProductWhoseMediumIsNotPutBackLeavesTheMapShown)
+{
+    MapWin_t w;
+    w.window.SetCenter(DemoCentre());
+    const QImage before = w.window.RenderImage();
+    const tdb::Product_t product = w.window.GetProduct();
+    const std::string image = product.GetBaseMapImage();
+    struct Refusing_t : dsk::MediaPrompterIntf_t {
+        int asked = 0;
+        int Prompt(const std::string&, const std::string&) override { return ++asked, dsk::kPromptCancel; }
+    } refusing;
+    {
+        const support::MediumOut_t out(image, std::filesystem::path(image).parent_path().string());
+        const mpl::MediaPrompterScope_t installed(refusing);
+        EXPECT_THROW(w.window.OnProductChanged(product, "Map product: Demo", ""), dsk::MediaUnavailable_t);
+    }
+    EXPECT_EQ(refusing.asked, 1);
+    EXPECT_EQ(w.window.GetProduct().GetCode(), product.GetCode());
+    w.window.InvalidateMaps();
+    EXPECT_EQ(w.window.RenderImage(), before);
 }
 
 // The product a window shows is remembered in the settings for the next start; the demo product

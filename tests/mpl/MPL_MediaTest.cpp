@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <functional>
 #include <filesystem>
 #include <unistd.h>
 
@@ -145,6 +146,36 @@ TEST_F(MplMedia, ASetCancelEventEndsTheQueryAndTheMapGoesOnAfterAReset)
         EXPECT_EQ(expected, WalkEverything(other));
     }
     EXPECT_TRUE(DescriptorsOn(path).empty());
+}
+
+// An image whose removable medium is out when it is opened is asked for as a read asks: Cancel
+// makes it unavailable, OK once it is back opens it; an empty prompt text never asks.
+TEST_F(MplMedia, AnImageOpenedWhileItsMediumIsOutIsAskedFor)
+{
+    FakeRemovableDrive_t drive;
+    const std::string away = dir / "away.img";
+    fs::rename(path, away);
+    RefusingPrompter_t prompter;
+    EXPECT_THROW(mpl::ImageLocation_t(path, true, "Insert %s", nullptr), dsk::MediaUnavailable_t);
+    EXPECT_EQ(prompter.names, std::vector<std::string>{"/media/maps"});
+    EXPECT_THROW(mpl::ImageLocation_t(path, true, "", nullptr), dsk::FileNotFound_t);
+    EXPECT_EQ(prompter.names.size(), 1u);
+
+    struct PuttingBack_t : dsk::MediaPrompterIntf_t {
+        std::function<void()> putBack;
+        int asked = 0;
+        int Prompt(const std::string&, const std::string&) override
+        {
+            ++asked;
+            putBack();
+            return dsk::kPromptOk;
+        }
+    } back;
+    back.putBack = [&] { fs::rename(away, path); };
+    const mpl::MediaPrompterScope_t installed(back);
+    const mpl::ImageLocation_t image(path, true, "Insert %s", nullptr);
+    EXPECT_EQ(back.asked, 1);
+    EXPECT_EQ(image.MapNames(), std::vector<std::string>{desc.name});
 }
 
 TEST_F(MplMedia, AMissingImageOnAFixedDriveFailsAtOnce)

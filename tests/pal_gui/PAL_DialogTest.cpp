@@ -19,8 +19,10 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 #include <sys/stat.h>
 
@@ -356,6 +358,48 @@ void RunClosingDialog(std::vector<std::string>& log, const std::string& name)
     QTimer::singleShot(30, &dialog, [&dialog] { dialog.reject(); });
     dialog.exec();
     log.push_back(name + " closed");
+}
+
+// A worker with a way to the user asks over the modal dialog the user-interface thread runs (its
+// progress dialog), once no fence holds the loop, and waits for the answer; threads without a
+// way are told so.
+TEST(AskUser, AWorkersBoxOpensOverTheShownDialogAfterTheFence)
+{
+    std::vector<std::string> log;
+    const MessageBoxHandler_t previous = SetMessageBoxHandler([&log](const MessageBoxRequest_t& r) -> std::int32_t {
+        log.push_back(r.text + (InModalFence() ? " inside the fence" : ""));
+        return kIdRetry;
+    });
+    EXPECT_TRUE(HasWayToUser());
+    bool plainWay = true;
+    std::thread([&plainWay] { plainWay = HasWayToUser(); }).join();
+    EXPECT_FALSE(plainWay);
+
+    QDialog shown;
+    std::int32_t answer = 0;
+    std::optional<ModalFence_t> fence;
+    std::thread worker;
+    QTimer::singleShot(0, &shown, [&] {
+        fence.emplace();
+        worker = std::thread([&] {
+            const UserWayScope_t way;
+            EXPECT_TRUE(HasWayToUser());
+            answer = AskUser(MessageBoxRequest_t{kNoWindow, "Insert the medium", "Insert Medium", kMbRetryCancel});
+            PostToUi([&shown] { shown.accept(); });
+        });
+        QTimer::singleShot(150, &shown, [&] {
+            log.push_back("fence ends");
+            fence.reset();
+        });
+    });
+    shown.exec();
+    worker.join();
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(answer, kIdRetry);
+    EXPECT_EQ((std::vector<std::string>{"fence ends", "Insert the medium"}), log);
+    // Inside a fence the user-interface thread itself has no way to the user.
+    const ModalFence_t held;
+    EXPECT_FALSE(HasWayToUser());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "dsk/DSK_Exceptions.h"
 #include "glo/GLO_Exception.h"
+#include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 
 namespace dsk {
@@ -28,15 +29,32 @@ std::string MediaPrompter_t::Format(const std::string& text, const std::string& 
     return out;
 }
 
+bool MediaPrompter_t::CanPrompt() const
+{
+    return pal::gui::HasWayToUser();
+}
+
 int MediaPrompter_t::Prompt(const std::string& text, const std::string& rootPath)
 {
+    using Clock_t = std::chrono::steady_clock;
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        const auto found = declined_.find(rootPath);
+        if (found != declined_.end() && Clock_t::now() - found->second < kDeclinedMs)
+            throw MediaUnavailable_t(__FILE__, __LINE__, rootPath);
+    }
     pal::gui::MessageBoxRequest_t request;
     request.owner = owner_;
     request.text = Format(text, rootPath);
     request.caption = glo::LoadString(kInsertMediumCaption);
     request.flags = pal::gui::kMbOkCancel | pal::gui::kMbIconWarning | pal::gui::kMbTopmost | pal::gui::kMbTaskModal;
-    const int answer = pal::gui::MessageBox(request);
-    if (answer == pal::gui::kIdCancel) throw MediaUnavailable_t(__FILE__, __LINE__, rootPath);
+    const int answer = pal::gui::AskUser(request);
+    const std::lock_guard<std::mutex> hold(mutex_);
+    if (answer == pal::gui::kIdCancel) {
+        declined_[rootPath] = Clock_t::now();
+        throw MediaUnavailable_t(__FILE__, __LINE__, rootPath);
+    }
+    declined_.erase(rootPath);
     return answer;
 }
 

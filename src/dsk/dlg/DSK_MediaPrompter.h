@@ -6,7 +6,10 @@
 #include "dsk/DSK_Media.h"
 #include "pal/gui/PAL_GuiTypes.h"
 
+#include <chrono>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
 
 namespace dsk {
@@ -21,13 +24,21 @@ public:
     // Shows text with "%s" standing for rootPath ("%%" for a percent sign), OK and Cancel, on top
     // of everything; from a worker it waits for the user-interface thread. Cancel throws
     // dsk::MediaUnavailable_t with rootPath; any other answer is returned, and the medium retries.
+    // For kDeclinedMs after a Cancel the same medium is not asked for again: the next image of
+    // one route or one picture on it fails at once as if Cancel had been pressed again.
     int Prompt(const std::string& text, const std::string& rootPath) override;
+    // The user-interface thread, and workers with a way to the user (pal::gui::HasWayToUser).
+    bool CanPrompt() const override;
 
     // The text of the box.
     static std::string Format(const std::string& text, const std::string& rootPath);
 
+    static constexpr std::chrono::milliseconds kDeclinedMs{20000};
+
 private:
     pal::gui::WindowId_t owner_;
+    std::mutex mutex_;
+    std::map<std::string, std::chrono::steady_clock::time_point> declined_;  // by root path
 };
 
 } // namespace dsk

@@ -328,12 +328,14 @@ void Window_t::SetProductKeepView(const std::string& baseMapFile, const std::str
 
 void Window_t::OpenBaseMap(const std::string& baseMapFile, const std::string& text1, const std::string&)
 {
+    // The new image first: one whose medium the user does not put back leaves the map shown.
+    std::optional<mpl::ImageLocation_t> opened;
+    if (!baseMapFile.empty()) opened = mpl::ImageLocation_t(baseMapFile, true, text1, nullptr);
     baseMap_.Close();
     baseMapFile_.clear();
-    baseImage_.reset();
+    baseImage_ = std::move(opened);
     chosenFor_.reset();
-    if (!baseMapFile.empty()) {
-        baseImage_ = mpl::ImageLocation_t(baseMapFile, true, text1, nullptr);
+    if (baseImage_) {
         const mpl::ImageLocation_t& image = *baseImage_;
         const std::vector<std::string>& names = image.MapNames();
         if (names.empty()) throw mpl::Exception_t(__FILE__, __LINE__, "the map image " + baseMapFile + " holds no map");

@@ -203,6 +203,23 @@ void RunOnUi(const std::function<void()>& fn)
     if (failure) std::rethrow_exception(failure);
 }
 
+namespace {
+
+thread_local int t_userWays = 0;
+
+} // namespace
+
+UserWayScope_t::UserWayScope_t() noexcept { ++t_userWays; }
+UserWayScope_t::~UserWayScope_t() { --t_userWays; }
+
+bool HasWayToUser()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) return false;
+    if (QThread::currentThread() == app->thread()) return !InModalFence();
+    return t_userWays > 0;
+}
+
 void PostToUi(std::function<void()> fn)
 {
     QCoreApplication* app = QCoreApplication::instance();

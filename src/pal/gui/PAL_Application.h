@@ -58,6 +58,20 @@ void RunOnUi(const std::function<void()>& fn);
 // Queues fn for the user-interface thread and returns at once.
 void PostToUi(std::function<void()> fn);
 
+// Whether the calling thread may wait for the user (AskUser): the user-interface thread of an
+// application outside a modal fence, and a worker while a UserWayScope_t lives on it. Any other
+// thread has no way to the user: the user-interface thread may be waiting for it.
+bool HasWayToUser();
+// Marks the calling thread as one whose owner keeps serving the user-interface thread until it
+// ends (a progress dialog's worker). Scopes nest.
+class UserWayScope_t {
+public:
+    UserWayScope_t() noexcept;
+    ~UserWayScope_t();
+    UserWayScope_t(const UserWayScope_t&) = delete;
+    UserWayScope_t& operator=(const UserWayScope_t&) = delete;
+};
+
 // Modal dialogs start from the event loop, one at a time. Never from inside a look at the waiting
 // input or an idle pass: the dialog's own loop would run inside theirs, with the input held for
 // the window below, and take no clicks or keys. While a ModalFence_t lives (the input probes, the

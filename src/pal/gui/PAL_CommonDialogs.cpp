@@ -9,8 +9,12 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
+#include <future>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -92,6 +96,26 @@ QString QtFilter(const std::string& filter)
     return out.join(";;");
 }
 
+// A worker's box waiting for the user-interface thread.
+struct PendingBox_t {
+    MessageBoxRequest_t request;
+    std::promise<std::int32_t> answer;
+};
+
+void ShowUnfenced(const std::shared_ptr<PendingBox_t>& pending)
+{
+    if (InModalFence()) {
+        // The fence ends without telling: looked at again after a while.
+        QTimer::singleShot(50, QCoreApplication::instance(), [pending] { ShowUnfenced(pending); });
+        return;
+    }
+    try {
+        pending->answer.set_value(MessageBox(pending->request));
+    } catch (...) {
+        pending->answer.set_exception(std::current_exception());
+    }
+}
+
 bool IsSafeFile(const std::string& path)
 {
     struct stat st {};
@@ -119,6 +143,17 @@ std::int32_t MessageBox(const MessageBoxRequest_t& request)
     if (!QApplication::instance() && !handler) return answer;
     RunOnUi([&] { answer = handler ? handler(request) : ShowBox(request); });
     return answer;
+}
+
+std::int32_t AskUser(const MessageBoxRequest_t& request)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() == app->thread()) return MessageBox(request);
+    auto pending = std::make_shared<PendingBox_t>();
+    pending->request = request;
+    std::future<std::int32_t> answer = pending->answer.get_future();
+    PostToUi([pending] { ShowUnfenced(pending); });
+    return answer.get();
 }
 
 std::int32_t MessageBox(WindowId_t owner, const std::string& text, const std::string& caption, std::uint32_t flags)

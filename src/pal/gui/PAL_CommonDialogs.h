@@ -36,6 +36,11 @@ struct MessageBoxRequest_t {
 std::int32_t MessageBox(const MessageBoxRequest_t& request);
 std::int32_t MessageBox(WindowId_t owner, const std::string& text, const std::string& caption, std::uint32_t flags);
 
+// The box of a thread with a way to the user (HasWayToUser): on the user-interface thread shown
+// at once; from a worker shown on the user-interface thread once no modal fence holds it (over
+// any modal dialog, the worker's own progress dialog say), the worker waiting for the answer.
+std::int32_t AskUser(const MessageBoxRequest_t& request);
+
 // A handler answers every box instead of the user (null restores the real boxes). It runs on
 // the user-interface thread. Returns the previous handler.
 using MessageBoxHandler_t = std::function<std::int32_t(const MessageBoxRequest_t&)>;

@@ -5,6 +5,8 @@
 
 #include "APP_Startup.h"
 #include "APP_WizardFrame.h"
+#include "dsk/dlg/DSK_MediaPrompter.h"
+#include "mpl/MPL_ImageLocation.h"
 
 #include <memory>
 #include <string>
@@ -32,6 +34,9 @@ public:
     static void ShowOutcome(const StartupOutcome_t& outcome);
 
 private:
+    // Every map image opened while the program runs asks for its removed medium in this box.
+    dsk::MediaPrompter_t mediaPrompter_;
+    mpl::MediaPrompterScope_t mediaPrompterScope_{mediaPrompter_};
     std::unique_ptr<pal::gui::Application_t> gui_;
     std::vector<std::string> arguments_;
     int exitCode_ = 0;

@@ -39,7 +39,7 @@ bool CardTransferDlg_t::OnInitDialog()
 {
     const bool result = xfr::ProgressDlg_t::OnInitDialog();
     SetTitle("Moravel");
-    SetItemText(xfr::kProgressText1, Text(20138, {std::to_string(work_->maps.maps.size())}));
+    SetItemText(xfr::kProgressText1, CountText(20503, 20138, work_->maps.maps.size()));
     SetItemText(xfr::kProgressText2, work_->card);
     SetPos(0);
     thread_ = xfr::StartWorker(*this, &CardThreadProc, work_);
@@ -76,7 +76,7 @@ void CardTransferDlg_t::RunWork(CardWork_t& work, dio::UIAccessPoint_t& access)
             std::lock_guard<std::mutex> hold(work.mutex);
             work.result = result;
         }
-        progress.SetItemText(xfr::kProgressText1, Text(20137, {std::to_string(result.maps), win::FormatByteCount(result.bytes)}));
+        progress.SetItemText(xfr::kProgressText1, CountText(20502, 20137, result.maps, {win::FormatByteCount(result.bytes)}));
         progress.SetItemText(xfr::kProgressText2, result.image);
         progress.SetItemText(xfr::kProgressText3, "");
         progress.SetPos(100);

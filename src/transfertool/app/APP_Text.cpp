@@ -17,6 +17,12 @@ std::string Text(std::uint32_t id, const std::vector<std::string>& args)
     return args.empty() ? text.GetText() : text.Format(args, __FILE__, __LINE__);
 }
 
+std::string CountText(std::uint32_t singular, std::uint32_t plural, std::size_t count, std::vector<std::string> rest)
+{
+    rest.insert(rest.begin(), std::to_string(count));
+    return Text(count == 1 ? singular : plural, rest);
+}
+
 std::string OptionalText(std::uint32_t id)
 {
     auto text = win::GetResourceModule().GetFile().FindString(id);

@@ -2,6 +2,7 @@
 #define TRANSFERTOOL_APP_TEXT_H
 // APP_Text.h - Moravel's texts from its language file.
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -11,6 +12,10 @@ namespace app {
 
 // The string with its placeholders filled; a missing string throws win::EnvironmentError_t.
 std::string Text(std::uint32_t id, const std::vector<std::string>& args = {});
+// The text of a count of things: the singular string when count is 1, else the plural one, with
+// the count as %0 and rest from %1 on.
+std::string CountText(std::uint32_t singular, std::uint32_t plural, std::size_t count,
+                      std::vector<std::string> rest = {});
 // Empty when the language file has no such string (or an empty one).
 std::string OptionalText(std::uint32_t id);
 // How a message is shown.

@@ -56,7 +56,7 @@ std::string SendResultText(vdx::Device_t& device, bool sent)
     auto& media = dynamic_cast<vdx::RemovableMedia_t&>(device);
     CardWork_t* work = media.LastWork();
     std::lock_guard<std::mutex> hold(work->mutex);
-    if (sent) return Text(20133, {std::to_string(work->result->maps), win::FormatByteCount(work->result->bytes), work->result->image});
+    if (sent) return CountText(20501, 20133, work->result->maps, {win::FormatByteCount(work->result->bytes), work->result->image});
     return work->failure.empty() ? Text(20135) : Text(20134, {work->failure});
 }
 
@@ -132,7 +132,8 @@ void TransferPage_t::initializePage()
     if (!operations.count(vdx::kSendRoutes)) counts.routes = 0;
     if (!operations.count(vdx::kSendTracks)) counts.tracks = 0;
     counts.maps = maps_.ChosenIds().size();
-    result_->setText(Q(Text(20181, {DescribeCounts(counts), where})));
+    const std::size_t things = counts.maps + counts.waypoints + counts.routes + counts.tracks;
+    result_->setText(Q(Text(things == 1 ? 20510 : 20181, {DescribeCounts(counts), where})));
 }
 
 void TransferPage_t::Run()

@@ -63,7 +63,7 @@ MapsPage_t::MapsPage_t(std::vector<ProductMaps_t> products, QWidget* parent)
 
 void MapsPage_t::OnItemChanged()
 {
-    total_->setText(Q(Text(20112, {std::to_string(ChosenIds().size()), win::FormatByteCount(ChosenBytes())})));
+    total_->setText(Q(CountText(20500, 20112, ChosenIds().size(), {win::FormatByteCount(ChosenBytes())})));
     emit completeChanged();
 }
 

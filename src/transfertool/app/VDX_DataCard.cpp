@@ -237,7 +237,7 @@ std::string DataCardProgrammer_t::LastResultText() const
     std::lock_guard<std::mutex> hold(outcome_->mutex);
     if (!outcome_->done) return outcome_->message;
     if (outcome_->maps == 0) return app::Text(20152, {name_});
-    return app::Text(20178, {std::to_string(outcome_->maps), win::FormatByteCount(outcome_->imageBytes), name_});
+    return app::CountText(20507, 20178, outcome_->maps, {win::FormatByteCount(outcome_->imageBytes), name_});
 }
 
 std::vector<std::unique_ptr<Device_t>> FindDataCardProgrammers()

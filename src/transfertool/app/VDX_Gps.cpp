@@ -495,7 +495,7 @@ std::string Gps_t::LastResultText() const
     std::lock_guard<std::mutex> hold(last_->outcome.mutex);
     if (!last_->outcome.done) return last_->outcome.message;
     if (last_->outcome.maps)
-        return app::Text(20210, {std::to_string(last_->outcome.maps), win::FormatByteCount(last_->outcome.imageBytes), name_});
+        return app::CountText(20508, 20210, last_->outcome.maps, {win::FormatByteCount(last_->outcome.imageBytes), name_});
     return app::Text(20211, {name_});
 }
 

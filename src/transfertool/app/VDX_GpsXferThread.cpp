@@ -213,7 +213,7 @@ void GpsXferThread_t::SendImage(iov::Channel_t& channel, iol::Link_t& link, ioa:
 {
     const std::uint16_t region = ReadRegionInfo(channel);
     const std::size_t maps = params_.database->GetMaps().size();
-    if (maximumMaps_ && maps > *maximumMaps_) StopWith(app::Text(5780, {std::to_string(maps - *maximumMaps_)}));
+    if (maximumMaps_ && maps > *maximumMaps_) StopWith(app::CountText(20509, 5780, maps - *maximumMaps_));
     const ImageSizes_t sizes = EstimateImageSizes(params_.maps);
     const std::uint64_t withIndex = sizes.withIndex, without = sizes.withoutIndex;
     const std::string folder = params_.imagePath.substr(0, params_.imagePath.find_last_of('/') + 1);

@@ -64,6 +64,12 @@ void ExportSortTable(const std::string& indexImage, const std::string& name, con
     }
 }
 
+// The families' files of registry, or of the process's catalogue.
+tdb::Registry_t::FamilyFileTable_t FamilyFileTable(tdb::Registry_t* registry)
+{
+    return (registry ? *registry : tdb::Registry_t::Instance()).ReadProductFiles();
+}
+
 } // namespace
 
 std::string EightDigitName(std::uint32_t number)
@@ -81,10 +87,10 @@ MapChoice_t ChosenMaps(const udb::Database_t& database)
     return choice;
 }
 
-FamilyMapIds_t FamilyMaps(const MapChoice_t& choice, const thr::Event_t& cancel)
+FamilyMapIds_t FamilyMaps(const MapChoice_t& choice, const thr::Event_t& cancel, tdb::Registry_t* registry)
 {
     FamilyMapIds_t result;
-    const tdb::Registry_t::FamilyFileTable_t table = tdb::Registry_t::Instance().ReadProductFiles();
+    const tdb::Registry_t::FamilyFileTable_t table = FamilyFileTable(registry);
     glo::Optional_t<std::uint16_t> current;
     std::vector<mpl::MapIndexRecord_t> entries;
     for (const udb::Map_t& map : choice.maps) {
@@ -104,13 +110,14 @@ FamilyMapIds_t FamilyMaps(const MapChoice_t& choice, const thr::Event_t& cancel)
     return result;
 }
 
-IndexBuilder_t::IndexBuilder_t(thr::Progress_t& progress, const thr::Event_t& terminate, const MapChoice_t& choice)
+IndexBuilder_t::IndexBuilder_t(thr::Progress_t& progress, const thr::Event_t& terminate, const MapChoice_t& choice,
+                               tdb::Registry_t* registry)
 {
-    const FamilyMapIds_t families = FamilyMaps(choice, terminate);
+    const FamilyMapIds_t families = FamilyMaps(choice, terminate, registry);
     progress.SetTotal(100);
     progress.SetDone(0);
     if (families.empty()) return;
-    const tdb::Registry_t::FamilyFileTable_t table = tdb::Registry_t::Instance().ReadProductFiles();
+    const tdb::Registry_t::FamilyFileTable_t table = FamilyFileTable(registry);
     folder_ = MakeBuildFolder();
     try {
         for (const auto& [family, ids] : families) {

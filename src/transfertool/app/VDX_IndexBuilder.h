@@ -16,6 +16,9 @@ namespace thr {
 class Event_t;
 class Progress_t;
 }
+namespace tdb {
+class Registry_t;
+}
 namespace udb {
 class Database_t;
 }
@@ -32,17 +35,20 @@ MapChoice_t ChosenMaps(const udb::Database_t& database);
 
 // Family id (the high 16 bits of the product id) to the index map ids of the chosen maps found in
 // the family's map index, in the order found. Maps of family 0, and families without a map index,
-// take part in no index. A set cancel event throws glo::Terminate_t (the targets' cancel).
+// take part in no index. A set cancel event throws glo::Terminate_t (the targets' cancel). The
+// families' files come from registry (null: the process's catalogue).
 using FamilyMapIds_t = std::map<std::uint16_t, std::vector<std::uint32_t>>;
-FamilyMapIds_t FamilyMaps(const MapChoice_t& choice, const thr::Event_t& cancel);
+FamilyMapIds_t FamilyMaps(const MapChoice_t& choice, const thr::Event_t& cancel, tdb::Registry_t* registry = nullptr);
 
 class IndexBuilder_t {
 public:
     // Writes, for each family of the chosen maps that has a search index, the index trimmed to
     // them ("<family as 8 digits>.MDR") and its sort table (".SRT") into a folder of its own
     // under the process's private temporary folder. The progress runs from 0 to 100 per family;
-    // a set terminate event stops a trim with glo::Terminate_t.
-    IndexBuilder_t(thr::Progress_t& progress, const thr::Event_t& terminate, const MapChoice_t& choice);
+    // a set terminate event stops a trim with glo::Terminate_t. The families' files come from
+    // registry (null: the process's catalogue).
+    IndexBuilder_t(thr::Progress_t& progress, const thr::Event_t& terminate, const MapChoice_t& choice,
+                   tdb::Registry_t* registry = nullptr);
     // Removes every file made, complete or not, and the folder.
     ~IndexBuilder_t();
     IndexBuilder_t(const IndexBuilder_t&) = delete;

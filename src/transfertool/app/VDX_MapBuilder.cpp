@@ -92,11 +92,11 @@ void PutSetAndFamilies(std::string& out, const MapChoice_t& choice, const Famili
     }
 }
 
-Families_t FamiliesOf(const MapChoice_t& choice)
+Families_t FamiliesOf(const MapChoice_t& choice, const tdb::ProductDir_t& products)
 {
     Families_t families;
     for (const udb::Map_t& map : choice.maps) {
-        const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(map.productId);
+        const tdb::Product_t& product = products.GetProduct(map.productId);
         families.emplace(product.GetCode(), product.GetFamilyName());
     }
     return families;
@@ -164,10 +164,11 @@ void MapBuilder_t::WriteMapSetFile(std::vector<std::uint32_t>& sizes, const MapC
         if (copy.values.empty()) copy.values.push_back(0);
         AppendMapSetRecord(bytes, 'L', MapRecordPayload(copy));
     }
-    PutSetAndFamilies(bytes, choice, FamiliesOf(choice));
+    const mpl::ProductSources_t sources = Sources();
+    PutSetAndFamilies(bytes, choice, FamiliesOf(choice, *sources.products));
     WriteHostFile(path, bytes, __LINE__);
     for (const udb::Map_t& map : choice.maps) {
-        const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(map.productId);
+        const tdb::Product_t& product = sources.products->GetProduct(map.productId);
         const std::vector<std::uint32_t> files =
             CatalogueSizes(product, map.mapId, ExcludesRouting(subfiles_, product), !subfiles_.elevation);
         sizes.insert(sizes.end(), files.begin(), files.end());
@@ -175,11 +176,18 @@ void MapBuilder_t::WriteMapSetFile(std::vector<std::uint32_t>& sizes, const MapC
     sizes.push_back(static_cast<std::uint32_t>(bytes.size()));
 }
 
-void MapBuilder_t::TrimmedIndexSizes(std::vector<std::uint32_t>& sizes, const MapChoice_t& choice)
+mpl::ProductSources_t MapBuilder_t::Sources() const
+{
+    return sources_.products != nullptr ? sources_ : mpl::ProductSources_t::Standard();
+}
+
+void MapBuilder_t::TrimmedIndexSizes(std::vector<std::uint32_t>& sizes, const MapChoice_t& choice) const
 {
     const thr::Event_t never(true, false);
-    const FamilyMapIds_t families = FamilyMaps(choice, never);
-    const tdb::Registry_t::FamilyFileTable_t table = tdb::Registry_t::Instance().ReadProductFiles();
+    const mpl::ProductSources_t sources = Sources();
+    tdb::Registry_t& registry = sources.registry ? *sources.registry : tdb::Registry_t::Instance();
+    const FamilyMapIds_t families = FamilyMaps(choice, never, &registry);
+    const tdb::Registry_t::FamilyFileTable_t table = registry.ReadProductFiles();
     for (const auto& [family, ids] : families) {
         const auto files = table.find(family);
         if (files == table.end() || !files->second.mdr.IsSet()) continue;
@@ -196,18 +204,21 @@ void MapBuilder_t::TrimmedIndexSizes(std::vector<std::uint32_t>& sizes, const Ma
     }
 }
 
-std::uint32_t ImageSizeWithIndex(const MapChoice_t& choice, const std::string& path, SubfileChoice_t subfiles)
+std::uint32_t ImageSizeWithIndex(const MapChoice_t& choice, const std::string& path, SubfileChoice_t subfiles,
+                                 mpl::ProductSources_t sources)
 {
     std::vector<std::uint32_t> sizes;
-    MapBuilder_t::TrimmedIndexSizes(sizes, choice);
-    MapBuilder_t(subfiles).WriteMapSetFile(sizes, choice, path);
+    const MapBuilder_t builder(subfiles, sources);
+    builder.TrimmedIndexSizes(sizes, choice);
+    builder.WriteMapSetFile(sizes, choice, path);
     return PartitionBytes(sizes);
 }
 
-std::uint32_t ImageSizeWithoutIndex(const MapChoice_t& choice, const std::string& path, SubfileChoice_t subfiles)
+std::uint32_t ImageSizeWithoutIndex(const MapChoice_t& choice, const std::string& path, SubfileChoice_t subfiles,
+                                    mpl::ProductSources_t sources)
 {
     std::vector<std::uint32_t> sizes;
-    MapBuilder_t(subfiles).WriteMapSetFile(sizes, choice, path);
+    MapBuilder_t(subfiles, sources).WriteMapSetFile(sizes, choice, path);
     return PartitionBytes(sizes);
 }
 
@@ -224,10 +235,10 @@ MapBuilder_t::Result_t MapBuilder_t::Build(dsk::Disk_t& disk, const thr::Event_t
     try {
         // The maps' images are read first, so that the partition takes the size of the files
         // the image really gets, the map-set file with its real id lists included.
-        ImagePlan_t plan(choice, subfiles_, sources_.products != nullptr ? sources_ : mpl::ProductSources_t::Standard(),
-                         prompter, terminate);
+        const mpl::ProductSources_t sources = Sources();
+        ImagePlan_t plan(choice, subfiles_, sources, prompter, terminate);
         std::string mapSet = plan.MapRecords();
-        PutSetAndFamilies(mapSet, choice, FamiliesOf(choice));
+        PutSetAndFamilies(mapSet, choice, FamiliesOf(choice, *sources.products));
         std::vector<std::uint32_t> sizes = IndexFileSizes(index);
         plan.AppendSizes(sizes);
         sizes.push_back(static_cast<std::uint32_t>(mapSet.size()));

@@ -94,19 +94,24 @@ public:
     // size of that file.
     void WriteMapSetFile(std::vector<std::uint32_t>& sizes, const MapChoice_t& choice, const std::string& path) const;
     // Appends the estimated size of each family's trimmed index.
-    static void TrimmedIndexSizes(std::vector<std::uint32_t>& sizes, const MapChoice_t& choice);
+    void TrimmedIndexSizes(std::vector<std::uint32_t>& sizes, const MapChoice_t& choice) const;
 
 private:
+    // The sources given, or the process-wide ones when they name no catalogue.
+    mpl::ProductSources_t Sources() const;
+
     SubfileChoice_t subfiles_;
     mpl::ProductSources_t sources_;
 };
 
 // The bytes of the partition the chosen maps need, with and without the trimmed search indexes
-// (each rewrites the preliminary file at path).
+// (each rewrites the preliminary file at path), from the products of sources as the builder.
 std::uint32_t ImageSizeWithIndex(const MapChoice_t& choice, const std::string& path,
-                                 SubfileChoice_t subfiles = SubfileChoice_t::FromSettings());
+                                 SubfileChoice_t subfiles = SubfileChoice_t::FromSettings(),
+                                 mpl::ProductSources_t sources = {});
 std::uint32_t ImageSizeWithoutIndex(const MapChoice_t& choice, const std::string& path,
-                                    SubfileChoice_t subfiles = SubfileChoice_t::FromSettings());
+                                    SubfileChoice_t subfiles = SubfileChoice_t::FromSettings(),
+                                    mpl::ProductSources_t sources = {});
 
 // The folders a product's map images are looked for in: the installation's "Updates/<product
 // id>" first when the catalogue names an installation folder, then the product's map folder.

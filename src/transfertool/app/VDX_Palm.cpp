@@ -153,7 +153,7 @@ std::string Palm_t::LastResultText() const
     if (!work_) return {};
     std::lock_guard<std::mutex> hold(work_->mutex);
     if (!work_->done) return work_->failure;
-    return app::Text(20147, {std::to_string(work_->maps), win::FormatByteCount(work_->bytes), user_, work_->location});
+    return app::CountText(20505, 20147, work_->maps, {win::FormatByteCount(work_->bytes), user_, work_->location});
 }
 
 const udb::Database_t& Palm_t::Receive(const ItemSet_t&)

@@ -64,7 +64,7 @@ void PalmXferDialog_t::RunWork(PalmWork_t& work, dio::UIAccessPoint_t& access)
         progress.End();
         return;
     }
-    progress.SetItemText(xfr::kProgressText1, app::Text(20144, {std::to_string(maps), win::FormatByteCount(bytes)}));
+    progress.SetItemText(xfr::kProgressText1, app::CountText(20504, 20144, maps, {win::FormatByteCount(bytes)}));
     progress.SetItemText(xfr::kProgressText2, work.location);
     progress.SetItemText(xfr::kProgressText3, "");
     progress.SetPos(100);

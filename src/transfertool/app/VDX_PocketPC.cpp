@@ -199,8 +199,8 @@ std::string PocketPC_t::LastResultText() const
     if (!outcome_) return {};
     std::lock_guard<std::mutex> hold(outcome_->mutex);
     if (!outcome_->done) return outcome_->message;
-    std::string text = outcome_->maps ? app::Text(20150, {std::to_string(outcome_->maps), win::FormatByteCount(outcome_->imageBytes),
-                                                          name_, lastLocation_})
+    std::string text = outcome_->maps ? app::CountText(20506, 20150, outcome_->maps,
+                                                              {win::FormatByteCount(outcome_->imageBytes), name_, lastLocation_})
                                       : app::Text(20152, {name_});
     if (outcome_->waypointsSent || outcome_->tracksSent) {
         app::UserDataCounts_t sent;

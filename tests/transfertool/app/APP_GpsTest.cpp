@@ -383,7 +383,7 @@ TEST(GpsTransfer, RegionInformationAndSpaceStopTheSend)
         {"locked", 3, 100, 64u << 20, true, 1ull << 40, app::Text(5744)},
         {"replace: no", 4, 100, 64u << 20, false, 1ull << 40, app::Text(5742)},
         {"one map too many", 0, static_cast<std::uint16_t>(probe.params.maps.maps.size() - 1), 64u << 20, true, 1ull << 40,
-         app::Text(5780, {"1"})},
+         "The unit takes fewer maps: choose 1 map fewer and try again."},
         {"no room to build", 0, 100, 64u << 20, true, 1000, ""},
         {"unit memory too small", 0, 100, 1000, true, 1ull << 40, ""},
     };

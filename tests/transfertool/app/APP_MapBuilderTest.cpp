@@ -141,10 +141,10 @@ protected:
                   mpl::ProductSources_t sources = {})
     {
         thr::Progress_t progress;
-        const vdx::IndexBuilder_t index(progress, never_, choice);
+        const vdx::IndexBuilder_t index(progress, never_, choice, sources.registry);
         indexFiles_ = index.Files();
         Built_t built;
-        if (capacity == 0) capacity = vdx::ImageSizeWithIndex(choice, prelim_, subfiles) * 2 + (1u << 20);
+        if (capacity == 0) capacity = vdx::ImageSizeWithIndex(choice, prelim_, subfiles, sources) * 2 + (1u << 20);
         vdx::CreateImageFile(image_);
         mpl::FileMedia_t media(image_, false);
         dsk::Disk_t disk(media, 32, dsk::GeometryFromSize(capacity));
@@ -637,6 +637,50 @@ TEST_F(MapBuilderProduct, AProductInstalledForTheUserAloneIsSentFromItsOwnMapFol
     }
 }
 
+// A product known to the builder's sources alone (another family, registered for another user
+// after the process's catalogue was read): the map list's family record, the files' sizes and
+// the family's trimmed index come from those sources, as its images do.
+TEST_F(MapBuilderProduct, AProductTheProcessCatalogueDoesNotHoldIsSentFromTheBuildersSources)
+{
+#ifdef VELMOR_MAPGEN_PROGRAM
+    constexpr std::uint32_t kCode = 0x012D0001;  // family 301
+    const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
+    const std::string folder = scratch_.Path() + "/other";
+    const std::string command = std::string("'") + VELMOR_MAPGEN_PROGRAM + "' --family 301 --grid 2x1 '" + pbf + "' '" +
+                                folder + "' >'" + folder + ".txt' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << support::ReadFile(folder + ".txt");
+    const support::TempDir_t hives;
+    demo::InstallProduct(folder, hives.Path() + "/user-registry.db", {});
+    const support::ProductInstallation_t install(hives.Path());
+    const win::RegKey_t userMaker(install.UserRoot(), "Software\\Velmor", win::RegKey_t::KeyCreator_t());
+    tdb::Registry_t registry(glo::Optional_t<win::RegKey_t>(), glo::Optional_t<win::RegKey_t>(userMaker),
+                             install.AppSettingsKey());
+    const tdb::ProductDir_t products(registry);
+    const mpl::ProductSources_t sources{&products, &registry};
+    ASSERT_THROW(tdb::ProductDir_t::Instance().GetProduct(kCode), tdb::ProductDir_t::ProductNotFound_t);
+    const std::vector<app::ProductMaps_t> listed = app::ListProductMaps(products);
+    ASSERT_EQ(listed.size(), 1u);
+    ASSERT_EQ(listed[0].code, kCode);
+    const vdx::MapChoice_t choice = moraveltest::FirstMaps(listed[0]);
+    ASSERT_EQ(choice.maps.size(), 2u);
+
+    const Built_t built = Build(choice, {}, 0, sources);
+    EXPECT_EQ(built.result.maps, 2u);
+    EXPECT_EQ(built.result.indexFiles, 2u);
+    const std::map<std::string, std::string> files = Files();
+    for (const udb::Map_t& m : choice.maps) EXPECT_TRUE(files.count(vdx::EightDigitName(m.mapId) + ".TRE")) << m.mapId;
+    EXPECT_TRUE(files.count("00000301.MDR"));
+    const vdx::MapSetFile_t read = vdx::ParseMapSetFile(files.at("DOVENHAL.DVH"));
+    const std::vector<std::pair<std::uint32_t, std::string>> families = {{kCode, "Velmor OpenStreetMap 301"}};
+    EXPECT_EQ(read.products, families);
+    // The estimates read the same sources.
+    std::vector<std::uint32_t> estimates;
+    vdx::MapBuilder_t({}, sources).TrimmedIndexSizes(estimates, choice);
+    EXPECT_EQ(estimates.size(), 1u);
+    EXPECT_GT(vdx::ImageSizeWithoutIndex(choice, prelim_, {}, sources), 0u);
+#endif
+}
+
 TEST_F(MapBuilderProduct, ADrivesMapListComesBackFromItsImage)
 {
     const std::string card = scratch_.Path() + "/card";
@@ -826,7 +870,7 @@ TEST_F(MapBuilderTwoFamilies, OneImageHoldsBothFamiliesEachIndexTrimmedToItsOwnM
     EXPECT_EQ(vdx::FamilyMaps(choice, never_), expectedFamilies);
     // The estimate counts one trimmed index per family.
     std::vector<std::uint32_t> estimates;
-    vdx::MapBuilder_t::TrimmedIndexSizes(estimates, choice);
+    vdx::MapBuilder_t().TrimmedIndexSizes(estimates, choice);
     EXPECT_EQ(estimates.size(), 2u);
 
     const Built_t built = Build(choice);

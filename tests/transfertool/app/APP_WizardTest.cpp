@@ -119,8 +119,30 @@ TEST_F(MoravelWizard, MapsOfTheCatalogueWithTheSizesOfTheirFiles)
     EXPECT_EQ(frame.Maps().ChosenIds(), (std::vector<std::uint32_t>{product.maps[0].id, product.maps[2].id, product.maps[4].id}));
     EXPECT_EQ(frame.Maps().ChosenBytes(), product.maps[0].bytes + product.maps[2].bytes + product.maps[4].bytes);
     EXPECT_EQ(frame.Maps().TotalLabel()->text().left(14), "3 maps chosen,");
+    Tick(frame, {3});
+    EXPECT_EQ(frame.Maps().TotalLabel()->text().left(13), "1 map chosen,");
     Tick(frame, {});
     EXPECT_EQ(frame.Maps().TotalLabel()->text().left(14), "0 maps chosen,");
+}
+
+// One map is told of in the singular, before and after it is sent.
+TEST_F(MoravelWizard, OneMapIsToldOfInTheSingular)
+{
+    support::TempDir_t card;
+    app::WizardFrame_t frame(products_, app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {card.Path()}, std::nullopt});
+    frame.show();
+    Tick(frame, {2});
+    for (int page = 0; page < 4; ++page) moraveltest::Next(frame);
+    ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
+    const std::string ready = frame.Transfer().Result()->text().toStdString();
+    EXPECT_EQ(ready.rfind("1 map is ready to go to ", 0), 0u) << ready;
+    {
+        DialogWatch_t watch(false);
+        ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
+    }
+    const std::string sent = frame.Transfer().Result()->text().toStdString();
+    EXPECT_EQ(sent.rfind("1 map (", 0), 0u) << sent;
+    EXPECT_NE(sent.find(") was sent to " + card.Path()), std::string::npos) << sent;
 }
 
 TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
