@@ -180,6 +180,21 @@ TEST_F(AppRouteMedia, TheRouteAsksOnceAndGoesStraightWithoutTheMedium)
     EXPECT_GT(generated, 0u);
 }
 
+TEST_F(AppRouteMedia, AfterCancelTheNextRouteFindsTheMediumPutBack)
+{
+    if (RunInOwnProcess()) return;
+    support::MediumOut_t away(folder, folder);
+    Boxes_t boxes(gui::kIdCancel);
+    const std::size_t straight = RouteGenerated();
+    ASSERT_EQ(boxes.medium.size(), 1u);
+    // The maps the first calculation could not open are opened by the next one, without a
+    // question: the medium is back.
+    away.PutBack();
+    const std::size_t alongRoads = RouteGenerated();
+    EXPECT_GT(alongRoads, straight + 10);
+    EXPECT_EQ(boxes.medium.size(), 1u);
+}
+
 TEST_F(AppRouteMedia, AThreadWithoutAWayToTheUserFailsAsBeforeWithoutABox)
 {
     if (RunInOwnProcess()) return;
