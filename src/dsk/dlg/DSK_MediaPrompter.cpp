@@ -49,6 +49,8 @@ int MediaPrompter_t::Prompt(const std::string& text, const std::string& rootPath
     request.caption = glo::LoadString(kInsertMediumCaption);
     request.flags = pal::gui::kMbOkCancel | pal::gui::kMbIconWarning | pal::gui::kMbTopmost | pal::gui::kMbTaskModal;
     const int answer = pal::gui::AskUser(request);
+    // The worker was stopped while it asked: it ends, and the user declined nothing.
+    if (pal::gui::UserWayEnded()) throw glo::Terminate_t(__FILE__, __LINE__);
     const std::lock_guard<std::mutex> hold(mutex_);
     if (answer == pal::gui::kIdCancel) {
         declined_[rootPath] = Clock_t::now();

@@ -24,6 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -193,6 +197,32 @@ TEST_F(AppRouteMedia, AfterCancelTheNextRouteFindsTheMediumPutBack)
     const std::size_t alongRoads = RouteGenerated();
     EXPECT_GT(alongRoads, straight + 10);
     EXPECT_EQ(boxes.medium.size(), 1u);
+}
+
+TEST_F(AppRouteMedia, CancelOfTheProgressDialogEndsTheQuestion)
+{
+    if (RunInOwnProcess()) return;
+    support::MediumOut_t away(folder, folder);
+    Boxes_t boxes(gui::kIdCancel);
+    // While the box is up the calculation is cancelled (the program closing, say): the worker
+    // stops at once, without the user's answer.
+    std::chrono::steady_clock::duration cancelling{};  // the dialog waits for its worker
+    boxes.onMedium = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+                    if (b->text().contains("Cancel")) b->click();
+        cancelling = std::chrono::steady_clock::now() - start;
+    };
+    EXPECT_THROW(RouteGenerated(), app::RouteAborted_t);
+    ASSERT_EQ(boxes.medium.size(), 1u);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(cancelling).count(), 1000);
+    // Nobody declined the medium: the next calculation asks for it again.
+    Boxes_t again(gui::kIdOk);
+    again.onMedium = [&] { away.PutBack(); };
+    EXPECT_GT(RouteGenerated(), 10u);
+    EXPECT_EQ(again.medium.size(), 1u);
 }
 
 TEST_F(AppRouteMedia, AThreadWithoutAWayToTheUserFailsAsBeforeWithoutABox)
