@@ -34,6 +34,11 @@ bool MediaPrompter_t::CanPrompt() const
     return pal::gui::HasWayToUser();
 }
 
+bool MediaPrompter_t::Stopped() const
+{
+    return pal::gui::UserWayEnded();
+}
+
 int MediaPrompter_t::Prompt(const std::string& text, const std::string& rootPath)
 {
     using Clock_t = std::chrono::steady_clock;

@@ -31,6 +31,8 @@ public:
     int Prompt(const std::string& text, const std::string& rootPath) override;
     // The user-interface thread, and workers with a way to the user (pal::gui::HasWayToUser).
     bool CanPrompt() const override;
+    // A worker whose way to the user has ended (pal::gui::UserWayEnded).
+    bool Stopped() const override;
 
     // The text of the box.
     static std::string Format(const std::string& text, const std::string& rootPath);
