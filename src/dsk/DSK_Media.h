@@ -32,6 +32,9 @@ public:
     // Whether the user can be asked from the calling thread now; when not, the medium fails as
     // one without a prompter does.
     virtual bool CanPrompt() const { return true; }
+    // Whether the owner of the calling thread has stopped it (a worker whose dialog was
+    // cancelled): a medium waiting to be put back then ends as its terminate event ends it.
+    virtual bool Stopped() const { return false; }
 };
 
 constexpr int kPromptOk = 1;

@@ -218,6 +218,8 @@ void MediaResolver_t::Run(const std::function<void()>& attempt)
 
 void MediaResolver_t::OnFailure()
 {
+    // The image may have been opened without its worker's terminate event.
+    if (prompter_->Stopped()) throw glo::Terminate_t(__FILE__, __LINE__);
     if (quiet_ && clock_->NowMs() - answeredAt_ < kQuietMs) {
         clock_->Sleep(kRetryDelayMs, terminate_);
         return;

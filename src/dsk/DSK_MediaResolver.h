@@ -83,8 +83,9 @@ public:
     // pal::SystemError_t: on a fixed drive, without a prompter or when the prompter cannot ask
     // from this thread, that throws dsk::FileNotFound_t with the path; on a removable drive the
     // prompter is asked (or, just after it was answered, a short wait) and attempt runs again.
-    // Throws glo::Terminate_t once the terminate event is set, dsk::MediaUnavailable_t when the
-    // user refuses, and lets everything else attempt throws pass.
+    // Throws glo::Terminate_t once the terminate event is set (or, at a failure, the prompter
+    // says the thread was stopped), dsk::MediaUnavailable_t when the user refuses, and lets
+    // everything else attempt throws pass.
     void Run(const std::function<void()>& attempt);
 
     const Drive_t& GetDrive() const noexcept { return drive_; }

@@ -56,8 +56,8 @@ std::uint32_t RunProgressWorker(dio::ThreadParams_t* params, const std::function
     dio::UIAccessPoint_t access = params->GetAccessPoint();
     WorkerLadder_t ladder(access, endSelector);
     // The dialog serves the user-interface thread until the worker ends: the worker may ask the
-    // user (a map's medium to put back).
-    const pal::gui::UserWayScope_t way;
+    // user (a map's medium to put back); a question ends when the dialog stops the worker.
+    const pal::gui::UserWayScope_t way(access.GetTerminateEvent().Handle());
     return dio::RunWorker([&] { body(access); }, ladder, workerFile);
 }
 

@@ -195,7 +195,9 @@ public:
         if (onPrompt) onPrompt();
         return answer;
     }
+    bool Stopped() const override { return stopped; }
     int answer = dsk::kPromptOk;
+    bool stopped = false;
     FakeClock_t* clock = nullptr;
     std::function<void()> onPrompt;
     std::vector<std::string> texts, names;
@@ -270,19 +272,28 @@ TEST(DskMediaResolver, AfterAnAnswerFailuresOnlyWaitUntilTheQuietTimeIsOver)
     EXPECT_EQ(clock.sleeps.size(), sleeps);
 }
 
+// After an answer the retries end once the worker is stopped: through the medium's terminate
+// event, or, for an image opened without one, through the prompter.
 TEST(DskMediaResolver, TerminateEndsTheRetries)
 {
-    FakeDrive_t drive("/mnt/cd", true);
-    thr::Event_t stop;
-    FakeClock_t clock;
-    clock.onSleep = [&] {
-        if (clock.sleeps.size() == 5) stop.Set();
-    };
-    FakePrompter_t prompter;
-    dsk::MediaResolver_t resolver("/mnt/cd/a.img", "text", &prompter, &stop, &clock);
-    EXPECT_THROW(resolver.Run(Fail), glo::Terminate_t);
-    EXPECT_EQ(clock.sleeps.size(), 5u);
-    EXPECT_EQ(prompter.names.size(), 1u);
+    for (const bool byPrompter : {false, true}) {
+        SCOPED_TRACE(byPrompter ? "prompter's thread stopped" : "terminate event");
+        FakeDrive_t drive("/mnt/cd", true);
+        thr::Event_t stop;
+        FakeClock_t clock;
+        FakePrompter_t prompter;
+        clock.onSleep = [&] {
+            if (clock.sleeps.size() != 5) return;
+            if (byPrompter)
+                prompter.stopped = true;
+            else
+                stop.Set();
+        };
+        dsk::MediaResolver_t resolver("/mnt/cd/a.img", "text", &prompter, byPrompter ? nullptr : &stop, &clock);
+        EXPECT_THROW(resolver.Run(Fail), glo::Terminate_t);
+        EXPECT_EQ(clock.sleeps.size(), 5u);
+        EXPECT_EQ(prompter.names.size(), 1u);
+    }
 }
 
 TEST(DskMediaResolver, TerminateCutsTheRealWaitShort)

@@ -3,6 +3,8 @@
 #include "dsk/DSK_Exceptions.h"
 #include "dsk/DSK_MediaResolver.h"
 #include "dsk/dlg/DSK_MediaPrompter.h"
+#include "glo/GLO_Exception.h"
+#include "pal/PAL_Event.h"
 #include "pal/PAL_Error.h"
 #include "pal/PAL_File.h"
 #include "pal/gui/PAL_Application.h"
@@ -176,6 +178,44 @@ TEST(DskMediaPrompter, OnlyAThreadWithAWayToTheUserAsksForTheMedium)
             EXPECT_THROW(std::rethrow_exception(failure), dsk::FileNotFound_t);
         }
     }
+    dsk::SetDriveLocator(previous);
+}
+
+
+// A progress dialog's worker stopped while it asks for the medium (Cancel of the dialog, the
+// program closing) ends with glo::Terminate_t, not as a refused medium: the user declined
+// nothing, and the next question for that medium is asked.
+TEST(DskMediaPrompter, AStoppedWorkerEndsAndDeclinesNothing)
+{
+    const dsk::DriveLocator_t previous =
+        dsk::SetDriveLocator([](const std::string&) { return dsk::Drive_t{"/media/stick", true}; });
+    support::TempDir_t dir;
+    dsk::MediaPrompter_t prompter;
+    dsk::MediaResolver_t resolver(dir / "maps.img", "Insert %s", &prompter, nullptr);
+    pal::Event_t terminate(true, false);
+    // The owner stops the worker while the box shows; the box then ends as Cancel.
+    Boxes_t boxes(gui::kIdCancel);
+    boxes.onBox = [&] { terminate.Set(); };
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        const gui::UserWayScope_t way(terminate);
+        try {
+            resolver.Run([&] { pal::File_t(dir / "maps.img", pal::kAccessRead, pal::Disposition_t::OpenExisting, pal::kShareRead); });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), glo::Terminate_t);
+    EXPECT_EQ(boxes.requests.size(), 1u);
+    boxes.answer = gui::kIdOk;
+    boxes.onBox = nullptr;
+    EXPECT_EQ(prompter.Prompt("Insert %s", "/media/stick"), gui::kIdOk);
+    EXPECT_EQ(boxes.requests.size(), 2u);
     dsk::SetDriveLocator(previous);
 }
 

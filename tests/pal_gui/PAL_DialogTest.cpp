@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -400,6 +401,72 @@ TEST(AskUser, AWorkersBoxOpensOverTheShownDialogAfterTheFence)
     // Inside a fence the user-interface thread itself has no way to the user.
     const ModalFence_t held;
     EXPECT_FALSE(HasWayToUser());
+}
+
+// A worker whose owner stops it (its terminate event set) gets no answer from the user: the box
+// it shows closes, the box still waiting behind a fence never opens, and the worker returns
+// Cancel at once, even while the user-interface thread does not serve it.
+TEST(AskUser, AStoppedWorkersQuestionEndsAsCancel)
+{
+    struct Case_t {
+        const char* what;
+        bool fenced;  // the user-interface thread holds a fence until the worker has returned
+    } const cases[] = {{"box shown", false}, {"box waiting behind a fence", true}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> handled;
+        MessageBoxHandler_t previous;
+        if (c.fenced) previous = SetMessageBoxHandler([&handled](const MessageBoxRequest_t& r) {
+            handled.push_back(r.text);
+            return kIdOk;
+        });
+        std::optional<ModalFence_t> fence;
+        if (c.fenced) fence.emplace();
+        pal::Event_t terminate(true, false);
+        std::atomic<bool> done{false};
+        std::int32_t answer = 0;
+        bool ended = false;
+        std::thread worker([&] {
+            const UserWayScope_t way(terminate);
+            EXPECT_FALSE(UserWayEnded());
+            answer = AskUser(MessageBoxRequest_t{kNoWindow, "Insert the medium", "Insert Medium", kMbOkCancel});
+            ended = UserWayEnded();
+            done = true;
+        });
+        // The real box's own loop runs this; the owner stops the worker once the box shows, or
+        // after a while behind the fence.
+        // Should the question not end, the test ends it after a while and fails.
+        bool shown = false;
+        QElapsedTimer since;
+        since.start();
+        qint64 stoppedAt = -1;
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != nullptr) shown = true;
+            if (stoppedAt < 0 && (shown || since.elapsed() > 150)) {
+                terminate.Set();
+                stoppedAt = since.elapsed();
+            }
+            if (since.elapsed() > 3000) {
+                fence.reset();
+                if (QWidget* box = QApplication::activeModalWidget()) box->close();
+            }
+        });
+        stopper.start(10);
+        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const qint64 returnedAt = since.elapsed();
+        worker.join();
+        EXPECT_LT(returnedAt - stoppedAt, 1000);
+        fence.reset();
+        QTest::qWait(150);  // the fence gone, the box's turn comes
+        stopper.stop();
+        EXPECT_EQ(answer, kIdCancel);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(shown, !c.fenced);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(handled.empty());
+        if (c.fenced) SetMessageBoxHandler(previous);
+    }
 }
 
 } // namespace

@@ -185,6 +185,14 @@ public:
         if (found == idle_.end()) return std::make_unique<RouterMapSet_t>();
         std::unique_ptr<RouterMapSet_t> set = std::move(found->second);
         idle_.erase(found);
+        // A map that could not be opened (its medium out, say) is tried again by this
+        // calculation: within the one that failed it stays passed over.
+        for (auto entry = set->opened.begin(); entry != set->opened.end();) {
+            if (entry->second.IsOpen())
+                ++entry;
+            else
+                entry = set->opened.erase(entry);
+        }
         return set;
     }
     // The set goes back with its maps: the next calculation keeps those it offers too.

@@ -34,6 +34,11 @@ bool MediaPrompter_t::CanPrompt() const
     return pal::gui::HasWayToUser();
 }
 
+bool MediaPrompter_t::Stopped() const
+{
+    return pal::gui::UserWayEnded();
+}
+
 int MediaPrompter_t::Prompt(const std::string& text, const std::string& rootPath)
 {
     using Clock_t = std::chrono::steady_clock;
@@ -49,6 +54,8 @@ int MediaPrompter_t::Prompt(const std::string& text, const std::string& rootPath
     request.caption = glo::LoadString(kInsertMediumCaption);
     request.flags = pal::gui::kMbOkCancel | pal::gui::kMbIconWarning | pal::gui::kMbTopmost | pal::gui::kMbTaskModal;
     const int answer = pal::gui::AskUser(request);
+    // The worker was stopped while it asked: it ends, and the user declined nothing.
+    if (pal::gui::UserWayEnded()) throw glo::Terminate_t(__FILE__, __LINE__);
     const std::lock_guard<std::mutex> hold(mutex_);
     if (answer == pal::gui::kIdCancel) {
         declined_[rootPath] = Clock_t::now();

@@ -25,10 +25,14 @@ public:
     // of everything; from a worker it waits for the user-interface thread. Cancel throws
     // dsk::MediaUnavailable_t with rootPath; any other answer is returned, and the medium retries.
     // For kDeclinedMs after a Cancel the same medium is not asked for again: the next image of
-    // one route or one picture on it fails at once as if Cancel had been pressed again.
+    // one route or one picture on it fails at once as if Cancel had been pressed again. A worker
+    // stopped by its owner while the box shows (pal::gui::UserWayEnded) ends the box and throws
+    // glo::Terminate_t.
     int Prompt(const std::string& text, const std::string& rootPath) override;
     // The user-interface thread, and workers with a way to the user (pal::gui::HasWayToUser).
     bool CanPrompt() const override;
+    // A worker whose way to the user has ended (pal::gui::UserWayEnded).
+    bool Stopped() const override;
 
     // The text of the box.
     static std::string Format(const std::string& text, const std::string& rootPath);

@@ -320,19 +320,36 @@ void RunOnUi(const std::function<void()>& fn)
 
 namespace {
 
-thread_local int t_userWays = 0;
+thread_local const UserWayScope_t* t_userWay = nullptr;  // the innermost scope
 
 } // namespace
 
-UserWayScope_t::UserWayScope_t() noexcept { ++t_userWays; }
-UserWayScope_t::~UserWayScope_t() { --t_userWays; }
+UserWayScope_t::UserWayScope_t() noexcept : outer_(t_userWay) { t_userWay = this; }
+UserWayScope_t::UserWayScope_t(const pal::Event_t& terminate) : terminate_(terminate), outer_(t_userWay)
+{
+    t_userWay = this;
+}
+UserWayScope_t::~UserWayScope_t() { t_userWay = outer_; }
+
+const pal::Event_t* UserWayScope_t::Terminate() noexcept
+{
+    for (const UserWayScope_t* scope = t_userWay; scope != nullptr; scope = scope->outer_)
+        if (scope->terminate_) return &*scope->terminate_;
+    return nullptr;
+}
+
+bool UserWayEnded()
+{
+    const pal::Event_t* terminate = UserWayScope_t::Terminate();
+    return terminate != nullptr && terminate->IsSignalled();
+}
 
 bool HasWayToUser()
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) return false;
     if (QThread::currentThread() == app->thread()) return !InModalFence();
-    return t_userWays > 0;
+    return t_userWay != nullptr;
 }
 
 void PostToUi(std::function<void()> fn)

@@ -4,11 +4,13 @@
 // it (the user-interface thread), idle hooks, calls marshalled onto that thread, and the
 // desktop's size for the foundation. One per process; tests make one with the offscreen platform.
 
+#include "pal/PAL_Event.h"
 #include "pal/gui/PAL_GuiTypes.h"
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -66,14 +68,26 @@ void PostToUi(std::function<void()> fn);
 // thread has no way to the user: the user-interface thread may be waiting for it.
 bool HasWayToUser();
 // Marks the calling thread as one whose owner keeps serving the user-interface thread until it
-// ends (a progress dialog's worker). Scopes nest.
+// ends (a progress dialog's worker). Scopes nest. Given the worker's terminate event, the
+// questions it asks end once its owner sets the event (AskUser).
 class UserWayScope_t {
 public:
     UserWayScope_t() noexcept;
+    explicit UserWayScope_t(const pal::Event_t& terminate);
     ~UserWayScope_t();
     UserWayScope_t(const UserWayScope_t&) = delete;
     UserWayScope_t& operator=(const UserWayScope_t&) = delete;
+
+    // The terminate event of the calling thread's innermost scope that has one; null without.
+    static const pal::Event_t* Terminate() noexcept;
+
+private:
+    std::optional<pal::Event_t> terminate_;
+    const UserWayScope_t* outer_;
 };
+// Whether the owner of the calling thread's way to the user has set its terminate event: a
+// question ended without an answer then (the worker stops).
+bool UserWayEnded();
 
 // Modal dialogs start from the event loop, one at a time. Never from inside a look at the waiting
 // input or an idle pass: the dialog's own loop would run inside theirs, with the input held for

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -44,7 +45,9 @@ std::int32_t DefaultAnswer(std::uint32_t flags)
     }
 }
 
-std::int32_t ShowBox(const MessageBoxRequest_t& request)
+// ended (when given) is looked at while the box shows: once it answers true the box closes
+// without a choice.
+std::int32_t ShowBox(const MessageBoxRequest_t& request, const std::function<bool()>& ended)
 {
     QWidget* owner = nullptr;
     if (Window_t* w = Window_t::FromId(request.owner)) owner = w->GetWidget();
@@ -75,9 +78,17 @@ std::int32_t ShowBox(const MessageBoxRequest_t& request)
     if (request.flags & kMbDefButton2) def = 1;
     if (request.flags & kMbDefButton3) def = 2;
     if (def < buttons.size()) box.setDefaultButton(buttons[def].first);
+    QTimer watch;
+    if (ended) {
+        QObject::connect(&watch, &QTimer::timeout, &box, [&box, &ended] {
+            if (ended()) box.reject();
+        });
+        watch.start(50);
+    }
     const int failuresBefore = HandlerFailureCount();
     box.exec();
     if (HandlerFailureCount() != failuresBefore) throw HandlerFailed_t();
+    if (ended && ended()) return DefaultAnswer(request.flags);
     const QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
     for (const auto& b : buttons)
         if (b.first == chosen) return b.second;
@@ -98,21 +109,42 @@ QString QtFilter(const std::string& filter)
     return out.join(";;");
 }
 
-// A worker's box waiting for the user-interface thread.
+// The answer of a handler, or of the box shown (until ended, when given).
+std::int32_t Answer(const MessageBoxRequest_t& request, const std::function<bool()>& ended)
+{
+    const MessageBoxHandler_t handler = Copy(g_boxHandler);
+    std::int32_t answer = DefaultAnswer(request.flags);
+    if (!QApplication::instance() && !handler) return answer;
+    RunOnUi([&] { answer = handler ? handler(request) : ShowBox(request, ended); });
+    return answer;
+}
+
+// A worker's box waiting for the user-interface thread; ended once the worker's terminate event
+// (when it has one) is set.
 struct PendingBox_t {
     MessageBoxRequest_t request;
+    std::optional<pal::Event_t> terminate;
     std::promise<std::int32_t> answer;
+
+    bool Ended() const { return terminate && terminate->IsSignalled(); }
 };
 
 void ShowUnfenced(const std::shared_ptr<PendingBox_t>& pending)
 {
+    if (pending->Ended()) {
+        // The worker has stopped waiting: the box is not shown any more.
+        pending->answer.set_value(DefaultAnswer(pending->request.flags));
+        return;
+    }
     if (InModalFence()) {
         // The fence ends without telling: looked at again after a while.
         QTimer::singleShot(50, QCoreApplication::instance(), [pending] { ShowUnfenced(pending); });
         return;
     }
     try {
-        pending->answer.set_value(MessageBox(pending->request));
+        std::function<bool()> ended;
+        if (pending->terminate) ended = [pending] { return pending->Ended(); };
+        pending->answer.set_value(Answer(pending->request, ended));
     } catch (...) {
         pending->answer.set_exception(std::current_exception());
     }
@@ -140,11 +172,7 @@ MessageBoxHandler_t SetMessageBoxHandler(MessageBoxHandler_t handler)
 
 std::int32_t MessageBox(const MessageBoxRequest_t& request)
 {
-    const MessageBoxHandler_t handler = Copy(g_boxHandler);
-    std::int32_t answer = DefaultAnswer(request.flags);
-    if (!QApplication::instance() && !handler) return answer;
-    RunOnUi([&] { answer = handler ? handler(request) : ShowBox(request); });
-    return answer;
+    return Answer(request, nullptr);
 }
 
 std::int32_t AskUser(const MessageBoxRequest_t& request)
@@ -153,8 +181,13 @@ std::int32_t AskUser(const MessageBoxRequest_t& request)
     if (app == nullptr || QThread::currentThread() == app->thread()) return MessageBox(request);
     auto pending = std::make_shared<PendingBox_t>();
     pending->request = request;
+    if (const pal::Event_t* terminate = UserWayScope_t::Terminate()) pending->terminate = *terminate;
     std::future<std::int32_t> answer = pending->answer.get_future();
     PostToUi([pending] { ShowUnfenced(pending); });
+    // A stopped worker does not wait for the user-interface thread (its owner may be waiting for
+    // the worker): the box ends there on its own.
+    while (answer.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        if (pending->Ended()) return DefaultAnswer(request.flags);
     return answer.get();
 }
 

@@ -39,6 +39,9 @@ std::int32_t MessageBox(WindowId_t owner, const std::string& text, const std::st
 // The box of a thread with a way to the user (HasWayToUser): on the user-interface thread shown
 // at once; from a worker shown on the user-interface thread once no modal fence holds it (over
 // any modal dialog, the worker's own progress dialog say), the worker waiting for the answer.
+// Once the terminate event of the worker's UserWayScope_t is set the question ends without a
+// choice (kIdCancel for boxes with Cancel): the box closes, or never opens, and the worker
+// returns at once (UserWayEnded tells it why).
 std::int32_t AskUser(const MessageBoxRequest_t& request);
 
 // A handler answers every box instead of the user (null restores the real boxes). It runs on

@@ -24,6 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -128,6 +133,38 @@ protected:
         return n;
     }
 
+    // Cancel of the route's dialog (or the program closing) while the box is up (answer
+    // Cancel: pressed before the box answers), or while the worker waits for the medium after
+    // OK: the worker stops at once, without the user's answer, and declines nothing.
+    void CancelWhileAsked(std::int32_t answer)
+    {
+        support::MediumOut_t away(folder, folder);
+        std::chrono::steady_clock::duration cancelling{};  // the dialog waits for its worker
+        const auto pressCancel = [&cancelling] {
+            const auto start = std::chrono::steady_clock::now();
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible())
+                    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+                        if (b->text().contains("Cancel")) b->click();
+            cancelling = std::chrono::steady_clock::now() - start;
+        };
+        Boxes_t boxes(answer);
+        boxes.onMedium = [&] {
+            if (answer == gui::kIdCancel)
+                pressCancel();
+            else
+                QTimer::singleShot(100, qApp, pressCancel);
+        };
+        EXPECT_THROW(RouteGenerated(), app::RouteAborted_t);
+        ASSERT_EQ(boxes.medium.size(), 1u);
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(cancelling).count(), 1000);
+        // The next calculation asks for the medium again.
+        Boxes_t again(gui::kIdOk);
+        again.onMedium = [&] { away.PutBack(); };
+        EXPECT_GT(RouteGenerated(), 10u);
+        EXPECT_EQ(again.medium.size(), 1u);
+    }
+
     std::string RoutePrompt() const
     {
         return "Please insert the medium with the maps of " + productName + ". The map is needed to calculate the route.";
@@ -178,6 +215,33 @@ TEST_F(AppRouteMedia, TheRouteAsksOnceAndGoesStraightWithoutTheMedium)
     EXPECT_TRUE(boxes.others.empty()) << boxes.others[0].text;
     EXPECT_EQ(stops, (std::vector<std::string>{"Eschen", "Vaduz", "Balzers"}));
     EXPECT_GT(generated, 0u);
+}
+
+TEST_F(AppRouteMedia, AfterCancelTheNextRouteFindsTheMediumPutBack)
+{
+    if (RunInOwnProcess()) return;
+    support::MediumOut_t away(folder, folder);
+    Boxes_t boxes(gui::kIdCancel);
+    const std::size_t straight = RouteGenerated();
+    ASSERT_EQ(boxes.medium.size(), 1u);
+    // The maps the first calculation could not open are opened by the next one, without a
+    // question: the medium is back.
+    away.PutBack();
+    const std::size_t alongRoads = RouteGenerated();
+    EXPECT_GT(alongRoads, straight + 10);
+    EXPECT_EQ(boxes.medium.size(), 1u);
+}
+
+TEST_F(AppRouteMedia, CancelOfTheDialogWhileTheBoxIsUpEndsTheQuestion)
+{
+    if (RunInOwnProcess()) return;
+    CancelWhileAsked(gui::kIdCancel);
+}
+
+TEST_F(AppRouteMedia, CancelOfTheDialogWhileTheMediumIsAwaitedAfterOkEndsTheWait)
+{
+    if (RunInOwnProcess()) return;
+    CancelWhileAsked(gui::kIdOk);
 }
 
 TEST_F(AppRouteMedia, AThreadWithoutAWayToTheUserFailsAsBeforeWithoutABox)
