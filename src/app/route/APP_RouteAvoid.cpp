@@ -304,10 +304,12 @@ AvoidanceKeys_t KeptAvoidanceKeys()
     static pal::Registry_t::Stamp_t stamp;
     const win::RegKey_t& root = GetRouteAvoidancesKey();
     pal::Registry_t& store = root.GetHandle().Store();
-    if (!kept || store.ChangeStamp() != stamp) {
+    const pal::Registry_t::Stamp_t now = store.ChangeStamp();
+    if (!kept || now != stamp) {
         kept.reset();
-        kept = AvoidanceKeys_t{OpenAreaAvoidancesKey(root), OpenRoadAvoidancesKey(root)};
+        kept = AvoidanceKeys_t{OpenAreaAvoidancesKey(root), OpenRoadAvoidancesKey(root), {}};
         stamp = store.ChangeStamp();
+        kept->stamp = stamp;
     }
     return *kept;
 }
@@ -358,16 +360,17 @@ struct AvoidKept_t {
 
 // Every item below parent through read, the damaged ones left out: all of them from one read
 // of the store, an incomplete one through its key. The set is shared with later readers while
-// the store does not change.
+// the store does not change. known: the store's stamp, read by the caller just before.
 template <class Item_t, class Read_t>
-std::shared_ptr<const std::vector<Item_t>> AvoidReadShared(const win::RegKey_t& parent, const Read_t& read)
+std::shared_ptr<const std::vector<Item_t>> AvoidReadShared(const win::RegKey_t& parent, const Read_t& read,
+                                                           const pal::Registry_t::Stamp_t* known = nullptr)
 {
     AvoidKept_t<Item_t>& kept = AvoidKept_t<Item_t>::Get();
     pal::Registry_t& store = parent.GetHandle().Store();
     pal::RegTree_t tree;
     pal::Registry_t::Stamp_t stamp;
     try {
-        stamp = store.ChangeStamp();
+        stamp = known != nullptr ? *known : store.ChangeStamp();
         if (auto found = kept.Find(parent, store, stamp)) return found;
         tree = store.ReadTree(parent.GetHandle().Id());
     } catch (const pal::RegistryError_t& e) {
@@ -407,6 +410,11 @@ void AvoidReadAll(const win::RegKey_t& parent, const Read_t& read, std::vector<I
 void ReadAreaAvoidances(const win::RegKey_t& areas, std::vector<AreaAvoidance_t>& out)
 {
     AvoidReadAll(areas, [](const auto& item) { return AvoidReadArea(item); }, out);
+}
+
+void ReadAreaAvoidances(const AvoidanceKeys_t& keys, std::vector<AreaAvoidance_t>& out)
+{
+    out = *AvoidReadShared<AreaAvoidance_t>(keys.areas, [](const auto& item) { return AvoidReadArea(item); }, &keys.stamp);
 }
 
 namespace {
@@ -497,6 +505,11 @@ void ReadRoadAvoidances(const win::RegKey_t& roads, std::vector<RoadAvoidance_t>
 std::shared_ptr<const std::vector<RoadAvoidance_t>> ReadRoadAvoidancesShared(const win::RegKey_t& roads)
 {
     return AvoidReadShared<RoadAvoidance_t>(roads, [](const auto& item) { return AvoidReadRoad(item); });
+}
+
+std::shared_ptr<const std::vector<RoadAvoidance_t>> ReadRoadAvoidancesShared(const AvoidanceKeys_t& keys)
+{
+    return AvoidReadShared<RoadAvoidance_t>(keys.roads, [](const auto& item) { return AvoidReadRoad(item); }, &keys.stamp);
 }
 
 void WriteRoadAvoidance(const win::RegKey_t& roads, const RoadAvoidance_t& road,

@@ -70,6 +70,10 @@ win::RegKey_t OpenRoadAvoidancesKey(const win::RegKey_t& routeAvoidances);
 // opening them is a statement each. User-interface thread.
 struct AvoidanceKeys_t {
     win::RegKey_t areas, roads;
+    // The store's change stamp when the keys were taken: the reads below them that follow
+    // at once (ReadAreaAvoidances, ReadRoadAvoidancesShared over these keys) find the sets
+    // kept at that stamp without asking the store again.
+    pal::Registry_t::Stamp_t stamp;
 };
 AvoidanceKeys_t KeptAvoidanceKeys();
 
@@ -78,6 +82,9 @@ void WriteAreaAvoidance(const win::RegKey_t& areas, const std::string& name, con
 void ReadRoadAvoidances(const win::RegKey_t& roads, std::vector<RoadAvoidance_t>& out);
 // The same set without a copy: shared with the other readers while the store does not change.
 std::shared_ptr<const std::vector<RoadAvoidance_t>> ReadRoadAvoidancesShared(const win::RegKey_t& roads);
+// Below keys just taken, at their stamp.
+void ReadAreaAvoidances(const AvoidanceKeys_t& keys, std::vector<AreaAvoidance_t>& out);
+std::shared_ptr<const std::vector<RoadAvoidance_t>> ReadRoadAvoidancesShared(const AvoidanceKeys_t& keys);
 // road's lists are not used: the polyline and the links are given on their own.
 void WriteRoadAvoidance(const win::RegKey_t& roads, const RoadAvoidance_t& road,
                         const std::vector<geo::Position_t>& polyline, const std::vector<AvoidedLink_t>& links);

@@ -89,6 +89,28 @@ void PrefsTakeAvoidedLinks(const std::shared_ptr<const std::vector<RoadAvoidance
     cfg.avoided_road_begin = kept.avoided_road_begin;
 }
 
+// The configuration with the stored avoidances below roads and areas (keys, or keys just taken
+// with their stamp): the roads' links and the areas.
+template <class Roads_t, class Areas_t>
+glo::Optional_t<MDB_rte_cfg_type> PrefsWithAvoidances(const MDB_rte_cfg_type& settings, const Roads_t& roads, const Areas_t& areas,
+                                                      std::uint32_t productId)
+{
+    const auto roadSet = ReadRoadAvoidancesShared(roads);
+    std::vector<AreaAvoidance_t> areaSet;
+    ReadAreaAvoidances(areas, areaSet);
+    // Made in its place: with many avoided links the configuration is large.
+    glo::Optional_t<MDB_rte_cfg_type> result(settings);
+    MDB_rte_cfg_type& cfg = result.Get();
+    PrefsTakeAvoidedLinks(roadSet, productId, cfg);
+    if (areaSet.empty()) return result;
+    cfg.avoided_area_penalty = 3600;
+    for (const AreaAvoidance_t& area : areaSet)
+        cfg.avoided_areas.push_back(MDB_box_type{area.box.North(), area.box.East(), area.box.South(), area.box.West()});
+    cfg.avoided_area_count = static_cast<std::uint16_t>(std::min<std::size_t>(cfg.avoided_areas.size(), 0xFFFF));
+    cfg.avoided_areas.resize(cfg.avoided_area_count);
+    return result;
+}
+
 } // namespace
 
 std::uint16_t CustomSpeedEntry(double stored, std::uint16_t fallback)
@@ -151,8 +173,10 @@ glo::Optional_t<MDB_rte_cfg_type> RoutePreferences_t::GetRouteConfig(std::uint32
 {
     if (useDefaults) return defaults_;
     if (!useAutoroute.Get()) return {};
+    // One look at the store for the keys and both sets: the kept ones are taken at the
+    // keys' stamp.
     const AvoidanceKeys_t keys = KeptAvoidanceKeys();
-    return GetRouteConfig(productId, false, keys.areas, keys.roads);
+    return PrefsWithAvoidances(SettingsConfig(), keys, keys, productId);
 }
 
 glo::Optional_t<MDB_rte_cfg_type> RoutePreferences_t::GetRouteConfig(std::uint32_t productId, bool useDefaults,
@@ -161,9 +185,12 @@ glo::Optional_t<MDB_rte_cfg_type> RoutePreferences_t::GetRouteConfig(std::uint32
 {
     if (useDefaults) return defaults_;
     if (!useAutoroute.Get()) return {};
-    // Made in its place: with many avoided links the configuration is large.
-    glo::Optional_t<MDB_rte_cfg_type> result(defaults_);
-    MDB_rte_cfg_type& cfg = result.Get();
+    return PrefsWithAvoidances(SettingsConfig(), roads, areas, productId);
+}
+
+MDB_rte_cfg_type RoutePreferences_t::SettingsConfig() const
+{
+    MDB_rte_cfg_type cfg = defaults_;
     cfg.level_table = std::max<std::uint8_t>(cfg.level_table, 3);
     cfg.max_maps = std::max<std::uint16_t>(cfg.max_maps, 255);
     cfg.avoid_carpool = avoidCarpoolLanes.Get() ? 1 : 0;
@@ -199,18 +226,7 @@ glo::Optional_t<MDB_rte_cfg_type> RoutePreferences_t::GetRouteConfig(std::uint32
             cfg.search_speed[i] = cfg.travel_speed[i] = std::min(cap, cfg.search_speed[i]);
     }
 
-    PrefsTakeAvoidedLinks(ReadRoadAvoidancesShared(roads), productId, cfg);
-
-    std::vector<AreaAvoidance_t> areaSet;
-    ReadAreaAvoidances(areas, areaSet);
-    if (!areaSet.empty()) {
-        cfg.avoided_area_penalty = 3600;
-        for (const AreaAvoidance_t& area : areaSet)
-            cfg.avoided_areas.push_back(MDB_box_type{area.box.North(), area.box.East(), area.box.South(), area.box.West()});
-        cfg.avoided_area_count = static_cast<std::uint16_t>(std::min<std::size_t>(cfg.avoided_areas.size(), 0xFFFF));
-        cfg.avoided_areas.resize(cfg.avoided_area_count);
-    }
-    return result;
+    return cfg;
 }
 
 } // namespace app

@@ -58,6 +58,9 @@ public:
     Setting_t<double> customSpeed[5];
 
 private:
+    // The configuration of the settings, without the avoidances.
+    MDB_rte_cfg_type SettingsConfig() const;
+
     MDB_rte_cfg_type defaults_;
 };
 

@@ -391,10 +391,13 @@ TEST_F(AppAutoRouter, EveryLegIsGivenTheStoredAvoidances)
 
 // The avoidance keys a calculation reads are kept open between calculations, but not past a
 // change of the store: another program that takes the roads key away and stores a set of its
-// own is heard at the next calculation (a kept key would name the key that is gone).
+// own (roads and areas) is heard at the next calculation (a kept key would name the key that is
+// gone). Over an unchanged store a calculation asks the store once whether it changed, for the
+// keys and both sets together.
 TEST_F(AppAutoRouter, AnotherProgramsAvoidancesReachTheNextCalculation)
 {
-    const auto linksSeen = [&] {
+    pal::Registry_t& store = win::CommonSettingsKey().GetHandle().Store();
+    const auto seen = [&] {
         {
             const std::lock_guard<std::mutex> hold(script->mutex);
             script->avoidances.clear();
@@ -402,7 +405,8 @@ TEST_F(AppAutoRouter, AnotherProgramsAvoidancesReachTheNextCalculation)
         udb::Route_t route = Straight("AB");
         Router(route).CalcRoute();
         const std::lock_guard<std::mutex> hold(script->mutex);
-        return script->avoidances.empty() ? std::size_t(99) : script->avoidances.front()[0];
+        return script->avoidances.empty() ? std::array<std::size_t, 2>{99, 99}
+                                          : std::array<std::size_t, 2>{script->avoidances.front()[0], script->avoidances.front()[2]};
     };
     const auto roadOf = [](std::uint32_t links) {
         app::RoadAvoidance_t road;
@@ -410,19 +414,38 @@ TEST_F(AppAutoRouter, AnotherProgramsAvoidancesReachTheNextCalculation)
         for (std::uint32_t k = 0; k < links; ++k) road.links.push_back({1, 2, k, k + 1});
         return road;
     };
-    app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(), app::OpenRoadAvoidancesKey(), {}, {roadOf(3)});
-    EXPECT_EQ(linksSeen(), 3u);
-    EXPECT_EQ(linksSeen(), 3u) << "the kept keys, the store unchanged";
+    const auto areasOf = [](std::size_t n) {
+        std::vector<app::AreaAvoidance_t> areas;
+        for (std::size_t k = 0; k < n; ++k)
+            areas.push_back({"Area " + std::to_string(k), geo::Box_t(At(47.1 + 0.01 * k, 9.55), At(47.09 + 0.01 * k, 9.54))});
+        return areas;
+    };
+    using Seen_t = std::array<std::size_t, 2>;
+    app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(), app::OpenRoadAvoidancesKey(), areasOf(1), {roadOf(3)});
+    EXPECT_EQ(seen(), (Seen_t{3, 1}));
+    // What one look at the store costs, against a calculation over the unchanged store.
+    std::uint64_t work = store.WorkDone();
+    (void)store.ChangeStamp();
+    const std::uint64_t look = store.WorkDone() - work;
+    work = store.WorkDone();
+    EXPECT_EQ(seen(), (Seen_t{3, 1})) << "the kept keys and sets, the store unchanged";
+    EXPECT_LE(store.WorkDone() - work, look) << "one look at the store for the keys and both sets";
     {
         // The other program: the same file through a store of its own.
-        const auto other = std::make_shared<pal::Registry_t>(win::CommonSettingsKey().GetHandle().Store().Path());
+        const auto other = std::make_shared<pal::Registry_t>(store.Path());
         const win::RegKey_t root(win::RegKey_t(other, "HKEY_CURRENT_USER"), "Software\\Velmor\\Common\\RouteAvoidances", kCreate);
         root.DeleteSubKeyTree("Roads");
-        app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(root), app::OpenRoadAvoidancesKey(root), {}, {roadOf(5)});
+        app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(root), app::OpenRoadAvoidancesKey(root), areasOf(2), {roadOf(5)});
     }
-    EXPECT_EQ(linksSeen(), 5u);
+    EXPECT_EQ(seen(), (Seen_t{5, 2}));
+    {
+        const auto other = std::make_shared<pal::Registry_t>(store.Path());
+        const win::RegKey_t root(win::RegKey_t(other, "HKEY_CURRENT_USER"), "Software\\Velmor\\Common\\RouteAvoidances", kCreate);
+        app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(root), app::OpenRoadAvoidancesKey(root), areasOf(3), {roadOf(5)});
+    }
+    EXPECT_EQ(seen(), (Seen_t{5, 3})) << "areas alone changed";
     app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(), app::OpenRoadAvoidancesKey(), {}, {});
-    EXPECT_EQ(linksSeen(), 0u);
+    EXPECT_EQ(seen(), (Seen_t{0, 0}));
 }
 
 // The busy cursor shows while the calculation runs (its dialog comes only after a delay) and
