@@ -1331,24 +1331,38 @@ private:
     std::vector<std::uint16_t> edge_maps_;
 };
 
-// The nodes each side has settled, as one bit per hash of the node: most look-ups of settled
-// states are of nodes the side has not settled, and a clear bit answers them without the
-// buckets and records (a set bit may be another node's: the records tell).
+// The nodes each side has settled, as one bit per hash of the node, and its states, as one
+// bit per hash of the node and the node before it: most look-ups of settled states are of
+// nodes the side has not settled or reached from another node, and a clear bit answers them
+// without the buckets and records (a set bit may be another node's or state's: the records
+// tell).
 class SearchSettledBits_t {
 public:
     // Every settled record so far counts for both sides (a record does not say whose it is).
     explicit SearchSettledBits_t(const MDB_search_ctx_type* ctx)
     {
         for (std::uint32_t i = 0; i < ctx->closed_count; ++i)
-            for (int s = 0; s < 2; ++s) mark(s, ctx->closed[i].node);
+            for (int s = 0; s < 2; ++s) mark(s, ctx->closed[i].node, ctx->closed[i].prev);
     }
-    void mark(int s, std::uint32_t node) { bits_[s][at(node) >> 6] |= std::uint64_t{1} << (at(node) & 63); }
-    bool maybe(int s, std::uint32_t node) const { return (bits_[s][at(node) >> 6] >> (at(node) & 63)) & 1; }
+    void mark(int s, std::uint32_t node, std::uint32_t prev)
+    {
+        set(bits_[s], at(node));
+        set(states_[s], stateAt(node, prev));
+    }
+    bool maybe(int s, std::uint32_t node) const { return get(bits_[s], at(node)); }
+    bool maybeState(int s, std::uint32_t node, std::uint32_t prev) const { return get(states_[s], stateAt(node, prev)); }
 
 private:
     static constexpr int kBits = 15;
     static std::uint32_t at(std::uint32_t node) { return (node * 0x9E3779B1u) >> (32 - kBits); }
+    static std::uint32_t stateAt(std::uint32_t node, std::uint32_t prev)
+    {
+        return ((node * 0x9E3779B1u) ^ (prev * 0x85EBCA77u)) >> (32 - kBits);
+    }
+    static void set(std::uint64_t* bits, std::uint32_t i) { bits[i >> 6] |= std::uint64_t{1} << (i & 63); }
+    static bool get(const std::uint64_t* bits, std::uint32_t i) { return (bits[i >> 6] >> (i & 63)) & 1; }
     std::uint64_t bits_[2][(1u << kBits) / 64] = {};
+    std::uint64_t states_[2][(1u << kBits) / 64] = {};
 };
 
 struct SearchRun_t {
@@ -1415,7 +1429,7 @@ struct SearchRun_t {
     // The record of side s settled at node from prev by road (MDB_NO_INDEX when none).
     std::uint32_t settledAt(int s, std::uint32_t node, std::uint32_t prev, std::uint32_t road) const
     {
-        return settled.maybe(s, node) ? searchClosedFind(ctx, ctx->side[s], node, prev, road) : MDB_NO_INDEX;
+        return settled.maybeState(s, node, prev) ? searchClosedFind(ctx, ctx->side[s], node, prev, road) : MDB_NO_INDEX;
     }
 
     // Looks for meetings at node between side s's state (cost, prev, road; its link back a at
@@ -1568,7 +1582,7 @@ struct SearchRun_t {
         const std::uint32_t bucket = searchBucket(n.node, side.hash_mask);
         c.next = side.hash[bucket];
         side.hash[bucket] = ci;
-        settled.mark(s, n.node);
+        settled.mark(s, n.node, n.prev);
         if (++side.hash_records > (side.hash_mask + 1) / 2) {
             try {
                 searchHashGrow(ctx, side);
