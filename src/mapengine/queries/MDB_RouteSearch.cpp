@@ -1554,6 +1554,8 @@ struct SearchRun_t {
         // too short for climbs (neither changes while the side stays on its level). Where it
         // may not, its reach, ups and climb rule are left alone.
         const bool climbs = side.level < climbTop && ctx->initial_estimate >= cfg.climb_floor;
+        // The state's bucket is written when it settles, after the node's read: asked for now.
+        __builtin_prefetch(&side.hash[searchBucket(n.node, side.hash_mask)]);
         if (settledAt(s, n.node, n.prev, n.road) != MDB_NO_INDEX) return MDB_OK;
         if (ctx->closed_count >= ctx->closed_room) return MDB_NO_ROOM;
         ctx->pinned_map = searchRefMap(ctx, n.node);
