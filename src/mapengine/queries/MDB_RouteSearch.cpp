@@ -1335,69 +1335,34 @@ private:
 // bit per hash of the node and the node before it: most look-ups of settled states are of
 // nodes the side has not settled or reached from another node, and a clear bit answers them
 // without the buckets and records (a set bit may be another node's or state's: the records
-// tell). A side's bits double whenever a quarter of them would be set: a large search would
-// otherwise find nearly every bit set and walk the records of nearly every node it meets.
+// tell).
 class SearchSettledBits_t {
 public:
     // Every settled record so far counts for both sides (a record does not say whose it is).
-    explicit SearchSettledBits_t(const MDB_search_ctx_type* ctx) : before_(ctx->closed_count)
+    explicit SearchSettledBits_t(const MDB_search_ctx_type* ctx)
     {
-        for (int s = 0; s < 2; ++s) {
-            nodes_[s].assign((std::size_t{1} << kFirstBits) / 64, 0);
-            states_[s].assign((std::size_t{1} << kFirstBits) / 64, 0);
-            bits_[s] = kFirstBits;
-            for (std::uint32_t i = 0; i < before_; ++i) mark(s, ctx->closed[i].node, ctx->closed[i].prev);
-        }
+        for (std::uint32_t i = 0; i < ctx->closed_count; ++i)
+            for (int s = 0; s < 2; ++s) mark(s, ctx->closed[i].node, ctx->closed[i].prev);
     }
-    // (A side whose bits cannot grow keeps them as they are: more of them are set.)
-    void settle(const MDB_search_ctx_type* ctx, int s, std::uint32_t node, std::uint32_t prev)
-    {
-        mark(s, node, prev);
-        if (++count_[s] > (std::size_t{1} << bits_[s]) / 4 && bits_[s] < kMostBits) {
-            try {
-                grow(ctx, s);
-            } catch (const std::bad_alloc&) {
-                count_[s] = 0;
-            }
-        }
-    }
-    bool maybe(int s, std::uint32_t node) const { return get(nodes_[s], at(s, node)); }
-    bool maybeState(int s, std::uint32_t node, std::uint32_t prev) const { return get(states_[s], stateAt(s, node, prev)); }
-
-private:
-    static constexpr int kFirstBits = 15;
-    static constexpr int kMostBits = 22;
-    std::uint32_t at(int s, std::uint32_t node) const { return (node * 0x9E3779B1u) >> (32 - bits_[s]); }
-    std::uint32_t stateAt(int s, std::uint32_t node, std::uint32_t prev) const
-    {
-        return ((node * 0x9E3779B1u) ^ (prev * 0x85EBCA77u)) >> (32 - bits_[s]);
-    }
-    static void set(std::vector<std::uint64_t>& bits, std::uint32_t i) { bits[i >> 6] |= std::uint64_t{1} << (i & 63); }
-    static bool get(const std::vector<std::uint64_t>& bits, std::uint32_t i) { return (bits[i >> 6] >> (i & 63)) & 1; }
     void mark(int s, std::uint32_t node, std::uint32_t prev)
     {
-        set(nodes_[s], at(s, node));
-        set(states_[s], stateAt(s, node, prev));
+        set(bits_[s], at(node));
+        set(states_[s], stateAt(node, prev));
     }
-    // Twice the bits, set again from the records before the search and the side's own (a
-    // failed allocation leaves the bits as they were).
-    void grow(const MDB_search_ctx_type* ctx, int s)
-    {
-        const int bits = bits_[s] + 1;
-        std::vector<std::uint64_t> nodes((std::size_t{1} << bits) / 64, 0), states((std::size_t{1} << bits) / 64, 0);
-        nodes_[s].swap(nodes);
-        states_[s].swap(states);
-        bits_[s] = bits;
-        for (std::uint32_t i = 0; i < before_; ++i) mark(s, ctx->closed[i].node, ctx->closed[i].prev);
-        const MDB_search_side_type& side = ctx->side[s];
-        for (std::uint32_t b = 0; b <= side.hash_mask; ++b)
-            for (std::uint32_t i = side.hash[b]; i != MDB_NO_INDEX; i = ctx->closed[i].next) mark(s, ctx->closed[i].node, ctx->closed[i].prev);
-    }
+    bool maybe(int s, std::uint32_t node) const { return get(bits_[s], at(node)); }
+    bool maybeState(int s, std::uint32_t node, std::uint32_t prev) const { return get(states_[s], stateAt(node, prev)); }
 
-    std::uint32_t before_;
-    std::size_t count_[2] = {};
-    int bits_[2] = {};
-    std::vector<std::uint64_t> nodes_[2], states_[2];
+private:
+    static constexpr int kBits = 15;
+    static std::uint32_t at(std::uint32_t node) { return (node * 0x9E3779B1u) >> (32 - kBits); }
+    static std::uint32_t stateAt(std::uint32_t node, std::uint32_t prev)
+    {
+        return ((node * 0x9E3779B1u) ^ (prev * 0x85EBCA77u)) >> (32 - kBits);
+    }
+    static void set(std::uint64_t* bits, std::uint32_t i) { bits[i >> 6] |= std::uint64_t{1} << (i & 63); }
+    static bool get(const std::uint64_t* bits, std::uint32_t i) { return (bits[i >> 6] >> (i & 63)) & 1; }
+    std::uint64_t bits_[2][(1u << kBits) / 64] = {};
+    std::uint64_t states_[2][(1u << kBits) / 64] = {};
 };
 
 struct SearchRun_t {
@@ -1619,7 +1584,7 @@ struct SearchRun_t {
         const std::uint32_t bucket = searchBucket(n.node, side.hash_mask);
         c.next = side.hash[bucket];
         side.hash[bucket] = ci;
-        settled.settle(ctx, s, n.node, n.prev);
+        settled.mark(s, n.node, n.prev);
         if (++side.hash_records > (side.hash_mask + 1) / 2) {
             try {
                 searchHashGrow(ctx, side);
