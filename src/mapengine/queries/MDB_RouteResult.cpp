@@ -258,6 +258,34 @@ struct RouteResultRoads_t {
         if (const std::uint32_t road = MDB_route_rec_road(r); road != MDB_ROUTE_NO_ROAD) part->roads.ask(road);
     }
 
+    // Asks for what is kept of every record's node and road, and for the kept nodes' links,
+    // before the pass looks at them one by one: the look-ups of a route's records then wait
+    // for memory together instead of one after another (the memo outgrows the caches, and
+    // other work in between takes them).
+    void warm(const MDB_rte_map_type* const* slots, int slot_count, const MDB_route_node_rec_type* recs, std::uint32_t count)
+    {
+        std::uint32_t mapId = 0;
+        MDB_finish_memo_map_type* p = nullptr;
+        const auto partOf = [&](const MDB_route_node_rec_type& r) {
+            if (!p || r.map_id != mapId) {
+                const MDB_rte_map_type* s = routeResultSlot(slots, slot_count, r.map_id);
+                p = s ? memo->mapFor(s) : nullptr;
+                mapId = r.map_id;
+            }
+            return p;
+        };
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (!partOf(recs[i])) continue;
+            p->nodes.ask(MDB_route_rec_node(recs[i]));
+            if (const std::uint32_t road = MDB_route_rec_road(recs[i]); road != MDB_ROUTE_NO_ROAD) p->roads.ask(road);
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (!partOf(recs[i])) continue;
+            if (const Node_t* n = p->nodes.find(MDB_route_rec_node(recs[i])); n && n->link_at < p->links.size())
+                __builtin_prefetch(p->links.data() + n->link_at);
+        }
+    }
+
     // (A reference stays valid until the next call: making room may drop what is kept.)
     Road_t& at(std::uint32_t road)
     {
@@ -1399,6 +1427,7 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
         int previous = MDB_MAN_NONE;
         RouteResultRoads_t known(memo, cfg);
         known.result = result;
+        known.warm(slots, slot_count, recs, result->rec_count);
         RouteResultExits_t exits;
         MDB_rec_node_facts_type before;  // of the previous record's node
         int carried = -1;  // the state for the next record when it is not the previous record's code

@@ -59,10 +59,16 @@ struct SearchNodeInfo_t {
     int own = 0;  // links of the node itself; the rest were appended
     const MDB_restr_type* bans = ban_buf;
     int ban_count = 0;
-    MDB_link_type link_buf[kSearchLinks];
-    MDB_restr_type ban_buf[kSearchBans];
+    // The buffers (7 KB) are written by the reads that fill them, not before: a search sets up
+    // three of these, most of whose nodes come from the node cache.
+    union {
+        MDB_link_type link_buf[kSearchLinks];
+    };
+    union {
+        MDB_restr_type ban_buf[kSearchBans];
+    };
 
-    SearchNodeInfo_t() = default;
+    SearchNodeInfo_t() {}
     SearchNodeInfo_t(const SearchNodeInfo_t&) = delete;
     SearchNodeInfo_t& operator=(const SearchNodeInfo_t&) = delete;
     // The map number of link k.
@@ -602,8 +608,7 @@ bool searchHeapPush(MDB_search_side_type& s, const MDB_search_node_type& n, std:
     } else {
         r = s.recs_used++;
     }
-    s.recs[r] = MDB_open_rec_type{n.node,     n.prev,   n.prev2,  n.road,    n.cost,     n.penalty,
-                                  n.parent,   n.length, n.link_flags, n.flags, n.road_ix, n.class_byte};
+    s.recs[r] = MDB_open_rec_type{n.node, n.prev, n.road, n.cost, n.parent, n.length, n.link_flags, n.flags, n.class_byte};
     std::uint32_t i = s.heap_count++;
     while (i > 0) {
         const std::uint32_t p = (i - 1) / 2;
@@ -646,12 +651,9 @@ MDB_search_node_type searchHeapPop(MDB_search_side_type& s)
     MDB_search_node_type out;
     out.node = r.node;
     out.prev = r.prev;
-    out.prev2 = r.prev2;
-    out.road_ix = r.road_ix;
     out.flags = r.flags;
     out.road = r.road;
     out.cost = r.cost;
-    out.penalty = r.penalty;
     out.parent = r.parent;
     out.length = r.length;
     out.link_flags = r.link_flags;
@@ -1345,24 +1347,38 @@ private:
     std::vector<std::uint16_t> edge_maps_;
 };
 
-// The nodes each side has settled, as one bit per hash of the node: most look-ups of settled
-// states are of nodes the side has not settled, and a clear bit answers them without the
-// buckets and records (a set bit may be another node's: the records tell).
+// The nodes each side has settled, as one bit per hash of the node, and its states, as one
+// bit per hash of the node and the node before it: most look-ups of settled states are of
+// nodes the side has not settled or reached from another node, and a clear bit answers them
+// without the buckets and records (a set bit may be another node's or state's: the records
+// tell).
 class SearchSettledBits_t {
 public:
     // Every settled record so far counts for both sides (a record does not say whose it is).
     explicit SearchSettledBits_t(const MDB_search_ctx_type* ctx)
     {
         for (std::uint32_t i = 0; i < ctx->closed_count; ++i)
-            for (int s = 0; s < 2; ++s) mark(s, ctx->closed[i].node);
+            for (int s = 0; s < 2; ++s) mark(s, ctx->closed[i].node, ctx->closed[i].prev);
     }
-    void mark(int s, std::uint32_t node) { bits_[s][at(node) >> 6] |= std::uint64_t{1} << (at(node) & 63); }
-    bool maybe(int s, std::uint32_t node) const { return (bits_[s][at(node) >> 6] >> (at(node) & 63)) & 1; }
+    void mark(int s, std::uint32_t node, std::uint32_t prev)
+    {
+        set(bits_[s], at(node));
+        set(states_[s], stateAt(node, prev));
+    }
+    bool maybe(int s, std::uint32_t node) const { return get(bits_[s], at(node)); }
+    bool maybeState(int s, std::uint32_t node, std::uint32_t prev) const { return get(states_[s], stateAt(node, prev)); }
 
 private:
     static constexpr int kBits = 15;
     static std::uint32_t at(std::uint32_t node) { return (node * 0x9E3779B1u) >> (32 - kBits); }
+    static std::uint32_t stateAt(std::uint32_t node, std::uint32_t prev)
+    {
+        return ((node * 0x9E3779B1u) ^ (prev * 0x85EBCA77u)) >> (32 - kBits);
+    }
+    static void set(std::uint64_t* bits, std::uint32_t i) { bits[i >> 6] |= std::uint64_t{1} << (i & 63); }
+    static bool get(const std::uint64_t* bits, std::uint32_t i) { return (bits[i >> 6] >> (i & 63)) & 1; }
     std::uint64_t bits_[2][(1u << kBits) / 64] = {};
+    std::uint64_t states_[2][(1u << kBits) / 64] = {};
 };
 
 struct SearchRun_t {
@@ -1429,7 +1445,7 @@ struct SearchRun_t {
     // The record of side s settled at node from prev by road (MDB_NO_INDEX when none).
     std::uint32_t settledAt(int s, std::uint32_t node, std::uint32_t prev, std::uint32_t road) const
     {
-        return settled.maybe(s, node) ? searchClosedFind(ctx, ctx->side[s], node, prev, road) : MDB_NO_INDEX;
+        return settled.maybeState(s, node, prev) ? searchClosedFind(ctx, ctx->side[s], node, prev, road) : MDB_NO_INDEX;
     }
 
     // Looks for meetings at node between side s's state (cost, prev, road; its link back a at
@@ -1550,6 +1566,12 @@ struct SearchRun_t {
         MDB_search_side_type& side = ctx->side[s];
         const MDB_search_side_type& other = ctx->side[1 - s];
         const std::uint8_t climbTop = std::min<std::uint8_t>(cfg.top_level, ctx->level_cap);
+        // Whether the side may still climb in this search: below its top level on a leg not
+        // too short for climbs (neither changes while the side stays on its level). Where it
+        // may not, its reach, ups and climb rule are left alone.
+        const bool climbs = side.level < climbTop && ctx->initial_estimate >= cfg.climb_floor;
+        // The state's bucket is written when it settles, after the node's read: asked for now.
+        __builtin_prefetch(&side.hash[searchBucket(n.node, side.hash_mask)]);
         if (settledAt(s, n.node, n.prev, n.road) != MDB_NO_INDEX) return MDB_OK;
         if (ctx->closed_count >= ctx->closed_room) return MDB_NO_ROOM;
         ctx->pinned_map = searchRefMap(ctx, n.node);
@@ -1578,7 +1600,7 @@ struct SearchRun_t {
         const std::uint32_t bucket = searchBucket(n.node, side.hash_mask);
         c.next = side.hash[bucket];
         side.hash[bucket] = ci;
-        settled.mark(s, n.node);
+        settled.mark(s, n.node, n.prev);
         if (++side.hash_records > (side.hash_mask + 1) / 2) {
             try {
                 searchHashGrow(ctx, side);
@@ -1594,7 +1616,7 @@ struct SearchRun_t {
         if (int st = searchEvent(ctx, MDB_ROUTE_EVENT_SETTLED, n.node, n.prev)) return st;
         // The links taken from here reach at least the side's level.
         const int minLevel = side.level;
-        if (side.origin) side.reach = std::max(side.reach, MDB_dist_estimate(&ctx->cost, &side.origin->pos, &here.node.pos));
+        if (climbs && side.origin) side.reach = std::max(side.reach, MDB_dist_estimate(&ctx->cost, &side.origin->pos, &here.node.pos));
         // How near the side came to its target (the progress that lets a pending list go).
         std::uint32_t hereEstimate = 0;
         if (side.target) {
@@ -1725,12 +1747,8 @@ struct SearchRun_t {
             MDB_search_node_type m;
             m.node = target;
             m.prev = n.node;
-            m.prev2 = n.prev;
-            m.road_ix = l.road_index;
-            m.prev_road_ix = n.road_ix;
             m.road = roadKey;
             m.cost = newCost;
-            m.penalty = searchAdd(n.penalty, static_cast<std::uint64_t>(penalty));
             m.parent = ci;
             m.length = l.length;
             m.link_flags = l.flags;
@@ -1757,7 +1775,7 @@ struct SearchRun_t {
             if ((m.flags & 7) > side.level && side.level < climbTop) {
                 const bool bridgeFirst = ctx->bridge != 0xFFFF && here.map_no == ctx->bridge && side.ups == 0 &&
                                          !side.in_bridge && (side.level >= other.level || side.below_other < 256);
-                if (!bridgeFirst && ((n.flags & 7) < (m.flags & 7) || side.ups == 0) && side.ups < 0xFFFF) {
+                if (climbs && !bridgeFirst && ((n.flags & 7) < (m.flags & 7) || side.ups == 0) && side.ups < 0xFFFF) {
                     ++side.ups;
                     if ((l.flags & 0x3) && side.target && at.lat != kSearchUnreadLat &&
                         MDB_dist_estimate(&ctx->cost, &side.target->pos, &at) > hereEstimate)
@@ -1770,12 +1788,13 @@ struct SearchRun_t {
             if (int st = meet(s, target, newCost, n.node, roadKey, ci, MDB_NO_INDEX, &l)) return st;
         }
         // The expansions that found ups at each of the level row's counts, and the climb.
-        if (side.ups != 0 && side.level < climbTop && side.level <= 4) {
+        if (!climbs) return MDB_OK;
+        if (side.ups != 0 && side.level <= 4) {
             const MDB_route_level_row_type& row = MDB_route_level_rows[cfg.level_table * 5 + side.level];
             for (int i = 0; i < 3; ++i)
                 if (side.ups >= row.count[i] && side.up_runs[i] < 255) ++side.up_runs[i];
         }
-        if (side.level < climbTop && MDB_side_may_climb(ctx, s)) {
+        if (MDB_side_may_climb(ctx, s)) {
             MDB_climb_level(ctx, s);
             if (ctx->stats) ctx->stats->top_level = std::max(ctx->stats->top_level, side.level);
         }
@@ -1803,8 +1822,7 @@ int searchSeed(MDB_search_ctx_type* ctx, int s)
         n.node = searchRef(ctx, side.origin_map, static_cast<std::uint32_t>(node));
         n.cost = cfg.fastest && metres != 0 ? MDB_link_time(&ctx->cost, metres, cls, speed, miles) : metres;
         // The position's entry penalty for this direction counts from the first step.
-        n.penalty = end == 0 ? p.penalty_a : p.penalty_b;
-        n.cost += n.penalty;
+        n.cost += end == 0 ? p.penalty_a : p.penalty_b;
         n.length = metres;
         n.flags = static_cast<std::uint16_t>((s == kSearchForward ? 8 : 0) | (end == 1 ? 0x100 : 0));
         n.road = MDB_ROUTE_NO_ROAD;

@@ -31,14 +31,10 @@ constexpr std::uint32_t MDB_NO_INDEX = 0xFFFFFFFFu;
 struct MDB_search_node_type {
     std::uint32_t node = MDB_NO_NODE;
     std::uint32_t prev = MDB_NO_NODE;
-    std::uint32_t prev2 = MDB_NO_NODE;
-    std::uint8_t road_ix = 255;
-    std::uint8_t prev_road_ix = 255;
     std::uint16_t flags = 0;          // bits 0-2 level of the arriving link, bit 3 forward side, bit 8 its direction bit
     std::uint32_t road = MDB_ROUTE_NO_ROAD;
     std::uint32_t cost = 0;
     std::uint32_t estimate = 0;
-    std::uint32_t penalty = 0;
     std::uint32_t parent = MDB_NO_INDEX;  // closed record of prev
     std::uint32_t length = 0;             // metres of the arriving link
     std::uint32_t link_flags = 0;         // of the arriving link
@@ -83,15 +79,15 @@ struct MDB_open_key_type {
     std::uint32_t rec = 0;
     std::uint32_t hint = 0xFFFFFFFFu;  // where the node cache holds the node's record (when known)
 };
-// (A record leaves out what the others give: a state's prev_road_ix is its parent's road_ix,
-// its estimate is not used.)
+// (A record leaves out what the others give: its estimate is not used.) 32 bytes: half a
+// cache line.
 struct MDB_open_rec_type {
-    std::uint32_t node, prev, prev2;  // a free record: node is the next free one
-    std::uint32_t road, cost, penalty, parent, length, link_flags;
+    std::uint32_t node, prev;  // a free record: node is the next free one
+    std::uint32_t road, cost, parent, length, link_flags;
     std::uint16_t flags;
-    std::uint8_t road_ix;
     std::uint8_t class_byte;
 };
+static_assert(sizeof(MDB_open_rec_type) == 32, "an open record takes 32 bytes");
 // The bytes of the work area an open state takes: its heap entry and its record.
 constexpr std::size_t MDB_ROUTE_OPEN_STATE_BYTES = sizeof(MDB_open_key_type) + sizeof(MDB_open_rec_type);
 
