@@ -51,8 +51,9 @@ constexpr std::uint32_t kWorkBuffer = 4u << 20;
 constexpr std::size_t kNodeCache = std::size_t{256} << 20;
 
 // With ROUTE_BENCH_REFERENCE_CACHE naming a file, Boost's optimum of each pair is kept there
-// (data set, mode and pair number; the time it took with it) and read back by later runs of
-// the same build's products instead of routing again: for quick rounds of a change on the 4 M
+// (keyed on the data set's full name, which carries its junction count, the mode and the pair's
+// two junctions; the time it took with it) and read back by later runs of the same build's
+// products instead of routing again: for quick rounds of a change on the 4 M
 // country, whose optimum takes Boost seconds a pair. Boost's times printed are then those of
 // the run that routed it.
 class ReferenceCache_t {
@@ -61,11 +62,11 @@ public:
     {
         std::FILE* f = name_.empty() ? nullptr : std::fopen(name_.c_str(), "r");
         if (!f) return;
-        char key[128];
+        char key[256];
         int found = 0;
         unsigned long long settled = 0;
         routebench::PeerRoute_t r;
-        while (std::fscanf(f, "%127s %d %lf %lf %lf %llu %lf %lf", key, &found, &r.cost, &r.metres, &r.seconds, &settled, &r.ms, &r.cpuMs) == 8) {
+        while (std::fscanf(f, "%255s %d %lf %lf %lf %llu %lf %lf", key, &found, &r.cost, &r.metres, &r.seconds, &settled, &r.ms, &r.cpuMs) == 8) {
             r.found = found != 0;
             r.settled = settled;
             kept_[key] = r;
@@ -74,10 +75,10 @@ public:
     }
 
     template <class Route_t>
-    routebench::PeerRoute_t Route(const std::string& set, bool fastest, std::size_t pair, Route_t route)
+    routebench::PeerRoute_t Route(const std::string& set, bool fastest, std::uint32_t from, std::uint32_t to, Route_t route)
     {
         if (name_.empty()) return route();
-        std::string key = set + (fastest ? "/fastest/" : "/shortest/") + std::to_string(pair);
+        std::string key = set + (fastest ? "/fastest/" : "/shortest/") + std::to_string(from) + "-" + std::to_string(to);
         std::replace(key.begin(), key.end(), ' ', '_');
         if (const auto it = kept_.find(key); it != kept_.end()) return it->second;
         const routebench::PeerRoute_t r = kept_[key] = route();
@@ -342,7 +343,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
         routebench::PeerRoute_t best;
         if (i < referencePairs) {
             static ReferenceCache_t cache;
-            best = cache.Route(d.name.substr(0, d.name.find(" (")), fastest, i, [&] { return boost.Route(pairs[i].from, pairs[i].to); });
+            best = cache.Route(d.name, fastest, pairs[i].from, pairs[i].to, [&] { return boost.Route(pairs[i].from, pairs[i].to); });
             ++sb.tried;
             sb.ms.push_back(best.ms);
             sb.cpu.push_back(best.cpuMs);

@@ -381,23 +381,10 @@ void Database_t::EraseGeneratedWaypoints(const std::vector<WaypointId_t>& keys)
     // their own: a point the replayed change made goes by its own entry, and one that was stored
     // before (a waypoint made from a map feature, then put into a route) stays, as it was.
     if (GetReplayJournal() != nullptr) return;
-    std::vector<const WaypointId_t*> generated;
-    std::vector<const Name_t*> names;
+    std::vector<WaypointId_t> generated;
     for (const WaypointId_t& k : keys)
-        if (k.type != WaypointId_t::kUser) {
-            generated.push_back(&k);
-            names.push_back(&k.name);
-        }
-    if (generated.empty()) return;
-    std::vector<const Name_t*> used;
-    for (const auto& route : routes_) AddPointNames(route.second, used);
-    const std::vector<char> stillUsed = NamedAmong(names, used);
-    InvalidateWaypointIndex();
-    for (std::size_t i = 0; i < generated.size(); ++i) {
-        if (stillUsed[i]) continue;
-        const auto found = waypoints_.find(*generated[i]);
-        if (found != waypoints_.end()) EraseUnusedWaypoint(found);
-    }
+        if (k.type != WaypointId_t::kUser) generated.push_back(k);
+    if (!generated.empty()) EraseWaypoints(generated);
 }
 
 void Database_t::CheckActiveRoute()

@@ -70,7 +70,6 @@ public:
     std::array<std::uint8_t, kSize>::const_iterator begin() const noexcept { return bytes_.begin(); }
     std::array<std::uint8_t, kSize>::const_iterator end() const noexcept { return bytes_.end(); }
     static constexpr std::size_t size() noexcept { return kSize; }
-    static constexpr bool empty() noexcept { return false; }
 
     friend bool operator==(const RefBytes_t& a, const RefBytes_t& b) { return a.bytes_ == b.bytes_; }
     friend bool operator!=(const RefBytes_t& a, const RefBytes_t& b) { return a.bytes_ != b.bytes_; }

@@ -208,7 +208,12 @@ std::string ViaWay(const std::string& what)
 std::vector<std::string> Manoeuvres(const std::string& out)
 {
     std::vector<std::string> said;
-    std::istringstream lines(out.substr(out.find("Manoeuvres:")));
+    const std::size_t at = out.find("Manoeuvres:");
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no \"Manoeuvres:\" line in the output";
+        return said;
+    }
+    std::istringstream lines(out.substr(at));
     std::string line;
     std::getline(lines, line);
     while (std::getline(lines, line) && line.rfind("  ", 0) == 0) {

@@ -984,6 +984,35 @@ TEST_F(UdbDatabase, UndoingARouteChangeKeepsTheMapPointsStoredBeforeIt)
     }
 }
 
+// Erasing a route takes along the generated points no other route names, in the one step the
+// user undoes and redoes: undone, the route and all its points are back; redone, they go again.
+TEST_F(UdbDatabase, ErasingARouteUndoesAndRedoesWithItsGeneratedPoints)
+{
+    const auto a = Add("A", 0, 0);
+    const auto b = Add("B", 1000, 1000);
+    std::vector<WaypointId_t> m;
+    for (const char* name : {"M1", "M2", "M3"}) m.push_back(Add(name, 300, 300, WaypointId_t::kMapPoint));
+    RouteId_t key(Name_t("R")), other(Name_t("O"));
+    db.InsertRoute(key, RouteOf({a, m[0], m[1], b, m[2]}));
+    db.InsertRoute(other, RouteOf({b, m[1]}));
+    db.EndTransaction();
+    const std::string before = Snapshot();
+    journal::Journal_t journal, redo;
+    db.SetJournal(&journal);
+    db.EraseRoute(key);
+    db.EndTransaction();
+    const std::string after = Snapshot();
+    for (const auto& [point, kept] : std::vector<std::pair<WaypointId_t, bool>>{{a, true}, {b, true}, {m[0], false}, {m[1], true}, {m[2], false}})
+        EXPECT_EQ(db.GetWaypoints().count(point), kept ? 1u : 0u) << point.name.GetText();
+    db.SetJournal(&redo);
+    db.Replay(journal);
+    EXPECT_EQ(Snapshot(), before);
+    db.SetJournal(&journal);
+    db.Replay(redo);
+    EXPECT_EQ(Snapshot(), after);
+    db.SetJournal(nullptr);
+}
+
 // What a cancelled calculation made goes when no route names it: one look-up of the routes' names
 // for the whole list, with the result of asking, waypoint by waypoint, which routes use it
 // (whichever list is the longer, a point listed twice or not stored, a listed user waypoint).

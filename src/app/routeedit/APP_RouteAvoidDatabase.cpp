@@ -93,10 +93,10 @@ std::vector<std::string> RouteAvoidancesDatabase_t::AreasInBox(const geo::Box_t&
 
 namespace {
 
-// The marker that makes a route point one of the calculated points (first key byte 31).
+// The marker that makes a route point one of the calculated points (first key byte 31; the
+// others stay 0xFF, as an avoidance waypoint's key has them).
 udb::WaypointId_t AvoidCalculatedKey(udb::WaypointId_t key)
 {
-    key.refBytes.assign(udb::WaypointId_t::kRefBytes, 0xFF);
     key.refBytes[0] = 31;
     return key;
 }
@@ -112,8 +112,7 @@ udb::WaypointId_t CreateAvoidanceWaypoint(udb::Database_t& database, const geo::
     waypoint.displayMode = 1;
     waypoint.color = 0;
     waypoint.symbol = 18;
-    udb::WaypointId_t key(udb::Name_t(), udb::WaypointId_t::kMapPoint, {}, 0, 0xFFFFFFFFu,
-                          std::vector<std::uint8_t>(udb::WaypointId_t::kRefBytes, 0xFF), 0, 0xFFFFFFFFu);
+    udb::WaypointId_t key(udb::Name_t(), udb::WaypointId_t::kMapPoint);
     database.MakeUniqueWaypointName(key);
     const auto inserted = database.InsertNewWaypoint(key, waypoint);
     glo::Assert(inserted != database.GetWaypoints().end(), "RouteAvoidancesMapWindow", 238);

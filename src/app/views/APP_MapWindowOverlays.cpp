@@ -250,7 +250,7 @@ void MapWindow_t::DrawWaypoints(pal::gui::Dc_t& target, const geo::Box_t& box)
     const udb::WaypointIdSet_t v0 = MapWindowDifference(shown, v1);
     const auto drawSet = [&](const udb::WaypointIdSet_t& keys, bool every) {
         for (const auto& key : keys) {
-            if (!key.refBytes.empty() && (key.refBytes[0] == 31 || key.refBytes[0] == 33)) continue;
+            if (key.IsRouteNode()) continue;
             if (!every && key.type != udb::WaypointId_t::kUser) continue;
             const auto it = user.GetWaypoints().find(key);
             glo::Assert(it != user.GetWaypoints().end(), "MapWindow", __LINE__);

@@ -2,6 +2,7 @@
 #include "ADM_Exceptions.h"
 
 #include "udb/UDB_Name.h"
+#include <algorithm>
 
 namespace adm {
 
@@ -172,8 +173,9 @@ Waypoint_t Waypoint_t::FromUdb(const udb::WaypointId_t& key, const udb::Waypoint
     w.subclassByte = waypoint.refHigh;
     w.subclassFirst = w.olderFirst = key.refValue1;
     w.subclassSecond = w.olderSecond = key.refValue2;
-    for (std::size_t i = 0; i < w.subclassBytes.size() && i < key.refBytes.size(); ++i)
-        w.subclassBytes[i] = w.olderBytes[i] = key.refBytes[i];
+    static_assert(udb::RefBytes_t::kSize == std::tuple_size_v<Waypoint_t::Bytes_t>);
+    std::copy(key.refBytes.begin(), key.refBytes.end(), w.subclassBytes.begin());
+    w.olderBytes = w.subclassBytes;
     w.depth = iov::ToUnitFloat(waypoint.depth);
     w.proximity = iov::ToUnitFloat(waypoint.proximity);
     w.temperature = iov::ToUnitFloat(waypoint.temperature);

@@ -18,7 +18,7 @@ constexpr std::size_t kMaxRecords = 0x7FFF;
 
 bool IsTurnPoint(const udb::WaypointId_t& key)
 {
-    return !key.refBytes.empty() && (key.refBytes[0] == 31 || key.refBytes[0] == 33);
+    return key.IsRouteNode();
 }
 
 // The point after position: with skipping, generated turn points without guidance text are

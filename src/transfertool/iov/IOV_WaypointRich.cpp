@@ -34,7 +34,8 @@ void RichFromUdb(RichFields_t& f, const udb::WaypointId_t& key, const udb::Waypo
     f.subclassByte = w.refHigh;
     f.subclassFirst = key.refValue1;
     f.subclassSecond = key.refValue2;
-    std::copy_n(key.refBytes.begin(), std::min<std::size_t>(8, key.refBytes.size()), f.subclassBytes.begin());
+    static_assert(udb::RefBytes_t::kSize == std::tuple_size_v<decltype(f.subclassBytes)>);
+    std::copy(key.refBytes.begin(), key.refBytes.end(), f.subclassBytes.begin());
     f.altitude = ToUnitFloat(w.position.GetElevation());
     f.depth = ToUnitFloat(w.depth);
     f.proximity = ToUnitFloat(w.proximity);
