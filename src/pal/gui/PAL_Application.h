@@ -127,6 +127,10 @@ class HandlerFailed_t : public std::runtime_error {
 public:
     HandlerFailed_t() : std::runtime_error("an event handler failed") {}
 };
+// Where a loop that is not one of ours (a message box's, a plain dialog's exec) has returned:
+// once no loop runs any more, the loops a failure ended have all returned and the next failure
+// is reported again.
+void LoopReturned() noexcept;
 // A loop of ours while it runs: the failure handling ends it; Failed tells whether a failure was
 // noted since it began (its opener then throws HandlerFailed_t).
 class LoopScope_t {

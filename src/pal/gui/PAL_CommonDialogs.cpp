@@ -87,6 +87,7 @@ std::int32_t ShowBox(const MessageBoxRequest_t& request, const std::function<boo
     }
     const int failuresBefore = HandlerFailureCount();
     box.exec();
+    LoopReturned();
     if (HandlerFailureCount() != failuresBefore) throw HandlerFailed_t();
     if (ended && ended()) return DefaultAnswer(request.flags);
     const QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
