@@ -72,18 +72,6 @@ namespace {
 
 Application_t* g_application = nullptr;
 
-// What standard error is told of a failure that ended the start-up.
-std::string DescribeStartupFailure(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown";
-    }
-}
-
 bool ApplicationQuiet()
 {
     return qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES");
@@ -276,7 +264,7 @@ bool Application_t::InitInstance()
         ApplicationMessage(Text(8925, {"Tarvik"}), true);
     } catch (...) {
         ReportFailure(std::current_exception(), "start-up");
-        failure = DescribeStartupFailure(std::current_exception());
+        failure = pal::gui::DescribeFailure(std::current_exception());
     }
     if (!failure.empty()) std::fprintf(stderr, "Tarvik: start-up failed: %s\n", failure.c_str());
     if (impl_->frame) impl_->frame->hide();

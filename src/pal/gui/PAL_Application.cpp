@@ -97,17 +97,6 @@ bool g_ending = false;  // from a failure until the loops it ended have returned
 bool g_mainLoopRunning = false;
 std::vector<QEventLoop*> g_loops;  // ours, innermost last
 
-std::string DescribeFailure(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "an exception of unknown type";
-    }
-}
-
 // Every loop ends: the main loop, when it runs, takes the nested ones with it; before it runs
 // (a dialog of the start-up), our loops, the toolkit's dialogs and menus are ended one by one.
 void EndAllLoops()
@@ -151,6 +140,17 @@ public:
 };
 
 } // namespace
+
+std::string DescribeFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an exception of unknown type";
+    }
+}
 
 HandlerFailureHandler_t SetHandlerFailureHandler(HandlerFailureHandler_t handler)
 {

@@ -117,6 +117,8 @@ std::size_t QueuedModalCount() noexcept;
 using HandlerFailureHandler_t = std::function<void(std::exception_ptr failure, const std::string& place)>;
 // Returns the previous handler; without one the failure is written to standard error.
 HandlerFailureHandler_t SetHandlerFailureHandler(HandlerFailureHandler_t handler);
+// What a failure says: its what(), or that it was of an unknown type.
+std::string DescribeFailure(const std::exception_ptr& failure);
 // Inside a catch block where the loop called a handler: notes the exception in flight.
 void CatchHandlerFailure(const char* place) noexcept;
 // How many failures were noted (a loop compares the count before and after).
