@@ -247,46 +247,26 @@ bool Application_t::InitInstance()
     commandLine_.Parse(arguments_);
     // The ladder of the start-up: every step after the language file.
     std::string failure;
-    bool reported = false;
     try {
         return Start();
     } catch (const pal::gui::HandlerFailed_t&) {
         // A handler of a start-up dialog failed: reported there.
-        reported = true;
         SaveUserData();
-    } catch (const glo::FileError_t& e) {
-        ReportFileError(e.GetPath());
-        reported = true;
-    } catch (const win::RegError_t&) {
-        ApplicationMessage(Text(8925, {"Tarvik"}), true);
-        reported = true;
     } catch (const tdb::NoProductsInstalled_t&) {
         ApplicationMessage(Text(8923, {"Tarvik"}), true);
         exitCode_ = 1;
         return false;
     } catch (const tdb::ProductDir_t::ProductNotFound_t&) {
         ApplicationMessage(Text(8925, {"Tarvik"}), true);
-        reported = true;
     } catch (const tdb::ProductDir_t::TdbFileError_t&) {
         ApplicationMessage(Text(8925, {"Tarvik"}), true);
-        reported = true;
     } catch (const tdb::BadProductInstallation_t&) {
         ApplicationMessage(Text(8925, {"Tarvik"}), true);
-        reported = true;
-    } catch (const glo::Exception_t& e) {
-        err::FatalDialog_t report;
-        report.Report(err::MakeErrorInfo(e));
-        failure = e.what();
-    } catch (const std::exception& e) {
-        err::FatalDialog_t report;
-        report.Report(err::MakeErrorInfo(glo::Exception_t(__FILE__, __LINE__, e.what(), {})));
-        failure = e.what();
     } catch (...) {
-        err::FatalDialog_t report;
-        report.Report(err::MakeErrorInfo(glo::Exception_t(__FILE__, __LINE__, {}, {})));
-        failure = "unknown";
+        ReportFailure(std::current_exception(), "start-up");
+        failure = pal::gui::DescribeFailure(std::current_exception());
     }
-    if (!failure.empty() && !reported) std::fprintf(stderr, "Tarvik: start-up failed: %s\n", failure.c_str());
+    if (!failure.empty()) std::fprintf(stderr, "Tarvik: start-up failed: %s\n", failure.c_str());
     if (impl_->frame) impl_->frame->hide();
     exitCode_ = 1;
     return false;
@@ -551,8 +531,10 @@ void Application_t::ReportFailure(const std::exception_ptr& failure, const std::
     } catch (const glo::FileError_t& e) {
         ReportFileError(e.GetPath());
     } catch (const glo::Exception_t& e) {
+        err::ErrorInfo_t info = err::MakeErrorInfo(e);
+        info.extra += (info.extra.empty() ? "in the " : "; in the ") + place;
         err::FatalDialog_t report;
-        report.Report(err::MakeErrorInfo(e));
+        report.Report(info);
     } catch (const std::exception& e) {
         err::FatalDialog_t report;
         report.Report(err::MakeErrorInfo(glo::Exception_t(__FILE__, __LINE__, e.what(), "in the " + place)));

@@ -44,7 +44,8 @@ std::vector<err::ErrorInfo_t>& KeptReports()
 }
 
 // What escapes an event handler reaches the error report with its place: the program's own
-// exceptions with the file and line they were raised at, others with the loop's and the event.
+// exceptions with the file and line they were raised at and their own detail, all with the
+// loop's and the event.
 TEST(AppStartUp, AnErrorThatEscapesAHandlerIsReportedWithItsPlace)
 {
     struct Case_t {
@@ -53,12 +54,12 @@ TEST(AppStartUp, AnErrorThatEscapesAHandlerIsReportedWithItsPlace)
         const char* sourceFile;  // the end of it
         unsigned line;           // 0: any
         const char* message;
-        bool namesTheEvent;
+        const char* extra;  // what the report's extra text begins with
     };
     const Case_t cases[] = {
-        {"the program's own", [] { throw glo::Exception_t("NAV_Route.cpp", 42, "bad leg", "leg 3"); }, "NAV_Route.cpp", 42, "bad leg", false},
-        {"a standard one", [] { throw std::out_of_range("vector index"); }, "APP_Application.cpp", 0, "vector index", true},
-        {"anything else", [] { throw 7; }, "APP_Application.cpp", 0, "", true},
+        {"the program's own", [] { throw glo::Exception_t("NAV_Route.cpp", 42, "bad leg", "leg 3"); }, "NAV_Route.cpp", 42, "bad leg", "leg 3; in the handler of event "},
+        {"a standard one", [] { throw std::out_of_range("vector index"); }, "APP_Application.cpp", 0, "vector index", "in the handler of event "},
+        {"anything else", [] { throw 7; }, "APP_Application.cpp", 0, "", "in the handler of event "},
     };
     const err::ReportSink_t previousSink = err::SetReportSink([](const err::ErrorInfo_t& info) { KeptReports().push_back(info); });
     const pal::gui::HandlerFailureHandler_t previous = pal::gui::SetHandlerFailureHandler(&app::Application_t::ReportFailure);
@@ -74,7 +75,7 @@ TEST(AppStartUp, AnErrorThatEscapesAHandlerIsReportedWithItsPlace)
         EXPECT_EQ(info.sourceFile.substr(info.sourceFile.size() - file.size()), file);
         if (c.line != 0) EXPECT_EQ(info.line, c.line);
         EXPECT_EQ(info.message, c.message);
-        EXPECT_EQ(info.extra.find("in the handler of event ") != std::string::npos, c.namesTheEvent) << info.extra;
+        EXPECT_EQ(info.extra.rfind(c.extra, 0), 0u) << info.extra;
     }
     pal::gui::SetHandlerFailureHandler(previous);
     err::SetReportSink(previousSink);

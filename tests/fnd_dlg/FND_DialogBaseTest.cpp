@@ -204,19 +204,20 @@ TEST_F(FndDialogBase, WithoutReferencePositionOnlyNamesAreListed)
 // The rows stand in the order the search gave them (the best match first) until the user sorts:
 // "43 Städtle" came after the bare street, the rows sorted by name at once. A click on the name
 // column sorts addresses by how well they match, other results by name; the bearing is written
-// in the user's heading kind with its name.
+// in the user's heading kind with its name. The engine's match order is unsigned; in a list of
+// both kinds the rows with a match order come first.
 TEST_F(FndDialogBase, RowsKeepTheSearchOrderAndAddressesSortByHowWellTheyMatch)
 {
     struct Row_t {
         const char* name;
-        std::optional<std::int32_t> matchOrder;
+        std::optional<std::uint32_t> matchOrder;
     };
     const auto result = [](const Row_t& row, double north) {
         fnd::FindResult_t r;
         r.searchType = fnd::FindResult_t::Address;
         r.name = row.name;
         r.position = fndtest::Degrees(47.141 + north, 9.5215);
-        if (row.matchOrder) r.matchOrder.Assign(*row.matchOrder);
+        if (row.matchOrder) r.matchOrder.Assign(static_cast<std::int32_t>(*row.matchOrder));
         return r;
     };
     struct Case_t {
@@ -227,6 +228,10 @@ TEST_F(FndDialogBase, RowsKeepTheSearchOrderAndAddressesSortByHowWellTheyMatch)
         {{{"43 Städtle, Vaduz", 0}, {"Städtle 43, Schaan", 4}, {"Städtle, Liechtenstein", 2}},
          {"43 Städtle, Vaduz", "Städtle, Liechtenstein", "Städtle 43, Schaan"}},
         {{{"Schloss", std::nullopt}, {"Rathaus", std::nullopt}}, {"Rathaus", "Schloss"}},
+        {{{"Städtle 1, Vaduz", 0x80000001u}, {"Städtle 2, Vaduz", 5}}, {"Städtle 2, Vaduz", "Städtle 1, Vaduz"}},
+        {{{"Schloss", std::nullopt}, {"Städtle 9, Vaduz", 3}, {"Aeule", std::nullopt}, {"Städtle 1, Vaduz", 7},
+          {"Rathaus", std::nullopt}},
+         {"Städtle 9, Vaduz", "Städtle 1, Vaduz", "Aeule", "Rathaus", "Schloss"}},
     };
     geo::GetSettings().SetHeadingType(geo::kTrueHeading);
     for (const Case_t& c : cases) {

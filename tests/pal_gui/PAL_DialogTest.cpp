@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -467,6 +468,33 @@ TEST(AskUser, AStoppedWorkersQuestionEndsAsCancel)
         EXPECT_TRUE(handled.empty());
         if (c.fenced) SetMessageBoxHandler(previous);
     }
+}
+
+// The queued call that would show a worker's box may be dropped without running (its loop ended
+// after a failure, the application going down): the worker is not left waiting for an answer
+// that never comes, it ends as if the user had cancelled.
+TEST(AskUser, AQuestionWhoseCallIsDroppedEndsAsCancel)
+{
+    pal::Event_t terminate(true, false);
+    std::atomic<bool> asking{false}, done{false};
+    std::int32_t answer = 0;
+    std::thread worker([&] {
+        const UserWayScope_t way(terminate);
+        asking = true;
+        answer = AskUser(MessageBoxRequest_t{kNoWindow, "Insert the medium", "Insert Medium", kMbRetryCancel});
+        done = true;
+    });
+    while (!asking) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the call is posted by now
+    QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    QElapsedTimer since;
+    since.start();
+    while (!done && since.elapsed() < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool endedOnItsOwn = done;
+    terminate.Set();  // should it still wait, it is let go
+    worker.join();
+    EXPECT_TRUE(endedOnItsOwn);
+    EXPECT_EQ(answer, kIdCancel);
 }
 
 } // namespace

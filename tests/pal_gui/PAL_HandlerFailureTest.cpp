@@ -2,10 +2,13 @@
 // handed once to the failure handler, and every loop ends, the modal dialogs' openers with
 // HandlerFailed_t; afterwards the loops run again.
 #include "pal/gui/PAL_Application.h"
+#include "pal/gui/PAL_CommonDialogs.h"
 #include "pal/gui/PAL_Dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -149,4 +152,56 @@ TEST(HandlerFailure, AFailureWhileTheEventsArePumpedEndsThePumpersWork)
     Application_t::ProcessEvents(5);  // nothing more to report
     EXPECT_EQ(reports.texts.size(), 1u);
     ExpectLoopsWorkAgain();
+}
+
+// A failure inside a loop that is not one of ours (a message box, a queued dialog opened from a
+// timer) before the main loop runs goes to the failure handler once, as any handler's; a queued
+// dialog ended by a failure inside it is not reported again; once that loop has returned, the
+// next failure is reported too.
+TEST(HandlerFailure, AFailureOutsideOurLoopsIsReportedAndSoIsTheNextOne)
+{
+    struct Case_t {
+        const char* what;
+        std::function<void()> fail;
+        const char* text;
+    };
+    const auto pumpUntil = [](const std::function<bool()>& done) {
+        QElapsedTimer since;
+        since.start();
+        while (!done() && since.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    const Case_t cases[] = {
+        {"a message box",
+         [] {
+             Later(30, [] { throw std::runtime_error("box handler failed"); });
+             EXPECT_THROW(MessageBox(kNoWindow, "Insert the medium", "Insert Medium", kMbOk), HandlerFailed_t);
+         },
+         "box handler failed"},
+        {"a queued dialog that cannot be shown",
+         [] { QueueModal([] { throw std::runtime_error("no dialog"); }); },
+         "no dialog"},
+        {"a queued dialog ended by its handler's failure",
+         [] {
+             QueueModal([] {
+                 PlainDialog_t dialog;
+                 Later(5, [] { throw std::runtime_error("drawing failed"); });
+                 dialog.DoModal();
+                 ADD_FAILURE() << "the dialog's opener went on";
+             });
+         },
+         "drawing failed"},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reports_t reports;
+        testing::internal::CaptureStderr();
+        c.fail();
+        pumpUntil([&] { return !reports.texts.empty() && QueuedModalCount() == 0; });
+        Later(0, [] { throw std::logic_error("and later"); });
+        pumpUntil([&] { return reports.texts.size() >= 2; });
+        const std::string written = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(reports.texts, (std::vector<std::string>{c.text, "and later"}));
+        EXPECT_EQ(written.find("could not be shown"), std::string::npos) << written;
+        ExpectLoopsWorkAgain();
+    }
 }

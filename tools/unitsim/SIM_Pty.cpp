@@ -46,7 +46,20 @@ pid_t ThisThread()
 
 } // namespace
 
-PtyPort_t::PtyPort_t() : serial_(nextPortSerial++)
+struct PtyPort_t::Tickers_t {
+    std::mutex lock;
+    std::vector<Ticker_t> list;
+
+    // With the lock held.
+    void Drop(std::uint64_t thread)
+    {
+        const auto mine = std::stable_partition(list.begin(), list.end(), [thread](const Ticker_t& t) { return t.thread != thread; });
+        for (auto t = mine; t != list.end(); ++t) timer_delete(t->timer);
+        list.erase(mine, list.end());
+    }
+};
+
+PtyPort_t::PtyPort_t() : serial_(nextPortSerial++), tickers_(std::make_shared<Tickers_t>())
 {
     char name[256] = {};
     termios raw {};
@@ -59,7 +72,11 @@ PtyPort_t::PtyPort_t() : serial_(nextPortSerial++)
 
 PtyPort_t::~PtyPort_t()
 {
-    for (const Ticker_t& ticker : tickers_) timer_delete(ticker.timer);
+    {
+        const std::lock_guard<std::mutex> hold(tickers_->lock);
+        for (const Ticker_t& ticker : tickers_->list) timer_delete(ticker.timer);
+        tickers_->list.clear();
+    }
     if (slave_ >= 0) ::close(slave_);
     if (master_ >= 0) ::close(master_);
 }
@@ -84,20 +101,43 @@ void PtyPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint32_
     }
 }
 
+std::size_t PtyPort_t::TickerCount() const
+{
+    const std::lock_guard<std::mutex> hold(tickers_->lock);
+    return tickers_->list.size();
+}
+
 bool PtyPort_t::TickThisThread()
 {
     if (tlsTickedPort == serial_) return true;
     const std::uint64_t thread = ThisThreadNumber();
-    const std::lock_guard<std::mutex> hold(tickersLock_);
-    const bool known = std::any_of(tickers_.begin(), tickers_.end(), [thread](const Ticker_t& t) { return t.thread == thread; });
+    const std::lock_guard<std::mutex> hold(tickers_->lock);
+    const auto& list = tickers_->list;
+    const bool known = std::any_of(list.begin(), list.end(), [thread](const Ticker_t& t) { return t.thread == thread; });
     if (!known && !StartTicker(thread)) return false;
     tlsTickedPort = serial_;
     return true;
 }
 
-// With the lock held: a periodic timer whose signal goes to the calling thread only.
+// With the lock held: a periodic timer whose signal goes to the calling thread only, until the
+// thread or the port ends.
 bool PtyPort_t::StartTicker(std::uint64_t thread)
 {
+    // The ports the thread has a ticker of: when it ends, the ports still open drop them.
+    struct ThreadTickers_t {
+        std::uint64_t thread = 0;
+        std::vector<std::weak_ptr<Tickers_t>> ports;
+        ~ThreadTickers_t()
+        {
+            for (const std::weak_ptr<Tickers_t>& port : ports) {
+                if (const std::shared_ptr<Tickers_t> tickers = port.lock()) {
+                    const std::lock_guard<std::mutex> hold(tickers->lock);
+                    tickers->Drop(thread);
+                }
+            }
+        }
+    };
+    thread_local ThreadTickers_t mine;
     sigevent event {};
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = pal::WakeSignal();
@@ -107,7 +147,11 @@ bool PtyPort_t::StartTicker(std::uint64_t thread)
     constexpr long kTickNs = 10'000'000;
     const itimerspec every {{0, kTickNs}, {0, kTickNs}};
     timer_settime(timer, 0, &every, nullptr);
-    tickers_.push_back({thread, timer});
+    tickers_->list.push_back({thread, timer});
+    mine.thread = thread;
+    mine.ports.erase(std::remove_if(mine.ports.begin(), mine.ports.end(), [](const std::weak_ptr<Tickers_t>& p) { return p.expired(); }),
+                     mine.ports.end());
+    mine.ports.push_back(tickers_);
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     PtyPort_t& operator=(const PtyPort_t&) = delete;
 
     const std::string& GetSlavePath() const noexcept { return slavePath_; }
+    // How many threads have their wake signal from the port now (tests).
+    std::size_t TickerCount() const;
     void Write(const std::uint8_t* bytes, std::size_t count, std::uint32_t timeout, const thr::Event_t& abort) override;
     std::size_t Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort) override;
 
@@ -49,8 +52,9 @@ private:
         std::uint64_t thread;  // the thread's number among all threads that used a port
         timer_t timer;
     };
-    std::mutex tickersLock_;
-    std::vector<Ticker_t> tickers_;
+    // Shared with the threads that use the port: a thread that ends drops its own ticker.
+    struct Tickers_t;
+    std::shared_ptr<Tickers_t> tickers_;
 };
 
 } // namespace sim

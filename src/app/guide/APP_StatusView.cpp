@@ -203,17 +203,24 @@ void StatusView_t::ApplyPaneTypes()
     Layout();
 }
 
+namespace {
+
+// A text fits a control narrower by one pixel than its pane (the separator column) only when it
+// is narrower than the control.
+std::int32_t NeededTextWidth(QFont font, std::int32_t pixels, const QLabel& label)
+{
+    font.setPixelSize(pixels);
+    return QFontMetrics(font).size(Qt::TextSingleLine, label.text()).width() + 2;
+}
+
+} // namespace
+
 std::int32_t StatusView_t::NeededPaneWidth() const
 {
-    // A text fits a control narrower by one pixel than its pane (the separator column) only
-    // when it is narrower than the control.
-    const auto needs = [](QFont font, std::int32_t pixels, const QLabel& label) {
-        font.setPixelSize(pixels);
-        return QFontMetrics(font).size(Qt::TextSingleLine, label.text()).width() + 2;
-    };
     std::int32_t needed = neededPaneWidth_;
     for (const Pane_t& pane : panes_)
-        needed = std::max({needed, needs(labelFont_, kLabelSmallest, *pane.label), needs(textFont_, kValueSmallest, *pane.value)});
+        needed = std::max({needed, NeededTextWidth(labelFont_, kLabelSmallest, *pane.label),
+                           NeededTextWidth(textFont_, kValueSmallest, *pane.value)});
     return needed;
 }
 
@@ -289,7 +296,8 @@ void StatusView_t::SetPaneValue(Pane_t& pane, const std::string& value)
 {
     if (pane.value->text().toStdString() == value) return;
     pane.value->setText(QString::fromStdString(value));
-    const std::int32_t needed = NeededPaneWidth();
+    // The others were measured when they changed: the new text alone can widen the panes.
+    const std::int32_t needed = NeededTextWidth(textFont_, kValueSmallest, *pane.value);
     if (needed > neededPaneWidth_) {
         neededPaneWidth_ = needed;
         if (StatusLayoutFor(width(), height(), panes_.size(), needed).paneWidth != layout_.paneWidth) return Layout();

@@ -17,6 +17,7 @@
 #include "tdb/TDB_Region.h"
 
 #include <algorithm>
+#include <memory>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -97,7 +98,9 @@ bool RouterHasBackgroundAt(mpl::Map_t& map, const geo::Position_t& position)
 
 // The labels of the coverage areas around the positions searched last, by the map they were
 // searched on (its image, number and name: a map of the same id from another image is searched
-// afresh): a route calculated again, or with one stop moved, searches the same via points.
+// afresh): a route calculated again, or with one stop moved, searches the same via points. The
+// images are not held: one closed (another product chosen, its medium pulled) goes, and its
+// entries with it.
 class RouterCoverageKept_t {
 public:
     static constexpr std::size_t kLimit = 256;
@@ -118,6 +121,8 @@ public:
         const MDB_map_type* record = base.Record();
         if (!record->location.image) return;
         const std::lock_guard<std::mutex> hold(mutex_);
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry_t& e) { return e.image.expired(); }),
+                       entries_.end());
         if (entries_.size() >= kLimit) entries_.erase(entries_.begin(), entries_.begin() + kLimit / 2);
         entries_.push_back(Entry_t{record->location.image, record->location.number, base.GetMapKey(),
                                    std::string(record->name, strnlen(record->name, sizeof record->name)),
@@ -126,18 +131,24 @@ public:
 
 private:
     struct Entry_t {
-        std::shared_ptr<const MDB_map_image> image;  // held: no other image takes its address
+        // Compared by owner: while the entry lives no other image takes its control block, so
+        // a new image at the freed address is never taken for it.
+        std::weak_ptr<const MDB_map_image> image;
         std::uint16_t number = 0;
         std::uint32_t key = 0;
         std::string name;
         std::int32_t latitude = 0, longitude = 0;
         std::vector<std::string> names;
     };
+    static bool SameImage(const std::weak_ptr<const MDB_map_image>& kept, const std::shared_ptr<const MDB_map_image>& image)
+    {
+        return image != nullptr && !kept.expired() && !kept.owner_before(image) && !image.owner_before(kept);
+    }
     static bool Same(const Entry_t& e, const mpl::Map_t& base)
     {
         const MDB_map_type* record = base.Record();
-        return record->location.image != nullptr && e.image == record->location.image &&
-               e.number == record->location.number && e.key == base.GetMapKey() &&
+        return SameImage(e.image, record->location.image) && e.number == record->location.number &&
+               e.key == base.GetMapKey() &&
                e.name.compare(0, std::string::npos, record->name, strnlen(record->name, sizeof record->name)) == 0;
     }
 
@@ -145,7 +156,7 @@ private:
     std::vector<Entry_t> entries_;  // the oldest first
 };
 
-// Never destroyed: its maps' images stay open until the program ends.
+// Never destroyed (it holds no image: nothing of it needs ending).
 RouterCoverageKept_t& RouterCoverage()
 {
     static RouterCoverageKept_t* const kept = new RouterCoverageKept_t;

@@ -44,7 +44,8 @@ public:
         const std::string name = result.GetDisplayName();
         const ResultComparison_t& c = ResultComparison_t::Instance();
         key_ = c.HasSortTable() ? c.NameKey(name) : name;
-        if (result.matchOrder.IsSet()) matchOrder_ = result.matchOrder.Get();
+        // The engine's value is unsigned (an address's 32 bits, an intersection's byte).
+        if (result.matchOrder.IsSet()) matchOrder_ = static_cast<std::uint32_t>(result.matchOrder.Get());
         setText(0, QString::fromStdString(name));
         setIcon(0, view.Icon(result));
         setData(0, Qt::UserRole, index);
@@ -62,9 +63,11 @@ public:
         const auto* o = dynamic_cast<const ResultItem_t*>(&other);
         if (!o) return false;
         const ResultComparison_t& c = ResultComparison_t::Instance();
-        // Addresses and intersections by how well they match, the others by their names.
+        // Addresses and intersections by how well they match, before the others by their names
+        // (grouped, so that a list of both kinds still has one order).
         const auto names = [&] {
-            if (matchOrder_ && o->matchOrder_) return ResultComparison_t::CompareNumbers(*matchOrder_, *o->matchOrder_);
+            if (matchOrder_.has_value() != o->matchOrder_.has_value()) return matchOrder_ ? -1 : 1;
+            if (matchOrder_) return *matchOrder_ < *o->matchOrder_ ? -1 : (*o->matchOrder_ < *matchOrder_ ? 1 : 0);
             return c.HasSortTable() ? c.CompareNameKeys(key_, o->key_) : key_.compare(o->key_);
         };
         // Rows without a vector (no reference position) order by their names alone.
@@ -87,7 +90,7 @@ private:
     int index_;
     std::string key_;  // the name in the sort table's code page
     std::optional<double> distance_, bearing_;
-    std::optional<std::int32_t> matchOrder_;
+    std::optional<std::uint32_t> matchOrder_;
 };
 
 } // namespace

@@ -97,17 +97,6 @@ bool g_ending = false;  // from a failure until the loops it ended have returned
 bool g_mainLoopRunning = false;
 std::vector<QEventLoop*> g_loops;  // ours, innermost last
 
-std::string DescribeFailure(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "an exception of unknown type";
-    }
-}
-
 // Every loop ends: the main loop, when it runs, takes the nested ones with it; before it runs
 // (a dialog of the start-up), our loops, the toolkit's dialogs and menus are ended one by one.
 void EndAllLoops()
@@ -144,12 +133,24 @@ public:
             const char* name = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
             const std::string place = "handler of event " + (name ? std::string(name) : std::to_string(static_cast<int>(type))) + " for " + receiverClass;
             CatchHandlerFailure(place.c_str());
+            LoopReturned();  // pumped from outside any loop: nothing left to wait for
             return true;
         }
     }
 };
 
 } // namespace
+
+std::string DescribeFailure(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an exception of unknown type";
+    }
+}
 
 HandlerFailureHandler_t SetHandlerFailureHandler(HandlerFailureHandler_t handler)
 {
@@ -192,7 +193,12 @@ LoopScope_t::LoopScope_t(QEventLoop& loop) : loop_(&loop), failuresBefore_(g_fai
 LoopScope_t::~LoopScope_t()
 {
     g_loops.erase(std::remove(g_loops.begin(), g_loops.end(), loop_), g_loops.end());
-    if (g_loops.empty() && !g_mainLoopRunning) g_ending = false;
+    LoopReturned();
+}
+
+void LoopReturned() noexcept
+{
+    if (g_loops.empty() && !g_mainLoopRunning && QThread::currentThread()->loopLevel() == 0) g_ending = false;
 }
 
 struct Application_t::Impl_t {
@@ -282,7 +288,7 @@ void Application_t::ProcessEvents(std::uint32_t milliseconds)
         }
     }
     if (g_failures != failuresBefore) {
-        if (g_loops.empty() && !g_mainLoopRunning) g_ending = false;
+        LoopReturned();
         throw HandlerFailed_t();
     }
 }
@@ -392,17 +398,18 @@ void PumpModalQueue()
     }
     std::function<void()> open = std::move(g_modalQueue.front());
     g_modalQueue.pop_front();
-    g_modalRunning = true;
-    // The call comes from a timer: what it throws stops here, never in the middle of the loop.
-    try {
-        open();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "a dialog could not be shown: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "a dialog could not be shown\n");
-    }
-    g_modalRunning = false;
-    if (!g_modalQueue.empty()) SchedulePump(0);
+    // What the call throws goes on to the handler guard of the timer's event, as any handler's
+    // failure (one that ended the dialog, HandlerFailed_t, is already reported there).
+    struct Running_t {
+        Running_t() { g_modalRunning = true; }
+        ~Running_t()
+        {
+            g_modalRunning = false;
+            if (!g_modalQueue.empty()) SchedulePump(0);
+        }
+    } const running;
+    open();
+    LoopReturned();
 }
 
 } // namespace

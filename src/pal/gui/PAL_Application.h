@@ -117,6 +117,8 @@ std::size_t QueuedModalCount() noexcept;
 using HandlerFailureHandler_t = std::function<void(std::exception_ptr failure, const std::string& place)>;
 // Returns the previous handler; without one the failure is written to standard error.
 HandlerFailureHandler_t SetHandlerFailureHandler(HandlerFailureHandler_t handler);
+// What a failure says: its what(), or that it was of an unknown type.
+std::string DescribeFailure(const std::exception_ptr& failure);
 // Inside a catch block where the loop called a handler: notes the exception in flight.
 void CatchHandlerFailure(const char* place) noexcept;
 // How many failures were noted (a loop compares the count before and after).
@@ -127,6 +129,10 @@ class HandlerFailed_t : public std::runtime_error {
 public:
     HandlerFailed_t() : std::runtime_error("an event handler failed") {}
 };
+// Where a loop that is not one of ours (a message box's, a plain dialog's exec) has returned:
+// once no loop runs any more, the loops a failure ended have all returned and the next failure
+// is reported again.
+void LoopReturned() noexcept;
 // A loop of ours while it runs: the failure handling ends it; Failed tells whether a failure was
 // noted since it began (its opener then throws HandlerFailed_t).
 class LoopScope_t {

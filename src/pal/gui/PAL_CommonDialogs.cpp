@@ -87,6 +87,7 @@ std::int32_t ShowBox(const MessageBoxRequest_t& request, const std::function<boo
     }
     const int failuresBefore = HandlerFailureCount();
     box.exec();
+    LoopReturned();
     if (HandlerFailureCount() != failuresBefore) throw HandlerFailed_t();
     if (ended && ended()) return DefaultAnswer(request.flags);
     const QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
@@ -182,13 +183,21 @@ std::int32_t AskUser(const MessageBoxRequest_t& request)
     auto pending = std::make_shared<PendingBox_t>();
     pending->request = request;
     if (const pal::Event_t* terminate = UserWayScope_t::Terminate()) pending->terminate = *terminate;
+    const std::optional<pal::Event_t> terminate = pending->terminate;
     std::future<std::int32_t> answer = pending->answer.get_future();
-    PostToUi([pending] { ShowUnfenced(pending); });
+    // The posted call alone holds the box: dropped without running (its loop gone), it breaks
+    // the promise and the worker does not wait for ever.
+    PostToUi([pending = std::move(pending)] { ShowUnfenced(pending); });
     // A stopped worker does not wait for the user-interface thread (its owner may be waiting for
     // the worker): the box ends there on its own.
     while (answer.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-        if (pending->Ended()) return DefaultAnswer(request.flags);
-    return answer.get();
+        if (terminate && terminate->IsSignalled()) return DefaultAnswer(request.flags);
+    try {
+        return answer.get();
+    } catch (const std::future_error& e) {
+        if (e.code() != std::future_errc::broken_promise) throw;
+        return DefaultAnswer(request.flags);  // never asked: as if the user had cancelled
+    }
 }
 
 std::int32_t MessageBox(WindowId_t owner, const std::string& text, const std::string& caption, std::uint32_t flags)

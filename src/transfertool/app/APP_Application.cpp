@@ -131,6 +131,7 @@ bool Application_t::InitInstance()
         frame = std::make_unique<WizardFrame_t>(ListProductMaps(tdb::ProductDir_t::Instance()),
                                                 DeviceSources_t{{}, cards, ParsePalmFolder(arguments_)});
         frame->exec();
+        pal::gui::LoopReturned();
         if (handlerFailure) std::rethrow_exception(handlerFailure);
     });
     pal::gui::SetHandlerFailureHandler(previous);

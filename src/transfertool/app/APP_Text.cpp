@@ -1,5 +1,7 @@
 #include "APP_Text.h"
 
+#include "APP_UserData.h"
+
 #include "glo/GLO_Exception.h"
 #include "win/WIN_Resource.h"
 
@@ -20,7 +22,7 @@ std::string Text(std::uint32_t id, const std::vector<std::string>& args)
 std::string CountText(std::uint32_t singular, std::uint32_t plural, std::size_t count, std::vector<std::string> rest)
 {
     rest.insert(rest.begin(), std::to_string(count));
-    return Text(count == 1 ? singular : plural, rest);
+    return Text(CountTextId(count, singular, plural), rest);
 }
 
 std::string OptionalText(std::uint32_t id)

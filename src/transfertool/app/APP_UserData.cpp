@@ -114,10 +114,9 @@ UserDataCounts_t CountUserData(const udb::Database_t& database)
     return counts;
 }
 
-std::string CountText(std::size_t n, std::uint32_t singular, std::uint32_t plural)
+std::uint32_t CountTextId(std::size_t count, std::uint32_t singular, std::uint32_t plural)
 {
-    const win::ResourceString_t text = win::LoadResourceString(n == 1 ? singular : plural, __FILE__, __LINE__);
-    return text.Format({std::to_string(n)}, __FILE__, __LINE__);
+    return count == 1 ? singular : plural;
 }
 
 std::string DescribeCounts(const UserDataCounts_t& counts)
@@ -126,7 +125,8 @@ std::string DescribeCounts(const UserDataCounts_t& counts)
     const auto add = [&](std::size_t n, std::uint32_t singular, std::uint32_t plural) {
         if (n == 0) return;
         if (!text.empty()) text += win::LoadResourceString(kCountSeparator, __FILE__, __LINE__).GetText();
-        text += CountText(n, singular, plural);
+        text += win::LoadResourceString(CountTextId(n, singular, plural), __FILE__, __LINE__)
+                    .Format({std::to_string(n)}, __FILE__, __LINE__);
     };
     add(counts.maps, kOneMap, kMaps);
     add(counts.waypoints, kOneWaypoint, kWaypoints);

@@ -30,8 +30,9 @@ struct UserDataCounts_t {
     std::size_t waypoints = 0, routes = 0, tracks = 0, maps = 0;
 };
 UserDataCounts_t CountUserData(const udb::Database_t& database);
-// "1 map" or "3 maps": the language file's singular (id singular) or plural text of a count.
-std::string CountText(std::size_t n, std::uint32_t singular, std::uint32_t plural);
+// Which of the language file's texts of a count to use: the singular one for 1, else the plural
+// one ("1 map", "3 maps").
+std::uint32_t CountTextId(std::size_t count, std::uint32_t singular, std::uint32_t plural);
 // "2 maps, 12 waypoints, 1 route, 3 tracks" (the kinds held only), in the language file's words.
 std::string DescribeCounts(const UserDataCounts_t& counts);
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,25 @@ TEST_F(AppRouteCoverage, ACoverageSearchKeptIsOnlyAnsweredForTheImageItWasMadeOn
     const mpl::Map_t again = app::AutoRouter_t::ChooseRoutableMap(inStreets, defaultMap);
     ASSERT_TRUE(again.IsOpen());
     EXPECT_EQ(again.GetMapId(), 42000001u);
+}
+
+// What is kept of a search does not keep its map's image open: once the maps of an image are
+// closed (another product chosen, the medium pulled) the image goes.
+TEST_F(AppRouteCoverage, ACoverageSearchKeptDoesNotHoldItsImageOpen)
+{
+    const support::TempDir_t other;
+    const std::string path = other / "40000000.img";
+    mpltest::WriteMapImage(path, {CoverageMap({"BASE", "00000041"})});
+    std::weak_ptr<const MDB_map_image> image;
+    {
+        mpl::Map_t elsewhere;
+        elsewhere.Open(kCode, mpl::ImageLocation_t(path, true, "", nullptr), "40000000");
+        ASSERT_TRUE(elsewhere.IsOpen());
+        image = elsewhere.Record()->location.image;
+        ASSERT_FALSE(image.expired());
+        EXPECT_FALSE(app::AutoRouter_t::ChooseRoutableMap(At(kLat + 60, kLon + 60), elsewhere).IsOpen());
+    }
+    EXPECT_TRUE(image.expired());
 }
 
 } // namespace
