@@ -232,7 +232,6 @@ struct RouteResultRoads_t {
     // The links of the node being looked at, for one step at a time (made once: a node's links
     // fill at most count of them, and nothing reads beyond).
     MDB_desc_scratch_type scratch;
-    std::vector<MDB_restr_type> overrides;  // the class overrides of a node, reused
     const MDB_route_result_type* result = nullptr;  // the records being finished (those in place)
     const MDB_rte_map_type* slot = nullptr;  // the map the kinds are asked for next
     MDB_finish_memo_map_type* part = nullptr;
@@ -530,11 +529,6 @@ struct RouteResultPath_t {
     }
 };
 
-// The class the route's link from a node by link has, arriving by the road arriving: at a node
-// with restriction records a class override between the two roads gives it its own class (its
-// time condition tested at the seconds the route has taken to the node, reached); the link's
-// class otherwise. read and scratch: the node and its links as routeResultLinkOn read them. The
-// node's overrides are read into known's reused records.
 // Whether a class override of more than three nodes names the route's path up to record i's
 // node (route) with link as its last link.
 bool routeResultLongOverride(const MDB_rte_map_type* slot, const MDB_desc_node_type& read, const MDB_restr_type& r,
@@ -547,6 +541,12 @@ bool routeResultLongOverride(const MDB_rte_map_type* slot, const MDB_desc_node_t
            MDB_route_drives_path(route, r, roads, at, false);
 }
 
+// The class the route's link from a node by link has, arriving by the road arriving: at a node
+// with restriction records a class override between the two roads gives it its own class (its
+// time condition tested at the seconds the route has taken to the node, reached); the link's
+// class otherwise. read and scratch: the node and its links as routeResultLinkOn read them.
+// An override of more than three nodes applies when the route drove its path up to the link
+// (route).
 int routeResultLinkClass(RouteResultRoads_t* known, const MDB_rte_cfg_type* cfg, std::uint64_t reached,
                          const MDB_desc_node_type& read, const MDB_desc_scratch_type& scratch, const MDB_link_type& link,
                          std::uint32_t arriving, const MDB_desc_route_type& route)
@@ -557,29 +557,24 @@ int routeResultLinkClass(RouteResultRoads_t* known, const MDB_rte_cfg_type* cfg,
     for (int k = 0; k < scratch.count && in < 0; ++k)
         if (scratch.links[k].road == arriving) in = scratch.links[k].road_index;
     if (in < 0) return own;
-    std::vector<MDB_restr_type>& records = known->overrides;
-    records.clear();
+    const MDB_rte_cfg_type& c = MDB_rte_cfg_or_default(cfg);
+    const auto seconds = static_cast<std::uint32_t>(std::min<std::uint64_t>(reached, 0xFFFFFFFFu));
+    MDB_class_override_best_type best;
+    std::size_t seen = 0;
     MDB_restr_iter_type it;
     MDB_restr_type r;
-    for (int st = MDB_restr_first(known->slot, read.restr_pos, &read.query, &it, &r);
-         st == MDB_OK && records.size() < kRouteResultOverrides; st = MDB_restr_next(known->slot, &it, &r))
-        if (MDB_is_class_override(&r)) {
-            // One along the route's path is the override between the two roads here.
-            if (r.node_count > 3 && !routeResultLongOverride(known->slot, read, r, link, route)) continue;
-            records.push_back(r);
-            if (r.node_count > 3) {
-                records.back().node_count = 3;
-                records.back().road_index[0] = static_cast<std::uint8_t>(in);
-                records.back().road_index[1] = link.road_index;
-            }
+    for (int st = MDB_restr_first(known->slot, read.restr_pos, &read.query, &it, &r); st == MDB_OK && seen < kRouteResultOverrides;
+         st = MDB_restr_next(known->slot, &it, &r)) {
+        if (!MDB_is_class_override(&r)) continue;
+        ++seen;
+        if (r.node_count > 3) {
+            if (!routeResultLongOverride(known->slot, read, r, link, route)) continue;
+        } else if (!MDB_class_override_joins(r, static_cast<std::uint8_t>(in), link.road_index)) {
+            continue;
         }
-    if (records.empty()) return own;
-    int cls = own;
-    if (!MDB_road_class_override(known->slot->map, records.data(), static_cast<int>(records.size()), MDB_rte_cfg_or_default(cfg),
-                                 static_cast<std::uint8_t>(in), link.road_index,
-                                 static_cast<std::uint32_t>(std::min<std::uint64_t>(reached, 0xFFFFFFFFu)), &cls))
-        return own;
-    return cls & 7;
+        best.offer(MDB_class_override_rank(known->slot->map, r, c, seconds));
+    }
+    return best.found ? best.roadClass() : own;
 }
 
 // Where record i's leaving link ends at a node T that is not the next record's (on roads below
