@@ -232,7 +232,6 @@ struct RouteResultRoads_t {
     // The links of the node being looked at, for one step at a time (made once: a node's links
     // fill at most count of them, and nothing reads beyond).
     MDB_desc_scratch_type scratch;
-    const MDB_route_result_type* result = nullptr;  // the records being finished (those in place)
     const MDB_rte_map_type* slot = nullptr;  // the map the kinds are asked for next
     MDB_finish_memo_map_type* part = nullptr;
     Road_t spare;
@@ -694,11 +693,14 @@ RouteResultArrival_t routeResultStartArrival(RouteResultRoads_t* known, const MD
     return a;
 }
 
-// The manoeuvre code at record i, arriving as `in` says, from the node's description.
+// The manoeuvre code at record i of the records in place, arriving as `in` says, from the node's
+// description.
 int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
-                        const MDB_route_node_rec_type* recs, std::uint32_t i, const RouteResultArrival_t& in, int previous,
+                        const MDB_route_result_type* result, std::uint32_t i, const RouteResultArrival_t& in, int previous,
                         std::uint32_t bridge_map_id, MDB_rec_node_facts_type* facts)
 {
+    const auto* recs =
+        reinterpret_cast<const MDB_route_node_rec_type*>(reinterpret_cast<const std::uint8_t*>(result) + result->recs_offset);
     *facts = MDB_rec_node_facts_type{};
     facts->turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);
     const MDB_route_node_rec_type& r = recs[i];
@@ -712,11 +714,11 @@ int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot,
     scratch.count = 0;
     MDB_node_desc_type d;
     MDB_desc_node_type read;
-    RouteResultPath_t path{slot, known->result, i};
+    RouteResultPath_t path{slot, result, i};
     const MDB_desc_route_type route = path.route();
     if (known->describeRead(static_cast<std::int32_t>(MDB_route_rec_node(r)), &read, &scratch) != MDB_OK ||
         MDB_describe_node_from(slot, cfg, &scratch, read, turn, arriving, leaving, &d, nullptr, nullptr, &routeResultKindOf,
-                               known, known->result ? &route : nullptr) != MDB_OK)
+                               known, &route) != MDB_OK)
         return MDB_turn_code(turn);
     int inClass = 0, inLevel = 0, outClass = 0, outLevel = 0;
     bool inOneWay = false, outOneWay = false;
@@ -947,13 +949,14 @@ int routeResultCode(const MDB_route_node_rec_type& r)
 // code that leaves a roundabout. Returns the code.
 // (state: the code the pass carries from the record before, which a merge or a keep fork may
 // have left other than that record's own; *revised: whether the record before was revised.)
-// The first record (i 0) arrives as `in` says and revises nothing.
+// The first record (i 0) arrives as `in` says and revises nothing. (result: the records in place.)
 int routeResultCodeRecord(RouteResultRoads_t* known, const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
-                    MDB_route_node_rec_type* recs, std::uint32_t i, const RouteResultArrival_t& in, int previous,
+                    MDB_route_result_type* result, std::uint32_t i, const RouteResultArrival_t& in, int previous,
                     std::uint32_t bridge_map_id, const MDB_rec_node_facts_type& before, MDB_rec_node_facts_type* here,
                     RouteResultExits_t* exits, int state, bool* revised)
 {
-    int code = routeResultManeuver(known, slot, cfg, recs, i, in, previous, bridge_map_id, here);
+    auto* recs = reinterpret_cast<MDB_route_node_rec_type*>(reinterpret_cast<std::uint8_t*>(result) + result->recs_offset);
+    int code = routeResultManeuver(known, slot, cfg, result, i, in, previous, bridge_map_id, here);
     std::uint8_t marks = static_cast<std::uint8_t>(recs[i].maneuver & 0xE0);
     code = MDB_mark_maneuver(code, *here, state, in.length, i == 0, &marks);
     *revised = false;
@@ -1421,7 +1424,6 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
     if (slots && slot_count > 0) {
         int previous = MDB_MAN_NONE;
         RouteResultRoads_t known(memo, cfg);
-        known.result = result;
         known.warm(slots, slot_count, recs, result->rec_count);
         RouteResultExits_t exits;
         MDB_rec_node_facts_type before;  // of the previous record's node
@@ -1449,7 +1451,7 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
             carried = -1;
             if ((inside || in.road != MDB_ROUTE_NO_ROAD) && (recs[i].maneuver & 0x1F) == 0) {
                 bool revised = false;
-                const int code = routeResultCodeRecord(&known, slot, cfg, recs, i, in, previous, bridge_map_id, before, &here, &exits,
+                const int code = routeResultCodeRecord(&known, slot, cfg, result, i, in, previous, bridge_map_id, before, &here, &exits,
                                                        state, &revised);
                 if (code != MDB_MAN_NONE) previous = code;
                 if (!revised) carried = routeResultKeepFork(result, tail.size(), slots, slot_count, cfg, here, &i);
