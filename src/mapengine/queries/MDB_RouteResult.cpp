@@ -232,8 +232,6 @@ struct RouteResultRoads_t {
     // The links of the node being looked at, for one step at a time (made once: a node's links
     // fill at most count of them, and nothing reads beyond).
     MDB_desc_scratch_type scratch;
-    std::vector<MDB_restr_type> overrides;  // the class overrides of a node, reused
-    const MDB_route_result_type* result = nullptr;  // the records being finished (those in place)
     const MDB_rte_map_type* slot = nullptr;  // the map the kinds are asked for next
     MDB_finish_memo_map_type* part = nullptr;
     Road_t spare;
@@ -490,12 +488,57 @@ bool routeResultLinkOn(RouteResultRoads_t* known, std::uint32_t node, std::uint3
 
 constexpr std::size_t kRouteResultOverrides = 64;  // class overrides of a node read at most
 
+// The records the manoeuvre loop has not come to yet wait at the end of the result's area, so
+// that the records it inserts (passed nodes, forks) and merges move only the records up to the
+// next one: during the loop the result counts those, and size() is where the waiting ones
+// begin.
+struct RouteResultTail_t {
+    MDB_route_result_type* result;
+    MDB_route_node_rec_type* recs;
+    std::uint32_t first = 0;  // where the first waiting record lies
+    std::uint32_t waiting = 0;
+
+    // (in_place: the first records left in place, the first two by default.)
+    RouteResultTail_t(MDB_route_result_type* r, std::size_t area, std::uint32_t in_place = 2)
+        : result(r), recs(reinterpret_cast<MDB_route_node_rec_type*>(reinterpret_cast<std::uint8_t*>(r) + r->recs_offset))
+    {
+        const auto room = static_cast<std::uint32_t>((area - r->recs_offset) / sizeof(MDB_route_node_rec_type));
+        const std::uint32_t kept = std::min<std::uint32_t>(r->rec_count, in_place);
+        waiting = r->rec_count - kept;
+        first = room - waiting;
+        std::memmove(&recs[first], &recs[kept], std::size_t{waiting} * sizeof(MDB_route_node_rec_type));
+        r->rec_count = kept;
+    }
+    RouteResultTail_t(const RouteResultTail_t&) = delete;
+    RouteResultTail_t& operator=(const RouteResultTail_t&) = delete;
+    ~RouteResultTail_t() { close(); }
+
+    std::size_t size() const { return result->recs_offset + std::size_t{first} * sizeof(MDB_route_node_rec_type); }
+    // Whether record i has a record after it (brought up when it waits).
+    bool next(std::uint32_t i)
+    {
+        while (result->rec_count < i + 2 && waiting != 0) {
+            recs[result->rec_count++] = recs[first++];
+            --waiting;
+        }
+        return i + 1 < result->rec_count;
+    }
+    // Every record back in one run.
+    void close()
+    {
+        std::memmove(&recs[result->rec_count], &recs[first], std::size_t{waiting} * sizeof(MDB_route_node_rec_type));
+        result->rec_count += waiting;
+        first += waiting;
+        waiting = 0;
+    }
+};
+
 // The route on either side of record i's node within its map (MDB_desc_route_type), walked along
 // the legs of the records in place: asked only at nodes with restrictions of more than three
-// nodes.
+// nodes, where the walk ahead brings up the waiting records it needs.
 struct RouteResultPath_t {
     const MDB_rte_map_type* slot;
-    const MDB_route_result_type* result;
+    RouteResultTail_t* tail;
     std::uint32_t i;
 
     MDB_desc_route_type route() { return {&RouteResultPath_t::fill, this}; }
@@ -503,8 +546,7 @@ struct RouteResultPath_t {
     static int fill(void* data, int side, int want, std::uint32_t* nodes, std::uint32_t* roads)
     {
         const auto* p = static_cast<const RouteResultPath_t*>(data);
-        const auto* recs = reinterpret_cast<const MDB_route_node_rec_type*>(reinterpret_cast<const std::uint8_t*>(p->result) +
-                                                                            p->result->recs_offset);
+        const MDB_route_node_rec_type* recs = p->tail->recs;
         int got = 0;
         const auto put = [&](std::uint32_t node, std::uint32_t road) {
             if (got < want) nodes[got] = node, roads[got++] = road;
@@ -523,18 +565,13 @@ struct RouteResultPath_t {
                 put(MDB_route_rec_node(recs[j]), MDB_route_rec_road(recs[j]));
             }
         } else {
-            for (std::uint32_t j = p->i; j + 1 < p->result->rec_count && got < want && leg(j); ++j)
+            for (std::uint32_t j = p->i; got < want && p->tail->next(j) && leg(j); ++j)
                 for (const MDB_link_type& l : links) put(l.target, MDB_route_rec_road(recs[j]));
         }
         return got;
     }
 };
 
-// The class the route's link from a node by link has, arriving by the road arriving: at a node
-// with restriction records a class override between the two roads gives it its own class (its
-// time condition tested at the seconds the route has taken to the node, reached); the link's
-// class otherwise. read and scratch: the node and its links as routeResultLinkOn read them. The
-// node's overrides are read into known's reused records.
 // Whether a class override of more than three nodes names the route's path up to record i's
 // node (route) with link as its last link.
 bool routeResultLongOverride(const MDB_rte_map_type* slot, const MDB_desc_node_type& read, const MDB_restr_type& r,
@@ -547,6 +584,12 @@ bool routeResultLongOverride(const MDB_rte_map_type* slot, const MDB_desc_node_t
            MDB_route_drives_path(route, r, roads, at, false);
 }
 
+// The class the route's link from a node by link has, arriving by the road arriving: at a node
+// with restriction records a class override between the two roads gives it its own class (its
+// time condition tested at the seconds the route has taken to the node, reached); the link's
+// class otherwise. read and scratch: the node and its links as routeResultLinkOn read them.
+// An override of more than three nodes applies when the route drove its path up to the link
+// (route).
 int routeResultLinkClass(RouteResultRoads_t* known, const MDB_rte_cfg_type* cfg, std::uint64_t reached,
                          const MDB_desc_node_type& read, const MDB_desc_scratch_type& scratch, const MDB_link_type& link,
                          std::uint32_t arriving, const MDB_desc_route_type& route)
@@ -557,29 +600,24 @@ int routeResultLinkClass(RouteResultRoads_t* known, const MDB_rte_cfg_type* cfg,
     for (int k = 0; k < scratch.count && in < 0; ++k)
         if (scratch.links[k].road == arriving) in = scratch.links[k].road_index;
     if (in < 0) return own;
-    std::vector<MDB_restr_type>& records = known->overrides;
-    records.clear();
+    const MDB_rte_cfg_type& c = MDB_rte_cfg_or_default(cfg);
+    const auto seconds = static_cast<std::uint32_t>(std::min<std::uint64_t>(reached, 0xFFFFFFFFu));
+    MDB_class_override_best_type best;
+    std::size_t seen = 0;
     MDB_restr_iter_type it;
     MDB_restr_type r;
-    for (int st = MDB_restr_first(known->slot, read.restr_pos, &read.query, &it, &r);
-         st == MDB_OK && records.size() < kRouteResultOverrides; st = MDB_restr_next(known->slot, &it, &r))
-        if (MDB_is_class_override(&r)) {
-            // One along the route's path is the override between the two roads here.
-            if (r.node_count > 3 && !routeResultLongOverride(known->slot, read, r, link, route)) continue;
-            records.push_back(r);
-            if (r.node_count > 3) {
-                records.back().node_count = 3;
-                records.back().road_index[0] = static_cast<std::uint8_t>(in);
-                records.back().road_index[1] = link.road_index;
-            }
+    for (int st = MDB_restr_first(known->slot, read.restr_pos, &read.query, &it, &r); st == MDB_OK && seen < kRouteResultOverrides;
+         st = MDB_restr_next(known->slot, &it, &r)) {
+        if (!MDB_is_class_override(&r)) continue;
+        ++seen;
+        if (r.node_count > 3) {
+            if (!routeResultLongOverride(known->slot, read, r, link, route)) continue;
+        } else if (!MDB_class_override_joins(r, static_cast<std::uint8_t>(in), link.road_index)) {
+            continue;
         }
-    if (records.empty()) return own;
-    int cls = own;
-    if (!MDB_road_class_override(known->slot->map, records.data(), static_cast<int>(records.size()), MDB_rte_cfg_or_default(cfg),
-                                 static_cast<std::uint8_t>(in), link.road_index,
-                                 static_cast<std::uint32_t>(std::min<std::uint64_t>(reached, 0xFFFFFFFFu)), &cls))
-        return own;
-    return cls & 7;
+        best.offer(MDB_class_override_rank(known->slot->map, r, c, seconds));
+    }
+    return best.found ? best.roadClass() : own;
 }
 
 // Where record i's leaving link ends at a node T that is not the next record's (on roads below
@@ -589,11 +627,12 @@ int routeResultLinkClass(RouteResultRoads_t* known, const MDB_rte_cfg_type* cfg,
 // node with restriction records, reached the seconds into the route at i's node), the new
 // record takes the rest, no code, and as turn angle the bend of the road at T. 1 when a link cannot be found (the new record is still inserted
 // when only the way on from T is missing), 2 without room for the record.
-int routeResultInsertPassedNode(MDB_route_result_type* result, std::size_t size, RouteResultRoads_t* known,
-                                const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg, const MDB_route_ctx_type& times,
-                                std::uint32_t i, std::uint32_t arriving, std::uint64_t reached)
+int routeResultInsertPassedNode(RouteResultTail_t* tail, RouteResultRoads_t* known, const MDB_rte_map_type* slot,
+                                const MDB_rte_cfg_type* cfg, const MDB_route_ctx_type& times, std::uint32_t i, std::uint32_t arriving,
+                                std::uint64_t reached)
 {
-    auto* recs = reinterpret_cast<MDB_route_node_rec_type*>(reinterpret_cast<std::uint8_t*>(result) + result->recs_offset);
+    MDB_route_result_type* result = tail->result;
+    MDB_route_node_rec_type* recs = tail->recs;
     const MDB_route_node_rec_type& r = recs[i];
     const std::uint32_t road = MDB_route_rec_road(r);
     if (!slot || !slot->map || road == MDB_ROUTE_NO_ROAD || recs[i + 1].map_id != r.map_id) return MDB_OK;
@@ -609,9 +648,10 @@ int routeResultInsertPassedNode(MDB_route_result_type* result, std::size_t size,
         if (scratch.links[k].road == road && scratch.links[k].target == MDB_route_rec_node(recs[i + 1])) return MDB_OK;
     const int kind = routeResultKind(known, road);
     if (MDB_link_road_level(link) >= 3 && kind != 1 && kind != MDB_ROAD_KIND_RAMP) return MDB_OK;
-    if (std::uint64_t{result->recs_offset} + (std::uint64_t{result->rec_count} + 1) * sizeof(MDB_route_node_rec_type) > size)
+    // (The path walk below may bring up waiting records: the room it leaves stays the same.)
+    if (std::uint64_t{result->recs_offset} + (std::uint64_t{result->rec_count} + 1) * sizeof(MDB_route_node_rec_type) > tail->size())
         return MDB_NO_ROOM;
-    RouteResultPath_t path{slot, result, i};
+    RouteResultPath_t path{slot, tail, i};
     const std::uint64_t f =
         times.class_time_factor[routeResultLinkClass(known, cfg, reached, read, scratch, link, arriving, path.route())];
     const std::uint64_t own = std::uint64_t{r.length} * f / 1024 + 1;
@@ -699,11 +739,13 @@ RouteResultArrival_t routeResultStartArrival(RouteResultRoads_t* known, const MD
     return a;
 }
 
-// The manoeuvre code at record i, arriving as `in` says, from the node's description.
+// The manoeuvre code at record i of the records in place (tail's), arriving as `in` says, from the node's
+// description.
 int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
-                        const MDB_route_node_rec_type* recs, std::uint32_t i, const RouteResultArrival_t& in, int previous,
+                        RouteResultTail_t* tail, std::uint32_t i, const RouteResultArrival_t& in, int previous,
                         std::uint32_t bridge_map_id, MDB_rec_node_facts_type* facts)
 {
+    const MDB_route_node_rec_type* recs = tail->recs;
     *facts = MDB_rec_node_facts_type{};
     facts->turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);
     const MDB_route_node_rec_type& r = recs[i];
@@ -717,11 +759,11 @@ int routeResultManeuver(RouteResultRoads_t* known, const MDB_rte_map_type* slot,
     scratch.count = 0;
     MDB_node_desc_type d;
     MDB_desc_node_type read;
-    RouteResultPath_t path{slot, known->result, i};
+    RouteResultPath_t path{slot, tail, i};
     const MDB_desc_route_type route = path.route();
     if (known->describeRead(static_cast<std::int32_t>(MDB_route_rec_node(r)), &read, &scratch) != MDB_OK ||
         MDB_describe_node_from(slot, cfg, &scratch, read, turn, arriving, leaving, &d, nullptr, nullptr, &routeResultKindOf,
-                               known, known->result ? &route : nullptr) != MDB_OK)
+                               known, &route) != MDB_OK)
         return MDB_turn_code(turn);
     int inClass = 0, inLevel = 0, outClass = 0, outLevel = 0;
     bool inOneWay = false, outOneWay = false;
@@ -952,13 +994,14 @@ int routeResultCode(const MDB_route_node_rec_type& r)
 // code that leaves a roundabout. Returns the code.
 // (state: the code the pass carries from the record before, which a merge or a keep fork may
 // have left other than that record's own; *revised: whether the record before was revised.)
-// The first record (i 0) arrives as `in` says and revises nothing.
+// The first record (i 0) arrives as `in` says and revises nothing. (tail: the records in place.)
 int routeResultCodeRecord(RouteResultRoads_t* known, const MDB_rte_map_type* slot, const MDB_rte_cfg_type* cfg,
-                    MDB_route_node_rec_type* recs, std::uint32_t i, const RouteResultArrival_t& in, int previous,
+                    RouteResultTail_t* tail, std::uint32_t i, const RouteResultArrival_t& in, int previous,
                     std::uint32_t bridge_map_id, const MDB_rec_node_facts_type& before, MDB_rec_node_facts_type* here,
                     RouteResultExits_t* exits, int state, bool* revised)
 {
-    int code = routeResultManeuver(known, slot, cfg, recs, i, in, previous, bridge_map_id, here);
+    MDB_route_node_rec_type* recs = tail->recs;
+    int code = routeResultManeuver(known, slot, cfg, tail, i, in, previous, bridge_map_id, here);
     std::uint8_t marks = static_cast<std::uint8_t>(recs[i].maneuver & 0xE0);
     code = MDB_mark_maneuver(code, *here, state, in.length, i == 0, &marks);
     *revised = false;
@@ -1345,54 +1388,6 @@ int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_typ
     return MDB_OK;
 }
 
-namespace {
-
-// The records the manoeuvre loop has not come to yet wait at the end of the result's area, so
-// that the records it inserts (passed nodes, forks) and merges move only the records up to the
-// next one: during the loop the result counts those, and size() is where the waiting ones
-// begin.
-struct RouteResultTail_t {
-    MDB_route_result_type* result;
-    MDB_route_node_rec_type* recs;
-    std::uint32_t first = 0;  // where the first waiting record lies
-    std::uint32_t waiting = 0;
-
-    RouteResultTail_t(MDB_route_result_type* r, std::size_t area)
-        : result(r), recs(reinterpret_cast<MDB_route_node_rec_type*>(reinterpret_cast<std::uint8_t*>(r) + r->recs_offset))
-    {
-        const auto room = static_cast<std::uint32_t>((area - r->recs_offset) / sizeof(MDB_route_node_rec_type));
-        const std::uint32_t kept = std::min<std::uint32_t>(r->rec_count, 2);
-        waiting = r->rec_count - kept;
-        first = room - waiting;
-        std::memmove(&recs[first], &recs[kept], std::size_t{waiting} * sizeof(MDB_route_node_rec_type));
-        r->rec_count = kept;
-    }
-    RouteResultTail_t(const RouteResultTail_t&) = delete;
-    RouteResultTail_t& operator=(const RouteResultTail_t&) = delete;
-    ~RouteResultTail_t() { close(); }
-
-    std::size_t size() const { return result->recs_offset + std::size_t{first} * sizeof(MDB_route_node_rec_type); }
-    // Whether record i has a record after it (brought up when it waits).
-    bool next(std::uint32_t i)
-    {
-        while (result->rec_count < i + 2 && waiting != 0) {
-            recs[result->rec_count++] = recs[first++];
-            --waiting;
-        }
-        return i + 1 < result->rec_count;
-    }
-    // Every record back in one run.
-    void close()
-    {
-        std::memmove(&recs[result->rec_count], &recs[first], std::size_t{waiting} * sizeof(MDB_route_node_rec_type));
-        result->rec_count += waiting;
-        first += waiting;
-        waiting = 0;
-    }
-};
-
-} // namespace
-
 int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_road_pos_type* start,
                      const MDB_road_pos_type* end, const MDB_rte_map_type* const* slots, int slot_count,
                      const MDB_rte_cfg_type* cfg, MDB_finish_memo_type* memo, std::uint32_t bridge_map_id,
@@ -1426,7 +1421,6 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
     if (slots && slot_count > 0) {
         int previous = MDB_MAN_NONE;
         RouteResultRoads_t known(memo, cfg);
-        known.result = result;
         known.warm(slots, slot_count, recs, result->rec_count);
         RouteResultExits_t exits;
         MDB_rec_node_facts_type before;  // of the previous record's node
@@ -1435,8 +1429,6 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
         RouteResultTail_t tail(result, size);
         std::uint64_t reached = result->start_time;  // seconds into the route at record i's node
         for (std::uint32_t i = 0; tail.next(i); ++i) {
-            // (The records a restriction's path ahead of i may name are in place.)
-            (void)tail.next(i + MDB_RESTR_MAX_NODES);
             const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, recs[i].map_id);
             known.ask(recs[i + 1].map_id == recs[i].map_id ? slot : nullptr, recs[i + 1]);
             // (The record after i stays in i's map when a passed node's record is inserted.)
@@ -1446,7 +1438,7 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
                                                 ? routeResultStartArrival(&known, slot, start, recs[0])
                                                 : RouteResultArrival_t{};
             // (A failure leaves the record as it was.)
-            (void)routeResultInsertPassedNode(result, tail.size(), &known, slot, cfg, times, i, in.road, reached);
+            (void)routeResultInsertPassedNode(&tail, &known, slot, cfg, times, i, in.road, reached);
             if (i > 0) routeResultMarkWholeRoad(&known, slot, recs, i);
             MDB_rec_node_facts_type here;
             here.turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);
@@ -1454,7 +1446,7 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
             carried = -1;
             if ((inside || in.road != MDB_ROUTE_NO_ROAD) && (recs[i].maneuver & 0x1F) == 0) {
                 bool revised = false;
-                const int code = routeResultCodeRecord(&known, slot, cfg, recs, i, in, previous, bridge_map_id, before, &here, &exits,
+                const int code = routeResultCodeRecord(&known, slot, cfg, &tail, i, in, previous, bridge_map_id, before, &here, &exits,
                                                        state, &revised);
                 if (code != MDB_MAN_NONE) previous = code;
                 if (!revised) carried = routeResultKeepFork(result, tail.size(), slots, slot_count, cfg, here, &i);
@@ -1558,8 +1550,9 @@ int MDB_insert_passed_node(MDB_route_result_type* result, std::size_t size, cons
     const std::uint32_t arriving = i > 0 && recs[i - 1].map_id == recs[i].map_id ? MDB_route_rec_road(recs[i - 1]) : MDB_ROUTE_NO_ROAD;
     std::uint64_t reached = result->start_time;
     for (std::uint32_t k = 0; k < i; ++k) reached += recs[k].time;
-    return routeResultInsertPassedNode(result, size, &known, routeResultSlot(slots, slot_count, recs[i].map_id), cfg, times, i,
-                                       arriving, reached);
+    RouteResultTail_t all(result, size, result->rec_count);  // every record in place
+    return routeResultInsertPassedNode(&all, &known, routeResultSlot(slots, slot_count, recs[i].map_id), cfg, times, i, arriving,
+                                       reached);
 }
 
 int MDB_count_roundabout_exits(const MDB_route_result_type* result, std::size_t size, const MDB_rte_map_type* const* slots,

@@ -67,6 +67,15 @@ TEST(ClassOverride, TheRecordThatWins)
     ban.kind = 5;
     int cls = -1;
     EXPECT_FALSE(MDB_road_class_override(nullptr, &ban, 1, cfg, 1, 2, 0, &cls));
+    // One of four nodes whose first two roads are these names a path two roads cannot tell,
+    // though its rank is that of any other override.
+    MDB_restr_type along = ClassRecord(3, 0, 1, 2);
+    along.node_count = 4;
+    along.road_index[2] = 2;
+    EXPECT_FALSE(MDB_road_class_override(nullptr, &along, 1, cfg, 1, 2, 0, &cls));
+    EXPECT_FALSE(MDB_class_override_joins(along, 1, 2));
+    EXPECT_EQ(3, MDB_class_override_rank(nullptr, along, cfg, 0));
+    EXPECT_EQ(-1, MDB_class_override_rank(nullptr, ban, cfg, 0));
 }
 
 // The fixture's override at junction 4 of a 3 x 3 grid, read with the node's restriction
