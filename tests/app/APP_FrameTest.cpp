@@ -63,6 +63,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QApplication>
+#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMouseEvent>
