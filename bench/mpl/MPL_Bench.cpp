@@ -208,15 +208,9 @@ std::size_t StreetsBare()
     SearchIndex_t& ix = Index();
     std::size_t n = 0;
     for (const std::string& p : ix.prefixes) {
-        char name[256], region[128], country[128];
-        MDB_mdr_search_type ws;
-        ws.name = name;
-        ws.name_length = sizeof name;
-        ws.region_name = region;
-        ws.region_name_length = sizeof region;
-        ws.country_name = country;
-        ws.country_name_length = sizeof country;
-        ws.flags = MDB_MDR_MODE_PREFIX;
+        MDB_mdr_prefix_search_type search;
+        MDB_mdr_search_type& ws = search.ws;
+        const char* name = search.name;
         std::size_t hits = 0;
         for (int st = MDB_mdr_street_first(&ix.bare, p.c_str(), &ws, 0); st == MDB_OK && hits < kStreetHits;
              st = MDB_mdr_street_next(&ix.bare, &ws)) {

@@ -3,6 +3,7 @@
 #include "gpx/GPX_Exception.h"
 #include "gpx/GPX_TrackRuns.h"
 #include "jnl/JNL_Journal.h"
+#include "pal/PAL_HugePages.h"
 #include "udb/UDB_Database.h"
 #include "xml/XML_String.h"
 
@@ -201,7 +202,7 @@ void ImportTrack(udb::Database_t& database, const ImportedTrack_t& in, const Imp
         // All points at once: the blocks and their summaries are made in one pass.
         std::vector<udb::Trackpoint_t> points;
         points.reserve(segments[s].second - segments[s].first);
-        detail::AskForHugePages(points.data(), points.capacity() * sizeof(udb::Trackpoint_t));
+        pal::AskForHugePages(points.data(), points.capacity() * sizeof(udb::Trackpoint_t));
         for (std::size_t i = segments[s].first; i < segments[s].second; ++i) {
             const ImportedTrackPoint_t& point = in.points[i];
             // The optional values are moved in, not copied (each holds its value apart).

@@ -1,6 +1,7 @@
 #include "gpx/GPX_TrackRuns.h"
 
 #include "gpx/GPX_Time.h"
+#include "pal/PAL_HugePages.h"
 
 #include <xercesc/util/BinFileInputStream.hpp>
 #include <xercesc/util/BinInputStream.hpp>
@@ -12,10 +13,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace gpx::detail {
 
@@ -539,7 +536,7 @@ private:
     {
         if (size_ <= read_) return;
         segment.reserve(static_cast<std::size_t>((size_ - read_) / kRunsBytesPerPoint));
-        AskForHugePages(segment.data(), segment.capacity() * sizeof(ImportedTrackPoint_t));
+        pal::AskForHugePages(segment.data(), segment.capacity() * sizeof(ImportedTrackPoint_t));
     }
 
     std::unique_ptr<xercesc::BinInputStream> inner_;
@@ -579,21 +576,6 @@ xercesc::BinInputStream* TrackRunInputSource_t::makeStream() const
     xercesc::BinInputStream* inner = inner_.makeStream();
     if (!inner) return nullptr;
     return new TrackRunStream_t(inner, runs_);
-}
-
-void AskForHugePages(const void* data, std::size_t bytes) noexcept
-{
-#if defined(__linux__)
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    if (bytes < 4 * kHuge) return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
 }
 
 bool MergeTrackRuns(TrackRuns_t& runs, std::vector<std::vector<ImportedTrackPoint_t>>& segments)

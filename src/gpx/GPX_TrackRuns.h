@@ -41,11 +41,6 @@ private:
     TrackRuns_t& runs_;
 };
 
-// Asks the system to give the room of a large list that is about to be filled (a vector's reserved
-// capacity, data to data + bytes) in huge pages where it offers them on request: a list of
-// millions of points then costs a few hundred page faults instead of tens of thousands.
-void AskForHugePages(const void* data, std::size_t bytes) noexcept;
-
 // Adds the runs' points in front of the points the parser bound for each segment (see
 // PointSink_t::TakeImportedSegments). False when the runs name more segments than the document's
 // records have: the file must then be read without the filter.

@@ -202,21 +202,10 @@ struct MDB_mdr_type_holder_t {
 
 namespace {
 
-struct MapDirectorySearch_t {
-    char name[256] = {};
-    char region[128] = {};
-    char country[128] = {};
+struct MapDirectorySearch_t : MDB_mdr_prefix_search_type {
     std::vector<std::uint32_t> maps;
-    MDB_mdr_search_type ws;
     explicit MapDirectorySearch_t(const MapNumberSet_t* within)
     {
-        ws.name = name;
-        ws.name_length = sizeof name;
-        ws.region_name = region;
-        ws.region_name_length = sizeof region;
-        ws.country_name = country;
-        ws.country_name_length = sizeof country;
-        ws.flags = MDB_MDR_MODE_PREFIX;
         if (within) {
             maps.assign(within->begin(), within->end());
             ws.maps = maps.data();

@@ -1,12 +1,10 @@
 #include "udb/UDB_ByteBuffers.h"
 
+#include "pal/PAL_HugePages.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace udb {
 
@@ -55,16 +53,9 @@ std::streamsize ByteView_t::xsgetn(char* s, std::streamsize n)
 void ByteSink_t::Reserve(std::size_t bytes)
 {
     bytes_.reserve(bytes);
-#if defined(__linux__)
     // A large stream is written into fresh memory: taken in huge pages where the system offers
     // them on request, it costs a few hundred page faults instead of thousands.
-    constexpr std::size_t kHuge = std::size_t{2} << 20;
-    if (bytes_.capacity() < 4 * kHuge) return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(bytes_.data());
-    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t last = (begin + bytes_.capacity()) & ~(kHuge - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
+    pal::AskForHugePages(bytes_.data(), bytes_.capacity());
 }
 
 ByteSink_t::int_type ByteSink_t::overflow(int_type c)

@@ -31,22 +31,7 @@ constexpr int kDemoFindMax = 50;
 std::string DemoFindUtf8(const char* latin) { return pal::ToUtf8(1252, latin); }
 
 // A prefix search of the index, with room for the name, region and country of each hit.
-struct DemoSearch_t {
-    char name[256] = {}, region[128] = {}, country[128] = {};
-    MDB_mdr_search_type ws;
-    DemoSearch_t()
-    {
-        ws.name = name;
-        ws.name_length = sizeof name;
-        ws.region_name = region;
-        ws.region_name_length = sizeof region;
-        ws.country_name = country;
-        ws.country_name_length = sizeof country;
-        ws.flags = MDB_MDR_MODE_PREFIX;
-    }
-    DemoSearch_t(const DemoSearch_t&) = delete;
-    DemoSearch_t& operator=(const DemoSearch_t&) = delete;
-};
+using DemoSearch_t = MDB_mdr_prefix_search_type;
 
 } // namespace
 

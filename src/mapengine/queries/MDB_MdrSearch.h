@@ -195,6 +195,27 @@ struct MDB_mdr_search_type {
     int text_len = 0;  // sort length of the text
 };
 
+// A prefix search with room for the name, region and country of each hit (the search state
+// points into its own buffers, so it is neither copied nor moved).
+struct MDB_mdr_prefix_search_type {
+    char name[256] = {};
+    char region[128] = {};
+    char country[128] = {};
+    MDB_mdr_search_type ws;
+    MDB_mdr_prefix_search_type()
+    {
+        ws.name = name;
+        ws.name_length = sizeof name;
+        ws.region_name = region;
+        ws.region_name_length = sizeof region;
+        ws.country_name = country;
+        ws.country_name_length = sizeof country;
+        ws.flags = MDB_MDR_MODE_PREFIX;
+    }
+    MDB_mdr_prefix_search_type(const MDB_mdr_prefix_search_type&) = delete;
+    MDB_mdr_prefix_search_type& operator=(const MDB_mdr_prefix_search_type&) = delete;
+};
+
 int MDB_mdr_city_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_type* ws, std::uint32_t reuse);
 int MDB_mdr_city_next(MDB_mdr_type* mdr, MDB_mdr_search_type* ws);
 int MDB_mdr_city_names(MDB_mdr_type* mdr, std::uint32_t city, std::uint32_t* first, std::uint32_t* count);
