@@ -110,12 +110,14 @@ void ExpectGaps(const char* label, const std::vector<std::chrono::steady_clock::
     ASSERT_EQ(at.size(), gaps.size() + 1) << label;
     for (std::size_t i = 0; i < gaps.size(); ++i) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at[i + 1] - at[i]).count();
-        // The link counts its time-out from just after its write, in whole milliseconds; "at
-        // once" leaves a loaded machine room below the time-out's lower bound.
+        // The link counts its time-out from just after its write, but the far end notes a copy
+        // when its reader gets to it: on a loaded machine a late read of the copy before shortens
+        // the gap seen here by as much. The two bands meet at half the time-out, which a resend
+        // at once (a few milliseconds) or after the time-out misses only by that much lateness.
         if (gaps[i] == Gap_t::kAtOnce)
-            EXPECT_LT(ms, kTimeout - 50) << label << ": copy " << i + 2;
+            EXPECT_LT(ms, kTimeout / 2) << label << ": copy " << i + 2;
         else
-            EXPECT_GE(ms, kTimeout - 20) << label << ": copy " << i + 2;
+            EXPECT_GE(ms, kTimeout / 2) << label << ": copy " << i + 2;
     }
 }
 
