@@ -38,6 +38,7 @@ struct Graph_t {
     std::vector<std::uint32_t> junction;  // network junction of each vertex
     std::vector<std::uint32_t> first[2], to[2];
     std::vector<double> metres[2];
+    std::vector<std::uint8_t> top[2];  // the link is of level 3 or above
     std::vector<double> lat, lon;  // radians
     std::size_t size() const { return junction.size(); }
 };
@@ -49,6 +50,7 @@ Graph_t TopNetwork(const support::RoadNetwork_t& net, int lowest)
     struct Edge_t {
         std::uint32_t a, b;
         double m;
+        std::uint8_t top;
     };
     std::vector<Edge_t> edges;
     const auto add = [&](std::uint32_t j) {
@@ -63,8 +65,9 @@ Graph_t TopNetwork(const support::RoadNetwork_t& net, int lowest)
         for (std::size_t i = 0; i + 1 < r.junctions.size(); ++i) {
             const std::uint32_t a = add(r.junctions[i]), b = add(r.junctions[i + 1]);
             const double m = support::RnEdgeMetres(net, r, i);
-            edges.push_back({a, b, m});
-            if (!r.oneWay) edges.push_back({b, a, m});
+            const std::uint8_t top = r.level >= 3 ? 1 : 0;
+            edges.push_back({a, b, m, top});
+            if (!r.oneWay) edges.push_back({b, a, m, top});
         }
     }
     const std::size_t n = g.size();
@@ -75,10 +78,12 @@ Graph_t TopNetwork(const support::RoadNetwork_t& net, int lowest)
         std::vector<std::uint32_t> at(g.first[d].begin(), g.first[d].end() - 1);
         g.to[d].resize(edges.size());
         g.metres[d].resize(edges.size());
+        g.top[d].resize(edges.size());
         for (const Edge_t& e : edges) {
             const std::uint32_t k = at[d ? e.b : e.a]++;
             g.to[d][k] = d ? e.a : e.b;
             g.metres[d][k] = e.m;
+            g.top[d][k] = e.top;
         }
     }
     for (std::uint32_t j : g.junction) {
@@ -96,8 +101,9 @@ double Sphere(const Graph_t& g, std::uint32_t a, std::uint32_t b)
     return 40075016.0 / M_PI * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
-// Distances from one vertex over direction d (0 forward, 1 reversed: distances to it).
-std::vector<double> Dijkstra(const Graph_t& g, std::uint32_t from, int d)
+// Distances from one vertex over direction d (0 forward, 1 reversed: distances to it), over
+// the links of level 3 and above alone with topOnly.
+std::vector<double> Dijkstra(const Graph_t& g, std::uint32_t from, int d, bool topOnly = false)
 {
     std::vector<double> dist(g.size(), kInf);
     using Item_t = std::pair<double, std::uint32_t>;
@@ -109,6 +115,7 @@ std::vector<double> Dijkstra(const Graph_t& g, std::uint32_t from, int d)
         q.pop();
         if (c > dist[v]) continue;
         for (std::uint32_t k = g.first[d][v]; k < g.first[d][v + 1]; ++k) {
+            if (topOnly && !g.top[d][k]) continue;
             const double nc = c + g.metres[d][k];
             if (nc < dist[g.to[d][k]]) {
                 dist[g.to[d][k]] = nc;
@@ -124,20 +131,25 @@ struct Landmarks_t {
 };
 
 // Landmarks farthest first: each the vertex farthest from those picked (the first the farthest
-// from a random vertex).
-Landmarks_t PickLandmarks(const Graph_t& g)
+// from the first vertex with a link of the network), over the links of level 3 and above
+// alone with topOnly (other vertices then get infinite distances).
+Landmarks_t PickLandmarks(const Graph_t& g, bool topOnly = false)
 {
     Landmarks_t l;
     l.from.assign(g.size() * kLandmarks, 0);
     l.to.assign(g.size() * kLandmarks, 0);
     std::vector<double> nearest(g.size(), kInf);
-    std::vector<double> seed = Dijkstra(g, 0, 0);
+    std::uint32_t start = 0;
+    while (topOnly && start + 1 < g.size() &&
+           std::find(g.top[0].begin() + g.first[0][start], g.top[0].begin() + g.first[0][start + 1], 1) == g.top[0].begin() + g.first[0][start + 1])
+        ++start;
+    std::vector<double> seed = Dijkstra(g, start, 0, topOnly);
     for (std::size_t v = 0; v < g.size(); ++v) nearest[v] = seed[v];
     for (int i = 0; i < kLandmarks; ++i) {
-        std::uint32_t far = 0;
+        std::uint32_t far = start;
         for (std::uint32_t v = 0; v < g.size(); ++v)
             if (nearest[v] != kInf && nearest[v] > nearest[far]) far = v;
-        const std::vector<double> a = Dijkstra(g, far, 0), b = Dijkstra(g, far, 1);
+        const std::vector<double> a = Dijkstra(g, far, 0, topOnly), b = Dijkstra(g, far, 1, topOnly);
         for (std::size_t v = 0; v < g.size(); ++v) {
             l.from[v * kLandmarks + i] = static_cast<float>(a[v]);
             l.to[v * kLandmarks + i] = static_cast<float>(b[v]);
@@ -237,6 +249,133 @@ struct Search_t {
     }
 };
 
+// The route search's climb on the whole network: both sides first on every link with the
+// straight line, each taking the links of level 3 and above alone once it has settled `climb`
+// states (its open states off that network given up). Once both have climbed, with landmarks
+// set, both heaps are keyed again by landmark bounds over the top network towards a top-network
+// state of the other side (each side's least-keyed open state: the bound need not hold for the
+// end itself, the potential has only to keep every top link's reduced cost non-negative, which
+// the triangle inequality of landmark distances over those links gives), floored by the
+// straight line. Either way the climbed search stops by the same test and finds the same,
+// exact, optimum of the climbed problem.
+struct Climb_t {
+    const Graph_t& g;
+    const Landmarks_t& l;  // over the top network
+    bool landmarks;
+    std::uint32_t climb;
+    std::vector<double> dist[2];
+    std::vector<std::uint8_t> settled[2];
+    std::vector<std::uint32_t> touched;
+    std::uint32_t s = 0, t = 0, star[2] = {0, 0};
+    bool rekeyed = false;
+    std::uint64_t beforeBoth = 0;  // states settled before both sides had climbed
+
+    double Line(std::uint32_t v, std::uint32_t w) const { return 0.985 * Sphere(g, v, w); }
+    // Landmark bound of the top-network metres from v to w (0 where a distance is unknown).
+    double Alt(std::uint32_t v, std::uint32_t w) const
+    {
+        double b = 0;
+        for (int i = 0; i < kLandmarks; ++i) {
+            const double fv = l.from[std::size_t{v} * kLandmarks + i], fw = l.from[std::size_t{w} * kLandmarks + i];
+            const double tv = l.to[std::size_t{v} * kLandmarks + i], tw = l.to[std::size_t{w} * kLandmarks + i];
+            if (std::isfinite(fv) && std::isfinite(fw)) b = std::max(b, fw - fv - 0.25);
+            if (std::isfinite(tv) && std::isfinite(tw)) b = std::max(b, tv - tw - 0.25);
+        }
+        return b;
+    }
+    double Pot(std::uint32_t v) const
+    {
+        if (!rekeyed) return (Line(v, t) - Line(s, v)) / 2;
+        return (std::max(Line(v, t), Alt(v, star[1])) - std::max(Line(s, v), Alt(star[0], v))) / 2;
+    }
+
+    // Settled states, the metres of the route found.
+    std::pair<std::uint64_t, double> Run(std::uint32_t from, std::uint32_t to)
+    {
+        s = from;
+        t = to;
+        rekeyed = false;
+        beforeBoth = 0;
+        for (int d = 0; d < 2; ++d)
+            if (dist[d].size() != g.size()) {
+                dist[d].assign(g.size(), kInf);
+                settled[d].assign(g.size(), 0);
+            }
+        for (std::uint32_t v : touched)
+            for (int d = 0; d < 2; ++d) {
+                dist[d][v] = kInf;
+                settled[d][v] = 0;
+            }
+        touched.clear();
+        std::vector<Item_t> heap[2];
+        const Later_t later{false};
+        const auto push = [&](int d, const Item_t& it) {
+            heap[d].push_back(it);
+            std::push_heap(heap[d].begin(), heap[d].end(), later);
+        };
+        dist[0][s] = 0;
+        dist[1][t] = 0;
+        touched.push_back(s);
+        touched.push_back(t);
+        push(0, {Pot(s), 0, s});
+        push(1, {-Pot(t), 0, t});
+        double best = s == t ? 0 : kInf;
+        std::uint64_t count[2] = {0, 0};
+        bool up[2] = {false, false};
+        const auto isTop = [&](std::uint32_t v) {
+            for (std::uint32_t k = g.first[0][v]; k < g.first[0][v + 1]; ++k)
+                if (g.top[0][k]) return true;
+            for (std::uint32_t k = g.first[1][v]; k < g.first[1][v + 1]; ++k)
+                if (g.top[1][k]) return true;
+            return false;
+        };
+        while (!heap[0].empty() && !heap[1].empty()) {
+            if (heap[0].front().key + heap[1].front().key >= best) break;
+            // As in the route search, a side on a higher level hands over to the one below it.
+            const int side = up[0] != up[1] ? (up[0] ? 1 : 0) : heap[0].size() <= heap[1].size() ? 0 : 1;
+            std::pop_heap(heap[side].begin(), heap[side].end(), later);
+            const Item_t it = heap[side].back();
+            heap[side].pop_back();
+            if (settled[side][it.v] || it.cost > dist[side][it.v]) continue;
+            settled[side][it.v] = 1;
+            ++count[side];
+            for (std::uint32_t k = g.first[side][it.v]; k < g.first[side][it.v + 1]; ++k) {
+                if (up[side] && !g.top[side][k]) continue;
+                const std::uint32_t w = g.to[side][k];
+                const double nc = it.cost + g.metres[side][k];
+                if (nc < dist[side][w]) {
+                    if (dist[0][w] == kInf && dist[1][w] == kInf) touched.push_back(w);
+                    dist[side][w] = nc;
+                    push(side, {nc + (side == 0 ? Pot(w) : -Pot(w)), nc, w});
+                }
+                if (dist[1 - side][w] != kInf) best = std::min(best, nc + dist[1 - side][w]);
+            }
+            if (!up[side] && count[side] >= climb) {
+                // The climb: open states off the top network go (their entries stay behind as
+                // stale ones in neither variant: they are dropped here).
+                up[side] = true;
+                std::vector<Item_t> kept;
+                for (const Item_t& e : heap[side])
+                    if (!settled[side][e.v] && e.cost <= dist[side][e.v] && isTop(e.v)) kept.push_back(e);
+                heap[side] = std::move(kept);
+                std::make_heap(heap[side].begin(), heap[side].end(), later);
+                if (heap[side].empty()) break;
+            }
+            if (up[0] && up[1] && beforeBoth == 0) beforeBoth = count[0] + count[1];
+            if (landmarks && up[0] && up[1] && !rekeyed && !heap[0].empty() && !heap[1].empty()) {
+                star[0] = heap[0].front().v;
+                star[1] = heap[1].front().v;
+                rekeyed = true;
+                for (int d = 0; d < 2; ++d) {
+                    for (Item_t& e : heap[d]) e.key = e.cost + (d == 0 ? Pot(e.v) : -Pot(e.v));
+                    std::make_heap(heap[d].begin(), heap[d].end(), later);
+                }
+            }
+        }
+        return {count[0] + count[1], best};
+    }
+};
+
 double Quantile(std::vector<double> v, double q)
 {
     if (v.empty()) return 0;
@@ -304,6 +443,45 @@ int main(int argc, char** argv)
         }
         std::printf("%-32s %12.0f %12.0f %10.0f %10.0f  %s\n", row.name, Quantile(settled, 0.5), Quantile(settled, 0.95), Quantile(us, 0.5),
                     Quantile(us, 0.95), wrong ? (std::to_string(wrong) + " pairs off the optimum").c_str() : "every pair");
+    }
+    if (which == "liechtenstein") return 0;
+    // The climb on the whole network, from and to any junction.
+    const Graph_t whole = TopNetwork(net, 0);
+    const Landmarks_t top = PickLandmarks(whole, true);
+    std::uniform_int_distribution<std::uint32_t> any(0, static_cast<std::uint32_t>(whole.size() - 1));
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> climbEnds;
+    for (std::uint32_t i = 0; i < pairs; ++i) climbEnds.push_back({any(random), any(random)});
+    std::vector<double> optimum;
+    for (const auto& [a, b] : climbEnds) optimum.push_back(Dijkstra(whole, a, 0)[b]);
+    for (const std::uint32_t climb : {2000u, 6000u}) {
+        std::printf("\nwhole network %zu junctions, each side on the top network after %u states\n", whole.size(), climb);
+        std::printf("%-32s %12s %12s %10s %10s  %s\n", "bound once both climbed", "settled med", "settled p95", "us med", "us p95",
+                    "over the optimum: median, p95, within 1 %");
+        std::vector<double> first;
+        for (const bool landmarks : {false, true}) {
+            Climb_t search{whole, top, landmarks, climb, {}, {}, {}};
+            std::vector<double> settled, us, over, before;
+            std::uint32_t differ = 0, within = 0;
+            for (std::size_t i = 0; i < climbEnds.size(); ++i) {
+                const auto a = std::chrono::steady_clock::now();
+                const auto [count, metres] = search.Run(climbEnds[i].first, climbEnds[i].second);
+                us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count());
+                settled.push_back(double(count));
+                before.push_back(double(search.beforeBoth ? search.beforeBoth : count));
+                if (first.size() <= i) first.push_back(metres);
+                else if (std::fabs(first[i] - metres) > 0.5) ++differ;
+                if (optimum[i] > 0 && std::isfinite(optimum[i])) {
+                    over.push_back(100 * (metres - optimum[i]) / optimum[i]);
+                    if (over.back() <= 1) ++within;
+                }
+            }
+            std::printf("%-32s %12.0f %12.0f %10.0f %10.0f  %+.2f %%, %+.2f %%, %.1f %%%s\n", landmarks ? "landmarks" : "straight line",
+                        Quantile(settled, 0.5), Quantile(settled, 0.95), Quantile(us, 0.5), Quantile(us, 0.95), Quantile(over, 0.5),
+                        Quantile(over, 0.95), over.empty() ? 0.0 : 100.0 * within / over.size(),
+                        landmarks ? (differ ? (", " + std::to_string(differ) + " pairs not as the straight line's").c_str() : ", as the straight line's")
+                                  : "");
+            std::printf("  %-30s %12.0f %12.0f\n", "settled before both climbed", Quantile(before, 0.5), Quantile(before, 0.95));
+        }
     }
     return 0;
 }
