@@ -7,9 +7,11 @@
 // Dijkstra). The bounds: none (Dijkstra both ways), the straight line at 0.985 of the metres
 // on the sphere (what the distance mode takes), and landmark bounds (the triangle inequality
 // over distances from and to eight landmarks picked farthest first, with the straight line as
-// a floor), each with equal keys taken in arrival order or the costlier state first. It
-// measures the lever alone: the engine's climbing, its lower levels and its work area are not
-// in it. Arguments: "country" (32x32x32), "country4m" (64x64x32) or "liechtenstein" (the shared
+// a floor), each with equal keys taken in arrival order or the costlier state first. Then, on
+// the countries, the climb on the whole network (Climb_t): both sides on every link until each
+// settled a given number of states, then on the top network alone, with the straight line or
+// with landmark bounds once both climbed. It measures the lever alone: the engine's level
+// rows, its kept states, map edges and work area are not in it. Arguments: "country" (32x32x32), "country4m" (64x64x32) or "liechtenstein" (the shared
 // extract as velmor-mapgen reads it, every level: its routes are searched on every level), the
 // pairs (300).
 
@@ -102,8 +104,8 @@ double Sphere(const Graph_t& g, std::uint32_t a, std::uint32_t b)
 }
 
 // Distances from one vertex over direction d (0 forward, 1 reversed: distances to it), over
-// the links of level 3 and above alone with topOnly.
-std::vector<double> Dijkstra(const Graph_t& g, std::uint32_t from, int d, bool topOnly = false)
+// the links of level 3 and above alone with topOnly; with a target, only until it is settled.
+std::vector<double> Dijkstra(const Graph_t& g, std::uint32_t from, int d, bool topOnly = false, std::uint32_t target = 0xFFFFFFFFu)
 {
     std::vector<double> dist(g.size(), kInf);
     using Item_t = std::pair<double, std::uint32_t>;
@@ -114,6 +116,7 @@ std::vector<double> Dijkstra(const Graph_t& g, std::uint32_t from, int d, bool t
         const auto [c, v] = q.top();
         q.pop();
         if (c > dist[v]) continue;
+        if (v == target) break;
         for (std::uint32_t k = g.first[d][v]; k < g.first[d][v + 1]; ++k) {
             if (topOnly && !g.top[d][k]) continue;
             const double nc = c + g.metres[d][k];
@@ -175,14 +178,34 @@ struct Later_t {
     }
 };
 
-struct Search_t {
+// Both sides' labels: the metres from the origin (infinite: none) and whether settled, cleared
+// between searches where a search touched them.
+struct Labels_t {
+    std::vector<double> dist[2];
+    std::vector<std::uint8_t> settled[2];
+    std::vector<std::uint32_t> touched;
+
+    void Reset(std::size_t n)
+    {
+        for (int d = 0; d < 2; ++d)
+            if (dist[d].size() != n) {
+                dist[d].assign(n, kInf);
+                settled[d].assign(n, 0);
+            }
+        for (std::uint32_t v : touched)
+            for (int d = 0; d < 2; ++d) {
+                dist[d][v] = kInf;
+                settled[d][v] = 0;
+            }
+        touched.clear();
+    }
+};
+
+struct Search_t : Labels_t {
     const Graph_t& g;
     const Landmarks_t& l;
     Bound_t bound;
     bool costlierFirst;
-    std::vector<double> dist[2];
-    std::vector<std::uint8_t> settled[2];
-    std::vector<std::uint32_t> touched;
 
     // A lower bound of the metres from v to w (forward graph).
     double Lower(std::uint32_t v, std::uint32_t w) const
@@ -203,17 +226,7 @@ struct Search_t {
     // Settled states and the metres of the best route.
     std::pair<std::uint64_t, double> Run(std::uint32_t s, std::uint32_t t)
     {
-        for (int d = 0; d < 2; ++d)
-            if (dist[d].size() != g.size()) {
-                dist[d].assign(g.size(), kInf);
-                settled[d].assign(g.size(), 0);
-            }
-        for (std::uint32_t v : touched)
-            for (int d = 0; d < 2; ++d) {
-                dist[d][v] = kInf;
-                settled[d][v] = 0;
-            }
-        touched.clear();
+        Reset(g.size());
         const auto pot = [&](std::uint32_t v) { return (Lower(v, t) - Lower(s, v)) / 2; };
         std::priority_queue<Item_t, std::vector<Item_t>, Later_t> q[2] = {std::priority_queue<Item_t, std::vector<Item_t>, Later_t>(Later_t{costlierFirst}),
                                                                            std::priority_queue<Item_t, std::vector<Item_t>, Later_t>(Later_t{costlierFirst})};
@@ -258,14 +271,11 @@ struct Search_t {
 // the triangle inequality of landmark distances over those links gives), floored by the
 // straight line. Either way the climbed search stops by the same test and finds the same,
 // exact, optimum of the climbed problem.
-struct Climb_t {
+struct Climb_t : Labels_t {
     const Graph_t& g;
     const Landmarks_t& l;  // over the top network
     bool landmarks;
     std::uint32_t climb;
-    std::vector<double> dist[2];
-    std::vector<std::uint8_t> settled[2];
-    std::vector<std::uint32_t> touched;
     std::uint32_t s = 0, t = 0, star[2] = {0, 0};
     bool rekeyed = false;
     std::uint64_t beforeBoth = 0;  // states settled before both sides had climbed
@@ -296,17 +306,7 @@ struct Climb_t {
         t = to;
         rekeyed = false;
         beforeBoth = 0;
-        for (int d = 0; d < 2; ++d)
-            if (dist[d].size() != g.size()) {
-                dist[d].assign(g.size(), kInf);
-                settled[d].assign(g.size(), 0);
-            }
-        for (std::uint32_t v : touched)
-            for (int d = 0; d < 2; ++d) {
-                dist[d][v] = kInf;
-                settled[d][v] = 0;
-            }
-        touched.clear();
+        Reset(g.size());
         std::vector<Item_t> heap[2];
         const Later_t later{false};
         const auto push = [&](int d, const Item_t& it) {
@@ -430,7 +430,7 @@ int main(int argc, char** argv)
     std::vector<double> exact;
     std::printf("%-32s %12s %12s %10s %10s  %s\n", "bound", "settled med", "settled p95", "us med", "us p95", "exact");
     for (const Row_t& row : rows) {
-        Search_t search{g, lm, row.bound, row.costlierFirst, {}, {}, {}};
+        Search_t search{{}, g, lm, row.bound, row.costlierFirst};
         std::vector<double> settled, us;
         std::uint32_t wrong = 0;
         for (std::size_t i = 0; i < ends.size(); ++i) {
@@ -452,14 +452,14 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::uint32_t, std::uint32_t>> climbEnds;
     for (std::uint32_t i = 0; i < pairs; ++i) climbEnds.push_back({any(random), any(random)});
     std::vector<double> optimum;
-    for (const auto& [a, b] : climbEnds) optimum.push_back(Dijkstra(whole, a, 0)[b]);
+    for (const auto& [a, b] : climbEnds) optimum.push_back(Dijkstra(whole, a, 0, false, b)[b]);
     for (const std::uint32_t climb : {2000u, 6000u}) {
         std::printf("\nwhole network %zu junctions, each side on the top network after %u states\n", whole.size(), climb);
         std::printf("%-32s %12s %12s %10s %10s  %s\n", "bound once both climbed", "settled med", "settled p95", "us med", "us p95",
                     "over the optimum: median, p95, within 1 %");
         std::vector<double> first;
         for (const bool landmarks : {false, true}) {
-            Climb_t search{whole, top, landmarks, climb, {}, {}, {}};
+            Climb_t search{{}, whole, top, landmarks, climb};
             std::vector<double> settled, us, over, before;
             std::uint32_t differ = 0, within = 0;
             for (std::size_t i = 0; i < climbEnds.size(); ++i) {
