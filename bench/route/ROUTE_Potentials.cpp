@@ -453,6 +453,31 @@ int main(int argc, char** argv)
     for (std::uint32_t i = 0; i < pairs; ++i) climbEnds.push_back({any(random), any(random)});
     std::vector<double> optimum;
     for (const auto& [a, b] : climbEnds) optimum.push_back(Dijkstra(whole, a, 0, false, b)[b]);
+    {
+        // Without a climb: the exact search over the whole network, with the straight line and
+        // with landmarks over the whole network (what they would take for every junction).
+        const auto t1 = std::chrono::steady_clock::now();
+        const Landmarks_t all = PickLandmarks(whole);
+        std::printf("\nwhole network %zu junctions, no climb; %d landmarks over it in %.0f ms, %.1f MB as floats\n", whole.size(), kLandmarks,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count(),
+                    2.0 * whole.size() * kLandmarks * sizeof(float) / 1048576.0);
+        std::printf("%-32s %12s %12s %10s %10s\n", "bound", "settled med", "settled p95", "us med", "us p95");
+        for (const Bound_t bound : {kLine, kLandmark}) {
+            Search_t search{{}, whole, all, bound, false};
+            std::vector<double> settled, us;
+            std::uint32_t wrong = 0;
+            for (std::size_t i = 0; i < climbEnds.size(); ++i) {
+                const auto a = std::chrono::steady_clock::now();
+                const auto [count, metres] = search.Run(climbEnds[i].first, climbEnds[i].second);
+                us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count());
+                settled.push_back(double(count));
+                if (std::fabs(metres - optimum[i]) > 0.5) ++wrong;
+            }
+            std::printf("%-32s %12.0f %12.0f %10.0f %10.0f  %s\n", bound == kLine ? "straight line" : "landmarks", Quantile(settled, 0.5),
+                        Quantile(settled, 0.95), Quantile(us, 0.5), Quantile(us, 0.95),
+                        wrong ? (std::to_string(wrong) + " pairs off the optimum").c_str() : "every pair exact");
+        }
+    }
     for (const std::uint32_t climb : {2000u, 6000u}) {
         std::printf("\nwhole network %zu junctions, each side on the top network after %u states\n", whole.size(), climb);
         std::printf("%-32s %12s %12s %10s %10s  %s\n", "bound once both climbed", "settled med", "settled p95", "us med", "us p95",
