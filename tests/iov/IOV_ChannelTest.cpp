@@ -140,6 +140,9 @@ TEST(IovChannel, UserDataMakesTheRoundTripThroughTheUnitInEveryProtocol)
         unit.channel.SendWaypoints(sent, unit.progress);
         unit.channel.SendRoutes(sent, unit.progress);
         unit.channel.SendTracks(sent, unit.progress);
+        // Every records packet announced exactly the data packets that followed it.
+        for (const auto& [code, frames] : unit.unit.userData)
+            EXPECT_EQ(unit.unit.announcedRecords[code], frames.size()) << list << " code " << code;
 
         udb::Database_t back(udb::Name_t("WPT"), 15);
         unit.channel.ReceiveWaypoints(back, unit.progress);
@@ -299,6 +302,11 @@ TEST(IovChannel, A200LeavesOutRoutesWhoseNumberTheHeaderCannotCarry)
     std::size_t headers = 0;
     for (const iol::Frame_t& f : unit.unit.userData[4]) headers += f.id == 29;
     EXPECT_EQ(headers, 255u);  // numbers 1 to 255
+    // Only what goes is announced, so the routes come back from the unit as they went.
+    EXPECT_EQ(unit.unit.announcedRecords[4], unit.unit.userData[4].size());
+    udb::Database_t back(udb::Name_t("WPT"), 15);
+    unit.channel.ReceiveRoutes(back, unit.progress);
+    EXPECT_EQ(back.GetRoutes().size(), 255u);
     Unit_t a201("P000 L001 A010 A100 D110 A201 D201 D110 D210");
     EXPECT_THROW(a201.channel.SendRoutes(db, a201.progress), glo::OutOfRange_t);
 }
@@ -351,6 +359,22 @@ TEST(IovChannel, TracksOfOneNameUnderA301AndA302)
     a302.unit.userData[6] = frames;
     udb::Database_t db302(udb::Name_t("WPT"), 15);
     EXPECT_THROW(a302.channel.ReceiveTracks(db302, a302.progress), udb::KeyExists_t);
+
+    // One A302 track that its new-track marks cut in three: each piece under a name of its own.
+    Unit_t split("P000 L001 A010 A302 D310 D301");
+    iov::D310TrkHdr_t header;
+    header.ident = "N";
+    split.unit.userData[6] = {header.Write()};
+    for (const bool mark : {true, false, true, true, false}) {
+        iov::D301TrkPt_t point;
+        point.FromUdb(udb::Trackpoint_t(geo::Position_t(1, 2), {}), mark);
+        split.unit.userData[6].push_back(point.Write());
+    }
+    udb::Database_t pieces(udb::Name_t("WPT"), 15);
+    split.channel.ReceiveTracks(pieces, split.progress);
+    std::vector<std::string> got;
+    for (const auto& t : pieces.GetTracks()) got.push_back(t.first.Text() + ":" + std::to_string(t.second.PointCount()));
+    EXPECT_EQ(got, std::vector<std::string>({"N:2", "N 001:1", "N 002:2"}));
 }
 
 TEST(IovChannel, UnexpectedPacketsAndCountsEndTheReceive)

@@ -79,10 +79,14 @@ std::vector<iol::Frame_t> Unit_t::Handle(const iol::Frame_t& frame)
         return {};
     case ioa::kPidRecords:
         incoming_.emplace();
+        incomingCount_ = ioa::RecordsPacket_t(frame).value;
         return {};
     case ioa::kPidTransferComplete: {
         const std::uint16_t code = ioa::TransferCompletePacket_t(frame).value;
-        if (incoming_ && IsUserDataCode(code)) userData[code] = *incoming_;
+        if (incoming_ && IsUserDataCode(code)) {
+            userData[code] = *incoming_;
+            announcedRecords[code] = incomingCount_;
+        }
         incoming_.reset();
         return {};
     }

@@ -103,6 +103,8 @@ public:
     // sent last under that code, or what a test put there. Asked with the code, the unit sends
     // them back between a records packet and a transfer-complete packet.
     std::map<std::uint16_t, std::vector<iol::Frame_t>> userData;
+    // The count the host's records packet announced for the transfer kept under each code.
+    std::map<std::uint16_t, std::uint16_t> announcedRecords;
 
     // The region the host sent: its number, its memory (0xFF where nothing was written), each
     // data packet's offset and length, and whether the host closed it.
@@ -137,6 +139,7 @@ private:
     std::vector<ioa::PvtData_t> sentFixes_;
     // The data frames of the transfer the host is sending (after its records packet).
     std::optional<std::vector<iol::Frame_t>> incoming_;
+    std::uint16_t incomingCount_ = 0;
     // The image being read: its id and how much of it went.
     std::uint16_t openImage_ = 0;
     std::size_t imageOffset_ = 0;
