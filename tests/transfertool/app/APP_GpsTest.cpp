@@ -280,6 +280,18 @@ TEST(GpsTransfer, ItemsTheUnitCannotTakeAreNamedAndTheRestGoes)
     EXPECT_FALSE(none.outcome.done);
     EXPECT_EQ(none.told.size(), 1u);
 
+    // A waypoint type this program does not build (D153), or none behind A100: the waypoints are
+    // named as what the unit cannot take, not reported as a failure.
+    for (const char* list : {"P000 L001 A010 A100 D153", "P000 L001 A010 A100"}) {
+        UsbTransfer_t unknown(Config(list));
+        Fill(unknown.db);
+        unknown.params.items = {vdx::kItemWaypoints};
+        unknown.Run();
+        EXPECT_FALSE(unknown.outcome.done) << list;
+        ASSERT_EQ(unknown.told.size(), 1u) << list;
+        EXPECT_EQ(unknown.told[0], app::Text(5733) + "1" + app::Text(5735) + app::Text(5739, {"Moravel"})) << list;
+    }
+
     // Proximity waypoints are never received: asking for them names nothing.
     UsbTransfer_t receive(Config("P000 L001 A010 A100 D110"));
     receive.params.direction = 1;
