@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,6 +54,11 @@ struct UnitConfig_t {
     // The files a host may fetch by name, and the sequence number of the first data packet.
     std::map<std::string, std::vector<std::uint8_t>> files;
     std::uint8_t firstFileSequence = 0;
+    // A file the host asks for that is not among the files above, read from the map image the
+    // unit holds (the region the host sent last): none when the image has no such file. Unset,
+    // the unit serves the files above only.
+    std::function<std::optional<std::vector<std::uint8_t>>(const std::vector<std::uint8_t>& image, const std::string& name)>
+        imageFile;
     // The answer to a region start (0 takes the region), and a status the unit sends after that
     // many data packets (0: never), as a unit that gives up in the middle.
     std::int16_t regionStatus = 0;

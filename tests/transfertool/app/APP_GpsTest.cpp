@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -718,6 +719,35 @@ TEST(GpsPty, TheDemoUnitIsOfferedForTheTransfersItsProtocolsAllowSearchAfterSear
         }
         ::unsetenv("VELMOR_SERIAL_PORTS");
     }
+}
+
+// The demo unit keeps the map image it was sent and gives its map list back from the image's
+// map-set file, as a unit does: the maps received are the maps sent.
+TEST(GpsPty, TheDemoUnitGivesBackTheListOfTheMapsItWasSent)
+{
+    DemoUnit_t unit({"--map-memory", "64"});
+    ASSERT_FALSE(unit.path.empty());
+    Transfer_t t;
+    if (!t.ChooseMaps(2)) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    t.params.serialPort = unit.path;
+    t.params.serialSpeed = 9600;
+    t.params.openLink = [&](const thr::Event_t& terminate) { return std::make_unique<ios::SerialLink_t>(terminate, unit.path, 9600); };
+    t.params.items = {vdx::kItemMaps};
+    t.Run();
+    ASSERT_TRUE(t.outcome.done) << (t.told.empty() ? "" : t.told.back());
+
+    udb::Database_t back(udb::Name_t("WPT"), 15);
+    t.params.direction = 1;
+    t.params.database = &back;
+    t.outcome.done = false;
+    t.Run();
+    ASSERT_TRUE(t.outcome.done) << (t.told.empty() ? "" : t.told.back());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sent, received;
+    for (const udb::Map_t& m : t.params.maps.maps) sent.emplace_back(m.productId, m.mapId);
+    for (const udb::Map_t& m : back.GetMaps()) received.emplace_back(m.productId, m.mapId);
+    std::sort(sent.begin(), sent.end());
+    std::sort(received.begin(), received.end());
+    EXPECT_EQ(received, sent);
 }
 
 } // namespace
