@@ -239,6 +239,14 @@ TEST(IovChannel, WaypointTransfersAndCategories)
     EXPECT_EQ(unit.categories.values[2]->Get(), "Fuel");
     EXPECT_EQ(unit.categories.values[0]->Get(), "Category 1");  // an empty name changes nothing
 
+    // A unit that sends seventeen category names sends more than there are: a failed transfer,
+    // not a failed check of the program.
+    iov::D120WptCat_t named;
+    named.name = "Extra";
+    unit.unit.userData[121].assign(17, named.Write());
+    udb::Database_t more(udb::Name_t("WPT"), 15);
+    EXPECT_THROW(unit.channel.ReceiveWaypoints(more, unit.progress), ioa::Exception_t);
+
     // Nothing of the user's: no waypoint transfer at all, the category names still go.
     Unit_t empty("P000 L001 A010 A100 D110 A400 D110 A101 D120");
     udb::Database_t none(udb::Name_t("WPT"), 15);

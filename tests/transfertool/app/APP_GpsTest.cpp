@@ -659,6 +659,20 @@ TEST(GpsPty, AQuickSearchMissesASlowUnitThatAFullSearchFinds)
     }
 }
 
+// A unit whose protocol list is too short to tell what it takes (a route protocol without its
+// link type) is left out; the search goes on and offers the other unit.
+TEST(GpsPty, AUnitWithAShortProtocolListIsLeftOutAndTheOthersFound)
+{
+    PtyUnit_t good;
+    PtyUnit_t shortList(Config("P000 L001 A010 A100 D110 A201 D202 D110"));
+    vdx::SerialSearch_t search(true);
+    search.Start({shortList.path, good.path});
+    std::vector<std::unique_ptr<vdx::SerialGps_t>> found;
+    search.Collect(found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->Name(), "Trailmaster 60 (" + good.path + ")");
+}
+
 } // namespace
 
 #ifdef VELMOR_DEMO_PROGRAM
