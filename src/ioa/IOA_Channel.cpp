@@ -4,6 +4,8 @@
 
 #include "ios/IOS_SerialLink.h"
 
+#include <algorithm>
+
 namespace ioa {
 
 namespace {
@@ -121,7 +123,7 @@ std::string Channel_t::GetUnitDescription(const std::string& extra)
 void Channel_t::Abort()
 {
     link_->abortEvent.Reset();
-    SendCommand(kCmdAbort);
+    link_->SendPacket(CommandPacket_t(kCmdAbort), std::min(link_->timeout, kAbortTimeout));
 }
 
 void Channel_t::GetFile(const VftpFile_t& wanted, const std::string& localPath)

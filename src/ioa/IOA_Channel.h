@@ -48,7 +48,11 @@ public:
     void SendUnitName(const std::string& name);
     // The unit's name when it offers one, else its model name with " (extra)" when extra is set.
     std::string GetUnitDescription(const std::string& extra);
-    // Makes the link usable again after its abort event was set, and tells the unit to stop.
+    // Makes the link usable again after its abort event was set, and tells the unit to stop. The
+    // telling waits at most kAbortTimeout for each answer (a serial send tries three times), so
+    // that a cancelled worker ends well within the 3000 ms its dialog waits for it, even when the
+    // link's own time-out is the 15 s of a map upload.
+    static constexpr std::uint32_t kAbortTimeout = 500;
     void Abort();
     void SendAlmanac(const Almanac_t& almanac);
     // Fetches a file of the unit into the local path (ioa::Vftp_t).

@@ -115,6 +115,9 @@ TEST(BioImages, AnImageWithoutColoursAndImagesThatDoNotFit)
     longer.pixels.resize(300, 0);  // more data than the image holds
     sim::UnitImage_t& odd = config.images[3] = plain;
     odd.bpp = 3;
+    sim::UnitImage_t& huge = config.images[4] = plain;  // 2 GB announced by its definition alone
+    huge.rows = 32767;
+    huge.bytesPerRow = 65535;
     ImageUnit_t unit(config);
     thr::Progress_t progress(0, 0);
     const bio::Bitmap_t bitmap = unit.channel.ReceiveImage(1, progress);
@@ -124,7 +127,8 @@ TEST(BioImages, AnImageWithoutColoursAndImagesThatDoNotFit)
     EXPECT_EQ(bitmap.pixels, std::vector<std::uint8_t>({0x0F, 0, 0, 0, 0xF0, 0, 0, 0}));
     EXPECT_THROW(unit.channel.ReceiveImage(2, progress), iol::Exception_t);
     EXPECT_THROW(unit.channel.ReceiveImage(3, progress), iol::Exception_t);
-    EXPECT_EQ(unit.unit.closedImages.size(), 2u);  // the long one is closed too; the odd one never opened
+    EXPECT_THROW(unit.channel.ReceiveImage(4, progress), iol::Exception_t);
+    EXPECT_EQ(unit.unit.closedImages.size(), 2u);  // the long one is closed too; the odd and huge ones never opened
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -94,6 +95,7 @@ struct Picture_t {
     std::uint16_t product;
     std::uint32_t orientation, flip, bpp, width, rows;
     std::function<std::uint32_t(std::uint32_t, std::uint32_t)> value;  // (row, column)
+    bool lastPieceFirst = false;  // the piece at the screen's end comes before all the others
 };
 
 std::vector<iol::Frame_t> ScreenPackets(const Picture_t& p, const bio::ScreenModel_t& model)
@@ -127,10 +129,11 @@ std::vector<iol::Frame_t> ScreenPackets(const Picture_t& p, const bio::ScreenMod
             for (const std::uint32_t v : {i * 16, 255 - i * 16, i * 8}) colours.push_back(static_cast<std::uint8_t>(v));
         out.emplace_back(69, colours);
     }
-    // Pieces of 100 bytes, the second before the first, the last one last.
+    // Pieces of 100 bytes, the second before the first, the last one last (or first).
     std::vector<std::pair<std::size_t, std::size_t>> pieces;
     for (std::size_t at = 0; at < raw.size(); at += 100) pieces.emplace_back(at, std::min<std::size_t>(100, raw.size() - at));
     if (pieces.size() > 2) std::swap(pieces[0], pieces[1]);
+    if (p.lastPieceFirst) std::rotate(pieces.begin(), pieces.end() - 1, pieces.end());
     for (const auto& [at, n] : pieces) {
         Bytes_t data;
         Put(data, 1, kind);
@@ -158,6 +161,7 @@ TEST(BioScreen, ScreenShotsOfEveryLayoutReadBackAsThePicture)
         {101, 1, 0, 2, 16, 10, grey},     // one-byte kinds, turned: 10 wide and 16 high
         {111, 1, 1, 4, 13, 7, colour},    // wide header with its value map
         {136, 0, 0, 4, 11, 5, colour},    // the unit's own colours
+        {95, 0, 1, 1, 40, 30, stripes, true},  // the end of the screen before its start
     };
     support::TempDir_t dir;
     for (const Picture_t& p : pictures) {

@@ -119,6 +119,39 @@ TEST(IoaFileSender, TheUnitsRefusalsAndACancelCloseTheRegion)
         EXPECT_TRUE(line.WaitForComplete()) << row.what;
         EXPECT_LE(line.Unit([](sim::Unit_t& u) { return u.regionImage.size(); }), row.config.regionImageLimit) << row.what;
     }
+    // An image that cannot be read to the length it gave (a file cut short while it is sent):
+    // reason 0, which the transfer tells as an image that could not be read, and the region is
+    // closed.
+    struct CutShort_t : std::stringbuf {
+        using std::stringbuf::stringbuf;
+        bool atEnd = false;  // sought to the end: the position there is the length it gives
+        pos_type seekoff(off_type off, std::ios::seekdir dir, std::ios::openmode which) override
+        {
+            if (off == 0 && (dir == std::ios::end || (dir == std::ios::cur && atEnd))) {
+                atEnd = true;
+                return pos_type(2000);
+            }
+            atEnd = false;
+            return std::stringbuf::seekoff(off, dir, which);
+        }
+        pos_type seekpos(pos_type at, std::ios::openmode which) override
+        {
+            atEnd = false;
+            return std::stringbuf::seekpos(at, which);
+        }
+    } shortBuffer(std::string(600, 'x'));
+    {
+        Line_t cut;
+        std::istream file(&shortBuffer);
+        int code = -1;
+        try {
+            ioa::FileSender_t(*cut.link).Send(1, file, cut.progress);
+        } catch (const iol::Abort_t& e) {
+            code = e.GetCode();
+        }
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(cut.WaitForComplete());
+    }
     Line_t line;
     line.abort.Set();
     std::istringstream file(std::string(2000, 'x'));

@@ -119,6 +119,13 @@ TEST(IouUsbLink, ShortAndOversizedPacketsBecomeThePendingError)
     link.ProcessIncoming(iou::RawPacket_t{iou::EncodePacket(0, 99, nullptr, 0)});
     link.ProcessIncoming(iou::RawPacket_t{iou::EncodePacket(7, 51, nullptr, 0)});
     EXPECT_THROW(link.ProcessIncoming(iou::RawPacket_t{iou::EncodePacket(0, iou::kAnswer17, nullptr, 0)}), iou::Exception_t);
+    // The packet size the unit answers: one that leaves no room for a region's data (the header
+    // of 12 and 6 bytes at least) refuses the link; the smallest that does leaves 6 for data.
+    EXPECT_EQ(link.GetMaxDataSize(), 4096u - 12);
+    const std::uint8_t tooSmall[4] = {17, 0, 0, 0}, smallest[4] = {18, 0, 0, 0};
+    EXPECT_THROW(link.ProcessIncoming(iou::RawPacket_t{iou::EncodePacket(0, iou::kAnswer17, tooSmall, 4)}), iou::Exception_t);
+    link.ProcessIncoming(iou::RawPacket_t{iou::EncodePacket(0, iou::kAnswer17, smallest, 4)});
+    EXPECT_EQ(link.GetMaxDataSize(), 6u);
 }
 
 // A driver whose bulk pipe never ends a packet: the session starts, data is announced, and

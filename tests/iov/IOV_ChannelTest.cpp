@@ -6,7 +6,12 @@
 #include "transfertool/iov/IOV_Text.h"
 
 #include "SIM_DirectLink.h"
+#include "SIM_MemoryPort.h"
+#include "SIM_SerialUnit.h"
+#include "SIM_UsbUnit.h"
 #include "ioa/IOA_Packet.h"
+#include "ios/IOS_SerialLink.h"
+#include "iou/IOU_UsbLink.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +25,11 @@ public:
     void Send(const iol::Frame_t& frame, std::uint32_t timeout) override
     {
         if (++sends_ == cancelAt) abortEvent.Set();
+        lastTimeout = timeout;
         sim::DirectLink_t::Send(frame, timeout);
     }
     std::size_t cancelAt = 0;
+    std::uint32_t lastTimeout = 0;
 
 private:
     std::size_t sends_ = 0;
@@ -123,6 +130,44 @@ std::vector<std::string> PointNames(const udb::Route_t& route)
     return names;
 }
 
+// The simulated unit behind each kind of link: the direct one, the USB link over the unit's USB
+// face, and the serial link over an in-memory line to the unit's serial face.
+struct LinkedUnit_t {
+    LinkedUnit_t(const std::string& kind, const std::string& protocols)
+    {
+        sim::UnitConfig_t config = Unit_t::Config(protocols);
+        if (kind == "usb") {
+            usb = std::make_unique<sim::UsbUnit_t>(sim::Unit_t(config), 1000);
+            link = std::make_unique<iou::UsbLink_t>(abort, usb->OpenHandle());
+        } else if (kind == "serial") {
+            auto [host, far] = sim::MemoryPort_t::MakePair();
+            serial = std::make_unique<sim::SerialUnit_t>(sim::Unit_t(config), std::move(far));
+            link = std::make_unique<ios::SerialLink_t>(abort, std::move(host), "memory");
+        } else {
+            direct = std::make_unique<sim::Unit_t>(config);
+            link = std::make_unique<sim::DirectLink_t>(abort, *direct);
+        }
+        channel = std::make_unique<iov::Channel_t>(*link);
+        channel->SetCategorySettings(categories.settings);
+    }
+    // The unit's user data and the counts announced for it.
+    std::pair<std::map<std::uint16_t, std::vector<iol::Frame_t>>, std::map<std::uint16_t, std::uint16_t>> Held()
+    {
+        const auto get = [](sim::Unit_t& u) { return std::make_pair(u.userData, u.announcedRecords); };
+        if (usb) return usb->WithUnit(get);
+        if (serial) return serial->WithUnit(get);
+        return get(*direct);
+    }
+    thr::Event_t abort;
+    std::unique_ptr<sim::Unit_t> direct;
+    std::unique_ptr<sim::UsbUnit_t> usb;
+    std::unique_ptr<sim::SerialUnit_t> serial;
+    std::unique_ptr<iol::Link_t> link;
+    Categories_t categories;
+    std::unique_ptr<iov::Channel_t> channel;
+    ioa::Progress_t progress{0, ioa::Phase_t::kStart};
+};
+
 TEST(IovChannel, UserDataMakesTheRoundTripThroughTheUnitInEveryProtocol)
 {
     const iov::UnitCodePage_t cp(1252);
@@ -133,18 +178,23 @@ TEST(IovChannel, UserDataMakesTheRoundTripThroughTheUnitInEveryProtocol)
         "P000 L001 A010 A100 D103 A400 D403 A200 D201 D103 A301 D311 D300",
         "P000 L001 A010 A100 D100 A200 D201 D100 A300 D300",
     };
+    for (const char* kind : {"direct", "usb", "serial"})
     for (const char* list : lists) {
-        Unit_t unit(list);
+        SCOPED_TRACE(std::string(kind) + ": " + list);
+        LinkedUnit_t unit(kind, list);
         udb::Database_t sent(udb::Name_t("WPT"), 15);
         Fill(sent);
-        unit.channel.SendWaypoints(sent, unit.progress);
-        unit.channel.SendRoutes(sent, unit.progress);
-        unit.channel.SendTracks(sent, unit.progress);
+        unit.channel->SendWaypoints(sent, unit.progress);
+        unit.channel->SendRoutes(sent, unit.progress);
+        unit.channel->SendTracks(sent, unit.progress);
+        // Every records packet announced exactly the data packets that followed it.
+        auto [held, announced] = unit.Held();
+        for (const auto& [code, frames] : held) EXPECT_EQ(announced[code], frames.size()) << "code " << code;
 
         udb::Database_t back(udb::Name_t("WPT"), 15);
-        unit.channel.ReceiveWaypoints(back, unit.progress);
-        unit.channel.ReceiveRoutes(back, unit.progress);
-        unit.channel.ReceiveTracks(back, unit.progress);
+        unit.channel->ReceiveWaypoints(back, unit.progress);
+        unit.channel->ReceiveRoutes(back, unit.progress);
+        unit.channel->ReceiveTracks(back, unit.progress);
         ASSERT_EQ(back.GetWaypoints().size(), 3u) << list;
         for (const auto& [key, waypoint] : sent.GetWaypoints()) {
             const auto it = back.GetWaypoints().find(key);
@@ -188,6 +238,14 @@ TEST(IovChannel, WaypointTransfersAndCategories)
     EXPECT_EQ(back.GetWaypoints().find(udb::WaypointId_t(udb::Name_t("HOME")))->second.proximity.Get(), 50.0);
     EXPECT_EQ(unit.categories.values[2]->Get(), "Fuel");
     EXPECT_EQ(unit.categories.values[0]->Get(), "Category 1");  // an empty name changes nothing
+
+    // A unit that sends seventeen category names sends more than there are: a failed transfer,
+    // not a failed check of the program.
+    iov::D120WptCat_t named;
+    named.name = "Extra";
+    unit.unit.userData[121].assign(17, named.Write());
+    udb::Database_t more(udb::Name_t("WPT"), 15);
+    EXPECT_THROW(unit.channel.ReceiveWaypoints(more, unit.progress), ioa::Exception_t);
 
     // Nothing of the user's: no waypoint transfer at all, the category names still go.
     Unit_t empty("P000 L001 A010 A100 D110 A400 D110 A101 D120");
@@ -299,6 +357,11 @@ TEST(IovChannel, A200LeavesOutRoutesWhoseNumberTheHeaderCannotCarry)
     std::size_t headers = 0;
     for (const iol::Frame_t& f : unit.unit.userData[4]) headers += f.id == 29;
     EXPECT_EQ(headers, 255u);  // numbers 1 to 255
+    // Only what goes is announced, so the routes come back from the unit as they went.
+    EXPECT_EQ(unit.unit.announcedRecords[4], unit.unit.userData[4].size());
+    udb::Database_t back(udb::Name_t("WPT"), 15);
+    unit.channel.ReceiveRoutes(back, unit.progress);
+    EXPECT_EQ(back.GetRoutes().size(), 255u);
     Unit_t a201("P000 L001 A010 A100 D110 A201 D201 D110 D210");
     EXPECT_THROW(a201.channel.SendRoutes(db, a201.progress), glo::OutOfRange_t);
 }
@@ -351,6 +414,22 @@ TEST(IovChannel, TracksOfOneNameUnderA301AndA302)
     a302.unit.userData[6] = frames;
     udb::Database_t db302(udb::Name_t("WPT"), 15);
     EXPECT_THROW(a302.channel.ReceiveTracks(db302, a302.progress), udb::KeyExists_t);
+
+    // One A302 track that its new-track marks cut in three: each piece under a name of its own.
+    Unit_t split("P000 L001 A010 A302 D310 D301");
+    iov::D310TrkHdr_t header;
+    header.ident = "N";
+    split.unit.userData[6] = {header.Write()};
+    for (const bool mark : {true, false, true, true, false}) {
+        iov::D301TrkPt_t point;
+        point.FromUdb(udb::Trackpoint_t(geo::Position_t(1, 2), {}), mark);
+        split.unit.userData[6].push_back(point.Write());
+    }
+    udb::Database_t pieces(udb::Name_t("WPT"), 15);
+    split.channel.ReceiveTracks(pieces, split.progress);
+    std::vector<std::string> got;
+    for (const auto& t : pieces.GetTracks()) got.push_back(t.first.Text() + ":" + std::to_string(t.second.PointCount()));
+    EXPECT_EQ(got, std::vector<std::string>({"N:2", "N 001:1", "N 002:2"}));
 }
 
 TEST(IovChannel, UnexpectedPacketsAndCountsEndTheReceive)
@@ -425,9 +504,13 @@ TEST(IovChannel, ACancelTellsTheUnitToAbort)
     udb::Database_t db(udb::Name_t("WPT"), 15);
     AddTrack(db, "A", 10);
     unit.link.cancelAt = unit.link.sent.size() + 4;  // the records packet and two points go
+    unit.link.timeout = 15000;                        // as during a map upload
     EXPECT_THROW(unit.channel.SendTracks(db, unit.progress), glo::Terminate_t);
     ASSERT_FALSE(unit.unit.GetCommands().empty());
     EXPECT_EQ(unit.unit.GetCommands().back(), 0);
+    // The abort is told within what the dialog waits for its worker (3000 ms), a serial send's
+    // three tries included, not with the link's 15 s.
+    EXPECT_LT(unit.link.lastTimeout * 3, 3000u);
     EXPECT_EQ(unit.unit.userData.count(6), 0u);  // nothing stored of the broken transfer
     EXPECT_FALSE(unit.abort.Wait(0));
 }

@@ -144,6 +144,16 @@ TEST(IovTrack, PointsCarryTimeAltitudeDepthAndTheNewTrackFlag)
     bytes[12] = 7;  // any non-zero flag is a new track
     ReadBack<iov::D300TrkPt_t>(iol::Frame_t(34, bytes)).ToUdb(back, isNew);
     EXPECT_TRUE(isNew);
+
+    // A point logged before the unit's epoch (a receiver whose clock started at 1970) goes
+    // without a time: the rest of the track still goes.
+    point.time = glo::Time_t::FromSeconds(86400);
+    iov::D301TrkPt_t early;
+    early.FromUdb(point, false);
+    EXPECT_EQ(early.time, 0u);
+    ReadBack<iov::D301TrkPt_t>(early.Write()).ToUdb(back, isNew);
+    EXPECT_FALSE(back.time.IsSet());
+    EXPECT_EQ(back.position, point.position);
 }
 
 TEST(IovTrack, HeadersNameAndColourTheTrack)

@@ -339,6 +339,29 @@ TEST(IovWaypoint, LockedClassesAreRefused)
     }
 }
 
+// Bytes of the unit's own data that this program cannot take are a bad record (the unit's
+// fault, told as such), never a failed check of the program.
+TEST(IovWaypoint, DataTypeAndAttributeBytesAUnitSendsWrongAreBadRecords)
+{
+    struct Row_t {
+        const char* name;
+        Maker_t make;
+        std::size_t offset;
+        std::uint8_t value;
+    } rows[] = {
+        {"D109 data type", Make<iov::D109Wpt_t>(), 0, 0x02},  {"D109 attribute", Make<iov::D109Wpt_t>(), 3, 0x60},
+        {"D110 data type", Make<iov::D110Wpt_t>(), 0, 0x00},  {"D110 attribute", Make<iov::D110Wpt_t>(), 3, 0x70},
+        {"D109B attribute", Make<iov::D109BWpt_t>(), 3, 0x80},
+    };
+    for (const Row_t& row : rows) {
+        std::vector<std::uint8_t> bytes = RoundTrip(row.make, udb::WaypointId_t("A"), PlainWaypoint()).frame.GetBytes();
+        bytes[row.offset] = row.value;
+        auto in = row.make();
+        in->SetProtocol({'A', 100});
+        EXPECT_THROW(in->Read(iol::Frame_t(35, bytes)), iol::BadFrame_t) << row.name;
+    }
+}
+
 TEST(IovWaypoint, D154ClassesBeyondTheTableAndKeepExisting)
 {
     iov::D154Wpt_t d154;

@@ -2,16 +2,21 @@
 
 #include "DemoUnit.h"
 
+#include "DemoImage.h"
 #include "SIM_DemoScreen.h"
 #include "SIM_Pty.h"
 #include "SIM_SerialUnit.h"
+#include "win/WIN_SmartTempFile.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace demo {
 
@@ -37,6 +42,29 @@ int UnitUsage()
                  "  a unit that takes maps (of at most MB megabytes) and routes and tracks; --screen gives it\n"
                  "  a screen to capture.\n";
     return 2;
+}
+
+// A file of the map image the unit holds, read through the image file system as the unit would
+// (the map-set file DOVENHAL.DVH lists the maps it was sent); none when the image has no such
+// file or cannot be read.
+std::optional<std::vector<std::uint8_t>> FileOfImage(const std::vector<std::uint8_t>& image, const std::string& name)
+{
+    try {
+        const win::SmartTempFile_t copy(win::GetTempFolder(), "unit");
+        {
+            std::ofstream out(copy.GetName(), std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+            if (!out) return std::nullopt;
+        }
+        const ImageFiles_t files(copy.GetName());
+        const auto file = files.OpenFile(name);
+        if (!file) return std::nullopt;
+        std::vector<std::uint8_t> bytes(file->Size());
+        if (!bytes.empty() && !file->ReadAt(0, bytes.data(), static_cast<std::uint32_t>(bytes.size()))) return std::nullopt;
+        return bytes;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 bool ReadNumber(const char* text, long& value)
@@ -84,6 +112,7 @@ int RunUnit(int argc, char** argv)
             config.regionInfoStatus = 0;
             config.regionMemory = static_cast<std::uint32_t>(number) << 20;
             config.regionMaximumMaps = 2048;
+            config.imageFile = &FileOfImage;
         } else {
             return UnitUsage();
         }

@@ -79,10 +79,14 @@ std::vector<iol::Frame_t> Unit_t::Handle(const iol::Frame_t& frame)
         return {};
     case ioa::kPidRecords:
         incoming_.emplace();
+        incomingCount_ = ioa::RecordsPacket_t(frame).value;
         return {};
     case ioa::kPidTransferComplete: {
         const std::uint16_t code = ioa::TransferCompletePacket_t(frame).value;
-        if (incoming_ && IsUserDataCode(code)) userData[code] = *incoming_;
+        if (incoming_ && IsUserDataCode(code)) {
+            userData[code] = *incoming_;
+            announcedRecords[code] = incomingCount_;
+        }
         incoming_.reset();
         return {};
     }
@@ -180,10 +184,12 @@ std::vector<iol::Frame_t> Unit_t::FileFetch(const iol::Frame_t& request) const
     ioa::VftpRequest_t asked;
     asked.Read(request);
     const auto it = config_.files.find(asked.name);
-    if (it == config_.files.end()) return {ioa::VftpError_t(2, {}).Write()};
+    std::optional<std::vector<std::uint8_t>> fromImage;
+    if (it == config_.files.end() && config_.imageFile && !regionImage.empty()) fromImage = config_.imageFile(regionImage, asked.name);
+    if (it == config_.files.end() && !fromImage) return {ioa::VftpError_t(2, {}).Write()};
     std::vector<iol::Frame_t> out{ioa::VftpAccept_t().Write()};
     std::uint8_t sequence = config_.firstFileSequence;
-    const std::vector<std::uint8_t>& bytes = it->second;
+    const std::vector<std::uint8_t>& bytes = fromImage ? *fromImage : it->second;
     for (std::size_t at = 0;; at += ioa::kVftpDataMax) {
         const std::size_t n = std::min(ioa::kVftpDataMax, bytes.size() - at);
         out.push_back(ioa::VftpData_t(sequence++, {bytes.begin() + static_cast<std::ptrdiff_t>(at),

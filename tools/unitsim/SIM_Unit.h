@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,6 +54,11 @@ struct UnitConfig_t {
     // The files a host may fetch by name, and the sequence number of the first data packet.
     std::map<std::string, std::vector<std::uint8_t>> files;
     std::uint8_t firstFileSequence = 0;
+    // A file the host asks for that is not among the files above, read from the map image the
+    // unit holds (the region the host sent last): none when the image has no such file. Unset,
+    // the unit serves the files above only.
+    std::function<std::optional<std::vector<std::uint8_t>>(const std::vector<std::uint8_t>& image, const std::string& name)>
+        imageFile;
     // The answer to a region start (0 takes the region), and a status the unit sends after that
     // many data packets (0: never), as a unit that gives up in the middle.
     std::int16_t regionStatus = 0;
@@ -103,6 +109,8 @@ public:
     // sent last under that code, or what a test put there. Asked with the code, the unit sends
     // them back between a records packet and a transfer-complete packet.
     std::map<std::uint16_t, std::vector<iol::Frame_t>> userData;
+    // The count the host's records packet announced for the transfer kept under each code.
+    std::map<std::uint16_t, std::uint16_t> announcedRecords;
 
     // The region the host sent: its number, its memory (0xFF where nothing was written), each
     // data packet's offset and length, and whether the host closed it.
@@ -137,6 +145,7 @@ private:
     std::vector<ioa::PvtData_t> sentFixes_;
     // The data frames of the transfer the host is sending (after its records packet).
     std::optional<std::vector<iol::Frame_t>> incoming_;
+    std::uint16_t incomingCount_ = 0;
     // The image being read: its id and how much of it went.
     std::uint16_t openImage_ = 0;
     std::size_t imageOffset_ = 0;

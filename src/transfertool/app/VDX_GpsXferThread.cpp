@@ -71,8 +71,10 @@ ItemSet_t SupportedItems(const ioa::Protocols_t& protocols)
 {
     ItemSet_t items;
     if (Offers(protocols, 900)) items.insert(kItemMaps);
-    if (Offers(protocols, 100)) items.insert(kItemWaypoints);
-    if (Offers(protocols, 400)) items.insert(kItemProximityWaypoints);
+    // A waypoint type this program does not build counts as not supported: the item is named in
+    // the message of what the unit cannot take instead of ending the transfer with a failure.
+    if (Offers(protocols, 100, {kWaypointTypes})) items.insert(kItemWaypoints);
+    if (Offers(protocols, 400, {kWaypointTypes})) items.insert(kItemProximityWaypoints);
     if (Offers(protocols, 200, {kRouteHeaderTypes, kWaypointTypes}) ||
         Offers(protocols, 201, {kRouteHeaderTypes, kWaypointTypes, kRouteLinkTypes}))
         items.insert(kItemRoutes);

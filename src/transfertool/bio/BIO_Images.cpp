@@ -193,6 +193,8 @@ Bitmap_t Channel_t::ReceiveImage(std::uint16_t image, thr::Progress_t& progress)
     if (definition.rows <= 0 || definition.columns <= 0) Bad("the image is empty");
     if (static_cast<std::uint64_t>(definition.bytesPerRow) * 8 < static_cast<std::uint64_t>(definition.columns) * bpp)
         Bad("the image's rows are shorter than its width");
+    if (static_cast<std::uint64_t>(definition.bytesPerRow) * static_cast<std::uint64_t>(definition.rows) > kLargestScreen)
+        Bad("the image is too large");
 
     ImageHandle_t handle(link, image);
     std::uint32_t token = handle.handle;

@@ -180,9 +180,11 @@ Bitmap_t CaptureScreen(ioa::Channel_t& channel, thr::Progress_t& progress)
     progress.SetTotal(static_cast<std::uint32_t>(raw.size()));
     progress.SetDone(0);
 
-    // Every packet brings at least its kind: a unit that never ends runs out of packets.
-    std::size_t nextColour = 0, packets = 0;
-    for (bool complete = false; !complete;) {
+    // Every packet brings at least its kind: a unit that never ends runs out of packets. The
+    // pieces may come in any order: the picture is complete once every byte of it has come.
+    std::vector<bool> arrived(raw.size(), false);
+    std::size_t nextColour = 0, packets = 0, missing = raw.size();
+    while (missing != 0) {
         if (++packets > raw.size() + 1024) Bad("the unit sends more screen than it announced");
         link.ReceivePacket(packet, link.timeout);
         Reader_t in{packet.bytes};
@@ -197,8 +199,14 @@ Bitmap_t CaptureScreen(ioa::Channel_t& channel, thr::Progress_t& progress)
         const std::size_t length = packet.bytes.size() - in.at;
         if (offset > raw.size() || length > raw.size() - offset) Bad("a piece of the screen lies outside it");
         std::copy(packet.bytes.begin() + static_cast<std::ptrdiff_t>(in.at), packet.bytes.end(), raw.begin() + offset);
-        progress.Add(static_cast<std::uint32_t>(length));
-        complete = offset + length == raw.size();
+        std::size_t fresh = 0;
+        for (std::size_t at = offset; at < offset + length; ++at)
+            if (!arrived[at]) {
+                arrived[at] = true;
+                ++fresh;
+            }
+        missing -= fresh;
+        progress.Add(static_cast<std::uint32_t>(fresh));
     }
     ApplyFixUp(raw, model.fixUp);
     return ToBitmap(raw, header, model);

@@ -52,7 +52,7 @@ struct Bitmap_t {
 
 Bitmap_t ToBitmap(const std::vector<std::uint8_t>& raw, const ScreenHeader_t& header, const ScreenModel_t& model);
 
-// The largest raw screen a unit may announce.
+// The largest raw screen or stored image a unit may announce.
 constexpr std::uint64_t kLargestScreen = 16u << 20;
 
 // A unit whose screen this program does not know.

@@ -339,25 +339,41 @@ void Channel_t::SendRoutesA200(const udb::Database_t& database, ioa::Progress_t&
     const bool skipping = !SupportsA904();
     const auto& active = database.GetActiveRoute();
     const udb::ActiveRoute_t* entry = active.empty() ? nullptr : &active.front();
+    // The routes that go, with their numbers: the active route as 0, then the table's routes from
+    // 1 on. A route whose number the header cannot carry uses up its number but is left out, and
+    // the records packet announces only what goes, so that the unit waits for no packet that
+    // never comes.
+    struct Planned_t {
+        const udb::RouteId_t* key;
+        const udb::Route_t* route;
+        std::uint32_t number;
+    };
+    std::vector<Planned_t> plan;
     std::size_t n = 0;
-    for (const auto& route : database.GetRoutes()) n += 1 + CountRoutePoints(database, route.second, skipping);
-    const udb::Route_t* activeRoute = nullptr;
+    const auto add = [&](const udb::RouteId_t& key, const udb::Route_t& route, std::uint32_t number) {
+        try {
+            types.header->FromUdb(key, number);
+        } catch (const glo::OutOfRange_t&) {
+            return;
+        }
+        plan.push_back({&key, &route, number});
+        n += 1 + CountRoutePoints(database, route, skipping);
+    };
     if (entry != nullptr) {
         const auto it = database.GetRoutes().find(entry->key);
         glo::Assert(it != database.GetRoutes().end(), "IOV_Channel", __LINE__);
-        activeRoute = &it->second;
-        if (entry->value != 0) n += CountRoutePoints(database, *activeRoute, skipping) + 1;
+        add(entry->key, it->second, 0);
+    }
+    std::uint32_t number = 1;
+    for (const auto& route : database.GetRoutes()) {
+        const bool isActive = entry != nullptr && !udb::Name_t::IsDifferent(route.first.name, entry->key.name);
+        if (isActive && entry->value == 0) continue;
+        add(route.first, route.second, number++);
     }
     Guarded([&] {
         progress.SetPhase(ioa::Phase_t::kRoutes, static_cast<std::uint32_t>(n));
         SendRecords(n);
-        if (activeRoute != nullptr) SendRouteA200(database, entry->key, *activeRoute, 0, types, skipping, progress);
-        std::uint32_t number = 1;
-        for (const auto& route : database.GetRoutes()) {
-            const bool isActive = entry != nullptr && !udb::Name_t::IsDifferent(route.first.name, entry->key.name);
-            if (isActive && entry->value == 0) continue;
-            SendRouteA200(database, route.first, route.second, number++, types, skipping, progress);
-        }
+        for (const Planned_t& p : plan) SendRouteA200(database, *p.key, *p.route, p.number, types, skipping, progress);
         SendComplete(kCodeRoutes, kRouteTimeout);
     });
 }

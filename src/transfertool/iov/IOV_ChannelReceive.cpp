@@ -483,8 +483,10 @@ void Channel_t::ReceiveTracksA301(udb::Database_t& database, ioa::Progress_t& pr
     TrackTypes_t types;
     if (!GetTrackTypes(protocol, types)) return;
     std::vector<std::pair<udb::TrackId_t, udb::Track_t>> deferred;
-    const auto insert = [&](const udb::TrackId_t& key, const udb::Track_t& track) {
-        if (protocol == 301) database.InsertTrack(MakeTrackIdUnique(database, key), track);
+    // Under A302 a second track of one name is refused as the unit sent it, but the pieces of one
+    // track that its new-track marks cut apart each get a name of their own, as under A301.
+    const auto insert = [&](const udb::TrackId_t& key, const udb::Track_t& track, bool piece) {
+        if (protocol == 301 || piece) database.InsertTrack(MakeTrackIdUnique(database, key), track);
         else database.InsertTrack(key, track);
     };
     Guarded([&] {
@@ -494,12 +496,14 @@ void Channel_t::ReceiveTracksA301(udb::Database_t& database, ioa::Progress_t& pr
         udb::TrackId_t key;
         udb::Track_t settings;
         std::vector<udb::Trackpoint_t> points;
+        bool piece = false;  // a later piece of the header's track
         const auto store = [&] {
             udb::Track_t track = settings;
             track.AssignPoints(points);
             points.clear();
-            if (IsValidName(key.Text())) insert(key, track);
+            if (IsValidName(key.Text())) insert(key, track, piece);
             else deferred.emplace_back(key, track);
+            piece = true;
         };
         iol::Frame_t frame;
         while (NextFrame(frame, kCodeTracks)) {
@@ -510,6 +514,7 @@ void Channel_t::ReceiveTracksA301(udb::Database_t& database, ioa::Progress_t& pr
                 types.header->Read(frame);
                 types.header->ToUdb(key, settings);
                 points.clear();
+                piece = false;
                 state = State_t::kAfterHeader;
                 continue;
             }
@@ -528,7 +533,7 @@ void Channel_t::ReceiveTracksA301(udb::Database_t& database, ioa::Progress_t& pr
     for (auto& [key, track] : deferred) {
         udb::TrackId_t cut(glo::ValidMultibytePrefix(key.Text()));
         if (protocol == 302 && database.GetTracks().count(cut) != 0) database.MakeTrackKeyUnique(cut);
-        insert(cut, track);
+        insert(cut, track, false);
     }
 }
 

@@ -222,9 +222,12 @@ std::uint32_t ToUnitTime(const glo::Time_t& time)
     return static_cast<std::uint32_t>(seconds);
 }
 
+// A stored time before the unit's epoch (a logger whose clock was never set records 1970) has no
+// form on the unit: the record goes without a time rather than the whole transfer failing.
 std::uint32_t ToUnitTime(const glo::Optional_t<glo::Time_t>& time, std::uint32_t none)
 {
-    return time.IsSet() ? ToUnitTime(time.Get()) : none;
+    if (!time.IsSet() || static_cast<std::int64_t>(time.Get().GetSeconds()) < kUnitEpoch) return none;
+    return ToUnitTime(time.Get());
 }
 
 glo::Optional_t<glo::Time_t> FromUnitTime(std::uint32_t seconds)

@@ -55,9 +55,9 @@ bool IsUnset(float value) noexcept;
 float ToUnitFloat(const glo::Optional_t<double>& value) noexcept;
 glo::Optional_t<double> FromUnitFloat(float value);
 
-// The unit's clock. ToUnitTime asserts a time before the epoch (it cannot be one with our 32-bit
-// times since 1970, but the check stays); FromUnitTime gives no time for 0, 0x7FFFFFFF and
-// 0xFFFFFFFF, and for a time our clock cannot hold (after 2038).
+// The unit's clock (seconds since 1989-12-31 UTC). ToUnitTime asserts a time before the epoch;
+// the form for a record's optional time gives none for it as for no time. FromUnitTime gives no
+// time for 0, 0x7FFFFFFF and 0xFFFFFFFF, and for a time our clock cannot hold (after 2038).
 std::uint32_t ToUnitTime(const glo::Time_t& time);
 glo::Optional_t<glo::Time_t> FromUnitTime(std::uint32_t seconds);
 std::uint32_t ToUnitTime(const glo::Optional_t<glo::Time_t>& time, std::uint32_t none);

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -279,6 +280,18 @@ TEST(GpsTransfer, ItemsTheUnitCannotTakeAreNamedAndTheRestGoes)
     none.Run();
     EXPECT_FALSE(none.outcome.done);
     EXPECT_EQ(none.told.size(), 1u);
+
+    // A waypoint type this program does not build (D153), or none behind A100: the waypoints are
+    // named as what the unit cannot take, not reported as a failure.
+    for (const char* list : {"P000 L001 A010 A100 D153", "P000 L001 A010 A100"}) {
+        UsbTransfer_t unknown(Config(list));
+        Fill(unknown.db);
+        unknown.params.items = {vdx::kItemWaypoints};
+        unknown.Run();
+        EXPECT_FALSE(unknown.outcome.done) << list;
+        ASSERT_EQ(unknown.told.size(), 1u) << list;
+        EXPECT_EQ(unknown.told[0], app::Text(5733) + "1" + app::Text(5735) + app::Text(5739, {"Moravel"})) << list;
+    }
 
     // Proximity waypoints are never received: asking for them names nothing.
     UsbTransfer_t receive(Config("P000 L001 A010 A100 D110"));
@@ -646,6 +659,20 @@ TEST(GpsPty, AQuickSearchMissesASlowUnitThatAFullSearchFinds)
     }
 }
 
+// A unit whose protocol list is too short to tell what it takes (a route protocol without its
+// link type) is left out; the search goes on and offers the other unit.
+TEST(GpsPty, AUnitWithAShortProtocolListIsLeftOutAndTheOthersFound)
+{
+    PtyUnit_t good;
+    PtyUnit_t shortList(Config("P000 L001 A010 A100 D110 A201 D202 D110"));
+    vdx::SerialSearch_t search(true);
+    search.Start({shortList.path, good.path});
+    std::vector<std::unique_ptr<vdx::SerialGps_t>> found;
+    search.Collect(found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->Name(), "Trailmaster 60 (" + good.path + ")");
+}
+
 } // namespace
 
 #ifdef VELMOR_DEMO_PROGRAM
@@ -706,6 +733,35 @@ TEST(GpsPty, TheDemoUnitIsOfferedForTheTransfersItsProtocolsAllowSearchAfterSear
         }
         ::unsetenv("VELMOR_SERIAL_PORTS");
     }
+}
+
+// The demo unit keeps the map image it was sent and gives its map list back from the image's
+// map-set file, as a unit does: the maps received are the maps sent.
+TEST(GpsPty, TheDemoUnitGivesBackTheListOfTheMapsItWasSent)
+{
+    DemoUnit_t unit({"--map-memory", "64"});
+    ASSERT_FALSE(unit.path.empty());
+    Transfer_t t;
+    if (!t.ChooseMaps(2)) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    t.params.serialPort = unit.path;
+    t.params.serialSpeed = 9600;
+    t.params.openLink = [&](const thr::Event_t& terminate) { return std::make_unique<ios::SerialLink_t>(terminate, unit.path, 9600); };
+    t.params.items = {vdx::kItemMaps};
+    t.Run();
+    ASSERT_TRUE(t.outcome.done) << (t.told.empty() ? "" : t.told.back());
+
+    udb::Database_t back(udb::Name_t("WPT"), 15);
+    t.params.direction = 1;
+    t.params.database = &back;
+    t.outcome.done = false;
+    t.Run();
+    ASSERT_TRUE(t.outcome.done) << (t.told.empty() ? "" : t.told.back());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sent, received;
+    for (const udb::Map_t& m : t.params.maps.maps) sent.emplace_back(m.productId, m.mapId);
+    for (const udb::Map_t& m : back.GetMaps()) received.emplace_back(m.productId, m.mapId);
+    std::sort(sent.begin(), sent.end());
+    std::sort(received.begin(), received.end());
+    EXPECT_EQ(received, sent);
 }
 
 } // namespace
