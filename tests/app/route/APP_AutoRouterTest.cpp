@@ -307,6 +307,10 @@ Via_t Nth(udb::Route_t& route, int n)
 const std::vector<EditCase_t>& EditCases()
 {
     static const std::vector<EditCase_t> cases = {
+        {"calculate empty", "", [](auto& r, auto&) { r.CalcRoute(); }, "", 0},
+        {"reverse empty", "", [](auto& r, auto&) { r.ReverseRoute(); }, "", 0},
+        {"remove the end of empty", "", [](auto& r, auto& route) { r.RemoveVia(route.via_end()); r.RemoveVias(route.via_end(), route.via_end()); }, "", 0},
+        {"calculate one", "A", [](auto& r, auto&) { r.CalcRoute(); }, "A ", 0},
         {"append to empty", "", [](auto& r, auto&) { r.AppendVia(udb::WaypointId_t(udb::Name_t("A"))); }, "A ", 0},
         {"insert first into empty", "", [](auto& r, auto&) { r.InsertFirstVia(udb::WaypointId_t(udb::Name_t("A"))); }, "A ", 0},
         {"append to one", "A", [](auto& r, auto&) { r.AppendVia(udb::WaypointId_t(udb::Name_t("B"))); }, "A B ", 1},
