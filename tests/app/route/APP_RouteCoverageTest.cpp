@@ -1,6 +1,7 @@
 // The routable map of a via point through the default map's coverage areas, over a scratch
 // product installed for the process: the areas' labels name the product's maps, and the first
-// named map that is installed, holds the point and can route is the point's map. A program of
+// named map that is installed, holds the point and can route is the point's map; and the
+// question before calculated legs are reversed on a product without route data. A program of
 // its own: the product catalogue is the process's.
 
 #include "app/route/APP_AutoRouter.h"
@@ -13,6 +14,9 @@
 #include "support/SUP_ProductRegistry.h"
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
+#include "app/shell/APP_Text.h"
+#include "pal/gui/PAL_CommonDialogs.h"
+#include "udb/UDB_Database.h"
 #include "win/WIN_RegKey.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +28,7 @@
 namespace {
 
 constexpr std::uint32_t kCode = 0x00090003;
+constexpr std::uint32_t kPlainCode = 0x00090004;
 
 // A street grid of 4 x 4 junctions 50 map units apart from (lat, lon), as one routable map.
 support::MapDesc_t StreetMap(std::int32_t lat, std::int32_t lon, std::uint32_t number, bool routable)
@@ -98,6 +103,16 @@ protected:
             file.Leaf(leaf);
         }
         install.AddProduct("Streets", file.Signed());
+        // A product without route data: its default map is the streets' coverage map again.
+        support::ProductHeader_t plainHeader;
+        plainHeader.code = kPlainCode;
+        plainHeader.name = "Plain";
+        plainHeader.routingFlag = 0;
+        support::ProductFile_t plain(plainHeader);
+        plain.Composite(1, 0, {});
+        install.AddProduct("Plain", plain.Signed());
+        mpltest::WriteMapImage(tdb::ProductDir_t::Instance().GetProduct(kPlainCode).GetMapImageFolder() + "/40000000.img",
+                               {CoverageMap({"BASE"})});
         const std::string folder = tdb::ProductDir_t::Instance().GetProduct(kCode).GetMapImageFolder();
 
         // The default map: coverage areas around the streets, labelled in this order.
@@ -202,6 +217,67 @@ TEST_F(AppRouteCoverage, ACoverageSearchKeptDoesNotHoldItsImageOpen)
         EXPECT_FALSE(app::AutoRouter_t::ChooseRoutableMap(At(kLat + 60, kLon + 60), elsewhere).IsOpen());
     }
     EXPECT_TRUE(image.expired());
+}
+
+// Reversing a stored route with a calculated leg on a product without route data asks first
+// (string 9114): No leaves the stored route as it was; Yes reverses it, its legs then drawn
+// straight (no map of the product can route), and stores it.
+TEST_F(AppRouteCoverage, ReversingCalculatedLegsWithoutRouteDataAsksFirst)
+{
+    mpl::Map_t plainMap;
+    plainMap.Open(kPlainCode, mpl::FindMapImage(kPlainCode, "40000000", ""), "40000000");
+    ASSERT_TRUE(plainMap.IsOpen());
+    udb::Database_t db(udb::Name_t("WAYPOINT"), 10);
+    const udb::WaypointId_t a(udb::Name_t("A")), b(udb::Name_t("B")), c(udb::Name_t("C"));
+    db.InsertNewWaypoint(a, udb::Waypoint_t(At(kLat, kLon), 0.0, "", {}, -1));
+    db.InsertNewWaypoint(b, udb::Waypoint_t(At(kLat + 100, kLon), 0.0, "", {}, -1));
+    db.InsertNewWaypoint(c, udb::Waypoint_t(At(kLat + 100, kLon + 100), 0.0, "", {}, -1));
+    udb::Route_t route;
+    route.AppendWaypoint(a, udb::Path_t());
+    route.AppendWaypoint(b, udb::Path_t());
+    route.AppendWaypoint(c, udb::Path_t());
+    route.points[0].leg = udb::Path_t(udb::RouteNode_t(), {At(kLat, kLon), At(kLat + 50, kLon + 10), At(kLat + 100, kLon)});
+    route.points[1].leg = udb::Path_t(b, c, db);
+    route.UpdateBox();
+    ASSERT_EQ(route.points[0].leg.type, udb::Path_t::kCalculated);
+    udb::RouteId_t key(udb::Name_t("Trip"));
+    db.InsertRoute(key, route);
+    db.EndTransaction();
+
+    std::vector<std::string> asked;
+    std::int32_t answer = pal::gui::kIdNo;
+    const auto previous = pal::gui::SetMessageBoxHandler([&](const pal::gui::MessageBoxRequest_t& r) {
+        asked.push_back(r.text);
+        return answer;
+    });
+    const auto vias = [&db, &key] {
+        std::string s;
+        for (const udb::RouteWaypoint_t& p : db.GetRoutes().find(key)->second.points) s += p.id.name.GetText();
+        return s;
+    };
+    udb::RouteId_t k = key;
+    const udb::Route_t declined = app::ReverseStoredRoute(plainMap, k, db);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], app::Text(9114));
+    EXPECT_EQ(vias(), "ABC");
+    EXPECT_EQ(db.GetRoutes().find(key)->second.points[0].leg.type, udb::Path_t::kCalculated) << "nothing changed";
+    EXPECT_EQ(declined.points.size(), 3u);
+
+    answer = pal::gui::kIdYes;
+    k = key;
+    app::ReverseStoredRoute(plainMap, k, db);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(vias(), "CBA");
+    const udb::Route_t& reversed = db.GetRoutes().find(key)->second;
+    EXPECT_EQ(reversed.points[0].leg.type, udb::Path_t::kStraight);
+    EXPECT_EQ(reversed.points[1].leg.type, udb::Path_t::kStraight);
+
+    // Straight legs only now: reversing again asks nothing.
+    k = key;
+    app::ReverseStoredRoute(plainMap, k, db);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(vias(), "ABC");
+    pal::gui::SetMessageBoxHandler(previous);
 }
 
 } // namespace
