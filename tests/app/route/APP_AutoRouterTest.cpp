@@ -8,6 +8,7 @@
 #include "app/route/APP_AutoRouter.h"
 #include "app/route/APP_RouteAvoid.h"
 #include "app/route/APP_RoutePrefs.h"
+#include "app/shell/APP_Text.h"
 
 #include "dsk/DSK_Exceptions.h"
 #include "err/ERR_FatalDialog.h"
@@ -19,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QCursor>
 #include <QGuiApplication>
@@ -32,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -643,7 +646,8 @@ TEST_F(AppAutoRouter, AnEngineErrorIsReportedAndAborts)
 
 // The dialog watches a short while for the end of the last leg and then leaves it to the
 // worker's End: a long last leg still moves the bar, ends the dialog done, and a failure at its
-// end is reported; a long leg before the last changes nothing of that.
+// end is reported; a long leg before the last changes nothing of that. While a long leg is
+// calculated the dialog's title and its line naming that leg's two via points are shown.
 TEST_F(AppAutoRouter, ALastLegLongerThanTheDialogWatchesEndsTheDialogAsAnyOther)
 {
     struct Case_t {
@@ -653,12 +657,13 @@ TEST_F(AppAutoRouter, ALastLegLongerThanTheDialogWatchesEndsTheDialogAsAnyOther)
         bool fails;
         std::size_t legsKept;
         int barAbove;  // the bar seen during the calculation goes beyond this
+        std::pair<const char*, const char*> leg;  // the long leg's via points
     };
     const Case_t cases[] = {
-        {"a long last leg", "ABCD", {{3, Act_t::kSlow}}, false, 3, 80},
-        {"a long only leg", "AB", {{1, Act_t::kSlow}}, false, 1, 50},
-        {"a long first leg", "ABCD", {{1, Act_t::kSlow}}, false, 3, 10},
-        {"a long last leg that fails", "ABCD", {{3, Act_t::kSlowThrow}}, true, 2, 80},
+        {"a long last leg", "ABCD", {{3, Act_t::kSlow}}, false, 3, 80, {"C", "D"}},
+        {"a long only leg", "AB", {{1, Act_t::kSlow}}, false, 1, 50, {"A", "B"}},
+        {"a long first leg", "ABCD", {{1, Act_t::kSlow}}, false, 3, 10, {"A", "B"}},
+        {"a long last leg that fails", "ABCD", {{3, Act_t::kSlowThrow}}, true, 2, 80, {"C", "D"}},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -666,10 +671,14 @@ TEST_F(AppAutoRouter, ALastLegLongerThanTheDialogWatchesEndsTheDialogAsAnyOther)
         script->calls = 0;
         script->acts = c.acts;
         int bar = -1;
+        std::set<std::string> titles, lines;
         QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&bar] {
-            if (QWidget* modal = QApplication::activeModalWidget())
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
                 if (auto* progress = modal->findChild<QProgressBar*>()) bar = std::max(bar, progress->value());
+                titles.insert(modal->windowTitle().toStdString());
+                for (const QLabel* label : modal->findChildren<QLabel*>()) lines.insert(label->text().toStdString());
+            }
         });
         poll.start(5);
         udb::Route_t route = Straight(c.vias);
@@ -684,6 +693,8 @@ TEST_F(AppAutoRouter, ALastLegLongerThanTheDialogWatchesEndsTheDialogAsAnyOther)
         }
         EXPECT_EQ(router.InsertedWaypoints().size(), 3 * c.legsKept);
         EXPECT_GT(bar, c.barAbove);
+        EXPECT_TRUE(titles.count(app::Text(8930))) << "the dialog's title";
+        EXPECT_TRUE(lines.count(app::Text(8931, {c.leg.first, c.leg.second}))) << "the line naming the long leg";
     }
     Reports().clear();
 }
