@@ -1,11 +1,14 @@
 // The routable map of a via point through the default map's coverage areas, over a scratch
 // product installed for the process: the areas' labels name the product's maps, and the first
-// named map that is installed, holds the point and can route is the point's map; and the
-// question before calculated legs are reversed on a product without route data. A program of
-// its own: the product catalogue is the process's.
+// named map that is installed, holds the point and can route is the point's map; a point of map
+// data routed at its entrance; and the question before calculated legs are reversed on a product
+// without route data. A program of its own: the product catalogue is the process's.
 
 #include "app/route/APP_AutoRouter.h"
 
+#include "app/route/APP_RoutePrefs.h"
+#include "pal/PAL_Registry.h"
+#include "support/SUP_MapBytes.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_TestMaps.h"
 #include "mpl/MPL_Utilities.h"
@@ -21,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -278,6 +283,90 @@ TEST_F(AppRouteCoverage, ReversingCalculatedLegsWithoutRouteDataAsksFirst)
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(vias(), "ABC");
     pal::gui::SetMessageBoxHandler(previous);
+}
+
+// A leg from or to a point of map data runs from or to its entrance (the first of its extended
+// entries) when the point's map is the via point's map; a point named after another map, and a
+// user waypoint, are routed at their own positions.
+TEST_F(AppRouteCoverage, APointOfMapDataIsRoutedAtItsEntrance)
+{
+    // A map of one point whose information holds its entries, the first at (0x1000, 0x20).
+    support::LblBuilder_t lbl;
+    const std::uint32_t cafe = lbl.AddLabel("CAFE");
+    lbl.pointProps.word = 0x100;  // the entries only
+    const std::uint32_t record = lbl.AddPointProps(support::Le(cafe, 3) + "\x27\x12" + support::Le(0x001000, 3) +
+                                                   support::Le(0x800020, 3) + support::Le(0x400033, 3) +
+                                                   support::Le(0xFFFFFF, 3) + support::Le(0x7FFFFF, 3) +
+                                                   support::Le(0xC00044, 3));
+    support::MapDesc_t d;
+    d.levels = {{0, 24}};
+    support::MapSubdiv_t sub;
+    sub.lat = 0x080000;
+    sub.lon = 0x100000;
+    sub.halfWidth = 0x400;
+    sub.halfHeight = 0x400;
+    support::MapPoint_t point;
+    point.type = 0x2A;
+    point.label = record;
+    point.info = true;
+    sub.points.push_back(point);
+    d.subdivs.push_back(sub);
+    const std::string bytes = lbl.Build();
+    d.raw["LBL"] = support::Bytes_t(bytes.begin(), bytes.end());
+    const support::TempDir_t dir;
+    mpltest::WriteMapImage(dir / "00000017.img", {d});
+    mpl::Map_t map;
+    map.Open(0x00110003, mpl::ImageLocation_t(dir / "00000017.img", true, "", nullptr), d.name);
+    ASSERT_TRUE(map.IsOpen());
+    mpl::Criteria_t all;
+    all.box = map.GetBoundingBox();
+    std::vector<mpl::Point_t> points;
+    for (const mpl::Point_t& p : map.SearchPoints(all)) points.push_back(p);
+    ASSERT_EQ(points.size(), 1u);
+    const geo::Position_t cafeAt(points[0].point.latitude, points[0].point.longitude);
+    const geo::Position_t entrance(0x1000 << 8, 0x20 << 8);
+    ASSERT_FALSE(cafeAt == entrance);
+
+    // Every via point lies on that map; the engine only records the ends it is given.
+    std::vector<std::pair<geo::Position_t, geo::Position_t>> ends;
+    struct Recorder_t : app::LegEngine_t {
+        explicit Recorder_t(std::vector<std::pair<geo::Position_t, geo::Position_t>>& e) : ends(e) {}
+        std::vector<app::LegNode_t> Calculate(const app::LegQuery_t& leg, MDB_rte_cfg_type&, const app::LegStart_t&,
+                                              const std::function<bool(int, int)>&) override
+        {
+            ends.emplace_back(leg.routeFrom, leg.routeTo);
+            return {};
+        }
+        const mpl::RoadGeometry_t& Geometry(std::uint32_t, std::uint32_t) override { throw std::logic_error("no roads"); }
+        std::size_t EngineCalls() const override { return ends.size(); }
+        std::vector<std::pair<geo::Position_t, geo::Position_t>>& ends;
+    };
+    app::SetLegEngineFactory([&ends](const mpl::Map_t&) { return std::make_unique<Recorder_t>(ends); });
+    app::SetViaMapChooser([&map](const geo::Position_t&) -> glo::Optional_t<mpl::Map_t> { return map; });
+
+    const support::TempDir_t settings;
+    const auto store = std::make_shared<pal::Registry_t>(settings / "user.db");
+    app::RoutePreferences_t prefs(win::RegKey_t(win::RegKey_t(store, "HKCU"), "Routing", win::RegKey_t::KeyCreator_t()));
+    udb::Database_t db(udb::Name_t("WAYPOINT"), 10);
+    const udb::WaypointId_t onMap(udb::Name_t("CAFE"), udb::WaypointId_t::kMapPoint, {}, map.GetMapId(), points[0].Id());
+    const udb::WaypointId_t otherMap(udb::Name_t("CAFE 2"), udb::WaypointId_t::kMapPoint, {}, map.GetMapId() + 1,
+                                     points[0].Id());
+    const udb::WaypointId_t user(udb::Name_t("HOME"));
+    const geo::Position_t home(cafeAt.GetLatitude() + 2000, cafeAt.GetLongitude() + 2000);
+    db.InsertNewWaypoint(onMap, udb::Waypoint_t(cafeAt, 0.0, "", {}, -1));
+    db.InsertNewWaypoint(otherMap, udb::Waypoint_t(cafeAt, 0.0, "", {}, -1));
+    db.InsertNewWaypoint(user, udb::Waypoint_t(home, 0.0, "", {}, -1));
+    udb::Route_t route;
+    for (const udb::WaypointId_t& k : {onMap, user, otherMap}) route.AppendWaypoint(k, udb::Path_t());
+    const mpl::Map_t closed;
+    app::AutoRouter_t(app::AutoRouteRequest_t{prefs, route, closed, db, false, {}, 0, false}).CalcRoute();
+    app::SetLegEngineFactory(nullptr);
+    app::SetViaMapChooser(nullptr);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_TRUE(ends[0].first == entrance) << "from the point's entrance";
+    EXPECT_TRUE(ends[0].second == home);
+    EXPECT_TRUE(ends[1].first == home);
+    EXPECT_TRUE(ends[1].second == cafeAt) << "a point named after another map: its own position";
 }
 
 } // namespace
