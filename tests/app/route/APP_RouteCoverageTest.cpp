@@ -298,21 +298,7 @@ TEST_F(AppRouteCoverage, APointOfMapDataIsRoutedAtItsEntrance)
                                                    support::Le(0x800020, 3) + support::Le(0x400033, 3) +
                                                    support::Le(0xFFFFFF, 3) + support::Le(0x7FFFFF, 3) +
                                                    support::Le(0xC00044, 3));
-    support::MapDesc_t d;
-    d.levels = {{0, 24}};
-    support::MapSubdiv_t sub;
-    sub.lat = 0x080000;
-    sub.lon = 0x100000;
-    sub.halfWidth = 0x400;
-    sub.halfHeight = 0x400;
-    support::MapPoint_t point;
-    point.type = 0x2A;
-    point.label = record;
-    point.info = true;
-    sub.points.push_back(point);
-    d.subdivs.push_back(sub);
-    const std::string bytes = lbl.Build();
-    d.raw["LBL"] = support::Bytes_t(bytes.begin(), bytes.end());
+    const support::MapDesc_t d = mpltest::OnePointMapDesc(lbl.Build(), record, true);
     const support::TempDir_t dir;
     mpltest::WriteMapImage(dir / "00000017.img", {d});
     mpl::Map_t map;
