@@ -62,6 +62,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
