@@ -51,12 +51,17 @@ geo::Position_t At(double lat, double lon)
 // What the fake engine does on a leg.
 // kSlow and kSlowThrow: 150 ms in the engine, reporting its progress every 5 ms (far longer
 // than the dialog watches for the end of a last leg), then the route or a failure.
-enum class Act_t { kRoute, kNoRoute, kCancelInEngine, kCancelBeforeConversion, kThrow, kMedia, kStall, kSlow, kSlowThrow };
+// kCancelInEngineEarly: as kCancelInEngine, the engine reporting a stage before its search
+// (not 7) while it waits for the answer to stop.
+enum class Act_t {
+    kRoute, kNoRoute, kCancelInEngine, kCancelInEngineEarly, kCancelBeforeConversion, kThrow, kMedia, kStall, kSlow, kSlowThrow
+};
 
 struct FakeScript_t {
     std::atomic<int> calls{0};
     std::map<int, Act_t> acts;  // by call number from 1; kRoute otherwise
     std::atomic<bool> stallEntered{false}, stallLeft{false};
+    std::atomic<bool> stopSeen{false};  // the engine was told to stop after Cancel
     // What each leg was given: its start heading (-1 none) and whether it routes from the via
     // point's own position.
     std::mutex mutex;
@@ -108,12 +113,15 @@ public:
         case Act_t::kMedia:
             throw dsk::MediaUnavailable_t(__FILE__, __LINE__, "/media/card");
         case Act_t::kCancelInEngine:
+        case Act_t::kCancelInEngineEarly:
         case Act_t::kCancelBeforeConversion: {
             PressCancel();
+            const int stage = act == Act_t::kCancelInEngineEarly ? 3 : 7;
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (std::chrono::steady_clock::now() < until) {
-                if (!progress(7, 100)) {
-                    if (act == Act_t::kCancelInEngine) throw mpl::MdbException_t(__FILE__, __LINE__, 1, {});
+                if (!progress(stage, 100)) {
+                    script_->stopSeen = true;
+                    if (act != Act_t::kCancelBeforeConversion) throw mpl::MdbException_t(__FILE__, __LINE__, 1, {});
                     break;  // the conversion's poll sees it
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -595,6 +603,7 @@ TEST_F(AppAutoRouter, CancelAtEachPollLeavesTheFinishedLegsAndThrows)
     const CancelCase_t cases[] = {
         {"inside the engine, first leg", {{1, Act_t::kCancelInEngine}}, 0},
         {"inside the engine, second leg", {{2, Act_t::kCancelInEngine}}, 1},
+        {"inside the engine before its search, second leg", {{2, Act_t::kCancelInEngineEarly}}, 1},
         {"before the conversion of the third leg", {{3, Act_t::kCancelBeforeConversion}}, 2},
     };
     for (const CancelCase_t& c : cases) {
@@ -609,6 +618,7 @@ TEST_F(AppAutoRouter, CancelAtEachPollLeavesTheFinishedLegsAndThrows)
         EXPECT_EQ(generated, 3 * c.legsKept);
         EXPECT_EQ(router.InsertedWaypoints().size(), 3 * c.legsKept);
         EXPECT_EQ(Vias(route), "A B C D ");
+        EXPECT_TRUE(script->stopSeen.exchange(false)) << "a report of any stage is answered with the stop";
     }
     EXPECT_TRUE(Reports().empty()) << "a cancel is no error";
 }
