@@ -27,7 +27,9 @@
 #include "mat/MAT_DepthUnits.h"
 #include "mat/MAT_ElevUnits.h"
 #include "mat/MAT_TemperatureUnits.h"
+#include "mat/MAT_UnitConverterTable.h"
 #include "pal/gui/PAL_Application.h"
+#include "pal/gui/PAL_CommonDialogs.h"
 #include "pal/gui/PAL_Controls.h"
 #include "support/TestSupport.h"
 #include "udb/UDB_Database.h"
@@ -1261,4 +1263,67 @@ TEST_F(AppRoutePreferencesPage, TheDrivingSpeedsDialogIsStoredWithThePage)
     const auto& fallback = prefs->GetCustomSpeed(0).GetDefault();
     ASSERT_TRUE(fallback.IsSet());
     EXPECT_DOUBLE_EQ(prefs->GetCustomSpeed(0).Get(), fallback.Get());
+}
+
+// The driving speeds dialog as the user sees it, in kilometres and in miles per hour: stored
+// speeds (tenths of a metre per second) shown as whole display units, held to 1..32767; the
+// number typed replaces only its own speed (the others are written back exactly as stored); a
+// number outside 1..32767 or no number is refused with a message and the dialog stays open.
+// The factors are the definitions of the units (1 km/h = 1/3.6 m/s, 1 mph = 0.44704 m/s).
+TEST_F(AppRoutePreferencesPage, DrivingSpeedsShowInTheUsersUnitAndStoreOnlyWhatWasTyped)
+{
+    struct Case_t {
+        const char* name;
+        mat::DistUnitsTypes_t units;
+        double stored[5];
+        const char* shown[5];
+        const char* typed;  // into the first speed's edit
+        double typedStored;
+    };
+    const Case_t cases[] = {
+        {"kilometres per hour", mat::DistUnitsTypes_t::Metric, {277.8, 0, 1e9, -5, 41.6},
+         {"100", "1", "32767", "32767", "15"}, "90", 90 / 3.6 * 10},
+        {"miles per hour", mat::DistUnitsTypes_t::Statute, {447.04, 0.1, 22.352, 134.112, 268.224},
+         {"100", "1", "5", "30", "60"}, "55", 55 * 0.44704 * 10},
+    };
+    constexpr std::int32_t kEdits[5] = {8817, 8815, 8813, 8811, 8809};
+    constexpr std::int32_t kOk = 1;
+    std::vector<std::string> boxes;
+    const pal::gui::MessageBoxHandler_t before = pal::gui::SetMessageBoxHandler([&](const pal::gui::MessageBoxRequest_t& r) {
+        boxes.push_back(r.text);
+        return pal::gui::kIdOk;
+    });
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t i = 0; i < 5; ++i) prefs->GetCustomSpeed(i).Set(c.stored[i]);
+        app::DrivingSpeedsDialog_t dialog(*prefs, mat::UnitConverterTable_t::Instance().GetSpeedConverter(c.units));
+        const auto edit = [&dialog](std::int32_t id) { return dialog.Item(id); };
+        const auto pressOk = [&dialog] {
+            auto* ok = qobject_cast<QPushButton*>(dialog.Item(kOk) ? dialog.Item(kOk)->GetWidget() : nullptr);
+            ASSERT_TRUE(ok);
+            ok->click();
+        };
+        boxes.clear();
+        std::vector<std::string> shown;
+        bool stillOpenAfterRefusals = true;
+        QTimer::singleShot(0, [&] {
+            for (const std::int32_t id : kEdits) shown.push_back(edit(id) ? edit(id)->GetText() : "?");
+            for (const char* refused : {"0", "40000", "", "12a"}) {
+                edit(kEdits[0])->SetText(refused);
+                pressOk();
+                stillOpenAfterRefusals = stillOpenAfterRefusals && dialog.GetWidget() && dialog.GetWidget()->isVisible();
+            }
+            edit(kEdits[0])->SetText(c.typed);
+            pressOk();
+        });
+        EXPECT_EQ(dialog.Run(), pal::gui::kIdOk);
+        EXPECT_EQ(shown, std::vector<std::string>(std::begin(c.shown), std::end(c.shown)));
+        EXPECT_TRUE(stillOpenAfterRefusals);
+        EXPECT_EQ(boxes.size(), 4u) << "one message for each refused entry";
+        EXPECT_DOUBLE_EQ(prefs->GetCustomSpeed(0).Get(), c.stored[0]) << "nothing stored before the page is";
+        dialog.Store();
+        EXPECT_NEAR(prefs->GetCustomSpeed(0).Get(), c.typedStored, 1e-9);
+        for (std::size_t i = 1; i < 5; ++i) EXPECT_EQ(prefs->GetCustomSpeed(i).Get(), c.stored[i]) << "speed " << i;
+    }
+    pal::gui::SetMessageBoxHandler(before);
 }

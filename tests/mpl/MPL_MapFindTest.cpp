@@ -29,22 +29,7 @@ using support::Le;
 void OpenLblMap(const support::LblBuilder_t& lbl, std::uint32_t point, const support::TempDir_t& dir, mpl::Map_t& map,
                 bool props = false, std::uint32_t treFlags = 0)
 {
-    support::MapDesc_t d;
-    d.levels = {{0, 24}};
-    support::MapSubdiv_t sub;
-    sub.lat = 0x080000;
-    sub.lon = 0x100000;
-    sub.halfWidth = 0x400;
-    sub.halfHeight = 0x400;
-    support::MapPoint_t p;
-    p.type = 0x2A;
-    p.label = point;
-    p.info = props;
-    sub.points.push_back(p);
-    d.subdivs.push_back(sub);
-    d.treFlags = treFlags;
-    const std::string bytes = lbl.Build();
-    d.raw["LBL"] = support::Bytes_t(bytes.begin(), bytes.end());
+    const support::MapDesc_t d = mpltest::OnePointMapDesc(lbl.Build(), point, props, treFlags);
     mpltest::WriteMapImage(dir / "00000017.img", {d});
     map.Open(0x00110003, mpl::ImageLocation_t(dir / "00000017.img", true, "", nullptr), d.name);
 }

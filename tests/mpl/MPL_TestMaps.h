@@ -27,6 +27,30 @@ inline void WriteMapImage(const std::string& path, const std::vector<support::Ma
     support::WriteImage(path, files);
 }
 
+// A map of one point (type 0x2A) at the centre of its one subdivision, at (0x080000, 0x100000)
+// map units with a half size of 0x400, labelled through the given LBL subfile: label is the
+// point's label or, with props, its point-information record.
+inline support::MapDesc_t OnePointMapDesc(const std::string& lblBytes, std::uint32_t label, bool props = false,
+                                          std::uint32_t treFlags = 0)
+{
+    support::MapDesc_t d;
+    d.levels = {{0, 24}};
+    support::MapSubdiv_t sub;
+    sub.lat = 0x080000;
+    sub.lon = 0x100000;
+    sub.halfWidth = 0x400;
+    sub.halfHeight = 0x400;
+    support::MapPoint_t p;
+    p.type = 0x2A;
+    p.label = label;
+    p.info = props;
+    sub.points.push_back(p);
+    d.subdivs.push_back(sub);
+    d.treFlags = treFlags;
+    d.raw["LBL"] = support::Bytes_t(lblBytes.begin(), lblBytes.end());
+    return d;
+}
+
 // One map opened by the engine alone.
 struct BareMap_t {
     std::shared_ptr<support::MemImage_t> image = std::make_shared<support::MemImage_t>();

@@ -580,6 +580,8 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
     const via_iterator end = last == route.via_end() ? last : RouterNext(last);
     const mpl::Map_t& defaultMap = request_.defaultMap;
     RouterViaWalk_t walk(defaultMap, request_.database, first, end);
+    // Fewer than two via points (an empty route, say) have no leg to calculate.
+    if (walk.Count() < 2) return StraightLegs(first, last);
     auto work = std::make_shared<AutoRouteWork_t>();
     // A leg from each via point to the next: the last via point of the range has none.
     const std::size_t legCount = walk.Count() - 1;

@@ -4,8 +4,8 @@
 // selects waypoints, routes and tracks; a double click opens the item's properties; dragging a
 // selected user waypoint moves it; dragging from the selected route extends it at either end,
 // inserts a via point into a leg or moves a via point. Rubber bands in inverted mode follow the
-// cursor while a move or edit is under way. Route legs are drawn straight (route calculation
-// along roads is not built yet).
+// cursor while a move or edit is under way. The legs an edit touches are calculated again (along
+// roads when the route preferences say so).
 
 #include "gdi/GDI_RubberBand.h"
 #include "geo/GEO_Position.h"
@@ -30,9 +30,9 @@ namespace app {
 class MapWindow_t;
 
 // How route edits recalculate the legs around a via point (at index) of a route of the database;
-// each returns the via point's index afterwards. Route calculation along roads is not built yet:
-// until a later part of the program sets alongRoads, the generated points next to the via point
-// go and straight legs join it to the via points before and after it.
+// each returns the via point's index afterwards. Route calculation sets alongRoads (the map
+// window's entry points); while it is unset (tools and tests without it), the generated points
+// next to the via point go and straight legs join it to the via points before and after it.
 struct RouteLegs_t {
     static std::function<std::size_t(udb::Route_t& route, std::size_t index, udb::Database_t& database)> alongRoads;
     static std::size_t Recalculate(udb::Route_t& route, std::size_t index, udb::Database_t& database);

@@ -8,6 +8,7 @@
 #include "app/route/APP_AutoRouter.h"
 #include "app/route/APP_RouteAvoid.h"
 #include "app/route/APP_RoutePrefs.h"
+#include "app/shell/APP_Text.h"
 
 #include "dsk/DSK_Exceptions.h"
 #include "err/ERR_FatalDialog.h"
@@ -19,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QCursor>
 #include <QGuiApplication>
@@ -32,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -48,12 +51,17 @@ geo::Position_t At(double lat, double lon)
 // What the fake engine does on a leg.
 // kSlow and kSlowThrow: 150 ms in the engine, reporting its progress every 5 ms (far longer
 // than the dialog watches for the end of a last leg), then the route or a failure.
-enum class Act_t { kRoute, kNoRoute, kCancelInEngine, kCancelBeforeConversion, kThrow, kMedia, kStall, kSlow, kSlowThrow };
+// kCancelInEngineEarly: as kCancelInEngine, the engine reporting a stage before its search
+// (not 7) while it waits for the answer to stop.
+enum class Act_t {
+    kRoute, kNoRoute, kCancelInEngine, kCancelInEngineEarly, kCancelBeforeConversion, kThrow, kMedia, kStall, kSlow, kSlowThrow
+};
 
 struct FakeScript_t {
     std::atomic<int> calls{0};
     std::map<int, Act_t> acts;  // by call number from 1; kRoute otherwise
     std::atomic<bool> stallEntered{false}, stallLeft{false};
+    std::atomic<bool> stopSeen{false};  // the engine was told to stop after Cancel
     // What each leg was given: its start heading (-1 none) and whether it routes from the via
     // point's own position.
     std::mutex mutex;
@@ -105,12 +113,15 @@ public:
         case Act_t::kMedia:
             throw dsk::MediaUnavailable_t(__FILE__, __LINE__, "/media/card");
         case Act_t::kCancelInEngine:
+        case Act_t::kCancelInEngineEarly:
         case Act_t::kCancelBeforeConversion: {
             PressCancel();
+            const int stage = act == Act_t::kCancelInEngineEarly ? 3 : 7;
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (std::chrono::steady_clock::now() < until) {
-                if (!progress(7, 100)) {
-                    if (act == Act_t::kCancelInEngine) throw mpl::MdbException_t(__FILE__, __LINE__, 1, {});
+                if (!progress(stage, 100)) {
+                    script_->stopSeen = true;
+                    if (act != Act_t::kCancelBeforeConversion) throw mpl::MdbException_t(__FILE__, __LINE__, 1, {});
                     break;  // the conversion's poll sees it
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -307,6 +318,10 @@ Via_t Nth(udb::Route_t& route, int n)
 const std::vector<EditCase_t>& EditCases()
 {
     static const std::vector<EditCase_t> cases = {
+        {"calculate empty", "", [](auto& r, auto&) { r.CalcRoute(); }, "", 0},
+        {"reverse empty", "", [](auto& r, auto&) { r.ReverseRoute(); }, "", 0},
+        {"remove the end of empty", "", [](auto& r, auto& route) { r.RemoveVia(route.via_end()); r.RemoveVias(route.via_end(), route.via_end()); }, "", 0},
+        {"calculate one", "A", [](auto& r, auto&) { r.CalcRoute(); }, "A ", 0},
         {"append to empty", "", [](auto& r, auto&) { r.AppendVia(udb::WaypointId_t(udb::Name_t("A"))); }, "A ", 0},
         {"insert first into empty", "", [](auto& r, auto&) { r.InsertFirstVia(udb::WaypointId_t(udb::Name_t("A"))); }, "A ", 0},
         {"append to one", "A", [](auto& r, auto&) { r.AppendVia(udb::WaypointId_t(udb::Name_t("B"))); }, "A B ", 1},
@@ -588,6 +603,7 @@ TEST_F(AppAutoRouter, CancelAtEachPollLeavesTheFinishedLegsAndThrows)
     const CancelCase_t cases[] = {
         {"inside the engine, first leg", {{1, Act_t::kCancelInEngine}}, 0},
         {"inside the engine, second leg", {{2, Act_t::kCancelInEngine}}, 1},
+        {"inside the engine before its search, second leg", {{2, Act_t::kCancelInEngineEarly}}, 1},
         {"before the conversion of the third leg", {{3, Act_t::kCancelBeforeConversion}}, 2},
     };
     for (const CancelCase_t& c : cases) {
@@ -602,6 +618,7 @@ TEST_F(AppAutoRouter, CancelAtEachPollLeavesTheFinishedLegsAndThrows)
         EXPECT_EQ(generated, 3 * c.legsKept);
         EXPECT_EQ(router.InsertedWaypoints().size(), 3 * c.legsKept);
         EXPECT_EQ(Vias(route), "A B C D ");
+        EXPECT_TRUE(script->stopSeen.exchange(false)) << "a report of any stage is answered with the stop";
     }
     EXPECT_TRUE(Reports().empty()) << "a cancel is no error";
 }
@@ -639,7 +656,8 @@ TEST_F(AppAutoRouter, AnEngineErrorIsReportedAndAborts)
 
 // The dialog watches a short while for the end of the last leg and then leaves it to the
 // worker's End: a long last leg still moves the bar, ends the dialog done, and a failure at its
-// end is reported; a long leg before the last changes nothing of that.
+// end is reported; a long leg before the last changes nothing of that. While a long leg is
+// calculated the dialog's title and its line naming that leg's two via points are shown.
 TEST_F(AppAutoRouter, ALastLegLongerThanTheDialogWatchesEndsTheDialogAsAnyOther)
 {
     struct Case_t {
@@ -649,12 +667,13 @@ TEST_F(AppAutoRouter, ALastLegLongerThanTheDialogWatchesEndsTheDialogAsAnyOther)
         bool fails;
         std::size_t legsKept;
         int barAbove;  // the bar seen during the calculation goes beyond this
+        std::pair<const char*, const char*> leg;  // the long leg's via points
     };
     const Case_t cases[] = {
-        {"a long last leg", "ABCD", {{3, Act_t::kSlow}}, false, 3, 80},
-        {"a long only leg", "AB", {{1, Act_t::kSlow}}, false, 1, 50},
-        {"a long first leg", "ABCD", {{1, Act_t::kSlow}}, false, 3, 10},
-        {"a long last leg that fails", "ABCD", {{3, Act_t::kSlowThrow}}, true, 2, 80},
+        {"a long last leg", "ABCD", {{3, Act_t::kSlow}}, false, 3, 80, {"C", "D"}},
+        {"a long only leg", "AB", {{1, Act_t::kSlow}}, false, 1, 50, {"A", "B"}},
+        {"a long first leg", "ABCD", {{1, Act_t::kSlow}}, false, 3, 10, {"A", "B"}},
+        {"a long last leg that fails", "ABCD", {{3, Act_t::kSlowThrow}}, true, 2, 80, {"C", "D"}},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -662,10 +681,14 @@ TEST_F(AppAutoRouter, ALastLegLongerThanTheDialogWatchesEndsTheDialogAsAnyOther)
         script->calls = 0;
         script->acts = c.acts;
         int bar = -1;
+        std::set<std::string> titles, lines;
         QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&bar] {
-            if (QWidget* modal = QApplication::activeModalWidget())
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
                 if (auto* progress = modal->findChild<QProgressBar*>()) bar = std::max(bar, progress->value());
+                titles.insert(modal->windowTitle().toStdString());
+                for (const QLabel* label : modal->findChildren<QLabel*>()) lines.insert(label->text().toStdString());
+            }
         });
         poll.start(5);
         udb::Route_t route = Straight(c.vias);
@@ -680,6 +703,8 @@ TEST_F(AppAutoRouter, ALastLegLongerThanTheDialogWatchesEndsTheDialogAsAnyOther)
         }
         EXPECT_EQ(router.InsertedWaypoints().size(), 3 * c.legsKept);
         EXPECT_GT(bar, c.barAbove);
+        EXPECT_TRUE(titles.count(app::Text(8930))) << "the dialog's title";
+        EXPECT_TRUE(lines.count(app::Text(8931, {c.leg.first, c.leg.second}))) << "the line naming the long leg";
     }
     Reports().clear();
 }

@@ -1,10 +1,14 @@
 // The routable map of a via point through the default map's coverage areas, over a scratch
 // product installed for the process: the areas' labels name the product's maps, and the first
-// named map that is installed, holds the point and can route is the point's map. A program of
-// its own: the product catalogue is the process's.
+// named map that is installed, holds the point and can route is the point's map; a point of map
+// data routed at its entrance; and the question before calculated legs are reversed on a product
+// without route data. A program of its own: the product catalogue is the process's.
 
 #include "app/route/APP_AutoRouter.h"
 
+#include "app/route/APP_RoutePrefs.h"
+#include "pal/PAL_Registry.h"
+#include "support/SUP_MapBytes.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_TestMaps.h"
 #include "mpl/MPL_Utilities.h"
@@ -13,17 +17,23 @@
 #include "support/SUP_ProductRegistry.h"
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
+#include "app/shell/APP_Text.h"
+#include "pal/gui/PAL_CommonDialogs.h"
+#include "udb/UDB_Database.h"
 #include "win/WIN_RegKey.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr std::uint32_t kCode = 0x00090003;
+constexpr std::uint32_t kPlainCode = 0x00090004;
 
 // A street grid of 4 x 4 junctions 50 map units apart from (lat, lon), as one routable map.
 support::MapDesc_t StreetMap(std::int32_t lat, std::int32_t lon, std::uint32_t number, bool routable)
@@ -98,6 +108,16 @@ protected:
             file.Leaf(leaf);
         }
         install.AddProduct("Streets", file.Signed());
+        // A product without route data: its default map is the streets' coverage map again.
+        support::ProductHeader_t plainHeader;
+        plainHeader.code = kPlainCode;
+        plainHeader.name = "Plain";
+        plainHeader.routingFlag = 0;
+        support::ProductFile_t plain(plainHeader);
+        plain.Composite(1, 0, {});
+        install.AddProduct("Plain", plain.Signed());
+        mpltest::WriteMapImage(tdb::ProductDir_t::Instance().GetProduct(kPlainCode).GetMapImageFolder() + "/40000000.img",
+                               {CoverageMap({"BASE"})});
         const std::string folder = tdb::ProductDir_t::Instance().GetProduct(kCode).GetMapImageFolder();
 
         // The default map: coverage areas around the streets, labelled in this order.
@@ -202,6 +222,137 @@ TEST_F(AppRouteCoverage, ACoverageSearchKeptDoesNotHoldItsImageOpen)
         EXPECT_FALSE(app::AutoRouter_t::ChooseRoutableMap(At(kLat + 60, kLon + 60), elsewhere).IsOpen());
     }
     EXPECT_TRUE(image.expired());
+}
+
+// Reversing a stored route with a calculated leg on a product without route data asks first
+// (string 9114): No leaves the stored route as it was; Yes reverses it, its legs then drawn
+// straight (no map of the product can route), and stores it.
+TEST_F(AppRouteCoverage, ReversingCalculatedLegsWithoutRouteDataAsksFirst)
+{
+    mpl::Map_t plainMap;
+    plainMap.Open(kPlainCode, mpl::FindMapImage(kPlainCode, "40000000", ""), "40000000");
+    ASSERT_TRUE(plainMap.IsOpen());
+    udb::Database_t db(udb::Name_t("WAYPOINT"), 10);
+    const udb::WaypointId_t a(udb::Name_t("A")), b(udb::Name_t("B")), c(udb::Name_t("C"));
+    db.InsertNewWaypoint(a, udb::Waypoint_t(At(kLat, kLon), 0.0, "", {}, -1));
+    db.InsertNewWaypoint(b, udb::Waypoint_t(At(kLat + 100, kLon), 0.0, "", {}, -1));
+    db.InsertNewWaypoint(c, udb::Waypoint_t(At(kLat + 100, kLon + 100), 0.0, "", {}, -1));
+    udb::Route_t route;
+    route.AppendWaypoint(a, udb::Path_t());
+    route.AppendWaypoint(b, udb::Path_t());
+    route.AppendWaypoint(c, udb::Path_t());
+    route.points[0].leg = udb::Path_t(udb::RouteNode_t(), {At(kLat, kLon), At(kLat + 50, kLon + 10), At(kLat + 100, kLon)});
+    route.points[1].leg = udb::Path_t(b, c, db);
+    route.UpdateBox();
+    ASSERT_EQ(route.points[0].leg.type, udb::Path_t::kCalculated);
+    udb::RouteId_t key(udb::Name_t("Trip"));
+    db.InsertRoute(key, route);
+    db.EndTransaction();
+
+    std::vector<std::string> asked;
+    std::int32_t answer = pal::gui::kIdNo;
+    const auto previous = pal::gui::SetMessageBoxHandler([&](const pal::gui::MessageBoxRequest_t& r) {
+        asked.push_back(r.text);
+        return answer;
+    });
+    const auto vias = [&db, &key] {
+        std::string s;
+        for (const udb::RouteWaypoint_t& p : db.GetRoutes().find(key)->second.points) s += p.id.name.GetText();
+        return s;
+    };
+    udb::RouteId_t k = key;
+    const udb::Route_t declined = app::ReverseStoredRoute(plainMap, k, db);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], app::Text(9114));
+    EXPECT_EQ(vias(), "ABC");
+    EXPECT_EQ(db.GetRoutes().find(key)->second.points[0].leg.type, udb::Path_t::kCalculated) << "nothing changed";
+    EXPECT_EQ(declined.points.size(), 3u);
+
+    answer = pal::gui::kIdYes;
+    k = key;
+    app::ReverseStoredRoute(plainMap, k, db);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(vias(), "CBA");
+    const udb::Route_t& reversed = db.GetRoutes().find(key)->second;
+    EXPECT_EQ(reversed.points[0].leg.type, udb::Path_t::kStraight);
+    EXPECT_EQ(reversed.points[1].leg.type, udb::Path_t::kStraight);
+
+    // Straight legs only now: reversing again asks nothing.
+    k = key;
+    app::ReverseStoredRoute(plainMap, k, db);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(vias(), "ABC");
+    pal::gui::SetMessageBoxHandler(previous);
+}
+
+// A leg from or to a point of map data runs from or to its entrance (the first of its extended
+// entries) when the point's map is the via point's map; a point named after another map, and a
+// user waypoint, are routed at their own positions.
+TEST_F(AppRouteCoverage, APointOfMapDataIsRoutedAtItsEntrance)
+{
+    // A map of one point whose information holds its entries, the first at (0x1000, 0x20).
+    support::LblBuilder_t lbl;
+    const std::uint32_t cafe = lbl.AddLabel("CAFE");
+    lbl.pointProps.word = 0x100;  // the entries only
+    const std::uint32_t record = lbl.AddPointProps(support::Le(cafe, 3) + "\x27\x12" + support::Le(0x001000, 3) +
+                                                   support::Le(0x800020, 3) + support::Le(0x400033, 3) +
+                                                   support::Le(0xFFFFFF, 3) + support::Le(0x7FFFFF, 3) +
+                                                   support::Le(0xC00044, 3));
+    const support::MapDesc_t d = mpltest::OnePointMapDesc(lbl.Build(), record, true);
+    const support::TempDir_t dir;
+    mpltest::WriteMapImage(dir / "00000017.img", {d});
+    mpl::Map_t map;
+    map.Open(0x00110003, mpl::ImageLocation_t(dir / "00000017.img", true, "", nullptr), d.name);
+    ASSERT_TRUE(map.IsOpen());
+    mpl::Criteria_t all;
+    all.box = map.GetBoundingBox();
+    std::vector<mpl::Point_t> points;
+    for (const mpl::Point_t& p : map.SearchPoints(all)) points.push_back(p);
+    ASSERT_EQ(points.size(), 1u);
+    const geo::Position_t cafeAt(points[0].point.latitude, points[0].point.longitude);
+    const geo::Position_t entrance(0x1000 << 8, 0x20 << 8);
+    ASSERT_FALSE(cafeAt == entrance);
+
+    // Every via point lies on that map; the engine only records the ends it is given.
+    std::vector<std::pair<geo::Position_t, geo::Position_t>> ends;
+    struct Recorder_t : app::LegEngine_t {
+        explicit Recorder_t(std::vector<std::pair<geo::Position_t, geo::Position_t>>& e) : ends(e) {}
+        std::vector<app::LegNode_t> Calculate(const app::LegQuery_t& leg, MDB_rte_cfg_type&, const app::LegStart_t&,
+                                              const std::function<bool(int, int)>&) override
+        {
+            ends.emplace_back(leg.routeFrom, leg.routeTo);
+            return {};
+        }
+        const mpl::RoadGeometry_t& Geometry(std::uint32_t, std::uint32_t) override { throw std::logic_error("no roads"); }
+        std::size_t EngineCalls() const override { return ends.size(); }
+        std::vector<std::pair<geo::Position_t, geo::Position_t>>& ends;
+    };
+    app::SetLegEngineFactory([&ends](const mpl::Map_t&) { return std::make_unique<Recorder_t>(ends); });
+    app::SetViaMapChooser([&map](const geo::Position_t&) -> glo::Optional_t<mpl::Map_t> { return map; });
+
+    const support::TempDir_t settings;
+    const auto store = std::make_shared<pal::Registry_t>(settings / "user.db");
+    app::RoutePreferences_t prefs(win::RegKey_t(win::RegKey_t(store, "HKCU"), "Routing", win::RegKey_t::KeyCreator_t()));
+    udb::Database_t db(udb::Name_t("WAYPOINT"), 10);
+    const udb::WaypointId_t onMap(udb::Name_t("CAFE"), udb::WaypointId_t::kMapPoint, {}, map.GetMapId(), points[0].Id());
+    const udb::WaypointId_t otherMap(udb::Name_t("CAFE 2"), udb::WaypointId_t::kMapPoint, {}, map.GetMapId() + 1,
+                                     points[0].Id());
+    const udb::WaypointId_t user(udb::Name_t("HOME"));
+    const geo::Position_t home(cafeAt.GetLatitude() + 2000, cafeAt.GetLongitude() + 2000);
+    db.InsertNewWaypoint(onMap, udb::Waypoint_t(cafeAt, 0.0, "", {}, -1));
+    db.InsertNewWaypoint(otherMap, udb::Waypoint_t(cafeAt, 0.0, "", {}, -1));
+    db.InsertNewWaypoint(user, udb::Waypoint_t(home, 0.0, "", {}, -1));
+    udb::Route_t route;
+    for (const udb::WaypointId_t& k : {onMap, user, otherMap}) route.AppendWaypoint(k, udb::Path_t());
+    const mpl::Map_t closed;
+    app::AutoRouter_t(app::AutoRouteRequest_t{prefs, route, closed, db, false, {}, 0, false}).CalcRoute();
+    app::SetLegEngineFactory(nullptr);
+    app::SetViaMapChooser(nullptr);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_TRUE(ends[0].first == entrance) << "from the point's entrance";
+    EXPECT_TRUE(ends[0].second == home);
+    EXPECT_TRUE(ends[1].first == home);
+    EXPECT_TRUE(ends[1].second == cafeAt) << "a point named after another map: its own position";
 }
 
 } // namespace

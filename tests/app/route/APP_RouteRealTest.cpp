@@ -1,8 +1,8 @@
 // AutoRouter_t over the Liechtenstein product that velmor-mapgen makes from the shared data
 // (Map data © OpenStreetMap contributors, ODbL), as a grid of four maps: a route along roads
 // between towns crossing map edges, its generated points on roads, its leg times against the
-// engine's own result for the same legs, and the edits that calculate exactly the legs they
-// touch.
+// engine's own result for the same legs, and every via point edit, each calculating exactly the
+// legs it touches.
 
 #include "app/route/APP_AutoRouter.h"
 #include "app/route/APP_RoutePrefs.h"
@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <set>
 
@@ -207,6 +210,87 @@ TEST_F(AppRouteReal, EditsCalculateExactlyTheLegsTheyTouch)
     for (auto it = route.via_begin(); it != route.via_end(); ++it) vias += it->id.name.GetText() + " ";
     EXPECT_EQ(vias, "Balzers Triesen Schaan ");
     EXPECT_GT(Generated(route), 4u);
+}
+
+// The edits not met above, each on a route first calculated along the roads, in a table: the
+// legs each hands the engine (none for a route of fewer than two via points), and every leg
+// after the edit goes along the roads, the legs it does not touch with the points they had.
+TEST_F(AppRouteReal, EveryViaEditOnTheProductRoutesOnlyItsLegs)
+{
+    using Via_t = app::AutoRouter_t::via_iterator;
+    const auto id = [](const char* name) { return udb::WaypointId_t(udb::Name_t(name)); };
+    const auto nth = [](udb::Route_t& route, int n) {
+        Via_t v = route.via_begin();
+        for (int i = 0; i < n; ++i) ++v;
+        return v;
+    };
+    struct Case_t {
+        const char* name;
+        std::vector<std::string> start;
+        std::function<void(app::AutoRouter_t&, udb::Route_t&)> edit;
+        std::string vias;
+        std::size_t legs;        // handed to the engine by the edit
+        std::vector<int> kept;   // legs (by the via point they start at, after the edit) left as they were
+    };
+    const Case_t cases[] = {
+        {"append to an empty route", {}, [&](auto& r, auto&) { r.AppendVia(id("Vaduz")); }, "Vaduz ", 0, {}},
+        {"append to one point", {"Schaan"}, [&](auto& r, auto&) { r.AppendVia(id("Vaduz")); }, "Schaan Vaduz ", 1, {}},
+        {"insert in front", {"Vaduz", "Triesen"}, [&](auto& r, auto&) { r.InsertFirstVia(id("Schaan")); },
+         "Schaan Vaduz Triesen ", 1, {1}},
+        {"append to many", {"Schaan", "Vaduz", "Triesen"}, [&](auto& r, auto&) { r.AppendVia(id("Balzers")); },
+         "Schaan Vaduz Triesen Balzers ", 1, {0, 1}},
+        {"replace the middle", {"Schaan", "Vaduz", "Triesen", "Balzers"},
+         [&](auto& r, auto& route) { r.ReplaceVia(nth(route, 1), id("Eschen")); }, "Schaan Eschen Triesen Balzers ", 2, {2}},
+        {"remove a range", {"Eschen", "Schaan", "Vaduz", "Triesen", "Balzers"},
+         [&](auto& r, auto& route) { r.RemoveVias(nth(route, 1), nth(route, 3)); }, "Eschen Triesen Balzers ", 1, {1}},
+        {"one leg again", {"Schaan", "Vaduz", "Triesen"}, [&](auto& r, auto& route) { r.CalcLeg(nth(route, 1)); },
+         "Schaan Vaduz Triesen ", 1, {0}},
+    };
+    // The generated points' names of each via point's leg, in route order.
+    const auto legPoints = [](const udb::Route_t& route) {
+        std::vector<std::vector<std::string>> legs;
+        for (const auto& p : route.points) {
+            if (!p.id.IsRouteNode()) legs.emplace_back();
+            else legs.back().push_back(p.id.name.GetText());
+        }
+        return legs;
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        udb::Route_t route = Straight(c.start);
+        app::AutoRouter_t router = Router(route);
+        if (route.points.size() >= 2) router.CalcRoute();
+        std::map<std::pair<std::string, std::string>, std::vector<std::string>> before;
+        const auto legsBefore = legPoints(route);
+        for (std::size_t i = 0, v = 0; i < route.points.size(); ++i)
+            if (!route.points[i].id.IsRouteNode()) {
+                const auto next = std::find_if(route.points.begin() + i + 1, route.points.end(),
+                                               [](const udb::RouteWaypoint_t& p) { return !p.id.IsRouteNode(); });
+                if (next != route.points.end())
+                    before[{route.points[i].id.name.GetText(), next->id.name.GetText()}] = legsBefore[v];
+                ++v;
+            }
+        const std::size_t calculations = app::LastRouteCalcStats().calculations;
+        c.edit(router, route);
+        std::string vias;
+        for (auto it = route.via_begin(); it != route.via_end(); ++it) vias += it->id.name.GetText() + " ";
+        EXPECT_EQ(vias, c.vias);
+        if (c.legs == 0) {
+            EXPECT_EQ(app::LastRouteCalcStats().calculations, calculations) << "nothing to calculate";
+        } else {
+            EXPECT_EQ(app::LastRouteCalcStats().calculations, calculations + 1);
+            EXPECT_EQ(app::LastRouteCalcStats().legs, c.legs);
+            EXPECT_EQ(app::LastRouteCalcStats().engineCalls, c.legs);
+        }
+        const auto after = legPoints(route);
+        for (std::size_t v = 0; v + 1 < after.size(); ++v) EXPECT_GT(after[v].size(), 1u) << "leg " << v << " along the roads";
+        EXPECT_TRUE(after.empty() || after.back().empty()) << "the last via point has no leg";
+        for (const int k : c.kept) {
+            const std::string from = nth(route, k)->id.name.GetText(), to = nth(route, k + 1)->id.name.GetText();
+            ASSERT_TRUE(before.count({from, to})) << from << " " << to;
+            EXPECT_EQ(after[static_cast<std::size_t>(k)], (before[{from, to}])) << "leg " << k << " kept";
+        }
+    }
 }
 
 // A vehicle's first leg starts on the road it is matched to, also where another road lies

@@ -2,8 +2,10 @@
 // makes from the shared data (Map data © OpenStreetMap contributors, ODbL): the window's
 // Recalculate turns a straight route into one along the roads, a leg edited as the pointer tool
 // edits it is calculated again alone (the other legs keep their points), and Reverse works on
-// the routed route. With VELMOR_SCREENSHOT_DIR set, the window before and after Recalculate is
-// written there (grabbed from the screen under an X server, QT_QPA_PLATFORM=xcb).
+// the routed route; the pointer tool's clicks on the routed route calculate only the legs they
+// touch. With VELMOR_SCREENSHOT_DIR set, the window before and after Recalculate, and after the
+// pointer tool's insert, is written there (grabbed from the screen under an X server,
+// QT_QPA_PLATFORM=xcb).
 
 #include "DemoView.h"
 #include "app/link/APP_FrameServer.h"
@@ -27,6 +29,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
@@ -187,6 +190,93 @@ TEST_F(AppRouteWindow, RecalculateFollowsTheRoadsEditsTouchOnlyTheirLegsReverseW
     EXPECT_EQ(vias, "Triesen Bridge Vaduz Schaan ");
     const auto reversedLegs = LegPoints(reversed);
     for (std::size_t i = 0; i + 1 < reversedLegs.size(); ++i) EXPECT_FALSE(reversedLegs[i].empty()) << i;
+}
+
+// The pointer tool's edits of the routed route, clicked as the user clicks them: a click on the
+// road the second leg follows and a click beside it put a new via point into that leg, and only
+// the two legs around it are calculated (the first leg keeps its points); a click on the via
+// point Vaduz and one elsewhere move it, and only the two legs that meet it are calculated (the
+// last leg keeps its points). Each edit is one undo step.
+TEST_F(AppRouteWindow, ThePointerToolsEditsCalculateOnlyTheLegsTheyTouch)
+{
+    app::NavigationEntry_t& entry = app::NavigationEntry_t::Instance();
+    udb::RouteId_t k = key;
+    entry.recalculateStoredRoute(k);
+    const auto routed = LegPoints(Stored());
+    ASSERT_EQ(routed.size(), 3u);
+    window->Show(true);
+    window->OnPointerTool();
+    app::Selection_t::Instance().Clear();
+    app::Selection_t::Instance().AddRoute(key);
+    window->UpdateNow();
+    const auto screen = [this](const geo::Position_t& p) {
+        const map::IntPoint_t s = window->GetProjector().PositionToScreen(p);
+        return pal::gui::Point_t{s.x, s.y};
+    };
+    const auto click = [this](pal::gui::Point_t p) {
+        QWidget* w = window->GetWidget();
+        QTest::mouseMove(w, {p.x, p.y});
+        pal::gui::Application_t::ProcessEvents(0);
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, {p.x, p.y});
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, {p.x, p.y});
+        pal::gui::Application_t::ProcessEvents(0);
+    };
+    app::Pointer_t& tool = *window->GetPointerTool();
+
+    // On the second leg's road, away from its points: the middle of its longest stretch that
+    // lies on the screen between Vaduz and the bottom of the window.
+    const udb::Route_t& before = Stored();
+    pal::gui::Point_t onLeg{-1, -1};
+    std::int64_t longest = 0;
+    for (std::size_t i = 0, vias = 0; i < before.points.size(); ++i) {
+        if (!before.points[i].id.IsRouteNode()) ++vias;
+        if (vias != 2) continue;
+        const auto& shape = before.points[i].leg.points;
+        for (std::size_t j = 0; j + 1 < shape.size(); ++j) {
+            const pal::gui::Point_t a = screen(shape[j]), b = screen(shape[j + 1]);
+            const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
+            const pal::gui::Point_t mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            if (dx * dx + dy * dy > longest && mid.y > 340 && mid.y < 560 && mid.x > 20 && mid.x < 780) {
+                longest = dx * dx + dy * dy;
+                onLeg = mid;
+            }
+        }
+    }
+    ASSERT_GT(longest, 100) << "a stretch of the second leg on the screen";
+    click(onLeg);
+    ASSERT_EQ(tool.GetState(), app::Pointer_t::kInsertVia);
+    const std::size_t calculationsBefore = app::LastRouteCalcStats().calculations;
+    click(screen(Deg(47.1250, 9.5420)));
+    EXPECT_EQ(tool.GetState(), app::Pointer_t::kIdle);
+    EXPECT_EQ(app::LastRouteCalcStats().calculations, calculationsBefore + 1);
+    EXPECT_EQ(app::LastRouteCalcStats().legs, 2u);
+    EXPECT_EQ(app::LastRouteCalcStats().engineCalls, 2u);
+    const auto inserted = LegPoints(Stored());
+    ASSERT_EQ(inserted.size(), 4u);
+    EXPECT_EQ(inserted[0], routed[0]) << "the untouched leg keeps its points";
+    EXPECT_GT(inserted[1].size(), 1u);
+    EXPECT_GT(inserted[2].size(), 1u);
+    Shoot("tarvik-route-edited.png");
+
+    // Vaduz moved a little to the west.
+    const udb::Database_t& db = app::Document_t::GetDatabase();
+    click(screen(db.GetWaypoints().find(udb::WaypointId_t(udb::Name_t("Vaduz")))->second.position));
+    ASSERT_EQ(tool.GetState(), app::Pointer_t::kMoveVia);
+    click(screen(Deg(47.1380, 9.5150)));
+    EXPECT_EQ(tool.GetState(), app::Pointer_t::kIdle);
+    EXPECT_EQ(app::LastRouteCalcStats().legs, 2u);
+    EXPECT_EQ(app::LastRouteCalcStats().engineCalls, 2u);
+    const auto moved = LegPoints(Stored());
+    ASSERT_EQ(moved.size(), 4u);
+    EXPECT_EQ(moved[2], inserted[2]) << "the leg that does not meet the moved point keeps its points";
+    EXPECT_NE(moved[0], inserted[0]);
+    EXPECT_GT(moved[0].size(), 1u);
+    EXPECT_GT(moved[1].size(), 1u);
+
+    document->OnEditUndo();
+    EXPECT_EQ(LegPoints(Stored()), inserted);
+    document->OnEditUndo();
+    EXPECT_EQ(LegPoints(Stored()), routed);
 }
 
 // The ways a user gets a route from the route dialog on the main map's product, each ended with
