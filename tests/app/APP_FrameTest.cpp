@@ -31,7 +31,6 @@
 #include "app/shell/APP_Registry.h"
 #include "app/shell/APP_Text.h"
 #include "app/guide/APP_StatusView.h"
-#include "app/shell/APP_Text.h"
 #include "app/shell/APP_UserTimeStr.h"
 #include "app/views/APP_MapPrompts.h"
 #include "app/views/APP_MapWindow.h"
@@ -54,9 +53,7 @@
 #include "map/draw/MAP_LabelDraw.h"
 #include "map/MAP_SlaveModeManager.h"
 #include "tdb/TDB_ProductDir.h"
-#include "dsk/DSK_Exceptions.h"
 #include "ioa/IOA_Identity.h"
-#include "pal/gui/PAL_CommonDialogs.h"
 #include "xfr/XFR_CommSettings.h"
 
 #include <QCheckBox>
@@ -64,7 +61,6 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QApplication>
-#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMouseEvent>
