@@ -2,51 +2,7 @@
 
 #include "mpl/MPL_Exception.h"
 
-#include <cstdlib>
-#include <new>
-#include <utility>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace mpl {
-
-namespace {
-
-constexpr std::size_t kRouteLargestBuffer = 8 * kRouteBufferUnit;
-constexpr std::size_t kRouteHugePage = std::size_t{2} << 20;
-
-// This thread's largest work buffer between its legs (null: none kept).
-struct RouteKeptBuffer_t {
-    std::uint8_t* buffer = nullptr;
-    ~RouteKeptBuffer_t() { std::free(buffer); }
-};
-thread_local RouteKeptBuffer_t tRouteKept;
-
-// A work buffer of size bytes: the kept one, or a new one (the largest in huge pages where the
-// system offers them on request, asked for before the first byte is written).
-std::uint8_t* RouteBufferTake(std::size_t size)
-{
-    if (size == kRouteLargestBuffer && tRouteKept.buffer) return std::exchange(tRouteKept.buffer, nullptr);
-    const std::size_t align = size % kRouteHugePage == 0 ? kRouteHugePage : alignof(std::max_align_t);
-    void* p = std::aligned_alloc(align, size);
-    if (!p) throw std::bad_alloc();
-#if defined(__linux__)
-    if (align == kRouteHugePage) ::madvise(p, size, MADV_HUGEPAGE);
-#endif
-    return static_cast<std::uint8_t*>(p);
-}
-
-} // namespace
-
-void RouteBufferRelease_t::operator()(std::uint8_t* buffer) const
-{
-    if (size == kRouteLargestBuffer && !tRouteKept.buffer)
-        tRouteKept.buffer = buffer;
-    else
-        std::free(buffer);
-}
 
 RouteBufferRun_t RunWithGrowingBuffer(const RouteEngineRun_t& engine, bool largestFirst)
 {
@@ -55,8 +11,8 @@ RouteBufferRun_t RunWithGrowingBuffer(const RouteEngineRun_t& engine, bool large
         // The last buffer goes before the next one is made. The engine writes every byte of
         // its work area before it reads it: the buffer is not cleared.
         run.buffer.reset();
+        run.buffer.reset(new std::uint8_t[l * kRouteBufferUnit]);
         run.size = l * kRouteBufferUnit;
-        run.buffer = std::unique_ptr<std::uint8_t[], RouteBufferRelease_t>(RouteBufferTake(run.size), RouteBufferRelease_t{run.size});
         run.start = RoadLocation_t();
         run.end = RoadLocation_t();
         run.sizes.push_back(run.size);

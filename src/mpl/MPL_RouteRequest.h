@@ -36,21 +36,13 @@ constexpr std::size_t kRouteBufferUnit = std::size_t(1) << 19;  // 512 KiB
 // The engine's runs over growing work buffers: 512 KiB (4 MiB at once with largestFirst), a fresh one twice as large after each answer of no room (statuses 2 and
 // 8), up to 4 MiB. A smaller buffer is no cheaper (the engine writes only what it uses), but it
 // changes the route: a search that runs out of room after a meeting answers with the best route
-// it has met, and the distance mode climbs to the higher levels on shares of its room. The
-// largest buffer is kept by its thread for the next leg, taken in huge pages where the system
-// offers them: a long leg's search reads its megabytes at random, and every leg starts with it.
+// it has met, and the distance mode climbs to the higher levels on shares of its room.
 // The last run's status, its buffer and road locations, and the size of every attempt's buffer;
 // outOfRoom when the largest buffer was too small as well.
-// A work buffer's release: the largest size goes back to its thread for the next leg (see
-// RunWithGrowingBuffer), the others are freed.
-struct RouteBufferRelease_t {
-    std::size_t size = 0;
-    void operator()(std::uint8_t* buffer) const;
-};
 struct RouteBufferRun_t {
     int status = 0;
     bool outOfRoom = false;
-    std::unique_ptr<std::uint8_t[], RouteBufferRelease_t> buffer;
+    std::unique_ptr<std::uint8_t[]> buffer;
     std::size_t size = 0;  // of buffer, in bytes
     RoadLocation_t start, end;
     std::vector<std::size_t> sizes;

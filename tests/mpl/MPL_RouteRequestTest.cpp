@@ -105,9 +105,9 @@ TEST(MplRouteRequest, OtherStatusesAndEngineExceptions)
     EXPECT_THROW(mpl::RunRouteRequest(throwing, maps), glo::Terminate_t);
 }
 
-// The largest work buffer is kept between legs: a leg calculated while another one runs (a
-// callback of the engine's that routes) gets a buffer of its own, and after an engine's
-// exception the next leg still gets a whole one.
+// A leg calculated while another one runs (a callback of the engine's that routes) gets a
+// buffer of its own, leg after leg, and after an engine's exception the next leg still gets a
+// whole one (should buffers ever be kept between legs, they must not be shared).
 TEST(MplRouteRequest, ALegInsideAnotherGetsABufferOfItsOwn)
 {
     constexpr std::size_t kLargest = 8 * mpl::kRouteBufferUnit;
