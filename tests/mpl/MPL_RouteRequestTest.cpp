@@ -105,4 +105,40 @@ TEST(MplRouteRequest, OtherStatusesAndEngineExceptions)
     EXPECT_THROW(mpl::RunRouteRequest(throwing, maps), glo::Terminate_t);
 }
 
+// A leg calculated while another one runs (a callback of the engine's that routes) gets a
+// buffer of its own, leg after leg, and after an engine's exception the next leg still gets a
+// whole one (should buffers ever be kept between legs, they must not be shared).
+TEST(MplRouteRequest, ALegInsideAnotherGetsABufferOfItsOwn)
+{
+    constexpr std::size_t kLargest = 8 * mpl::kRouteBufferUnit;
+    std::uint8_t* outer = nullptr;
+    std::uint8_t* inner = nullptr;
+    bool outerKept = false;
+    const mpl::RouteEngineRun_t innerLeg = [&](std::uint8_t* buffer, std::size_t size, mpl::RoadLocation_t&, mpl::RoadLocation_t&) {
+        inner = buffer;
+        std::fill(buffer, buffer + size, std::uint8_t{0x55});
+        return 5;
+    };
+    const mpl::RouteEngineRun_t outerLeg = [&](std::uint8_t* buffer, std::size_t size, mpl::RoadLocation_t&, mpl::RoadLocation_t&) {
+        outer = buffer;
+        std::fill(buffer, buffer + size, std::uint8_t{0xAA});
+        const mpl::RouteBufferRun_t nested = mpl::RunWithGrowingBuffer(innerLeg, true);
+        EXPECT_EQ(nested.size, kLargest);
+        outerKept = std::all_of(buffer, buffer + size, [](std::uint8_t b) { return b == 0xAA; });
+        return 5;
+    };
+    for (int leg = 0; leg < 2; ++leg) {
+        const mpl::RouteBufferRun_t run = mpl::RunWithGrowingBuffer(outerLeg, true);
+        EXPECT_EQ(run.size, kLargest);
+        EXPECT_NE(outer, inner) << leg;
+        EXPECT_TRUE(outerKept) << leg;
+    }
+    const mpl::RouteEngineRun_t throwing = [](std::uint8_t*, std::size_t, mpl::RoadLocation_t&, mpl::RoadLocation_t&) -> int {
+        throw glo::Terminate_t(__FILE__, __LINE__);
+    };
+    EXPECT_THROW(mpl::RunWithGrowingBuffer(throwing, true), glo::Terminate_t);
+    const mpl::RouteBufferRun_t after = mpl::RunWithGrowingBuffer(innerLeg, true);
+    EXPECT_EQ(after.size, kLargest);
+}
+
 } // namespace

@@ -547,7 +547,11 @@ void searchHashGrow(MDB_search_ctx_type* ctx, MDB_search_side_type& s)
     chain.reserve(64);
     std::memset(s.hash + n, 0xFF, std::size_t{n} * 4);
     s.hash_mask = 2 * n - 1;
+    // The buckets are taken in order, their records are anywhere in the area: the first record
+    // of a bucket a few ahead is asked for while this one's are chained.
+    constexpr std::uint32_t kAhead = 16;
     for (std::uint32_t b = 0; b < n; ++b) {
+        if (b + kAhead < n && s.hash[b + kAhead] != MDB_NO_INDEX) __builtin_prefetch(&ctx->closed[s.hash[b + kAhead]]);
         chain.clear();
         for (std::uint32_t i = s.hash[b]; i != MDB_NO_INDEX; i = ctx->closed[i].next) chain.push_back(i);
         s.hash[b] = MDB_NO_INDEX;
@@ -1149,6 +1153,20 @@ public:
         if (storeOf(ctx, searchRefMap(ctx, ref))) prefetch(ctx, ref, kSearchNoHead);
     }
 
+    // Asks for the table entries of the own links' targets whose records a node's expansion
+    // will look up (those it has not learnt yet): on a large map most nodes expanded are new
+    // to it, and each look-up would wait for memory in turn.
+    void askTargets(const SearchNodeInfo_t& info) const
+    {
+        if (info.map_no >= stores_.size() || !stores_[info.map_no]) return;
+        const SearchStore_t& store = *stores_[info.map_no];
+        if (store.table.empty()) return;
+        const std::uint32_t mask = static_cast<std::uint32_t>(store.table.size() - 1);
+        for (int k = 0; k < info.own; ++k)
+            if (!info.targets || info.targets[k].head == kSearchNoHead)
+                __builtin_prefetch(store.table.data() + (SearchStore_t::hash(info.links[k].target) & mask));
+    }
+
     // The position of a node's header (for the keys of the states that reach it) and where its
     // record is (kSearchNoHead when it was not decoded).
     int position(MDB_search_ctx_type* ctx, std::uint32_t map_no, std::uint32_t id, MDB_position_type* pos, std::uint32_t* head)
@@ -1442,6 +1460,24 @@ struct SearchRun_t {
         }
     }
 
+    // Asks for the buckets of node in the settled records of side s (its state from prev) and
+    // of the other side, where the bits leave it open whether they hold it; then for the first
+    // record of each such bucket.
+    void askBuckets(int s, std::uint32_t node, std::uint32_t prev) const
+    {
+        for (int t = 0; t < 2; ++t)
+            if (t == s ? settled.maybeState(t, node, prev) : settled.maybe(t, node))
+                __builtin_prefetch(&ctx->side[t].hash[searchBucket(node, ctx->side[t].hash_mask)]);
+    }
+    void askRecords(int s, std::uint32_t node, std::uint32_t prev) const
+    {
+        for (int t = 0; t < 2; ++t) {
+            if (!(t == s ? settled.maybeState(t, node, prev) : settled.maybe(t, node))) continue;
+            const std::uint32_t i = ctx->side[t].hash[searchBucket(node, ctx->side[t].hash_mask)];
+            if (i != MDB_NO_INDEX) __builtin_prefetch(&ctx->closed[i]);
+        }
+    }
+
     // The record of side s settled at node from prev by road (MDB_NO_INDEX when none).
     std::uint32_t settledAt(int s, std::uint32_t node, std::uint32_t prev, std::uint32_t road) const
     {
@@ -1581,6 +1617,7 @@ struct SearchRun_t {
         // the links are looked at.
         if (here.targets) __builtin_prefetch(here.targets);
         if (here.memo) __builtin_prefetch(here.memo);
+        nodes.askTargets(here);
         // A start state arrives from its origin (on the backward side: goes on to it) along the
         // origin's road, from the node behind it there.
         const bool seed = n.prev == MDB_NO_NODE;
@@ -1609,6 +1646,10 @@ struct SearchRun_t {
             }
         }
         if (side.first_key < 0) side.first_key = n.key;
+        // Each own link's target is looked up in both sides' settled records below (is the
+        // state settled already, does it meet the other side): their buckets are asked for now,
+        // each target's first records one link ahead.
+        for (int k = 0; k < here.own; ++k) askBuckets(s, searchRef(ctx, here.map_no, here.links[k].target), n.node);
         if (ctx->stats) {
             ++ctx->stats->settled;
             ctx->stats->closed_used = ctx->closed_count;
@@ -1654,6 +1695,7 @@ struct SearchRun_t {
         // Successors. (here may be overwritten by meet's reads of other nodes: it is not,
         // meet reads into there.)
         for (int k = 0; k < here.count; ++k) {
+            if (k + 1 < here.own) askRecords(s, searchRef(ctx, here.map_no, here.links[k + 1].target), n.node);
             const MDB_link_type& l = here.links[k];
             if (l.target == 0xFFFFFFFFu) continue;
             if (only >= 0 && k != only) continue;
