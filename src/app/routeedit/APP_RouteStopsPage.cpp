@@ -179,7 +179,7 @@ void RouteStopsPage_t::UpdateCommands()
         {kCmdRedo, journal_->CanRedo()},
         {kCmdUndo, journal_->CanUndo()},
         {kCmdDelete, stops_->HasSelectedStops(rows)},
-        {kCmdPaste, count == 0 || oneRow},
+        {kCmdPaste, (count == 0 || oneRow) && ClipboardHoldsWaypoints()},
         {kCmdCopy, stops_->HasSelectedStops(rows)},
         {kCmdCut, stops_->HasSelectedStops(rows)},
         {kCmdMoveUp, stops_->CanMoveUp(rows)},
