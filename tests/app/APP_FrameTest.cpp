@@ -61,6 +61,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QDoubleSpinBox>
 #include <QApplication>
 #include <QDialogButtonBox>
