@@ -35,19 +35,29 @@ bool Painted(const app::MapWindow_t& window)
     return !window.IsOverlayDirty();
 }
 
+// A document over a scratch folder and the main map on the demo town at 2 m a pixel, standing
+// still, the route dialogs connected to it.
+struct DemoTown_t {
+    DemoTown_t()
+    {
+        support::OpenDemoTownMap(window);
+        window.SetCenter(geo::Position_t(2449008 * 256, 435742 * 256));
+        window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
+        window.SetFollowFlags({false, false});
+        app::ConnectRouteDialogs(&window);
+    }
+    const std::string& folder = support::DemoTownFolder();
+    support::TempDir_t data;
+    app::Document_t document{data.Path() + "/", "WPT", 10};
+    app::MapWindow_t window;
+};
+
 } // namespace
 
 TEST(AppRouteDialogOnTheMap, TheEditedRouteIsDrawnWhileTheDialogIsOpenAndCancelTakesItBack)
 {
-    support::DemoTownFolder();
-    support::TempDir_t data;
-    app::Document_t document(data.Path() + "/", "WPT", 10);
-    app::MapWindow_t window;
-    support::OpenDemoTownMap(window);
-    window.SetCenter(geo::Position_t(2449008 * 256, 435742 * 256));
-    window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
-    window.SetFollowFlags({false, false});
-    app::ConnectRouteDialogs(&window);
+    DemoTown_t town;
+    app::MapWindow_t& window = town.window;
     const auto routesShown = app::MapSettings().displayRoutes.Get();
     app::MapSettings().displayRoutes.Set(map::Registry_t::DisplayUserData_t::None);
 
@@ -90,15 +100,8 @@ TEST(AppRouteDialogOnTheMap, TheEditedRouteIsDrawnWhileTheDialogIsOpenAndCancelT
 // nearest first) and puts the chosen place before it; Find Nearest searches around the map.
 TEST(AppRouteDialogOnTheMap, AStopFoundNearTheSelectedStopGoesBeforeIt)
 {
-    support::DemoTownFolder();
-    support::TempDir_t data;
-    app::Document_t document(data.Path() + "/", "WPT", 10);
-    app::MapWindow_t window;
-    support::OpenDemoTownMap(window);
-    window.SetCenter(geo::Position_t(2449008 * 256, 435742 * 256));
-    window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
-    window.SetFollowFlags({false, false});
-    app::ConnectRouteDialogs(&window);
+    DemoTown_t town;
+    app::MapWindow_t& window = town.window;
     udb::Database_t& db = app::Document_t::GetDatabase();
     const map::Projector_t& projector = window.GetProjector();
     // Along one line: A, then C 150 px on, then B 300 px on; the map's centre lies elsewhere.
