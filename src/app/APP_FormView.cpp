@@ -51,13 +51,6 @@ constexpr std::int32_t kFormViewLeft = pal::gui::kLvcfmtLeft;
 constexpr std::int32_t kFormViewRight = pal::gui::kLvcfmtRight;
 constexpr std::int32_t kFormViewCentre = pal::gui::kLvcfmtCenter;
 
-std::string FormViewNumber(double value, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 // Short date, a blank, the time and the zone, in the user's time zone.
 std::string FormViewTime(glo::Time_t time)
 {
@@ -65,7 +58,21 @@ std::string FormViewTime(glo::Time_t time)
     return text.FormatDate() + " " + text.FormatDateTime();
 }
 
-std::string FormViewKilometres(double metres) { return FormViewNumber(metres / 1000.0, 2) + " km"; }
+
+// The order of two values of a list page column: below 0 when a comes first.
+template <class T>
+int ThreeWayValue(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// An absent value orders first.
+template <class T>
+int ThreeWayOptional(const glo::Optional_t<T>& a, const glo::Optional_t<T>& b)
+{
+    if (!a.IsSet() || !b.IsSet()) return ThreeWayValue(a.IsSet(), b.IsSet());
+    return ThreeWayValue(a.Get(), b.Get());
+}
 
 } // namespace
 
@@ -566,32 +573,76 @@ void RoutesPage_t::SelectItem(std::size_t item, bool selected)
     else Selection_t::Instance().EraseRoute(keys_[item]);
 }
 
+RoutesPageRow_t RoutesPageRowOf(const udb::Route_t& route, const udb::Database_t& database)
+{
+    RoutesPageRow_t row;
+    row.length = route.GetLength();
+    row.duration = route.Duration(database);
+    for (const udb::RouteWaypoint_t& p : route.points)
+        if (!p.id.IsRouteNode()) ++row.vias;
+    if (route.points.size() > 1) {
+        const auto first = database.GetWaypoints().find(route.points.front().id);
+        const auto last = database.GetWaypoints().find(route.points.back().id);
+        if (first != database.GetWaypoints().end() && last != database.GetWaypoints().end()) {
+            const geo::Vector_t overall(geo::PositionPair_t(first->second.position, last->second.position));
+            row.bearing = overall.GetBearing();
+            row.heading = geo::FormatHeading(overall);
+        }
+    }
+    return row;
+}
+
+int CompareRoutesPageRows(int column, const udb::RouteId_t& aKey, const RoutesPageRow_t& a, const udb::RouteId_t& bKey,
+                          const RoutesPageRow_t& b)
+{
+    int c = 0;
+    switch (column) {
+    case 0: break;
+    case 1: c = ThreeWayValue(a.length, b.length); break;
+    case 2: c = ThreeWayOptional(a.duration, b.duration); break;
+    case 3: c = ThreeWayOptional(a.bearing, b.bearing); break;
+    case 4: c = ThreeWayValue(a.vias, b.vias); break;
+    default: throw glo::Exception_t("RoutesPage", 235, "", "");
+    }
+    return c != 0 ? c : ThreeWayValue(aKey, bKey);
+}
+
 void RoutesPage_t::AddRows()
 {
     keys_.clear();
     if (!Document_t::Exists()) return;
     const udb::Database_t& db = Document_t::GetDatabase();
-    for (const auto& [key, r] : db.GetRoutes()) {
-        double metres = 0;
-        std::size_t vias = 0;
-        for (const udb::RouteWaypoint_t& p : r.points) {
-            metres += p.leg.Distance();
-            if (!p.id.IsRouteNode()) ++vias;
-        }
-        const glo::Optional_t<glo::TimeSpan_t> duration = r.Duration(db);
-        std::string heading;
-        if (r.points.size() > 1) {
-            const auto first = db.GetWaypoints().find(r.points.front().id);
-            const auto last = db.GetWaypoints().find(r.points.back().id);
-            if (first != db.GetWaypoints().end() && last != db.GetWaypoints().end())
-                heading = FormViewNumber(geo::Vector_t(geo::PositionPair_t(first->second.position, last->second.position)).GetBearing(), 0) +
-                          "\u00b0";
-        }
-        const std::int32_t row = AddRow({key.name.GetText(), FormViewKilometres(metres), duration.IsSet() ? duration.Get().ToString() : "",
-                                         heading, std::to_string(vias)});
+    std::vector<std::pair<const std::pair<const udb::RouteId_t, udb::Route_t>*, RoutesPageRow_t>> rows;
+    for (const auto& entry : db.GetRoutes()) rows.emplace_back(&entry, RoutesPageRowOf(entry.second, db));
+    std::stable_sort(rows.begin(), rows.end(), [this](const auto& l, const auto& r) {
+        const int c = CompareRoutesPageRows(sortColumn_, l.first->first, l.second, r.first->first, r.second);
+        return ascending_ ? c < 0 : c > 0;
+    });
+    const mat::UnitEntry_t& distance = mat::UnitConverterTable_t::Instance().GetDistanceConverter(MapSettings().distanceUnitsType.Get());
+    for (const auto& [entry, r] : rows) {
+        const udb::RouteId_t& key = entry->first;
+        const std::int32_t row = AddRow({key.name.GetText(), distance.FormatWithUnit(r.length, true),
+                                         r.duration.IsSet() ? r.duration.Get().ToString() : "", r.heading, std::to_string(r.vias)});
         list_.SetItemData(row, static_cast<std::intptr_t>(keys_.size()));
         keys_.push_back(key);
     }
+    if (list_.HasWindow() && list_.Header() != nullptr) {
+        list_.Header()->setSortIndicatorShown(true);
+        list_.Header()->setSortIndicator(sortColumn_, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+}
+
+bool RoutesPage_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail)
+{
+    if (sourceId == kList && code == pal::gui::kLvnColumnClick) {
+        const int column = static_cast<int>(detail);
+        if (column < 0 || column > 4) return true;
+        ascending_ = column == sortColumn_ ? !ascending_ : true;
+        sortColumn_ = column;
+        FillList();
+        return true;
+    }
+    return UserDataPage_t::OnNotify(sourceId, code, detail);
 }
 
 TracksPage_t::TracksPage_t() : UserDataPage_t(kTemplate, kList, &FormHeaders_t::Instance().tracks, udb::kTracksChanged) {}
@@ -695,20 +746,6 @@ void TracksPage_t::OnProperties()
 
 namespace {
 
-template <class T>
-int ThreeWayTrackValue(const T& a, const T& b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-// An absent value orders first.
-template <class T>
-int ThreeWayTrackOptional(const glo::Optional_t<T>& a, const glo::Optional_t<T>& b)
-{
-    if (!a.IsSet() || !b.IsSet()) return ThreeWayTrackValue(a.IsSet(), b.IsSet());
-    return ThreeWayTrackValue(a.Get(), b.Get());
-}
-
 glo::Optional_t<glo::Time_t> TrackStartTime(const udb::Track_t& track)
 {
     const auto& first = track.GetSummary().first;
@@ -732,15 +769,15 @@ int CompareTracksPageRows(int column, const udb::TrackId_t& aKey, const udb::Tra
     int c = 0;
     switch (column) {
     case 0: break;
-    case 1: c = ThreeWayTrackValue(a.PointCount(), b.PointCount()); break;
-    case 2: c = ThreeWayTrackOptional(TrackStartTime(a), TrackStartTime(b)); break;
-    case 3: c = ThreeWayTrackOptional(x.duration, y.duration); break;
-    case 4: c = ThreeWayTrackValue(x.distance, y.distance); break;
-    case 5: c = ThreeWayTrackValue(x.Area(), y.Area()); break;
-    case 6: c = ThreeWayTrackOptional(TrackPageSpeed(x), TrackPageSpeed(y)); break;
+    case 1: c = ThreeWayValue(a.PointCount(), b.PointCount()); break;
+    case 2: c = ThreeWayOptional(TrackStartTime(a), TrackStartTime(b)); break;
+    case 3: c = ThreeWayOptional(x.duration, y.duration); break;
+    case 4: c = ThreeWayValue(x.distance, y.distance); break;
+    case 5: c = ThreeWayValue(x.Area(), y.Area()); break;
+    case 6: c = ThreeWayOptional(TrackPageSpeed(x), TrackPageSpeed(y)); break;
     default: throw glo::Exception_t("TracksPage", 234, "", "");
     }
-    return c != 0 ? c : ThreeWayTrackValue(aKey, bKey);
+    return c != 0 ? c : ThreeWayValue(aKey, bKey);
 }
 
 void TracksPage_t::AddRows()

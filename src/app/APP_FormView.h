@@ -14,6 +14,7 @@
 #include "pal/gui/PAL_Controls.h"
 #include "udb/UDB_Key.h"
 #include "udb/UDB_Observer.h"
+#include "udb/UDB_Route.h"
 #include "udb/UDB_Symbols.h"
 
 #include <QSplitter>
@@ -276,14 +277,36 @@ private:
     bool listening_ = false;
 };
 
+// What the routes page shows of one route: its length in metres, travel time, the bearing from
+// its first to its last point with its text in the heading settings (none without two points on
+// known waypoints) and its via count.
+struct RoutesPageRow_t {
+    double length = 0;
+    glo::Optional_t<glo::TimeSpan_t> duration;
+    glo::Optional_t<double> bearing;
+    std::string heading;
+    std::size_t vias = 0;
+};
+RoutesPageRow_t RoutesPageRowOf(const udb::Route_t& route, const udb::Database_t& database);
+
+// The order of two routes in the routes page by a column (0 name, 1 length, 2 travel time, 3
+// heading, 4 via points; an absent time or heading first), ties by name: below 0 when a comes
+// first. Another column throws.
+int CompareRoutesPageRows(int column, const udb::RouteId_t& aKey, const RoutesPageRow_t& a, const udb::RouteId_t& bKey,
+                          const RoutesPageRow_t& b);
+
 class RoutesPage_t : public UserDataPage_t {
 public:
     enum : std::int32_t { kTemplate = 8711, kList = 8755 };
     RoutesPage_t();
     // The key of the selected row when exactly one row is selected.
     std::optional<udb::RouteId_t> GetSelectedRoute() const;
+    int GetSortColumn() const noexcept { return sortColumn_; }
+    bool IsSortAscending() const noexcept { return ascending_; }
 
 protected:
+    // A click on a column header sorts by it (again: the other way round).
+    bool OnNotify(std::int32_t sourceId, std::int32_t code, std::int64_t detail) override;
     void AddRows() override;
     bool IsItemSelected(std::size_t item) const override;
     void SelectItem(std::size_t item, bool selected) override;
@@ -297,6 +320,8 @@ protected:
 
 private:
     std::vector<udb::RouteId_t> keys_;
+    int sortColumn_ = 0;
+    bool ascending_ = true;
 };
 
 // The order of two tracks in the tracks page by a column (0 name, 1 points, 2 start time, 3

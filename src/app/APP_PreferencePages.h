@@ -46,8 +46,16 @@ public:
     virtual void Write() = 0;
     bool IsModified() const noexcept { return modified_; }
 
+signals:
+    // The user changed something on the page, also through a dialog it opened.
+    void Modified();
+
 protected:
-    void MarkModified() noexcept { modified_ = true; }
+    void MarkModified()
+    {
+        modified_ = true;
+        emit Modified();
+    }
     bool modified_ = false;
 
 private:

@@ -461,6 +461,8 @@ void PreferencesSheet_t::OfferApplyOnEdits()
     for (QAbstractSpinBox* box : pages_->findChildren<QAbstractSpinBox*>())
         if (auto* number = qobject_cast<QDoubleSpinBox*>(box)) connect(number, &QDoubleSpinBox::valueChanged, this, offer);
     for (QListWidget* list : pages_->findChildren<QListWidget*>()) connect(list, &QListWidget::itemChanged, this, offer);
+    // Changes made in a dialog a page opened (avoidances, driving speeds).
+    for (PreferencePage_t* page : pages_->findChildren<PreferencePage_t*>()) connect(page, &PreferencePage_t::Modified, this, offer);
 }
 
 PreferencesSheet_t::~PreferencesSheet_t()

@@ -182,8 +182,9 @@ void RoutePreferencesPage_t::RunAvoidancesDialog()
     const MainFrame_t* frame = MainFrame_t::Find();
     const map::Window_t* mainMap = frame ? frame->GetMapWindow() : nullptr;
     AvoidancesDialog().Run(mainMap, this);
-    // Whatever the dialog ended with, its edits are written when the page is confirmed.
-    if (AvoidancesDialog().Edits().IsLoaded()) MarkModified();
+    // Whatever the dialog ended with, its edits are written when the page is confirmed; an
+    // opening that changed nothing leaves the page as it was.
+    if (AvoidancesDialog().Edits().HasUnsavedChanges()) MarkModified();
 }
 
 void RoutePreferencesPage_t::SetGroupsEnabled(bool all, bool byVehicle)

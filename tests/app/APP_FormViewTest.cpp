@@ -541,6 +541,74 @@ TEST_F(AppFormView, TheRoutesPageMenuReversesAndRecalculatesTheSelectedRoute)
     app::Selection_t::Instance().Clear();
 }
 
+// The routes page measures in the display's units and heading settings and sorts by any column
+// (ties by name); a page that wrote kilometres and degrees whatever the settings, and kept the
+// rows in name order, would fail here.
+TEST_F(AppFormView, AColumnClickSortsTheRoutesByLengthHeadingAndViasInTheDisplaysUnits)
+{
+    udb::Database_t& db = document->GetDatabase();
+    db.InsertWaypoint(udb::WaypointId_t("NORTH"), apptest::WaypointAtDegrees(47.341, 9.521));
+    db.InsertWaypoint(udb::WaypointId_t("EAST"), apptest::WaypointAtDegrees(47.141, 9.621));
+    const auto routeOf = [&db](std::vector<const char*> stops) {
+        udb::Route_t route;
+        for (std::size_t i = 0; i < stops.size(); ++i)
+            route.AppendWaypoint(udb::WaypointId_t(stops[i]),
+                                 i > 0 ? udb::Path_t(udb::WaypointId_t(stops[i - 1]), udb::WaypointId_t(stops[i]), db) : udb::Path_t());
+        return route;
+    };
+    // Name, stops: about 22 km due north; about 7.6 km due east; north, then back and east.
+    const std::vector<std::pair<const char*, udb::Route_t>> made = {
+        {"Alp", routeOf({"HOME", "NORTH"})}, {"Bank", routeOf({"HOME", "EAST"})}, {"Loop", routeOf({"HOME", "NORTH", "HOME", "EAST"})}};
+    for (const auto& [name, route] : made) {
+        udb::RouteId_t key{udb::Name_t(name)};
+        db.InsertRoute(key, route);
+    }
+    db.EndTransaction();
+    map::Registry_t& display = app::MapSettings();
+    const mat::DistUnitsTypes_t units = display.distanceUnitsType.Get();
+    display.distanceUnitsType.Set(mat::DistUnitsTypes_t::Statute);
+    const geo::Headings_t heading = geo::GetSettings().GetHeading().GetId();
+    geo::GetSettings().SetHeadingType(geo::kCardinalHeading);
+    app::Selection_t::Instance().Clear();
+    Show(1);
+    QTreeView* routes = ListOf(1);
+    ASSERT_TRUE(routes);
+    const auto column = [routes](int c) {
+        std::vector<std::string> shown;
+        for (int i = 0; i < apptest::RowCount(routes); ++i) shown.push_back(apptest::Cell(routes, i, c));
+        return shown;
+    };
+    using Names_t = std::vector<std::string>;
+    EXPECT_EQ(column(0), (Names_t{"Alp", "Bank", "Loop"}));
+    // Lengths in miles, headings as the heading settings write them (here as compass points).
+    const mat::UnitEntry_t& miles = mat::UnitConverterTable_t::Instance().GetDistanceConverter(mat::DistUnitsTypes_t::Statute);
+    EXPECT_EQ(apptest::Cell(routes, 0, 1), miles.FormatWithUnit(made[0].second.GetLength(), true));
+    EXPECT_EQ(apptest::Cell(routes, 0, 3),
+              geo::FormatHeading(geo::Vector_t(geo::PositionPair_t(apptest::WaypointAtDegrees(47.141, 9.521).position,
+                                                                   apptest::WaypointAtDegrees(47.341, 9.521).position))));
+    EXPECT_EQ(column(4), (Names_t{"2", "2", "4"}));
+    const struct {
+        int column;
+        Names_t ascending;
+    } orders[] = {
+        {1, {"Bank", "Alp", "Loop"}},  // 7.6 km, 22 km, 22 + 22 + 7.6 km
+        {2, {"Alp", "Bank", "Loop"}},  // none has a time: by name
+        {3, {"Alp", "Bank", "Loop"}},  // 0 degrees, then east twice: by name
+        {4, {"Alp", "Bank", "Loop"}},  // 2, 2, 4 via points
+        {0, {"Alp", "Bank", "Loop"}},
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.column);
+        apptest::ClickHeader(routes, order.column);
+        EXPECT_EQ(column(0), order.ascending);
+        apptest::ClickHeader(routes, order.column);
+        EXPECT_EQ(column(0), Names_t(order.ascending.rbegin(), order.ascending.rend()));
+    }
+    EXPECT_THROW(app::CompareRoutesPageRows(5, udb::RouteId_t(), {}, udb::RouteId_t(), {}), glo::Exception_t);
+    display.distanceUnitsType.Set(units);
+    geo::GetSettings().SetHeadingType(heading);
+}
+
 TEST_F(AppFormView, AWaypointRowShowsThePictureOfItsSymbol)
 {
     udb::Database_t& db = document->GetDatabase();

@@ -1239,6 +1239,9 @@ TEST_F(AppRoutePreferencesPage, TheDrivingSpeedsDialogIsStoredWithThePage)
     const double before = prefs->GetCustomSpeed(0).Get() + 50;
     prefs->GetCustomSpeed(0).Set(before);
     app::RoutePreferencesPage_t page(*prefs);
+    // The sheet offers Apply when a page tells it of a change, also one made in a dialog.
+    int told = 0;
+    QObject::connect(&page, &app::PreferencePage_t::Modified, [&told] { ++told; });
     // Defaults, then Cancel: nothing changed.
     QTimer::singleShot(0, [&page] {
         app::DrivingSpeedsDialog_t& dialog = page.SpeedsDialog();
@@ -1247,6 +1250,7 @@ TEST_F(AppRoutePreferencesPage, TheDrivingSpeedsDialogIsStoredWithThePage)
     });
     In<QPushButton>(page, "DrivingSpeeds")->click();
     EXPECT_FALSE(page.IsModified());
+    EXPECT_EQ(told, 0);
     In<QCheckBox>(page, "AvoidTollRoads")->click();
     page.Write();
     EXPECT_DOUBLE_EQ(prefs->GetCustomSpeed(0).Get(), before) << "the cancelled defaults are not stored";
@@ -1256,8 +1260,10 @@ TEST_F(AppRoutePreferencesPage, TheDrivingSpeedsDialogIsStoredWithThePage)
         dialog.RestoreDefaults();
         dialog.EndDialog(pal::gui::kIdOk);
     });
+    told = 0;
     In<QPushButton>(page, "DrivingSpeeds")->click();
     EXPECT_TRUE(page.IsModified());
+    EXPECT_EQ(told, 1);
     EXPECT_DOUBLE_EQ(prefs->GetCustomSpeed(0).Get(), before) << "nothing stored before the page is";
     page.Write();
     const auto& fallback = prefs->GetCustomSpeed(0).GetDefault();

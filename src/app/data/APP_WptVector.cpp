@@ -50,4 +50,14 @@ bool PasteWaypointsFromClipboard(const afx::IClipboard_t& clipboard, WptVector_t
     return keys.Read(UserDataClipSource_t(clipboard), database);
 }
 
+bool ClipboardHoldsWaypoints()
+{
+    try {
+        const afx::IClipboard_t in;
+        return udb::CanPaste(UserDataClipSource_t(in), udb::ClipboardKind_t::kWaypoints);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace app

@@ -36,6 +36,8 @@ public:
 void CopyWaypointsToClipboard(afx::OClipboard_t& clipboard, const WptVector_t& keys, const udb::Database_t& database);
 // False when the clipboard holds no waypoint list; keys is then unchanged.
 bool PasteWaypointsFromClipboard(const afx::IClipboard_t& clipboard, WptVector_t& keys, udb::Database_t& database);
+// Whether the clipboard holds a waypoint list a paste may read (false when it cannot be read).
+bool ClipboardHoldsWaypoints();
 
 } // namespace app
 

@@ -7,6 +7,7 @@
 #include "APP_RouteEditText.h"
 #include "app/route/APP_AvoidanceOverlay.h"
 #include "dsk/DSK_Exceptions.h"
+#include "glo/GLO_Exception.h"
 #include "map/MAP_Projector.h"
 #include "pal/PAL_Registry.h"
 #include "pal/gui/PAL_WaitCursor.h"
@@ -280,7 +281,13 @@ void RouteAvoidancesWindow_t::SwitchProduct(std::uint32_t productId)
     if (map_->HasProduct() && map_->GetProduct().GetCode() == productId) return;
     const tdb::Product_t* product = tdb::ProductDir_t::Instance().FindProduct(productId);
     const std::uint32_t before = map_->ShownProduct();
-    if (!product || !ShowProduct(*product)) {
+    bool shown = false;
+    try {
+        shown = product != nullptr && ShowProduct(*product);
+    } catch (const glo::LocaleDoesNotExist_t&) {
+        // A product in a language this system lacks: the map stays as it was.
+    }
+    if (!shown) {
         // The map stays as it was: so does the combo.
         const int index = products_->findData(QVariant::fromValue(before));
         if (index >= 0) products_->setCurrentIndex(index);

@@ -57,6 +57,7 @@ void RouteAvoidanceEdits_t::Load(const win::RegKey_t& areas, const win::RegKey_t
     for (const AreaAvoidance_t& area : areaSet) database_.InsertArea(area.name, area.box);
     database_.NotifyAreasChanged();
     loaded_ = true;
+    unsaved_ = false;
 }
 
 std::optional<std::string> RouteAvoidanceEdits_t::OwnerOfStored(const std::string& stored) const
@@ -104,10 +105,12 @@ void RouteAvoidanceEdits_t::SaveChanges(const win::RegKey_t& areas, const win::R
     batch.Commit();
     renames_.clear();
     changed_.clear();
+    unsaved_ = false;
 }
 
 void RouteAvoidanceEdits_t::RouteKeyChanged(const udb::RouteId_t& oldKey, const udb::RouteId_t& newKey)
 {
+    unsaved_ = true;
     const std::string& from = EditsName(oldKey);
     const std::string& to = EditsName(newKey);
     bool followed = false;
@@ -129,6 +132,7 @@ void RouteAvoidanceEdits_t::RouteKeyChanged(const udb::RouteId_t& oldKey, const 
 
 void RouteAvoidanceEdits_t::RouteErased(const udb::RouteId_t& key)
 {
+    unsaved_ = true;
     const std::string& name = EditsName(key);
     for (auto it = renames_.begin(); it != renames_.end(); ++it)
         if (it->second == name) {
@@ -141,13 +145,21 @@ void RouteAvoidanceEdits_t::RouteErased(const udb::RouteId_t& key)
 
 void RouteAvoidanceEdits_t::RouteInserted(const udb::RouteId_t& key, const udb::Route_t&)
 {
+    unsaved_ = true;
     products_[key] = currentProduct_;
     changed_.insert(EditsName(key));
 }
 
 void RouteAvoidanceEdits_t::RouteUpdated(const udb::RouteId_t& key, const udb::Route_t&)
 {
+    unsaved_ = true;
     changed_.insert(EditsName(key));
 }
+
+void RouteAvoidanceEdits_t::AreaRenamed(const std::string&, const std::string&) { unsaved_ = true; }
+
+void RouteAvoidanceEdits_t::AreaErased(const std::string&) { unsaved_ = true; }
+
+void RouteAvoidanceEdits_t::AreaInserted(const std::string&, const geo::Box_t&) { unsaved_ = true; }
 
 } // namespace app

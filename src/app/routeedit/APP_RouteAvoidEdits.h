@@ -34,6 +34,8 @@ public:
     std::uint32_t GetCurrentProduct() const noexcept { return currentProduct_; }
 
     bool IsLoaded() const noexcept { return loaded_; }
+    // Roads or areas were made, changed, renamed or removed since the load or the last save.
+    bool HasUnsavedChanges() const noexcept { return loaded_ && unsaved_; }
     // Roads first (each a four-point route), then areas (duplicate names made unique); an item
     // that cannot be made into a route is left out and named on the standard error output.
     // Registry failures throw win::RegError_t and leave the edits unloaded.
@@ -46,6 +48,9 @@ public:
     void RouteErased(const udb::RouteId_t& key) override;
     void RouteInserted(const udb::RouteId_t& key, const udb::Route_t& route) override;
     void RouteUpdated(const udb::RouteId_t& key, const udb::Route_t& route) override;
+    void AreaRenamed(const std::string& oldName, const std::string& newName) override;
+    void AreaErased(const std::string& name) override;
+    void AreaInserted(const std::string& name, const geo::Box_t& box) override;
 
 private:
     // The current name of the road a stored item of that name belongs to, or none: the item is
@@ -59,6 +64,7 @@ private:
     std::set<std::string> changed_;  // roads whose route changed, or that are new, by current name
     std::uint32_t currentProduct_ = 0;
     bool loaded_ = false;
+    bool unsaved_ = false;
 };
 
 } // namespace app

@@ -35,7 +35,8 @@ public:
     enum Command_t : std::uint32_t {
         kCmdAddWaypoints = 8761, kCmdReverse = 8762, kCmdRecalculate = 8763, kCmdProfile = 8842, kCmdProperties = 8917,
         kCmdRedo = 9236, kCmdUndo = 9237, kCmdDelete = 9238, kCmdPaste = 9239, kCmdCopy = 9240, kCmdCut = 9241,
-        kCmdMoveUp = 9242, kCmdMoveDown = 9243, kCmdFindName = 9245, kCmdFindRecent = 9247, kCmdSelectAll = 9196,
+        kCmdMoveUp = 9242, kCmdMoveDown = 9243, kCmdFindName = 9245, kCmdFindNearest = 9246, kCmdFindRecent = 9247,
+        kCmdFindNearStop = 32771, kCmdSelectAll = 9196,
     };
 
     RouteStopsPage_t(RouteDialog_t& owner, QWidget* parent);
@@ -70,6 +71,8 @@ private:
     void Copy();
     void Paste();
     void AddFound(bool recent);
+    // A stop found with the nearest dialog around the map's centre or the selected stop.
+    void AddFoundNear(bool nearStop);
     void AddWaypoints();
     void Properties();
     void Profile();

@@ -69,6 +69,8 @@ enum RouteEditTextId_t : std::uint32_t {
     kTextDirections = 64657,
     kTextSelectAll = 64658,
     kTextAddStop = 64659,
+    kTextFindNearest = 64660,
+    kTextFindNearStop = 64661,
 };
 
 inline std::string RouteEditText(std::uint32_t id) { return Text(id); }

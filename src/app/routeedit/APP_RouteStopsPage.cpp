@@ -93,7 +93,10 @@ void RouteStopsPage_t::BuildList()
     AddCommand(edit, kCmdMoveDown, kTextMoveDown);
     auto* find = new QToolBar(this);
     AddCommand(find, kCmdFindName, kTextFindByName);
+    AddCommand(find, kCmdFindNearest, kTextFindNearest);
     AddCommand(find, kCmdFindRecent, kTextFindRecent);
+    // The context menu's own.
+    AddCommand(this, kCmdFindNearStop, kTextFindNearStop);
     // The edit bar above the find bar, so that neither hides commands behind its extension.
     layout->addWidget(edit);
     layout->addWidget(find);
@@ -123,8 +126,8 @@ void RouteStopsPage_t::BuildList()
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { Run(kCmdProperties); });
     connect(list_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
-        for (std::uint32_t id : std::initializer_list<std::uint32_t>{kCmdCut, kCmdCopy, kCmdDelete, kCmdPaste, 0u, kCmdProperties, 0u, kCmdMoveUp, kCmdMoveDown,
-                                 0u, kCmdSelectAll})
+        for (std::uint32_t id : std::initializer_list<std::uint32_t>{kCmdCut, kCmdCopy, kCmdDelete, kCmdPaste, 0u, kCmdProperties, 0u,
+                                                                     kCmdFindNearStop, 0u, kCmdMoveUp, kCmdMoveDown, 0u, kCmdSelectAll})
             if (id == 0)
                 menu.addSeparator();
             else
@@ -179,12 +182,14 @@ void RouteStopsPage_t::UpdateCommands()
         {kCmdRedo, journal_->CanRedo()},
         {kCmdUndo, journal_->CanUndo()},
         {kCmdDelete, stops_->HasSelectedStops(rows)},
-        {kCmdPaste, count == 0 || oneRow},
+        {kCmdPaste, (count == 0 || oneRow) && ClipboardHoldsWaypoints()},
         {kCmdCopy, stops_->HasSelectedStops(rows)},
         {kCmdCut, stops_->HasSelectedStops(rows)},
         {kCmdMoveUp, stops_->CanMoveUp(rows)},
         {kCmdMoveDown, stops_->CanMoveDown(rows)},
         {kCmdFindName, searchable && oneRow},
+        {kCmdFindNearest, RouteMapOf(map) != nullptr && oneRow},
+        {kCmdFindNearStop, RouteMapOf(map) != nullptr && stops_->SingleStopSelected(rows)},
         {kCmdFindRecent, oneRow},
         {kCmdSelectAll, true},
     };
@@ -223,6 +228,8 @@ void RouteStopsPage_t::Execute(std::uint32_t id)
         return Refresh(stops_->EndRow());
     case kCmdFindName: return AddFound(false);
     case kCmdFindRecent: return AddFound(true);
+    case kCmdFindNearest: return AddFoundNear(false);
+    case kCmdFindNearStop: return AddFoundNear(true);
     case kCmdAddWaypoints: return AddWaypoints();
     case kCmdProperties: return Properties();
     case kCmdProfile: return Profile();
@@ -281,6 +288,24 @@ void RouteStopsPage_t::AddFound(bool recent)
     const std::optional<udb::WaypointId_t> key = FindStopWaypoint(*map, recent);
     if (!key) return;
     const RouteStops_t::Rows_t rows = SelectedRows();
+    Edit([this, rows, &key] { return stops_->InsertWaypoint(rows, *key); });
+}
+
+void RouteStopsPage_t::AddFoundNear(bool nearStop)
+{
+    MapWindow_t* map = owner_.MainMap();
+    if (map == nullptr) return;
+    const RouteStops_t::Rows_t rows = SelectedRows();
+    geo::Position_t reference = map->GetProjector().GetCenter();
+    if (nearStop) {
+        const std::vector<udb::WaypointId_t> stop = stops_->SelectedStops(rows);
+        glo::Assert(stop.size() == 1, "RouteStopsPage", __LINE__);
+        const auto found = owner_.Edited().Database().GetWaypoints().find(stop.front());
+        glo::Assert(found != owner_.Edited().Database().GetWaypoints().end(), "RouteStopsPage", __LINE__);
+        reference = found->second.position;
+    }
+    const std::optional<udb::WaypointId_t> key = FindStopWaypointNear(*map, reference, RouteEditText(kTextAddStop));
+    if (!key) return;
     Edit([this, rows, &key] { return stops_->InsertWaypoint(rows, *key); });
 }
 

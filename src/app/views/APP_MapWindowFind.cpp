@@ -186,13 +186,13 @@ bool MapFindRecent(MapWindow_t& window, const std::string& okText)
     return MapFindTake(window, std::move(chosen), go);
 }
 
-// The nearest dialog around a position, for a new search or a favourite's. With an OK text, OK
-// guides to the chosen place; without, Go To does where the product can be routed.
-bool MapFindNearest(MapWindow_t& window, const glo::Optional_t<geo::Position_t>& reference, const std::string& okText,
-                    const Favorite_t* favorite)
+// The result chosen in the nearest dialog around the centre (a new search or a favourite's), or
+// none. With an OK text OK carries it; without, Go To is offered where the product can be routed
+// and wanted (go is then set when the user chose it).
+std::optional<fnd::FindResult_t> MapFindChooseNearest(MapWindow_t& window, const geo::Position_t& centre, const std::string& okText,
+                                                      const Favorite_t* favorite, bool offerGo, bool& go)
 {
-    if (!MapFindHasOpenMap(window)) return false;
-    const geo::Position_t centre = reference.IsSet() ? reference.Get() : window.GetProjector().GetCenter();
+    go = false;
     MapFindView_t view(window);
     MapNearestSource_t source(window);
     udb::Database_t* database = Document_t::Exists() ? &Document_t::GetDatabase() : nullptr;
@@ -206,14 +206,27 @@ bool MapFindNearest(MapWindow_t& window, const glo::Optional_t<geo::Position_t>&
     }
     if (!okText.empty()) {
         dialog->SetOkText(QString::fromStdString(okText));
-    } else if (MapFindProductCanRoute(window) && NavigationEntry_t::Instance().goTo) {
+    } else if (offerGo && MapFindProductCanRoute(window) && NavigationEntry_t::Instance().goTo) {
         dialog->OfferGo(QString::fromStdString(Text(kMapFindGoToText)));
     }
     dialog->Open();
-    if (fnd::NearestDialog_t::Runner()(*dialog) != QDialog::Accepted || !dialog->Chosen()) return false;
-    fnd::FindResult_t chosen = *dialog->Chosen();
-    if ((!okText.empty() || dialog->GoChosen()) && MapFindGuideTo(chosen)) return true;
-    window.GoToFindResult(chosen);
+    if (fnd::NearestDialog_t::Runner()(*dialog) != QDialog::Accepted || !dialog->Chosen()) return std::nullopt;
+    go = dialog->GoChosen();
+    return *dialog->Chosen();
+}
+
+// The nearest dialog around a position, for a new search or a favourite's. With an OK text, OK
+// guides to the chosen place; without, Go To does where the product can be routed.
+bool MapFindNearest(MapWindow_t& window, const glo::Optional_t<geo::Position_t>& reference, const std::string& okText,
+                    const Favorite_t* favorite)
+{
+    if (!MapFindHasOpenMap(window)) return false;
+    const geo::Position_t centre = reference.IsSet() ? reference.Get() : window.GetProjector().GetCenter();
+    bool go = false;
+    std::optional<fnd::FindResult_t> chosen = MapFindChooseNearest(window, centre, okText, favorite, true, go);
+    if (!chosen) return false;
+    if ((!okText.empty() || go) && MapFindGuideTo(*chosen)) return true;
+    window.GoToFindResult(*chosen);
     return true;
 }
 
@@ -463,6 +476,16 @@ std::optional<udb::WaypointId_t> FindStopWaypoint(MapWindow_t& window, bool rece
     bool go = false;
     std::optional<fnd::FindResult_t> chosen = recent ? MapFindChooseRecent(window, FindMode_t::kRouteStops, std::string(), go)
                                                      : MapFindChooseByName(window, 0, FindMode_t::kRouteStops, std::string(), go);
+    window.ErasePopupsNow();
+    if (!chosen) return std::nullopt;
+    return fnd::MakeWaypoint(*chosen, Document_t::GetDatabase(), true, FindWaypointDefaults(), FindElevation(&window));
+}
+
+std::optional<udb::WaypointId_t> FindStopWaypointNear(MapWindow_t& window, const geo::Position_t& reference, const std::string& okText)
+{
+    if (!Document_t::Exists() || !MapFindHasOpenMap(window)) return std::nullopt;
+    bool go = false;
+    std::optional<fnd::FindResult_t> chosen = MapFindChooseNearest(window, reference, okText, nullptr, false, go);
     window.ErasePopupsNow();
     if (!chosen) return std::nullopt;
     return fnd::MakeWaypoint(*chosen, Document_t::GetDatabase(), true, FindWaypointDefaults(), FindElevation(&window));

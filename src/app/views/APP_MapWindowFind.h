@@ -4,9 +4,11 @@
 // product's search index, find nearest (also from a favourite), the favourite dialog and the
 // recent results, connected to the navigation entry points; Set Home and Go.
 
+#include "geo/GEO_Position.h"
 #include "udb/UDB_Key.h"
 
 #include <optional>
+#include <string>
 
 namespace app {
 
@@ -16,6 +18,8 @@ class MapWindow_t;
 // user waypoint of the chosen result in the document's database (made or reused, its name made
 // unique when needed); nothing after Cancel. The map's popup is cleared in every case.
 std::optional<udb::WaypointId_t> FindStopWaypoint(MapWindow_t& window, bool recent);
+// The same with the nearest dialog around the reference, its OK button carrying the text.
+std::optional<udb::WaypointId_t> FindStopWaypointNear(MapWindow_t& window, const geo::Position_t& reference, const std::string& okText);
 
 // Fills the find-by-name and recent-results entry points for the map window.
 void ConnectFindEntries(MapWindow_t* mapWindow);

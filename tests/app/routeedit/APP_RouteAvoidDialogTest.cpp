@@ -84,6 +84,30 @@ TEST(AppRouteAvoidTools, ListRowsSortByNameKindAndProduct)
     EXPECT_THROW(app::AvoidanceRowLess(roadA, roadB, 3), glo::Assert_t);
 }
 
+// A selection shows its own row: names that differ only in case are different avoidances, and
+// the row of "bridge" is not the one of "Bridge" (nor the first whose text matches blind to case).
+TEST(AppRouteAvoidTools, TheListShowsTheRowOfTheSelectedAvoidanceByItsExactName)
+{
+    app::RouteAvoidancesDatabase_t db("WPT", 10);
+    const app::RoadProducts_t products;
+    app::RouteAvoidancesSelection_t selection(db);
+    app::RouteAvoidancesMapWindow_t window(db, products, selection);
+    app::RouteAvoidancesListCtrl_t list(db, products, selection, window);
+    for (const char* name : {"Bridge", "BRIDGE", "bridge"}) db.InsertArea(name, geo::Box_t(100, 0, 100, 0));
+    db.NotifyAreasChanged();
+    list.Initialize();
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    for (const char* name : {"bridge", "BRIDGE", "Bridge"}) {
+        SCOPED_TRACE(name);
+        selection.SelectArea(name, 2);
+        const QList<QTreeWidgetItem*> chosen = list.selectedItems();
+        ASSERT_EQ(chosen.size(), 1);
+        EXPECT_EQ(chosen.front()->text(0).toStdString(), name);
+        EXPECT_EQ(list.FindRow(1, name), list.indexOfTopLevelItem(chosen.front()));
+    }
+    EXPECT_EQ(list.FindRow(0, "Bridge"), -1) << "no road of that name";
+}
+
 // The rename dialogs' checks: trailing blanks go, an empty name or one another avoidance has is
 // refused, the own name (for roads in the database's name order) is accepted.
 TEST(AppRouteAvoidTools, RenameChecksRefuseEmptyAndTakenNames)
@@ -488,5 +512,6 @@ TEST_F(AppRouteAvoidDialog, TheAvoidedShortestRouteIsAsLongAsNetworkxsPathWithou
 }
 
 } // namespace
+
 
 #endif

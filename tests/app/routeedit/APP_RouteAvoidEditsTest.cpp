@@ -310,6 +310,51 @@ TEST_F(AppRouteAvoidEdits, SavingBeforeLoadingWritesNothing)
     EXPECT_EQ(StoredRoads().size(), 1u);
 }
 
+// The preferences page stores the avoidances only when the dialog changed something: loading
+// (also of items made unique) is no change; every kind of edit is one until the next save.
+TEST_F(AppRouteAvoidEdits, EveryEditIsUnsavedUntilTheNextSaveAndLoadingIsNone)
+{
+    using Db = app::RouteAvoidancesDatabase_t;
+    app::SaveRouteAvoidances(*areas, *roads, {{"Vaduz", Box(100, 0, 100, 0)}, {"Vaduz", Box(300, 200, 300, 200)}},
+                             {Road("Landstrasse", 0), Road("Zollstrasse", 5000)});
+    const struct {
+        const char* what;
+        std::function<void(Db&)> edit;
+    } edits[] = {
+        {"rename a road", [](Db& db) { db.ChangeRouteKey(udb::RouteId_t{udb::Name_t("Landstrasse")}, udb::RouteId_t{udb::Name_t("Rhein")}); }},
+        {"erase a road", [](Db& db) { db.EraseRoute(udb::RouteId_t{udb::Name_t("Zollstrasse")}); }},
+        {"change a road", [](Db& db) {
+             udb::RouteId_t key{udb::Name_t("Landstrasse")};
+             udb::Route_t route = db.GetRoutes().find(key)->second;
+             route.points[1].leg.points.pop_back();
+             db.UpdateRoute(key, route);
+         }},
+        {"make a road", [](Db& db) {
+             udb::RouteId_t key{udb::Name_t("Neu")};
+             db.InsertRoute(key, app::RoadAvoidanceRoute(db, Road("Neu", 9000)));
+         }},
+        {"draw an area", [](Db& db) { db.InsertArea("Schaan", Box(500, 400, 500, 400)); }},
+        {"rename an area", [](Db& db) { db.RenameArea("Vaduz 0", "Triesen"); }},
+        {"erase an area", [](Db& db) { db.EraseArea("Vaduz"); }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        app::RouteAvoidanceEdits_t loaded("WPT", 10);
+        EXPECT_FALSE(loaded.HasUnsavedChanges()) << "nothing loaded";
+        loaded.Load(*areas, *roads);
+        EXPECT_FALSE(loaded.HasUnsavedChanges());
+        e.edit(loaded.Database());
+        loaded.Database().EndTransaction();
+        loaded.Database().NotifyAreasChanged();
+        EXPECT_TRUE(loaded.HasUnsavedChanges());
+        // Saved into a scratch copy of the keys, so that every case starts from the same store.
+        const win::RegKey_t::KeyCreator_t create;
+        const win::RegKey_t scratch(*root, std::string("Scratch\\") + e.what, create);
+        loaded.SaveChanges(app::OpenAreaAvoidancesKey(scratch), app::OpenRoadAvoidancesKey(scratch));
+        EXPECT_FALSE(loaded.HasUnsavedChanges());
+    }
+}
+
 // A writer killed at random moments while it saves sets of 20 roads and 5 areas (alternately
 // two different sets): every time the store holds one whole set.
 TEST_F(AppRouteAvoidEdits, AKilledSaveLeavesTheOldOrTheNewStore)

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -204,6 +205,33 @@ TEST_F(AppRouteDialog, TheDirectionsPageAndTheProfileAreTheHooksTheyAreGivenAndO
     app::RouteDialog_t plain(db, key, false, nullptr, nullptr);
     EXPECT_EQ(plain.findChild<QTabWidget*>()->count(), 1);
     EXPECT_FALSE(plain.StopsPage().Command(app::RouteStopsPage_t::kCmdProfile)->isEnabled());
+}
+
+// Cut and Paste go through the clipboard as the waypoint lists of the other views do; Paste is
+// offered only while the clipboard holds waypoints.
+TEST_F(AppRouteDialog, CutStopsPasteBackFromTheClipboardAndPasteWaitsForWaypoints)
+{
+    QApplication::clipboard()->setText("not waypoints");
+    const udb::RouteId_t key = Stored("HOME");
+    app::RouteDialog_t dialog(db, key, false, nullptr, nullptr);
+    dialog.show();
+    app::RouteStopsPage_t& page = dialog.StopsPage();
+    page.UpdateCommands();
+    EXPECT_FALSE(page.Command(app::RouteStopsPage_t::kCmdPaste)->isEnabled());
+    page.Refresh(0);  // A
+    EXPECT_TRUE(page.Run(app::RouteStopsPage_t::kCmdCut));
+    EXPECT_EQ(page.List().count(), 2);  // B and the end row
+    page.Refresh(1);  // the end row: paste appends
+    EXPECT_TRUE(page.Command(app::RouteStopsPage_t::kCmdPaste)->isEnabled());
+    EXPECT_TRUE(page.Run(app::RouteStopsPage_t::kCmdPaste));
+    std::vector<std::string> stops;
+    for (const auto& stop : app::StopsOf(db.GetRoutes().find(dialog.Edited().key)->second)) stops.push_back(stop.name.GetText());
+    EXPECT_EQ(stops, (std::vector<std::string>{"B", "A"}));
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "A");
+    QApplication::clipboard()->clear();
+    page.UpdateCommands();
+    EXPECT_FALSE(page.Command(app::RouteStopsPage_t::kCmdPaste)->isEnabled());
+    dialog.reject();
 }
 
 } // namespace
