@@ -60,7 +60,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QDoubleSpinBox>
-#include <QFileInfo>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -20,9 +20,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
-#include <QRadioButton>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
