@@ -30,9 +30,26 @@ AnswerSpin_t::~AnswerSpin_t()
     if (epoll_ >= 0) ::close(epoll_);
 }
 
-AnswerSpin_t::End_t AnswerSpin_t::Spin(std::uint32_t microseconds, const thr::Event_t& abort) const
+AnswerSpin_t::End_t AnswerSpin_t::Spin(std::uint32_t microseconds, const thr::Event_t& abort)
 {
-    if (epoll_ < 0) return End_t::kRanOut;
+    if (epoll_ < 0) return End_t::kLeftOut;
+    std::uint32_t left = leaveOut_.load(std::memory_order_relaxed);
+    while (left > 0)
+        if (leaveOut_.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) return End_t::kLeftOut;
+    const End_t end = Watch(microseconds, abort);
+    if (end == End_t::kBytes) {
+        ranOut_.store(0, std::memory_order_relaxed);
+    } else if (end == End_t::kRanOut) {
+        // The n-th in a row leaves out the next 2^(n-1) - 1.
+        const std::uint32_t run = std::min<std::uint32_t>(ranOut_.load(std::memory_order_relaxed) + 1, 7);
+        ranOut_.store(run, std::memory_order_relaxed);
+        leaveOut_.store(std::min((1u << (run - 1)) - 1, kMostWatchesLeftOut), std::memory_order_relaxed);
+    }
+    return end;
+}
+
+AnswerSpin_t::End_t AnswerSpin_t::Watch(std::uint32_t microseconds, const thr::Event_t& abort) const
+{
     using Clock_t = std::chrono::steady_clock;
     const auto end = Clock_t::now() + std::chrono::microseconds(std::min(microseconds, kMaxAnswerSpinUs));
     for (;;) {

@@ -8,9 +8,14 @@
 // the descriptor for a bounded time through an edge-triggered epoll set. A zero-time epoll_wait
 // takes none of the terminal's locks, while a poll() or an empty read of a terminal waits for
 // bytes already on their way to it (and sleeps again).
+//
+// On a real line at its speed an answer takes milliseconds and no watch sees it: after a run of
+// watches that ran out, the following ones are left out, more of them the longer the run (up to
+// kMostWatchesLeftOut in a row), until a watch sees bytes again.
 
 #include "thr/THR_Event.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace spo {
@@ -20,6 +25,7 @@ namespace spo {
 constexpr std::uint32_t kAnswerSpinUs = 150;
 // No spin lasts longer, whatever a caller asks.
 constexpr std::uint32_t kMaxAnswerSpinUs = 100'000;
+constexpr std::uint32_t kMostWatchesLeftOut = 63;
 
 class AnswerSpin_t {
 public:
@@ -27,6 +33,7 @@ public:
         kBytes,    // the descriptor has bytes to read
         kRanOut,   // none came within the time
         kAborted,  // the abort event was set
+        kLeftOut,  // not watched: the last watches ran out
     };
 
     AnswerSpin_t() = default;
@@ -39,10 +46,16 @@ public:
     bool CanSpin() const noexcept { return epoll_ >= 0; }
     // Waits up to microseconds (at most kMaxAnswerSpinUs) for bytes that came after the last
     // spin that saw bytes (or after the spin was made), or for the abort event.
-    End_t Spin(std::uint32_t microseconds, const thr::Event_t& abort) const;
+    // Safe to call from several threads.
+    End_t Spin(std::uint32_t microseconds, const thr::Event_t& abort);
 
 private:
+    End_t Watch(std::uint32_t microseconds, const thr::Event_t& abort) const;
+
     int epoll_ = -1;
+    // Watches run out in a row, and the watches still to leave out.
+    std::atomic<std::uint32_t> ranOut_{0};
+    std::atomic<std::uint32_t> leaveOut_{0};
 };
 
 } // namespace spo

@@ -299,6 +299,9 @@ std::size_t SerialPort_t::SpinForAnswer(std::uint32_t timeout, const thr::Event_
     case AnswerSpin_t::End_t::kRanOut:
         ++answerSpins_.ranOut;
         return 0;
+    case AnswerSpin_t::End_t::kLeftOut:
+        ++answerSpins_.leftOut;
+        return 0;
     case AnswerSpin_t::End_t::kBytes:
         break;
     }

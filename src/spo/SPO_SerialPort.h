@@ -75,6 +75,7 @@ public:
         std::uint32_t withBytes = 0;
         std::uint32_t ranOut = 0;
         std::uint32_t woken = 0;
+        std::uint32_t leftOut = 0;  // after watches that ran out
     };
     const AnswerSpins_t& GetAnswerSpins() const noexcept { return answerSpins_; }
 
