@@ -233,7 +233,7 @@ void PrepareForWait(int fd, Wait_t wait)
 }
 
 // The watch, when given, comes first: the read that waits for the answer to a write.
-std::size_t ReadSome(int fd, std::uint8_t* bytes, std::size_t size, Wait_t wait, const spo::AnswerSpin_t* watch = nullptr)
+std::size_t ReadSome(int fd, std::uint8_t* bytes, std::size_t size, Wait_t wait, spo::AnswerSpin_t* watch = nullptr)
 {
     if (watch) {
         static const thr::Event_t never(true, false);
@@ -266,10 +266,10 @@ double ExchangeSeconds(const Ends_t& ends, std::size_t exchanges, std::size_t bl
         RunOn(pin.unit, all);
         std::uint8_t bytes[4096];
         const std::uint8_t ack[8] = {};
-        const spo::AnswerSpin_t watch(ends.unitIn);
+        spo::AnswerSpin_t watch(ends.unitIn);
         for (std::size_t i = 0; i < exchanges; ++i) {
             // The first block comes before the unit has written anything.
-            const spo::AnswerSpin_t* first = watched && i > 0 ? &watch : nullptr;
+            spo::AnswerSpin_t* first = watched && i > 0 ? &watch : nullptr;
             for (std::size_t got = 0; got < blockBytes; first = nullptr) got += ReadSome(ends.unitIn, bytes, sizeof bytes, wait, first);
             if (::write(ends.unitOut, ack, sizeof ack) != sizeof ack) throw std::runtime_error("exchange write failed");
         }
@@ -277,13 +277,13 @@ double ExchangeSeconds(const Ends_t& ends, std::size_t exchanges, std::size_t bl
     RunOn(pin.host, all);
     const std::vector<std::uint8_t> block(blockBytes, 0x41);
     std::uint8_t answer[4096];
-    const spo::AnswerSpin_t watch(ends.hostIn);
+    spo::AnswerSpin_t watch(ends.hostIn);
     const auto start = Clock_t::now();
     times.Start();
     for (std::size_t i = 0; i < exchanges; ++i) {
         if (::write(ends.hostOut, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
             throw std::runtime_error("exchange write failed");
-        const spo::AnswerSpin_t* first = watched ? &watch : nullptr;
+        spo::AnswerSpin_t* first = watched ? &watch : nullptr;
         for (std::size_t got = 0; got < 8; first = nullptr) got += ReadSome(ends.hostIn, answer, sizeof answer, wait, first);
         times.Done();
     }
