@@ -289,7 +289,6 @@ void SerialPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint
 
 std::size_t SerialPort_t::SpinForAnswer(std::uint32_t timeout, const thr::Event_t& abort)
 {
-    answerDue_ = false;
     if (!spin_ || !spin_->CanSpin() || timeout == 0) return 0;
     const auto bound = static_cast<std::uint32_t>(std::min<std::uint64_t>(answerSpinUs_, std::uint64_t {timeout} * 1000));
     switch (spin_->Spin(bound, abort)) {
@@ -327,7 +326,7 @@ std::size_t SerialPort_t::ReadArrived(const std::uint8_t*& bytes, std::uint32_t 
     glo::Assert(fd_ >= 0, __FILE__, __LINE__);
     const std::uint32_t start = iol::TickCount();
     if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
-    if (answerDue_) {
+    if (answerDue_.exchange(false)) {
         if (const std::size_t n = SpinForAnswer(timeout, abort)) {
             bytes = buffer_;
             return n;

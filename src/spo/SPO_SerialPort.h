@@ -9,6 +9,7 @@
 #include "spo/SPO_AnswerSpin.h"
 #include "spo/SPO_Port.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -96,7 +97,8 @@ private:
     std::unique_ptr<AnswerSpin_t> spin_;
     std::uint32_t answerSpinUs_ = 0;
     // A write has gone out since the last read: its answer may be due within microseconds.
-    bool answerDue_ = false;
+    // (A reading thread and a writing thread may share the port.)
+    std::atomic<bool> answerDue_{false};
     bool lastReadFull_ = false;
     AnswerSpins_t answerSpins_;
     std::uint8_t buffer_[kReadChunk] = {};
