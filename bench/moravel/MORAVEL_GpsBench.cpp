@@ -4,8 +4,10 @@
 // the pseudo-terminal every 250-byte chunk waits for its acknowledgement, so beside the carrier
 // run bare exchanges of the same block and acknowledgement sizes between two threads, waiting
 // in poll or in blocking reads: the cheaper is the floor of any acknowledged upload on this
-// machine; the same exchange over two pipes shows what the pseudo-terminal's own passing on of
-// every write costs. Every chunk of every round is timed as well: on a loaded machine the round
+// machine that sleeps while it waits; the same bare exchange watching for each answer first
+// (spo::AnswerSpin_t, as both ends of the upload do) is the floor of ours; the upload with the
+// watch off on both ends shows what the watch brings; the same exchange over two pipes shows
+// what the pseudo-terminal's own passing on of every write costs. Every chunk of every round is timed as well: on a loaded machine the round
 // totals carry its stalls, the median single chunk shows what one exchange costs. Goals:
 // 200 MB/s through the USB path, 5 MB/s over the pseudo-terminal. And the conversions of
 // 10,000 waypoints (D110) and a 100,000-point track (D301) from the database's records to the
@@ -20,6 +22,8 @@
 #include "ioa/IOA_FileSender.h"
 #include "ios/IOS_SerialLink.h"
 #include "iou/IOU_UsbLink.h"
+#include "spo/SPO_AnswerSpin.h"
+#include "spo/SPO_SerialPort.h"
 #include "transfertool/iov/IOV_RouteTrack.h"
 #include "transfertool/iov/IOV_Waypoint.h"
 
@@ -188,23 +192,33 @@ void RunOn(int core, const cpu_set_t& all)
 // One region upload to the simulated unit over a pseudo-terminal. The unit's thread is the
 // peer as a real unit would be: it reads what has arrived, acknowledges a block as soon as it
 // is whole and only then stores its data. The unit's thread takes the core the calling thread
-// is on when it starts.
-double PtyUploadSeconds(const std::string& image, const Pinning_t& pin, const cpu_set_t& all, ChunkTimes_t& times)
+// is on when it starts. Unwatched, neither end watches for an answer before it sleeps.
+double PtyUploadSeconds(const std::string& image, bool watch, const Pinning_t& pin, const cpu_set_t& all, ChunkTimes_t& times)
 {
     RunOn(pin.unit, all);
     auto pty = std::make_unique<sim::PtyPort_t>();
+    if (!watch) pty->SetAnswerSpin(0);
     const std::string path = pty->GetSlavePath();
     sim::SerialUnit_t unit(sim::Unit_t(MapUnit()), std::move(pty), 1000);
     RunOn(pin.host, all);
     const thr::Event_t terminate(true, false);
-    ios::SerialLink_t link(terminate, path, 9600);
+    if (watch) {
+        ios::SerialLink_t link(terminate, path, 9600);
+        return UploadSeconds(link, image, &times);
+    }
+    auto port = std::make_unique<spo::SerialPort_t>();
+    spo::LineSettings_t settings = ios::LinkLineSettings(9600);
+    settings.answerSpinUs = 0;
+    port->Open(path, settings);
+    ios::SerialLink_t link(terminate, std::move(port), path);
     return UploadSeconds(link, image, &times);
 }
 
-// The two ways a thread can wait for the far end's bytes on a pseudo-terminal.
+// The ways a thread can wait for the far end's bytes on a pseudo-terminal.
 enum class Wait_t {
     kPoll,      // poll, then a non-blocking read
-    kBlocking,  // one blocking read (VMIN 1), as both ends of the link wait for an answer
+    kBlocking,  // one blocking read (VMIN 1)
+    kWatched,   // the answer watched for (spo::kAnswerSpinUs at most), then as kPoll
 };
 
 void PrepareForWait(int fd, Wait_t wait)
@@ -218,10 +232,15 @@ void PrepareForWait(int fd, Wait_t wait)
     tcsetattr(fd, TCSANOW, &line);
 }
 
-std::size_t ReadSome(int fd, std::uint8_t* bytes, std::size_t size, Wait_t wait)
+// The watch, when given, comes first: the read that waits for the answer to a write.
+std::size_t ReadSome(int fd, std::uint8_t* bytes, std::size_t size, Wait_t wait, spo::AnswerSpin_t* watch = nullptr)
 {
+    if (watch) {
+        static const thr::Event_t never(true, false);
+        watch->Spin(spo::kAnswerSpinUs, never);
+    }
     for (;;) {
-        if (wait == Wait_t::kPoll) {
+        if (wait != Wait_t::kBlocking) {
             pollfd entry{fd, POLLIN, 0};
             ::poll(&entry, 1, 3000);
         }
@@ -242,24 +261,30 @@ struct Ends_t {
 double ExchangeSeconds(const Ends_t& ends, std::size_t exchanges, std::size_t blockBytes, Wait_t wait, const Pinning_t& pin,
                        const cpu_set_t& all, ChunkTimes_t& times)
 {
+    const bool watched = wait == Wait_t::kWatched;
     std::thread peer([&] {
         RunOn(pin.unit, all);
         std::uint8_t bytes[4096];
         const std::uint8_t ack[8] = {};
+        spo::AnswerSpin_t watch(ends.unitIn);
         for (std::size_t i = 0; i < exchanges; ++i) {
-            for (std::size_t got = 0; got < blockBytes;) got += ReadSome(ends.unitIn, bytes, sizeof bytes, wait);
+            // The first block comes before the unit has written anything.
+            spo::AnswerSpin_t* first = watched && i > 0 ? &watch : nullptr;
+            for (std::size_t got = 0; got < blockBytes; first = nullptr) got += ReadSome(ends.unitIn, bytes, sizeof bytes, wait, first);
             if (::write(ends.unitOut, ack, sizeof ack) != sizeof ack) throw std::runtime_error("exchange write failed");
         }
     });
     RunOn(pin.host, all);
     const std::vector<std::uint8_t> block(blockBytes, 0x41);
     std::uint8_t answer[4096];
+    spo::AnswerSpin_t watch(ends.hostIn);
     const auto start = Clock_t::now();
     times.Start();
     for (std::size_t i = 0; i < exchanges; ++i) {
         if (::write(ends.hostOut, block.data(), block.size()) != static_cast<ssize_t>(block.size()))
             throw std::runtime_error("exchange write failed");
-        for (std::size_t got = 0; got < 8;) got += ReadSome(ends.hostIn, answer, sizeof answer, wait);
+        spo::AnswerSpin_t* first = watched ? &watch : nullptr;
+        for (std::size_t got = 0; got < 8; first = nullptr) got += ReadSome(ends.hostIn, answer, sizeof answer, wait, first);
         times.Done();
     }
     const double seconds = Seconds(start, Clock_t::now());
@@ -376,15 +401,18 @@ void Pty(std::size_t megabytes)
     const Pinning_t pin = PinningFromEnvironment();
     cpu_set_t all;
     pthread_getaffinity_np(pthread_self(), sizeof all, &all);
-    Timing_t ours, polled, blocking, piped;
+    Timing_t ours, unwatched, polled, blocking, watched, piped;
     constexpr int kRounds = 7;
-    ChunkTimes_t ourChunks, polledChunks, blockingChunks, pipedChunks;
-    for (ChunkTimes_t* times : {&ourChunks, &polledChunks, &blockingChunks, &pipedChunks}) times->Reserve(kRounds * (chunks + 2));
+    ChunkTimes_t ourChunks, unwatchedChunks, polledChunks, blockingChunks, watchedChunks, pipedChunks;
+    for (ChunkTimes_t* times : {&ourChunks, &unwatchedChunks, &polledChunks, &blockingChunks, &watchedChunks, &pipedChunks})
+        times->Reserve(kRounds * (chunks + 2));
     // The machine's load moves all of them by tens of microseconds from round to round.
     for (int round = 0; round < kRounds; ++round) {
-        ours.Round([&] { return PtyUploadSeconds(image, pin, all, ourChunks); });
+        ours.Round([&] { return PtyUploadSeconds(image, true, pin, all, ourChunks); });
         polled.Round([&] { return PtyPingPongSeconds(chunks, blockBytes, Wait_t::kPoll, pin, all, polledChunks); });
         blocking.Round([&] { return PtyPingPongSeconds(chunks, blockBytes, Wait_t::kBlocking, pin, all, blockingChunks); });
+        watched.Round([&] { return PtyPingPongSeconds(chunks, blockBytes, Wait_t::kWatched, pin, all, watchedChunks); });
+        unwatched.Round([&] { return PtyUploadSeconds(image, false, pin, all, unwatchedChunks); });
         piped.Round([&] { return PipePingPongSeconds(chunks, blockBytes, pin, all, pipedChunks); });
     }
     RunOn(-1, all);
@@ -394,29 +422,39 @@ void Pty(std::size_t megabytes)
     const Timing_t::Round_t mine = ours.Median();
     const Timing_t& floorTiming = polled.Median().seconds <= blocking.Median().seconds ? polled : blocking;
     const Timing_t::Round_t bare = floorTiming.Median();
-    const double bareMb = double(kChunk) / (us(bare.seconds) / 1e6) / double(1 << 20);
+    const auto rate = [](double chunkUs) { return double(kChunk) / (chunkUs / 1e6) / double(1 << 20); };
     if (pin.host >= 0) std::printf("(host thread on core %d, unit thread on core %d)\n", pin.host, pin.unit);
     std::printf("region upload over a pseudo-terminal, %zu MB: %.2f MB/s (goal 5 MB/s: %s), %.1f us per 250-byte chunk "
                 "(median of %zu rounds; best %.1f us)\n",
                 megabytes, mb / mine.seconds, mb / mine.seconds >= 5 ? "met" : "NOT met", us(mine.seconds), ours.rounds.size(),
                 us(ours.Best()));
+    std::printf("  the same upload with neither end watching for answers: %.2f MB/s, %.1f us (best %.1f)\n",
+                mb / unwatched.Median().seconds, us(unwatched.Median().seconds), us(unwatched.Best()));
     std::printf("  bare exchanges of the same sizes: waiting in poll %.1f us (best %.1f), in a blocking read %.1f us (best %.1f); "
                 "the cheaper at most %.2f MB/s (5 MB/s needs %.1f us); ours at %.0f %% of it\n",
-                us(polled.Median().seconds), us(polled.Best()), us(blocking.Median().seconds), us(blocking.Best()), bareMb,
-                double(kChunk) / (5.0 * (1 << 20)) * 1e6, 100 * bare.seconds / mine.seconds);
+                us(polled.Median().seconds), us(polled.Best()), us(blocking.Median().seconds), us(blocking.Best()),
+                rate(us(bare.seconds)), double(kChunk) / (5.0 * (1 << 20)) * 1e6, 100 * bare.seconds / mine.seconds);
+    std::printf("  the bare exchange watching for each answer first (up to %u us, then poll): %.1f us (best %.1f), at most "
+                "%.2f MB/s; ours at %.0f %% of it\n",
+                spo::kAnswerSpinUs, us(watched.Median().seconds), us(watched.Best()), rate(us(watched.Median().seconds)),
+                100 * watched.Median().seconds / mine.seconds);
     const double ourChunk = ourChunks.MedianSeconds() * 1e6;
-    const double bareChunk = std::min(polledChunks.MedianSeconds(), blockingChunks.MedianSeconds()) * 1e6;
-    std::printf("  the median single chunk of every round: ours %.1f us, the bare exchange %.1f us in poll, %.1f us in a "
-                "blocking read; ours at %.0f %% of the cheaper\n",
-                ourChunk, polledChunks.MedianSeconds() * 1e6, blockingChunks.MedianSeconds() * 1e6, 100 * bareChunk / ourChunk);
-    std::printf("  chunks over 5 ms: ours %zu, the bare exchange %zu in poll, %zu in a blocking read (of %zu each)\n",
-                ourChunks.CountOver(5e-3), polledChunks.CountOver(5e-3), blockingChunks.CountOver(5e-3), kRounds * chunks);
+    std::printf("  the median single chunk of every round: ours %.1f us (%.1f without watching), the bare exchange %.1f us in "
+                "poll, %.1f us in a blocking read, %.1f us watched first\n",
+                ourChunk, unwatchedChunks.MedianSeconds() * 1e6, polledChunks.MedianSeconds() * 1e6,
+                blockingChunks.MedianSeconds() * 1e6, watchedChunks.MedianSeconds() * 1e6);
+    std::printf("  chunks over 5 ms: ours %zu (%zu without watching), the bare exchange %zu in poll, %zu in a blocking read, %zu "
+                "watched first (of %zu each)\n",
+                ourChunks.CountOver(5e-3), unwatchedChunks.CountOver(5e-3), polledChunks.CountOver(5e-3),
+                blockingChunks.CountOver(5e-3), watchedChunks.CountOver(5e-3), kRounds * chunks);
     const auto cpu = [&us](const char* label, const Timing_t::Round_t& round) {
         std::printf("  CPU per chunk, both ends (user + system), %s: %.1f + %.1f us\n", label, us(round.user), us(round.system));
     };
     cpu("the upload", mine);
+    cpu("the upload without watching", unwatched.Median());
     cpu("the bare exchange waiting in poll", polled.Median());
     cpu("the bare exchange in blocking reads", blocking.Median());
+    cpu("the bare exchange watched first", watched.Median());
     std::printf("  the same bare exchange over two pipes: %.1f us a round's chunk (median; single chunk %.1f us): the rest of "
                 "the pseudo-terminal's is its terminal layer\n",
                 us(piped.Median().seconds), pipedChunks.MedianSeconds() * 1e6);

@@ -152,6 +152,9 @@ SerialPort_t::~SerialPort_t()
 
 void SerialPort_t::Close() noexcept
 {
+    spin_.reset();
+    answerDue_ = false;
+    lastReadFull_ = false;
     if (readFd_ >= 0) ::close(readFd_);
     readFd_ = -1;
     if (fd_ < 0) return;
@@ -182,6 +185,8 @@ void SerialPort_t::Open(const std::string& portName, const LineSettings_t& setti
     OpenReadDescriptor(path, info);
     ::ioctl(fd, TIOCEXCL);
     ApplySettings(path, settings);
+    answerSpinUs_ = std::min(settings.answerSpinUs, kMaxAnswerSpinUs);
+    if (answerSpinUs_ > 0) spin_ = std::make_unique<AnswerSpin_t>(fd_);
 }
 
 // A second open file of the line has flags of its own: blocking for reads, while writes stay
@@ -279,13 +284,55 @@ void SerialPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint
         if (iol::HasTimedOut(*start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
         PollFor(POLLOUT, SerialRemainingMs(*start, timeout), abort);
     }
+    answerDue_ = true;
+}
+
+std::size_t SerialPort_t::SpinForAnswer(std::uint32_t timeout, const thr::Event_t& abort)
+{
+    if (!spin_ || !spin_->CanSpin() || timeout == 0) return 0;
+    const auto bound = static_cast<std::uint32_t>(std::min<std::uint64_t>(answerSpinUs_, std::uint64_t {timeout} * 1000));
+    switch (spin_->Spin(bound, abort)) {
+    case AnswerSpin_t::End_t::kAborted:
+        ++answerSpins_.woken;
+        return 0;
+    case AnswerSpin_t::End_t::kRanOut:
+        ++answerSpins_.ranOut;
+        return 0;
+    case AnswerSpin_t::End_t::kLeftOut:
+        ++answerSpins_.leftOut;
+        return 0;
+    case AnswerSpin_t::End_t::kBytes:
+        break;
+    }
+    ++answerSpins_.withBytes;
+    const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+    if (n < 0 && errno != EAGAIN && errno != EINTR) ThrowReadFailure(errno);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 std::size_t SerialPort_t::Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort)
 {
+    // Bytes left over from a read that filled the buffer have been announced already: the
+    // next read takes them without a watch.
+    if (lastReadFull_) answerDue_ = false;
+    lastReadFull_ = false;
+    const std::size_t n = ReadArrived(bytes, timeout, abort);
+    lastReadFull_ = n == sizeof buffer_;
+    return n;
+}
+
+std::size_t SerialPort_t::ReadArrived(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort)
+{
     glo::Assert(fd_ >= 0, __FILE__, __LINE__);
     const std::uint32_t start = iol::TickCount();
     if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
+    if (answerDue_.exchange(false)) {
+        if (const std::size_t n = SpinForAnswer(timeout, abort)) {
+            bytes = buffer_;
+            return n;
+        }
+        if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
+    }
     // A read is mostly made just after a block went out, when the answer is on its way: the
     // first wait is a blocking read, which wakes sooner and costs less than a poll and a read.
     // The line's VTIME ends it after a tenth of a second without a byte, the abort event at

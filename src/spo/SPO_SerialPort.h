@@ -6,9 +6,12 @@
 // owner at a time. A port the user may not open says so in the user's terms: on Debian serial
 // ports belong to the group "dialout".
 
+#include "spo/SPO_AnswerSpin.h"
 #include "spo/SPO_Port.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -33,6 +36,9 @@ struct LineSettings_t {
     std::uint8_t xoffChar = 19;
     std::uint16_t xonLimit = 256;
     std::uint16_t xoffLimit = 256;
+    // The first read after a write watches for the answer this long before it sleeps (0: never;
+    // at most kMaxAnswerSpinUs).
+    std::uint32_t answerSpinUs = kAnswerSpinUs;
 };
 
 // The device path a port name stands for: "COM<n>" is /dev/ttyS<n-1>; other names are kept.
@@ -65,6 +71,14 @@ public:
         std::uint32_t woken = 0;
     };
     const BlockingReads_t& GetBlockingReads() const noexcept { return blockingReads_; }
+    // How the watches for an answer after a write ended (see LineSettings_t::answerSpinUs).
+    struct AnswerSpins_t {
+        std::uint32_t withBytes = 0;
+        std::uint32_t ranOut = 0;
+        std::uint32_t woken = 0;
+        std::uint32_t leftOut = 0;  // after watches that ran out
+    };
+    const AnswerSpins_t& GetAnswerSpins() const noexcept { return answerSpins_; }
 
 private:
     void ApplySettings(const std::string& path, const LineSettings_t& settings);
@@ -72,11 +86,21 @@ private:
     // Waits up to waitMs (-1: no limit) for the events on the port or for the abort event;
     // true when the port's events came.
     bool PollFor(short events, int waitMs, const thr::Event_t& abort);
+    std::size_t ReadArrived(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort);
+    // The watch for an answer at the start of a read: the bytes' count when it read some.
+    std::size_t SpinForAnswer(std::uint32_t timeout, const thr::Event_t& abort);
 
     int fd_ = -1;
     // The same line opened once more, blocking: the first wait of a read reads it (see Read).
     int readFd_ = -1;
     BlockingReads_t blockingReads_;
+    std::unique_ptr<AnswerSpin_t> spin_;
+    std::uint32_t answerSpinUs_ = 0;
+    // A write has gone out since the last read: its answer may be due within microseconds.
+    // (A reading thread and a writing thread may share the port.)
+    std::atomic<bool> answerDue_{false};
+    bool lastReadFull_ = false;
+    AnswerSpins_t answerSpins_;
     std::uint8_t buffer_[kReadChunk] = {};
 };
 

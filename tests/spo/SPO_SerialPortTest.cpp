@@ -5,6 +5,7 @@
 #include "spo/SPO_LineSpeed.h"
 #include "spo/SPO_SerialPort.h"
 
+#include "iol/IOL_Link.h"
 #include "pal/PAL_Registry.h"
 #include "win/WIN_RegKey.h"
 
@@ -145,6 +146,113 @@ TEST(SpoSerialPort, ReadEndsByTimeOutOrPromptlyByTheAbortEvent)
     EXPECT_LT(std::chrono::steady_clock::now() - sent, Ms_t(50));
     EXPECT_EQ(bytes[0], byte);
     EXPECT_EQ(added(before), (V{1, 0, 0}));
+}
+
+// The first read after a write watches for the answer before it sleeps. Over a watch of the
+// longest length the same endings hold: the time-out (which also bounds the watch), bytes and
+// the abort event end the read promptly, in the wait each row expects.
+TEST(SpoSerialPort, AReadAfterAWriteEndsByTimeOutBytesOrTheAbortEventWhileItWatches)
+{
+    using Ms_t = std::chrono::milliseconds;
+    using V = std::vector<std::uint32_t>;
+    enum class Ending_t { kTimeOut, kBytes, kAbort };
+    struct Row_t {
+        const char* label;
+        std::uint32_t watchUs;
+        std::uint32_t timeout;
+        Ending_t ending;
+        int after;       // ms after the read begins: bytes or the abort come
+        V watches;       // with bytes, ran out, woken
+        V blocking;      // the blocking first waits: with bytes, timed out, woken
+    } rows[] = {
+        {"time-out inside the watch", spo::kMaxAnswerSpinUs, 30, Ending_t::kTimeOut, 0, V{0, 1, 0}, V{0, 0, 0}},
+        {"time-out after watch and blocking read", spo::kMaxAnswerSpinUs, 250, Ending_t::kTimeOut, 0, V{0, 1, 0}, V{0, 1, 0}},
+        {"bytes during the watch", spo::kMaxAnswerSpinUs, 2000, Ending_t::kBytes, 30, V{1, 0, 0}, V{0, 0, 0}},
+        {"abort during the watch", spo::kMaxAnswerSpinUs, iol::kNoTimeout, Ending_t::kAbort, 30, V{0, 0, 1}, V{0, 0, 0}},
+        {"abort after the watch", spo::kMaxAnswerSpinUs, iol::kNoTimeout, Ending_t::kAbort, 150, V{0, 1, 0}, V{0, 0, 1}},
+        {"no watch: bytes in the blocking read", 0, 2000, Ending_t::kBytes, 30, V{0, 0, 0}, V{1, 0, 0}},
+    };
+    for (const Row_t& row : rows) {
+        Pty_t pty;
+        spo::SerialPort_t port;
+        spo::LineSettings_t settings;
+        settings.answerSpinUs = row.watchUs;
+        port.Open(pty.path, settings);
+        thr::Event_t abort;
+        const std::uint8_t request = 0x10;
+        port.Write(&request, 1, 1000, abort);
+        const std::uint8_t* bytes = nullptr;
+        const auto start = std::chrono::steady_clock::now();
+        auto reader = std::async(std::launch::async, [&] { return port.Read(bytes, row.timeout, abort); });
+        std::this_thread::sleep_for(Ms_t(row.after));
+        const auto cause = std::chrono::steady_clock::now();
+        const std::uint8_t answer = 0x06;
+        if (row.ending == Ending_t::kBytes) ASSERT_EQ(::write(pty.master, &answer, 1), 1) << row.label;
+        if (row.ending == Ending_t::kAbort) abort.Set();
+        switch (row.ending) {
+        case Ending_t::kTimeOut: {
+            EXPECT_THROW(reader.get(), glo::Timeout_t) << row.label;
+            const auto waited = std::chrono::steady_clock::now() - start;
+            EXPECT_GE(waited, Ms_t(row.timeout)) << row.label;
+            EXPECT_LT(waited, Ms_t(row.timeout + 60)) << row.label;
+            break;
+        }
+        case Ending_t::kBytes:
+            EXPECT_EQ(reader.get(), 1u) << row.label;
+            EXPECT_EQ(bytes[0], answer) << row.label;
+            EXPECT_LT(std::chrono::steady_clock::now() - cause, Ms_t(50)) << row.label;
+            break;
+        case Ending_t::kAbort:
+            EXPECT_THROW(reader.get(), glo::Terminate_t) << row.label;
+            EXPECT_LT(std::chrono::steady_clock::now() - cause, Ms_t(100)) << row.label;
+            break;
+        }
+        const auto& w = port.GetAnswerSpins();
+        const auto& b = port.GetBlockingReads();
+        EXPECT_EQ((V{w.withBytes, w.ranOut, w.woken}), row.watches) << row.label;
+        EXPECT_EQ((V{b.withBytes, b.timedOut, b.woken}), row.blocking) << row.label;
+    }
+}
+
+// On a real line an answer takes milliseconds and no watch sees it: after watches that ran
+// out, few of the following writes are watched; once answers come at once again, every write
+// is watched again within the longest run left out.
+TEST(SpoSerialPort, WatchesThatRunOutAreLeftOutUntilAnswersComeAtOnceAgain)
+{
+    Pty_t pty;
+    spo::SerialPort_t port;
+    spo::LineSettings_t settings;
+    settings.answerSpinUs = spo::kMaxAnswerSpinUs;
+    port.Open(pty.path, settings);
+    thr::Event_t abort;
+    const std::uint8_t request = 0x10;
+    const std::uint8_t* bytes = nullptr;
+    constexpr std::uint32_t kUnanswered = 40;
+    for (std::uint32_t i = 0; i < kUnanswered; ++i) {
+        port.Write(&request, 1, 1000, abort);
+        EXPECT_THROW(port.Read(bytes, 1, abort), glo::Timeout_t);
+    }
+    const spo::SerialPort_t::AnswerSpins_t unanswered = port.GetAnswerSpins();
+    EXPECT_EQ(unanswered.ranOut + unanswered.leftOut, kUnanswered);
+    EXPECT_GE(unanswered.ranOut, 2u);
+    EXPECT_LE(unanswered.ranOut, 8u);
+    // The answer is on its way before the read: a watch sees it whenever it arrives.
+    const auto answeredAtOnce = [&](std::uint32_t rounds) {
+        for (std::uint32_t i = 0; i < rounds; ++i) {
+            const std::uint8_t answer = static_cast<std::uint8_t>(i);
+            ASSERT_EQ(::write(pty.master, &answer, 1), 1);
+            port.Write(&request, 1, 1000, abort);
+            ASSERT_EQ(port.Read(bytes, 1000, abort), 1u);
+            EXPECT_EQ(bytes[0], answer);
+        }
+    };
+    answeredAtOnce(spo::kMostWatchesLeftOut + 1);
+    const spo::SerialPort_t::AnswerSpins_t recovered = port.GetAnswerSpins();
+    EXPECT_GE(recovered.withBytes, 1u);
+    EXPECT_EQ(recovered.ranOut, unanswered.ranOut);
+    answeredAtOnce(10);
+    EXPECT_EQ(port.GetAnswerSpins().withBytes, recovered.withBytes + 10);
+    EXPECT_EQ(port.GetAnswerSpins().leftOut, recovered.leftOut);
 }
 
 TEST(SpoSerialPort, APortIsOpenedByOneOwnerOnly)

@@ -68,6 +68,12 @@ PtyPort_t::PtyPort_t() : serial_(nextPortSerial++), tickers_(std::make_shared<Ti
     slavePath_ = name;
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    spin_ = std::make_unique<spo::AnswerSpin_t>(master_);
+}
+
+void PtyPort_t::SetAnswerSpin(std::uint32_t microseconds) noexcept
+{
+    answerSpinUs_ = std::min(microseconds, spo::kMaxAnswerSpinUs);
 }
 
 PtyPort_t::~PtyPort_t()
@@ -99,6 +105,7 @@ void PtyPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint32_
         if (!start) start = iol::TickCount();
         if (iol::HasTimedOut(*start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
     }
+    answerDue_ = true;
 }
 
 std::size_t PtyPort_t::TickerCount() const
@@ -158,7 +165,12 @@ bool PtyPort_t::StartTicker(std::uint64_t thread)
 std::size_t PtyPort_t::Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort)
 {
     const std::uint32_t start = iol::TickCount();
+    const bool answerDue = answerDue_.exchange(false);
     if (!TickThisThread()) return PolledRead(bytes, start, timeout, abort);
+    // The answer to a write is watched for before the blocking read, which then finds it.
+    const std::uint32_t spinUs = answerSpinUs_;
+    if (answerDue && spinUs > 0 && timeout > 0)
+        spin_->Spin(static_cast<std::uint32_t>(std::min<std::uint64_t>(spinUs, std::uint64_t {timeout} * 1000)), abort);
     for (;;) {
         if (abort.Wait(0)) throw glo::Terminate_t(__FILE__, __LINE__);
         // The unit's reads mostly wait for the host's next block: a blocking read wakes

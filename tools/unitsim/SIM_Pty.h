@@ -8,9 +8,13 @@
 // a wake signal of its own every 10 ms from its first read or write until the port is closed
 // (its blocking calls may end with EINTR), which bounds every wait, so that time-outs and the
 // abort event are seen within 10 ms. Threads that share a port never take each other's.
+// The first read after a write watches for the answer a short while before it blocks, as the
+// host's serial port does (spo::AnswerSpin_t).
 
+#include "spo/SPO_AnswerSpin.h"
 #include "spo/SPO_Port.h"
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -31,6 +35,9 @@ public:
     const std::string& GetSlavePath() const noexcept { return slavePath_; }
     // How many threads have their wake signal from the port now (tests).
     std::size_t TickerCount() const;
+    // How long the first read after a write watches for the answer (0: never; at most
+    // spo::kMaxAnswerSpinUs; spo::kAnswerSpinUs at first).
+    void SetAnswerSpin(std::uint32_t microseconds) noexcept;
     void Write(const std::uint8_t* bytes, std::size_t count, std::uint32_t timeout, const thr::Event_t& abort) override;
     std::size_t Read(const std::uint8_t*& bytes, std::uint32_t timeout, const thr::Event_t& abort) override;
 
@@ -46,6 +53,10 @@ private:
     int slave_ = -1;
     std::string slavePath_;
     std::uint8_t buffer_[spo::kReadChunk] = {};
+    std::unique_ptr<spo::AnswerSpin_t> spin_;
+    std::atomic<std::uint32_t> answerSpinUs_{spo::kAnswerSpinUs};
+    // A write has gone out since a read last began.
+    std::atomic<bool> answerDue_{false};
     // This port among all ports, so that a thread can tell whether it has its ticker.
     const std::uint64_t serial_;
     struct Ticker_t {
