@@ -17,6 +17,7 @@
 #include "udb/gui/UDB_WaypointImages.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QVariant>
 

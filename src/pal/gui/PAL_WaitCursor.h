@@ -5,6 +5,7 @@
 // keeps the arrow beside the hourglass, for work that a dialog's Cancel can still stop.
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace pal::gui {
