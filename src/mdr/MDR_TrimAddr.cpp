@@ -1,6 +1,8 @@
 // The trimmer's address passes: postal codes.
 #include "mdr/MDR_Trimmer.h"
 
+#include <algorithm>
+
 namespace mdr {
 
 namespace {

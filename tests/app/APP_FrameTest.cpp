@@ -60,6 +60,7 @@
 #include "xfr/XFR_CommSettings.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QApplication>

@@ -55,8 +55,10 @@ std::uint32_t AutoRouteThreadProc(dio::ThreadParams_t* params)
         params, [&](dio::UIAccessPoint_t& access) { AutoRouteDlg_t::RunWork(*work, access); }, "AutoRouteThread");
 }
 
+// A leg's line, of the text loaded once for the calculation (the worker makes one per leg).
+std::string AutoRouteLegLine(const std::string& text, const LegQuery_t& leg) { return FillText(text, {leg.fromName, leg.toName}); }
 // The first leg's line, which the dialog shows from the start.
-std::string AutoRouteLegLine(const LegQuery_t& leg) { return Text(kAutoRouteLegText, {leg.fromName, leg.toName}); }
+std::string AutoRouteLegLine(const LegQuery_t& leg) { return AutoRouteLegLine(glo::LoadString(kAutoRouteLegText), leg); }
 
 // The leg's line and the bar, sent at most every 50 milliseconds and only when they changed: a
 // report reaches the dialog through a call that waits for the user-interface thread, the engine
@@ -250,7 +252,8 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
     dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
     tui::ProxyProgressDlg_t progress(progressRef);
     LegQuery_t leg;
-    AutoRouteReport_t report(progress, work.TakeLeg(0, leg) ? AutoRouteLegLine(leg) : std::string());
+    const std::string legText = glo::LoadString(kAutoRouteLegText);
+    AutoRouteReport_t report(progress, work.TakeLeg(0, leg) ? AutoRouteLegLine(legText, leg) : std::string());
     const auto legCount = static_cast<std::uint32_t>(work.LegCount());
     std::uint32_t percentBase = 0;
     std::uint32_t legsDone = 0;
@@ -268,7 +271,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
     try {
         for (std::size_t i = 0; work.TakeLeg(i, leg); ++i) {
             if (stopped()) return;
-            report.Text(AutoRouteLegLine(leg));
+            report.Text(AutoRouteLegLine(legText, leg));
             const bool shortLegs = routed == 0 || routedTime / routed <= kShortLeg;
             if (i + 1 == legCount && shortLegs && !work.endNotice.load()) {
                 report.PostFromNow();
