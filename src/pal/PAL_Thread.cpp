@@ -51,7 +51,10 @@ constexpr std::size_t kIdleLimit = 2;
 
 struct IdleThreads_t {
     std::mutex lock;
-    std::vector<Thread_t::Idle_t*> waiting;  // the most recently parked last
+    // The most recently parked last. Shared with the thread that hands a slot its entry: it
+    // wakes the slot's thread after letting the lock go (so that the thread does not wake only
+    // to wait for the lock), and the slot must outlive that call.
+    std::vector<std::shared_ptr<Thread_t::Idle_t>> waiting;
 };
 
 IdleThreads_t* g_idle = nullptr;
@@ -84,12 +87,12 @@ void ResetThreadState()
 }
 
 // A waiting kept thread taken out of the list, or null when none waits.
-Thread_t::Idle_t* TakeIdle()
+std::shared_ptr<Thread_t::Idle_t> TakeIdle()
 {
     IdleThreads_t& idle = Idle();
     const std::lock_guard<std::mutex> hold(idle.lock);
     if (idle.waiting.empty()) return nullptr;
-    Thread_t::Idle_t* slot = idle.waiting.back();
+    std::shared_ptr<Thread_t::Idle_t> slot = std::move(idle.waiting.back());
     idle.waiting.pop_back();
     slot->reserved = true;
     return slot;
@@ -101,16 +104,16 @@ std::shared_ptr<Thread_t::State_t> WaitForNext(std::uint32_t id)
     IdleThreads_t& idle = Idle();
     std::unique_lock<std::mutex> hold(idle.lock);
     if (idle.waiting.size() >= kIdleLimit) return nullptr;
-    Thread_t::Idle_t slot;
-    slot.id = id;
-    idle.waiting.push_back(&slot);
-    const auto handed = [&] { return slot.next != nullptr; };
-    if (!slot.handed.wait_for(hold, kIdleWait, handed) && !slot.reserved) {
-        idle.waiting.erase(std::find(idle.waiting.begin(), idle.waiting.end(), &slot));
+    const auto slot = std::make_shared<Thread_t::Idle_t>();
+    slot->id = id;
+    idle.waiting.push_back(slot);
+    const auto handed = [&] { return slot->next != nullptr; };
+    if (!slot->handed.wait_for(hold, kIdleWait, handed) && !slot->reserved) {
+        idle.waiting.erase(std::find(idle.waiting.begin(), idle.waiting.end(), slot));
         return nullptr;
     }
-    slot.handed.wait(hold, handed);
-    return std::move(slot.next);
+    slot->handed.wait(hold, handed);
+    return std::move(slot->next);
 }
 
 void RunEntry(const std::shared_ptr<Thread_t::State_t>& state, std::uint32_t id)
@@ -178,10 +181,12 @@ Thread_t::Thread_t(Entry_t entry, bool suspended, bool kept) : state_(std::make_
 
 void Thread_t::HandOver()
 {
-    Idle_t* slot = reserved_;
+    const std::shared_ptr<Idle_t> slot = std::move(reserved_);
     reserved_ = nullptr;
-    const std::lock_guard<std::mutex> hold(Idle().lock);
-    slot->next = state_;
+    {
+        const std::lock_guard<std::mutex> hold(Idle().lock);
+        slot->next = state_;
+    }
     slot->handed.notify_one();
 }
 

@@ -49,7 +49,7 @@ private:
     void HandOver();
 
     std::shared_ptr<State_t> state_;
-    Idle_t* reserved_ = nullptr;  // the waiting kept thread taken for a suspended entry
+    std::shared_ptr<Idle_t> reserved_;  // the waiting kept thread taken for a suspended entry
     std::uint32_t id_ = 0;
 };
 

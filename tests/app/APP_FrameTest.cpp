@@ -57,6 +57,7 @@
 #include "xfr/XFR_CommSettings.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QDoubleSpinBox>

@@ -141,6 +141,29 @@ TEST(PalThread, AKeptThreadRunsTheNextKeptEntryWithItsStateReset)
     }
 }
 
+// Kept threads handed entries back to back from several threads at once, each entry returning
+// at once so that its thread goes back to wait while the next hand-over wakes it: every entry
+// runs exactly once and ends (a wake-up lost, or a waiting slot freed while it is woken, shows
+// here; the sanitizers see the latter).
+TEST(PalThread, KeptEntriesHandedBackToBackEachRunOnce)
+{
+    constexpr int kHanders = 4, kEntries = 150;
+    std::atomic<int> runs{0};
+    std::vector<std::thread> handers;
+    for (int h = 0; h < kHanders; ++h)
+        handers.emplace_back([&runs, h] {
+            for (int i = 0; i < kEntries; ++i) {
+                const auto code = static_cast<std::uint32_t>(h * 1000 + i);
+                pal::Thread_t thread([&runs, code] { ++runs; return code; }, i % 2 == 0, true);
+                if (i % 2 == 0) thread.Resume();
+                EXPECT_TRUE(thread.Join(5000));
+                EXPECT_EQ(thread.GetExitCode(), code);
+            }
+        });
+    for (std::thread& t : handers) t.join();
+    EXPECT_EQ(runs.load(), kHanders * kEntries);
+}
+
 // Threads not asked to be kept are never handed another entry, and a kept entry never lands on
 // one of them.
 TEST(PalThread, OnlyKeptEntriesShareAThread)

@@ -55,8 +55,10 @@ std::uint32_t AutoRouteThreadProc(dio::ThreadParams_t* params)
         params, [&](dio::UIAccessPoint_t& access) { AutoRouteDlg_t::RunWork(*work, access); }, "AutoRouteThread");
 }
 
+// A leg's line, of the text loaded once for the calculation (the worker makes one per leg).
+std::string AutoRouteLegLine(const std::string& text, const LegQuery_t& leg) { return FillText(text, {leg.fromName, leg.toName}); }
 // The first leg's line, which the dialog shows from the start.
-std::string AutoRouteLegLine(const LegQuery_t& leg) { return Text(kAutoRouteLegText, {leg.fromName, leg.toName}); }
+std::string AutoRouteLegLine(const LegQuery_t& leg) { return AutoRouteLegLine(glo::LoadString(kAutoRouteLegText), leg); }
 
 // The leg's line and the bar, sent at most every 50 milliseconds and only when they changed: a
 // report reaches the dialog through a call that waits for the user-interface thread, the engine
@@ -179,23 +181,35 @@ glo::Optional_t<MatchedLink_t> CurrentMatchedLink()
     return MatchedLink_t{line.mapId, static_cast<std::uint32_t>(line.linkId)};
 }
 
-AutoRouteDlg_t::AutoRouteDlg_t(std::shared_ptr<AutoRouteWork_t> work, std::uint32_t progressDelay)
-    : tui::ProgressDlg_t(nullptr, progressDelay, tui::kBarDeterminate, tui::kProgressTemplate,
-                         std::make_unique<err::FatalDialog_t>()),
-      work_(std::move(work)),
-      channel_(std::make_shared<tui::LateChannel_t>())
+AutoRouteWorker_t::AutoRouteWorker_t(std::shared_ptr<AutoRouteWork_t> work)
+    : work_(std::move(work)), channel_(std::make_shared<tui::LateChannel_t>())
 {
-    // The route is stored once the dialog has gone: its widgets are freed afterwards.
-    SetFreedLater(true);
 }
 
-void AutoRouteDlg_t::StartWorker()
+void AutoRouteWorker_t::Start()
 {
     if (thread_ != nullptr) return;
     thread_ = std::make_unique<dio::Thread_t>(&AutoRouteThreadProc, channel_->Post(), work_, false, true);
 }
 
-AutoRouteDlg_t::~AutoRouteDlg_t() { thread_.reset(); }
+AutoRouteDlg_t::AutoRouteDlg_t(std::shared_ptr<AutoRouteWork_t> work, std::uint32_t progressDelay)
+    : AutoRouteDlg_t(AutoRouteWorker_t(std::move(work)), progressDelay)
+{
+}
+
+AutoRouteDlg_t::AutoRouteDlg_t(AutoRouteWorker_t worker, std::uint32_t progressDelay)
+    : tui::ProgressDlg_t(nullptr, progressDelay, tui::kBarDeterminate, tui::kProgressTemplate,
+                         std::make_unique<err::FatalDialog_t>()),
+      work_(worker.work_),
+      worker_(std::move(worker))
+{
+    // The route is stored once the dialog has gone: its widgets are freed afterwards.
+    SetFreedLater(true);
+}
+
+void AutoRouteDlg_t::StartWorker() { worker_.Start(); }
+
+AutoRouteDlg_t::~AutoRouteDlg_t() { worker_.thread_.reset(); }
 
 bool AutoRouteDlg_t::OnInitDialog()
 {
@@ -204,11 +218,11 @@ bool AutoRouteDlg_t::OnInitDialog()
     LegQuery_t first;
     if (work_->TakeLeg(0, first)) SetItemText(tui::kProgressText3, AutoRouteLegLine(first));
     // The worker's calls so far and from now on reach this window.
-    channel_->Bind(Id());
+    worker_.channel_->Bind(Id());
     return result;
 }
 
-void AutoRouteDlg_t::StopWorker() { thread_.reset(); }
+void AutoRouteDlg_t::StopWorker() { worker_.thread_.reset(); }
 
 void AutoRouteDlg_t::End()
 {
@@ -238,7 +252,8 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
     dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
     tui::ProxyProgressDlg_t progress(progressRef);
     LegQuery_t leg;
-    AutoRouteReport_t report(progress, work.TakeLeg(0, leg) ? AutoRouteLegLine(leg) : std::string());
+    const std::string legText = glo::LoadString(kAutoRouteLegText);
+    AutoRouteReport_t report(progress, work.TakeLeg(0, leg) ? AutoRouteLegLine(legText, leg) : std::string());
     const auto legCount = static_cast<std::uint32_t>(work.LegCount());
     std::uint32_t percentBase = 0;
     std::uint32_t legsDone = 0;
@@ -256,7 +271,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
     try {
         for (std::size_t i = 0; work.TakeLeg(i, leg); ++i) {
             if (stopped()) return;
-            report.Text(AutoRouteLegLine(leg));
+            report.Text(AutoRouteLegLine(legText, leg));
             const bool shortLegs = routed == 0 || routedTime / routed <= kShortLeg;
             if (i + 1 == legCount && shortLegs && !work.endNotice.load()) {
                 report.PostFromNow();
@@ -333,16 +348,18 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
 bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint32_t progressDelay,
                         const AddAutoRouteLegs_t& addLegs)
 {
-    AutoRouteDlg_t dialog(work, progressDelay);
+    // The dialog is made once the worker has its first leg: the worker does not wait for it.
+    AutoRouteWorker_t worker(work);
     if (addLegs) {
         // Closed also when adding fails: a worker started then ends after the legs it was
-        // given (and is stopped with the dialog).
+        // given (and is stopped with its thread, after this).
         struct Closer_t {
             AutoRouteWork_t& work;
             ~Closer_t() { work.CloseLegs(); }
         } closer{*work};
-        if (!addLegs([&dialog] { dialog.StartWorker(); })) return false;
+        if (!addLegs([&worker] { worker.Start(); })) return false;
     }
+    AutoRouteDlg_t dialog(std::move(worker), progressDelay);
     dialog.StartWorker();
     return dialog.DoModal() == pal::gui::kIdOk;
 }

@@ -64,14 +64,31 @@ struct AutoRouteWork_t {
     std::atomic<bool> endNotice{false};
 };
 
+// The worker of one calculation before its dialog exists: its thread and the channel its calls
+// wait in until the dialog names its window. Destroying it stops a started worker (3000 ms).
+class AutoRouteWorker_t {
+public:
+    explicit AutoRouteWorker_t(std::shared_ptr<AutoRouteWork_t> work);
+    // Starts the worker on a kept thread (a calculation after the last one starts without a
+    // thread being made, a wait that on a busy machine cost more than short routes themselves);
+    // a second call does nothing.
+    void Start();
+
+private:
+    friend class AutoRouteDlg_t;
+    std::shared_ptr<AutoRouteWork_t> work_;
+    std::shared_ptr<tui::LateChannel_t> channel_;
+    std::unique_ptr<dio::Thread_t> thread_;
+};
+
 class AutoRouteDlg_t : public tui::ProgressDlg_t {
 public:
     // The worker is started first (StartWorker): it calculates while the dialog's window is
     // built, its calls waiting in the channel until the dialog names its window.
     AutoRouteDlg_t(std::shared_ptr<AutoRouteWork_t> work, std::uint32_t progressDelay);
-    // Starts the worker on a kept thread (a calculation after the last one starts without a
-    // thread being made, a wait that on a busy machine cost more than short routes themselves);
-    // a second call does nothing.
+    // Over a worker made (and maybe started) before the dialog, which then owns it.
+    AutoRouteDlg_t(AutoRouteWorker_t worker, std::uint32_t progressDelay);
+    // Starts the worker (AutoRouteWorker_t::Start); a second call does nothing.
     void StartWorker();
     ~AutoRouteDlg_t() override;
 
@@ -88,8 +105,7 @@ protected:
 
 private:
     std::shared_ptr<AutoRouteWork_t> work_;
-    std::shared_ptr<tui::LateChannel_t> channel_;
-    std::unique_ptr<dio::Thread_t> thread_;
+    AutoRouteWorker_t worker_;
     bool noticeServed_ = false;
 };
 
@@ -103,9 +119,9 @@ glo::Optional_t<MatchedLink_t> CurrentMatchedLink();
 
 // Runs the dialog modally over the work; true when the worker finished every leg. addLegs,
 // when given, adds the open work's legs (and first puts in place what the worker reads with
-// them) before the dialog's window is made; it starts the worker through its argument as soon
-// as it knows a leg will come (the worker's thread then wakes while it makes the legs), else
-// the worker starts when it returns. The legs are closed after it however it ends. When it
+// them) before the dialog is made; it starts the worker through its argument as soon as it
+// knows a leg will come (the worker's thread then wakes while it makes the legs), else the
+// worker starts when it returns. The legs are closed after it however it ends. When it
 // answers false there is nothing to calculate: the dialog does not run (false; a worker it
 // started ends without a leg, and none is started when it started none).
 using AddAutoRouteLegs_t = std::function<bool(const std::function<void()>& startWorker)>;

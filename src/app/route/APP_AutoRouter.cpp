@@ -22,6 +22,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -498,14 +499,20 @@ void AutoRouter_t::StraightLegs(via_iterator first, via_iterator last)
 
 namespace {
 
+// The routable map for one point as ChooseRoutableMapOn chooses it: base names the default map
+// (its kept coverage labels are looked up by it), searchOn gives the map a coverage search runs
+// on, asked only when no labels are kept for the point.
+mpl::Map_t RouterChooseMap(const geo::Position_t& position, const mpl::Map_t& base, const std::function<mpl::Map_t&()>& searchOn);
+
 // The via points of one calculation with their maps, chosen one by one: the later ones while
-// the engine routes the first legs. Every coverage search runs on one copy of the default map.
+// the engine routes the first legs. Every coverage search runs on one copy of the default map,
+// made at the first search (a route calculated again finds its via points' labels kept).
 class RouterViaWalk_t {
 public:
     using via_iterator = udb::Route_t::via_iterator;
 
     RouterViaWalk_t(const mpl::Map_t& defaultMap, const udb::Database_t& database, via_iterator first, via_iterator end)
-        : defaultRoutable_(defaultMap.IsOpen() && defaultMap.IsRoutable()), shared_(defaultMap), search_(defaultMap),
+        : defaultRoutable_(defaultMap.IsOpen() && defaultMap.IsRoutable()), default_(defaultMap), shared_(defaultMap),
           waypoints_(database.GetWaypoints()), next_(first), end_(end)
     {
         for (via_iterator v = first; v != end; ++v) ++count_;
@@ -532,7 +539,10 @@ public:
             const glo::Optional_t<mpl::Map_t> map = RouterChooser()(entry.position);
             if (map.IsSet()) entry.map = shared_.Of(map.Get());
         } else {
-            const mpl::Map_t map = AutoRouter_t::ChooseRoutableMapOn(entry.position, search_);
+            const mpl::Map_t map = RouterChooseMap(entry.position, default_, [this]() -> mpl::Map_t& {
+                if (!search_) search_.emplace(default_);
+                return *search_;
+            });
             if (map.IsOpen())
                 entry.map = shared_.Of(map);
             else if (defaultRoutable_)
@@ -563,8 +573,9 @@ public:
 
 private:
     bool defaultRoutable_;
+    const mpl::Map_t& default_;
     RouterSharedMaps_t shared_;
-    mpl::Map_t search_;
+    std::optional<mpl::Map_t> search_;
     const udb::WaypointTable_t& waypoints_;
     via_iterator next_, end_;
     std::size_t count_ = 0;
@@ -610,8 +621,9 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
     {
         // The progress dialog comes only after its delay; the arrow stays so that Cancel reads
         // as clickable. The worker's thread wakes while the configuration and the engine are
-        // made (and the first via points' maps chosen).
-        const pal::gui::WaitCursor_t wait(true, true);
+        // made (and the first via points' maps chosen); the wait cursor comes once the worker
+        // has its first leg.
+        std::optional<pal::gui::WaitCursor_t> wait;
         ok = RunAutoRouteDialog(work, request_.progressDelay, [&](const std::function<void()>& startWorker) {
             // The via points up to the first leg that can go along roads (with none, every leg
             // is straight: no worker starts and no dialog runs); the others while the worker
@@ -624,6 +636,7 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
             stats.legs = legCount;
             prepare();
             giveLegs();
+            wait.emplace(true, true);
             while (walk.Next()) giveLegs();
             // The last via point of the route has no leg.
             if (last == route.via_end()) route.EraseGenerated(udb::Route_t::via_iterator(&route, walk.Vias().Entries().back().index));
@@ -743,16 +756,24 @@ mpl::Map_t AutoRouter_t::ChooseRoutableMap(const geo::Position_t& position, cons
 
 mpl::Map_t AutoRouter_t::ChooseRoutableMapOn(const geo::Position_t& position, mpl::Map_t& base)
 {
+    return RouterChooseMap(position, base, [&base]() -> mpl::Map_t& { return base; });
+}
+
+namespace {
+
+mpl::Map_t RouterChooseMap(const geo::Position_t& position, const mpl::Map_t& base, const std::function<mpl::Map_t&()>& searchOn)
+{
     if (!base.IsOpen()) return mpl::Map_t();
     const MDB_position_type at{position.GetLatitude(), position.GetLongitude()};
     std::vector<std::string> names;
     if (!RouterCoverage().Find(base, position, names)) {
+        mpl::Map_t& search = searchOn();
         mpl::Criteria_t criteria;
         criteria.bits = 24;
-        criteria.box = RoutableMapSearchBox(position.GetLatitude(), position.GetLongitude(), base.FinestLevelBits());
+        criteria.box = RoutableMapSearchBox(position.GetLatitude(), position.GetLongitude(), search.FinestLevelBits());
         criteria.filter = mpl::BoundaryAreaCriteria();
-        for (const mpl::Area_t& area : base.SearchAreas(criteria))
-            names.push_back(base.GetLabel(static_cast<std::uint32_t>(area.area.label), 16));
+        for (const mpl::Area_t& area : search.SearchAreas(criteria))
+            names.push_back(search.GetLabel(static_cast<std::uint32_t>(area.area.label), 16));
         RouterCoverage().Keep(base, position, names);
     }
     for (const std::string& name : names) {
@@ -771,6 +792,8 @@ mpl::Map_t AutoRouter_t::ChooseRoutableMapOn(const geo::Position_t& position, mp
     }
     return mpl::Map_t();
 }
+
+} // namespace
 
 // --- route utilities
 

@@ -320,19 +320,13 @@ void ApplyLegOutcomes(udb::Route_t& route, udb::Database_t& database, std::vecto
         const udb::CollationHold_t collation;
         stored = database.InsertUniquelyNamedWaypoints(kGeneratedNameLength, nodes);
     }
+    // Where each outcome's waypoints begin among those stored.
+    std::vector<std::size_t> firstStored(outcomes.size() + 1, 0);
+    for (std::size_t k = 0; k < outcomes.size(); ++k) firstStored[k + 1] = firstStored[k] + outcomes[k].points.size();
     inserted.reserve(inserted.size() + added);
-    std::vector<std::vector<udb::RouteWaypoint_t>> legs(outcomes.size());
-    std::size_t next = 0;
-    for (std::size_t k = 0; k < outcomes.size(); ++k) {
-        legs[k].reserve(outcomes[k].points.size());
-        for (GeneratedPoint_t& point : outcomes[k].points) {
-            const udb::WaypointId_t& key = stored[next++]->first;
-            legs[k].emplace_back(key, std::move(point.leg));
-            inserted.push_back(key);
-        }
-    }
+    for (const auto& at : stored) inserted.push_back(at->first);
     // Then the route in one pass: a via point with an outcome takes its new leg and points in
-    // place of the generated points it had.
+    // place of the generated points it had, each point made where it stays.
     std::vector<udb::RouteWaypoint_t> points;
     points.reserve(old.size() + added);
     std::size_t k = outcomes.size();
@@ -343,7 +337,8 @@ void ApplyLegOutcomes(udb::Route_t& route, udb::Database_t& database, std::vecto
         --k;
         points.back().leg = std::move(outcomes[k].viaLeg);
         while (i < old.size() && old[i].id.IsRouteNode()) ++i;
-        points.insert(points.end(), std::make_move_iterator(legs[k].begin()), std::make_move_iterator(legs[k].end()));
+        std::size_t next = firstStored[k];
+        for (GeneratedPoint_t& point : outcomes[k].points) points.emplace_back(stored[next++]->first, std::move(point.leg));
     }
     old = std::move(points);
     route.UpdateBox();

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTimer>
 #include <QWizard>
