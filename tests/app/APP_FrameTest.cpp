@@ -59,7 +59,6 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QDoubleSpinBox>
 #include <QApplication>
 #include <QDialogButtonBox>

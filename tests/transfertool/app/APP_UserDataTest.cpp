@@ -22,7 +22,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QRadioButton>
 #include <QPushButton>
 #include <QTimer>
 #include <QWizard>
