@@ -34,6 +34,12 @@ struct MDB_class_override_best_type {
     int roadClass() const { return static_cast<int>(best & 7); }
 };
 
+// The best of the class overrides of two or three nodes among records that join the roads of
+// index road_in and road_out (either order) and apply (MDB_class_override_rank).
+MDB_class_override_best_type MDB_road_class_override_best(MDB_map_type* map, const MDB_restr_type* records, int count,
+                                                          const MDB_rte_cfg_type& cfg, std::uint8_t road_in, std::uint8_t road_out,
+                                                          std::uint32_t travel_seconds);
+
 // The class a link gets when the route passes from the road of index road_in to the road of
 // index road_out (in either order) at a node with these restriction records: the records that
 // are class overrides, whose roads are the two (either order), whose vehicle mask includes the

@@ -1,0 +1,351 @@
+// Road-class overrides along three links or more: a route that drove every link of one but the
+// last takes the last with the override's class. The search gives the link that class exactly
+// where the route drives the path whole, whichever side of the search drives it and where
+// the two sides meet along it, also when a map lists the override only at the node its last
+// link leaves. The reference is Boost's Dijkstra over the graph whose vertices are a directed
+// edge with the edges the path took before it (as many as the longest override needs): an
+// edge's class is the lowest of the overrides whose links the path ends with, its own without.
+
+#include "MDB_RouteMaps.h"
+
+#include "support/SUP_RoadNetwork.h"
+
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace {
+
+using routetest::RouteMaps_t;
+using routetest::RouteRun_t;
+using support::RnOptions_t;
+using support::RnPathBan_t;
+using support::RnRoad_t;
+using support::RoadNetwork_t;
+
+// The cost of an edge of a road in a class, its metres given.
+using OverCost_t = std::function<double(const RnRoad_t&, std::uint32_t metres, int cls)>;
+
+struct OverRef_t {
+    bool found = false;
+    double cost = 0;
+    std::vector<std::uint32_t> junctions;
+};
+
+class OverReference_t {
+public:
+    OverReference_t(const RoadNetwork_t& net, const OverCost_t& cost)
+    {
+        for (std::uint32_t r = 0; r < net.roads.size(); ++r) {
+            const RnRoad_t& road = net.roads[r];
+            for (std::size_t i = 0; i + 1 < road.junctions.size(); ++i) {
+                const std::uint32_t m = support::RnEdgeMetres(net, road, i);
+                edges_.push_back({road.junctions[i], road.junctions[i + 1], r, m});
+                if (!road.oneWay) edges_.push_back({road.junctions[i + 1], road.junctions[i], r, m});
+            }
+        }
+        std::size_t history = 1;
+        for (std::size_t k = 0; k < net.pathClasses.size(); ++k) {
+            const RnPathBan_t& p = net.pathClasses[k];
+            Over_t o{{}, net.pathClassOf.at(k)};
+            for (std::size_t i = 0; i + 1 < p.junctions.size(); ++i) o.edges.push_back(EdgeOf(p.junctions[i], p.junctions[i + 1], p.roads[i]));
+            history = std::max(history, o.edges.size());
+            overs_.push_back(o);
+        }
+        junctions_ = static_cast<std::uint32_t>(net.junctions.size());
+        std::vector<std::vector<std::uint32_t>> leaving(junctions_);
+        for (std::uint32_t e = 0; e < edges_.size(); ++e) leaving[edges_[e].a].push_back(e);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> arcs;
+        std::vector<double> weights;
+        std::vector<std::vector<std::uint32_t>> queue;
+        const auto weight = [&](const std::vector<std::uint32_t>& path) {
+            const Edge_t& e = edges_[path.back()];
+            const RnRoad_t& road = net.roads[e.road];
+            int cls = road.roadClass;
+            bool overridden = false;
+            for (const Over_t& o : overs_)
+                if (o.edges.size() <= path.size() && std::equal(o.edges.begin(), o.edges.end(), path.end() - o.edges.size()) &&
+                    (!overridden || o.cls < cls)) {
+                    cls = o.cls;
+                    overridden = true;
+                }
+            return cost(road, e.metres, cls);
+        };
+        for (std::uint32_t e = 0; e < edges_.size(); ++e) {
+            arcs.push_back({edges_[e].a, Vertex({e}, &queue)});
+            weights.push_back(weight({e}));
+        }
+        for (std::size_t q = 0; q < queue.size(); ++q) {
+            const std::vector<std::uint32_t> h = queue[q];
+            const std::uint32_t from = states_.at(h);
+            const Edge_t& last = edges_[h.back()];
+            for (const std::uint32_t e : leaving[last.b]) {
+                if (edges_[e].road == last.road && edges_[e].b == last.a) continue;  // no U-turns
+                std::vector<std::uint32_t> path = h;
+                path.push_back(e);
+                const double w = weight(path);
+                // What the next edges' classes depend on: the edges before them an override names.
+                const std::size_t keep = std::max<std::size_t>(history - 1, 1);
+                if (path.size() > keep) path.erase(path.begin(), path.end() - static_cast<std::ptrdiff_t>(keep));
+                arcs.push_back({from, Vertex(path, &queue)});
+                weights.push_back(w);
+            }
+        }
+        graph_ = Graph_t(arcs.begin(), arcs.end(), weights.begin(), junctions_ + states_.size());
+        lastOf_.resize(junctions_ + states_.size(), 0);
+        for (const auto& [h, v] : states_) lastOf_[v] = h.back();
+    }
+
+    OverRef_t Route(std::uint32_t from, std::uint32_t to) const
+    {
+        const std::size_t n = boost::num_vertices(graph_);
+        std::vector<double> dist(n);
+        std::vector<Graph_t::vertex_descriptor> pred(n);
+        boost::dijkstra_shortest_paths(graph_, from, boost::distance_map(dist.data()).predecessor_map(pred.data()));
+        OverRef_t ref;
+        std::size_t best = n;
+        for (std::size_t v = junctions_; v < n; ++v)
+            if (edges_[lastOf_[v]].b == to && dist[v] < std::numeric_limits<double>::max() && (best == n || dist[v] < dist[best]))
+                best = v;
+        if (best == n) return ref;
+        ref.found = true;
+        ref.cost = dist[best];
+        for (std::size_t v = best; v >= junctions_; v = pred[v]) ref.junctions.insert(ref.junctions.begin(), edges_[lastOf_[v]].b);
+        ref.junctions.insert(ref.junctions.begin(), from);
+        return ref;
+    }
+
+private:
+    struct Edge_t {
+        std::uint32_t a, b, road, metres;
+    };
+    struct Over_t {
+        std::vector<std::uint32_t> edges;
+        int cls;
+    };
+    using Graph_t = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
+                                          boost::property<boost::edge_weight_t, double>>;
+
+    std::uint32_t EdgeOf(std::uint32_t a, std::uint32_t b, std::uint32_t road) const
+    {
+        for (std::uint32_t e = 0; e < edges_.size(); ++e)
+            if (edges_[e].a == a && edges_[e].b == b && edges_[e].road == road) return e;
+        ADD_FAILURE() << "an override along no edge " << a << " -> " << b;
+        return 0;
+    }
+
+    std::uint32_t Vertex(const std::vector<std::uint32_t>& h, std::vector<std::vector<std::uint32_t>>* queue)
+    {
+        const auto [it, added] = states_.emplace(h, junctions_ + static_cast<std::uint32_t>(states_.size()));
+        if (added) queue->push_back(h);
+        return it->second;
+    }
+
+    std::vector<Edge_t> edges_;
+    std::vector<Over_t> overs_;
+    std::uint32_t junctions_ = 0;
+    std::map<std::vector<std::uint32_t>, std::uint32_t> states_;
+    std::vector<std::uint32_t> lastOf_;
+    Graph_t graph_;
+};
+
+struct OverLayout_t {
+    const char* label;
+    bool compact, classic, atTurn;
+};
+const OverLayout_t kOverLayouts[] = {
+    {"full form", false, false, false},
+    {"compact form", true, false, false},
+    {"classic node groups", false, true, false},
+    {"full form, listed at its last turn only", false, false, true},
+};
+
+// The fastest mode's time of an edge in a class (classic lists round the metres).
+OverCost_t OverTime(const MDB_route_ctx_type& ctx, bool classic)
+{
+    return [&ctx, classic](const RnRoad_t& road, std::uint32_t metres, int cls) {
+        return double(MDB_link_time(&ctx, classic ? support::RnClassicMetres(metres) : metres, cls, road.speed, false));
+    };
+}
+
+MDB_rte_cfg_type OverCfg()
+{
+    MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+    cfg.fastest = 1;
+    return cfg;
+}
+
+// A 4 x 4 grid of roads of class 3 (rows 0 to 3 east, columns 4 to 7 north; junction 4 r + c),
+// 200 m between junctions but 100 m along row 0 from column 1 to 3 and up column 3 from row 0
+// to 2, so that the way from junction 1 to 7 and on to 11 runs along row 0 and up column 3.
+RoadNetwork_t OverGrid()
+{
+    RoadNetwork_t net = routetest::SquareGrid(4, 40);
+    for (std::uint32_t k = 0; k < net.roads.size(); ++k) {
+        RnRoad_t& road = net.roads[k];
+        road.roadClass = 3;
+        road.speed = 5;
+        road.lengths = {200, 200, 200};
+        if (k == 0) road.lengths = {200, 100, 100};
+        if (k == 7) road.lengths = {100, 100, 200};
+    }
+    return net;
+}
+
+// The cases along the grid's fast way: an override of class 0 (slow) on the link from 3 to 7
+// after 1, 2, 3 (or after 0 to 3), one on the link from 7 to 11 after 2, 3, 7 and one of five
+// links from 0 to 11. Each row says whether it changes the route's cost (the reference without
+// it is cheaper); the engine's cost is the reference's either way, in each layout.
+TEST(RouteLongOverride, ALinkTakesItsClassWhereThePathIsDrivenWhole)
+{
+    const RnPathBan_t three{{1, 2, 3, 7}, {0, 0, 7}}, fromCorner{{0, 1, 2, 3, 7}, {0, 0, 0, 7}}, upper{{2, 3, 7, 11}, {0, 7, 7}},
+        five{{0, 1, 2, 3, 7, 11}, {0, 0, 0, 7, 7}};
+    const struct {
+        const char* label;
+        std::vector<RnPathBan_t> paths;
+        std::uint32_t from, to;
+        bool changes;
+    } rows[] = {
+        {"from its first node to its end (the sides meet along it)", {three}, 1, 7, true},
+        {"from before it", {three}, 0, 7, true},
+        {"on beyond its end", {three}, 1, 11, true},
+        {"near the start, the end far from it", {three}, 0, 15, true},
+        {"ending at the route's end, the start far from it", {upper}, 0, 11, true},
+        {"joining it at its second node", {three}, 2, 7, false},
+        {"leaving it before its last link", {three}, 1, 3, false},
+        {"the other way along it", {three}, 7, 1, false},
+        {"four links, the route from its second node", {fromCorner}, 1, 7, false},
+        {"four links driven whole", {fromCorner}, 0, 7, true},
+        {"five links driven whole", {five}, 0, 11, true},
+        {"five links, the route from their second node", {five}, 1, 11, false},
+        {"two overrides one after the other", {three, upper}, 1, 11, true},
+    };
+    MDB_rte_cfg_type cfg = OverCfg();
+    MDB_route_ctx_type ctx;
+    ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        RoadNetwork_t net = OverGrid();
+        const RoadNetwork_t plain = net;
+        net.pathClasses = row.paths;
+        net.pathClassOf.assign(row.paths.size(), 0);
+        for (const OverLayout_t& layout : kOverLayouts) {
+            SCOPED_TRACE(layout.label);
+            const OverReference_t reference(net, OverTime(ctx, layout.classic)), without(plain, OverTime(ctx, layout.classic));
+            const OverRef_t ref = reference.Route(row.from, row.to), free = without.Route(row.from, row.to);
+            ASSERT_TRUE(ref.found);
+            EXPECT_EQ(row.changes, ref.cost > free.cost + 0.5) << ref.cost << " against " << free.cost;
+            RouteMaps_t maps(net, RnOptions_t{}, layout.compact, layout.classic, false, layout.atTurn);
+            const RouteRun_t run = maps.RouteJunctions(row.from, row.to, &cfg);
+            ASSERT_EQ(MDB_OK, run.status);
+            EXPECT_NEAR(ref.cost, run.cost, 0.5);
+        }
+    }
+}
+
+// A grid of n x n junctions whose roads have classes 2 to 4, varied speeds and lengths, some
+// one-way.
+RoadNetwork_t OverRandomGrid(std::uint32_t n, std::uint32_t seed)
+{
+    RoadNetwork_t net = routetest::SquareGrid(n, 40);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::uint32_t> extra(0, 60);
+    for (std::uint32_t k = 0; k < net.roads.size(); ++k) {
+        RnRoad_t& road = net.roads[k];
+        road.oneWay = (k + seed) % 5 == 0;
+        road.roadClass = static_cast<std::uint8_t>(2 + (k + seed) % 3);
+        road.speed = static_cast<std::uint8_t>(3 + (k * 3 + seed) % 4);
+        for (std::size_t i = 0; i + 1 < road.junctions.size(); ++i) {
+            const std::uint32_t straight = support::RnMetres(net.junctions[road.junctions[i]], net.junctions[road.junctions[i + 1]]);
+            road.lengths.push_back(straight + straight * extra(random) / 100 + 1);
+        }
+    }
+    return net;
+}
+
+// Overrides along stretches of 3 to 5 links of the cheapest routes between random junctions,
+// to a class below their last link's (slower), so that they matter: the pairs they were cut from.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> AddRandomOverrides(RoadNetwork_t* net, std::uint32_t seed, std::size_t count,
+                                                                       const OverCost_t& cost)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::uint32_t> pick(0, static_cast<std::uint32_t>(net->junctions.size() - 1));
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    const OverReference_t reference(*net, cost);
+    for (int tries = 0; net->pathClasses.size() < count && tries < 200; ++tries) {
+        const std::uint32_t a = pick(random), b = pick(random);
+        if (a == b) continue;
+        const OverRef_t ref = reference.Route(a, b);
+        if (!ref.found || ref.junctions.size() < 4) continue;
+        const std::size_t links = ref.junctions.size() - 1;
+        const std::size_t size = 3 + random() % std::min<std::size_t>(3, links - 2);
+        const std::size_t at = random() % (links - size + 1);
+        RnPathBan_t path;
+        for (std::size_t i = at; i <= at + size; ++i) path.junctions.push_back(ref.junctions[i]);
+        // The road of each link: the one joining the two junctions (a grid has one).
+        for (std::size_t i = 0; i < size; ++i)
+            for (std::uint32_t r = 0; r < net->roads.size(); ++r) {
+                const std::vector<std::uint32_t>& j = net->roads[r].junctions;
+                for (std::size_t k = 0; k + 1 < j.size(); ++k)
+                    if ((j[k] == path.junctions[i] && j[k + 1] == path.junctions[i + 1]) ||
+                        (j[k + 1] == path.junctions[i] && j[k] == path.junctions[i + 1]))
+                        path.roads.push_back(r);
+            }
+        EXPECT_EQ(size, path.roads.size()) << "a grid joins two junctions by one road";
+        if (path.roads.size() != size) continue;
+        const std::uint8_t own = net->roads[path.roads.back()].roadClass;
+        net->pathClasses.push_back(path);
+        net->pathClassOf.push_back(static_cast<std::uint8_t>(random() % own));
+        pairs.push_back({a, b});
+    }
+    return pairs;
+}
+
+// Random grids with random overrides of three to five links (some overlapping, some of one last
+// link), in three layouts: every route costs what the reference's costs, for the pairs the
+// overrides were cut from and for random pairs. The two sides meet anywhere along them.
+TEST(RouteLongOverride, RandomGridsWithRandomOverridesEqualDijkstraOverTheirPaths)
+{
+    std::size_t changed = 0, routes = 0;
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        MDB_rte_cfg_type cfg = OverCfg();
+        MDB_route_ctx_type ctx;
+        ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
+        RoadNetwork_t net = OverRandomGrid(7, seed);
+        const RoadNetwork_t plain = net;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs = AddRandomOverrides(&net, seed, 12, OverTime(ctx, false));
+        ASSERT_GE(net.pathClasses.size(), 6u);
+        std::mt19937 random(seed * 7);
+        std::uniform_int_distribution<std::uint32_t> pick(0, static_cast<std::uint32_t>(net.junctions.size() - 1));
+        while (pairs.size() < 40) pairs.push_back({pick(random), pick(random)});
+        for (const OverLayout_t& layout : {kOverLayouts[0], kOverLayouts[2], kOverLayouts[3]}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << layout.label);
+            const OverReference_t reference(net, OverTime(ctx, layout.classic)), without(plain, OverTime(ctx, layout.classic));
+            RouteMaps_t maps(net, RnOptions_t{}, layout.compact, layout.classic, false, layout.atTurn);
+            for (const auto& [a, b] : pairs) {
+                if (a == b) continue;
+                SCOPED_TRACE(testing::Message() << a << " -> " << b);
+                const OverRef_t ref = reference.Route(a, b);
+                const RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+                ASSERT_EQ(ref.found ? MDB_OK : MDB_NOT_FOUND, run.status);
+                if (!ref.found) continue;
+                ++routes;
+                EXPECT_NEAR(ref.cost, run.cost, 0.5);
+                if (ref.cost > without.Route(a, b).cost + 0.5) ++changed;
+            }
+        }
+    }
+    EXPECT_GT(changed, routes / 10);
+    std::printf("%zu routes, %zu of them changed by the overrides\n", routes, changed);
+}
+
+} // namespace
