@@ -8,6 +8,8 @@
 
 #include "MDB_RouteMaps.h"
 
+#include "mapengine/queries/MDB_RouteLongBans.h"
+
 #include "support/SUP_RoadNetwork.h"
 
 #include <boost/graph/adjacency_list.hpp>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -273,9 +276,10 @@ RoadNetwork_t OverRandomGrid(std::uint32_t n, std::uint32_t seed)
 }
 
 // Overrides along stretches of 3 to 5 links of the cheapest routes between random junctions,
-// to a class below their last link's (slower), so that they matter: the pairs they were cut from.
+// to a class below their last link's (slower) or, with faster, above it, so that they matter:
+// the pairs they were cut from.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> AddRandomOverrides(RoadNetwork_t* net, std::uint32_t seed, std::size_t count,
-                                                                       const OverCost_t& cost)
+                                                                       const OverCost_t& cost, bool faster)
 {
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::uint32_t> pick(0, static_cast<std::uint32_t>(net->junctions.size() - 1));
@@ -304,25 +308,28 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> AddRandomOverrides(RoadNetw
         if (path.roads.size() != size) continue;
         const std::uint8_t own = net->roads[path.roads.back()].roadClass;
         net->pathClasses.push_back(path);
-        net->pathClassOf.push_back(static_cast<std::uint8_t>(random() % own));
+        net->pathClassOf.push_back(static_cast<std::uint8_t>(faster ? own + 1 + random() % (7 - own) : random() % own));
         pairs.push_back({a, b});
     }
     return pairs;
 }
 
 // Random grids with random overrides of three to five links (some overlapping, some of one last
-// link), in three layouts: every route costs what the reference's costs, for the pairs the
-// overrides were cut from and for random pairs. The two sides meet anywhere along them.
+// link), to slower and to faster classes, in three layouts: every route costs what the
+// reference's costs, for the pairs the overrides were cut from and for random pairs. The two
+// sides meet anywhere along them.
 TEST(RouteLongOverride, RandomGridsWithRandomOverridesEqualDijkstraOverTheirPaths)
 {
     std::size_t changed = 0, routes = 0;
+    for (const bool faster : {false, true})
     for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(faster ? "to faster classes" : "to slower classes");
         MDB_rte_cfg_type cfg = OverCfg();
         MDB_route_ctx_type ctx;
         ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
         RoadNetwork_t net = OverRandomGrid(7, seed);
         const RoadNetwork_t plain = net;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs = AddRandomOverrides(&net, seed, 12, OverTime(ctx, false));
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs = AddRandomOverrides(&net, seed, 12, OverTime(ctx, false), faster);
         ASSERT_GE(net.pathClasses.size(), 6u);
         std::mt19937 random(seed * 7);
         std::uniform_int_distribution<std::uint32_t> pick(0, static_cast<std::uint32_t>(net.junctions.size() - 1));
@@ -340,12 +347,91 @@ TEST(RouteLongOverride, RandomGridsWithRandomOverridesEqualDijkstraOverTheirPath
                 if (!ref.found) continue;
                 ++routes;
                 EXPECT_NEAR(ref.cost, run.cost, 0.5);
-                if (ref.cost > without.Route(a, b).cost + 0.5) ++changed;
+                if (std::fabs(ref.cost - without.Route(a, b).cost) > 0.5) ++changed;
             }
         }
     }
     EXPECT_GT(changed, routes / 10);
     std::printf("%zu routes, %zu of them changed by the overrides\n", routes, changed);
+}
+
+// The cost change of a last link as its class goes from one rank to another: 10 a class, its
+// own class 5.
+std::int64_t OverTenAClass(const void*, const MDB_long_link_type&, int from, int to)
+{
+    return 10 * (to & 7) - 10 * (from < 0 ? 5 : from & 7);
+}
+
+// Two overrides of one last link (3 to 4): A along 1, 2, 3, 4 and B along 0, 1, 2, 3, 4. A
+// route along 0 to 4 takes the last link with the lower of their classes (and of the class the
+// overrides at node 3 give it, base), whether the forward side completes both at once, the
+// backward side one after the other (A first, B on at node 1), or a meeting at node 2 both.
+// The sum of the changes each way is the one change from the link's class to the winner's.
+TEST(RouteLongOverride, OverridesOfOneLastLinkCompeteHoweverTheSearchCompletesThem)
+{
+    const struct {
+        int a, b, base;
+    } rows[] = {{1, 3, -1}, {3, 1, -1}, {2, 2, -1}, {4, 3, 2}, {1, 3, 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "A class " << row.a << ", B class " << row.b << ", base " << row.base);
+        MDB_long_bans_type longs;
+        MDB_long_link_type last;
+        last.node = 3;
+        last.link.target = 4;
+        last.link.road = 12;
+        const auto over = [&](std::vector<std::uint32_t> nodes, std::vector<std::uint32_t> roads, int cls) {
+            MDB_long_ban_type b;
+            b.links = static_cast<std::uint8_t>(roads.size());
+            std::copy(nodes.begin(), nodes.end(), b.nodes);
+            std::copy(roads.begin(), roads.end(), b.roads);
+            b.over = true;
+            b.rank = static_cast<std::uint8_t>(cls);
+            b.base = static_cast<std::int16_t>(row.base);
+            b.last = longs.link(last);
+            return b;
+        };
+        ASSERT_EQ(0, longs.add(over({1, 2, 3, 4}, {10, 11, 12}, row.a)));
+        ASSERT_EQ(1, longs.add(over({0, 1, 2, 3, 4}, {9, 10, 11, 12}, row.b)));
+        const int winner = std::min({row.a, row.b, row.base < 0 ? 7 : row.base});
+        const std::int64_t whole = 10 * winner - 10 * (row.base < 0 ? 5 : row.base);
+        std::int64_t penalty = 0, change = 0, sum = 0;
+        // Forward, from 0.
+        std::uint8_t tag = 0;
+        const std::uint32_t fwd[][3] = {{0, 9, 1}, {1, 10, 2}, {2, 11, 3}};  // before, its road, node
+        const std::uint32_t onto[][2] = {{2, 10}, {3, 11}, {4, 12}};         // after, its road
+        std::uint8_t atTwo = 0;
+        for (int i = 0; i < 3; ++i) {
+            tag = longs.step(0, tag, fwd[i][0], fwd[i][1], fwd[i][2], onto[i][0], onto[i][1], &penalty, nullptr, nullptr, &change,
+                             OverTenAClass);
+            EXPECT_EQ(0, penalty);
+            EXPECT_EQ(i == 2 ? whole : 0, change) << "step " << i;
+            if (i == 0) atTwo = tag;
+        }
+        EXPECT_EQ(0, tag) << "nothing under way past the last link";
+        // Backward, from 4.
+        tag = 0;
+        std::uint8_t backAtTwo = 0;
+        const std::uint32_t bwd[][3] = {{4, 12, 3}, {3, 11, 2}, {2, 10, 1}};  // before (after it on the route), its road, node
+        const std::uint32_t back[][2] = {{2, 11}, {1, 10}, {0, 9}};
+        for (int i = 0; i < 3; ++i) {
+            tag = longs.step(1, tag, bwd[i][0], bwd[i][1], bwd[i][2], back[i][0], back[i][1], &penalty, nullptr, nullptr, &change,
+                             OverTenAClass);
+            EXPECT_EQ(0, penalty);
+            sum += change;
+            if (i == 1) {
+                EXPECT_EQ(10 * std::min(row.a, row.base < 0 ? 7 : row.base) - 10 * (row.base < 0 ? 5 : row.base), change)
+                    << "A completed first";
+            }
+            if (i == 0) backAtTwo = tag;
+        }
+        EXPECT_EQ(whole, sum);
+        // Met at node 2: forward from 1 by road 10, backward from 3 by road 11.
+        EXPECT_EQ(0, longs.meet(atTwo, 1, 10, 2, backAtTwo, 3, 11, nullptr, nullptr, &change, OverTenAClass));
+        EXPECT_EQ(whole, change);
+        // A route that came to 1 another way completes neither.
+        EXPECT_EQ(0, longs.meet(0, 7, 10, 2, backAtTwo, 3, 11, nullptr, nullptr, &change, OverTenAClass));
+        EXPECT_EQ(0, change);
+    }
 }
 
 } // namespace
