@@ -11,11 +11,12 @@
 int MDB_long_bans_type::add(const MDB_long_ban_type& b)
 {
     if (b.links < 3 || bans_.size() >= 0xFFFF) return -1;
-    // The same ban from another node's list (its time and penalty come with its links).
+    // The same ban from another node's list (its time and penalty come with its links; two
+    // overrides of one path to different classes are two).
     std::vector<std::uint16_t>& atSecond = second_[b.nodes[1]];
     for (const std::uint16_t k : atSecond) {
         const MDB_long_ban_type& o = bans_[k];
-        if (o.map_no == b.map_no && o.over == b.over && o.links == b.links && std::equal(b.nodes, b.nodes + b.links + 1, o.nodes) &&
+        if (o.map_no == b.map_no && o.over == b.over && o.rank == b.rank && o.links == b.links && std::equal(b.nodes, b.nodes + b.links + 1, o.nodes) &&
             std::equal(b.roads, b.roads + b.links, o.roads))
             return -1;
     }

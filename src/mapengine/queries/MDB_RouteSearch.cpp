@@ -1400,7 +1400,7 @@ struct SearchRun_t {
     SearchNodeInfo_t there;  // a meeting node
     SearchNodeCache_t nodes;
     SearchSettledBits_t settled;
-    MDB_long_bans_type& longs;  // the bans of three or more links learnt so far
+    MDB_long_bans_type& longs;  // the bans and class overrides of three or more links learnt so far
 
     // Where a side follows restrictions of three or more links: the node it passes (info) and
     // the side that costs an overridden last link (on its level).
@@ -1746,8 +1746,8 @@ struct SearchRun_t {
                 }
                 if (arr >= 0 && k == arr && !cfg.allow_u_turns) continue;
             }
-            // Where the step leaves the side along bans of three or more links: the new
-            // state's tag in its road key, or the penalty of a ban it completes.
+            // Where the step leaves the side along bans (and class overrides) of three or more
+            // links: the new state's tag in its road key, or the penalty of a ban it completes.
             // (A class override along them completed: longOver, the change of the cost of its
             // last link.)
             std::uint32_t roadKey = l.road;

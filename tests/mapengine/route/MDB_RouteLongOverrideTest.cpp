@@ -206,7 +206,7 @@ RoadNetwork_t OverGrid()
 
 // The cases along the grid's fast way: an override of class 0 (slow) on the link from 3 to 7
 // after 1, 2, 3 (or after 0 to 3), one on the link from 7 to 11 after 2, 3, 7 and one of five
-// links from 0 to 11. Each row says whether it changes the route's cost (the reference without
+// links from 0 to 11; and two of one path, to classes 2 and 0. Each row says whether it changes the route's cost (the reference without
 // it is cheaper); the engine's cost is the reference's either way, in each layout.
 TEST(RouteLongOverride, ALinkTakesItsClassWhereThePathIsDrivenWhole)
 {
@@ -217,6 +217,7 @@ TEST(RouteLongOverride, ALinkTakesItsClassWhereThePathIsDrivenWhole)
         std::vector<RnPathBan_t> paths;
         std::uint32_t from, to;
         bool changes;
+        std::vector<std::uint8_t> classes = {};  // of each path; none: 0 each
     } rows[] = {
         {"from its first node to its end (the sides meet along it)", {three}, 1, 7, true},
         {"from before it", {three}, 0, 7, true},
@@ -231,6 +232,7 @@ TEST(RouteLongOverride, ALinkTakesItsClassWhereThePathIsDrivenWhole)
         {"five links driven whole", {five}, 0, 11, true},
         {"five links, the route from their second node", {five}, 1, 11, false},
         {"two overrides one after the other", {three, upper}, 1, 11, true},
+        {"one path to two classes: the lower wins", {three, three}, 1, 7, true, {2, 0}},
     };
     MDB_rte_cfg_type cfg = OverCfg();
     MDB_route_ctx_type ctx;
@@ -240,7 +242,7 @@ TEST(RouteLongOverride, ALinkTakesItsClassWhereThePathIsDrivenWhole)
         RoadNetwork_t net = OverGrid();
         const RoadNetwork_t plain = net;
         net.pathClasses = row.paths;
-        net.pathClassOf.assign(row.paths.size(), 0);
+        net.pathClassOf = row.classes.empty() ? std::vector<std::uint8_t>(row.paths.size(), 0) : row.classes;
         for (const OverLayout_t& layout : kOverLayouts) {
             SCOPED_TRACE(layout.label);
             const OverReference_t reference(net, OverTime(ctx, layout.classic)), without(plain, OverTime(ctx, layout.classic));
