@@ -338,7 +338,6 @@ std::int64_t searchClassChange(const MDB_search_ctx_type* ctx, const MDB_rte_map
            static_cast<std::int64_t>(searchOwnLinkCost(ctx, slot, node, l, from, reverse, sideLevel));
 }
 
-
 // The change of cost that a class override at the node makes for the route arriving by link in
 // and leaving by link out (own links of the node): the out link costs what a link of the
 // override's class costs instead of its own. 0 when no override applies. reverse and sideLevel
@@ -1405,7 +1404,7 @@ struct SearchRun_t {
     // Where a side follows restrictions of three or more links: the node it passes (info) and
     // the side that costs an overridden last link (on its level).
     struct LongAt_t {
-        const MDB_search_ctx_type* ctx;
+        MDB_search_ctx_type* ctx;
         const SearchNodeInfo_t* info;
         int side;
         int level;
@@ -1425,7 +1424,7 @@ struct SearchRun_t {
     static std::int64_t longChange(const void* data, const MDB_long_link_type& l, int from, int to)
     {
         const auto* at = static_cast<const LongAt_t*>(data);
-        MDB_search_ctx_type* ctx = const_cast<MDB_search_ctx_type*>(at->ctx);
+        MDB_search_ctx_type* ctx = at->ctx;
         const MDB_rte_map_type* slot = MDB_route_map_get(ctx, l.map_no);
         if (!slot) return 0;
         return searchClassChange(ctx, slot, searchRefId(ctx, l.node), l.link, from < 0 ? MDB_link_class(l.link) : from & 7, to & 7,

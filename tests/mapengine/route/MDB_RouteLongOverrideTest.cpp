@@ -7,13 +7,11 @@
 // edge's class is the lowest of the overrides whose links the path ends with, its own without.
 
 #include "MDB_RouteMaps.h"
+#include "MDB_RouteStateGraph.h"
 
 #include "mapengine/queries/MDB_RouteLongBans.h"
 
 #include "support/SUP_RoadNetwork.h"
-
-#include <boost/graph/adjacency_list.hpp>
-#include <boost/graph/dijkstra_shortest_paths.hpp>
 
 #include <gtest/gtest.h>
 
@@ -110,20 +108,13 @@ public:
 
     OverRef_t Route(std::uint32_t from, std::uint32_t to) const
     {
-        const std::size_t n = boost::num_vertices(graph_);
-        std::vector<double> dist(n);
-        std::vector<Graph_t::vertex_descriptor> pred(n);
-        boost::dijkstra_shortest_paths(graph_, from, boost::distance_map(dist.data()).predecessor_map(pred.data()));
+        const routetest::StatePath_t path =
+            routetest::CheapestStatePath(graph_, from, junctions_, [&](std::size_t v) { return edges_[lastOf_[v]].b == to; });
         OverRef_t ref;
-        std::size_t best = n;
-        for (std::size_t v = junctions_; v < n; ++v)
-            if (edges_[lastOf_[v]].b == to && dist[v] < std::numeric_limits<double>::max() && (best == n || dist[v] < dist[best]))
-                best = v;
-        if (best == n) return ref;
-        ref.found = true;
-        ref.cost = dist[best];
-        for (std::size_t v = best; v >= junctions_; v = pred[v]) ref.junctions.insert(ref.junctions.begin(), edges_[lastOf_[v]].b);
-        ref.junctions.insert(ref.junctions.begin(), from);
+        ref.found = path.found;
+        ref.cost = path.cost;
+        if (path.found) ref.junctions.push_back(from);
+        for (const std::size_t v : path.states) ref.junctions.push_back(edges_[lastOf_[v]].b);
         return ref;
     }
 
@@ -135,8 +126,7 @@ private:
         std::vector<std::uint32_t> edges;
         int cls;
     };
-    using Graph_t = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
-                                          boost::property<boost::edge_weight_t, double>>;
+    using Graph_t = routetest::StateGraph_t;
 
     std::uint32_t EdgeOf(std::uint32_t a, std::uint32_t b, std::uint32_t road) const
     {
@@ -161,16 +151,8 @@ private:
     Graph_t graph_;
 };
 
-struct OverLayout_t {
-    const char* label;
-    bool compact, classic, atTurn;
-};
-const OverLayout_t kOverLayouts[] = {
-    {"full form", false, false, false},
-    {"compact form", true, false, false},
-    {"classic node groups", false, true, false},
-    {"full form, listed at its last turn only", false, false, true},
-};
+using routetest::RestrLayout_t;
+constexpr const auto& kOverLayouts = routetest::kRestrLayouts;
 
 // The fastest mode's time of an edge in a class (classic lists round the metres).
 OverCost_t OverTime(const MDB_route_ctx_type& ctx, bool classic)
@@ -243,7 +225,7 @@ TEST(RouteLongOverride, ALinkTakesItsClassWhereThePathIsDrivenWhole)
         const RoadNetwork_t plain = net;
         net.pathClasses = row.paths;
         net.pathClassOf = row.classes.empty() ? std::vector<std::uint8_t>(row.paths.size(), 0) : row.classes;
-        for (const OverLayout_t& layout : kOverLayouts) {
+        for (const RestrLayout_t& layout : kOverLayouts) {
             SCOPED_TRACE(layout.label);
             const OverReference_t reference(net, OverTime(ctx, layout.classic)), without(plain, OverTime(ctx, layout.classic));
             const OverRef_t ref = reference.Route(row.from, row.to), free = without.Route(row.from, row.to);
@@ -336,7 +318,7 @@ TEST(RouteLongOverride, RandomGridsWithRandomOverridesEqualDijkstraOverTheirPath
         std::mt19937 random(seed * 7);
         std::uniform_int_distribution<std::uint32_t> pick(0, static_cast<std::uint32_t>(net.junctions.size() - 1));
         while (pairs.size() < 40) pairs.push_back({pick(random), pick(random)});
-        for (const OverLayout_t& layout : {kOverLayouts[0], kOverLayouts[2], kOverLayouts[3]}) {
+        for (const RestrLayout_t& layout : {kOverLayouts[0], kOverLayouts[2], kOverLayouts[3]}) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << layout.label);
             const OverReference_t reference(net, OverTime(ctx, layout.classic)), without(plain, OverTime(ctx, layout.classic));
             RouteMaps_t maps(net, RnOptions_t{}, layout.compact, layout.classic, false, layout.atTurn);
