@@ -1,8 +1,8 @@
 // Fuzz target: route calculations over a small road network map whose NOD and NET bytes come
-// from the fuzzer. A 4 x 4 grid with a turn ban is written as a map once; each input patches its
-// NOD (from byte 4 on) and NET (the rest) at the offsets its first bytes give, then routes
-// between node positions chosen by the input through the driver (in a guarded work area) and
-// between coordinates through the calculation entry. Every outcome must be a status code, the
+// from the fuzzer. A 4 x 4 grid with a turn ban and a class override along three links is
+// written as a map once; each input patches its NOD (from byte 4 on) and NET (the rest) at the
+// offsets its first bytes give, then routes between node positions chosen by the input through
+// the driver (in a guarded work area) and between coordinates through the calculation entry. Every outcome must be a status code, the
 // guard bytes behind the work area must stay, and every search ends (the work area bounds it).
 //
 // Input: bytes 0-1 the NOD patch offset, 2-3 the NET patch offset, 4 the split between the
@@ -47,6 +47,10 @@ RouteFuzzBase_t RouteFuzzMake(bool classic)
             b.net.roads.push_back(road);
         }
         b.net.bans = {{1, 5, 5}};
+        // A class override along three links (row 0 from its first junction, up column 2), so
+        // that the search's following of long restrictions meets the fuzzer's bytes.
+        b.net.pathClasses = {{{0, 1, 2, 6}, {0, 0, 6}}};
+        b.net.pathClassOf = {3};
         b.maps = support::PlanRoadNetwork(b.net, support::RnOptions_t{});
         support::RnEncoding_t enc;
         enc.classic = classic;

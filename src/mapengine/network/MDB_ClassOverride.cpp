@@ -34,15 +34,23 @@ void MDB_class_override_best_type::offer(int rank)
     found = true;
 }
 
+MDB_class_override_best_type MDB_road_class_override_best(MDB_map_type* map, const MDB_restr_type* records, int count,
+                                                          const MDB_rte_cfg_type& cfg, std::uint8_t road_in, std::uint8_t road_out,
+                                                          std::uint32_t travel_seconds)
+{
+    MDB_class_override_best_type best;
+    for (int i = 0; records && i < count; ++i) {
+        if (MDB_class_override_joins(records[i], road_in, road_out))
+            best.offer(MDB_class_override_rank(map, records[i], cfg, travel_seconds));
+    }
+    return best;
+}
+
 bool MDB_road_class_override(MDB_map_type* map, const MDB_restr_type* records, int count, const MDB_rte_cfg_type& cfg,
                              std::uint8_t road_in, std::uint8_t road_out, std::uint32_t travel_seconds, int* road_class)
 {
     if (!records || !road_class) return false;
-    MDB_class_override_best_type best;
-    for (int i = 0; i < count; ++i) {
-        if (MDB_class_override_joins(records[i], road_in, road_out))
-            best.offer(MDB_class_override_rank(map, records[i], cfg, travel_seconds));
-    }
+    const MDB_class_override_best_type best = MDB_road_class_override_best(map, records, count, cfg, road_in, road_out, travel_seconds);
     if (best.found) *road_class = best.roadClass();
     return best.found;
 }

@@ -34,12 +34,20 @@ struct MDB_class_override_best_type {
     int roadClass() const { return static_cast<int>(best & 7); }
 };
 
+// The best of the class overrides of two or three nodes among records that join the roads of
+// index road_in and road_out (either order) and apply (MDB_class_override_rank).
+MDB_class_override_best_type MDB_road_class_override_best(MDB_map_type* map, const MDB_restr_type* records, int count,
+                                                          const MDB_rte_cfg_type& cfg, std::uint8_t road_in, std::uint8_t road_out,
+                                                          std::uint32_t travel_seconds);
+
 // The class a link gets when the route passes from the road of index road_in to the road of
 // index road_out (in either order) at a node with these restriction records: the records that
 // are class overrides, whose roads are the two (either order), whose vehicle mask includes the
 // configuration's vehicle and whose time condition (if any) holds travel_seconds after the
 // departure. True with *road_class set when one applies. Records of more than three nodes are
-// left to callers that know the route (MDB_class_override_joins).
+// left to callers that know the route's path (MDB_class_override_joins): the route search
+// follows them as it follows bans along three links or more, the finishing pass along the
+// route it describes.
 bool MDB_road_class_override(MDB_map_type* map, const MDB_restr_type* records, int count, const MDB_rte_cfg_type& cfg,
                              std::uint8_t road_in, std::uint8_t road_out, std::uint32_t travel_seconds, int* road_class);
 

@@ -821,6 +821,8 @@ using RouteResultExits_t = MDB_roundabout_exits_type;
 
 // Most nodes one record's leg is walked along (a leg passes the nodes of one road).
 constexpr int kRouteResultLegLinks = 65536;
+// Most records the finishing pass inserts for nodes a route passes.
+constexpr std::uint32_t kRouteResultPassedNodes = kRouteResultLegLinks;
 
 // The way on along a road by a direction bit among a node's links: the last such link, of two
 // (a road that passes the node twice) the one that reaches `to`; -1 when there is none.
@@ -1428,6 +1430,10 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
         const std::int32_t roundaboutStart = routeResultRoundaboutStart(known, start, recs, result->rec_count);
         RouteResultTail_t tail(result, size);
         std::uint64_t reached = result->start_time;  // seconds into the route at record i's node
+        // Passed nodes the route may still get records for. Where a map's links along a road
+        // run in a circle that misses the next record's node, each record inserted for a node of
+        // it is merged into the one before and the next one inserted: the bound ends that.
+        std::uint32_t passedLeft = kRouteResultPassedNodes;
         for (std::uint32_t i = 0; tail.next(i); ++i) {
             const MDB_rte_map_type* slot = routeResultSlot(slots, slot_count, recs[i].map_id);
             known.ask(recs[i + 1].map_id == recs[i].map_id ? slot : nullptr, recs[i + 1]);
@@ -1438,7 +1444,11 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
                                                 ? routeResultStartArrival(&known, slot, start, recs[0])
                                                 : RouteResultArrival_t{};
             // (A failure leaves the record as it was.)
-            (void)routeResultInsertPassedNode(&tail, &known, slot, cfg, times, i, in.road, reached);
+            if (passedLeft != 0) {
+                const std::uint32_t had = result->rec_count;
+                (void)routeResultInsertPassedNode(&tail, &known, slot, cfg, times, i, in.road, reached);
+                if (result->rec_count != had) --passedLeft;
+            }
             if (i > 0) routeResultMarkWholeRoad(&known, slot, recs, i);
             MDB_rec_node_facts_type here;
             here.turn = static_cast<std::uint8_t>((recs[i].rec_flags & 0x3F) * 4);

@@ -232,18 +232,23 @@ bool searchStartListAllows(const MDB_search_ctx_type* ctx, std::uint32_t node, s
     return true;
 }
 
+// The seconds from the start to a position as the time conditions of restrictions are tested.
+std::uint32_t searchSecondsTo(const MDB_search_ctx_type* ctx, const MDB_position_type& pos)
+{
+    std::uint64_t seconds = 0;
+    if (ctx->side[kSearchForward].origin != nullptr)
+        seconds = std::uint64_t{MDB_dist_estimate(&ctx->cost, &ctx->side[kSearchForward].origin->pos, &pos)} *
+                  ctx->cost.estimate_factor / 1024;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(seconds, 0xFFFFFFFFu));
+}
+
 // Whether a restriction with a time condition applies at the node: its conditions are tested
 // at the estimated time the route passes it (the estimate from the start).
 bool searchTimedApplies(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, const MDB_restr_type& r)
 {
     const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
     if (!r.has_time || cfg.ignore_time_conditions || cfg.departure_date == nullptr) return true;
-    std::uint64_t seconds = 0;
-    if (ctx->side[kSearchForward].origin != nullptr)
-        seconds = std::uint64_t{MDB_dist_estimate(&ctx->cost, &ctx->side[kSearchForward].origin->pos, &info.node.pos)} *
-                  ctx->cost.estimate_factor / 1024;
-    return MDB_restr_time_applies(info.slot->map, r.time_pos, cfg,
-                                  static_cast<std::uint32_t>(std::min<std::uint64_t>(seconds, 0xFFFFFFFFu)));
+    return MDB_restr_time_applies(info.slot->map, r.time_pos, cfg, searchSecondsTo(ctx, info.node.pos));
 }
 
 // Whether a restriction of a node's list keeps the route's vehicle from its path or costs it:
@@ -288,14 +293,13 @@ std::int64_t searchBans(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& 
 // The cost of a link l of the node taken by a side on the given level (reverse: the backward
 // side), without turn, road change or crossing (those are the connection's): false when the
 // link is closed.
-bool searchLinkCostTaken(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, const MDB_link_type& l, bool reverse,
-                         int sideLevel, std::uint32_t* cost)
+bool searchLinkCostTaken(const MDB_search_ctx_type* ctx, const MDB_rte_map_type* slot, std::uint32_t node, const MDB_link_type& l,
+                         bool reverse, int sideLevel, std::uint32_t* cost)
 {
     MDB_link_cost_in_type in;
-    in.slot = info.slot;
-    in.node = static_cast<std::uint32_t>(info.node.id);
+    in.slot = slot;
+    in.node = node;
     in.link = &l;
-    in.node_links = info.links;
     in.node_link_count = 0;
     in.arriving_road = l.road;
     in.arriving_class = MDB_link_class(l);
@@ -309,15 +313,29 @@ bool searchLinkCostTaken(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t&
     *cost = out.total();
     return true;
 }
+bool searchLinkCostTaken(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, const MDB_link_type& l, bool reverse,
+                         int sideLevel, std::uint32_t* cost)
+{
+    return searchLinkCostTaken(ctx, info.slot, static_cast<std::uint32_t>(info.node.id), l, reverse, sideLevel, cost);
+}
 
 // The cost of the node's own link l taken by a side on the given level, its class taken as cls.
-std::uint64_t searchOwnLinkCost(const MDB_search_ctx_type* ctx, const SearchNodeInfo_t& info, const MDB_link_type& l, int cls,
-                                bool reverse, int sideLevel)
+std::uint64_t searchOwnLinkCost(const MDB_search_ctx_type* ctx, const MDB_rte_map_type* slot, std::uint32_t node,
+                                const MDB_link_type& l, int cls, bool reverse, int sideLevel)
 {
     MDB_link_type copy = l;
     copy.flags = (copy.flags & ~(std::uint32_t{7} << MDB_LINK_CLASS_SHIFT)) | (static_cast<std::uint32_t>(cls & 7) << MDB_LINK_CLASS_SHIFT);
     std::uint32_t cost = 0;
-    return searchLinkCostTaken(ctx, info, copy, reverse, sideLevel, &cost) ? cost : 0;
+    return searchLinkCostTaken(ctx, slot, node, copy, reverse, sideLevel, &cost) ? cost : 0;
+}
+
+// The change of cost when link l of a node, costed with class from, gets class to instead.
+std::int64_t searchClassChange(const MDB_search_ctx_type* ctx, const MDB_rte_map_type* slot, std::uint32_t node,
+                               const MDB_link_type& l, int from, int to, bool reverse, int sideLevel)
+{
+    if (from == to) return 0;
+    return static_cast<std::int64_t>(searchOwnLinkCost(ctx, slot, node, l, to, reverse, sideLevel)) -
+           static_cast<std::int64_t>(searchOwnLinkCost(ctx, slot, node, l, from, reverse, sideLevel));
 }
 
 // The change of cost that a class override at the node makes for the route arriving by link in
@@ -330,19 +348,12 @@ std::int64_t searchClassOverride(const MDB_search_ctx_type* ctx, const SearchNod
     if (info.ban_count == 0 || in < 0 || out < 0 || in >= info.own || out >= info.own) return 0;
     const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
     const bool timed = !cfg.ignore_time_conditions && cfg.departure_date != nullptr;
-    std::uint64_t seconds = 0;
-    if (timed && ctx->side[kSearchForward].origin != nullptr)
-        seconds = std::uint64_t{MDB_dist_estimate(&ctx->cost, &ctx->side[kSearchForward].origin->pos, &info.node.pos)} *
-                  ctx->cost.estimate_factor / 1024;
     int cls = -1;
     if (!MDB_road_class_override(timed ? info.slot->map : nullptr, info.bans, info.ban_count, cfg, info.links[in].road_index,
-                                 info.links[out].road_index, static_cast<std::uint32_t>(std::min<std::uint64_t>(seconds, 0xFFFFFFFFu)),
-                                 &cls))
+                                 info.links[out].road_index, timed ? searchSecondsTo(ctx, info.node.pos) : 0, &cls))
         return 0;
     const MDB_link_type& l = info.links[out];
-    if (cls == MDB_link_class(l)) return 0;
-    return static_cast<std::int64_t>(searchOwnLinkCost(ctx, info, l, cls, reverse, sideLevel)) -
-           static_cast<std::int64_t>(searchOwnLinkCost(ctx, info, l, MDB_link_class(l), reverse, sideLevel));
+    return searchClassChange(ctx, info.slot, static_cast<std::uint32_t>(info.node.id), l, MDB_link_class(l), cls, reverse, sideLevel);
 }
 
 // The cost of passing the node arriving by link a (the node's link back where the route comes
@@ -1406,16 +1417,73 @@ struct SearchRun_t {
     SearchNodeInfo_t there;  // a meeting node
     SearchNodeCache_t nodes;
     SearchSettledBits_t settled;
-    MDB_long_bans_type& longs;  // the bans of three or more links learnt so far
+    MDB_long_bans_type& longs;  // the bans and class overrides of three or more links learnt so far
+
+    // Where a side follows restrictions of three or more links: the node it passes (info) and
+    // the side that costs an overridden last link (on its level).
+    struct LongAt_t {
+        MDB_search_ctx_type* ctx;
+        const SearchNodeInfo_t* info;
+        int side;
+        int level;
+    };
 
     // Whether a timed ban of three or more links applies at the node (info) it is passed at.
     static bool longTimed(const void* data, const MDB_long_ban_type& b)
     {
-        const auto* at = static_cast<const std::pair<const MDB_search_ctx_type*, const SearchNodeInfo_t*>*>(data);
+        const auto* at = static_cast<const LongAt_t*>(data);
         MDB_restr_type r;
         r.has_time = true;
         r.time_pos = b.time_pos;
-        return searchTimedApplies(at->first, *at->second, r);
+        return searchTimedApplies(at->ctx, *at->info, r);
+    }
+
+    // The change of cost of a class override's last link as the side costs it.
+    static std::int64_t longChange(const void* data, const MDB_long_link_type& l, int from, int to)
+    {
+        const auto* at = static_cast<const LongAt_t*>(data);
+        MDB_search_ctx_type* ctx = at->ctx;
+        const MDB_rte_map_type* slot = MDB_route_map_get(ctx, l.map_no);
+        if (!slot) return 0;
+        return searchClassChange(ctx, slot, searchRefId(ctx, l.node), l.link, from < 0 ? MDB_link_class(l.link) : from & 7, to & 7,
+                                 at->side == kSearchBackward, at->level);
+    }
+
+    // A class override of four nodes or more as the search follows it (b's nodes, roads and map
+    // filled): its last link, read at the node it leaves (info when that is the node), the
+    // rank the overrides between the road before and the last link's give that link there, and
+    // its own rank, both with their time conditions tested there. false when it does not apply
+    // to the vehicle then or its links are not the node's.
+    bool longOverride(const SearchNodeInfo_t& info, const MDB_restr_type& r, MDB_long_ban_type* b)
+    {
+        if (MDB_class_override_rank(nullptr, r, cfg, 0) < 0) return false;
+        const std::uint32_t from = b->nodes[b->links - 1];
+        std::unique_ptr<SearchNodeInfo_t> read;
+        const SearchNodeInfo_t* at = &info;
+        if (searchRef(ctx, info.map_no, static_cast<std::uint32_t>(info.node.id)) != from) {
+            read.reset(new (std::nothrow) SearchNodeInfo_t);
+            if (!read || nodes.read(ctx, from, read.get(), false) != MDB_OK) return false;
+            at = read.get();
+        }
+        const auto own = [&](std::uint32_t to, std::uint32_t road) {
+            for (int k = 0; k < at->own; ++k)
+                if (at->links[k].target == searchRefId(ctx, to) && at->links[k].road == road) return k;
+            return -1;
+        };
+        const int in = own(b->nodes[b->links - 2], b->roads[b->links - 2]);
+        const int last = own(b->nodes[b->links], b->roads[b->links - 1]);
+        if (in < 0 || last < 0) return false;
+        const bool timed = !cfg.ignore_time_conditions && cfg.departure_date != nullptr;
+        const std::uint32_t seconds = timed ? searchSecondsTo(ctx, at->node.pos) : 0;
+        const int rank = MDB_class_override_rank(timed ? at->slot->map : nullptr, r, cfg, seconds);
+        if (rank < 0) return false;
+        const MDB_class_override_best_type base = MDB_road_class_override_best(
+            timed ? at->slot->map : nullptr, at->bans, at->ban_count, cfg, at->links[in].road_index, at->links[last].road_index, seconds);
+        b->over = true;
+        b->rank = static_cast<std::uint8_t>(rank);
+        b->base = base.found ? static_cast<std::int16_t>(base.best) : std::int16_t{-1};
+        b->last = longs.link(MDB_long_link_type{from, at->map_no, at->links[last]});
+        return true;
     }
 
     // Whether side s has left behind the first link of ban b (forward) or its last (backward)
@@ -1436,6 +1504,7 @@ struct SearchRun_t {
 
     // Takes in the restrictions of three or more links in a node's list (once a node), with
     // their roads from the road table of the node's own record.
+    // Class overrides of four nodes or more are taken in likewise (longOverride).
     void learnLong(const SearchNodeInfo_t& info)
     {
         bool any = false;
@@ -1447,15 +1516,17 @@ struct SearchRun_t {
         if (MDB_node_read_core(info.slot, &node, &q) != MDB_OK) return;
         for (int k = 0; k < info.ban_count; ++k) {
             const MDB_restr_type& r = info.bans[k];
-            if (r.node_count < 4 || !searchRestricts(cfg, r)) continue;
+            const bool over = MDB_is_class_override(&r);
+            if (r.node_count < 4 || (!over && !searchRestricts(cfg, r))) continue;
             MDB_long_ban_type b;
-            b.penalty = MDB_restriction_penalty(&r, &ctx->cost);
-            if (b.penalty == 0 || MDB_restr_roads(info.slot, &q, &r, b.roads) != MDB_OK) continue;
+            b.penalty = over ? 0 : MDB_restriction_penalty(&r, &ctx->cost);
+            if ((!over && b.penalty == 0) || MDB_restr_roads(info.slot, &q, &r, b.roads) != MDB_OK) continue;
             b.links = static_cast<std::uint8_t>(r.node_count - 1);
             for (int i = 0; i < r.node_count; ++i) b.nodes[i] = searchRef(ctx, info.map_no, r.nodes[i]);
-            b.has_time = r.has_time;
+            b.has_time = !over && r.has_time;
             b.time_pos = r.time_pos;
             b.map_no = info.map_no;
+            if (over && !longOverride(info, r, &b)) continue;
             if (longs.add(b) >= 0 && (longLate(kSearchForward, b) || longLate(kSearchBackward, b))) longs.late = true;
         }
     }
@@ -1499,17 +1570,18 @@ struct SearchRun_t {
     // The bans of three or more links a meeting at there completes (side s's state with road
     // key `road` and link a, the other side's record with road key otherRoad and link b), with
     // the ban penalty found so far: the larger, -1 closed.
+    // *change: the change of cost of the class overrides it completes.
     std::int64_t longMeet(int s, std::uint32_t road, int a, std::uint32_t before, std::uint32_t otherRoad, int b,
-                          std::uint32_t after, std::int64_t ban)
+                          std::uint32_t after, std::int64_t ban, std::int64_t* change)
     {
         const std::uint32_t ra = a >= 0 ? there.links[a].road : road & MDB_LONG_ROAD_MASK;
         const std::uint32_t rb = b >= 0 ? there.links[b].road : otherRoad & MDB_LONG_ROAD_MASK;
         const bool fwd = s == kSearchForward;
-        const std::pair<const MDB_search_ctx_type*, const SearchNodeInfo_t*> at{ctx, &there};
+        const LongAt_t at{ctx, &there, kSearchBackward, ctx->side[kSearchBackward].level};
         const std::int64_t p = longs.meet(static_cast<std::uint8_t>((fwd ? road : otherRoad) >> MDB_LONG_TAG_SHIFT), before,
                                           fwd ? ra : rb, searchRef(ctx, there.map_no, static_cast<std::uint32_t>(there.node.id)),
                                           static_cast<std::uint8_t>((fwd ? otherRoad : road) >> MDB_LONG_TAG_SHIFT), after,
-                                          fwd ? rb : ra, longTimed, &at);
+                                          fwd ? rb : ra, longTimed, &at, change, longChange);
         return p < 0 ? -1 : std::max(ban, p);
     }
 
@@ -1558,13 +1630,16 @@ struct SearchRun_t {
                 if (s == kSearchForward ? r.prev == MDB_NO_NODE : prev == MDB_NO_NODE) conn = searchEndConnect(ctx, there, out, conn);
                 ban = searchBans(ctx, there, before, in, after, out);
                 if (ban < 0) continue;
+                std::int64_t longOver = 0;
                 if (!longs.empty()) {
-                    ban = longMeet(s, road, a, before, r.road, b, after, ban);
+                    ban = longMeet(s, road, a, before, r.road, b, after, ban, &longOver);
                     if (ban < 0) continue;
                 }
                 // The link leaving the meeting node belongs to the backward side, its cost
-                // counted with its own class there: an override of the turn changes it here.
-                over = searchClassOverride(ctx, there, in, out, true, ctx->side[kSearchBackward].level);
+                // counted with its own class there: an override of the turn changes it here
+                // (and one along the links before it that the meeting completes, the link
+                // it gives its class).
+                over = searchClassOverride(ctx, there, in, out, true, ctx->side[kSearchBackward].level) + longOver;
             }
             const std::int64_t joined = static_cast<std::int64_t>(searchAdd(searchAdd(cost, conn), searchAdd(static_cast<std::uint64_t>(ban), r.cost))) + over;
             const std::uint32_t total = static_cast<std::uint32_t>(std::max<std::int64_t>(joined, 0));
@@ -1712,15 +1787,17 @@ struct SearchRun_t {
                 }
                 if (arr >= 0 && k == arr && !cfg.allow_u_turns) continue;
             }
-            // Where the step leaves the side along bans of three or more links: the new
-            // state's tag in its road key, or the penalty of a ban it completes.
+            // Where the step leaves the side along bans (and class overrides) of three or more
+            // links: the new state's tag in its road key, or the penalty of a ban it completes.
+            // (A class override along them completed: longOver, the change of the cost of its
+            // last link.)
             std::uint32_t roadKey = l.road;
-            std::int64_t longPenalty = 0;
+            std::int64_t longPenalty = 0, longOver = 0;
             if (!longs.empty() && !appended) {
-                const std::pair<const MDB_search_ctx_type*, const SearchNodeInfo_t*> at{ctx, &here};
+                const LongAt_t at{ctx, &here, s, side.level};
                 const std::uint8_t tag = longs.step(s, static_cast<std::uint8_t>(n.road >> MDB_LONG_TAG_SHIFT),
                                                     arr >= 0 ? behind : MDB_NO_NODE, arr >= 0 ? here.links[arr].road : MDB_ROUTE_NO_ROAD,
-                                                    n.node, target, l.road, &longPenalty, longTimed, &at);
+                                                    n.node, target, l.road, &longPenalty, longTimed, &at, &longOver, longChange);
                 if (longPenalty < 0) continue;
                 roadKey |= std::uint32_t{tag} << MDB_LONG_TAG_SHIFT;
             }
@@ -1748,6 +1825,10 @@ struct SearchRun_t {
                     if (over != 0) cost = std::max<std::int64_t>(static_cast<std::int64_t>(n.cost),
                                                                  static_cast<std::int64_t>(cost) + over);
                 }
+                // A class override along the links before: forward it gives the link taken here
+                // its class, backward the last link of its path, which the side took before.
+                if (longOver != 0)
+                    cost = std::max<std::int64_t>(static_cast<std::int64_t>(n.cost), static_cast<std::int64_t>(cost) + longOver);
                 if (behind != MDB_NO_NODE) {
                     penalty = s == kSearchForward ? searchBans(ctx, here, behind, arr, target, k)
                                                   : searchBans(ctx, here, target, k, behind, arr);

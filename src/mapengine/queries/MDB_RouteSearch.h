@@ -147,8 +147,8 @@ struct MDB_route_level_row_type {
 };
 extern const MDB_route_level_row_type MDB_route_level_rows[25];
 
-// Statistics of a driver run. A search run again (it learnt a ban along a via road too late
-// for its states) counts the work of every run: the counts add up over the runs, open_peak and
+// Statistics of a driver run. A search run again (it learnt a ban or a class override along a
+// via road too late for its states) counts the work of every run: the counts add up over the runs, open_peak and
 // top_level are the largest of any, closed_used is the last run's.
 struct MDB_route_stats_type {
     std::uint32_t settled = 0;      // states settled by both sides
@@ -164,8 +164,9 @@ struct MDB_route_stats_type {
     std::uint32_t nod_closed = 0;   // and closed to keep the open-map list's bound
     std::uint32_t evicted = 0;      // open states given up when a side's open states filled their room
     std::uint32_t search_runs = 0;  // runs of the searches (more than one each: a ban learnt late)
-    // Steps not taken because a side's progress along bans of three or more links took more
-    // sets than it can tell apart: the route found may cost more than the best, or none be found.
+    // Steps not taken because a side's progress along bans (and class overrides) of three or
+    // more links took more sets than it can tell apart: the route found may cost more than the
+    // best, or none be found.
     std::uint32_t long_refused = 0;
 };
 

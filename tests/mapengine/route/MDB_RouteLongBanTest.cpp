@@ -5,6 +5,7 @@
 // each restriction, how many of its first links the path ends with.
 
 #include "MDB_RouteMaps.h"
+#include "MDB_RouteStateGraph.h"
 
 #include "mapengine/queries/MDB_RoadPos.h"
 #include "mapengine/queries/MDB_RouteLongBans.h"
@@ -16,9 +17,6 @@
 
 #include "support/TestSupport.h"
 #endif
-
-#include <boost/graph/adjacency_list.hpp>
-#include <boost/graph/dijkstra_shortest_paths.hpp>
 
 #include <gtest/gtest.h>
 
@@ -132,20 +130,12 @@ public:
 
     BanRef_t Route(std::uint32_t from, std::uint32_t to) const
     {
-        const std::size_t n = boost::num_vertices(graph_);
-        std::vector<double> dist(n);
-        std::vector<Graph_t::vertex_descriptor> pred(n);
-        boost::dijkstra_shortest_paths(graph_, from, boost::distance_map(dist.data()).predecessor_map(pred.data()));
+        const routetest::StatePath_t path =
+            routetest::CheapestStatePath(graph_, from, junctions_, [&](std::size_t v) { return edges_[edgeOf_[v]].b == to; });
         BanRef_t ref;
-        std::size_t best = n;
-        for (std::size_t v = junctions_; v < n; ++v)
-            if (edges_[edgeOf_[v]].b == to && dist[v] < std::numeric_limits<double>::max() &&
-                (best == n || dist[v] < dist[best]))
-                best = v;
-        if (best == n) return ref;
-        ref.found = true;
-        ref.cost = dist[best];
-        for (std::size_t v = best; v >= junctions_; v = pred[v]) ref.links.insert(ref.links.begin(), edges_[edgeOf_[v]]);
+        ref.found = path.found;
+        ref.cost = path.cost;
+        for (const std::size_t v : path.states) ref.links.push_back(edges_[edgeOf_[v]]);
         return ref;
     }
 
@@ -157,8 +147,7 @@ private:
         std::vector<std::uint8_t> progress;
         bool operator<(const State_t& o) const { return std::tie(edge, progress) < std::tie(o.edge, o.progress); }
     };
-    using Graph_t = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
-                                          boost::property<boost::edge_weight_t, double>>;
+    using Graph_t = routetest::StateGraph_t;
 
     std::uint32_t Vertex(const State_t& s, std::vector<State_t>* queue)
     {
@@ -339,17 +328,8 @@ MDB_road_pos_type BanEndPos(RouteMaps_t& maps, const RoadNetwork_t& net, const B
     return pos;
 }
 
-struct BanLayout_t {
-    const char* label;
-    bool compact, classic, atTurn;
-};
-const BanLayout_t kBanLayouts[] = {
-    {"full form", false, false, false},
-    {"compact form", true, false, false},
-    {"classic node groups", false, true, false},
-    {"full form, listed at the last turn only", false, false, true},
-    {"classic node groups, listed at the last turn only", false, true, true},
-};
+using routetest::RestrLayout_t;
+constexpr const auto& kBanLayouts = routetest::kRestrLayouts;
 
 std::function<double(const RnRoad_t&, std::uint32_t)> BanEdgeCost(const MDB_route_ctx_type& ctx, bool fastest, bool classic)
 {
@@ -393,7 +373,7 @@ TEST(RouteLongBan, TheCasesOfABanAlongAViaRoad)
     };
     const MDB_date_type date{6, 15, 2026};  // a Monday
     const MDB_time_type eight{8, 0};
-    for (const BanLayout_t& layout : kBanLayouts)
+    for (const RestrLayout_t& layout : kBanLayouts)
         for (const bool fastest : {false, true}) {
             SCOPED_TRACE(testing::Message() << layout.label << (fastest ? ", fastest" : ", shortest"));
             MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
@@ -449,7 +429,7 @@ TEST(RouteLongBan, ASearchRunAgainNeverSetsItsProgressBack)
     RoadNetwork_t net = BanLadder();
     net.pathBans = {{{0, 1, 5, 6}, {0, 3, 1}}};
     const MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
-    for (const BanLayout_t& layout : {kBanLayouts[0], kBanLayouts[3]}) {
+    for (const RestrLayout_t& layout : {kBanLayouts[0], kBanLayouts[3]}) {
         SCOPED_TRACE(layout.label);
         RouteMaps_t maps(net, RnOptions_t{}, layout.compact, layout.classic, false, layout.atTurn);
         std::vector<int> percents;
@@ -608,7 +588,7 @@ TEST(RouteLongBan, RandomGridsWithRandomBansEqualDijkstraOverTheirProgress)
             std::mt19937 random(seed * 7);
             std::uniform_int_distribution<std::uint32_t> pick(0, static_cast<std::uint32_t>(net.junctions.size() - 1));
             while (pairs.size() < 40) pairs.push_back({pick(random), pick(random)});
-            for (const BanLayout_t& layout : {kBanLayouts[0], kBanLayouts[2], kBanLayouts[3]}) {
+            for (const RestrLayout_t& layout : {kBanLayouts[0], kBanLayouts[2], kBanLayouts[3]}) {
                 SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << layout.label << (fastest ? ", fastest" : ", shortest")
                                                 << (cfg.allow_u_turns ? ", U-turns" : ""));
                 const auto cost = BanEdgeCost(ctx, fastest, layout.classic);
