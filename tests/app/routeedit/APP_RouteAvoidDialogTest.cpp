@@ -6,6 +6,8 @@
 // road graph without it. With VELMOR_SCREENSHOT_DIR set, the dialog is written there (grabbed
 // from the screen under an X server).
 
+#include "APP_RoutePreferencesPage.h"
+#include "afx/AFX_Resources.h"
 #include "app/route/APP_AutoRouter.h"
 #include "app/route/APP_AvoidanceOverlay.h"
 #include "app/route/APP_RoutePrefs.h"
@@ -24,6 +26,8 @@
 #include "../route/APP_RouteTestProduct.h"
 
 #include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -511,7 +515,23 @@ TEST_F(AppRouteAvoidDialog, TheAvoidedShortestRouteIsAsLongAsNetworkxsPathWithou
     EXPECT_GT(aroundSpan.metres, bareSpan.metres + 0.5 * (aroundRef - bareRef));
 }
 
+// With a product that takes avoidances installed, the route preferences page's avoidances button
+// is enabled while routes follow the roads (and only then).
+TEST_F(AppRouteAvoidDialog, ThePreferencesPageOffersTheAvoidancesButtonWithTheProduct)
+{
+    afx::InstallToolkit();  // the driving speeds dialog's template
+    app::RoutePreferencesPage_t page(*prefs);
+    auto* button = page.findChild<QPushButton*>("Avoidances");
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isEnabled());
+    page.findChild<QRadioButton*>("StraightLines")->click();
+    EXPECT_FALSE(button->isEnabled());
+    page.findChild<QRadioButton*>("FollowRoads")->click();
+    EXPECT_TRUE(button->isEnabled());
+}
+
 } // namespace
 
 
 #endif
+
