@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -528,6 +529,46 @@ TEST_F(AppRouteAvoidDialog, ThePreferencesPageOffersTheAvoidancesButtonWithThePr
     EXPECT_FALSE(button->isEnabled());
     page.findChild<QRadioButton*>("FollowRoads")->click();
     EXPECT_TRUE(button->isEnabled());
+}
+
+// Each redraw of the dialog's map paints the whole picture anew: labels drawn over the last
+// picture would come out darker at every paint. The pictures of several redraws and paints, with
+// an area drawn and selected and without a selection, are the same.
+TEST_F(AppRouteAvoidDialog, EveryRedrawOfTheMapGivesTheSamePicture)
+{
+    app::RouteAvoidancesDialog_t dialog;
+    dialog.onShown = [&](app::RouteAvoidancesWindow_t& window) {
+        app::RouteAvoidancesMapWindow_t& map = window.Map();
+        const geo::Box_t around(vaduz.GetLatitude() + 40000, vaduz.GetLatitude() - 40000, vaduz.GetLongitude() + 40000,
+                                vaduz.GetLongitude() - 40000);
+        map.ZoomToArea(around);
+        const auto painted = [&map] {
+            map.Redraw();
+            for (int i = 0; i < 10; ++i) pal::gui::Application_t::ProcessEvents(20);
+            return map.GetWidget()->grab().toImage();
+        };
+        const auto differing = [](const QImage& x, const QImage& y) {
+            if (x.size() != y.size()) return -1;
+            int n = 0;
+            for (int row = 0; row < x.height(); ++row)
+                for (int col = 0; col < x.width(); ++col) n += x.pixel(col, row) != y.pixel(col, row) ? 1 : 0;
+            return n;
+        };
+        for (const bool selected : {false, true}) {
+            SCOPED_TRACE(selected ? "an area selected" : "nothing selected");
+            if (selected) {
+                map.UseAreaTool();
+                map.AreaTool().CreateArea({260, 160, 340, 240});
+                ASSERT_NE(dialog.Selection().GetArea(), nullptr);
+            }
+            const QImage first = map.RenderImage().copy();
+            EXPECT_EQ(differing(map.RenderImage(), first), 0) << "rendered again";
+            const QImage paint = painted();
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(differing(painted(), paint), 0) << "painted again " << i;
+        }
+        window.accept();
+    };
+    ASSERT_TRUE(dialog.Run(nullptr, nullptr));
 }
 
 } // namespace
