@@ -532,16 +532,18 @@ TEST_F(AppRouteAvoidDialog, ThePreferencesPageOffersTheAvoidancesButtonWithThePr
 }
 
 // Each redraw of the dialog's map paints the whole picture anew: labels drawn over the last
-// picture would come out darker at every paint. The pictures of several redraws and paints, with
-// an area drawn and selected and without a selection, are the same.
+// picture would come out darker at every paint. The pictures of several redraws and paints,
+// without a selection, with a picked road selected (its ends labelled) and with an area drawn
+// and selected, are the same.
 TEST_F(AppRouteAvoidDialog, EveryRedrawOfTheMapGivesTheSamePicture)
 {
+    const std::vector<geo::Position_t> points = Generated(Route());
+    ASSERT_GT(points.size(), 12u);
+    const geo::Position_t first = points[points.size() * 3 / 10], second = points[points.size() * 4 / 10];
     app::RouteAvoidancesDialog_t dialog;
     dialog.onShown = [&](app::RouteAvoidancesWindow_t& window) {
         app::RouteAvoidancesMapWindow_t& map = window.Map();
-        const geo::Box_t around(vaduz.GetLatitude() + 40000, vaduz.GetLatitude() - 40000, vaduz.GetLongitude() + 40000,
-                                vaduz.GetLongitude() - 40000);
-        map.ZoomToArea(around);
+        map.ZoomToArea(udb::BoxOfPoints({first, second}));
         const auto painted = [&map] {
             map.Redraw();
             for (int i = 0; i < 10; ++i) pal::gui::Application_t::ProcessEvents(20);
@@ -554,11 +556,22 @@ TEST_F(AppRouteAvoidDialog, EveryRedrawOfTheMapGivesTheSamePicture)
                 for (int col = 0; col < x.width(); ++col) n += x.pixel(col, row) != y.pixel(col, row) ? 1 : 0;
             return n;
         };
-        for (const bool selected : {false, true}) {
-            SCOPED_TRACE(selected ? "an area selected" : "nothing selected");
-            if (selected) {
+        const auto screen = [&map](const geo::Position_t& p) {
+            const map::IntPoint_t s = map.GetProjector().PositionToScreen(p);
+            return pal::gui::Point_t{s.x, s.y};
+        };
+        for (const char* selected : {"nothing", "a road", "an area"}) {
+            SCOPED_TRACE(selected);
+            if (selected[1] == ' ') {
+                (void)map.RenderImage();  // the maps drawn name the roads under the clicks
+                map.StartRoadPicking();
+                map.Picker().StartAt(0, screen(first));
+                map.Picker().ContinueAt(0, screen(second));
+                ASSERT_NE(dialog.Selection().GetRoad(), nullptr);
+            } else if (selected[1] == 'n') {
+                const pal::gui::Point_t a = screen(second);
                 map.UseAreaTool();
-                map.AreaTool().CreateArea({260, 160, 340, 240});
+                map.AreaTool().CreateArea({a.x - 40, a.y - 40, a.x + 40, a.y + 40});
                 ASSERT_NE(dialog.Selection().GetArea(), nullptr);
             }
             const QImage first = map.RenderImage().copy();
