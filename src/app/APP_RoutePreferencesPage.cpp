@@ -72,6 +72,8 @@ RoutePreferencesPage_t::RoutePreferencesPage_t(RoutePreferences_t& prefs, QWidge
     const bool unknownVehicle = stored == vehicles.end();
     const auto shown = unknownVehicle ? vehicles.FindFirst(prefs_.vehicleType.GetDefault().Get()) : stored;
     vehicleText_ = shown == vehicles.end() ? std::string() : shown->second;
+    // Without a product that takes avoidances the avoidances button stays disabled.
+    avoidancesAvailable_ = !AvoidanceProducts().empty();
 
     auto* layout = new QVBoxLayout(this);
     auto* mode = new QHBoxLayout;
@@ -191,7 +193,7 @@ void RoutePreferencesPage_t::SetGroupsEnabled(bool all, bool byVehicle)
 {
     vehicle_->setEnabled(all);
     for (QCheckBox* box : avoid_) box->setEnabled(all);
-    avoidances_->setEnabled(all);
+    avoidances_->setEnabled(all && avoidancesAvailable_);
     for (QWidget* w : std::initializer_list<QWidget*>{faster_, shorter_, road_, speedsButton_}) w->setEnabled(all && byVehicle);
     for (const char* name : {"CalcGroup", "RoadsLabel", "MinorRoads", "MajorRoads"})
         if (QWidget* w = findChild<QWidget*>(name)) w->setEnabled(all && byVehicle);

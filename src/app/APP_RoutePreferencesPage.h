@@ -66,6 +66,7 @@ private:
     QPushButton* avoidances_ = nullptr;
     QPushButton* speedsButton_ = nullptr;
     std::string vehicleText_;  // the stored vehicle's name; empty for a type the list does not offer
+    bool avoidancesAvailable_ = false;  // an installed product takes avoidances
 };
 
 } // namespace app

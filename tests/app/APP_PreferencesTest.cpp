@@ -1181,7 +1181,8 @@ TEST_F(AppRoutePreferencesPage, ModeAndVehicleEnableTheirControls)
     auto* avoidances = In<QPushButton>(page, "Avoidances");
     auto* tolls = In<QCheckBox>(page, "AvoidTollRoads");
     EXPECT_TRUE(faster->isEnabled() && road->isEnabled() && speeds->isEnabled() && tolls->isEnabled());
-    EXPECT_TRUE(avoidances->isEnabled());
+    ASSERT_TRUE(app::AvoidanceProducts().empty()) << "this program installs no product that takes avoidances";
+    EXPECT_FALSE(avoidances->isEnabled()) << "no product to draw avoidances on";
     EXPECT_EQ(road->minimum(), -3);
     EXPECT_EQ(road->maximum(), 3);
 
@@ -1194,7 +1195,8 @@ TEST_F(AppRoutePreferencesPage, ModeAndVehicleEnableTheirControls)
     In<QRadioButton>(page, "StraightLines")->click();
     for (QWidget* w : std::initializer_list<QWidget*>{vehicle, faster, road, speeds, avoidances, tolls}) EXPECT_FALSE(w->isEnabled());
     In<QRadioButton>(page, "FollowRoads")->click();
-    EXPECT_TRUE(vehicle->isEnabled() && faster->isEnabled() && tolls->isEnabled() && avoidances->isEnabled());
+    EXPECT_TRUE(vehicle->isEnabled() && faster->isEnabled() && tolls->isEnabled());
+    EXPECT_FALSE(avoidances->isEnabled()) << "following the roads again enables it only with such a product";
 }
 
 TEST_F(AppRoutePreferencesPage, WritesWhatChangedAndNothingUntouched)

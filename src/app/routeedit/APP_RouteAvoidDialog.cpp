@@ -11,6 +11,7 @@
 #include "map/MAP_Projector.h"
 #include "pal/PAL_Registry.h"
 #include "pal/gui/PAL_WaitCursor.h"
+#include "tdb/TDB_Exception.h"
 #include "tdb/TDB_ProductDir.h"
 
 #include <QAction>
@@ -81,8 +82,12 @@ void DialogStorePlacement(const QWidget& window, const win::RegKey_t& avoidances
 std::vector<const tdb::Product_t*> AvoidanceProducts()
 {
     std::vector<const tdb::Product_t*> products;
-    for (const auto& entry : tdb::ProductDir_t::Instance())
-        if (SupportsRouteAvoidances(entry.second)) products.push_back(&entry.second);
+    try {
+        for (const auto& entry : tdb::ProductDir_t::Instance())
+            if (SupportsRouteAvoidances(entry.second)) products.push_back(&entry.second);
+    } catch (const tdb::NoProductsInstalled_t&) {
+        // No product at all: none takes avoidances.
+    }
     return products;
 }
 

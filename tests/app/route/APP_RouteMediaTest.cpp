@@ -9,6 +9,7 @@
 
 #include "app/route/APP_AutoRouter.h"
 #include "app/route/APP_RoutePrefs.h"
+#include "app/routeedit/APP_RouteAvoidDialog.h"
 
 #include "dsk/dlg/DSK_MediaPrompter.h"
 #include "mpl/MPL_Exception.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QApplication>
 #include <QTimer>
 
@@ -77,8 +79,19 @@ protected:
         if (std::getenv(kOwnProcess) == nullptr) return;  // the test body runs it in a process of its own
         if (routetest::MakeLiechtensteinProduct(scratch_.Path(), "--grid 2x2").empty())
             GTEST_SKIP() << "no Liechtenstein extract in the shared data folder, or velmor-mapgen failed";
+        if (!secondProduct.empty()) {
+            // A second product of another family beside it, registered in the same registry.
+            const std::string registry = scratch_ / "liechtenstein/registry";
+            fs::create_directories(scratch_ / "second");
+            const std::string made =
+                routetest::MakeLiechtensteinProduct(scratch_ / "second", "--grid 2x2 --family 121 --name " + secondProduct);
+            ASSERT_FALSE(made.empty());
+            ::setenv("VELMOR_REGISTRY_DIR", registry.c_str(), 1);
+            const std::string install = std::string("'") + VELMOR_MAPGEN_PROGRAM + "' --install '" + made + "' >/dev/null 2>&1";
+            ASSERT_EQ(std::system(install.c_str()), 0);
+        }
         for (const auto& [code, product] : tdb::ProductDir_t::Instance())
-            if (code != 0) productCode = code;
+            if (code != 0 && productCode == 0) productCode = code;
         ASSERT_NE(productCode, 0u);
         const tdb::Product_t& product = tdb::ProductDir_t::Instance().GetProduct(productCode);
         folder = product.GetMapImageFolder();
@@ -171,6 +184,7 @@ protected:
     }
 
     support::TempDir_t scratch_;
+    std::string secondProduct;  // the name of a second product to install (none when empty)
     std::uint32_t productCode = 0;
     std::string folder, productName;
     std::uint32_t otherImage = 0;  // an image other than the default map's
@@ -269,6 +283,46 @@ TEST_F(AppRouteMedia, AThreadWithoutAWayToTheUserFailsAsBeforeWithoutABox)
     boxes.onMedium = [&] { away.PutBack(); };
     EXPECT_TRUE(open().IsOpen());
     EXPECT_EQ(boxes.medium.size(), 1u);
+}
+
+// The avoidances dialog's product switch to a product whose maps' medium is out: the user is
+// asked once; Cancel there ends the switch as a cancel of it (the map and the product choice
+// stay on the product shown); with the medium back the switch goes through.
+class AppRouteMediaAvoidances : public AppRouteMedia {
+protected:
+    AppRouteMediaAvoidances() { secondProduct = "Second"; }
+};
+
+TEST_F(AppRouteMediaAvoidances, AProductSwitchWithTheMediumOutEndsAsACancel)
+{
+    if (RunInOwnProcess()) return;
+    const std::vector<const tdb::Product_t*> products = app::AvoidanceProducts();
+    ASSERT_EQ(products.size(), 2u);
+    const tdb::Product_t& second = *products[products[0]->GetCode() == productCode ? 1 : 0];
+    app::RouteAvoidancesDialog_t dialog;
+    dialog.onShown = [&](app::RouteAvoidancesWindow_t& window) {
+        ASSERT_EQ(window.Map().ShownProduct(), productCode);
+        ASSERT_EQ(window.Products().count(), 2);
+        const int at = window.Products().findData(QVariant::fromValue(second.GetCode()));
+        ASSERT_GE(at, 0);
+        {
+            support::MediumOut_t away(second.GetMapImageFolder(), second.GetMapImageFolder());
+            Boxes_t boxes(gui::kIdCancel);
+            window.Products().setCurrentIndex(at);
+            emit window.Products().activated(at);
+            EXPECT_EQ(boxes.medium.size(), 1u);
+            EXPECT_TRUE(boxes.others.empty()) << boxes.others[0].text;
+            EXPECT_EQ(window.Map().ShownProduct(), productCode) << "the map stays as it was";
+            EXPECT_EQ(window.Products().currentData().toUInt(), productCode) << "and so does the product choice";
+        }
+        Boxes_t boxes(gui::kIdOk);
+        window.Products().setCurrentIndex(at);
+        emit window.Products().activated(at);
+        EXPECT_TRUE(boxes.medium.empty());
+        EXPECT_EQ(window.Map().ShownProduct(), second.GetCode());
+        window.accept();
+    };
+    EXPECT_TRUE(dialog.Run(nullptr, nullptr));
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "app/link/APP_FrameServer.h"
 #include "app/routeedit/APP_RouteDialog.h"
 #include "app/route/APP_AutoRouter.h"
+#include "app/route/APP_AvoidanceOverlay.h"
+#include "app/route/APP_RouteAvoid.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
 #include "app/views/APP_MapWindow.h"
@@ -345,6 +347,83 @@ TEST_F(AppRouteWindow, RouteDialogWaysToARouteFollowTheRoads)
         db.EndTransaction();
     }
     selection.Clear();
+}
+
+// The main map draws the stored avoidances as the "Route avoidances" display setting says:
+// automatic from map detail level 20 on, always, or never. Each picture is compared with the
+// same view without avoidances stored: the pixels that differ lie in the area's box (the road
+// of the shown product runs inside it; the one of another product is not drawn).
+TEST_F(AppRouteWindow, TheMainMapShowsTheStoredAvoidancesAsTheDisplaySettingSays)
+{
+    using Display_t = map::Registry_t::Display_t;
+    const geo::Position_t centre = Deg(47.1420, 9.5180);
+    app::AreaAvoidance_t area;
+    area.name = "Vaduz centre";
+    area.box = geo::Box_t(Deg(47.1440, 0).GetLatitude(), Deg(47.1400, 0).GetLatitude(), Deg(0, 9.5210).GetLongitude(),
+                          Deg(0, 9.5150).GetLongitude());
+    // A road of the shown product across the area's box, and one of another product outside it.
+    app::RoadAvoidance_t road, other;
+    road.name = "Aeulestrasse";
+    road.productId = window->GetProduct().GetCode();
+    road.start = Deg(47.1435, 9.5160);
+    road.stop = Deg(47.1405, 9.5200);
+    road.polyline = {road.start, Deg(47.1420, 9.5175), road.stop};
+    road.links = {app::AvoidedLink_t{1, 2, 3, 4}};
+    other = road;
+    other.name = "Elsewhere";
+    other.productId = road.productId + 1;
+    other.start = Deg(47.1480, 9.5100);
+    other.stop = Deg(47.1470, 9.5120);
+    other.polyline = {other.start, other.stop};
+    const win::RegKey_t& key = app::GetRouteAvoidancesKey();
+    const auto store = [&](const std::vector<app::AreaAvoidance_t>& areas) {
+        const std::vector<app::RoadAvoidance_t> roads =
+            areas.empty() ? std::vector<app::RoadAvoidance_t>{} : std::vector<app::RoadAvoidance_t>{road, other};
+        app::SaveRouteAvoidances(app::OpenAreaAvoidancesKey(key), app::OpenRoadAvoidancesKey(key), areas, roads);
+        app::AvoidanceOverlay_t::Instance().Reload();
+    };
+    // The pixels inside the area's box that differ between the pictures with and without it.
+    const auto changed = [&](double metresPerPixel) {
+        window->GetScale().SetScale(demo::ScaleOfMetresPerPixel(metresPerPixel));
+        window->SetCenter(centre);
+        store({});
+        window->Redraw();
+        const QImage bare = window->RenderImage().copy();
+        store({area});
+        window->Redraw();
+        const QImage shown = window->RenderImage().copy();
+        const map::IntPoint_t nw = window->GetProjector().PositionToScreen(geo::Position_t(area.box.North(), area.box.West()));
+        const map::IntPoint_t se = window->GetProjector().PositionToScreen(geo::Position_t(area.box.South(), area.box.East()));
+        int inside = 0, outside = 0;
+        for (int y = 0; y < bare.height(); ++y)
+            for (int x = 0; x < bare.width(); ++x) {
+                if (bare.pixel(x, y) == shown.pixel(x, y)) continue;
+                const bool in = x >= nw.x - 1 && x <= se.x + 1 && y >= nw.y - 1 && y <= se.y + 1;
+                (in ? inside : outside) += 1;
+            }
+        EXPECT_EQ(outside, 0) << "only the area's box changes";
+        return inside;
+    };
+    const Display_t before = app::MapSettings().displayRouteAvoidances.Get();
+    struct Case_t {
+        Display_t setting;
+        bool detailed, coarse;
+    };
+    const Case_t cases[] = {
+        {Display_t::Automatic, true, false},
+        {Display_t::Always, true, true},
+        {Display_t::Never, false, false},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.setting));
+        app::MapSettings().displayRouteAvoidances.Set(c.setting);
+        EXPECT_EQ(changed(3) > 0, c.detailed) << "detail level " << window->GetProjector().GetDetailBits();
+        const int coarse = changed(40);
+        ASSERT_LT(window->GetProjector().GetDetailBits(), 20);
+        EXPECT_EQ(coarse > 0, c.coarse) << "detail level " << window->GetProjector().GetDetailBits();
+    }
+    app::MapSettings().displayRouteAvoidances.Set(before);
+    store({});
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 // road graph without it. With VELMOR_SCREENSHOT_DIR set, the dialog is written there (grabbed
 // from the screen under an X server).
 
+#include "APP_RoutePreferencesPage.h"
+#include "afx/AFX_Resources.h"
 #include "app/route/APP_AutoRouter.h"
 #include "app/route/APP_AvoidanceOverlay.h"
 #include "app/route/APP_RoutePrefs.h"
@@ -24,7 +26,10 @@
 #include "../route/APP_RouteTestProduct.h"
 
 #include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -511,7 +516,76 @@ TEST_F(AppRouteAvoidDialog, TheAvoidedShortestRouteIsAsLongAsNetworkxsPathWithou
     EXPECT_GT(aroundSpan.metres, bareSpan.metres + 0.5 * (aroundRef - bareRef));
 }
 
+// With a product that takes avoidances installed, the route preferences page's avoidances button
+// is enabled while routes follow the roads (and only then).
+TEST_F(AppRouteAvoidDialog, ThePreferencesPageOffersTheAvoidancesButtonWithTheProduct)
+{
+    afx::InstallToolkit();  // the driving speeds dialog's template
+    app::RoutePreferencesPage_t page(*prefs);
+    auto* button = page.findChild<QPushButton*>("Avoidances");
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isEnabled());
+    page.findChild<QRadioButton*>("StraightLines")->click();
+    EXPECT_FALSE(button->isEnabled());
+    page.findChild<QRadioButton*>("FollowRoads")->click();
+    EXPECT_TRUE(button->isEnabled());
+}
+
+// Each redraw of the dialog's map paints the whole picture anew: labels drawn over the last
+// picture would come out darker at every paint. The pictures of several redraws and paints,
+// without a selection, with a picked road selected (its ends labelled) and with an area drawn
+// and selected, are the same.
+TEST_F(AppRouteAvoidDialog, EveryRedrawOfTheMapGivesTheSamePicture)
+{
+    const std::vector<geo::Position_t> points = Generated(Route());
+    ASSERT_GT(points.size(), 12u);
+    const geo::Position_t first = points[points.size() * 3 / 10], second = points[points.size() * 4 / 10];
+    app::RouteAvoidancesDialog_t dialog;
+    dialog.onShown = [&](app::RouteAvoidancesWindow_t& window) {
+        app::RouteAvoidancesMapWindow_t& map = window.Map();
+        map.ZoomToArea(udb::BoxOfPoints({first, second}));
+        const auto painted = [&map] {
+            map.Redraw();
+            for (int i = 0; i < 10; ++i) pal::gui::Application_t::ProcessEvents(20);
+            return map.GetWidget()->grab().toImage();
+        };
+        const auto differing = [](const QImage& x, const QImage& y) {
+            if (x.size() != y.size()) return -1;
+            int n = 0;
+            for (int row = 0; row < x.height(); ++row)
+                for (int col = 0; col < x.width(); ++col) n += x.pixel(col, row) != y.pixel(col, row) ? 1 : 0;
+            return n;
+        };
+        const auto screen = [&map](const geo::Position_t& p) {
+            const map::IntPoint_t s = map.GetProjector().PositionToScreen(p);
+            return pal::gui::Point_t{s.x, s.y};
+        };
+        for (const char* selected : {"nothing", "a road", "an area"}) {
+            SCOPED_TRACE(selected);
+            if (selected[1] == ' ') {
+                (void)map.RenderImage();  // the maps drawn name the roads under the clicks
+                map.StartRoadPicking();
+                map.Picker().StartAt(0, screen(first));
+                map.Picker().ContinueAt(0, screen(second));
+                ASSERT_NE(dialog.Selection().GetRoad(), nullptr);
+            } else if (selected[1] == 'n') {
+                const pal::gui::Point_t a = screen(second);
+                map.UseAreaTool();
+                map.AreaTool().CreateArea({a.x - 40, a.y - 40, a.x + 40, a.y + 40});
+                ASSERT_NE(dialog.Selection().GetArea(), nullptr);
+            }
+            const QImage first = map.RenderImage().copy();
+            EXPECT_EQ(differing(map.RenderImage(), first), 0) << "rendered again";
+            const QImage paint = painted();
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(differing(painted(), paint), 0) << "painted again " << i;
+        }
+        window.accept();
+    };
+    ASSERT_TRUE(dialog.Run(nullptr, nullptr));
+}
+
 } // namespace
 
 
 #endif
+
