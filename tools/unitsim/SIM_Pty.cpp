@@ -4,6 +4,7 @@
 
 #include "glo/GLO_Exception.h"
 #include "iol/IOL_Link.h"
+#include "spo/SPO_LineSpeed.h"
 
 #include <algorithm>
 #include <atomic>
@@ -100,6 +101,8 @@ void PtyPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint32_
         if (iol::HasTimedOut(*start, timeout)) throw glo::Timeout_t(__FILE__, __LINE__);
     }
 }
+
+std::uint32_t PtyPort_t::GetLineSpeed() const { return spo::GetLineSpeed(master_); }
 
 std::size_t PtyPort_t::TickerCount() const
 {

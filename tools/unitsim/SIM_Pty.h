@@ -29,6 +29,8 @@ public:
     PtyPort_t& operator=(const PtyPort_t&) = delete;
 
     const std::string& GetSlavePath() const noexcept { return slavePath_; }
+    // The line's speed as the program last set it on its end (both ends share one line).
+    std::uint32_t GetLineSpeed() const;
     // How many threads have their wake signal from the port now (tests).
     std::size_t TickerCount() const;
     void Write(const std::uint8_t* bytes, std::size_t count, std::uint32_t timeout, const thr::Event_t& abort) override;

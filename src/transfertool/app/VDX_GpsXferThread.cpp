@@ -50,8 +50,8 @@ private:
     std::uint32_t saved_;
 };
 
-// Sets the port to 9600 without the link's interruptible waits (a cancel has set the event they
-// watch); nothing is asked of the unit, which falls back to 9600 by itself when the line is quiet.
+} // namespace
+
 void ForceBackTo9600(ios::SerialLink_t& link) noexcept
 {
     if (link.GetRate() == 9600) return;
@@ -64,8 +64,6 @@ void ForceBackTo9600(ios::SerialLink_t& link) noexcept
     }
     link.delay = interruptible;
 }
-
-} // namespace
 
 ItemSet_t SupportedItems(const ioa::Protocols_t& protocols)
 {

@@ -38,6 +38,10 @@ struct GpsUi_t {
     std::function<void(const std::string& text)> setNote;  // the dialog's third line
 };
 
+// Sets the port to 9600 without the link's interruptible waits (a cancel has set the event they
+// watch); nothing is asked of the unit, which falls back to 9600 by itself when the line is quiet.
+void ForceBackTo9600(ios::SerialLink_t& link) noexcept;
+
 // Opens the link to the unit with the owner's terminate event.
 using GpsLinkOpener_t = std::function<std::unique_ptr<iol::Link_t>(const thr::Event_t& terminate)>;
 
