@@ -343,10 +343,10 @@ TEST(GpsTransfer, MapsAndUserDataMakeTheRoundTripOverUsbAndSerial)
         std::unique_ptr<SerialTransfer_t> line;
         if (serial) {
             line = std::make_unique<SerialTransfer_t>();
-            region = [&] { return line->WithUnit([](sim::Unit_t& u) { return u.regionImage; }); };
+            region = [&] { return line->WithUnit([](sim::Unit_t& u) { return u.RegionImage(); }); };
         } else {
             usb = std::make_unique<UsbTransfer_t>();
-            region = [&] { return usb->unit.WithUnit([](sim::Unit_t& u) { return u.regionImage; }); };
+            region = [&] { return usb->unit.WithUnit([](sim::Unit_t& u) { return u.RegionImage(); }); };
         }
         Transfer_t& x = serial ? static_cast<Transfer_t&>(*line) : *usb;
         const bool maps = x.ChooseMaps(serial ? 1 : 100);
@@ -605,7 +605,7 @@ TEST(GpsPty, TheWizardSendsMapsToTheUnitOnThePseudoTerminal)
         gps.Send(*maps.params.database, {vdx::kItemMaps});
     }
     EXPECT_EQ(vdx::Settings().serialBaudRate.Get(), "57600");
-    const auto region = unit.unit->WithUnit([](sim::Unit_t& u) { return u.regionImage; });
+    const auto region = unit.unit->WithUnit([](sim::Unit_t& u) { return u.RegionImage(); });
     EXPECT_TRUE(unit.unit->WithUnit([](sim::Unit_t& u) { return u.regionComplete; }));
     EXPECT_EQ(gps.LastResultText().rfind(std::to_string(maps.params.maps.maps.size()) + " maps (", 0), 0u) << gps.LastResultText();
     EXPECT_FALSE(region.empty());
