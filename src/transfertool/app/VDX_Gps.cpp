@@ -2,6 +2,7 @@
 
 #include "APP_RemovableMedia.h"
 #include "APP_Text.h"
+#include "APP_UserData.h"
 #include "afx/AFX_InitControlMember.h"
 #include "afx/AFX_Resources.h"
 #include "ios/IOS_SerialLink.h"
@@ -540,9 +541,19 @@ std::string Gps_t::LastResultText() const
 {
     if (!last_) return {};
     std::lock_guard<std::mutex> hold(last_->outcome.mutex);
-    if (!last_->outcome.done) return last_->outcome.message;
-    if (last_->outcome.maps)
-        return app::CountText(20508, 20210, last_->outcome.maps, {win::FormatByteCount(last_->outcome.imageBytes), name_});
+    const GpsOutcome_t& outcome = last_->outcome;
+    if (!outcome.done) return outcome.message;
+    app::UserDataCounts_t data;
+    data.waypoints = outcome.waypointsSent;
+    data.routes = outcome.routesSent;
+    data.tracks = outcome.tracksSent;
+    const std::size_t records = data.waypoints + data.routes + data.tracks;
+    if (outcome.maps) {
+        std::string text = app::CountText(20508, 20210, outcome.maps, {win::FormatByteCount(outcome.imageBytes), name_});
+        if (records) text += " " + app::Text(20195, {app::DescribeCounts(data)});
+        return text;
+    }
+    if (records) return app::Text(app::CountTextId(records, 20212, 20213), {app::DescribeCounts(data), name_});
     return app::Text(20211, {name_});
 }
 

@@ -1,6 +1,7 @@
 #include "VDX_GpsXferThread.h"
 
 #include "APP_Text.h"
+#include "APP_UserData.h"
 #include "VDX_ReceivedData.h"
 #include "VDX_MapBuilder.h"
 #include "vdx/VDX_CardImage.h"
@@ -206,6 +207,13 @@ void GpsXferThread_t::SendMaps(iov::Channel_t& channel, iol::Link_t& link, ioa::
             channel.SendRoutes(*params_.database, progress);
         else
             channel.SendTracks(*params_.database, progress);
+        const app::UserDataCounts_t held = app::CountUserData(*params_.database);
+        std::lock_guard<std::mutex> hold(outcome_.mutex);
+        if (item == kItemWaypoints) outcome_.waypointsSent = held.waypoints;
+        else if (item == kItemRoutes)
+            outcome_.routesSent = held.routes;
+        else
+            outcome_.tracksSent = held.tracks;
     }
 }
 

@@ -68,6 +68,8 @@ struct GpsOutcome_t {
     std::string unitDescription;   // the unit's first product description
     std::uint64_t imageBytes = 0;  // of the image sent
     std::size_t maps = 0;          // in it
+    // The user data that went (as the database held it): user waypoints, routes, tracks.
+    std::size_t waypointsSent = 0, routesSent = 0, tracksSent = 0;
     std::vector<std::uint32_t> rates;  // every line speed reported, in order (serial)
 };
 

@@ -464,6 +464,25 @@ TEST(GpsTransfer, TheSerialLineReturnsTo9600AfterAFailedOrCancelledUpload)
     }
 }
 
+// Presses the transfer dialog's Close once the work is done, ticking the turn-off box first
+// when asked.
+struct Closer_t {
+    explicit Closer_t(bool tick)
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [tick] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            if (tick)
+                for (QCheckBox* box : modal->findChildren<QCheckBox*>()) box->setChecked(true);
+            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+                if (b->text() == "Close" && b->isEnabled()) b->click();
+        });
+        timer.start();
+    }
+    QTimer timer;
+};
+
 TEST(GpsUsb, TheSearchStepOffersTheUnitAndItsOneShotExchanges)
 {
     auto provider = std::make_shared<sim::UsbProvider_t>(false);
@@ -492,6 +511,16 @@ TEST(GpsUsb, TheSearchStepOffersTheUnitAndItsOneShotExchanges)
     EXPECT_TRUE(gps->Operations().count(vdx::kSetUnitName));
     gps->SetUnitName("Dinghy");
     EXPECT_EQ(unit.WithUnit([](sim::Unit_t& u) { return u.GetConfig().unitName; }), "Dinghy");
+    {
+        // The send's result names the user data that went.
+        ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+        vdx::Settings().turnOff.Set(false);
+        udb::Database_t db{udb::Name_t("WPT"), 15};
+        db.InsertWaypoint(udb::WaypointId_t{udb::Name_t("HOME")}, udb::Waypoint_t());
+        Closer_t closer(false);
+        gps->Send(db, {vdx::kItemWaypoints});
+        EXPECT_EQ(gps->LastResultText(), "1 waypoint was sent to Boat.");
+    }
     const std::int32_t now = glo::Time_t().GetSeconds();
     EXPECT_NEAR(static_cast<double>(gps->GetDateTime().GetSeconds()), static_cast<double>(now), 5.0);
     const std::vector<bio::ImageEntry_t> list = gps->GetImageList();
@@ -518,24 +547,6 @@ struct PtyUnit_t {
     std::unique_ptr<sim::SerialUnit_t> unit;
 };
 
-// Presses the transfer dialog's Close once the work is done, ticking the turn-off box first
-// when asked.
-struct Closer_t {
-    explicit Closer_t(bool tick)
-    {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [tick] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal) return;
-            if (tick)
-                for (QCheckBox* box : modal->findChildren<QCheckBox*>()) box->setChecked(true);
-            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
-                if (b->text() == "Close" && b->isEnabled()) b->click();
-        });
-        timer.start();
-    }
-    QTimer timer;
-};
 
 TEST(GpsPty, TheSearchFindsTheUnitAndItsDialogSendsAndReceives)
 {
@@ -561,7 +572,7 @@ TEST(GpsPty, TheSearchFindsTheUnitAndItsDialogSendsAndReceives)
         Closer_t closer(true);
         gps.Send(db, {vdx::kItemWaypoints, vdx::kItemTracks});
     }
-    EXPECT_EQ(gps.LastResultText(), app::Text(20211, {name}));
+    EXPECT_EQ(gps.LastResultText(), "3 waypoints, 1 track were sent to " + name + ".");
     const std::vector<std::uint16_t> commands = unit.unit->WithUnit([](sim::Unit_t& u) { return u.GetCommands(); });
     EXPECT_EQ(std::count(commands.begin(), commands.end(), 8), 1);  // turned off once, at the end
     EXPECT_TRUE(vdx::Settings().turnOff.Get());                      // the box stored on Close
