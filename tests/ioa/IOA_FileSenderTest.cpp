@@ -7,10 +7,14 @@
 #include "SIM_SerialUnit.h"
 #include "ios/IOS_SerialLink.h"
 #include "iol/IOL_Exception.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -56,16 +60,27 @@ std::string Image(std::size_t n, std::uint32_t seed)
     return bytes;
 }
 
+// The unit keeps the region in a file: its own temporary one, or the one it was given, which
+// holds the image as sent (read back from the disk here).
 TEST(IoaFileSender, TheImageArrivesInTheUnitsMemory)
 {
+    const support::TempDir_t dir;
     for (const std::size_t length : {0u, 1u, 250u, 251u, 70000u}) {
-        Line_t line;
+        sim::UnitConfig_t config;
+        if (length % 2 == 0) config.regionFile = dir / ("region-" + std::to_string(length));
+        Line_t line(config);
         std::istringstream file(Image(length, 7));
         ioa::FileSender_t(*line.link).Send(12, file, line.progress);
-        std::vector<std::uint8_t> memory = line.Unit([](sim::Unit_t& u) { return u.regionImage; });
+        std::vector<std::uint8_t> memory = line.Unit([](sim::Unit_t& u) { return u.RegionImage(); });
+        const std::string path = line.Unit([](sim::Unit_t& u) { return u.RegionPath(); });
         memory.resize(length, 0xFF);
         const std::string image = Image(length, 7);
         EXPECT_EQ(std::string(memory.begin(), memory.end()), image) << length;
+        std::ifstream in(path, std::ios::binary);
+        std::string onDisk{std::istreambuf_iterator<char>(in), {}};
+        onDisk.resize(length, '\xFF');
+        EXPECT_EQ(onDisk, image) << path;
+        if (!config.regionFile.empty()) EXPECT_EQ(path, config.regionFile);
         EXPECT_EQ(line.Unit([](sim::Unit_t& u) { return *u.region; }), 12);
         EXPECT_TRUE(line.Unit([](sim::Unit_t& u) { return u.regionComplete; }));
         EXPECT_EQ(line.progress.GetTotal(), length);
@@ -117,7 +132,7 @@ TEST(IoaFileSender, TheUnitsRefusalsAndACancelCloseTheRegion)
         }
         EXPECT_EQ(code, row.code) << row.what;
         EXPECT_TRUE(line.WaitForComplete()) << row.what;
-        EXPECT_LE(line.Unit([](sim::Unit_t& u) { return u.regionImage.size(); }), row.config.regionImageLimit) << row.what;
+        EXPECT_LE(line.Unit([](sim::Unit_t& u) { return u.RegionImage().size(); }), row.config.regionImageLimit) << row.what;
     }
     // An image that cannot be read to the length it gave (a file cut short while it is sent):
     // reason 0, which the transfer tells as an image that could not be read, and the region is
@@ -160,24 +175,33 @@ TEST(IoaFileSender, TheUnitsRefusalsAndACancelCloseTheRegion)
     EXPECT_FALSE(line.abort.Wait(0));
 }
 
-// A host may name any offset: beyond the unit's room the packet is refused, nothing is grown.
+// A host may name any offset: beyond the unit's room (its image limit, or its map memory when
+// that is smaller) the packet is refused and nothing is grown; within it, the bytes before the
+// packet read as erased memory.
 TEST(IoaFileSender, TheUnitRefusesDataBeyondItsImageLimit)
 {
-    sim::UnitConfig_t config;
-    config.regionImageLimit = 4096;
-    sim::Unit_t unit(config);
+    sim::UnitConfig_t limited, small;
+    limited.regionImageLimit = 4096;
+    small.regionMemory = 4096;
     const std::uint8_t bytes[2] = {1, 2};
     const struct Row_t {
         std::uint32_t offset;
         bool stored;
-    } rows[] = {{4094, true}, {4095, false}, {0xFFFFFFF0u, false}};
-    for (const Row_t& row : rows) {
-        unit.regionImage.clear();
-        const auto answer = unit.Handle(ioa::RgnData_t(row.offset, bytes, 2).Write());
-        EXPECT_EQ(answer.empty(), row.stored) << row.offset;
-        if (!answer.empty()) EXPECT_EQ(answer[0], ioa::RgnStatus_t(3).Write()) << row.offset;
-        EXPECT_EQ(unit.regionImage.size(), row.stored ? 4096u : 0u) << row.offset;
-    }
+    } rows[] = {{4094, true}, {4095, false}, {200u << 20, false}, {0xFFFFFFF0u, false}};
+    for (const sim::UnitConfig_t& config : {limited, small})
+        for (const Row_t& row : rows) {
+            sim::Unit_t unit(config);
+            const auto answer = unit.Handle(ioa::RgnData_t(row.offset, bytes, 2).Write());
+            EXPECT_EQ(answer.empty(), row.stored) << row.offset;
+            if (!answer.empty()) EXPECT_EQ(answer[0], ioa::RgnStatus_t(3).Write()) << row.offset;
+            const std::vector<std::uint8_t> image = unit.RegionImage();
+            ASSERT_EQ(image.size(), row.stored ? 4096u : 0u) << row.offset;
+            if (row.stored) {
+                EXPECT_TRUE(std::all_of(image.begin(), image.end() - 2, [](std::uint8_t b) { return b == 0xFF; }));
+                EXPECT_EQ(image[4094], 1);
+                EXPECT_EQ(image[4095], 2);
+            }
+        }
 }
 
 TEST(IoaFileSender, RegionPacketsAreChecked)

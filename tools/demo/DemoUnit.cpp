@@ -6,7 +6,6 @@
 #include "SIM_DemoScreen.h"
 #include "SIM_Pty.h"
 #include "SIM_SerialUnit.h"
-#include "win/WIN_SmartTempFile.h"
 
 #include <chrono>
 #include <csignal>
@@ -33,30 +32,25 @@ int UnitUsage()
 {
     std::cerr << "usage: velmor-demo unit --pty [--gpx FILE] [--period MS] [--corrupt N] [--drop N]\n"
                  "                          [--split] [--delay MS] [--away SECONDS] [--no-protocols]\n"
-                 "                          [--protocols TEXT] [--map-memory MB] [--screen]\n"
+                 "                          [--protocols TEXT] [--map-memory MB] [--region-file FILE] [--screen]\n"
                  "  Prints the port to give the program (settings: serial port), then reports a fix\n"
                  "  every period from the GPX file's track (or a small circle) until Ctrl-C.\n"
                  "  --corrupt/--drop N damage every N-th block, --split writes blocks in pieces,\n"
                  "  --delay pauses before blocks, --away makes the unit vanish and return every SECONDS.\n"
                  "  --protocols gives the unit's protocol list (\"A010 A100 D110 ...\"); --map-memory makes it\n"
-                 "  a unit that takes maps (of at most MB megabytes) and routes and tracks; --screen gives it\n"
-                 "  a screen to capture.\n";
+                 "  a unit that takes maps (of at most MB megabytes) and routes and tracks; the map image it\n"
+                 "  receives is kept in FILE with --region-file (else in a temporary file removed when the\n"
+                 "  unit ends); --screen gives it a screen to capture.\n";
     return 2;
 }
 
 // A file of the map image the unit holds, read through the image file system as the unit would
 // (the map-set file DOVENHAL.DVH lists the maps it was sent); none when the image has no such
 // file or cannot be read.
-std::optional<std::vector<std::uint8_t>> FileOfImage(const std::vector<std::uint8_t>& image, const std::string& name)
+std::optional<std::vector<std::uint8_t>> FileOfImage(const std::string& imagePath, const std::string& name)
 {
     try {
-        const win::SmartTempFile_t copy(win::GetTempFolder(), "unit");
-        {
-            std::ofstream out(copy.GetName(), std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-            if (!out) return std::nullopt;
-        }
-        const ImageFiles_t files(copy.GetName());
+        const ImageFiles_t files(imagePath);
         const auto file = files.OpenFile(name);
         if (!file) return std::nullopt;
         std::vector<std::uint8_t> bytes(file->Size());
@@ -100,6 +94,8 @@ int RunUnit(int argc, char** argv)
         } else if (word == "--away" && hasValue && ReadNumber(argv[++i], away)) {
         } else if (word == "--split") {
             faults.split = true;
+        } else if (word == "--region-file" && hasValue) {
+            config.regionFile = argv[++i];
         } else if (word == "--screen") {
             config.screenPackets = sim::DemoScreenPackets();
         } else if (word == "--no-protocols") {

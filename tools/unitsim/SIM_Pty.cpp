@@ -4,6 +4,7 @@
 
 #include "glo/GLO_Exception.h"
 #include "iol/IOL_Link.h"
+#include "spo/SPO_LineSpeed.h"
 
 #include <algorithm>
 #include <atomic>
@@ -107,6 +108,8 @@ void PtyPort_t::Write(const std::uint8_t* bytes, std::size_t count, std::uint32_
     }
     answerDue_ = true;
 }
+
+std::uint32_t PtyPort_t::GetLineSpeed() const { return spo::GetLineSpeed(master_); }
 
 std::size_t PtyPort_t::TickerCount() const
 {

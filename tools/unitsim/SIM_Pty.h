@@ -33,6 +33,8 @@ public:
     PtyPort_t& operator=(const PtyPort_t&) = delete;
 
     const std::string& GetSlavePath() const noexcept { return slavePath_; }
+    // The line's speed as the program last set it on its end (both ends share one line).
+    std::uint32_t GetLineSpeed() const;
     // How many threads have their wake signal from the port now (tests).
     std::size_t TickerCount() const;
     // How long the first read after a write watches for the answer (0: never; at most

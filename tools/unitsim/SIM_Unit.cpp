@@ -5,6 +5,7 @@
 #include "ioa/IOA_Packet.h"
 #include "ioa/IOA_FileSender.h"
 #include "ioa/IOA_Vftp.h"
+#include "glo/GLO_Exception.h"
 
 #include <algorithm>
 #include <chrono>
@@ -108,9 +109,10 @@ std::vector<iol::Frame_t> Unit_t::Handle(const iol::Frame_t& frame)
         start.Read(frame);
         region = start.region;
     }
-        regionImage.clear();
         regionPackets.clear();
         regionComplete = false;
+        if (!OpenRegionFile()) return {ioa::RgnStatus_t(3).Write()};
+        regionFile_->Clear();
         return {ioa::RgnStatus_t(config_.regionStatus).Write()};
     case ioa::kPidRgnData:
         if (!StoreRegionData(frame)) return {ioa::RgnStatus_t(3).Write()};
@@ -185,7 +187,8 @@ std::vector<iol::Frame_t> Unit_t::FileFetch(const iol::Frame_t& request) const
     asked.Read(request);
     const auto it = config_.files.find(asked.name);
     std::optional<std::vector<std::uint8_t>> fromImage;
-    if (it == config_.files.end() && config_.imageFile && !regionImage.empty()) fromImage = config_.imageFile(regionImage, asked.name);
+    if (it == config_.files.end() && config_.imageFile && regionFile_ && regionFile_->GetSize() != 0 && regionFile_->Flush())
+        fromImage = config_.imageFile(regionFile_->GetPath(), asked.name);
     if (it == config_.files.end() && !fromImage) return {ioa::VftpError_t(2, {}).Write()};
     std::vector<iol::Frame_t> out{ioa::VftpAccept_t().Write()};
     std::uint8_t sequence = config_.firstFileSequence;
@@ -278,23 +281,33 @@ std::vector<iol::Frame_t> Unit_t::Almanac()
 }
 
 // The bytes go where the frame's offset says, read from the frame in place (a whole image
-// passes here 250 bytes at a time).
+// passes here 250 bytes at a time), no further than the unit's memory.
 bool Unit_t::StoreRegionData(const iol::Frame_t& frame)
 {
     const std::uint32_t offset = ioa::RgnData_t::ReadOffset(frame);
     const std::uint8_t* bytes = frame.GetData() + 4;
     const std::size_t count = frame.GetLength() - 4;
-    if (std::size_t{offset} + count > config_.regionImageLimit) return false;
-    if (regionImage.size() == offset) {
-        regionImage.insert(regionImage.end(), bytes, bytes + count);
-    } else {
-        const std::size_t end = std::size_t{offset} + count;
-        if (regionImage.size() < end) regionImage.resize(end, 0xFF);
-        std::copy(bytes, bytes + count, regionImage.begin() + offset);
-    }
+    std::size_t limit = config_.regionImageLimit;
+    if (config_.regionMemory != 0) limit = std::min<std::size_t>(limit, config_.regionMemory);
+    if (std::size_t{offset} + count > limit || !OpenRegionFile()) return false;
+    if (!regionFile_->Write(offset, bytes, count)) return false;
     regionPackets.emplace_back(offset, count);
     return true;
 }
+
+bool Unit_t::OpenRegionFile()
+{
+    try {
+        if (!regionFile_) regionFile_ = std::make_shared<RegionFile_t>(config_.regionFile);
+        return true;
+    } catch (const glo::FileError_t&) {
+        return false;  // the unit has no memory to offer: it refuses the region
+    }
+}
+
+std::vector<std::uint8_t> Unit_t::RegionImage() const { return regionFile_ ? regionFile_->Read() : std::vector<std::uint8_t>{}; }
+
+std::string Unit_t::RegionPath() const { return regionFile_ ? regionFile_->GetPath() : std::string(); }
 
 std::vector<iol::Frame_t> Unit_t::Tick()
 {

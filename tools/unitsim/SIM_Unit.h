@@ -5,6 +5,7 @@
 // information) and, once asked, a fix every period from its track with satellite reports.
 // Thread-compatible: its face (serial line, USB device, direct link) serialises the calls.
 
+#include "SIM_RegionFile.h"
 #include "SIM_Track.h"
 #include "iol/IOL_Frame.h"
 #include "ioa/IOA_Pvt.h"
@@ -14,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,17 +57,21 @@ struct UnitConfig_t {
     std::map<std::string, std::vector<std::uint8_t>> files;
     std::uint8_t firstFileSequence = 0;
     // A file the host asks for that is not among the files above, read from the map image the
-    // unit holds (the region the host sent last): none when the image has no such file. Unset,
+    // unit holds (the region the host sent last, by its file): none when the image has no such
+    // file. Unset,
     // the unit serves the files above only.
-    std::function<std::optional<std::vector<std::uint8_t>>(const std::vector<std::uint8_t>& image, const std::string& name)>
-        imageFile;
+    std::function<std::optional<std::vector<std::uint8_t>>(const std::string& imagePath, const std::string& name)> imageFile;
     // The answer to a region start (0 takes the region), and a status the unit sends after that
     // many data packets (0: never), as a unit that gives up in the middle.
     std::int16_t regionStatus = 0;
     std::size_t statusAfterPackets = 0;
-    // The most region image the unit holds: a data packet that would end beyond it is not
-    // stored and answered with status 3 (the unit gives up), whatever offset it names.
+    // The most region image the unit holds (and no more than its map memory when it has one): a
+    // data packet that would end beyond it is not stored and answered with status 3 (the unit
+    // gives up), whatever offset it names.
     std::size_t regionImageLimit = std::size_t{256} << 20;
+    // The file the region the host sends is kept in; empty: a temporary file of the unit's own,
+    // removed with the unit.
+    std::string regionFile;
     // The rate the unit answers to a speed request (none: the rate asked for); it moves its own
     // line there once the host has the answer, and back to 9600 after half a second of silence.
     std::optional<std::uint32_t> acceptedRate;
@@ -112,10 +118,13 @@ public:
     // The count the host's records packet announced for the transfer kept under each code.
     std::map<std::uint16_t, std::uint16_t> announcedRecords;
 
-    // The region the host sent: its number, its memory (0xFF where nothing was written), each
-    // data packet's offset and length, and whether the host closed it.
+    // The region the host sent: its number, each data packet's offset and length, and whether
+    // the host closed it. Its image (0xFF where nothing was written) is kept in a file: copies
+    // of the unit share it.
     std::optional<std::uint16_t> region;
-    std::vector<std::uint8_t> regionImage;
+    std::vector<std::uint8_t> RegionImage() const;
+    // The file of the region image; empty before a region came.
+    std::string RegionPath() const;
     std::vector<std::pair<std::uint32_t, std::size_t>> regionPackets;
     bool regionComplete = false;
     // The image handles the host closed.
@@ -125,6 +134,8 @@ private:
     std::vector<iol::Frame_t> Command(std::uint16_t code);
     // False when the packet would end beyond the configured limit (nothing is stored then).
     bool StoreRegionData(const iol::Frame_t& frame);
+    // The region's file, made on first use; false when it cannot be made.
+    bool OpenRegionFile();
     std::vector<iol::Frame_t> Almanac();
     std::vector<iol::Frame_t> UserData(std::uint16_t code) const;
     std::vector<iol::Frame_t> FileFetch(const iol::Frame_t& request) const;
@@ -150,6 +161,7 @@ private:
     std::uint16_t openImage_ = 0;
     std::size_t imageOffset_ = 0;
     std::uint32_t token_ = 0;
+    std::shared_ptr<RegionFile_t> regionFile_;
 };
 
 } // namespace sim

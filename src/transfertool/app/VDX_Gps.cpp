@@ -2,6 +2,7 @@
 
 #include "APP_RemovableMedia.h"
 #include "APP_Text.h"
+#include "APP_UserData.h"
 #include "afx/AFX_InitControlMember.h"
 #include "afx/AFX_Resources.h"
 #include "ios/IOS_SerialLink.h"
@@ -293,6 +294,34 @@ std::uint32_t PictureThreadProc(dio::ThreadParams_t* params)
         params, [&](dio::UIAccessPoint_t& access) { GpsPictureDialog_t::RunWork(*work, access); }, "GpsPictureThread");
 }
 
+// The serial link of a picture once its speed was changed: set back to 9600 when it goes.
+struct LineSpeed_t {
+    LineSpeed_t() = default;
+    LineSpeed_t(const LineSpeed_t&) = delete;
+    LineSpeed_t& operator=(const LineSpeed_t&) = delete;
+    ~LineSpeed_t()
+    {
+        if (changed) ForceBackTo9600(*changed);
+    }
+    ios::SerialLink_t* changed = nullptr;
+};
+
+// Asks the unit back to 9600 bits per second and leaves the port there; false when the unit did
+// not take it.
+bool SwitchBackTo9600(ios::SerialLink_t& link)
+{
+    bool taken = false;
+    try {
+        link.ChangeBaudRate(9600);
+        taken = link.GetRate() == 9600;
+    } catch (const glo::CommunicationsError_t&) {
+    } catch (const glo::Terminate_t&) {
+        // the dialog is closing: only the port is set back
+    }
+    ForceBackTo9600(link);
+    return taken;
+}
+
 // The message of a failure of the link or the unit; 0 for one that is told elsewhere.
 std::uint32_t PictureFailureText(const PictureWork_t& work)
 {
@@ -338,15 +367,28 @@ void GpsPictureDialog_t::RunWork(PictureWork_t& work, dio::UIAccessPoint_t& acce
         if (!Quiet()) box.Show(app::Text(text), style, 0);
     };
     bio::Bitmap_t bitmap;
+    std::unique_ptr<iol::Link_t> link;
+    LineSpeed_t speed;  // the port goes back to 9600 before the link closes, whatever happens
     try {
-        const std::unique_ptr<iol::Link_t> link = work.openLink(access.GetTerminateEvent());
-        if (work.screenShot) dialog.DisableCancel();
-        dialog.SetItemText(xfr::kProgressText3, app::Text(8601));
-        bitmap = work.receive(*link, progress);
+        link = work.openLink(access.GetTerminateEvent());
+        auto* serial = work.serialSpeed ? dynamic_cast<ios::SerialLink_t*>(link.get()) : nullptr;
+        const auto ready = [&] {
+            if (serial) {
+                speed.changed = serial;
+                serial->ChangeBaudRate(static_cast<std::uint32_t>(*work.serialSpeed));
+            }
+            if (work.screenShot) dialog.DisableCancel();
+            dialog.SetItemText(xfr::kProgressText3, app::Text(8601));
+        };
+        bitmap = work.receive(*link, progress, ready);
     } catch (const glo::Terminate_t&) {
         throw;  // the dialog is closing already
     } catch (const glo::CommunicationsError_t&) {
-        if (const std::uint32_t text = PictureFailureText(work)) tell(text, text == 8603 || text == 8604 ? 0 : 0x30);
+        const std::uint32_t text = PictureFailureText(work);
+        // A unit that still answers is asked back to 9600 too; one that does not is left to
+        // fall back by itself.
+        if (speed.changed && text != 8603 && text != 8604) SwitchBackTo9600(*speed.changed);
+        if (text) tell(text, text == 8603 || text == 8604 ? 0 : 0x30);
         return dialog.End();
     } catch (const bio::NoScreenModel_t&) {
         tell(8600, 0);
@@ -357,6 +399,8 @@ void GpsPictureDialog_t::RunWork(PictureWork_t& work, dio::UIAccessPoint_t& acce
         work.bitmap = std::move(bitmap);
         work.done = true;
     }
+    // The picture is the user's now: a unit that stays at the high speed is told, not a failure.
+    if (speed.changed && !SwitchBackTo9600(*speed.changed) && !access.IsTerminated()) tell(8602, 0);
     if (access.IsTerminated()) return;
     dialog.Finished();
     dialog.End();
@@ -480,10 +524,14 @@ bio::Bitmap_t Gps_t::CaptureScreen()
 {
     auto work = std::make_shared<PictureWork_t>();
     work->openLink = [this](const thr::Event_t& terminate) { return OpenLink(terminate); };
-    work->receive = [](iol::Link_t& link, thr::Progress_t& progress) {
+    work->receive = [](iol::Link_t& link, thr::Progress_t& progress, const std::function<void()>& ready) {
         ioa::Channel_t channel(link);
+        ready();
         return bio::CaptureScreen(channel, progress);
     };
+    GpsXferParams_t line;
+    Describe(line);
+    work->serialSpeed = line.serialSpeed;
     work->usb = dynamic_cast<const UsbGps_t*>(this) != nullptr;
     work->screenShot = true;
     return ReceivePicture(work, app::Text(20400, {name_}));
@@ -493,9 +541,19 @@ std::string Gps_t::LastResultText() const
 {
     if (!last_) return {};
     std::lock_guard<std::mutex> hold(last_->outcome.mutex);
-    if (!last_->outcome.done) return last_->outcome.message;
-    if (last_->outcome.maps)
-        return app::CountText(20508, 20210, last_->outcome.maps, {win::FormatByteCount(last_->outcome.imageBytes), name_});
+    const GpsOutcome_t& outcome = last_->outcome;
+    if (!outcome.done) return outcome.message;
+    app::UserDataCounts_t data;
+    data.waypoints = outcome.waypointsSent;
+    data.routes = outcome.routesSent;
+    data.tracks = outcome.tracksSent;
+    const std::size_t records = data.waypoints + data.routes + data.tracks;
+    if (outcome.maps) {
+        std::string text = app::CountText(20508, 20210, outcome.maps, {win::FormatByteCount(outcome.imageBytes), name_});
+        if (records) text += " " + app::Text(20195, {app::DescribeCounts(data)});
+        return text;
+    }
+    if (records) return app::Text(app::CountTextId(records, 20212, 20213), {app::DescribeCounts(data), name_});
     return app::Text(20211, {name_});
 }
 
@@ -517,8 +575,9 @@ bio::Bitmap_t UsbGps_t::ReceiveImage(const bio::ImageEntry_t& image)
     auto work = std::make_shared<PictureWork_t>();
     work->openLink = [this](const thr::Event_t& terminate) { return OpenLink(terminate); };
     const std::uint16_t id = image.id;
-    work->receive = [id](iol::Link_t& link, thr::Progress_t& progress) {
+    work->receive = [id](iol::Link_t& link, thr::Progress_t& progress, const std::function<void()>& ready) {
         bio::Channel_t channel(link);
+        ready();
         return channel.ReceiveImage(id, progress);
     };
     return ReceivePicture(work, app::Text(20401, {image.name}));

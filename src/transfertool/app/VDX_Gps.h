@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,10 +71,14 @@ private:
 // One picture out of a unit (its screen, or an image it stores) behind a cancellable progress
 // dialog: the worker opens a link of its own, the bar follows the bytes received, and the
 // dialog closes by itself when the picture is complete. What goes wrong is told in a box
-// (strings 8600 to 8608) and the dialog ends.
+// (strings 8600 to 8608) and the dialog ends. On a serial line the picture comes at the speed
+// of the unit's speed window, and the line goes back to 9600 afterwards on every path.
 struct PictureWork_t {
     std::function<std::unique_ptr<iol::Link_t>(const thr::Event_t&)> openLink;
-    std::function<bio::Bitmap_t(iol::Link_t&, thr::Progress_t&)> receive;
+    // Receives the picture; it calls ready() once the unit is identified and before it asks for
+    // the picture (the speed change and, for a screen shot, Cancel turned off).
+    std::function<bio::Bitmap_t(iol::Link_t&, thr::Progress_t&, const std::function<void()>& ready)> receive;
+    std::optional<std::int32_t> serialSpeed;  // a serial unit: the speed of the transfer
     bool usb = true;            // the wording of a unit that does not answer
     bool screenShot = false;    // Cancel off once the unit is asked for its screen
     std::mutex mutex;           // guards what follows

@@ -1,6 +1,7 @@
 #include "VDX_GpsXferThread.h"
 
 #include "APP_Text.h"
+#include "APP_UserData.h"
 #include "VDX_ReceivedData.h"
 #include "VDX_MapBuilder.h"
 #include "vdx/VDX_CardImage.h"
@@ -50,8 +51,8 @@ private:
     std::uint32_t saved_;
 };
 
-// Sets the port to 9600 without the link's interruptible waits (a cancel has set the event they
-// watch); nothing is asked of the unit, which falls back to 9600 by itself when the line is quiet.
+} // namespace
+
 void ForceBackTo9600(ios::SerialLink_t& link) noexcept
 {
     if (link.GetRate() == 9600) return;
@@ -64,8 +65,6 @@ void ForceBackTo9600(ios::SerialLink_t& link) noexcept
     }
     link.delay = interruptible;
 }
-
-} // namespace
 
 ItemSet_t SupportedItems(const ioa::Protocols_t& protocols)
 {
@@ -208,6 +207,13 @@ void GpsXferThread_t::SendMaps(iov::Channel_t& channel, iol::Link_t& link, ioa::
             channel.SendRoutes(*params_.database, progress);
         else
             channel.SendTracks(*params_.database, progress);
+        const app::UserDataCounts_t held = app::CountUserData(*params_.database);
+        std::lock_guard<std::mutex> hold(outcome_.mutex);
+        if (item == kItemWaypoints) outcome_.waypointsSent = held.waypoints;
+        else if (item == kItemRoutes)
+            outcome_.routesSent = held.routes;
+        else
+            outcome_.tracksSent = held.tracks;
     }
 }
 

@@ -38,6 +38,10 @@ struct GpsUi_t {
     std::function<void(const std::string& text)> setNote;  // the dialog's third line
 };
 
+// Sets the port to 9600 without the link's interruptible waits (a cancel has set the event they
+// watch); nothing is asked of the unit, which falls back to 9600 by itself when the line is quiet.
+void ForceBackTo9600(ios::SerialLink_t& link) noexcept;
+
 // Opens the link to the unit with the owner's terminate event.
 using GpsLinkOpener_t = std::function<std::unique_ptr<iol::Link_t>(const thr::Event_t& terminate)>;
 
@@ -64,6 +68,8 @@ struct GpsOutcome_t {
     std::string unitDescription;   // the unit's first product description
     std::uint64_t imageBytes = 0;  // of the image sent
     std::size_t maps = 0;          // in it
+    // The user data that went (as the database held it): user waypoints, routes, tracks.
+    std::size_t waypointsSent = 0, routesSent = 0, tracksSent = 0;
     std::vector<std::uint32_t> rates;  // every line speed reported, in order (serial)
 };
 

@@ -13,6 +13,7 @@
 #include "VDX_SerialSearch.h"
 #include "vdx/VDX_Settings.h"
 
+#include "SIM_DemoScreen.h"
 #include "SIM_MemoryPort.h"
 #include "SIM_Pty.h"
 #include "SIM_SerialUnit.h"
@@ -35,6 +36,7 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -341,10 +343,10 @@ TEST(GpsTransfer, MapsAndUserDataMakeTheRoundTripOverUsbAndSerial)
         std::unique_ptr<SerialTransfer_t> line;
         if (serial) {
             line = std::make_unique<SerialTransfer_t>();
-            region = [&] { return line->WithUnit([](sim::Unit_t& u) { return u.regionImage; }); };
+            region = [&] { return line->WithUnit([](sim::Unit_t& u) { return u.RegionImage(); }); };
         } else {
             usb = std::make_unique<UsbTransfer_t>();
-            region = [&] { return usb->unit.WithUnit([](sim::Unit_t& u) { return u.regionImage; }); };
+            region = [&] { return usb->unit.WithUnit([](sim::Unit_t& u) { return u.RegionImage(); }); };
         }
         Transfer_t& x = serial ? static_cast<Transfer_t&>(*line) : *usb;
         const bool maps = x.ChooseMaps(serial ? 1 : 100);
@@ -462,6 +464,25 @@ TEST(GpsTransfer, TheSerialLineReturnsTo9600AfterAFailedOrCancelledUpload)
     }
 }
 
+// Presses the transfer dialog's Close once the work is done, ticking the turn-off box first
+// when asked.
+struct Closer_t {
+    explicit Closer_t(bool tick)
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [tick] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            if (tick)
+                for (QCheckBox* box : modal->findChildren<QCheckBox*>()) box->setChecked(true);
+            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+                if (b->text() == "Close" && b->isEnabled()) b->click();
+        });
+        timer.start();
+    }
+    QTimer timer;
+};
+
 TEST(GpsUsb, TheSearchStepOffersTheUnitAndItsOneShotExchanges)
 {
     auto provider = std::make_shared<sim::UsbProvider_t>(false);
@@ -490,6 +511,16 @@ TEST(GpsUsb, TheSearchStepOffersTheUnitAndItsOneShotExchanges)
     EXPECT_TRUE(gps->Operations().count(vdx::kSetUnitName));
     gps->SetUnitName("Dinghy");
     EXPECT_EQ(unit.WithUnit([](sim::Unit_t& u) { return u.GetConfig().unitName; }), "Dinghy");
+    {
+        // The send's result names the user data that went.
+        ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+        vdx::Settings().turnOff.Set(false);
+        udb::Database_t db{udb::Name_t("WPT"), 15};
+        db.InsertWaypoint(udb::WaypointId_t{udb::Name_t("HOME")}, udb::Waypoint_t());
+        Closer_t closer(false);
+        gps->Send(db, {vdx::kItemWaypoints});
+        EXPECT_EQ(gps->LastResultText(), "1 waypoint was sent to Boat.");
+    }
     const std::int32_t now = glo::Time_t().GetSeconds();
     EXPECT_NEAR(static_cast<double>(gps->GetDateTime().GetSeconds()), static_cast<double>(now), 5.0);
     const std::vector<bio::ImageEntry_t> list = gps->GetImageList();
@@ -506,32 +537,16 @@ TEST(GpsUsb, TheSearchStepOffersTheUnitAndItsOneShotExchanges)
 struct PtyUnit_t {
     explicit PtyUnit_t(sim::UnitConfig_t config = Config())
     {
-        auto pty = std::make_unique<sim::PtyPort_t>();
-        path = pty->GetSlavePath();
-        unit = std::make_unique<sim::SerialUnit_t>(sim::Unit_t(std::move(config)), std::move(pty), 1000);
+        auto port = std::make_unique<sim::PtyPort_t>();
+        path = port->GetSlavePath();
+        pty = port.get();
+        unit = std::make_unique<sim::SerialUnit_t>(sim::Unit_t(std::move(config)), std::move(port), 1000);
     }
     std::string path;
+    sim::PtyPort_t* pty = nullptr;  // owned by the unit
     std::unique_ptr<sim::SerialUnit_t> unit;
 };
 
-// Presses the transfer dialog's Close once the work is done, ticking the turn-off box first
-// when asked.
-struct Closer_t {
-    explicit Closer_t(bool tick)
-    {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [tick] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal) return;
-            if (tick)
-                for (QCheckBox* box : modal->findChildren<QCheckBox*>()) box->setChecked(true);
-            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
-                if (b->text() == "Close" && b->isEnabled()) b->click();
-        });
-        timer.start();
-    }
-    QTimer timer;
-};
 
 TEST(GpsPty, TheSearchFindsTheUnitAndItsDialogSendsAndReceives)
 {
@@ -557,7 +572,7 @@ TEST(GpsPty, TheSearchFindsTheUnitAndItsDialogSendsAndReceives)
         Closer_t closer(true);
         gps.Send(db, {vdx::kItemWaypoints, vdx::kItemTracks});
     }
-    EXPECT_EQ(gps.LastResultText(), app::Text(20211, {name}));
+    EXPECT_EQ(gps.LastResultText(), "3 waypoints, 1 track were sent to " + name + ".");
     const std::vector<std::uint16_t> commands = unit.unit->WithUnit([](sim::Unit_t& u) { return u.GetCommands(); });
     EXPECT_EQ(std::count(commands.begin(), commands.end(), 8), 1);  // turned off once, at the end
     EXPECT_TRUE(vdx::Settings().turnOff.Get());                      // the box stored on Close
@@ -601,10 +616,73 @@ TEST(GpsPty, TheWizardSendsMapsToTheUnitOnThePseudoTerminal)
         gps.Send(*maps.params.database, {vdx::kItemMaps});
     }
     EXPECT_EQ(vdx::Settings().serialBaudRate.Get(), "57600");
-    const auto region = unit.unit->WithUnit([](sim::Unit_t& u) { return u.regionImage; });
+    const auto region = unit.unit->WithUnit([](sim::Unit_t& u) { return u.RegionImage(); });
     EXPECT_TRUE(unit.unit->WithUnit([](sim::Unit_t& u) { return u.regionComplete; }));
     EXPECT_EQ(gps.LastResultText().rfind(std::to_string(maps.params.maps.maps.size()) + " maps (", 0), 0u) << gps.LastResultText();
     EXPECT_FALSE(region.empty());
+}
+
+// A screen shot of a serial unit comes at the speed chosen in the unit's speed window, and the
+// line is back at 9600 afterwards, after a good picture and after one the unit spoiled (a piece
+// outside the screen): the rates are those the program set on the pseudo-terminal.
+TEST(GpsPty, AScreenShotComesAtTheChosenSpeedAndTheLineGoesBackTo9600)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    for (const bool spoiled : {false, true}) {
+        SCOPED_TRACE(spoiled ? "spoiled picture" : "good picture");
+        sim::UnitConfig_t config = Config();
+        // The demo screen's top 12 rows of 80 bytes: its header with 12 rows and its first five
+        // pieces of 192 bytes (a line of this kind takes about a third of a second a piece).
+        const std::vector<iol::Frame_t> demo = sim::DemoScreenPackets();
+        std::vector<std::uint8_t> header = demo.at(0).GetBytes();
+        header.at(20) = 12;  // the rows (32-bit, after kind, orientation, flip, bytes per row, bits, width)
+        header.at(21) = 0;
+        config.screenPackets = {iol::Frame_t(69, header)};
+        if (spoiled) {
+            // kind 1 (a 4-byte field on this model) at the screen's end, with data past it
+            config.screenPackets.emplace_back(69, std::vector<std::uint8_t>{1, 0, 0, 0, 0xC0, 0x03, 0, 0, 0xFF, 0xFF});
+        } else {
+            config.screenPackets.insert(config.screenPackets.end(), demo.begin() + 1, demo.begin() + 6);
+        }
+        PtyUnit_t unit(config);
+        std::mutex mutex;
+        std::vector<std::uint32_t> rates;  // the line's speed as each screen packet went
+        unit.unit->SetWriteObserver([&](const iol::Frame_t& frame, std::chrono::steady_clock::time_point) {
+            if (frame.id != 69) return;
+            std::lock_guard<std::mutex> hold(mutex);
+            rates.push_back(unit.pty->GetLineSpeed());
+        });
+        vdx::SerialSearch_t search(true);
+        search.Start({unit.path});
+        std::vector<std::unique_ptr<vdx::SerialGps_t>> found;
+        search.Collect(found);
+        ASSERT_EQ(found.size(), 1u);
+        vdx::SerialGps_t& gps = *found[0];
+        ASSERT_TRUE(gps.Operations().count(vdx::kCaptureScreen));
+        pal::gui::Window_t host;
+        QWidget parent;
+        host.Attach(&parent);
+        ASSERT_NE(gps.CreateSettingsWindow({vdx::kCaptureScreen}, host), nullptr);
+        gps.SettingsWindow()->Choose("57600");
+        if (spoiled) {
+            EXPECT_THROW(gps.CaptureScreen(), vdx::IncompleteTransfer_t);
+        } else {
+            const bio::Bitmap_t bitmap = gps.CaptureScreen();
+            EXPECT_EQ(bitmap.pixels.size(), 12u * 160u);  // 8 bits per pixel in the bitmap
+        }
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            ASSERT_FALSE(rates.empty());
+            EXPECT_TRUE(std::all_of(rates.begin(), rates.end(), [](std::uint32_t r) { return r == 57600; }))
+                << rates.front() << " ... " << rates.back();
+        }
+        EXPECT_EQ(unit.pty->GetLineSpeed(), 9600u);
+        const std::vector<std::uint16_t> commands = unit.unit->WithUnit([](sim::Unit_t& u) { return u.GetCommands(); });
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), 32), 1);  // one screen asked for
+        // The unit answers at 9600 again.
+        const std::int32_t now = glo::Time_t().GetSeconds();
+        EXPECT_NEAR(static_cast<double>(gps.GetDateTime().GetSeconds()), static_cast<double>(now), 5.0);
+    }
 }
 
 } // namespace
