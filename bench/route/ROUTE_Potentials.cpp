@@ -17,6 +17,7 @@
 
 #include "MapgenOsm.h"
 
+#include "mapengine/network/MDB_Landmarks.h"
 #include "support/SUP_RoadNetwork.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr int kLandmarks = 8;
+constexpr int kLandmarks = MDB_LANDMARKS;
 
 // The top network as adjacency arrays, forward and reversed.
 struct Graph_t {
@@ -129,37 +130,18 @@ std::vector<double> Dijkstra(const Graph_t& g, std::uint32_t from, int d, bool t
     return dist;
 }
 
-struct Landmarks_t {
-    std::vector<float> from, to;  // [vertex * kLandmarks + i]: metres from landmark i, to it
-};
+using Landmarks_t = MDB_landmark_table_type;
 
-// Landmarks farthest first: each the vertex farthest from those picked (the first the farthest
-// from the first vertex with a link of the network), over the links of level 3 and above
-// alone with topOnly (other vertices then get infinite distances).
+// Landmarks farthest first over the links of the network (of level 3 and above alone with
+// topOnly: other vertices then have no distances), at their whole metres (rounded down, so
+// that the bounds stay below the network's own metres).
 Landmarks_t PickLandmarks(const Graph_t& g, bool topOnly = false)
 {
-    Landmarks_t l;
-    l.from.assign(g.size() * kLandmarks, 0);
-    l.to.assign(g.size() * kLandmarks, 0);
-    std::vector<double> nearest(g.size(), kInf);
-    std::uint32_t start = 0;
-    while (topOnly && start + 1 < g.size() &&
-           std::find(g.top[0].begin() + g.first[0][start], g.top[0].begin() + g.first[0][start + 1], 1) == g.top[0].begin() + g.first[0][start + 1])
-        ++start;
-    std::vector<double> seed = Dijkstra(g, start, 0, topOnly);
-    for (std::size_t v = 0; v < g.size(); ++v) nearest[v] = seed[v];
-    for (int i = 0; i < kLandmarks; ++i) {
-        std::uint32_t far = start;
-        for (std::uint32_t v = 0; v < g.size(); ++v)
-            if (nearest[v] != kInf && nearest[v] > nearest[far]) far = v;
-        const std::vector<double> a = Dijkstra(g, far, 0, topOnly), b = Dijkstra(g, far, 1, topOnly);
-        for (std::size_t v = 0; v < g.size(); ++v) {
-            l.from[v * kLandmarks + i] = static_cast<float>(a[v]);
-            l.to[v * kLandmarks + i] = static_cast<float>(b[v]);
-            nearest[v] = std::min(nearest[v], a[v]);
-        }
-    }
-    return l;
+    std::vector<MDB_landmark_link_type> links;
+    for (std::uint32_t v = 0; v < g.size(); ++v)
+        for (std::uint32_t k = g.first[0][v]; k < g.first[0][v + 1]; ++k)
+            if (!topOnly || g.top[0][k]) links.push_back({v, g.to[0][k], static_cast<std::uint32_t>(std::floor(g.metres[0][k]))});
+    return MDB_landmarks_pick(MDB_landmark_graph(static_cast<std::uint32_t>(g.size()), links));
 }
 
 enum Bound_t { kNone, kLine, kLandmark };
@@ -211,16 +193,8 @@ struct Search_t : Labels_t {
     double Lower(std::uint32_t v, std::uint32_t w) const
     {
         if (bound == kNone) return 0;
-        double b = 0.985 * Sphere(g, v, w);
-        if (bound == kLandmark)
-            for (int i = 0; i < kLandmarks; ++i) {
-                // Floats hold metres to a sixteenth of a metre up to 2^20 m: a quarter of a
-                // metre off keeps two rounded values below.
-                const double f = double(l.from[std::size_t{w} * kLandmarks + i]) - l.from[std::size_t{v} * kLandmarks + i];
-                const double t = double(l.to[std::size_t{v} * kLandmarks + i]) - l.to[std::size_t{w} * kLandmarks + i];
-                b = std::max(b, std::max(f, t) - 0.25);
-            }
-        return b;
+        const double b = 0.985 * Sphere(g, v, w);
+        return bound == kLandmark ? std::max(b, MDB_landmark_bound(l, v, w)) : b;
     }
 
     // Settled states and the metres of the best route.
@@ -281,18 +255,8 @@ struct Climb_t : Labels_t {
     std::uint64_t beforeBoth = 0;  // states settled before both sides had climbed
 
     double Line(std::uint32_t v, std::uint32_t w) const { return 0.985 * Sphere(g, v, w); }
-    // Landmark bound of the top-network metres from v to w (0 where a distance is unknown).
-    double Alt(std::uint32_t v, std::uint32_t w) const
-    {
-        double b = 0;
-        for (int i = 0; i < kLandmarks; ++i) {
-            const double fv = l.from[std::size_t{v} * kLandmarks + i], fw = l.from[std::size_t{w} * kLandmarks + i];
-            const double tv = l.to[std::size_t{v} * kLandmarks + i], tw = l.to[std::size_t{w} * kLandmarks + i];
-            if (std::isfinite(fv) && std::isfinite(fw)) b = std::max(b, fw - fv - 0.25);
-            if (std::isfinite(tv) && std::isfinite(tw)) b = std::max(b, tv - tw - 0.25);
-        }
-        return b;
-    }
+    // Landmark bound of the top-network metres from v to w.
+    double Alt(std::uint32_t v, std::uint32_t w) const { return MDB_landmark_bound(l, v, w); }
     double Pot(std::uint32_t v) const
     {
         if (!rekeyed) return (Line(v, t) - Line(s, v)) / 2;
@@ -408,9 +372,9 @@ int main(int argc, char** argv)
     const auto t0 = std::chrono::steady_clock::now();
     const Landmarks_t lm = PickLandmarks(g);
     const double buildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("bench_route_potentials: %s (%zu junctions), top network %zu junctions, %zu links; %d landmarks in %.0f ms, %.1f MB as floats\n",
+    std::printf("bench_route_potentials: %s (%zu junctions), top network %zu junctions, %zu links; %d landmarks in %.0f ms, %.1f MB\n",
                 which.c_str(), net.junctions.size(), g.size(), g.to[0].size(), kLandmarks, buildMs,
-                2.0 * g.size() * kLandmarks * sizeof(float) / 1048576.0);
+                2.0 * g.size() * kLandmarks * sizeof(std::uint32_t) / 1048576.0);
     std::mt19937 random(16);
     std::uniform_int_distribution<std::uint32_t> pick(0, static_cast<std::uint32_t>(g.size() - 1));
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;
@@ -458,9 +422,9 @@ int main(int argc, char** argv)
         // with landmarks over the whole network (what they would take for every junction).
         const auto t1 = std::chrono::steady_clock::now();
         const Landmarks_t all = PickLandmarks(whole);
-        std::printf("\nwhole network %zu junctions, no climb; %d landmarks over it in %.0f ms, %.1f MB as floats\n", whole.size(), kLandmarks,
+        std::printf("\nwhole network %zu junctions, no climb; %d landmarks over it in %.0f ms, %.1f MB\n", whole.size(), kLandmarks,
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count(),
-                    2.0 * whole.size() * kLandmarks * sizeof(float) / 1048576.0);
+                    2.0 * whole.size() * kLandmarks * sizeof(std::uint32_t) / 1048576.0);
         std::printf("%-32s %12s %12s %10s %10s\n", "bound", "settled med", "settled p95", "us med", "us p95");
         for (const Bound_t bound : {kLine, kLandmark}) {
             Search_t search{{}, whole, all, bound, false};

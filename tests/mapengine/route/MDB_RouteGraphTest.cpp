@@ -5,6 +5,7 @@
 #include "MDB_RouteMaps.h"
 
 #include "mapengine/queries/MDB_AvoidStretch.h"
+#include "mapengine/queries/MDB_Maneuver.h"
 
 #include "support/SUP_MapBuilder.h"
 
