@@ -2,8 +2,10 @@
 
 #include "mapengine/queries/MDB_AvoidStretch.h"
 
+#include "mapengine/network/MDB_LinkGeometry.h"
 #include "mapengine/network/MDB_NetRoad.h"
 #include "mapengine/queries/MDB_GuideRoads.h"
+#include "mapengine/queries/MDB_Nearest.h"
 #include "mapengine/queries/MDB_RouteGraph.h"
 
 #include "mapengine/reading/MDB_Geometry.h"
@@ -98,6 +100,33 @@ bool avoidAreasWithinReach(const MDB_rte_cfg_type& cfg, const MDB_avoid_filter_t
     for (std::size_t i = 0; i < areas; ++i)
         if (avoidBoxWithinReach(cfg.avoided_areas[i], p, rl, ro)) return true;
     return false;
+}
+
+// The most a link's road may stray from the straight line between its two ends, beyond what
+// its length allows: node positions are matched to the nearest point of the road's geometry.
+constexpr std::int64_t kAvoidLineSlack = 16384;
+
+// Whether the road of a link of length metres from p to q may touch the box: every point of it
+// lies no farther from p and q together than the length, so no farther than half the length
+// from the straight line between them (a tenth and 20 m more, as for the reach).
+bool avoidLinkMayReach(const MDB_box_type& box, const MDB_position_type& p, const MDB_position_type& q,
+                       std::uint32_t length)
+{
+    const double half = (static_cast<double>(length) + 20.0) * 1.1 / 2.0 * kAvoidUnitsPerMetre;
+    const double lat = (std::max(std::abs(static_cast<double>(p.lat)), std::abs(static_cast<double>(q.lat))) + half) *
+                       3.14159265358979323846 / 2147483648.0;
+    if (lat >= 1.5) return true;
+    const auto wideLat = std::max(kAvoidLineSlack, static_cast<std::int64_t>(half) + 1);
+    const auto wideLon = std::max(kAvoidLineSlack, static_cast<std::int64_t>(std::min(half / std::cos(lat), 2147483647.0)) + 1);
+    const std::int64_t north = box.north + wideLat, south = box.south - wideLat;
+    const std::int64_t east = box.east + wideLon, west = box.west - wideLon;
+    // A widened box past the coordinates' range (or an area round the 180th meridian) is not
+    // narrowed here: the road's line decides.
+    constexpr std::int64_t lo = INT32_MIN, hi = INT32_MAX;
+    if (north > hi || south < lo || east > hi || west < lo || box.east < box.west) return true;
+    const MDB_box_type wide{static_cast<std::int32_t>(north), static_cast<std::int32_t>(east),
+                            static_cast<std::int32_t>(south), static_cast<std::int32_t>(west)};
+    return MDB_segment_hits_box(&p, &q, &wide, nullptr);
 }
 
 constexpr int kAvoidStretchLinks = 64;
@@ -272,6 +301,45 @@ bool MDB_segment_hits_box(const MDB_position_type* p, const MDB_position_type* q
            avoidSegmentsCross(*p, *q, se, sw) || avoidSegmentsCross(*p, *q, sw, nw);
 }
 
+bool MDB_link_line_hits_box(const MDB_rte_map_type* slot, const MDB_link_type* link, const MDB_position_type* node_pos,
+                            const MDB_position_type* target_pos, const MDB_box_type* box)
+{
+    if (!node_pos || !target_pos || !box) return false;
+    const bool straight = MDB_segment_hits_box(node_pos, target_pos, box, nullptr);
+    if (!slot || !slot->map || !link) return straight;
+    // All the points, without their flag bits.
+    constexpr std::uint32_t detail = 2;
+    MDB_line_type line;
+    const MDB_position_type ends[2] = {*node_pos, *target_pos};
+    MDB_link_range_type range;
+    // A road whose geometry cannot be read is taken as the straight line between its nodes.
+    if (MDB_link_geometry(slot->map, &line, detail, static_cast<std::int32_t>(link->road), ends, 0, &range) != MDB_OK)
+        return straight;
+    MDB_line_source_type source;
+    source.start = *node_pos;
+    source.end = *target_pos;
+    source.road = static_cast<std::int32_t>(link->road);
+    // Both ends on one point of the road: the straight line between them.
+    const bool onePoint = range.first_piece == range.last_piece && range.first_point == range.last_point;
+    source.first_piece = onePoint ? std::int16_t{-1} : range.first_piece;
+    source.last_piece = range.last_piece;
+    source.first_point = range.first_point;
+    source.last_point = range.last_point;
+    MDB_line_source_state_type state;
+    // Each point joined to the one before it, the pieces one after the other.
+    bool any = false;
+    MDB_position_type prev{0, 0};
+    int st = MDB_line_source_first(slot->map, &line, detail, &source, &state);
+    for (; st == MDB_OK; st = MDB_line_source_next(slot->map, &line, detail, &source, &state))
+        for (const MDB_position_type& p : line.shape.points) {
+            if (MDB_segment_hits_box(any ? &prev : &p, &p, box, nullptr)) return true;
+            prev = p;
+            any = true;
+        }
+    if ((st != MDB_OK && st != MDB_NOT_FOUND) || !any) return straight;
+    return false;
+}
+
 namespace {
 
 // The steps of the road's nodes, read on the calculation's first look at the road.
@@ -355,7 +423,13 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
         tq.id = static_cast<std::int32_t>(link->target);
         if (link->target != 0xFFFFFFFFu && MDB_node_read_core(slot, &tn, &tq) == MDB_OK) target = tn.pos;
         for (std::size_t i = 0; i < areas; ++i) {
-            if (!MDB_segment_hits_box(node_pos, &target, &cfg.avoided_areas[i], nullptr)) continue;
+            const MDB_box_type& area = cfg.avoided_areas[i];
+            // Either end inside decides; a road that cannot reach the area misses it; otherwise
+            // the road's own line between the two ends.
+            const bool hits = avoidInBox(area, *node_pos) || avoidInBox(area, target) ||
+                              (avoidLinkMayReach(area, *node_pos, target, link->length) &&
+                               MDB_link_line_hits_box(slot, link, node_pos, &target, &area));
+            if (!hits) continue;
             if (cfg.avoided_area_penalty == MDB_CLOSED) return -1;
             answer += cfg.avoided_area_penalty;
             break;
