@@ -335,8 +335,8 @@ void RunAvoidedAreas(const support::RoadNetwork_t& net, const std::vector<Pair_t
     }
     std::vector<double> with, without;
     std::uint64_t hash = 1469598103934665603ull;
-    double seconds = 0;
-    std::uint32_t found = 0;
+    double seconds = 0, settled[2] = {0, 0};
+    std::uint32_t found = 0, retried = 0;
     for (int round = 0; round < 3; ++round)
         for (const bool avoid : {false, true}) {
             engine.SetAvoidedAreas(avoid ? areas : std::vector<routebench::EngineArea_t>{});
@@ -345,7 +345,10 @@ void RunAvoidedAreas(const support::RoadNetwork_t& net, const std::vector<Pair_t
                 const support::RnPos_t& b = net.junctions[pairs[i].to];
                 const routebench::EngineRoute_t r = engine.Route(Degrees(a.lat), Degrees(a.lon), Degrees(b.lat), Degrees(b.lon), true);
                 (avoid ? with : without).push_back(r.ms);
-                if (!avoid || round != 0) continue;
+                if (round != 0) continue;
+                settled[avoid ? 1 : 0] += double(r.settled);
+                if (!avoid) continue;
+                retried += r.retries > 0 ? 1 : 0;
                 hash = (hash ^ r.chain ^ static_cast<std::uint64_t>(r.status)) * 1099511628211ull;
                 seconds += r.found ? r.seconds : 0;
                 found += r.found ? 1 : 0;
@@ -353,10 +356,12 @@ void RunAvoidedAreas(const support::RoadNetwork_t& net, const std::vector<Pair_t
         }
     engine.SetAvoidedAreas({});
     std::printf("\nLiechtenstein, %zu fastest routes with %zu closed avoided areas and without, three rounds in turns\n", kAreaPairs, kAreas);
-    std::printf("  %-15s median %.3f ms, p95 %.3f ms, sum %.0f ms\n", "without areas", Quantile(without, 0.5), Quantile(without, 0.95), Sum(without));
-    std::printf("  %-15s median %.3f ms, p95 %.3f ms, sum %.0f ms (%+.1f %% in sum); %u found, %.0f s in all, routes hash %016llx\n",
-                "with areas", Quantile(with, 0.5), Quantile(with, 0.95), Sum(with), 100.0 * (Sum(with) / std::max(1e-9, Sum(without)) - 1), found,
-                seconds, static_cast<unsigned long long>(hash));
+    std::printf("  %-15s median %.3f ms, p95 %.3f ms, sum %.0f ms; %.0f states settled\n", "without areas", Quantile(without, 0.5),
+                Quantile(without, 0.95), Sum(without), settled[0]);
+    std::printf("  %-15s median %.3f ms, p95 %.3f ms, sum %.0f ms (%+.1f %% in sum); %.0f states settled, %u routes retried; %u found, "
+                "%.0f s in all, routes hash %016llx\n",
+                "with areas", Quantile(with, 0.5), Quantile(with, 0.95), Sum(with), 100.0 * (Sum(with) / std::max(1e-9, Sum(without)) - 1),
+                settled[1], retried, found, seconds, static_cast<unsigned long long>(hash));
 }
 
 // library: a router of its own (its own calculation context and decoded nodes, so that neither

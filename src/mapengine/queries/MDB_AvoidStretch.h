@@ -42,10 +42,12 @@ bool MDB_segment_hits_box(const MDB_position_type* p, const MDB_position_type* q
                           bool* ends);
 
 // Whether the road of the link from node_pos to target_pos touches the box: the stretch of the
-// road's geometry between the two (MDB_link_geometry), segment by segment. A road whose geometry
-// cannot be read is taken as the straight line between the two positions.
-bool MDB_link_line_hits_box(const MDB_rte_map_type* slot, const MDB_link_type* link, const MDB_position_type* node_pos,
-                            const MDB_position_type* target_pos, const MDB_box_type* box);
+// road's drawn geometry between the points nearest to the two (as MDB_link_geometry finds it),
+// segment by segment, from node_pos and on to target_pos. A road whose geometry cannot be read
+// is taken as the straight line between the two positions. With a context (optional) the
+// road's points are read once a calculation.
+bool MDB_link_line_hits_box(const MDB_route_ctx_type* ctx, const MDB_rte_map_type* slot, const MDB_link_type* link,
+                            const MDB_position_type* node_pos, const MDB_position_type* target_pos, const MDB_box_type* box);
 
 // The avoidance cost of taking link from node (at node_pos) in the slot: 0 or more, -1 when
 // closed. Avoided stretches: a record on the link's map and road covers the link when it names
