@@ -317,6 +317,53 @@ double Sum(const std::vector<double>& v)
     return sum;
 }
 
+// The first 300 pairs, fastest, with 20 closed areas of about 280 m by 280 m around random
+// junctions and without them, in turns over three rounds: the time the avoided-area checks
+// add. Not written to the dump (its routes are those without areas); the areas' routes get a
+// hash of their chains and their summed seconds, for comparing builds.
+void RunAvoidedAreas(const support::RoadNetwork_t& net, const std::vector<Pair_t>& pairs, routebench::EngineRouter_t& engine)
+{
+    constexpr std::size_t kAreaPairs = 300, kAreas = 20;
+    const std::vector<std::uint32_t> candidates = routebench::JunctionsOnRoads(net);
+    std::mt19937 random(21);
+    std::uniform_int_distribution<std::size_t> pick(0, candidates.size() - 1);
+    std::vector<routebench::EngineArea_t> areas;
+    for (std::size_t i = 0; i < kAreas; ++i) {
+        const support::RnPos_t& c = net.junctions[candidates[pick(random)]];
+        const double lat = Degrees(c.lat), lon = Degrees(c.lon);
+        areas.push_back({lat + 0.00125, lon + 0.0019, lat - 0.00125, lon - 0.0019});
+    }
+    std::vector<double> with, without;
+    std::uint64_t hash = 1469598103934665603ull;
+    double seconds = 0, settled[2] = {0, 0};
+    std::uint32_t found = 0, retried = 0;
+    for (int round = 0; round < 3; ++round)
+        for (const bool avoid : {false, true}) {
+            engine.SetAvoidedAreas(avoid ? areas : std::vector<routebench::EngineArea_t>{});
+            for (std::size_t i = 0; i < kAreaPairs && i < pairs.size(); ++i) {
+                const support::RnPos_t& a = net.junctions[pairs[i].from];
+                const support::RnPos_t& b = net.junctions[pairs[i].to];
+                const routebench::EngineRoute_t r = engine.Route(Degrees(a.lat), Degrees(a.lon), Degrees(b.lat), Degrees(b.lon), true);
+                (avoid ? with : without).push_back(r.ms);
+                if (round != 0) continue;
+                settled[avoid ? 1 : 0] += double(r.settled);
+                if (!avoid) continue;
+                retried += r.retries > 0 ? 1 : 0;
+                hash = (hash ^ r.chain ^ static_cast<std::uint64_t>(r.status)) * 1099511628211ull;
+                seconds += r.found ? r.seconds : 0;
+                found += r.found ? 1 : 0;
+            }
+        }
+    engine.SetAvoidedAreas({});
+    std::printf("\nLiechtenstein, %zu fastest routes with %zu closed avoided areas and without, three rounds in turns\n", kAreaPairs, kAreas);
+    std::printf("  %-15s median %.3f ms, p95 %.3f ms, sum %.0f ms; %.0f states settled\n", "without areas", Quantile(without, 0.5),
+                Quantile(without, 0.95), Sum(without), settled[0]);
+    std::printf("  %-15s median %.3f ms, p95 %.3f ms, sum %.0f ms (%+.1f %% in sum); %.0f states settled, %u routes retried; %u found, "
+                "%.0f s in all, routes hash %016llx\n",
+                "with areas", Quantile(with, 0.5), Quantile(with, 0.95), Sum(with), 100.0 * (Sum(with) / std::max(1e-9, Sum(without)) - 1),
+                settled[1], retried, found, seconds, static_cast<unsigned long long>(hash));
+}
+
 // library: a router of its own (its own calculation context and decoded nodes, so that neither
 // row reads nodes the other decoded for the same pair) for the calculation as the map product
 // library runs it; mplLibrary (when given) the library's own calculation over its route maps.
@@ -755,6 +802,7 @@ int main(int argc, char** argv)
             PrintModesAgainstEachOther(both[0], both[1]);
             std::printf("\nLiechtenstein, route ends off the junctions\n");
             PrintEnds(MeasureEnds(li.extract.network, engine, 2000, 17, &li.product.plans[0]));
+            RunAvoidedAreas(li.extract.network, pairs, engine);
         }
         if (only == "liechtenstein") return 0;
         // About a million junctions over 16 maps, and about four million over 64.

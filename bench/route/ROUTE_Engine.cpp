@@ -66,6 +66,7 @@ struct EngineRouter_t::Impl_t {
     MDB_route_context_type* context = nullptr;
     MDB_route_cache_type* driverCache = nullptr;
     std::vector<MDB_line_work_type> placeWork;  // the road finder's, per map, for PlaceEnds
+    std::vector<MDB_box_type> avoided;  // the calculations' avoided areas
 
     ~Impl_t()
     {
@@ -174,6 +175,8 @@ EngineRoute_t EngineCalc(EngineRouter_t::Impl_t& e, std::uint8_t* buffer, std::s
         cfg.unpaved_factor = 0;
         cfg.crossing_unit = 0;
     }
+    cfg.avoided_areas = e.avoided;
+    cfg.avoided_area_count = static_cast<std::uint16_t>(e.avoided.size());
     MDB_route_req_type req;
     req.start = {EngineSemicircles(lat1), EngineSemicircles(lon1)};
     req.end = {EngineSemicircles(lat2), EngineSemicircles(lon2)};
@@ -206,6 +209,14 @@ EngineRoute_t EngineCalc(EngineRouter_t::Impl_t& e, std::uint8_t* buffer, std::s
 }
 
 } // namespace
+
+void EngineRouter_t::SetAvoidedAreas(const std::vector<EngineArea_t>& areas)
+{
+    impl_->avoided.clear();
+    for (const EngineArea_t& a : areas)
+        impl_->avoided.push_back({EngineSemicircles(a.north), EngineSemicircles(a.east), EngineSemicircles(a.south),
+                                  EngineSemicircles(a.west)});
+}
 
 EngineRoute_t EngineRouter_t::Route(double lat1, double lon1, double lat2, double lon2, bool fastest, bool plain)
 {

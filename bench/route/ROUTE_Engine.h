@@ -31,6 +31,11 @@ struct EngineRoute_t {
     std::uint64_t chain = 0;       // a hash of the route's maps, nodes and manoeuvres, for comparing builds
 };
 
+// An avoided area in degrees.
+struct EngineArea_t {
+    double north = 0, east = 0, south = 0, west = 0;
+};
+
 class EngineRouter_t {
 public:
     // images: the map images of the product; bufferBytes: the work buffer.
@@ -39,6 +44,8 @@ public:
     ~EngineRouter_t();
     bool Ready() const;
     std::string Why() const;
+    // The avoided areas of the calculations that follow (none at first), closed to them.
+    void SetAvoidedAreas(const std::vector<EngineArea_t>& areas);
     // MDB_calc_route between two positions in degrees. plain: distance alone (no class, turn,
     // road change, toll or crossing costs, no level climbing), the cost the optimum measures.
     EngineRoute_t Route(double lat1, double lon1, double lat2, double lon2, bool fastest, bool plain = false);

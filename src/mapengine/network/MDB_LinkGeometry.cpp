@@ -27,34 +27,23 @@ struct LinkGeometryKeep_t {
     }
 };
 
-struct LinkGeometryPoint_t {
-    std::uint32_t dist = std::numeric_limits<std::uint32_t>::max();  // from the node
-    std::uint64_t along = 0;
-    std::int16_t piece = -1, point = -1;
-    MDB_position_type pos{0, 0};
-};
-
 } // namespace
 
-int MDB_link_geometry(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, std::int32_t road,
-                      const MDB_position_type ends[2], std::uint8_t link_flags, MDB_link_range_type* out)
+int MDB_link_geometry_points(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, std::int32_t road,
+                             std::vector<MDB_link_point_type>* out, std::uint8_t* level)
 {
-    if (!map || !line || !out || !ends) return MDB_BAD_DATA;
-    *out = MDB_link_range_type{};
+    if (!map || !line || !out) return MDB_BAD_DATA;
+    out->clear();
+    if (level) *level = 0;
     if (road == -1) return MDB_NOT_FOUND;
     LinkGeometryKeep_t keep{map, map->query.box, map->query.level};
     MDB_select_level(map, 24, 0);
-    const std::uint8_t levelIndex = static_cast<std::uint8_t>(map->query.level & 15);
+    if (level) *level = static_cast<std::uint8_t>(map->query.level & 15);
     MDB_ulnk_hdr_type rec;
     if (int st = MDB_road_get(map, road, &rec)) return st;
     rec.direction = 0;
-    const bool whole = (link_flags & MDB_LINK_GEOM_WHOLE) && !MDB_uline_own_geometry(map);
-    // One walk over the road's points: the along-road distance of each, the points nearest to
-    // the two nodes, the road's first and last points.
-    LinkGeometryPoint_t nearest[2], first, last;
+    // One walk over the road's points: the along-road distance of each.
     std::uint64_t along = 0;
-    MDB_position_type prev{0, 0};
-    bool any = false;
     std::int16_t piece = 0;
     int st = MDB_uline_first(map, &rec, line, detail);
     for (; st == MDB_OK; st = MDB_uline_next(map, &rec, line, detail), ++piece) {
@@ -63,34 +52,49 @@ int MDB_link_geometry(MDB_map_type* map, MDB_line_type* line, std::uint32_t deta
         for (std::size_t k = 0; k < pts.size() && k < 0x7FFF; ++k) {
             MDB_position_type p = pts[k];
             if (detail & MDB_DETAIL_FLAG_BITS) p.lat &= ~1;
-            if (any) along += MDB_point_dist(&prev, &p);
-            prev = p;
-            LinkGeometryPoint_t here;
-            here.along = along;
-            here.piece = piece;
-            here.point = static_cast<std::int16_t>(k);
-            here.pos = p;
-            if (!any) first = here;
-            last = here;
-            any = true;
-            for (int e = 0; e < 2; ++e) {
-                const std::uint32_t d = MDB_point_dist(&ends[e], &p);
-                // The first of equally near points: a road that passes a node twice ends there
-                // the first time.
-                if (d < nearest[e].dist) {
-                    nearest[e] = here;
-                    nearest[e].dist = d;
-                }
-            }
+            if (!out->empty()) along += MDB_point_dist(&out->back().pos, &p);
+            out->push_back({along, piece, static_cast<std::int16_t>(k), p});
         }
     }
     if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
-    if (!any) return MDB_NOT_FOUND;
-    LinkGeometryPoint_t from = nearest[0], to = nearest[1];
+    return out->empty() ? MDB_NOT_FOUND : MDB_OK;
+}
+
+void MDB_link_geometry_match(const std::vector<MDB_link_point_type>& points, const MDB_position_type ends[2],
+                             std::size_t* from, std::size_t* to)
+{
+    std::uint32_t best[2] = {std::numeric_limits<std::uint32_t>::max(), std::numeric_limits<std::uint32_t>::max()};
+    *from = *to = 0;
+    for (std::size_t k = 0; k < points.size(); ++k)
+        for (int e = 0; e < 2; ++e) {
+            const std::uint32_t d = MDB_point_dist(&ends[e], &points[k].pos);
+            // The first of equally near points: a road that passes a node twice ends there the
+            // first time.
+            if (d < best[e]) {
+                best[e] = d;
+                *(e == 0 ? from : to) = k;
+            }
+        }
+}
+
+int MDB_link_geometry(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, std::int32_t road,
+                      const MDB_position_type ends[2], std::uint8_t link_flags, MDB_link_range_type* out)
+{
+    if (!map || !line || !out || !ends) return MDB_BAD_DATA;
+    *out = MDB_link_range_type{};
+    if (road == -1) return MDB_NOT_FOUND;
+    const bool whole = (link_flags & MDB_LINK_GEOM_WHOLE) && !MDB_uline_own_geometry(map);
+    std::vector<MDB_link_point_type> points;
+    std::uint8_t levelIndex = 0;
+    if (int st = MDB_link_geometry_points(map, line, detail, road, &points, &levelIndex)) return st;
+    std::size_t a = 0, b = 0;
+    MDB_link_geometry_match(points, ends, &a, &b);
     if (whole) {
-        from = (link_flags & MDB_LINK_GEOM_FORWARD) ? first : last;
-        to = (link_flags & MDB_LINK_GEOM_FORWARD) ? last : first;
+        a = (link_flags & MDB_LINK_GEOM_FORWARD) ? 0 : points.size() - 1;
+        b = (link_flags & MDB_LINK_GEOM_FORWARD) ? points.size() - 1 : 0;
     }
+    const MDB_link_point_type& from = points[a];
+    const MDB_link_point_type& to = points[b];
     out->first_piece = from.piece;
     out->first_point = from.point;
     out->last_piece = to.piece;

@@ -9,6 +9,7 @@
 #include "mapengine/reading/MDB_Status.h"
 
 #include <cstdint>
+#include <vector>
 
 // Link flag byte bits of MDB_link_geometry.
 constexpr std::uint8_t MDB_LINK_GEOM_WHOLE = 0x80;    // the link covers its whole road
@@ -34,5 +35,24 @@ struct MDB_link_range_type {
 // level are kept.
 int MDB_link_geometry(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, std::int32_t road,
                       const MDB_position_type ends[2], std::uint8_t link_flags, MDB_link_range_type* out);
+
+// A point of a road's drawn geometry: its along-road distance from the road's first point
+// (semicircle units), its piece and its index in the piece.
+struct MDB_link_point_type {
+    std::uint64_t along = 0;
+    std::int16_t piece = -1, point = -1;
+    MDB_position_type pos{0, 0};
+};
+
+// The points of road `road` (NET offset) on the most detailed level in the road's stored order,
+// as MDB_link_geometry walks them; *level (optional) the index of that level. 3 for road -1 or
+// a road without points; read failures are passed on. The map's query rectangle and level are
+// kept.
+int MDB_link_geometry_points(MDB_map_type* map, MDB_line_type* line, std::uint32_t detail, std::int32_t road,
+                             std::vector<MDB_link_point_type>* out, std::uint8_t* level = nullptr);
+// The points nearest to the link's two nodes ends[0] and ends[1] (the first of equally near
+// ones), as indexes into points (not empty).
+void MDB_link_geometry_match(const std::vector<MDB_link_point_type>& points, const MDB_position_type ends[2],
+                             std::size_t* from, std::size_t* to);
 
 #endif

@@ -101,6 +101,8 @@ int MDB_route_cost_setup(MDB_route_ctx_type* ctx, const MDB_rte_cfg_type* cfg, s
     ctx->cfg = &c;
     ctx->avoided_located.clear();
     ctx->avoided_road_steps.clear();
+    ctx->avoided_lines.clear();
+    ctx->avoided_road_points.clear();
     const std::size_t links = std::min<std::size_t>(c.avoided_link_count, c.avoided_links.size());
     MDB_avoid_filter_make(&ctx->avoid_filter,
                           links != 0 && c.avoided_link_index.size() == links &&

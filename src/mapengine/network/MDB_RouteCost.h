@@ -8,6 +8,7 @@
 // cost model reads; the graph access and the search complete them.
 
 #include "mapengine/network/MDB_AvoidRoadSteps.h"
+#include "mapengine/network/MDB_LinkGeometry.h"
 #include "mapengine/network/MDB_RouteCfg.h"
 
 #include <algorithm>
@@ -145,6 +146,24 @@ struct MDB_route_ctx_type {
     // The roads with avoided stretches that this calculation has met, by map id << 32 | road:
     // the steps of their nodes; emptied by MDB_route_cost_setup.
     mutable std::unordered_map<std::uint64_t, MDB_avoid_road_steps_type> avoided_road_steps;
+    // Whether the line of a road between two nodes touches an avoided area, by map id << 32 |
+    // road, the two nodes (the smaller first) and the area's index in cfg: each read once a
+    // calculation (MDB_link_avoid_cost); emptied by MDB_route_cost_setup.
+    struct AvoidLineKey_t {
+        std::uint64_t road = 0, nodes = 0;
+        std::uint32_t area = 0;
+        bool operator==(const AvoidLineKey_t& o) const { return road == o.road && nodes == o.nodes && area == o.area; }
+    };
+    struct AvoidLineHash_t {
+        std::size_t operator()(const AvoidLineKey_t& k) const
+        {
+            return std::hash<std::uint64_t>{}(k.road * 0x9E3779B97F4A7C15ull ^ k.nodes) ^ (std::size_t{k.area} << 1);
+        }
+    };
+    mutable std::unordered_map<AvoidLineKey_t, bool, AvoidLineHash_t> avoided_lines;
+    // The drawn points of the roads whose line was read for that, by map id << 32 | road (empty
+    // when they could not be read); emptied by MDB_route_cost_setup.
+    mutable std::unordered_map<std::uint64_t, std::vector<MDB_link_point_type>> avoided_road_points;
     // The avoidance checks' quick rejects, made by MDB_route_cost_setup from cfg.
     MDB_avoid_filter_type avoid_filter;
 };

@@ -2,6 +2,7 @@
 
 #include "mapengine/queries/MDB_AvoidStretch.h"
 
+#include "mapengine/network/MDB_LinkGeometry.h"
 #include "mapengine/network/MDB_NetRoad.h"
 #include "mapengine/queries/MDB_GuideRoads.h"
 #include "mapengine/queries/MDB_RouteGraph.h"
@@ -98,6 +99,50 @@ bool avoidAreasWithinReach(const MDB_rte_cfg_type& cfg, const MDB_avoid_filter_t
     for (std::size_t i = 0; i < areas; ++i)
         if (avoidBoxWithinReach(cfg.avoided_areas[i], p, rl, ro)) return true;
     return false;
+}
+
+// How far the road of a link of length metres from p to q may stray from the straight line
+// between them, in latitude and longitude units: every point of it lies no farther from p and
+// q together than the length (a tenth and 20 m more, as for the reach), so within the ellipse
+// of that sum round them, no farther from the line than half the ellipse's narrow axis. A road
+// nearly as straight as its chord is decided by its chord. False near the poles (every area
+// may be met).
+struct AvoidLinkReach_t {
+    std::int64_t lat = 0, lon = 0;
+    MDB_box_type chord{0, 0, 0, 0};  // the box of p and q
+};
+
+bool avoidLinkReach(const MDB_position_type& p, const MDB_position_type& q, std::uint32_t length, AvoidLinkReach_t* out)
+{
+    const double lat = std::max(std::abs(static_cast<double>(p.lat)), std::abs(static_cast<double>(q.lat))) *
+                       3.14159265358979323846 / 2147483648.0;
+    if (lat >= 1.5) return false;
+    const double cosine = std::cos(lat);
+    const double dn = (static_cast<double>(p.lat) - q.lat) / kAvoidUnitsPerMetre;
+    const double de = (static_cast<double>(p.lon) - q.lon) * cosine / kAvoidUnitsPerMetre;
+    const double sum = (static_cast<double>(length) + 20.0) * 1.1;
+    const double half = std::sqrt(std::max(0.0, sum * sum - (dn * dn + de * de))) / 2.0 * kAvoidUnitsPerMetre;
+    out->lat = static_cast<std::int64_t>(half) + 1;
+    out->lon = static_cast<std::int64_t>(std::min(half / cosine, 2147483647.0)) + 1;
+    out->chord = {std::max(p.lat, q.lat), std::max(p.lon, q.lon), std::min(p.lat, q.lat), std::min(p.lon, q.lon)};
+    return true;
+}
+
+// Whether the road of the link from p to q, straying as far as reach allows, may touch the box.
+bool avoidLinkMayReach(const MDB_box_type& box, const MDB_position_type& p, const MDB_position_type& q,
+                       const AvoidLinkReach_t& reach)
+{
+    const std::int64_t north = std::int64_t{box.north} + reach.lat, south = std::int64_t{box.south} - reach.lat;
+    const std::int64_t east = std::int64_t{box.east} + reach.lon, west = std::int64_t{box.west} - reach.lon;
+    // A widened box past the coordinates' range (or an area round the 180th meridian) is not
+    // narrowed here: the road's line decides.
+    constexpr std::int64_t lo = INT32_MIN, hi = INT32_MAX;
+    if (north > hi || south < lo || east > hi || west < lo || box.east < box.west) return true;
+    if (reach.chord.south > north || reach.chord.north < south || reach.chord.west > east || reach.chord.east < west)
+        return false;
+    const MDB_box_type wide{static_cast<std::int32_t>(north), static_cast<std::int32_t>(east),
+                            static_cast<std::int32_t>(south), static_cast<std::int32_t>(west)};
+    return MDB_segment_hits_box(&p, &q, &wide, nullptr);
 }
 
 constexpr int kAvoidStretchLinks = 64;
@@ -272,6 +317,46 @@ bool MDB_segment_hits_box(const MDB_position_type* p, const MDB_position_type* q
            avoidSegmentsCross(*p, *q, se, sw) || avoidSegmentsCross(*p, *q, sw, nw);
 }
 
+bool MDB_link_line_hits_box(const MDB_route_ctx_type* ctx, const MDB_rte_map_type* slot, const MDB_link_type* link,
+                            const MDB_position_type* node_pos, const MDB_position_type* target_pos, const MDB_box_type* box)
+{
+    if (!node_pos || !target_pos || !box) return false;
+    const bool straight = MDB_segment_hits_box(node_pos, target_pos, box, nullptr);
+    if (!slot || !slot->map || !link) return straight;
+    // The road's points, read once a calculation when there is one (all of them, without their
+    // flag bits).
+    std::vector<MDB_link_point_type> own;
+    std::vector<MDB_link_point_type>* points = &own;
+    bool read = true;
+    if (ctx) {
+        const auto [at, added] = ctx->avoided_road_points.try_emplace((std::uint64_t{slot->map_id} << 32) | link->road);
+        points = &at->second;
+        read = added;
+    }
+    if (read) {
+        MDB_line_type line;
+        if (MDB_link_geometry_points(slot->map, &line, 2, static_cast<std::int32_t>(link->road), points) != MDB_OK)
+            points->clear();
+    }
+    // A road whose geometry cannot be read is taken as the straight line between its nodes.
+    if (points->empty()) return straight;
+    const MDB_position_type ends[2] = {*node_pos, *target_pos};
+    std::size_t from = 0, to = 0;
+    MDB_link_geometry_match(*points, ends, &from, &to);
+    // Both ends on one point of the road: the straight line between them. Otherwise from the
+    // node over the road's points between the two to the target.
+    if (from == to) return straight;
+    const MDB_position_type* prev = node_pos;
+    const int step = from < to ? 1 : -1;
+    for (std::size_t k = from;; k = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(k) + step)) {
+        const MDB_position_type* p = &(*points)[k].pos;
+        if (MDB_segment_hits_box(prev, p, box, nullptr)) return true;
+        prev = p;
+        if (k == to) break;
+    }
+    return MDB_segment_hits_box(prev, target_pos, box, nullptr);
+}
+
 namespace {
 
 // The steps of the road's nodes, read on the calculation's first look at the road.
@@ -354,8 +439,23 @@ std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_ma
         MDB_node_query_type tq;
         tq.id = static_cast<std::int32_t>(link->target);
         if (link->target != 0xFFFFFFFFu && MDB_node_read_core(slot, &tn, &tq) == MDB_OK) target = tn.pos;
+        AvoidLinkReach_t reach;
+        const bool narrowed = avoidLinkReach(*node_pos, target, link->length, &reach);
         for (std::size_t i = 0; i < areas; ++i) {
-            if (!MDB_segment_hits_box(node_pos, &target, &cfg.avoided_areas[i], nullptr)) continue;
+            const MDB_box_type& area = cfg.avoided_areas[i];
+            // Either end inside decides; a road that cannot reach the area misses it; otherwise
+            // the road's own line between the two ends.
+            bool hits = avoidInBox(area, *node_pos) || avoidInBox(area, target);
+            if (!hits && (!narrowed || avoidLinkMayReach(area, *node_pos, target, reach))) {
+                // Read once a calculation for the link, whichever way it is taken.
+                const std::uint32_t lo = std::min(a, b), hi = std::max(a, b);
+                const MDB_route_ctx_type::AvoidLineKey_t key{(std::uint64_t{slot->map_id} << 32) | link->road,
+                                                             (std::uint64_t{lo} << 32) | hi, static_cast<std::uint32_t>(i)};
+                const auto [at, added] = ctx->avoided_lines.try_emplace(key, false);
+                if (added) at->second = MDB_link_line_hits_box(ctx, slot, link, node_pos, &target, &area);
+                hits = at->second;
+            }
+            if (!hits) continue;
             if (cfg.avoided_area_penalty == MDB_CLOSED) return -1;
             answer += cfg.avoided_area_penalty;
             break;

@@ -41,12 +41,21 @@ int MDB_avoided_stretch_covers(const MDB_rte_map_type* slot, MDB_avoid_link_type
 bool MDB_segment_hits_box(const MDB_position_type* p, const MDB_position_type* q, const MDB_box_type* box,
                           bool* ends);
 
+// Whether the road of the link from node_pos to target_pos touches the box: the stretch of the
+// road's drawn geometry between the points nearest to the two (as MDB_link_geometry finds it),
+// segment by segment, from node_pos and on to target_pos. A road whose geometry cannot be read
+// is taken as the straight line between the two positions. With a context (optional) the
+// road's points are read once a calculation.
+bool MDB_link_line_hits_box(const MDB_route_ctx_type* ctx, const MDB_rte_map_type* slot, const MDB_link_type* link,
+                            const MDB_position_type* node_pos, const MDB_position_type* target_pos, const MDB_box_type* box);
+
 // The avoidance cost of taking link from node (at node_pos) in the slot: 0 or more, -1 when
 // closed. Avoided stretches: a record on the link's map and road covers the link when it names
 // neither node (the whole road), or when the link runs between its two nodes, or when it names
-// one node and the link touches it. An avoided area within the link's reach (its length from
-// the node) is tested in full: the node, the exact position of the link's target (read from the
-// graph; target_pos when that fails) and the segment between them. In distance mode a penalty is multiplied by estimate_speed.
+// one node and the link touches it. An avoided area is hit when the node or the exact position
+// of the link's target (read from the graph; target_pos when that fails) lies in it, or when
+// the road's line between them touches it (read only for an area the link's length lets it
+// reach). In distance mode a penalty is multiplied by estimate_speed.
 std::int32_t MDB_link_avoid_cost(const MDB_route_ctx_type* ctx, const MDB_rte_map_type* slot, std::int32_t node,
                                  const MDB_link_type* link, const MDB_position_type* node_pos,
                                  const MDB_position_type* target_pos, int side);

@@ -82,10 +82,12 @@ struct RouteDriver_t {
     }
     RouteDriver_t(const RouteDriver_t&) = delete;
     RouteDriver_t& operator=(const RouteDriver_t&) = delete;
-    // The NOD files of managed maps that the search closed are opened again on every way out.
+    // The NOD files of managed maps that the search closed are opened again on every way out,
+    // and a context the result did not replace is ended (what its cost checks kept is freed).
     ~RouteDriver_t()
     {
         if (release) MDB_route_maps_release(ctx);
+        if (ctx) ctx->~MDB_search_ctx_type();
     }
 
     const MDB_route_run_type& run;

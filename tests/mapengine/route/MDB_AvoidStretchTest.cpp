@@ -1,6 +1,7 @@
 // MDB_AvoidStretchTest.cpp - avoided stretches located by the steps of their nodes on the road:
 // which links of a road a stretch closes (given by one node, by two, with a length walked along
-// the road), and a route around a closed stretch against Dijkstra without its edges.
+// the road), and a route around a closed stretch against Dijkstra without its edges; avoided
+// areas met by the road's own line rather than the straight line between its nodes.
 
 #include "mapengine/queries/MDB_AvoidStretch.h"
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -310,6 +312,132 @@ TEST(AvoidStretch, RoutesAroundAClosedStretchAsDijkstraWithoutIt)
         const support::RefRoute_t ref = reference.Route(a, b);
         ASSERT_TRUE(ref.found);
         const routetest::RouteRun_t run = maps.RouteJunctions(a, b, &cfg);
+        ASSERT_EQ(MDB_OK, run.status);
+        EXPECT_EQ(static_cast<std::uint32_t>(ref.cost), run.cost);
+        maps.ExpectChainOfLinks(run);
+    }
+}
+
+// Roads whose line is not the straight line between their two nodes, each far from the others:
+// 0 bends north over an area its chord misses, 1 bends south (the way round), 2 bends north
+// round an area on its chord, 3 is short (an area holds it whole), 4 rises to one shape point.
+RoadNetwork_t BentRoads()
+{
+    RoadNetwork_t net;
+    const auto bent = [&net](std::int32_t lat, std::int32_t bend, std::uint32_t length) {
+        const auto a = static_cast<std::uint32_t>(net.junctions.size());
+        net.junctions.push_back({lat, 400000});
+        net.junctions.push_back({lat, 400200});
+        RnRoad_t road;
+        road.junctions = {a, a + 1};
+        road.shapes = {{{lat + bend, 400060}, {lat + bend, 400140}}};
+        road.lengths = {length};
+        net.roads.push_back(road);
+    };
+    bent(2300000, 100, 640);
+    RnRoad_t south = net.roads[0];
+    south.shapes = {{{2299890, 400060}, {2299890, 400140}}};
+    south.lengths = {700};
+    net.roads.push_back(south);
+    bent(2300400, 100, 640);
+    net.junctions.push_back({2300800, 400000});
+    net.junctions.push_back({2300800, 400050});
+    RnRoad_t shortRoad;
+    shortRoad.junctions = {4, 5};
+    shortRoad.lengths = {80};
+    net.roads.push_back(shortRoad);
+    net.junctions.push_back({2301200, 400000});
+    net.junctions.push_back({2301200, 400200});
+    RnRoad_t apex;
+    apex.junctions = {6, 7};
+    apex.shapes = {{{2301300, 400100}}};
+    apex.lengths = {560};
+    net.roads.push_back(apex);
+    return net;
+}
+
+// An area given in map units (north, east, south, west), as semicircles.
+MDB_avoid_area_type AreaOfUnits(std::int32_t north, std::int32_t east, std::int32_t south, std::int32_t west)
+{
+    return {north * 256, east * 256, south * 256, west * 256};
+}
+
+// Each area alone against the links of one road both ways: penalised when the road's line
+// touches the area, whatever the straight line between the nodes does.
+TEST(AvoidStretch, AnAreaIsMetByTheRoadsLine)
+{
+    const RoadNetwork_t net = BentRoads();
+    const struct {
+        const char* label;
+        std::uint32_t road, from, to;  // the road and its junctions
+        MDB_avoid_area_type area;
+        bool penalised;
+    } rows[] = {
+        {"a bend into an area the chord misses by far", 0, 0, 1, AreaOfUnits(2300120, 400110, 2300080, 400090), true},
+        {"a chord across an area the road goes round", 2, 2, 3, AreaOfUnits(2300410, 400110, 2300390, 400090), false},
+        {"a link wholly inside", 3, 4, 5, AreaOfUnits(2300820, 400060, 2300780, 399990), true},
+        {"an area touching the road's one shape point", 4, 6, 7, AreaOfUnits(2301320, 400110, 2301300, 400090), true},
+        {"an area just above that point", 4, 6, 7,
+         MDB_avoid_area_type{2301320 * 256, 400110 * 256, 2301300 * 256 + 1, 400090 * 256}, false},
+        {"an area beside the bend, within the road's reach", 0, 0, 1, AreaOfUnits(2300120, 400240, 2300080, 400220), false},
+        {"the southern road under the northern one's area", 1, 0, 1, AreaOfUnits(2300120, 400110, 2300080, 400090), false},
+    };
+    RouteMaps_t maps(net, support::RnOptions_t{}, false);
+    const MDB_rte_map_type* slot = &maps.Map(0).slot;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::uint32_t road = maps.Planned()[0].roadOffsets.at(row.road);
+        MDB_rte_cfg_type cfg;
+        cfg.avoided_area_penalty = 50;
+        cfg.avoided_areas = {row.area};
+        cfg.avoided_area_count = 1;
+        MDB_route_ctx_type ctx;
+        ASSERT_EQ(MDB_OK, MDB_route_cost_setup(&ctx, &cfg, 0x80000000u));
+        for (const bool forward : {true, false}) {
+            std::size_t m = 0;
+            std::int32_t node = -1, other = -1;
+            ASSERT_TRUE(maps.NodeOf(forward ? row.from : row.to, &m, &node));
+            ASSERT_TRUE(maps.NodeOf(forward ? row.to : row.from, &m, &other));
+            MDB_node_type n;
+            MDB_node_query_type q;
+            q.id = node;
+            ASSERT_EQ(MDB_OK, MDB_node_read(slot, &n, &q));
+            MDB_link_type links[8];
+            int count = 0;
+            ASSERT_EQ(MDB_OK, MDB_node_links_read(slot, node, links, 8, &count));
+            const auto link = std::find_if(links, links + count, [&](const MDB_link_type& l) {
+                return l.road == road && l.target == static_cast<std::uint32_t>(other);
+            });
+            ASSERT_NE(links + count, link) << (forward ? "forward" : "backward");
+            EXPECT_EQ(row.penalised, MDB_link_avoid_cost(&ctx, slot, node, link, &n.pos, &n.pos, 0) > 0)
+                << (forward ? "forward" : "backward");
+        }
+    }
+}
+
+// Closed areas on a route: the bend into one sends the route by the southern road, at the cost
+// Dijkstra finds without the northern one; an area the road goes round leaves its route as it
+// is without any area.
+TEST(AvoidStretch, RoutesGoRoundAnAreaTheRoadEnters)
+{
+    const RoadNetwork_t net = BentRoads();
+    RoadNetwork_t withoutNorth = net;
+    withoutNorth.roads.erase(withoutNorth.roads.begin());
+    const support::RouteReference_t full(net), without(withoutNorth);
+    RouteMaps_t maps(net, support::RnOptions_t{}, false);
+    MDB_rte_cfg_type cfg = PlainDistanceCfg();
+    cfg.avoided_area_penalty = MDB_CLOSED;
+    cfg.avoided_areas = {AreaOfUnits(2300120, 400110, 2300080, 400090), AreaOfUnits(2300410, 400110, 2300390, 400090)};
+    cfg.avoided_area_count = 2;
+    const struct {
+        std::uint32_t from, to;
+        const support::RouteReference_t& reference;
+    } rows[] = {{0, 1, without}, {1, 0, without}, {2, 3, full}, {3, 2, full}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.from << " -> " << row.to);
+        const support::RefRoute_t ref = row.reference.Route(row.from, row.to);
+        ASSERT_TRUE(ref.found);
+        const routetest::RouteRun_t run = maps.RouteJunctions(row.from, row.to, &cfg);
         ASSERT_EQ(MDB_OK, run.status);
         EXPECT_EQ(static_cast<std::uint32_t>(ref.cost), run.cost);
         maps.ExpectChainOfLinks(run);
