@@ -264,7 +264,7 @@ TEST(IosPtyLink, TheUnitSendsEveryBlockOfATransferOnce)
         std::uint16_t command;
         std::vector<iol::Frame_t> sent;  // what the unit sends, in order
     } rows[] = {
-        {"screen shot", 32, {screen.begin(), screen.begin() + 12}},
+        {"screen shot", 32, screen},
         {"waypoints", 7, records(35, 12)},
         {"a track", 6, records(34, 12)},
     };
