@@ -4,13 +4,16 @@
 
 #include "ios/IOS_SerialLink.h"
 
+#include "SIM_DemoScreen.h"
 #include "SIM_Pty.h"
+#include "SIM_SerialUnit.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fcntl.h>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -242,6 +245,67 @@ TEST(SimPty, EveryThreadReadingThePortEndsAtItsOwnTimeOut)
         return;
     }
     EXPECT_TRUE(first.get());
+}
+
+// Unit-to-PC transfers over the pseudo-terminal: a screen shot (blocks the host does not
+// acknowledge) and user data records (each acknowledged). The unit sends every block once: it
+// waits for no answer the host never gives, and it has each acknowledgement before its own wait
+// runs out, so it never sends a copy (which the host would take as one more block).
+TEST(IosPtyLink, TheUnitSendsEveryBlockOfATransferOnce)
+{
+    const std::vector<iol::Frame_t> screen = sim::DemoScreenPackets();
+    const auto records = [](std::uint16_t id, std::size_t count) {
+        std::vector<iol::Frame_t> frames;
+        for (std::size_t i = 0; i < count; ++i) frames.emplace_back(id, Bytes_t(60, static_cast<std::uint8_t>(i)));
+        return frames;
+    };
+    struct Row_t {
+        const char* label;
+        std::uint16_t command;
+        std::vector<iol::Frame_t> sent;  // what the unit sends, in order
+    } rows[] = {
+        {"screen shot", 32, screen},
+        {"waypoints", 7, records(35, 12)},
+        {"a track", 6, records(34, 12)},
+    };
+    for (Row_t& row : rows) {
+        SCOPED_TRACE(row.label);
+        sim::UnitConfig_t config;
+        if (row.command == 32) config.screenPackets = row.sent;
+        sim::Unit_t simulated(config);
+        if (row.command != 32) {
+            simulated.userData[row.command] = row.sent;
+            // Between the records packet and the transfer-complete packet.
+            row.sent.insert(row.sent.begin(), iol::Frame_t(27, Bytes_t{12, 0}));
+            row.sent.emplace_back(12, Bytes_t{static_cast<std::uint8_t>(row.command), 0});
+        }
+        auto port = std::make_unique<sim::PtyPort_t>();
+        const std::string path = port->GetSlavePath();
+        sim::SerialUnit_t unit(std::move(simulated), std::move(port), 1000);
+        std::mutex mutex;
+        std::vector<iol::Frame_t> written;
+        unit.SetWriteObserver([&](const iol::Frame_t& frame, std::chrono::steady_clock::time_point) {
+            if (frame.id == 51) return;  // no fixes are asked for, but a report may go
+            std::lock_guard<std::mutex> hold(mutex);
+            written.push_back(frame);
+        });
+        thr::Event_t abort(true, false);
+        ios::SerialLink_t link(abort, path, 9600);
+        link.Send(iol::Frame_t(10, Bytes_t{static_cast<std::uint8_t>(row.command), 0}), 1000);
+        std::vector<iol::Frame_t> got;
+        for (std::size_t i = 0; i < row.sent.size(); ++i) {
+            iol::Frame_t frame;
+            ASSERT_NO_THROW(link.Receive(frame, 2000)) << "block " << i;
+            got.push_back(frame);
+        }
+        EXPECT_EQ(got, row.sent);
+        // A copy sent after the unit's wait (300 ms) would be on the line by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        iol::Frame_t extra;
+        EXPECT_THROW(link.Receive(extra, 50), glo::Timeout_t) << "a block came again: id " << extra.id;
+        std::lock_guard<std::mutex> hold(mutex);
+        EXPECT_EQ(written, row.sent);
+    }
 }
 
 } // namespace

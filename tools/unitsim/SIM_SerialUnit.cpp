@@ -124,7 +124,9 @@ void SerialUnit_t::HandleHostFrame(const iol::Frame_t& frame)
         return;
     }
     if (frame.id == ios::kNakId) {
-        awaitingAck_ = false;  // resend at once
+        // The block waiting for its answer goes again at once; a refused block of the
+        // unacknowledged kind has gone for good.
+        if (frame.GetLength() == 0 || frame.GetBytes()[0] != ios::kUnacknowledgedId) awaitingAck_ = false;
         return;
     }
     if (frame.id != ios::kUnacknowledgedId) {
@@ -144,6 +146,15 @@ void SerialUnit_t::HandleHostFrame(const iol::Frame_t& frame)
 
 void SerialUnit_t::SendNext()
 {
+    // The host acknowledges no block of the unacknowledged kind: a run of them goes at once,
+    // each once (waiting for an answer that never comes would hold every block for the whole
+    // wait and send it again).
+    while (!outgoing_.empty() && outgoing_.front().id == ios::kUnacknowledgedId) {
+        ios::EncodeBlock(outgoing_.front(), line_);
+        WriteLine(true);
+        if (observer_) observer_(outgoing_.front(), std::chrono::steady_clock::now());
+        outgoing_.pop_front();
+    }
     if (outgoing_.empty()) {
         attempts_ = 0;
         return;

@@ -2,7 +2,8 @@
 #define SIM_SERIALUNIT_H
 // SIM_SerialUnit.h - a simulated unit on its own thread at the far end of a serial line: it
 // acknowledges the host's blocks, answers them, sends its own blocks one at a time until they
-// are acknowledged, reports once a period, and can be told to damage what it sends or to
+// are acknowledged (those of the unacknowledged kind, screen pieces, go at once), reports once
+// a period, and can be told to damage what it sends or to
 // disappear and come back.
 
 #include "SIM_Unit.h"

@@ -632,7 +632,7 @@ TEST(GpsPty, AScreenShotComesAtTheChosenSpeedAndTheLineGoesBackTo9600)
         SCOPED_TRACE(spoiled ? "spoiled picture" : "good picture");
         sim::UnitConfig_t config = Config();
         // The demo screen's top 12 rows of 80 bytes: its header with 12 rows and its first five
-        // pieces of 192 bytes (a line of this kind takes about a third of a second a piece).
+        // pieces of 192 bytes.
         const std::vector<iol::Frame_t> demo = sim::DemoScreenPackets();
         std::vector<std::uint8_t> header = demo.at(0).GetBytes();
         header.at(20) = 12;  // the rows (32-bit, after kind, orientation, flip, bytes per row, bits, width)
