@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps release test-tree test run moravel bench fuzz clean
+.PHONY: all deps release test-tree test run moravel bench fuzz install package clean
 
 all: release
 
@@ -57,6 +57,16 @@ bench: deps build/release/build.ninja
 	cmake -S . -B build/release -DVELMOR_BENCH=ON >/dev/null
 	cmake --build build/release -j $(JOBS)
 	@for b in build/release/bin/bench_* build/release/bench/bench_*; do [ -x "$$b" ] && "$$b" || true; done
+
+# The release tree installed under PREFIX (default /usr/local; DESTDIR stages it elsewhere).
+PREFIX ?= /usr/local
+install: release
+	cmake --install build/release --prefix $(PREFIX)
+
+# The Debian package of the release tree: build/release/velmor_VERSION_ARCH.deb, which
+# `apt install ./build/release/velmor_*.deb` installs with what it needs.
+package: release
+	cd build/release && cpack -G DEB
 
 clean:
 	rm -rf build

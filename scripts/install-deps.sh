@@ -113,6 +113,11 @@ packages=(
   # The clipboard as another program sees it (the waypoints page's copy under Xvfb).
   xclip
   # --- end
+  # --- install73
+  # Installing and packaging: manual pages from the tools' --help, the desktop entries' check,
+  # the Debian package's dependencies (dpkg-shlibdeps) and its check.
+  help2man desktop-file-utils dpkg-dev lintian
+  # --- end
 )
 
 missing=()

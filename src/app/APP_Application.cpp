@@ -61,6 +61,7 @@
 #include <chrono>
 #include <functional>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <strings.h>
@@ -135,6 +136,12 @@ void CommandLineInfo_t::ParseParam(const std::string& parameter, bool isSwitch)
 void CommandLineInfo_t::Parse(const std::vector<std::string>& arguments)
 {
     for (const std::string& a : arguments) {
+        // An absolute path begins like a switch: a file that is there is a file.
+        std::error_code ec;
+        if (!unitIdExpected_ && std::filesystem::is_regular_file(a, ec)) {
+            files.push_back(std::filesystem::absolute(a, ec).lexically_normal().string());
+            continue;
+        }
         const bool isSwitch = a.size() > 1 && (a[0] == '/' || a[0] == '-');
         std::string name = isSwitch ? a.substr(a[1] == '-' ? 2 : 1) : a;
         ParseParam(name, isSwitch);
@@ -469,6 +476,8 @@ bool Application_t::Start()
         }
         frame.RestartLink();
     }
+    if (!commandLine_.files.empty())
+        QTimer::singleShot(0, &frame, [f = &frame, files = commandLine_.files] { f->ImportFiles(files); });
     impl_->Step("link-or-simulator");
     return true;
 }

@@ -23,12 +23,14 @@ class InstanceChecker_t;
 class MainFrame_t;
 
 // The program's own switches ("/Slave", "-sim", "/UsbUnitId 3"), compared without regard to
-// case; other parameters are the framework's (a file name changes nothing: the document is
-// always the data folder's).
+// case; other parameters are the framework's. A file name does not change the document, which is
+// always the data folder's: an existing file named (the desktop's "Open With", or a menu entry's
+// file) is imported into it once the program runs, as a file dropped on the window is.
 struct CommandLineInfo_t {
     bool slave = false;
     bool sim = false;
     glo::Optional_t<std::uint32_t> usbUnitId;
+    std::vector<std::string> files;
     void Parse(const std::vector<std::string>& arguments);
     void ParseParam(const std::string& parameter, bool isSwitch);
 

@@ -142,7 +142,7 @@ std::string MainFrame_t::HelpFile()
 {
     // Beside the program, in the installation's documents, or the source tree's of a build.
     const std::string folder = pal::FolderOf(pal::ProgramPath());
-    std::vector<std::string> candidates = {folder + "README.md", folder + "../share/doc/tarvik/README.md"};
+    std::vector<std::string> candidates = {folder + "README.md", folder + "../share/doc/velmor/README.md"};
 #ifdef TARVIK_SOURCE_README
     candidates.push_back(TARVIK_SOURCE_README);
 #endif

@@ -55,8 +55,10 @@ std::string GetProgramFolder()
 std::string FindQuaverel(const std::string& registeredPath, const std::string& programFolder)
 {
     if (!registeredPath.empty() && IsRunnableFile(registeredPath)) return registeredPath;
-    const std::string beside = programFolder + kQuaverelFile;
-    return IsRunnableFile(beside) ? beside : std::string();
+    // Beside the program (a folder of programs), else where an installed prefix keeps it.
+    for (const std::string& candidate : {programFolder + kQuaverelFile, programFolder + "../libexec/velmor/" + kQuaverelFile})
+        if (IsRunnableFile(candidate)) return candidate;
+    return std::string();
 }
 
 std::string FindQuaverel()

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -136,6 +137,29 @@ std::string FolderOf(const std::string& path)
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
+
+std::vector<std::string> ProgramFileFolders(const std::string& programPath)
+{
+    const std::string folder = FolderOf(programPath);
+    if (folder.empty()) return {"./"};
+    // Lexically, so that a message reads /usr/share/velmor/ rather than /usr/bin/../share/velmor/.
+    const std::string shared = std::filesystem::path(folder + "../share/velmor/").lexically_normal().string();
+    return {folder, WithSlash(shared)};
+}
+
+std::vector<std::string> ProgramFileFolders() { return ProgramFileFolders(ProgramPath()); }
+
+std::string FindProgramFile(const std::string& programPath, const std::string& name)
+{
+    const std::vector<std::string> folders = ProgramFileFolders(programPath);
+    for (const std::string& folder : folders) {
+        struct stat st;
+        if (::stat((folder + name).c_str(), &st) == 0) return folder + name;
+    }
+    return folders.front() + name;
+}
+
+std::string FindProgramFile(const std::string& name) { return FindProgramFile(ProgramPath(), name); }
 
 DiskSpace_t GetDiskSpace(const std::string& path)
 {

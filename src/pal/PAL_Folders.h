@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pal {
 
@@ -35,6 +36,17 @@ std::string ProgramPath();
 
 // The folder part of a path, with its trailing "/"; "" when the path has none.
 std::string FolderOf(const std::string& path);
+
+// The folders a program's own files (language file, voice files) are looked for in, in this
+// order: the program's folder (a build tree, or files kept beside the program) and share/velmor/
+// beside the program's bin folder (an installed prefix: /usr/bin/Tarvik finds /usr/share/velmor/).
+std::vector<std::string> ProgramFileFolders(const std::string& programPath);
+std::vector<std::string> ProgramFileFolders();
+
+// The first of ProgramFileFolders holding name (a file or a folder); the path beside the
+// program when none does, so that a message about the missing file names where it belongs.
+std::string FindProgramFile(const std::string& programPath, const std::string& name);
+std::string FindProgramFile(const std::string& name);
 
 struct DiskSpace_t {
     std::uint64_t availableBytes = 0;  // to the calling user

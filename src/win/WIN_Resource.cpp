@@ -41,14 +41,14 @@ bool IsPlainFileName(const std::string& name)
            name.find('\0') == std::string::npos;
 }
 
-// The file the program's "ResourceFilename" names, beside the program.
+// The file the program's "ResourceFilename" names, beside the program or in its prefix's shared folder.
 std::string ResourcePathOf(const std::string& program, const FileMetaData_t& meta)
 {
     const std::string name = meta.GetString("ResourceFilename");
     if (!IsPlainFileName(name))
         throw EnvironmentError_t(__FILE__, __LINE__, EINVAL,
                                  "The program file " + program + " names no valid language resource file.");
-    return pal::FolderOf(program) + name;
+    return pal::FindProgramFile(program, name);
 }
 
 std::string ModuleText(const ResourceModule_t& module, std::uint32_t id)

@@ -1035,7 +1035,16 @@ TEST(AppCommandLine, SwitchesInAnyCaseAndTheUnitIdAfterItsSwitch)
         EXPECT_EQ(c.sim, info.sim);
         EXPECT_EQ(c.unit.has_value(), info.usbUnitId.IsSet());
         if (c.unit && info.usbUnitId.IsSet()) EXPECT_EQ(*c.unit, info.usbUnitId.Get());
+        EXPECT_TRUE(info.files.empty());
     }
+
+    // The desktop hands a file over by its full path, which begins like a switch.
+    support::TempDir_t dir;
+    support::WriteFile(dir / "Walk.gpx", "<gpx/>");
+    app::CommandLineInfo_t info;
+    info.Parse({"/Sim", dir / "Walk.gpx", dir / "missing.gpx"});
+    EXPECT_TRUE(info.sim);
+    EXPECT_EQ(info.files, std::vector<std::string>{dir / "Walk.gpx"});
 }
 
 TEST(AppDialogs, PositionsAreParsedOrRefused)

@@ -1100,7 +1100,10 @@ TEST(AppVoice, TheVoiceFolderIsTheFirstThatHoldsVoiceFiles)
     const std::vector<std::string> folders = app::VoiceSearchFolders();
     std::string own = pal::FolderOf(pal::ProgramPath());
     own.pop_back();
-    const std::vector<std::string> expected{own, (root / "data") + "/velmor", "/opt/share/velmor", "/usr/share/velmor"};
+    // An installed program's prefix keeps its voice in share/velmor beside the program's bin folder.
+    const std::string prefixShare = std::filesystem::path(own + "/../share/velmor").lexically_normal().string();
+    const std::vector<std::string> expected{own, prefixShare, (root / "data") + "/velmor", "/opt/share/velmor",
+                                            "/usr/share/velmor"};
     EXPECT_EQ(expected, folders);
 }
 

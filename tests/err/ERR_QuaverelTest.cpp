@@ -69,6 +69,20 @@ TEST_F(ReporterFolders_t, TheReporterIsFoundWhereItsFileIs)
     EXPECT_EQ(err::FindQuaverel("", program), "");
 }
 
+// An installed prefix keeps the programs in bin/ and the reporter, which nobody starts by hand,
+// in libexec/velmor/; one beside the program still comes first.
+TEST_F(ReporterFolders_t, AnInstalledProgramFindsTheReporterOfItsPrefix)
+{
+    fs::create_directories(root_ + "/prefix/bin");
+    fs::create_directories(root_ + "/prefix/libexec/velmor");
+    const std::string bin = root_ + "/prefix/bin/";
+    EXPECT_EQ(err::FindQuaverel("", bin), "");
+    PlaceReporter(root_ + "/prefix/libexec/velmor");
+    EXPECT_EQ(err::FindQuaverel("", bin), bin + "../libexec/velmor/quaverel");
+    PlaceReporter(root_ + "/prefix/bin");
+    EXPECT_EQ(err::FindQuaverel("", bin), bin + "quaverel");
+}
+
 TEST_F(ReporterFolders_t, TheReporterGetsModeAndNameAsSeparateArgumentsWithoutAShell)
 {
     PlaceReporter(root_ + "/registered");

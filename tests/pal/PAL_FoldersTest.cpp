@@ -104,4 +104,37 @@ TEST(Folders, ProgramPathAndDiskSpace)
     EXPECT_THROW(pal::GetDiskSpace(dir / "missing"), pal::SystemError_t);
 }
 
+// A build tree keeps everything beside the programs; an installed prefix keeps the programs in bin/
+// and their files in share/velmor/. The file beside the program wins, and a file found nowhere
+// is named beside the program.
+TEST(Folders, ProgramFilesBesideTheProgramOrInTheSharedFolderOfItsPrefix)
+{
+    support::TempDir_t dir;
+    pal::EnsureFolderTree(dir / "prefix/bin");
+    pal::EnsureFolderTree(dir / "prefix/share/velmor/VOICE");
+    const std::string program = dir / "prefix/bin/Tarvik";
+    support::WriteFile(dir / "prefix/share/velmor/Tarvik_LANG.res", "installed");
+
+    const std::vector<std::string> folders = pal::ProgramFileFolders(program);
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[0], dir / "prefix/bin/");
+    EXPECT_EQ(folders[1], dir / "prefix/share/velmor/");
+
+    struct Row_t {
+        const char* label;
+        const char* name;
+        const char* found;  // below the temporary folder
+    };
+    const Row_t rows[] = {
+        {"installed file", "Tarvik_LANG.res", "prefix/share/velmor/Tarvik_LANG.res"},
+        {"installed folder", "VOICE", "prefix/share/velmor/VOICE"},
+        {"missing everywhere", "Moravel_LANG.res", "prefix/bin/Moravel_LANG.res"},
+    };
+    for (const Row_t& row : rows)
+        EXPECT_EQ(pal::FindProgramFile(program, row.name), dir / row.found) << row.label;
+
+    support::WriteFile(dir / "prefix/bin/Tarvik_LANG.res", "beside");
+    EXPECT_EQ(pal::FindProgramFile(program, "Tarvik_LANG.res"), dir / "prefix/bin/Tarvik_LANG.res");
+}
+
 } // namespace

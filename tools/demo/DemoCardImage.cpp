@@ -72,12 +72,12 @@ struct ImageIndex_t {
     }
 };
 
-// Moravel's language file beside the program, of the program's own version: the map builder's
+// Moravel's language file beside the program (or in its prefix's shared folder), of the program's own version: the map builder's
 // texts (the demo itself opens the catalogue with Tarvik's).
 std::unique_ptr<win::ResourceModule_t> MoravelTexts()
 {
     const std::string program = win::GetModuleFileName(win::GetModuleHandle());
-    return win::ResourceModule_t::Open(pal::FolderOf(program) + "Moravel_LANG.res", win::FileMetaData_t(program).GetVersion());
+    return win::ResourceModule_t::Open(pal::FindProgramFile(program, "Moravel_LANG.res"), win::FileMetaData_t(program).GetVersion());
 }
 
 // The product of the folder among those its registry lists.

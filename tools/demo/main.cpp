@@ -1,5 +1,6 @@
 // velmor-demo: makes the demo product in a folder, and shows what the program finds there.
 
+#include "common/TOOL_Options.h"
 #include "CARDSIM_Demo.h"
 #include "DemoFind.h"
 #include "DemoGpx.h"
@@ -51,6 +52,7 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    if (const auto answered = tools::AnswerHelpOrVersion(argc, argv, "velmor-demo", Usage)) return *answered;
     if (argc >= 2 && std::string(argv[1]) == "unit") return demo::RunUnit(argc - 2, argv + 2);
     // --- err48
     if (argc >= 2 && std::string(argv[1]) == "update-server") return demo::RunUpdateServer(argc - 2, argv + 2);

@@ -1,5 +1,6 @@
 // velmor-mapgen: makes a routable map product from an OpenStreetMap extract.
 
+#include "common/TOOL_Options.h"
 #include "MapgenCountry.h"
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
@@ -159,6 +160,7 @@ int Uninstall(const std::string& folder, const Hives_t& hives)
 
 int main(int argc, char** argv)
 {
+    if (const auto answered = tools::AnswerHelpOrVersion(argc, argv, "velmor-mapgen", Usage)) return *answered;
     mapgen::Options_t options;
     std::string input;
     bool country = false;

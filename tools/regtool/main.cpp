@@ -26,6 +26,7 @@
 // and key paths are at most 256 levels deep. The operations then run in one transaction, so a failure keeps the hive as it was.
 // Exit status: 0 done, 1 bad input or a registry failure, 2 wrong usage.
 
+#include "common/TOOL_Options.h"
 #include "RegText.h"
 
 #include "pal/PAL_FileReplace.h"
@@ -133,6 +134,8 @@ int Import(const Args_t& args)
 
 int main(int argc, char** argv)
 {
+    if (const auto answered = tools::AnswerHelpOrVersion(argc, argv, "velmor-reg", [] { Usage(""); }))
+        return *answered;
     Args_t args;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

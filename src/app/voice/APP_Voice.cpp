@@ -63,8 +63,9 @@ std::string VoiceInstallFolder(const std::string& installDir, const std::vector<
 
 std::vector<std::string> VoiceSearchFolders()
 {
-    std::vector<std::string> folders{WithoutSlash(pal::FolderOf(pal::ProgramPath())),
-                                     WithoutSlash(pal::UserDataFolder()) + "/velmor"};
+    std::vector<std::string> folders;
+    for (const std::string& folder : pal::ProgramFileFolders()) folders.push_back(WithoutSlash(folder));
+    folders.push_back(WithoutSlash(pal::UserDataFolder()) + "/velmor");
     const char* dirs = std::getenv("XDG_DATA_DIRS");
     const std::string list = dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share:/usr/share";
     std::size_t start = 0;

@@ -24,7 +24,8 @@ vpm::VoiceSnapshot_t CurrentVoiceSettings();
 // the voice was looked for.
 std::string VoiceInstallFolder(const std::string& installDir, const std::vector<std::string>& others);
 
-// The folders looked in after "InstallDir": the program's own folder, $XDG_DATA_HOME/velmor and
+// The folders looked in after "InstallDir": the program's own folder, share/velmor of its prefix
+// (../share/velmor beside its bin folder), $XDG_DATA_HOME/velmor and
 // velmor in each of $XDG_DATA_DIRS (/usr/local/share:/usr/share when unset), without trailing "/".
 std::vector<std::string> VoiceSearchFolders();
 

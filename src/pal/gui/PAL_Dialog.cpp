@@ -243,6 +243,184 @@ bool Dialog_t::CreateWindowFor(Window_t* parent, bool modal)
     return true;
 }
 
+namespace {
+
+// One maker a control kind: the Qt widget a template's control becomes, before it is placed.
+// group counts the group starts so far (radio buttons of one group clear one another).
+
+QWidget* DlgMakeStatic(const DialogControl_t& c, QWidget* host, int)
+{
+    auto* l = new QLabel(host);
+    l->setTextFormat(Qt::PlainText);
+    QString text = QtText(c.text);
+    if (!(c.style & kStyleNoPrefix)) text.replace("&&", QString(QChar(1))).remove('&').replace(QChar(1), "&");
+    l->setText(text);
+    l->setWordWrap(!(c.style & (kStyleCenter | kStyleRight)) || (c.style & kStyleWrap));
+    l->setAlignment(((c.style & kStyleCenter) ? Qt::AlignHCenter : (c.style & kStyleRight) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+    if (c.style & kStyleBorder) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return l;
+}
+
+QWidget* DlgMakeButton(const DialogControl_t& c, QWidget* host, int)
+{
+    auto* b = new QPushButton(QtText(c.text), host);
+    b->setAutoDefault(false);
+    b->setDefault(c.style & kStyleDefault);
+    return b;
+}
+
+QWidget* DlgMakeCheckBox(const DialogControl_t& c, QWidget* host, int) { return new QCheckBox(QtText(c.text), host); }
+
+QWidget* DlgMakeRadioButton(const DialogControl_t& c, QWidget* host, int group)
+{
+    auto* r = new QRadioButton(QtText(c.text), host);
+    r->setAutoExclusive(false);
+    r->setProperty("palGroup", group);
+    QObject::connect(r, &QAbstractButton::clicked, r, [r, host] {
+        r->setChecked(true);
+        for (QRadioButton* other : host->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly))
+            if (other != r && other->property("palGroup") == r->property("palGroup")) other->setChecked(false);
+    });
+    return r;
+}
+
+QWidget* DlgMakeGroupBox(const DialogControl_t& c, QWidget* host, int)
+{
+    auto* g = new QGroupBox(QtText(c.text), host);
+    g->setAttribute(Qt::WA_TransparentForMouseEvents);
+    g->lower();
+    return g;
+}
+
+QWidget* DlgMakeEdit(const DialogControl_t& c, QWidget* host, int)
+{
+    if (c.style & kStyleMultiLine) {
+        auto* e = new QPlainTextEdit(host);
+        e->setReadOnly(c.style & kStyleReadOnly);
+        e->setPlainText(QtText(c.text));
+        e->setLineWrapMode((c.style & kStyleHScroll) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        return e;
+    }
+    auto* e = new QLineEdit(QtText(c.text), host);
+    e->setReadOnly(c.style & kStyleReadOnly);
+    if (c.style & kStylePassword) e->setEchoMode(QLineEdit::Password);
+    if (c.style & kStyleNumber) e->setValidator(new QIntValidator(0, 2147483647, e));
+    if (c.style & kStyleRight) e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+QWidget* DlgMakeComboBox(const DialogControl_t& c, QWidget* host, int)
+{
+    auto* cb = new QComboBox(host);
+    cb->setEditable(!(c.style & kStyleDropDownList));
+    cb->setInsertPolicy(QComboBox::NoInsert);
+    return cb;
+}
+
+QWidget* DlgMakeListBox(const DialogControl_t&, QWidget* host, int) { return new QListWidget(host); }
+
+QWidget* DlgMakeTree(const DialogControl_t& c, QWidget* host, int)
+{
+    auto* t = new QTreeWidget(host);
+    const bool list = c.kind == ControlKind_t::kListView;
+    t->setRootIsDecorated(!list);
+    t->setUniformRowHeights(true);
+    t->setAllColumnsShowFocus(true);
+    t->setSelectionMode((c.style & kStyleSingleSel) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->header()->setSectionsMovable(true);
+    t->header()->setStretchLastSection(false);
+    if (list) {
+        t->setColumnCount(0);
+        t->setHeaderLabels({});
+        // A click on a column's header is the list's notice (the page sorts by it).
+        t->header()->setSectionsClickable(true);
+    } else {
+        t->setHeaderHidden(true);
+    }
+    return t;
+}
+
+QWidget* DlgMakeProgress(const DialogControl_t&, QWidget* host, int)
+{
+    auto* p = new QProgressBar(host);
+    p->setRange(0, 100);
+    p->setValue(0);
+    p->setTextVisible(false);
+    return p;
+}
+
+QWidget* DlgMakeSlider(const DialogControl_t&, QWidget* host, int) { return new QSlider(Qt::Horizontal, host); }
+
+QWidget* DlgMakeSpin(const DialogControl_t&, QWidget* host, int) { return new QSpinBox(host); }
+
+QWidget* DlgMakePicture(const DialogControl_t& c, QWidget* host, int)
+{
+    auto* l = new QLabel(host);
+    if (c.style & kStyleBorder) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return l;
+}
+
+QWidget* DlgMakeTab(const DialogControl_t&, QWidget* host, int)
+{
+    auto* frame = new QWidget(host);
+    auto* bar = new QTabBar(frame);
+    bar->setObjectName("palTabBar");
+    bar->setExpanding(false);
+    return frame;
+}
+
+// A registered window class, else the built-in date and time picker, else a plain surface.
+QWidget* DlgMakeCustom(const DialogControl_t& c, QWidget* host, int)
+{
+    WindowFactory_t factory;
+    {
+        std::lock_guard<std::mutex> lock(g_classMutex);
+        const auto it = Classes().find(c.className);
+        if (it != Classes().end()) factory = it->second;
+    }
+    QWidget* w = factory ? factory(host) : nullptr;
+    if (!w && c.className == DateTimePicker_t::kClassName) {
+        auto* e = new QDateTimeEdit(host);
+        e->setTimeSpec(Qt::UTC);
+        e->setDisplayFormat((c.style & kStyleNumber) ? "HH:mm:ss" : "dd.MM.yyyy");
+        w = e;
+    }
+    if (!w) w = new SurfaceWidget_t(host);
+    w->setParent(host);
+    w->setObjectName(QtText(c.className));
+    // The item's text, for controls that take it as their caption (GetText falls back to it).
+    if (!c.text.empty()) w->setWindowTitle(QtText(c.text));
+    return w;
+}
+
+using DlgMaker_t = QWidget* (*)(const DialogControl_t&, QWidget*, int);
+
+DlgMaker_t DlgMakerOf(ControlKind_t kind)
+{
+    switch (kind) {
+    case ControlKind_t::kStatic: return DlgMakeStatic;
+    case ControlKind_t::kButton: return DlgMakeButton;
+    case ControlKind_t::kCheckBox: return DlgMakeCheckBox;
+    case ControlKind_t::kRadioButton: return DlgMakeRadioButton;
+    case ControlKind_t::kGroupBox: return DlgMakeGroupBox;
+    case ControlKind_t::kEdit: return DlgMakeEdit;
+    case ControlKind_t::kComboBox: return DlgMakeComboBox;
+    case ControlKind_t::kListBox: return DlgMakeListBox;
+    case ControlKind_t::kListView:
+    case ControlKind_t::kTreeView: return DlgMakeTree;
+    case ControlKind_t::kProgress: return DlgMakeProgress;
+    case ControlKind_t::kSlider: return DlgMakeSlider;
+    case ControlKind_t::kSpin: return DlgMakeSpin;
+    case ControlKind_t::kPicture: return DlgMakePicture;
+    case ControlKind_t::kTab: return DlgMakeTab;
+    case ControlKind_t::kCustom: return DlgMakeCustom;
+    }
+    return DlgMakeCustom;
+}
+
+} // namespace
+
 void Dialog_t::BuildControls()
 {
     QWidget* host = GetWidget();
@@ -250,152 +428,24 @@ void Dialog_t::BuildControls()
     int group = 0;
     for (const DialogControl_t& c : template_.controls) {
         if (c.style & kStyleGroup) ++group;
-        QWidget* w = nullptr;
-        switch (c.kind) {
-        case ControlKind_t::kStatic: {
-            auto* l = new QLabel(host);
-            l->setTextFormat(Qt::PlainText);
-            QString text = QtText(c.text);
-            if (!(c.style & kStyleNoPrefix)) text.replace("&&", QString(QChar(1))).remove('&').replace(QChar(1), "&");
-            l->setText(text);
-            l->setWordWrap(!(c.style & (kStyleCenter | kStyleRight)) || (c.style & kStyleWrap));
-            l->setAlignment(((c.style & kStyleCenter) ? Qt::AlignHCenter : (c.style & kStyleRight) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
-            if (c.style & kStyleBorder) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            w = l;
-            break;
-        }
-        case ControlKind_t::kButton: {
-            auto* b = new QPushButton(QtText(c.text), host);
-            b->setAutoDefault(false);
-            b->setDefault(c.style & kStyleDefault);
-            w = b;
-            break;
-        }
-        case ControlKind_t::kCheckBox: w = new QCheckBox(QtText(c.text), host); break;
-        case ControlKind_t::kRadioButton: {
-            auto* r = new QRadioButton(QtText(c.text), host);
-            r->setAutoExclusive(false);
-            r->setProperty("palGroup", group);
-            QObject::connect(r, &QAbstractButton::clicked, r, [r, host] {
-                r->setChecked(true);
-                for (QRadioButton* other : host->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly))
-                    if (other != r && other->property("palGroup") == r->property("palGroup")) other->setChecked(false);
-            });
-            w = r;
-            break;
-        }
-        case ControlKind_t::kGroupBox: {
-            auto* g = new QGroupBox(QtText(c.text), host);
-            g->setAttribute(Qt::WA_TransparentForMouseEvents);
-            g->lower();
-            w = g;
-            break;
-        }
-        case ControlKind_t::kEdit:
-            if (c.style & kStyleMultiLine) {
-                auto* e = new QPlainTextEdit(host);
-                e->setReadOnly(c.style & kStyleReadOnly);
-                e->setPlainText(QtText(c.text));
-                e->setLineWrapMode((c.style & kStyleHScroll) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-                w = e;
-            } else {
-                auto* e = new QLineEdit(QtText(c.text), host);
-                e->setReadOnly(c.style & kStyleReadOnly);
-                if (c.style & kStylePassword) e->setEchoMode(QLineEdit::Password);
-                if (c.style & kStyleNumber) e->setValidator(new QIntValidator(0, 2147483647, e));
-                if (c.style & kStyleRight) e->setAlignment(Qt::AlignRight);
-                w = e;
-            }
-            break;
-        case ControlKind_t::kComboBox: {
-            auto* cb = new QComboBox(host);
-            cb->setEditable(!(c.style & kStyleDropDownList));
-            cb->setInsertPolicy(QComboBox::NoInsert);
-            w = cb;
-            break;
-        }
-        case ControlKind_t::kListBox: w = new QListWidget(host); break;
-        case ControlKind_t::kListView:
-        case ControlKind_t::kTreeView: {
-            auto* t = new QTreeWidget(host);
-            const bool list = c.kind == ControlKind_t::kListView;
-            t->setRootIsDecorated(!list);
-            t->setUniformRowHeights(true);
-            t->setAllColumnsShowFocus(true);
-            t->setSelectionMode((c.style & kStyleSingleSel) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
-            t->setSelectionBehavior(QAbstractItemView::SelectRows);
-            t->header()->setSectionsMovable(true);
-            t->header()->setStretchLastSection(false);
-            if (list) {
-                t->setColumnCount(0);
-                t->setHeaderLabels({});
-                // A click on a column's header is the list's notice (the page sorts by it).
-                t->header()->setSectionsClickable(true);
-            } else {
-                t->setHeaderHidden(true);
-            }
-            w = t;
-            break;
-        }
-        case ControlKind_t::kProgress: {
-            auto* p = new QProgressBar(host);
-            p->setRange(0, 100);
-            p->setValue(0);
-            p->setTextVisible(false);
-            w = p;
-            break;
-        }
-        case ControlKind_t::kSlider: w = new QSlider(Qt::Horizontal, host); break;
-        case ControlKind_t::kSpin: w = new QSpinBox(host); break;
-        case ControlKind_t::kPicture: {
-            auto* l = new QLabel(host);
-            if (c.style & kStyleBorder) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            w = l;
-            break;
-        }
-        case ControlKind_t::kTab: {
-            auto* frame = new QWidget(host);
-            auto* bar = new QTabBar(frame);
-            bar->setObjectName("palTabBar");
-            bar->setExpanding(false);
-            w = frame;
-            break;
-        }
-        case ControlKind_t::kCustom: {
-            WindowFactory_t factory;
-            {
-                std::lock_guard<std::mutex> lock(g_classMutex);
-                const auto it = Classes().find(c.className);
-                if (it != Classes().end()) factory = it->second;
-            }
-            if (factory) w = factory(host);
-            if (!w && c.className == DateTimePicker_t::kClassName) {
-                auto* e = new QDateTimeEdit(host);
-                e->setTimeSpec(Qt::UTC);
-                e->setDisplayFormat((c.style & kStyleNumber) ? "HH:mm:ss" : "dd.MM.yyyy");
-                w = e;
-            }
-            if (!w) w = new SurfaceWidget_t(host);
-            w->setParent(host);
-            w->setObjectName(QtText(c.className));
-            // The item's text, for controls that take it as their caption (GetText falls back to it).
-            if (!c.text.empty()) w->setWindowTitle(QtText(c.text));
-            break;
-        }
-        }
-        const Rect_t r = MapDialogRect({c.x, c.y, c.x + c.width, c.y + c.height});
-        w->setGeometry(ToQRect(r));
-        w->setProperty("palControlId", static_cast<int>(static_cast<std::int32_t>(c.id)));
-        w->setFocusPolicy((c.style & kStyleTabStop) ? Qt::StrongFocus : (c.kind == ControlKind_t::kStatic || c.kind == ControlKind_t::kGroupBox ? Qt::NoFocus : Qt::ClickFocus));
-        if (c.kind == ControlKind_t::kTab) {
-            if (auto* bar = w->findChild<QTabBar*>("palTabBar")) bar->setGeometry(0, 0, r.Width(), bar->sizeHint().height());
-        }
-        if (c.style & kStyleDisabled) w->setEnabled(false);
-        w->setVisible(!(c.style & kStyleHidden));
-        WireControl(w);
-        if (!Window_t::FromWidget(w)) defaultControls_.push_back(MakeDefaultControl(w));
-        if (auto* surface = Window_t::FromWidget(w)) surface->Invalidate(true);
+        PlaceControl(c, DlgMakerOf(c.kind)(c, host, group));
     }
+}
+
+void Dialog_t::PlaceControl(const DialogControl_t& c, QWidget* w)
+{
+    const Rect_t r = MapDialogRect({c.x, c.y, c.x + c.width, c.y + c.height});
+    w->setGeometry(ToQRect(r));
+    w->setProperty("palControlId", static_cast<int>(static_cast<std::int32_t>(c.id)));
+    w->setFocusPolicy((c.style & kStyleTabStop) ? Qt::StrongFocus : (c.kind == ControlKind_t::kStatic || c.kind == ControlKind_t::kGroupBox ? Qt::NoFocus : Qt::ClickFocus));
+    if (c.kind == ControlKind_t::kTab) {
+        if (auto* bar = w->findChild<QTabBar*>("palTabBar")) bar->setGeometry(0, 0, r.Width(), bar->sizeHint().height());
+    }
+    if (c.style & kStyleDisabled) w->setEnabled(false);
+    w->setVisible(!(c.style & kStyleHidden));
+    WireControl(w);
+    if (!Window_t::FromWidget(w)) defaultControls_.push_back(MakeDefaultControl(w));
+    if (auto* surface = Window_t::FromWidget(w)) surface->Invalidate(true);
 }
 
 bool Dialog_t::OnInitDialog()

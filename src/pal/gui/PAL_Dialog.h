@@ -117,6 +117,8 @@ protected:
     void BuildControls();
 
 private:
+    // Gives a control made from the template its place, id, focus, state and wiring.
+    void PlaceControl(const DialogControl_t& control, QWidget* widget);
     bool CreateWindowFor(Window_t* parent, bool modal);
 
     std::uint32_t templateId_;
