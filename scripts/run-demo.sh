@@ -14,7 +14,7 @@
 # that making the products again never touches them. On a first start (no stored position) the
 # vessel is put in Vaduz, so that the map opens on Liechtenstein. Without velmor-mapgen or the
 # extract the demo town alone is installed. Without a display Tarvik draws its main window off
-# screen once the vessel is under way and writes it as a PNG.
+# screen six seconds after the start and writes it as a PNG.
 set -u
 tree=$(cd "$1" && pwd) || exit 1
 here=$(cd "$(dirname "$0")/.." && pwd)
