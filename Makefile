@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps release test-tree test run moravel bench fuzz install package clean
+.PHONY: all deps release test-tree test run try-updates moravel bench fuzz install package clean
 
 all: release
 
@@ -40,10 +40,17 @@ test: test-tree
 fuzz: test-tree
 	FUZZ_JOBS=$(JOBS) bash scripts/run-fuzz.sh $${FUZZ_LONG_SECONDS:-600}
 
-# Tarvik on the demo product with the position simulator (scripts/run-demo.sh): the demo product
-# is made again when it does not open or is older than velmor-demo, the user's settings stay.
+# Tarvik with the position simulator on the Liechtenstein map of data/osm, the demo town beside
+# it (scripts/run-demo.sh): each product is made again when it does not open or is older than
+# the program that makes it; the user's settings stay.
 run: release
 	@bash scripts/run-demo.sh build/release
+
+# Help > Check for Updates end to end (scripts/try-updates.sh): a tree of its own, build/updates,
+# configured with the release key of velmor-demo's stand-in update server, the server started on
+# 127.0.0.1 and that tree's Tarvik against it.
+try-updates: release
+	@bash scripts/try-updates.sh build/release build/updates $(JOBS)
 
 # Moravel on a map product (Liechtenstein from the shared extract, else the demo town) with a
 # folder standing for a memory card (scripts/run-moravel.sh); only what it needs is built.

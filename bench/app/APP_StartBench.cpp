@@ -1,12 +1,15 @@
 // APP_StartBench.cpp - Tarvik from the start of its process to the first complete map in its
-// main window (the demo product and a product made by velmor-mapgen from the Liechtenstein
-// extract), its resident memory then, and how long an autosave of a large user database holds
-// the user-interface thread.
+// main window (the drawn demo town, the routable demo town velmor-demo make writes, and the
+// product velmor-mapgen makes from the Liechtenstein extract of data/osm, the map make run
+// opens), its resident memory then, how long velmor-demo make takes, and how long an autosave
+// of a large user database holds the user-interface thread.
 //
-// Goals: first map of the Liechtenstein product under 500 ms, under 150 MB resident, the
-// autosave never holding the user-interface thread for more than 50 ms. The peer of the start
-// is a bare Qt window of the same size to its first paint, in the same run; the start's steps
-// (the end of each since the process started) are given as counters.
+// Goals: first map of the Liechtenstein product under 500 ms and no slower than the drawn demo
+// town's (about 150 ms), under 150 MB resident; the routable demo town made in under 2 s (its
+// peer: the drawn town, made in the same process); the autosave never holding the
+// user-interface thread for more than 50 ms. The peer of the start is a bare Qt window of the
+// same size to its first paint, in the same run; the start's steps (the end of each since the
+// process started) are given as counters.
 
 #include "DemoTown.h"
 #include "app/shell/APP_Document.h"
@@ -33,16 +36,18 @@ namespace fs = std::filesystem;
 
 struct StartBenchWorld_t {
     std::string root;
-    std::string demo, liechtenstein;
-    bool liechtensteinMade = false;
+    std::string demo, routableDemo, liechtenstein;
+    bool liechtensteinMade = false, routableDemoMade = false;
     StartBenchWorld_t()
     {
         char pattern[] = "/tmp/velmor-bench-app-XXXXXX";
         root = ::mkdtemp(pattern);
         demo = root + "/demo";
         demo::MakeDemoProduct(demo);
+        routableDemo = root + "/routable-demo";
+        routableDemoMade = std::system(("'" DEMO_PROGRAM "' make '" + routableDemo + "' >/dev/null 2>&1").c_str()) == 0;
         liechtenstein = root + "/liechtenstein";
-        const std::string extract = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";
+        const std::string extract = std::string(VELMOR_SOURCE_DIR) + "/data/osm/liechtenstein-2013-08-03.osm.pbf";
         if (fs::exists(extract)) {
             const std::string command = std::string("'") + MAPGEN_PROGRAM + "' --name Liechtenstein '" + extract + "' '" + liechtenstein + "' >/dev/null 2>&1";
             liechtensteinMade = std::system(command.c_str()) == 0;
@@ -93,18 +98,27 @@ double StartMedian(std::vector<double> v)
     return v.empty() ? -1 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-void StartBench(benchmark::State& state, bool liechtenstein)
+enum class StartProduct_t { DrawnDemo, RoutableDemo, Liechtenstein };
+
+void StartBench(benchmark::State& state, StartProduct_t which)
 {
     StartBenchWorld_t& world = StartBenchWorld_t::Get();
-    if (liechtenstein && !world.liechtensteinMade) {
-        state.SkipWithError("the Liechtenstein extract is not in ../shared/data (or velmor-mapgen failed)");
+    if (which == StartProduct_t::Liechtenstein && !world.liechtensteinMade) {
+        state.SkipWithError("velmor-mapgen could not make the Liechtenstein product of data/osm");
         return;
     }
+    if (which == StartProduct_t::RoutableDemo && !world.routableDemoMade) {
+        state.SkipWithError("velmor-demo make failed");
+        return;
+    }
+    const std::string& product = which == StartProduct_t::Liechtenstein  ? world.liechtenstein
+                                 : which == StartProduct_t::RoutableDemo ? world.routableDemo
+                                                                         : world.demo;
     std::vector<double> first, resident;
     std::map<std::string, std::vector<double>> steps;
     int round = 0;
     for (auto _ : state) {
-        const StartFigures_t f = StartOnce(liechtenstein ? world.liechtenstein : world.demo, round++);
+        const StartFigures_t f = StartOnce(product, round++);
         if (f.firstMapMs < 0) {
             state.SkipWithError("Tarvik did not report its first map");
             return;
@@ -139,11 +153,49 @@ void BM_FirstPaintBareQtWindow(benchmark::State& state)
     state.counters["first_paint_ms_median"] = StartMedian(first);
 }
 
-void BM_FirstMapDemo(benchmark::State& state) { StartBench(state, false); }
-void BM_FirstMapLiechtenstein(benchmark::State& state) { StartBench(state, true); }
+void BM_FirstMapDemo(benchmark::State& state) { StartBench(state, StartProduct_t::DrawnDemo); }
+void BM_FirstMapRoutableDemo(benchmark::State& state) { StartBench(state, StartProduct_t::RoutableDemo); }
+void BM_FirstMapLiechtenstein(benchmark::State& state) { StartBench(state, StartProduct_t::Liechtenstein); }
 BENCHMARK(BM_FirstPaintBareQtWindow)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstMapDemo)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstMapRoutableDemo)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstMapLiechtenstein)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// velmor-demo make, the whole process: the routable demo town of make run (goal under 2 s).
+void BM_MakeRoutableDemo(benchmark::State& state)
+{
+    const std::string folder = StartBenchWorld_t::Get().root + "/made-demo";
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(("'" DEMO_PROGRAM "' make '" + folder + "' >/dev/null 2>&1").c_str()) != 0) {
+            state.SkipWithError("velmor-demo make failed");
+            return;
+        }
+        const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ms.push_back(took);
+        state.SetIterationTime(took / 1000.0);
+    }
+    state.counters["make_ms_median"] = StartMedian(ms);
+    state.counters["goal_ms"] = 2000;
+}
+
+// The peer: the drawn demo town (no route data, no index) made in this process.
+void BM_MakeDrawnDemo(benchmark::State& state)
+{
+    const std::string folder = StartBenchWorld_t::Get().root + "/made-drawn-demo";
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        demo::MakeDemoProduct(folder);
+        const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ms.push_back(took);
+        state.SetIterationTime(took / 1000.0);
+    }
+    state.counters["make_ms_median"] = StartMedian(ms);
+}
+BENCHMARK(BM_MakeRoutableDemo)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeDrawnDemo)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 10,000 waypoints and 200 tracks of 10,000 points (the user data).
 void FillLargeDatabase(udb::Database_t& db)

@@ -53,7 +53,9 @@ void Updater_t::InstallUpdate()
     if (!info_) QueryServer();
     glo::Assert(info_ != nullptr, "GLO_AutoPtr", 123);
     if (!key_) {
-        ui_.ShowMessage(kNoReleaseKeyString, {program_.productName});
+        // The user still learns what the server offers: the version, and where it cannot go.
+        const UpdateFile_t& file = info_->list.files.front();
+        ui_.ShowMessage(kNoReleaseKeyString, {program_.productName, file.GetVersionText(), file.GetSizeText()});
         throw UpdateNotDownloadedException_t("UPD_Updater", __LINE__);
     }
     std::optional<Downloaded_t> downloaded;

@@ -15,22 +15,47 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
+void CheckHarbour(const std::string& image, int levels);
+
+// Both towns: the drawn one of the fixture builders and the routable one velmor-demo make writes
+// through velmor-mapgen's writer (the one make run installs).
 TEST(DemoHarbour, TheHarbourPointCarriesItsStation)
 {
-    support::TempDir_t dir;
-    demo::MakeDemoProduct(dir.Path());
+    const struct {
+        const char* name;
+        bool routable;
+        int levels;  // that carry the harbour: the two finer of three, the three finer of four
+    } towns[] = {{"the drawn town", false, 2}, {"the routable town", true, 3}};
+    for (const auto& town : towns) {
+        SCOPED_TRACE(town.name);
+        support::TempDir_t dir;
+        const std::string folder = dir / "demo";
+        if (town.routable) {
+            const std::string command = std::string("'") + VELMOR_DEMO_PROGRAM + "' make '" + folder + "' >/dev/null";
+            ASSERT_EQ(0, std::system(command.c_str()));
+        } else {
+            demo::MakeDemoProduct(folder);
+        }
+        CheckHarbour(demo::DemoLayout_t(folder).image, town.levels);
+    }
+}
+
+void CheckHarbour(const std::string& image, int levels)
+{
     MDB_map_type map;
     MDB_map_location location;
-    location.image = std::make_shared<demo::ImageFiles_t>(demo::DemoLayout_t(dir.Path()).image);
+    location.image = std::make_shared<demo::ImageFiles_t>(image);
     ASSERT_EQ(MDB_open_map(&map, demo::kMapName, demo::kMapName, location), MDB_OK);
     int found = 0;
     // Every point of the map's subdivisions: the harbour on the two detailed levels.
-    for (std::uint16_t sub = 1; sub <= 7; ++sub)
-        for (std::uint16_t i = 1; i < 32; ++i) {
+    for (std::uint16_t sub = 1; sub <= 64; ++sub)
+        for (std::uint16_t i = 1; i < 256; ++i) {
             MDB_point_type point;
             MDB_obj_info_type info;
             point.subdivision = sub;
@@ -65,7 +90,7 @@ TEST(DemoHarbour, TheHarbourPointCarriesItsStation)
             EXPECT_GT(high - low, 2.0);
             EXPECT_LT(high - low, 4.5);
         }
-    EXPECT_EQ(found, 2) << "the harbour on the middle and the detailed level";
+    EXPECT_EQ(found, levels) << "the harbour on each level but the overview";
     MDB_close_map(&map);
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -226,7 +228,7 @@ TEST(DemoProgram, MakeShowAndAFailureExitNonZeroWithAMessage)
     ASSERT_EQ(0, RunProgram("make '" + folder + "'", out)) << support::ReadFile(out);
     ASSERT_EQ(0, RunProgram("show '" + folder + "'", out)) << support::ReadFile(out);
     const std::string shown = support::ReadFile(out);
-    for (const char* text : {"Velmor Demo Map", "Demo County > Demo Town", "Level 0 (24 bits): 10 points", "Linden Park"})
+    for (const char* text : {"Velmor Demo Map", "an invented town", "Level 0 (24 bits)", "Demo Town Station", "Linden Park"})
         EXPECT_NE(std::string::npos, shown.find(text)) << text << " in\n" << shown;
 
     Cut(demo::DemoLayout_t(folder).image, 700);
@@ -236,6 +238,65 @@ TEST(DemoProgram, MakeShowAndAFailureExitNonZeroWithAMessage)
     EXPECT_EQ(1, RunProgram("show '" + (scratch / "nothing") + "'", out));
     EXPECT_NE(std::string::npos, support::ReadFile(out).find("No product registry")) << support::ReadFile(out);
     EXPECT_EQ(2, RunProgram("list '" + folder + "'", out));
+}
+
+// The demo town that velmor-demo make writes routes over its streets and finds its streets,
+// houses, places and points. The places and lengths are worked out by hand from the town's
+// plan: one map unit is 360 / 2^24 degrees, about 2.386 m north-south and 1.451 m east-west at
+// 52.55 N; the streets cross between their drawn corners, so a route must pass those crossings.
+TEST(DemoProgram, TheDemoTownRoutesAndFinds)
+{
+    support::TempDir_t scratch;
+    const std::string folder = scratch / "demo";
+    const std::string out = scratch / "out.txt";
+    ASSERT_EQ(0, RunProgram("make '" + folder + "'", out)) << support::ReadFile(out);
+
+    const struct {
+        const char* words;
+        const char* found;
+    } finds[] = {
+        {"street high", "High Street  at 52.550"},
+        {"street mark", "Market Street"},
+        {"street linden", "Linden Walk"},  // a footway is found as a street
+        {"address High Street 5", "High Street 5  at 52.5501"},
+        {"address Oak Avenue 2", "Oak Avenue 2"},
+        {"point Caf", "Caf\xC3\xA9 Lumi\xC3\xA8re"},
+        {"point northg", "Northgate Fuel"},
+        {"city Demo", "Demo Town"},
+    };
+    for (const auto& f : finds) {
+        SCOPED_TRACE(f.words);
+        ASSERT_EQ(0, RunProgram(std::string("find '") + folder + "' " + f.words, out)) << support::ReadFile(out);
+        EXPECT_NE(std::string::npos, support::ReadFile(out).find(f.found)) << support::ReadFile(out);
+    }
+
+    // From West Road (x -420, y 140) down to High Street, along it to Market Street (x 120),
+    // down Market Street to Mill Lane (y -120) and east to x 233: 334 + 785 + 296 + 164 m.
+    // Across High Street from Station Road's south end (x -150, y -230) to North Street
+    // (y 220, x -150): 450 units north, 1074 m, only through the crossing with High Street.
+    const struct {
+        const char* name;
+        const char* positions;
+        double km;
+        std::vector<std::string> streets;
+    } routes[] = {
+        {"west road to mill lane", "52.5530 9.3410 52.5480 9.3550", 1.58, {"West Road", "High Street", "Market Street"}},
+        {"along station road", "52.54506 9.34678 52.55472 9.34678", 1.07, {"Station Road"}},
+    };
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(0, RunProgram(std::string("route '") + folder + "' " + r.positions, out)) << support::ReadFile(out);
+        const std::string text = support::ReadFile(out);
+        double km = 0;
+        ASSERT_EQ(1, std::sscanf(text.c_str(), "Route: %lf km", &km)) << text;
+        EXPECT_NEAR(km, r.km, r.km * 0.04) << text;
+        std::size_t at = 0;
+        for (const std::string& street : r.streets) {
+            at = text.find("onto " + street, at);
+            EXPECT_NE(std::string::npos, at) << street << " in order in\n" << text;
+            if (at == std::string::npos) break;
+        }
+    }
 }
 
 // check tells whether the product opens, as make run asks before it starts the program.

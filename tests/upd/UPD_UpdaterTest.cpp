@@ -279,6 +279,13 @@ TEST_F(UpdateServer_t, NothingUncheckedIsEverStarted)
         EXPECT_FALSE(InstallerStarted(200));
         EXPECT_FALSE(ui.closed);
         if (c.message) EXPECT_EQ(ui.messages, (std::vector<std::uint32_t>{c.message}));
+        // A build that cannot install still says which version the server offers.
+        if (!c.withKey) {
+            ASSERT_EQ(ui.arguments.size(), 1u);
+            ASSERT_GE(ui.arguments.front().size(), 2u);
+            EXPECT_EQ(ui.arguments.front()[0], Program().productName);
+            EXPECT_EQ(ui.arguments.front()[1], "5.2.0.0");
+        }
         EXPECT_FALSE(fs::exists(upd::GetInstallerPath()));
     }
 }

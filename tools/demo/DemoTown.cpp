@@ -505,6 +505,10 @@ void MoveIntoPlace(const std::string& staged, const std::string& target)
 
 win::RegKey_t MachineHive(const DemoLayout_t& layout) { return MachineHiveIn(layout.registry); }
 
+bool HoldsOnlyDemo(const std::string& folder) { return HoldsOnlyDemoParts(folder); }
+std::string MakeStagingBeside(const std::string& target) { return MakeStagingFolder(target); }
+void MoveStagedIntoPlace(const std::string& staged, const std::string& target) { MoveIntoPlace(staged, target); }
+
 void WriteProgramInstallDir(const win::RegKey_t& machine)
 {
     std::string programs = pal::FolderOf(pal::ProgramPath());

@@ -86,6 +86,14 @@ win::RegKey_t UserHive(const DemoLayout_t& layout);
 // must be new, empty or an earlier demo. Throws std::exception subclasses with a clear message.
 void MakeDemoProduct(const std::string& folder);
 
+// Whether a folder holds nothing but the parts of a demo (or nothing at all).
+bool HoldsOnlyDemo(const std::string& folder);
+// A fresh folder beside target, on its file system, for a demo made there and then moved into
+// place whole; one left by a maker that was killed is removed first.
+std::string MakeStagingBeside(const std::string& target);
+// Puts the staged folder at the target's place in one step; an earlier demo there goes.
+void MoveStagedIntoPlace(const std::string& staged, const std::string& target);
+
 // Replaces the file at path whole with bytes (a new file gets 0644).
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
 

@@ -7,6 +7,7 @@
 #include "DemoRoute.h"
 #include "DemoShow.h"
 #include "DemoTown.h"
+#include "DemoTownRoutable.h"
 #include "DemoUnit.h"
 // --- err48
 #include "DemoUpdateServer.h"
@@ -28,7 +29,11 @@ namespace {
 
 int Usage()
 {
-    std::cerr << "usage: velmor-demo make DIR   write the demo product (map image, product file, registry) into DIR\n"
+    std::cerr << "usage: velmor-demo make DIR   write the demo product (maps with route data, search index, product\n"
+                 "                              file, registry) into DIR\n"
+                 "       velmor-demo make DIR --drawn  the town drawn only: no route data, no search index (a product\n"
+                 "                              with a notice that it is not meant for route calculation)\n"
+                 "       velmor-demo osm        the demo town as an OpenStreetMap file (on standard output)\n"
                  "       velmor-demo show DIR   open the product of DIR/registry and show its maps\n"
                  "       velmor-demo check DIR  exit 0 when the product of DIR opens with its maps, 1 otherwise\n"
                  "       velmor-demo find DIR KIND TEXT...  search the index of a velmor-mapgen product\n"
@@ -79,16 +84,30 @@ int main(int argc, char** argv)
         }
     }
     // --- end
+    if (argc == 2 && std::string(argv[1]) == "osm") {
+        std::cout << demo::DemoTownOsm();
+        return 0;
+    }
+    if (argc == 4 && std::string(argv[1]) == "make" && std::string(argv[3]) == "--drawn") {
+        try {
+            demo::MakeDemoProduct(argv[2]);
+            std::cout << "Demo product \"" << demo::kProductName << "\" (drawn only) written to " << demo::DemoLayout_t(argv[2]).folder << "\n";
+            return 0;
+        } catch (const std::exception& e) {
+            std::cerr << "velmor-demo make: " << e.what() << "\n";
+            return 1;
+        }
+    }
     if (argc != 3) return Usage();
     const std::string command = argv[1];
     const std::string folder = argv[2];
     try {
         if (command == "make") {
-            demo::MakeDemoProduct(folder);
+            demo::MakeRoutableDemoProduct(folder);
             const demo::DemoLayout_t layout(folder);
-            std::cout << "Demo product \"" << demo::kProductName << "\" written to " << layout.folder << "\n"
-                      << "  map image    " << layout.image << "\n"
-                      << "  product file " << layout.tdb << "\n"
+            std::cout << "Demo product \"" << demo::kProductName << "\" (routable, with a search index) written to "
+                      << layout.folder << "\n"
+                      << "  maps         " << layout.product << "/maps\n"
                       << "  registry     " << layout.registry << "\n";
             return 0;
         }

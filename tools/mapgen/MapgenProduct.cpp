@@ -888,7 +888,13 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         file.Leaf(leaf);
         summary.maps.push_back(ms);
     }
-    file.Copyrights({MgLatin(kAttribution), MgLatin("Made with velmor-mapgen from an OpenStreetMap extract")});
+    if (options.copyrights.empty()) {
+        file.Copyrights({MgLatin(kAttribution), MgLatin("Made with velmor-mapgen from an OpenStreetMap extract")});
+    } else {
+        std::vector<std::string> lines;
+        for (const std::string& line : options.copyrights) lines.push_back(MgLatin(line));
+        file.Copyrights(lines);
+    }
     const std::string tdb = file.Signed();
     summary.productFile = product + "/velmor-mapgen.tdb";
     demo::WriteFileAtomically(summary.productFile, tdb);

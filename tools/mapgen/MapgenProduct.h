@@ -45,6 +45,9 @@ struct Options_t {
     // The country of the places (the maps' LBL country table), "" none.
     std::string country;
     // --- end
+    // The product file's copyright lines (UTF-8); none: the OpenStreetMap attribution and the
+    // maker's line.
+    std::vector<std::string> copyrights;
     // --- tides47c
     // Tide stations whose points (features with a tide site) the maps carry, or none.
     const TideData_t* tides = nullptr;

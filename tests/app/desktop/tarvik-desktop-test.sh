@@ -28,7 +28,7 @@ failure_picture() {
 }
 desktop_start
 
-"$demo" make "$work/demo" >/dev/null || fail "velmor-demo could not make the demo product"
+"$demo" make "$work/demo" --drawn >/dev/null || fail "velmor-demo could not make the demo product"
 
 # Whether the window $1 went within $2 tenths of a second.
 gone() {

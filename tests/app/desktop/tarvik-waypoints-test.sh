@@ -29,7 +29,7 @@ shot() {
 [ -z "$shots" ] || mkdir -p "$shots" || { echo "FAIL: cannot make $shots"; exit 1; }
 desktop_start
 
-"$demo" make "$work/demo" >/dev/null || fail "velmor-demo could not make the demo product"
+"$demo" make "$work/demo" --drawn >/dev/null || fail "velmor-demo could not make the demo product"
 home="$work/home"
 mkdir -p "$home/data/VELMOR/Tarvik" "$home/runtime" "$home/config"
 chmod 700 "$home/runtime"
