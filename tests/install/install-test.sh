@@ -76,7 +76,7 @@ grep -q "Tarvik_LANG" "$work/missing.log" || { cat "$work/missing.log" >&2; fail
 mv "$work/Tarvik_LANG.res" "$prefix/share/velmor/Tarvik_LANG.res"
 
 extract=""
-for candidate in "$source/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf"; do
+for candidate in "$source/data/osm/liechtenstein-2013-08-03.osm.pbf" "$source/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf"; do
     [ -f "$candidate" ] && extract=$candidate && break
 done
 if [ -n "$extract" ]; then
