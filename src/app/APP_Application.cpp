@@ -160,11 +160,27 @@ struct Application_t::Impl_t {
     // which reads the product's roads): run once it is drawn, or a few seconds after the start
     // when no map comes.
     std::vector<std::function<void()>> afterFirstMap;
+    bool afterFirstMapRan = false;
     void RunAfterFirstMap()
     {
+        afterFirstMapRan = true;
         std::vector<std::function<void()>> run = std::move(afterFirstMap);
         afterFirstMap.clear();
         for (const auto& f : run) f();
+    }
+    // Queued for the first map, or run now when it has come (or its wait ended) already: a
+    // start-up dialog answered late finds the list run inside its own loop.
+    void WhenFirstMap(std::function<void()> f)
+    {
+        if (afterFirstMapRan) f();
+        else afterFirstMap.push_back(std::move(f));
+    }
+    // A start-up event with its time, at once, for a script that watches the start.
+    static void Report(const char* name)
+    {
+        if (!qEnvironmentVariableIsSet("TARVIK_REPORT_START")) return;
+        std::printf("%s-ms %.1f\n", name, ApplicationMillisSinceStart());
+        std::fflush(stdout);
     }
     // Where the start's time went (reported with the first map): each step's end since start.
     std::vector<std::pair<const char*, double>> steps;
@@ -444,6 +460,7 @@ bool Application_t::Start()
     if (!qEnvironmentVariableIsSet("TARVIK_SKIP_CAUTION") && !ApplicationQuiet()) {
         CautionDialog_t caution(&frame);
         caution.exec();
+        Impl_t::Report("caution-closed");
     }
 
     // A unit named on the command line is used when it is attached.
@@ -460,8 +477,12 @@ bool Application_t::Start()
     }
     if (commandLine_.sim) {
         // The simulator starts once the first map is drawn: its drive reads the product's
-        // roads, which the first map need not wait for.
-        impl_->afterFirstMap.push_back([f = &frame] { f->StartSimulator(); });
+        // roads, which the first map need not wait for. Drawn while the caution was up, it
+        // starts now.
+        impl_->WhenFirstMap([f = &frame] {
+            f->StartSimulator();
+            Impl_t::Report("simulator-started");
+        });
     } else {
         if (!settings.transferInitialized.Get() && !ApplicationQuiet()) {
             GpsSelectDialog_t dialog(xfr::CommSettings(), false);

@@ -283,7 +283,7 @@ void Document_t::OnOpenDocument()
 {
     RemoveStaleTemporaries(pal::ProcessStartTime());
     LoadOne(kUserFile, kOldUserFile, *user_, 510, userName_);
-    if (LoadOne(kActiveRouteFile, kOldActiveRouteFile, *activeRoute_, 512, activeRouteName_)) GetTrackLog();
+    if (LoadOne(kActiveRouteFile, kOldActiveRouteFile, *activeRoute_, 512, activeRouteName_)) ArchiveTrackLog();
     undo_.Clear();
     redo_.Clear();
 }
@@ -611,6 +611,33 @@ void Document_t::GetTrackLog()
 void Document_t::StorePvtTrack()
 {
     MoveTracksInto(*pvtTrack_, "PvtTrack");
+}
+
+namespace {
+
+void DocumentDropStandingLogs(udb::Database_t& logs)
+{
+    std::vector<udb::TrackId_t> standing;
+    for (const auto& [key, track] : logs.GetTracks())
+        if (track.GetSummary().distance < Document_t::kShortestKeptLogMetres) standing.push_back(key);
+    if (standing.empty()) return;
+    for (const udb::TrackId_t& key : standing) logs.EraseTrack(key);
+    logs.ForgetTrackLogKey();
+    logs.EndTransaction();
+}
+
+} // namespace
+
+void Document_t::ArchiveTrackLog()
+{
+    DocumentDropStandingLogs(*activeRoute_);
+    GetTrackLog();
+}
+
+void Document_t::ArchivePvtTrack()
+{
+    DocumentDropStandingLogs(*pvtTrack_);
+    StorePvtTrack();
 }
 
 void Document_t::OnEditUndo()

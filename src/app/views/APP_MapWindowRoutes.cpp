@@ -148,10 +148,9 @@ void MapWindow_t::SetPositionHere(pal::gui::Point_t point)
     const geo::Position_t position = GetProjector().ScreenToPosition(map::IntPoint_t{point.x, point.y});
     NavigationEntry_t& entry = NavigationEntry_t::Instance();
     if (entry.sendToReceiver) entry.sendToReceiver(MapRoutesSetPosition_t(position));
-    if (entry.IsSimulatorRunning()) {
-        if (entry.stopNavigation) entry.stopNavigation();
-        if (entry.setSimulatorPosition) entry.setSimulatorPosition(position);
-    }
+    // Guidance goes on: the navigator finds the vessel off its route and calculates it afresh
+    // from here, as after a wrong turn.
+    if (entry.IsSimulatorRunning() && entry.setSimulatorPosition) entry.setSimulatorPosition(position);
     if (entry.setVesselPosition) entry.setVesselPosition(position);
 }
 
