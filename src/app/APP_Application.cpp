@@ -459,7 +459,7 @@ bool Application_t::Start()
 
     if (!qEnvironmentVariableIsSet("TARVIK_SKIP_CAUTION") && !ApplicationQuiet()) {
         CautionDialog_t caution(&frame);
-        caution.exec();
+        caution.Show([this] { return impl_->terminated || impl_->terminating; });
         Impl_t::Report("caution-closed");
     }
 
