@@ -15,6 +15,7 @@
 #include "app/link/APP_PvtServer.h"
 #include "app/nav/APP_MmpServer.h"
 #include "app/nav/APP_NavPreferences.h"
+#include "geo/GEO_Box.h"
 #include "app/link/dlg/APP_GpsSelectDialog.h"
 #include "app/guide/APP_GuidePages.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
@@ -416,6 +417,7 @@ bool Application_t::Start()
     matching.GetMatcher().GetMapCache().SetBaseMap([&map]() -> const mpl::Map_t* { return &map.GetBaseMap(); });
     impl_->vessels->ListenToMatching(matching);
     map.CenterOnVessel();
+    ShowProductAreaAwayFromVessel(frame);
     // The active route page's small map shows the main map's product, the vessel and the route.
     if (auto* page = dynamic_cast<ActiveRouteDialog_t*>(frame.GetFormView()->GetSheet().GetAppPage(5)))
         page->AttachMiniMap(&map, impl_->vessels.get(), impl_->colours.get());
@@ -492,6 +494,32 @@ bool Application_t::Start()
     }
     impl_->Step("link-or-simulator");
     return true;
+}
+
+void Application_t::ShowProductAreaAwayFromVessel(MainFrame_t& frame)
+{
+    // A vessel outside the chosen product's area (a product made for another region, the
+    // vessel left where the last one was) would leave the map grey: the product's area is
+    // shown instead, and the map does not follow the vessel until the user asks (Home), or puts
+    // the simulated vessel there with Set Position Here.
+    MapWindow_t* window = frame.GetMapWindow();
+    if (window == nullptr || !window->HasProduct()) return;
+    const geo::Box_t& area = window->GetProduct().GetBox();
+    const glo::Optional_t<geo::Position_t> last = NavPreferences_t::Instance().GetLastPosition();
+    if (area.IsEmpty() || !last.IsSet()) return;
+    const geo::Position_t& at = last.Get();
+    if (at.GetLatitude() <= area.North() && at.GetLatitude() >= area.South() && area.ContainsLongitude(at.GetLongitude())) return;
+    geo::Position_t centre;
+    centre.SetLatitudeDegrees((area.North() / 2.0 + area.South() / 2.0) * (180.0 / 2147483648.0));
+    centre.SetLongitudeDegrees((area.East() / 2.0 + area.West() / 2.0) * (180.0 / 2147483648.0));
+    if (area.West() > area.East()) {  // across the date line
+        const double east = area.East() * (180.0 / 2147483648.0) + 360.0, west = area.West() * (180.0 / 2147483648.0);
+        double middle = (east + west) / 2;
+        if (middle > 180) middle -= 360;
+        centre.SetLongitudeDegrees(middle);
+    }
+    frame.GetMapView()->SetFollowVessel(false);
+    frame.GetMapView()->SetCentre(centre.GetLatitudeDegrees(), centre.GetLongitudeDegrees());
 }
 
 void Application_t::AfterFirstMap()
