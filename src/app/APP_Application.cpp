@@ -15,6 +15,8 @@
 #include "app/link/APP_PvtServer.h"
 #include "app/nav/APP_MmpServer.h"
 #include "app/nav/APP_NavPreferences.h"
+#include "app/nav/APP_Navigator.h"
+#include "udb/UDB_Database.h"
 #include "geo/GEO_Box.h"
 #include "app/link/dlg/APP_GpsSelectDialog.h"
 #include "app/guide/APP_GuidePages.h"
@@ -154,6 +156,26 @@ struct Application_t::Impl_t {
     std::unique_ptr<MainFrame_t> frame;
     // A logout or kill (SIGTERM, SIGHUP) reaches the event loop here.
     std::unique_ptr<QSocketNotifier> termination;
+    // For a script that watches the program (TARVIK_REPORT_START): the navigator's states as
+    // they come, and the tracks kept when it ends.
+    struct NavStateReport_t : public NavListener_t {
+        void OnState(std::int32_t state) override
+        {
+            std::printf("nav-state %d %.1f\n", static_cast<int>(state), ApplicationMillisSinceStart());
+            std::fflush(stdout);
+        }
+    };
+    std::unique_ptr<NavStateReport_t> navReport;
+    static void ReportTracks(const udb::Database_t& database, const char* where)
+    {
+        for (const auto& [key, track] : database.GetTracks()) {
+            std::printf("track %s %zu %s\n", where, static_cast<std::size_t>(track.PointCount()), key.Text().c_str());
+            for (const udb::Trackpoint_t& p : track.Points())
+                std::printf("point %.7f %.7f %d\n", p.position.GetLatitudeDegrees(), p.position.GetLongitudeDegrees(),
+                            p.time.IsSet() ? static_cast<int>(p.time.Get().GetSeconds()) : -1);
+        }
+        std::fflush(stdout);
+    }
     bool terminating = false;  // the close of a request is under way
     bool terminated = false;   // closed on a request: the loop is not (or no longer) run
     bool firstMapSeen = false;
@@ -203,6 +225,7 @@ Application_t::Application_t(int& argc, char** argv) : impl_(new Impl_t)
 Application_t::~Application_t()
 {
     NavigationEntry_t::Instance() = NavigationEntry_t();  // its entries point into the frame
+    if (impl_->navReport) Navigator_t::Instance().RemoveListener(impl_->navReport.get());
     MmpServer_t::Instance().GetMatcher().GetMapCache().SetBaseMap({});  // the frame's map goes
     if (impl_->frame && impl_->frame->GetFormView())
         if (auto* page = dynamic_cast<ActiveRouteDialog_t*>(impl_->frame->GetFormView()->GetSheet().GetAppPage(5))) page->DetachMiniMap();
@@ -426,6 +449,10 @@ bool Application_t::Start()
                              [f = &frame](std::uint32_t id) { f->Command(id); }, &map);
     NavigationEntry_t::Instance().openPreferences = [f = &frame](std::uint32_t page) { f->OpenPreferences(page); };
     frame.ConnectGuidance();
+    if (qEnvironmentVariableIsSet("TARVIK_REPORT_START")) {
+        impl_->navReport = std::make_unique<Impl_t::NavStateReport_t>();
+        Navigator_t::Instance().AddListener(impl_->navReport.get());
+    }
     ConnectWaypointDialogs(&map);
     ConnectTrackDialogs(&map, impl_->vessels.get());
     ConnectRouteDialogs(&map);
@@ -614,6 +641,10 @@ int Application_t::Run()
     }
     // Whatever ended the loop, the user data are written before the program goes.
     SaveUserData();
+    if (qEnvironmentVariableIsSet("TARVIK_REPORT_START") && impl_->document) {
+        Impl_t::ReportTracks(Document_t::GetDatabase(), "saved");
+        Impl_t::ReportTracks(Document_t::GetActiveRouteDatabase(), "log");
+    }
     return code;
 }
 
