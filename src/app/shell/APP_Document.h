@@ -40,6 +40,10 @@ public:
     FutureVersion_t(const char* sourceFile, unsigned line, const std::string& path);
 };
 
+// A GPX file's breach of its schema as the validating parser tells it, in the user's words:
+// which rule the file breaks (its line when known); the parser's text when no words fit.
+std::string GpxFaultInUserWords(const std::string& parserText);
+
 // What the document tells the user; the main frame shows it (tests collect it).
 struct DocumentMessage_t {
     enum Kind_t { kInformation, kWarning, kError } kind = kWarning;
