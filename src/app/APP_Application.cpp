@@ -15,6 +15,9 @@
 #include "app/link/APP_PvtServer.h"
 #include "app/nav/APP_MmpServer.h"
 #include "app/nav/APP_NavPreferences.h"
+#include "app/nav/APP_Navigator.h"
+#include "udb/UDB_Database.h"
+#include "geo/GEO_Box.h"
 #include "app/link/dlg/APP_GpsSelectDialog.h"
 #include "app/guide/APP_GuidePages.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
@@ -160,6 +163,26 @@ struct Application_t::Impl_t {
     std::unique_ptr<MainFrame_t> frame;
     // A logout or kill (SIGTERM, SIGHUP) reaches the event loop here.
     std::unique_ptr<QSocketNotifier> termination;
+    // For a script that watches the program (TARVIK_REPORT_START): the navigator's states as
+    // they come, and the tracks kept when it ends.
+    struct NavStateReport_t : public NavListener_t {
+        void OnState(std::int32_t state) override
+        {
+            std::printf("nav-state %d %.1f\n", static_cast<int>(state), ApplicationMillisSinceStart());
+            std::fflush(stdout);
+        }
+    };
+    std::unique_ptr<NavStateReport_t> navReport;
+    static void ReportTracks(const udb::Database_t& database, const char* where)
+    {
+        for (const auto& [key, track] : database.GetTracks()) {
+            std::printf("track %s %zu %s\n", where, static_cast<std::size_t>(track.PointCount()), key.Text().c_str());
+            for (const udb::Trackpoint_t& p : track.Points())
+                std::printf("point %.7f %.7f %d\n", p.position.GetLatitudeDegrees(), p.position.GetLongitudeDegrees(),
+                            p.time.IsSet() ? static_cast<int>(p.time.Get().GetSeconds()) : -1);
+        }
+        std::fflush(stdout);
+    }
     bool terminating = false;  // the close of a request is under way
     bool terminated = false;   // closed on a request: the loop is not (or no longer) run
     bool firstMapSeen = false;
@@ -167,11 +190,27 @@ struct Application_t::Impl_t {
     // which reads the product's roads): run once it is drawn, or a few seconds after the start
     // when no map comes.
     std::vector<std::function<void()>> afterFirstMap;
+    bool afterFirstMapRan = false;
     void RunAfterFirstMap()
     {
+        afterFirstMapRan = true;
         std::vector<std::function<void()>> run = std::move(afterFirstMap);
         afterFirstMap.clear();
         for (const auto& f : run) f();
+    }
+    // Queued for the first map, or run now when it has come (or its wait ended) already: a
+    // start-up dialog answered late finds the list run inside its own loop.
+    void WhenFirstMap(std::function<void()> f)
+    {
+        if (afterFirstMapRan) f();
+        else afterFirstMap.push_back(std::move(f));
+    }
+    // A start-up event with its time, at once, for a script that watches the start.
+    static void Report(const char* name)
+    {
+        if (!qEnvironmentVariableIsSet("TARVIK_REPORT_START")) return;
+        std::printf("%s-ms %.1f\n", name, ApplicationMillisSinceStart());
+        std::fflush(stdout);
     }
     // Where the start's time went (reported with the first map): each step's end since start.
     std::vector<std::pair<const char*, double>> steps;
@@ -193,6 +232,7 @@ Application_t::Application_t(int& argc, char** argv) : impl_(new Impl_t)
 Application_t::~Application_t()
 {
     NavigationEntry_t::Instance() = NavigationEntry_t();  // its entries point into the frame
+    if (impl_->navReport) Navigator_t::Instance().RemoveListener(impl_->navReport.get());
     MmpServer_t::Instance().GetMatcher().GetMapCache().SetBaseMap({});  // the frame's map goes
     if (impl_->frame && impl_->frame->GetFormView())
         if (auto* page = dynamic_cast<ActiveRouteDialog_t*>(impl_->frame->GetFormView()->GetSheet().GetAppPage(5))) page->DetachMiniMap();
@@ -407,6 +447,7 @@ bool Application_t::Start()
     matching.GetMatcher().GetMapCache().SetBaseMap([&map]() -> const mpl::Map_t* { return &map.GetBaseMap(); });
     impl_->vessels->ListenToMatching(matching);
     map.CenterOnVessel();
+    ShowProductAreaAwayFromVessel(frame);
     // The active route page's small map shows the main map's product, the vessel and the route.
     if (auto* page = dynamic_cast<ActiveRouteDialog_t*>(frame.GetFormView()->GetSheet().GetAppPage(5)))
         page->AttachMiniMap(&map, impl_->vessels.get(), impl_->colours.get());
@@ -415,6 +456,10 @@ bool Application_t::Start()
                              [f = &frame](std::uint32_t id) { f->Command(id); }, &map);
     NavigationEntry_t::Instance().openPreferences = [f = &frame](std::uint32_t page) { f->OpenPreferences(page); };
     frame.ConnectGuidance();
+    if (qEnvironmentVariableIsSet("TARVIK_REPORT_START")) {
+        impl_->navReport = std::make_unique<Impl_t::NavStateReport_t>();
+        Navigator_t::Instance().AddListener(impl_->navReport.get());
+    }
     ConnectWaypointDialogs(&map);
     ConnectTrackDialogs(&map, impl_->vessels.get());
     ConnectRouteDialogs(&map);
@@ -450,7 +495,8 @@ bool Application_t::Start()
 
     if (!qEnvironmentVariableIsSet("TARVIK_SKIP_CAUTION") && !ApplicationQuiet()) {
         CautionDialog_t caution(&frame);
-        caution.exec();
+        caution.Show([this] { return impl_->terminated || impl_->terminating; });
+        Impl_t::Report("caution-closed");
     }
 
     // A unit named on the command line is used when it is attached.
@@ -467,8 +513,12 @@ bool Application_t::Start()
     }
     if (commandLine_.sim) {
         // The simulator starts once the first map is drawn: its drive reads the product's
-        // roads, which the first map need not wait for.
-        impl_->afterFirstMap.push_back([f = &frame] { f->StartSimulator(); });
+        // roads, which the first map need not wait for. Drawn while the caution was up, it
+        // starts now.
+        impl_->WhenFirstMap([f = &frame] {
+            f->StartSimulator();
+            Impl_t::Report("simulator-started");
+        });
     } else {
         if (!settings.transferInitialized.Get() && !ApplicationQuiet()) {
             GpsSelectDialog_t dialog(xfr::CommSettings(), false);
@@ -480,6 +530,32 @@ bool Application_t::Start()
         QTimer::singleShot(0, &frame, [f = &frame, files = commandLine_.files] { f->ImportFiles(files); });
     impl_->Step("link-or-simulator");
     return true;
+}
+
+void Application_t::ShowProductAreaAwayFromVessel(MainFrame_t& frame)
+{
+    // A vessel outside the chosen product's area (a product made for another region, the
+    // vessel left where the last one was) would leave the map grey: the product's area is
+    // shown instead, and the map does not follow the vessel until the user asks (Home), or puts
+    // the simulated vessel there with Set Position Here.
+    MapWindow_t* window = frame.GetMapWindow();
+    if (window == nullptr || !window->HasProduct()) return;
+    const geo::Box_t& area = window->GetProduct().GetBox();
+    const glo::Optional_t<geo::Position_t> last = NavPreferences_t::Instance().GetLastPosition();
+    if (area.IsEmpty() || !last.IsSet()) return;
+    const geo::Position_t& at = last.Get();
+    if (at.GetLatitude() <= area.North() && at.GetLatitude() >= area.South() && area.ContainsLongitude(at.GetLongitude())) return;
+    geo::Position_t centre;
+    centre.SetLatitudeDegrees((area.North() / 2.0 + area.South() / 2.0) * (180.0 / 2147483648.0));
+    centre.SetLongitudeDegrees((area.East() / 2.0 + area.West() / 2.0) * (180.0 / 2147483648.0));
+    if (area.West() > area.East()) {  // across the date line
+        const double east = area.East() * (180.0 / 2147483648.0) + 360.0, west = area.West() * (180.0 / 2147483648.0);
+        double middle = (east + west) / 2;
+        if (middle > 180) middle -= 360;
+        centre.SetLongitudeDegrees(middle);
+    }
+    frame.GetMapView()->SetFollowVessel(false);
+    frame.GetMapView()->SetCentre(centre.GetLatitudeDegrees(), centre.GetLongitudeDegrees());
 }
 
 void Application_t::AfterFirstMap()
@@ -574,6 +650,10 @@ int Application_t::Run()
     }
     // Whatever ended the loop, the user data are written before the program goes.
     SaveUserData();
+    if (qEnvironmentVariableIsSet("TARVIK_REPORT_START") && impl_->document) {
+        Impl_t::ReportTracks(Document_t::GetDatabase(), "saved");
+        Impl_t::ReportTracks(Document_t::GetActiveRouteDatabase(), "log");
+    }
     return code;
 }
 

@@ -73,6 +73,8 @@ private:
     void OnTerminationRequest();
     std::uint32_t ChooseProduct();
     void AfterFirstMap();
+    // The product's area when the stored vessel position lies outside it.
+    static void ShowProductAreaAwayFromVessel(MainFrame_t& frame);
     // The user's data, when changed, are written before the program goes.
     void SaveUserData();
 

@@ -3,6 +3,7 @@
 #include "APP_Dialogs.h"
 
 #include "afx/AFX_Resources.h"
+#include "pal/gui/PAL_Application.h"
 #include "app/shell/APP_Text.h"
 #include "tdb/dlg/TDB_ProductInfoDialog.h"
 #include "win/WIN_AppMetaData.h"
@@ -10,7 +11,9 @@
 #include "win/WIN_Folders.h"
 
 #include <QDialogButtonBox>
+#include <QCloseEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -61,8 +64,43 @@ CautionDialog_t::CautionDialog_t(QWidget* parent) : QDialog(parent)
     text->setMinimumWidth(380);
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        answered_ = true;
+        accept();
+    });
     layout->addWidget(buttons);
+    setModal(true);
+}
+
+void CautionDialog_t::Show(const std::function<bool()>& ending)
+{
+    const int failures = pal::gui::HandlerFailureCount();
+    while (!answered_) {
+        exec();
+        pal::gui::LoopReturned();
+        if (answered_ || pal::gui::HandlerFailureCount() != failures || (ending && ending())) return;
+        std::fprintf(stderr, "Tarvik: the caution was closed before it was answered: shown again\n");
+    }
+}
+
+void CautionDialog_t::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Over the main window and the one that takes the keys.
+    raise();
+    activateWindow();
+}
+
+void CautionDialog_t::closeEvent(QCloseEvent* event)
+{
+    if (event->spontaneous()) answered_ = true;  // the window's close button or the manager's
+    QDialog::closeEvent(event);
+}
+
+void CautionDialog_t::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) answered_ = true;
+    QDialog::keyPressEvent(event);
 }
 
 HomeQueryDialog_t::HomeQueryDialog_t(QWidget* parent) : QDialog(parent)

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,10 +17,24 @@ class AppMetaData_t;
 namespace app {
 
 // A modal dialog whose title is bold and blue, with the caution text and an OK button.
+// It is the active window while shown and stays until the user closes it (OK, Escape or the
+// window's close): Show runs it until then, showing it again should anything else hide it, unless
+// the program is ending (a failure or a request to end, which end its loop too).
 class CautionDialog_t : public QDialog {
     Q_OBJECT
 public:
     explicit CautionDialog_t(QWidget* parent = nullptr);
+    // Runs the dialog until the user closed it; ending tells whether the program is ending.
+    void Show(const std::function<bool()>& ending);
+    bool Answered() const noexcept { return answered_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool answered_ = false;
 };
 
 // The go-home command's question when no home waypoint exists: whether to find the place and

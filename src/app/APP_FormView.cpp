@@ -16,6 +16,7 @@
 #include "app/views/APP_MapWindow.h"
 #include "app/nav/APP_NavPreferences.h"
 #include "app/track/APP_TrackDialog.h"
+#include "app/views/APP_ContextMenu.h"
 #include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_Selection.h"
 #include "afx/AFX_InitControlMember.h"
@@ -345,6 +346,12 @@ bool UserDataPage_t::OnNotify(std::int32_t sourceId, std::int32_t code, std::int
 
 bool UserDataPage_t::PreTranslateKey(const pal::gui::KeyInput_t& key)
 {
+    // Del in the list deletes the selected rows, as Edit > Delete does.
+    if (key.key == pal::gui::kVkDelete && !key.control && !key.alt && !key.shift && list_.HasWindow() && list_.HasFocus() &&
+        list_.GetSelectedCount() > 0) {
+        if (const auto& send = NavigationEntry_t::Instance().sendToMainWindow) send(kCmdDeleteSelection);
+        return true;
+    }
     if (key.key != pal::gui::kVkReturn || key.control || key.alt || !list_.HasWindow() || !list_.HasFocus()) return ListPage_t::PreTranslateKey(key);
     if (list_.GetSelectedCount() > 0) OnProperties();
     return true;

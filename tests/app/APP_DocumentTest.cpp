@@ -231,6 +231,78 @@ TEST_F(AppDocument, AGpxImportSaysWhatTheUserDataCouldNotKeep)
 // A file whose waypoint "HOME" has the name of another waypoint of the user data: the import
 // takes the whole file, the file's HOME under a new name with its route following it, leaves
 // the user's HOME as it was and is one undo step.
+// The import's message counts the file's own waypoints and its routes' points apart (a GPX file
+// of 2 waypoints and a route of 5 points said "7 waypoints"); the texts written out by hand.
+// A GPX file that breaks its schema is refused with the rule it breaks in the user's words, as
+// the validating parser found it (its message no longer the parser's "no declaration found for
+// element 'gpx'"), and the line where it stands.
+TEST_F(AppDocument, AGpxFileAgainstItsSchemaIsToldInTheUsersWords)
+{
+    auto doc = Open();  // the language file first: the texts below are its
+    const std::string head = "<?xml version=\"1.0\"?>\n";
+    const std::string gpx11 = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\"t\">\n";
+    struct Case_t {
+        std::string content;
+        std::string told;  // the user's words expected
+    };
+    const Case_t cases[] = {
+        {head + "<gpx version=\"1.1\" creator=\"t\">\n<wpt lat=\"47\" lon=\"9\"/>\n</gpx>\n", "The file does not say which GPX version it follows"},
+        {head + gpx11 + "<wpt lat=\"47\" lon=\"9\"><colour>red</colour></wpt>\n</gpx>\n", "The element \"colour\" is not part of GPX."},
+        {head + gpx11 + "<wpt lat=\"47\" lon=\"9\"><name>a</name><ele>5</ele></wpt>\n</gpx>\n", "The element \"ele\" may not stand where it is"},
+        {head + gpx11 + "<wpt lat=\"north\" lon=\"9\"/>\n</gpx>\n", "A value in the file is not of the kind GPX asks for there"},
+        {head + gpx11 + "<wpt lon=\"9\"/>\n</gpx>\n", "An element lacks its attribute \"lat\", which GPX asks for."},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.told);
+        const std::string path = dir / "broken.gpx";
+        support::WriteFile(path, c.content);
+        doc->collected.clear();
+        doc->ImportFile(path);  // refused, or read as far as it is usable: told either way
+        ASSERT_EQ(1u, doc->collected.size());
+        const std::string& text = doc->collected[0].text;
+        EXPECT_NE(text.find(c.told), std::string::npos) << text;
+        EXPECT_NE(text.find(c.told.rfind("The file", 0) == 0 ? "(line 2)" : "(line 3)"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Message:"), std::string::npos) << text;
+    }
+}
+
+TEST_F(AppDocument, TheImportMessageCountsWaypointsAndRoutePointsApart)
+{
+    struct Case_t {
+        std::vector<const char*> own;    // waypoints of the file outside its route
+        std::vector<const char*> route;  // the route's points (none: no route)
+        std::string told;
+    };
+    const Case_t cases[] = {
+        {{"HOME", "HUT"}, {"R1", "R2", "R3", "R4", "R5"}, "Imported from trip.udb: 2 waypoints, one route, 5 route points."},
+        {{"HOME"}, {"R1", "R2"}, "Imported from trip.udb: one waypoint, one route, 2 route points."},
+        {{}, {"R1", "R2"}, "Imported from trip.udb: one route, 2 route points."},
+        {{"HOME", "HUT"}, {}, "Imported from trip.udb: 2 waypoints."},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.told);
+        udb::Database_t file(udb::Name_t("WPT"), 10);
+        double latitude = 47.0;
+        for (const char* name : c.own) file.InsertWaypoint(udb::WaypointId_t(name), apptest::WaypointAtDegrees(latitude += 0.01, 9.5));
+        if (!c.route.empty()) {
+            udb::Route_t route;
+            for (const char* name : c.route) {
+                file.InsertWaypoint(udb::WaypointId_t(name), apptest::WaypointAtDegrees(latitude += 0.01, 9.6));
+                route.AppendWaypoint(udb::WaypointId_t(name), udb::Path_t());
+            }
+            udb::RouteId_t key{udb::Name_t("Trip")};
+            file.InsertRoute(key, route);
+        }
+        file.EndTransaction();
+        udb::Database_t into(udb::Name_t("WPT"), 10);
+        app::MergeSummary_t summary;
+        app::MergeDatabase(file, into, &summary);
+        EXPECT_EQ(summary.waypointsAdded, c.own.size() + c.route.size());
+        EXPECT_EQ(summary.routePointsAdded, c.route.size());
+        EXPECT_EQ(app::DescribeImport("trip.udb", summary), c.told);
+    }
+}
+
 TEST_F(AppDocument, ACollidingImportTakesTheWholeFileWithRenamedWaypoints)
 {
     auto doc = Open();

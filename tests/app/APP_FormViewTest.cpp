@@ -461,6 +461,39 @@ TEST_F(AppFormView, AColumnClickSortsTheWaypointsAndADoubleClickOpensTheirDialog
     app::Selection_t::Instance().Clear();
 }
 
+// Del in a user-data list deletes what is selected there (Edit > Delete in the main window); it
+// did nothing on the tracks page. Without a selection, or with a modifier, it is left alone.
+TEST_F(AppFormView, DelInAUserDataListDeletesTheSelectedRows)
+{
+    struct Case_t {
+        int page;  // waypoints, tracks
+        Qt::KeyboardModifiers modifiers;
+        bool select;
+        bool deletes;
+    };
+    const Case_t cases[] = {
+        {0, Qt::NoModifier, true, true},
+        {2, Qt::NoModifier, true, true},
+        {2, Qt::NoModifier, false, false},
+        {2, Qt::ControlModifier, true, false},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.page);
+        app::Selection_t::Instance().Clear();
+        Show(c.page);
+        QTreeView* list = ListOf(c.page);
+        ASSERT_TRUE(list);
+        std::vector<std::uint32_t> sent;
+        app::NavigationEntry_t::Instance().sendToMainWindow = [&sent](std::uint32_t command) { sent.push_back(command); };
+        if (c.select) apptest::SelectRow(list, 0, true);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete, c.modifiers);
+        EXPECT_EQ(sent, c.deletes ? std::vector<std::uint32_t>{9190} : std::vector<std::uint32_t>{});
+        app::NavigationEntry_t::Instance().sendToMainWindow = nullptr;
+    }
+    app::Selection_t::Instance().Clear();
+}
+
 TEST_F(AppFormView, TheRightClickMenuOfTheWaypointsSendsItsCommandsToTheMainWindow)
 {
     app::Selection_t::Instance().Clear();

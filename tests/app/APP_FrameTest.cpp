@@ -56,6 +56,7 @@
 #include "ioa/IOA_Identity.h"
 #include "xfr/XFR_CommSettings.h"
 
+#include <functional>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QComboBox>
@@ -1010,6 +1011,49 @@ TEST(AppDialogs, CautionAndAboutShowTheirTexts)
     QLabel* picture = about.findChildren<QLabel*>().value(0);
     ASSERT_TRUE(picture);
     EXPECT_GE(picture->pixmap().width(), 420);
+}
+
+// The Caution stays until the user answers: closed by anything else (hidden, rejected by the
+// program) it shows again, unless the program is ending. Each case closes it once by program,
+// then (where the program goes on) the user's answer ends it.
+TEST(AppDialogs, TheCautionStaysUntilTheUserAnswersIt)
+{
+    struct Case_t {
+        const char* what;
+        std::function<void(app::CautionDialog_t&)> close;  // what the program does to it
+        bool ending;
+        bool answered;
+        int shows;
+    };
+    const Case_t cases[] = {
+        {"hidden", [](app::CautionDialog_t& d) { d.hide(); }, false, true, 2},
+        {"rejected", [](app::CautionDialog_t& d) { d.reject(); }, false, true, 2},
+        {"rejected while ending", [](app::CautionDialog_t& d) { d.reject(); }, true, false, 1},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::CautionDialog_t caution;
+        int shows = 0;
+        struct ShowCounter_t : QObject {
+            int* shows;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Show) ++*shows;
+                return false;
+            }
+        } counter;
+        counter.shows = &shows;
+        caution.installEventFilter(&counter);
+        QTimer::singleShot(50, &caution, [&] { c.close(caution); });
+        // The user's OK, once it is shown again.
+        QTimer::singleShot(300, &caution, [&] {
+            if (auto* ok = caution.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)) ok->click();
+        });
+        caution.Show([&] { return c.ending; });
+        EXPECT_EQ(caution.Answered(), c.answered);
+        EXPECT_EQ(shows, c.shows);
+        EXPECT_FALSE(caution.isVisible());
+    }
 }
 
 TEST(AppCommandLine, SwitchesInAnyCaseAndTheUnitIdAfterItsSwitch)

@@ -366,9 +366,10 @@ void ActiveRouteDialog_t::OnState(std::int32_t state)
     }
     case Navigator_t::FollowingRoute: case Navigator_t::LeftRoute: break;
     case Navigator_t::Arrived:
+        // Arrived: the destination's row stays with the distance the info bar shows, and the
+        // overview keeps the route until guidance ends.
         lastMessage_.clear();
-        ClearList();
-        SetMiniMapNoRoute(true);
+        if (!texts_.empty()) DropPassedRows(texts_.back());
         break;
     default:
         lastMessage_.clear();

@@ -328,6 +328,10 @@ bool Navigator_t::AnnounceApproach()
 void Navigator_t::Arrive()
 {
     Log("Destination: ");
+    // From here the destination is the next point: every display shows the one distance to it.
+    progress_.distanceToNext = progress_.distanceToDestination;
+    progress_.timeToNext = progress_.timeToDestination;
+    Broadcast([](NavListener_t& listener) { listener.OnProgress(); });
     Message(NavText(kNavTextArriving) + NameOf(Destination()), {});
     SetState(Arrived);
     voice_->Say(vpm::Instruction_t::ArrivingAtDestination, announcement_, progress_.distanceToNext, lastSide_, false);

@@ -15,6 +15,7 @@
 #include "udb/UDB_File.h"
 #include "udb/UDB_FileHeader.h"
 
+#include <regex>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -283,7 +284,7 @@ void Document_t::OnOpenDocument()
 {
     RemoveStaleTemporaries(pal::ProcessStartTime());
     LoadOne(kUserFile, kOldUserFile, *user_, 510, userName_);
-    if (LoadOne(kActiveRouteFile, kOldActiveRouteFile, *activeRoute_, 512, activeRouteName_)) GetTrackLog();
+    if (LoadOne(kActiveRouteFile, kOldActiveRouteFile, *activeRoute_, 512, activeRouteName_)) ArchiveTrackLog();
     undo_.Clear();
     redo_.Clear();
 }
@@ -322,6 +323,41 @@ bool Document_t::ReadFile(const std::string& path, udb::Database_t& database)
     return true;
 }
 
+std::string GpxFaultInUserWords(const std::string& parserText)
+{
+    // The validating parser's message, in its own words after "Message: ".
+    const std::size_t at = parserText.find("Message: ");
+    const std::string message = at == std::string::npos ? parserText : parserText.substr(at + 9);
+    std::smatch m;
+    std::string told;
+    static const std::regex undeclared("no declaration found for element '([^']+)'");
+    static const std::regex misplaced("element '([^']+)' is not allowed|unexpected element '?([^' ]+)'?|element '([^']+)' is not expected");
+    static const std::regex badValue("value '[^']*' (does not match|is not|not in enumeration)|datatype error|invalid character encountered");
+    static const std::regex noAttribute("required attribute '([^']+)'");
+    if (std::regex_search(message, m, undeclared)) {
+        const std::string element = m[1].str();
+        const bool root = element == "gpx" || (element.size() > 4 && element.compare(element.size() - 4, 4, ":gpx") == 0);
+        told = root ? Text(62015) : Text(62016, {element});
+    } else if (std::regex_search(message, m, misplaced)) {
+        told = Text(62017, {m[1].matched ? m[1].str() : m[2].matched ? m[2].str() : m[3].str()});
+    } else if (std::regex_search(message, m, badValue)) {
+        told = Text(62018);
+    } else if (std::regex_search(message, m, noAttribute)) {
+        told = Text(62019, {m[1].str()});
+    } else {
+        return parserText;  // a fault without words of ours: the parser's own
+    }
+    static const std::regex line(", line: ([0-9]+)");
+    if (std::regex_search(parserText, m, line)) told += Text(62020, {m[1].str()});
+    // What was said before the parser's report (that the file was read as far as it could be).
+    std::size_t end = parserText.size();
+    for (const char* mark : {"File Path:", "Message: ", "Fatal Error:", "Error:"}) end = std::min(end, parserText.find(mark));
+    std::string before = parserText.substr(0, end);
+    while (!before.empty() && (before.back() == ' ' || before.back() == '\n')) before.pop_back();
+    while (!before.empty() && (before.front() == ' ' || before.front() == '\n')) before.erase(0, 1);
+    return before.empty() ? told : before + "\n" + told;
+}
+
 bool Document_t::ImportGpxFile(const std::string& path, udb::Database_t& database)
 {
     try {
@@ -332,11 +368,11 @@ bool Document_t::ImportGpxFile(const std::string& path, udb::Database_t& databas
         // What the user data could not keep of the file (times out of range, split segments...).
         if (!warnings.empty()) {
             std::string text = path;
-            for (const std::string& warning : warnings) text += "\n" + warning;
+            for (const std::string& warning : warnings) text += "\n" + GpxFaultInUserWords(warning);
             Tell(DocumentMessage_t::kInformation, text);
         }
     } catch (const glo::Exception_t& e) {
-        Tell(DocumentMessage_t::kWarning, DocumentText(8940, {path}) + "\n" + e.what());
+        Tell(DocumentMessage_t::kWarning, DocumentText(8940, {path}) + "\n" + GpxFaultInUserWords(e.what()));
         return false;
     }
     modified_ = false;
@@ -611,6 +647,33 @@ void Document_t::GetTrackLog()
 void Document_t::StorePvtTrack()
 {
     MoveTracksInto(*pvtTrack_, "PvtTrack");
+}
+
+namespace {
+
+void DocumentDropStandingLogs(udb::Database_t& logs)
+{
+    std::vector<udb::TrackId_t> standing;
+    for (const auto& [key, track] : logs.GetTracks())
+        if (track.GetSummary().distance < Document_t::kShortestKeptLogMetres) standing.push_back(key);
+    if (standing.empty()) return;
+    for (const udb::TrackId_t& key : standing) logs.EraseTrack(key);
+    logs.ForgetTrackLogKey();
+    logs.EndTransaction();
+}
+
+} // namespace
+
+void Document_t::ArchiveTrackLog()
+{
+    DocumentDropStandingLogs(*activeRoute_);
+    GetTrackLog();
+}
+
+void Document_t::ArchivePvtTrack()
+{
+    DocumentDropStandingLogs(*pvtTrack_);
+    StorePvtTrack();
 }
 
 void Document_t::OnEditUndo()

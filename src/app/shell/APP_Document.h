@@ -40,6 +40,10 @@ public:
     FutureVersion_t(const char* sourceFile, unsigned line, const std::string& path);
 };
 
+// A GPX file's breach of its schema as the validating parser tells it, in the user's words:
+// which rule the file breaks (its line when known); the parser's text when no words fit.
+std::string GpxFaultInUserWords(const std::string& parserText);
+
 // What the document tells the user; the main frame shows it (tests collect it).
 struct DocumentMessage_t {
     enum Kind_t { kInformation, kWarning, kError } kind = kWarning;
@@ -134,6 +138,12 @@ public:
     // position track, into the user data as saved tracks.
     void GetTrackLog();
     void StorePvtTrack();
+    // The same as the vessel ends a log by itself (a lost fix, a jump, recording off, a new
+    // session): a log that never went a metre (a vessel standing still) is dropped, not kept.
+    void ArchiveTrackLog();
+    void ArchivePvtTrack();
+    // Logs shorter than this are dropped on archiving.
+    static constexpr double kShortestKeptLogMetres = 1.0;
     // Fills target with what the active-route file holds: every track of the track log and,
     // while navigating, the remaining route with its waypoints.
     void BuildActiveRouteFile(const udb::Database_t& activeRoute, udb::Database_t& target) const;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 
 namespace app {
 
@@ -26,9 +27,24 @@ bool SameTrackPoints(const udb::Track_t& a, const udb::Track_t& b)
 
 } // namespace
 
+namespace {
+
+// The waypoints of a file that are points of its routes.
+using MergeKeySet_t = std::set<udb::WaypointId_t, udb::LessAllFields_t>;
+MergeKeySet_t MergeRoutePoints(const udb::Database_t& source)
+{
+    MergeKeySet_t keys;
+    for (const auto& [name, route] : source.GetRoutes())
+        for (const udb::RouteWaypoint_t& p : route.points) keys.insert(p.id);
+    return keys;
+}
+
+} // namespace
+
 udb::WaypointIdConversions_t MergeDatabase(const udb::Database_t& source, udb::Database_t& database, MergeSummary_t* summary)
 {
     MergeSummary_t counts;
+    const MergeKeySet_t routePoints = MergeRoutePoints(source);
     udb::WaypointIdConversions_t renamed;
     std::map<udb::WaypointId_t, udb::WaypointId_t, udb::LessAllFields_t> keyOf;
     for (const auto& [key, record] : source.GetWaypoints()) {
@@ -46,6 +62,7 @@ udb::WaypointIdConversions_t MergeDatabase(const udb::Database_t& source, udb::D
             renamed[key] = keyOf[key];
         }
         ++counts.waypointsAdded;
+        if (routePoints.count(key) != 0) ++counts.routePointsAdded;
         counts.added.Extend(geo::Box_t(record.position, record.position));
     }
     for (const auto& [key, route] : source.GetRoutes()) {
@@ -124,9 +141,11 @@ public:
     MergeCounter_t(const udb::Database_t& source, const udb::Database_t& database) : source_(source), database_(database)
     {
         before_ = {database.GetWaypoints().size(), database.GetRoutes().size(), database.GetTracks().size()};
+        const MergeKeySet_t routePoints = MergeRoutePoints(source);
         for (const auto& [key, w] : source.GetWaypoints())
             if (database.GetWaypoints().count(key) == 0) {
                 ++missing_[0];
+                if (routePoints.count(key) != 0) ++missingRoutePoints_;
                 box_.Extend(geo::Box_t(w.position, w.position));
             }
         for (const auto& [key, r] : source.GetRoutes())
@@ -158,6 +177,7 @@ public:
         }
         summary = MergeSummary_t{added[0], added[1], added[2], there[0], there[1], there[2], replaced[0], replaced[1], replaced[2],
                                  kept[0],  kept[1],  kept[2],  box_};
+        summary.routePointsAdded = std::min(missingRoutePoints_, added[0]);
     }
 
 private:
@@ -165,6 +185,7 @@ private:
     const udb::Database_t& database_;
     std::array<std::size_t, 3> before_{};
     std::array<std::size_t, 3> missing_{};  // the source's items the database does not hold
+    std::size_t missingRoutePoints_ = 0;     // of the waypoints among them, its routes' points
     geo::Box_t box_;
 };
 
@@ -240,9 +261,10 @@ MergeAnswers_t MergeDatabase(const udb::Database_t& source, udb::Database_t& dat
 
 std::string DescribeImport(const std::string& fileName, const MergeSummary_t& summary)
 {
-    const auto counts = [](std::size_t waypoints, std::size_t routes, std::size_t tracks) {
+    const auto counts = [](std::size_t waypoints, std::size_t routes, std::size_t tracks, std::size_t routePoints = 0) {
         std::string text;
-        const std::pair<std::size_t, std::uint32_t> parts[] = {{waypoints, 62004}, {routes, 62006}, {tracks, 62008}};
+        const std::pair<std::size_t, std::uint32_t> parts[] = {
+            {waypoints - std::min(waypoints, routePoints), 62004}, {routes, 62006}, {std::min(waypoints, routePoints), 62013}, {tracks, 62008}};
         for (const auto& [n, one] : parts) {
             if (n == 0) continue;
             if (!text.empty()) text += Text(62010);
@@ -251,7 +273,7 @@ std::string DescribeImport(const std::string& fileName, const MergeSummary_t& su
         return text;
     };
     if (summary.Added() == 0 && summary.Replaced() == 0 && summary.Kept() == 0 && summary.There() != 0) return Text(62002, {fileName});
-    std::string text = Text(62001, {fileName, summary.Added() == 0 ? std::string("0") : counts(summary.waypointsAdded, summary.routesAdded, summary.tracksAdded)});
+    std::string text = Text(62001, {fileName, summary.Added() == 0 ? std::string("0") : counts(summary.waypointsAdded, summary.routesAdded, summary.tracksAdded, summary.routePointsAdded)});
     if (summary.There() != 0) text += "\n" + Text(62003, {counts(summary.waypointsThere, summary.routesThere, summary.tracksThere)});
     if (summary.Replaced() != 0) text += "\n" + Text(62011, {counts(summary.waypointsReplaced, summary.routesReplaced, summary.tracksReplaced)});
     if (summary.Kept() != 0) text += "\n" + Text(62012, {counts(summary.waypointsKept, summary.routesKept, summary.tracksKept)});

@@ -23,6 +23,9 @@ struct MergeSummary_t {
     std::size_t waypointsReplaced = 0, routesReplaced = 0, tracksReplaced = 0;
     std::size_t waypointsKept = 0, routesKept = 0, tracksKept = 0;
     geo::Box_t added;  // empty when nothing was added (or replaced)
+    // Of the waypoints added, those that are points of the file's routes (a GPX route's points
+    // come in as waypoints): told apart from the file's own waypoints.
+    std::size_t routePointsAdded = 0;
     std::size_t Added() const noexcept { return waypointsAdded + routesAdded + tracksAdded; }
     std::size_t There() const noexcept { return waypointsThere + routesThere + tracksThere; }
     std::size_t Replaced() const noexcept { return waypointsReplaced + routesReplaced + tracksReplaced; }

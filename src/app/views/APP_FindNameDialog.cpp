@@ -91,7 +91,9 @@ QString MapFindView_t::DistanceText(double metres) const
 {
     const fnd::DistanceUnit_t unit = UserDistanceUnit();
     if (unit.units == nullptr) return fnd::FindMapView_t::DistanceText(metres);
-    return QString::fromStdString(unit.units->FormatWithUnit(metres, true, mat::Digits_t(2)));
+    // The unit's own digits ("341 m", "12.7 km"), as the other pages show distances: two
+    // decimals of a metre ("341.45 m") are no precision a search result has.
+    return QString::fromStdString(unit.units->FormatWithUnit(metres, true));
 }
 
 QIcon MapFindView_t::Icon(const fnd::FindResult_t& result) const

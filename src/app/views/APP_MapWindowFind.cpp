@@ -22,6 +22,7 @@
 #include "app/shell/APP_Text.h"
 #include "APP_NewWaypointDialog.h"
 #include "fnd/FND_Registry.h"
+#include "glo/GLO_MBString.h"
 #include "fnd/FND_WaypointSearch.h"
 #include "udb/UDB_WaypointPreferences.h"
 #include "fnd/dlg/FND_FeaturePage.h"
@@ -76,8 +77,21 @@ bool MapFindGuideTo(fnd::FindResult_t& result)
 {
     NavigationEntry_t& entry = NavigationEntry_t::Instance();
     if (!entry.goTo || !Document_t::Exists()) return false;
-    const std::optional<udb::WaypointId_t> key = fnd::MakeWaypoint(result, Document_t::GetDatabase(), false, {}, nullptr);
+    udb::Database_t& database = Document_t::GetDatabase();
+    std::optional<udb::WaypointId_t> key = fnd::MakeWaypoint(result, database, false, {}, nullptr);
     if (!key) return false;
+    // A unique waypoint name drops the blanks ("43 Städtle" became "43Städtle"): the guidance
+    // shows the place as it was found whenever that name fits and is free.
+    if (result.searchType != fnd::FindResult_t::Waypoint) {
+        udb::WaypointId_t named = *key;
+        named.name = udb::Name_t(result.name);
+        const std::string text = named.name.GetText();
+        if (text != key->name.GetText() && glo::MbCharCount(text) <= database.GetWaypointNameLength() &&
+            database.GetWaypoints().count(named) == 0) {
+            database.ChangeWaypointKey(*key, named);
+            key = named;
+        }
+    }
     entry.goTo(*key);
     return true;
 }
@@ -163,11 +177,23 @@ std::optional<fnd::FindResult_t> MapFindChooseRecent(MapWindow_t& window, FindMo
     return *dialog.Chosen();
 }
 
+// Guidance started: the map follows the vessel again (the search had moved it to the result).
+void MapFindFollowVessel(MapWindow_t& window)
+{
+    MapWindow_t::FollowFlags_t flags = window.GetFollowFlags();
+    flags.follow = true;
+    window.SetFollowFlags(flags);
+    window.CenterOnVessel();
+}
+
 // The chosen result centred, or guided to when the user asked for that (and guidance is there).
 bool MapFindTake(MapWindow_t& window, std::optional<fnd::FindResult_t> chosen, bool go)
 {
     if (!chosen) return false;
-    if (go && MapFindGuideTo(*chosen)) return true;
+    if (go && MapFindGuideTo(*chosen)) {
+        MapFindFollowVessel(window);
+        return true;
+    }
     window.GoToFindResult(*chosen);
     return true;
 }
@@ -225,7 +251,10 @@ bool MapFindNearest(MapWindow_t& window, const glo::Optional_t<geo::Position_t>&
     bool go = false;
     std::optional<fnd::FindResult_t> chosen = MapFindChooseNearest(window, centre, okText, favorite, true, go);
     if (!chosen) return false;
-    if ((!okText.empty() || go) && MapFindGuideTo(*chosen)) return true;
+    if ((!okText.empty() || go) && MapFindGuideTo(*chosen)) {
+        MapFindFollowVessel(window);
+        return true;
+    }
     window.GoToFindResult(*chosen);
     return true;
 }
@@ -286,9 +315,10 @@ void MapWindow_t::OnGoToRecent()
     NavigationEntry_t& entry = NavigationEntry_t::Instance();
     if (!entry.findRecent) return;
     const FollowFlags_t saved = GetFollowFlags();
-    const bool ok = entry.findRecent(Text(kMapFindGoToText));
+    // Guided there, the map follows the vessel; otherwise it is left as it was.
+    if (entry.findRecent(Text(kMapFindGoToText))) return;
     SetFollowFlags(saved);
-    if (!ok) ErasePopupsNow();
+    ErasePopupsNow();
 }
 
 void MapWindow_t::OnFindRecent()

@@ -78,8 +78,15 @@ void MapWindow_t::GoToPoint(pal::gui::Point_t point)
     NavigationEntry_t& entry = NavigationEntry_t::Instance();
     if (!entry.goTo) return;  // guidance is not part of the program yet
     const map::NrstFeature_t held = GetFeatureUnderCursor();
+    // Guided from here on: the map follows the vessel again, wherever it was moved to.
+    const auto follow = [this] {
+        FollowFlags_t flags = GetFollowFlags();
+        flags.follow = true;
+        SetFollowFlags(flags);
+    };
     if (held.kind == map::NrstFeature_t::kWaypoint && heldWaypoint_.IsSet()) {
         entry.goTo(heldWaypoint_.Get());
+        follow();
         return;
     }
     udb::Database_t& database = Document_t::GetDatabase();
@@ -102,6 +109,7 @@ void MapWindow_t::GoToPoint(pal::gui::Point_t point)
     }
     database.EraseWaypoint(key);
     database.EndTransaction();
+    follow();
 }
 
 void MapWindow_t::ReverseHeldRoute(pal::gui::Point_t)
@@ -148,10 +156,9 @@ void MapWindow_t::SetPositionHere(pal::gui::Point_t point)
     const geo::Position_t position = GetProjector().ScreenToPosition(map::IntPoint_t{point.x, point.y});
     NavigationEntry_t& entry = NavigationEntry_t::Instance();
     if (entry.sendToReceiver) entry.sendToReceiver(MapRoutesSetPosition_t(position));
-    if (entry.IsSimulatorRunning()) {
-        if (entry.stopNavigation) entry.stopNavigation();
-        if (entry.setSimulatorPosition) entry.setSimulatorPosition(position);
-    }
+    // Guidance goes on: the navigator finds the vessel off its route and calculates it afresh
+    // from here, as after a wrong turn.
+    if (entry.IsSimulatorRunning() && entry.setSimulatorPosition) entry.setSimulatorPosition(position);
     if (entry.setVesselPosition) entry.setVesselPosition(position);
 }
 

@@ -185,6 +185,9 @@ void MiniMapWindow_t::Attach(MapWindow_t* mainMap, VesselUpdater_t* updater, Col
     mainMap_->GetProductSelection().AddListener(this);
     udb::GetWaypointImages().GetListeners().AddListener(this);
     imagesJoined_ = true;
+    // The product the main map shows already: the page (and this map) may be made long after
+    // it was chosen, and the next change could be hours away (the overview stayed grey).
+    if (HasWindow() && mainMap_->HasProduct()) OnProductSelectionChanged();
 }
 
 void MiniMapWindow_t::Detach() noexcept

@@ -4,6 +4,7 @@
 
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
+#include "geo/GEO_Vector.h"
 #include "glo/GLO_Exception.h"
 #include "win/WIN_Exception.h"
 #include "win/WIN_RegKey.h"
@@ -37,6 +38,18 @@ std::unique_ptr<udb::TrackFilterIntf_t> MakeTrackLogFilter()
         settings.filterMethod.Set(udb::TrackFilterIntf_t::kAutomatic);
         return std::make_unique<udb::AutoFilter_t>(settings.autoFilterThreshold.Get());
     }
+}
+
+// --- jumps
+
+bool IsTrackJump(const udb::Trackpoint_t& from, const udb::Trackpoint_t& to)
+{
+    const double metres = geo::Vector_t(geo::PositionPair_t(from.position, to.position)).GetDistance();
+    if (!(metres > kTrackJumpMetres)) return false;
+    if (!from.time.IsSet() || !to.time.IsSet()) return false;  // no times: no speed to judge
+    const double seconds = static_cast<double>(to.time.Get().GetSeconds()) - from.time.Get().GetSeconds();
+    if (seconds <= 0) return true;
+    return metres / seconds > kTrackFastestMetresPerSecond;
 }
 
 // --- the updater
@@ -83,8 +96,19 @@ void VesselUpdater_t::SetTrackLogFilter(const udb::TrackFilterIntf_t& filter)
     Document_t::GetActiveRouteDatabase().SetTrackLogFilter(filter);
 }
 
+void VesselUpdater_t::BreakTrack()
+{
+    lastLogged_.Reset();
+    if (!Document_t::Exists()) return;
+    Document_t::GetActiveRouteDatabase().ForgetTrackLogKey();
+    Document_t::Get().ArchiveTrackLog();
+    Document_t::Get().GetPvtTrackDatabase().ForgetTrackLogKey();
+    Document_t::Get().ArchivePvtTrack();
+}
+
 void VesselUpdater_t::SetPosition(const geo::Position_t& position)
 {
+    BreakTrack();
     NavPreferences_t::Instance().SetLastPosition(position);
     if (simulatorRunning && simulatorRunning()) {
         const glo::Optional_t<geo::Position_t> at(position);
@@ -130,7 +154,8 @@ void VesselUpdater_t::LoseFix()
     ShowLastPosition();
     Document_t::Get();  // asserts that the document exists
     Document_t::GetActiveRouteDatabase().ForgetTrackLogKey();
-    Document_t::Get().GetTrackLog();
+    Document_t::Get().ArchiveTrackLog();
+    lastLogged_.Reset();
     hasFix_ = false;
 }
 
@@ -182,13 +207,18 @@ void VesselUpdater_t::RecordTrackPoint(const geo::Position_t& position, const gl
     if (NavPreferences_t::Instance().GetRecordTrack()) {
         glo::Assert(filter_ != nullptr, "VesselUpdater", 224);
         recording_ = true;
+        const udb::Trackpoint_t point(position, time);
+        // A jump is no leg of the drive: the log ends before it and a new one starts here.
+        if (lastLogged_.IsSet() && IsTrackJump(lastLogged_.Get(), point)) BreakTrack();
         udb::Database_t& log = Document_t::GetActiveRouteDatabase();
-        log.AppendActiveTrackPoint(udb::Trackpoint_t(position, time), *filter_);
+        log.AppendActiveTrackPoint(point, *filter_);
         log.EndTransaction();
+        lastLogged_ = point;
     } else if (recording_) {
         recording_ = false;
+        lastLogged_.Reset();
         Document_t::GetActiveRouteDatabase().ForgetTrackLogKey();
-        Document_t::Get().GetTrackLog();
+        Document_t::Get().ArchiveTrackLog();
     }
 }
 
@@ -203,7 +233,7 @@ void VesselUpdater_t::RecordPvtTrackPoint(const geo::Position_t& position, const
     } else if (g_vesselPvtRecording) {
         g_vesselPvtRecording = false;
         Document_t::Get().GetPvtTrackDatabase().ForgetTrackLogKey();
-        Document_t::Get().StorePvtTrack();
+        Document_t::Get().ArchivePvtTrack();
     }
 }
 

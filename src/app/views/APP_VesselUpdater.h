@@ -56,7 +56,11 @@ public:
     void SetTrackLogFilter(const udb::TrackFilterIntf_t& filter);
     const udb::TrackFilterIntf_t& GetTrackLogFilter() const { return *filter_; }
     // The map window's "set position here": stored, and shown at once while the simulator runs.
+    // The vessel jumps: the track log ends here, and the next fix starts a new one.
     virtual void SetPosition(const geo::Position_t& position);
+    // The vessel jumps (a set position, a restarted source): the live logs end and go into the
+    // user's tracks; the next recorded point starts a new one.
+    void BreakTrack();
 
     // PvtListener_t
     void OnPvt(const ioa::PvtData_t& fix) override;
@@ -101,7 +105,16 @@ private:
     bool recording_ = false;
     std::unique_ptr<udb::TrackFilterIntf_t> filter_;
     std::set<VesselUpdateListener_t*> listeners_;
+    // The last point handed to the track log since it began (absent at its start).
+    glo::Optional_t<udb::Trackpoint_t> lastLogged_;
 };
+
+// Whether the leg from one recorded point to the next is a jump rather than a drive: longer
+// than kTrackJumpMetres and faster than any vessel (or the simulator at its fastest) goes, or
+// longer than that with no time between them or the time running back.
+constexpr double kTrackJumpMetres = 100.0;
+constexpr double kTrackFastestMetresPerSecond = 1500.0;
+bool IsTrackJump(const udb::Trackpoint_t& from, const udb::Trackpoint_t& to);
 
 // The filter "FilterMethod" chooses (0 none, 1 time, 2 distance, else automatic, stored back as
 // 3), with its threshold setting.

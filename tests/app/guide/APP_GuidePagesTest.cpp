@@ -137,15 +137,23 @@ TEST(ActiveRoutePage, FollowsGuidanceFromStartToArrival)
         EXPECT_EQ(page.GetDlgItem(page.kTitle)->GetText(), app::Text(417, {"Drive"}));
         EXPECT_TRUE(page.IsGuidanceLook());
 
-        // Night colours whatever the state; arrival empties the list, a stop the title as well.
+        // Night colours whatever the state. Arrival keeps the destination's row alone, with the
+        // progress the info bar shows (the arrival at 103 m: the list said nothing while the
+        // page's total said 103 m); a stop empties the list and the title.
         page.OnColorSchemeChanged(app::Scheme_t::Night);
         QPalette palette = list.Tree()->palette();
         EXPECT_EQ(palette.color(QPalette::Base), QColor(Qt::black));
         EXPECT_EQ(palette.color(QPalette::Text), QColor(255, 255, 176));
         navigator.SetState(app::Navigator_t::Arrived);
-        EXPECT_EQ(list.GetItemCount(), 0);
+        EXPECT_EQ(Column(list, 0), std::vector<std::string>{rows[3]});
         EXPECT_EQ(page.GetDlgItem(page.kTitle)->GetText(), app::Text(417, {"Drive"}));
+        progress.distanceToNext = progress.distanceToDestination = 103;
+        progress.timeToNext = progress.timeToDestination = 9;
+        navigator.SetProgress(progress, {});
+        EXPECT_EQ(list.GetItemText(0, 1), "103 m");
+        EXPECT_EQ(page.GetDlgItem(page.kDestinationDistance)->GetText(), app::Text(482, {"103 m"}));
         navigator.SetState(app::Navigator_t::Stopped);
+        EXPECT_EQ(list.GetItemCount(), 0);
         EXPECT_EQ(page.GetDlgItem(page.kTitle)->GetText(), "");
         EXPECT_FALSE(page.IsGuidanceLook());
         EXPECT_FALSE(page.GetDlgItem(page.kShowRoute)->IsEnabled());

@@ -461,6 +461,10 @@ TEST_F(AppNavigator, ADriveAnnouncesAtTheStretchDistancesAndArrives)
     ASSERT_EQ(1u, Prompts('I', int(Instruction::ArrivingAtDestination)).size());
     EXPECT_LE(Prompts('I', int(Instruction::ArrivingAtDestination))[0].distance, 50);
     EXPECT_EQ(Navigator_t::Arrived, nav->GetState());
+    // At the arrival the destination is the next point: the info bar's distance to the next
+    // point and the page's distance to go are one value.
+    EXPECT_DOUBLE_EQ(nav->GetProgress().distanceToNext, nav->GetProgress().distanceToDestination);
+    EXPECT_DOUBLE_EQ(nav->GetProgress().timeToNext, nav->GetProgress().timeToDestination);
     EXPECT_FALSE(navigating);
     ASSERT_FALSE(awake.empty());
     EXPECT_FALSE(awake.back());

@@ -446,8 +446,12 @@ TEST_F(AppVesselTools, TheMiniMapShowsTheMainMapsViewBox)
     app::MiniMapWindow_t mini;
     ASSERT_TRUE(mini.CreateMapWindow(nullptr, {0, 0, 240, 180}));
     mini.PreSubclassWindow();
+    // Joining takes the product the main map shows already: the overview is made long after
+    // the product was chosen (it stayed grey, showing nothing but its north arrow, until the
+    // product changed).
     mini.Attach(window.get(), &updater, nullptr);
-    EXPECT_FALSE(mini.HasProduct());  // joining tells nothing
+    ASSERT_TRUE(mini.HasProduct());
+    EXPECT_EQ(static_cast<std::uint32_t>(mini.GetShownProduct()), window->GetProduct().GetCode());
 
     window->GetProductSelection().SetProduct(window->GetProduct());
     ASSERT_TRUE(mini.HasProduct());

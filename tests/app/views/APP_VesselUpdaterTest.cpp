@@ -7,13 +7,16 @@
 #include "app/link/APP_Simulator.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"
+#include "geo/GEO_Vector.h"
 #include "support/SUP_ScratchRegistry.h"
 #include "support/TestSupport.h"
 #include "win/WIN_RegKey.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -235,6 +238,7 @@ TEST_F(AppVesselUpdater, LosingTheLinkArchivesTheLogEvenWithoutAFix)
     // A log left over from the last session is archived although no fix came in this one.
     udb::Database_t& log = app::Document_t::GetActiveRouteDatabase();
     log.AppendActiveTrackPoint(udb::Trackpoint_t(UpdaterEast(0), glo::Time_t::FromSeconds(5)), udb::NullFilter_t());
+    log.AppendActiveTrackPoint(udb::Trackpoint_t(UpdaterEast(15), glo::Time_t::FromSeconds(6)), udb::NullFilter_t());
     log.EndTransaction();
     positions.OnConnectionStatus(Status_t::kLost);
     EXPECT_TRUE(Log().empty());
@@ -364,6 +368,93 @@ TEST_F(AppVesselUpdater, SetPositionShowsThePositionAtOnceOnlyWhileSimulating)
     EXPECT_TRUE(window.calls[0].heading.IsSet());
     EXPECT_NEAR(app::NavPreferences_t::Instance().GetLastPosition().Get().GetLongitudeDegrees(),
                 UpdaterEast(200).GetLongitudeDegrees(), 1e-6);
+}
+
+// Jumps against drives, by the legs' lengths (east along 47 N, metres by hand) and times.
+TEST(AppTrackJump, ALegIsAJumpOnlyWhenLongAndFasterThanAnyVesselGoes)
+{
+    struct Case_t {
+        double metres;
+        glo::Optional_t<std::int32_t> seconds;  // absent: the points carry no time
+        bool jump;
+    };
+    const Case_t cases[] = {
+        {20, 1, false},            // a car in town
+        {90, 0, false},            // receiver noise at one time: too short to count
+        {400, 0, true},            // the same time, 400 m apart
+        {400, -5, true},           // the time ran back
+        {1207, 1, false},          // the simulator at its fastest (300 mph x 9)
+        {601000, 1, true},         // 601 km in a second
+        {601000, 600, false},      // an airliner: 1000 m/s
+        {50000, {}, false},        // no times: nothing to judge by
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.metres);
+        const udb::Trackpoint_t from(UpdaterEast(0), glo::Time_t::FromSeconds(100000));
+        const glo::Optional_t<glo::Time_t> to =
+            c.seconds.IsSet() ? glo::Optional_t<glo::Time_t>(glo::Time_t::FromSeconds(100000 + c.seconds.Get())) : glo::Optional_t<glo::Time_t>();
+        udb::Trackpoint_t a = from;
+        if (!c.seconds.IsSet()) a.time.Reset();
+        EXPECT_EQ(app::IsTrackJump(a, udb::Trackpoint_t(UpdaterEast(c.metres), to)), c.jump);
+    }
+}
+
+// A jump in the drive (a set position; a fix far off with a second between) ends the log and
+// the next point starts another: the user's tracks hold the drive before it, and no kept leg is
+// faster than a vessel goes. A vessel that stood still leaves no track at all.
+TEST_F(AppVesselUpdater, AJumpStartsANewTrackAndAStandingVesselLeavesNone)
+{
+    const auto fastest = [](const udb::Track_t& track) {
+        double most = 0;
+        const std::vector<udb::Trackpoint_t> points = track.Points();
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const double metres = geo::Vector_t(geo::PositionPair_t(points[i - 1].position, points[i].position)).GetDistance();
+            const double seconds = points[i].time.Get().GetSeconds() - points[i - 1].time.Get().GetSeconds();
+            most = std::max(most, metres / std::max(seconds, 1e-3));
+        }
+        return most;
+    };
+    struct Case_t {
+        const char* what;
+        std::function<void(app::VesselUpdater_t&, int)> jump;  // at the time given
+        double secondStretch;  // metres: a far fix is the new log's first point
+    };
+    const Case_t cases[] = {
+        {"set position here", [](app::VesselUpdater_t& u, int) { u.SetPosition(UpdaterEast(600000)); }, 40.0},
+        {"a fix 601 km on", [this](app::VesselUpdater_t&, int t) { positions.ProcessFix(UpdaterFix(UpdaterEast(601000), t)); }, 50.0},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::Document_t::GetActiveRouteDatabase().EraseAllTracks();
+        app::Document_t::GetDatabase().EraseAllTracks();
+        {
+            app::VesselUpdater_t updater(positions);
+            for (int i = 0; i < 5; ++i) positions.ProcessFix(UpdaterFix(UpdaterEast(10.0 * i), 2000 + i));
+            c.jump(updater, 2005);
+            // The first stretch went into the user's tracks whole, at the jump.
+            ASSERT_EQ(Saved().size(), 1u);
+            EXPECT_EQ(Saved().begin()->second.PointCount(), 5u);
+            EXPECT_NEAR(Saved().begin()->second.GetSummary().distance, 40.0, 0.1);
+            for (int i = 1; i <= 5; ++i) positions.ProcessFix(UpdaterFix(UpdaterEast(601000 + 10.0 * i), 2005 + i));
+            ASSERT_EQ(Log().size(), 1u);
+            EXPECT_NEAR(Log().begin()->second.GetSummary().distance, c.secondStretch, 0.1);
+            positions.OnConnectionStatus(Status_t::kLost);
+        }
+        ASSERT_EQ(Saved().size(), 2u);
+        for (const auto& [key, track] : Saved()) EXPECT_LE(fastest(track), app::kTrackFastestMetresPerSecond) << key.Text();
+    }
+
+    // Standing: the same fix every second, then the link goes; nothing is kept.
+    app::Registry_t::Instance().filterMethod.Set(udb::TrackFilterIntf_t::kAutomatic);
+    app::Document_t::GetDatabase().EraseAllTracks();
+    {
+        app::VesselUpdater_t updater(positions);
+        for (int i = 0; i < 30; ++i) positions.ProcessFix(UpdaterFix(UpdaterEast(0), 3000 + i));
+        EXPECT_EQ(Log().size(), 1u);
+        positions.OnConnectionStatus(Status_t::kLost);
+    }
+    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(Saved().empty());
 }
 
 // A stored position of the wrong size is treated as absent, not as a reason to fail on every fix.

@@ -581,11 +581,13 @@ std::pair<double, double> MwcRadians(const iol::Frame_t& frame)
 
 TEST(MapWindowCommands, SetPositionHereTellsTheReceiverTheSimulatorAndTheVessel)
 {
+    // Guidance goes on either way: the vessel that left its route is brought back by the
+    // navigator's recalculation, as after a wrong turn.
     struct Case_t {
         bool simulator;
         bool stopsGuidance;
     };
-    for (const Case_t c : {Case_t{false, false}, Case_t{true, true}}) {
+    for (const Case_t c : {Case_t{false, false}, Case_t{true, false}}) {
         SCOPED_TRACE(c.simulator);
         MwcScene_t s;
         const pal::gui::Point_t at = s.EmptyPoint();
