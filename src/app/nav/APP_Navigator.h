@@ -282,6 +282,7 @@ private:
 
     // Recalculation.
     bool RebuildRoute();
+    void RetryRecalculation(const std::string& why);
     void DropPassedVias();
     void InsertStartPoint();
     void CalculateWorkingRoute();
@@ -304,6 +305,8 @@ private:
     double headingLimit_ = 40.0;
     Cursor_t cursor_;
     std::int32_t offRouteCounter_ = 0;
+    std::uint32_t retryFixes_ = 0;
+    glo::Optional_t<double> course_;  // over ground, degrees, of the last fix while moving  // after a failed recalculation: fixes until it is tried again
     std::int32_t announcement_ = 0;
     std::set<NavListener_t*> listeners_;
     glo::Optional_t<geo::Vector_t> currentLink_;

@@ -53,10 +53,21 @@ protected:
         app::RoutePreferences_t prefs(win::RegKey_t(win::RegKey_t(store, "HKCU"), "Routing", kCreate));
         navtest::RouteDrives_t drives(*maps_, prefs.GetRouteConfig(code_, false).Get());
         routes_ = new std::vector<std::vector<geo::Position_t>>(drives.Routes(extract.network, 5, 11));
+        // Neighbouring junctions of the network's roads (every fifth pair): the shortest legs.
+        neighbours_ = new std::vector<std::pair<geo::Position_t, geo::Position_t>>;
+        std::size_t k = 0;
+        for (const support::RnRoad_t& r : extract.network.roads)
+            for (std::size_t j = 0; j + 1 < r.junctions.size(); ++j)
+                if (k++ % 5 == 0) {
+                    const support::RnPos_t& a = extract.network.junctions[r.junctions[j]];
+                    const support::RnPos_t& b = extract.network.junctions[r.junctions[j + 1]];
+                    neighbours_->emplace_back(geo::Position_t(a.lat * 256, a.lon * 256), geo::Position_t(b.lat * 256, b.lon * 256));
+                }
     }
     static void TearDownTestSuite()
     {
         delete routes_;
+        delete neighbours_;
         delete image_;
         delete maps_;
         delete scratch_;
@@ -72,6 +83,7 @@ protected:
     static mpl::RouteMaps_t* maps_;
     static mpl::ImageLocation_t* image_;
     static std::vector<std::vector<geo::Position_t>>* routes_;
+    static std::vector<std::pair<geo::Position_t, geo::Position_t>>* neighbours_;
     static std::uint32_t code_;
     mpl::Map_t base;
 };
@@ -80,6 +92,7 @@ support::TempDir_t* AppMmpReal::scratch_ = nullptr;
 mpl::RouteMaps_t* AppMmpReal::maps_ = nullptr;
 mpl::ImageLocation_t* AppMmpReal::image_ = nullptr;
 std::vector<std::vector<geo::Position_t>>* AppMmpReal::routes_ = nullptr;
+std::vector<std::pair<geo::Position_t, geo::Position_t>>* AppMmpReal::neighbours_ = nullptr;
 std::uint32_t AppMmpReal::code_ = 0;
 
 TEST_F(AppMmpReal, DrivesAlongEngineRoutesStayOnTheRoadDriven)
@@ -171,3 +184,41 @@ TEST_F(AppMmpReal, AGuidedDriveLeavesTheRouteIsRecalculatedAndArrives)
 
 } // namespace
 
+
+namespace {
+
+double BearingOf(const geo::Position_t& a, const geo::Position_t& b)
+{
+    double e, n;
+    navtest::Offset(a, b, e, n);
+    return std::atan2(e, n) * 180 / M_PI;
+}
+
+} // namespace
+
+// Legs between neighbouring junctions (a start at a junction, the goal at the next one, both
+// ways, with a heading either way and without): every one is calculated or found to have no
+// route, none fails an internal check (a start at a node with its goal on another road of the
+// next junction failed one, which stopped guidance near the goal).
+TEST_F(AppMmpReal, LegsBetweenNeighbouringJunctionsAreCalculated)
+{
+    const auto store = std::make_shared<pal::Registry_t>(scratch_->Path() + "/neighbours.db");
+    app::RoutePreferences_t prefs(win::RegKey_t(win::RegKey_t(store, "HKCU"), "Routing", kCreate));
+    navtest::RouteDrives_t drives(*maps_, prefs.GetRouteConfig(code_, false).Get());
+    std::vector<std::string> failures;
+    std::size_t routed = 0;
+    for (const auto& [a, b] : *neighbours_)
+        for (int way = 0; way < 2; ++way) {
+            const geo::Position_t& from = way == 0 ? a : b;
+            const geo::Position_t& to = way == 0 ? b : a;
+            const double towards = BearingOf(from, to);
+            for (const std::optional<std::uint8_t> heading :
+                 {std::optional<std::uint8_t>(), std::optional<std::uint8_t>(app::HeadingByte(towards)),
+                  std::optional<std::uint8_t>(app::HeadingByte(towards + 180))}) {
+                routed += drives.Route(from, to, heading).size() >= 2;
+                if (!drives.failed.empty()) failures.push_back(drives.failed);
+            }
+        }
+    std::printf("%zu neighbouring junctions, %zu legs routed\n", neighbours_->size(), routed);
+    EXPECT_EQ(std::vector<std::string>{}, failures);
+}

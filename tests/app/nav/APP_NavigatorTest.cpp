@@ -125,8 +125,9 @@ protected:
         host.keepAwake = [this](bool on) { awake.push_back(on); };
         host.askYesNo = [this](const std::string&) { return answer; };
         host.product = [this] { return product; };
-        host.calculate = [this](udb::Route_t& route, udb::Database_t& database, const glo::Optional_t<double>&) {
+        host.calculate = [this](udb::Route_t& route, udb::Database_t& database, const glo::Optional_t<double>& heading) {
             ++calculations;
+            headings.push_back(heading.IsSet() ? heading.Get() : -1.0);
             if (failure) failure();
             if (straight) StraightLegs(route, database);
             else RoadLegs(route, database);
@@ -290,6 +291,7 @@ protected:
     int navigatingWrites = 0;
     int timers = 0;
     int calculations = 0;
+    std::vector<double> headings;  // given to each calculation, -1 for none
     int nodes = 0;
     std::vector<bool> awake;
     bool answer = true;
@@ -724,6 +726,81 @@ TEST_F(AppNavigator, ACalculationThatFailsEndsInStopped)
         EXPECT_EQ(Navigator_t::Stopped, nav->GetState());
         EXPECT_FALSE(navigating);
         EXPECT_EQ(std::vector<bool>{false}, awake);
+    }
+}
+
+// A recalculation under way that fails (cancelled, or an internal check of the route's making)
+// leaves guidance waiting: the reason is logged, and at the fifth fix the timer runs the
+// calculation again; the route keeps its via points.
+TEST_F(AppNavigator, ARecalculationThatFailsIsTriedAgainAndGuidanceGoesOn)
+{
+    for (bool aborted : {true, false}) {
+        SCOPED_TRACE(aborted ? "cancelled" : "internal check");
+        nav.reset();
+        active.EraseAllRoutes();
+        active.EraseAllWaypoints();
+        user.EraseAllRoutes();
+        user.EraseAllWaypoints();
+        timers = calculations = 0;
+        failure = nullptr;
+        Build();
+        const auto via = AddUserWaypoint("VIA", At(1000, 0));
+        const auto dest = AddUserWaypoint("DEST", At(1000, -800));
+        NavigateUserRoute("R", {AddUserWaypoint("FROM", At(0, 0)), via, dest}, At(0, 0));
+        ASSERT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+        for (int i = 0; i < 16 && nav->GetState() != Navigator_t::LeftRoute; ++i) Fix(At(100, 60), 0, roadSpeed);
+        ASSERT_EQ(Navigator_t::LeftRoute, nav->GetState());
+        failure = [aborted] {
+            if (aborted) throw app::RouteAborted_t(__FILE__, __LINE__);
+            glo::Assert(false, "MPL_AutoRoute.cpp", 44);
+        };
+        timers = 0;
+        EXPECT_NO_THROW(nav->OnRecalcTimer());
+        EXPECT_EQ(Navigator_t::WaitingForFix, nav->GetState());
+        EXPECT_TRUE(navigating);
+        failure = nullptr;
+        for (int i = 0; i < 4; ++i) Fix(At(100, 80 + 15 * i), 0, roadSpeed);
+        EXPECT_EQ(0, timers);
+        Fix(At(100, 140), 0, roadSpeed);
+        EXPECT_EQ(1, timers);
+        nav->OnRecalcTimer();
+        EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+        std::vector<std::string> vias;
+        for (const udb::RouteWaypoint_t& p : nav->GetWorkingRoute().points)
+            if (!p.id.IsRouteNode()) vias.push_back(p.id.name.GetText());
+        ASSERT_EQ(3u, vias.size());
+        EXPECT_EQ("VIA", vias[1]);
+        EXPECT_EQ("DEST", vias[2]);
+        EXPECT_EQ(At(100, 140).GetLatitude(), WaypointPosition(active, nav->GetWorkingRoute().points.front().id).GetLatitude());
+        // The start point of the failed calculation is not left behind.
+        std::size_t starts = 0;
+        for (const auto& [key, w] : active.GetWaypoints()) starts += !key.IsRouteNode() && key.name.GetText() != "VIA" && key.name.GetText() != "DEST";
+        EXPECT_EQ(1u, starts);
+    }
+}
+
+// The calculation is given the way the vehicle faces whenever it moves, matched to a road or
+// not; standing off the roads, none (its course is noise then).
+TEST_F(AppNavigator, TheRecalculationStartsWithTheHeadingWhileMoving)
+{
+    struct Row_t {
+        const char* label;
+        double speed;
+        bool matched;
+        double heading;  // given, -1 none
+    };
+    const Row_t rows[] = {{"matched, moving", 8, true, 30}, {"unmatched, moving", 8, false, 30},
+                          {"unmatched, walking", 1.5, false, 30}, {"unmatched, standing", 0.5, false, -1},
+                          {"matched, standing", 0.0, true, 30}};
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(row.label);
+        headings.clear();
+        Fix(At(0, 0), 30, row.speed, row.matched);
+        nav->GoTo(AddUserWaypoint(std::string("D") + row.label, At(1000, -800)));
+        nav->OnRecalcTimer();
+        ASSERT_FALSE(headings.empty());
+        EXPECT_NEAR(row.heading, headings.back(), 1e-3);
+        nav->StopNavigation();
     }
 }
 
