@@ -210,6 +210,7 @@ void Navigator_t::OnPvt(const ioa::PvtData_t& fix)
     speed_ = std::isfinite(east) && std::isfinite(north) ? std::sqrt(east * east + north * north) : 0.0;
     if (speed_ > kNavMovingSpeed) course_ = fix.GetHeading();
     else course_.Reset();
+    fixPosition_ = fix.GetPosition();
     if (LockOnRoad()) return;  // the map-matched position drives guidance
     position_ = fix.GetPosition();
     if (speed_ > kNavMovingSpeed) heading_ = fix.GetHeading();

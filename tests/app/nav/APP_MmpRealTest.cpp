@@ -187,6 +187,26 @@ TEST_F(AppMmpReal, AGuidedDriveLeavesTheRouteIsRecalculatedAndArrives)
 
 namespace {
 
+// The point metres along a polyline (its end when shorter).
+geo::Position_t AlongPolyline(const std::vector<geo::Position_t>& line, double metres)
+{
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        double e, n;
+        navtest::Offset(line[i], line[i + 1], e, n);
+        const double length = std::hypot(e, n);
+        if (metres <= length && length > 0) return navtest::Moved(line[i], e * metres / length, n * metres / length);
+        metres -= length;
+    }
+    return line.back();
+}
+
+// Degrees between two compass bearings, 0 to 180.
+double BearingGap(double a, double b)
+{
+    const double d = std::fabs(std::fmod(a - b + 540.0, 360.0) - 180.0);
+    return d;
+}
+
 double BearingOf(const geo::Position_t& a, const geo::Position_t& b)
 {
     double e, n;
@@ -195,6 +215,50 @@ double BearingOf(const geo::Position_t& a, const geo::Position_t& b)
 }
 
 } // namespace
+
+// A route calculated for a vehicle that moves starts the way it faces: from points every 40 m
+// along each route (the last stretch before the goal among them), heading along the road, the
+// route to the goal leaves within 90 degrees of the heading (its point 40 m on). The heading
+// reached only the first instruction's text: the start left its road either way, and some of
+// these routes began by turning back.
+TEST_F(AppMmpReal, ARouteFromAMovingVehicleStartsTheWayItFaces)
+{
+    const auto store = std::make_shared<pal::Registry_t>(scratch_->Path() + "/heading.db");
+    app::RoutePreferences_t prefs(win::RegKey_t(win::RegKey_t(store, "HKCU"), "Routing", kCreate));
+    navtest::RouteDrives_t drives(*maps_, prefs.GetRouteConfig(code_, false).Get());
+    std::size_t tried = 0, backwards = 0, none = 0;
+    std::vector<std::string> failures;
+    for (const std::vector<geo::Position_t>& line : *routes_) {
+        const std::vector<navtest::Sample_t> samples = navtest::Sample(line, 40.0);
+        for (std::size_t k = 1; k + 1 < samples.size(); ++k) {
+            const navtest::Sample_t& s = samples[k];
+            const double heading = std::atan2(s.east, s.north) * 180 / M_PI;
+            // Where the road bends or the route itself turns back, the way ahead is not the
+            // heading's.
+            if (BearingGap(BearingOf(samples[k - 1].at, s.at), heading) > 30 ||
+                BearingGap(BearingOf(s.at, samples[k + 1].at), heading) > 30)
+                continue;
+            const std::vector<geo::Position_t> route = drives.Route(s.at, line.back(), app::HeadingByte(heading));
+            ++tried;
+            if (!drives.failed.empty()) failures.push_back(drives.failed + " at sample " + std::to_string(k));
+            if (route.size() < 2) {
+                ++none;
+                continue;
+            }
+            const geo::Position_t ahead = AlongPolyline(route, 40.0);
+            if (geo::ArcDistance(route.front(), ahead) / 107.17 < 10) continue;  // the goal is that near
+            if (BearingGap(BearingOf(route.front(), ahead), heading) > 90) {
+                ++backwards;
+                std::printf("backwards: sample %zu of %zu, heading %.0f, route %.0f\n", k, samples.size(), heading,
+                            BearingOf(route.front(), ahead));
+            }
+        }
+    }
+    std::printf("%zu starts, %zu backwards, %zu without a route\n", tried, backwards, none);
+    EXPECT_EQ(std::vector<std::string>{}, failures);
+    EXPECT_EQ(0u, backwards);
+    EXPECT_EQ(0u, none);
+}
 
 // Legs between neighbouring junctions (a start at a junction, the goal at the next one, both
 // ways, with a heading either way and without): every one is calculated or found to have no
