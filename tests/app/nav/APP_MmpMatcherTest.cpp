@@ -203,6 +203,35 @@ TEST_F(AppMmpMatcher, AfterALostFixTheRoadIsTakenUpAgainOnceMoving)
     EXPECT_EQ(Repeat("-", 1) + Repeat(kMain, 4) + Repeat("-", 2) + Repeat(kMain, 5) + Repeat(kMain, 3), Run(steps));
 }
 
+// A drive that starts at walking pace (a living street, a queue) is put on its road from the
+// second search on, as a faster one is; below the moving speed nothing is searched.
+TEST_F(AppMmpMatcher, AStartAtWalkingPaceIsPutOnItsRoad)
+{
+    const struct {
+        const char* label;
+        double speed;  // m/s
+        std::vector<std::string> roads;
+    } rows[] = {
+        {"3.6 mph", 1.6, Repeat("-", 1) + Repeat(kMain, 5)},
+        {"6.2 mph, 10 km/h", 2.78, Repeat("-", 1) + Repeat(kMain, 5)},
+        {"2.2 mph, standing by", 1.0, Repeat("-", 6)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        app::MmpMapMatcher_t fresh;
+        fresh.GetMapCache().SetBaseMap([this]() -> const mpl::Map_t* { return &base; });
+        std::vector<std::string> roads;
+        double heading = 90;
+        int second = 0;
+        for (const Step_t& s : Drive(100, 0, 90, row.speed, 6)) {
+            heading = HeadingOf(s, heading);
+            const app::MmpData_t data = fresh.Match(Fix(s, second++), heading);
+            roads.push_back(data.IsUnmatched() ? "-" : data.GetMatchedLine().name);
+        }
+        EXPECT_EQ(row.roads, roads);
+    }
+}
+
 // A fix at 180 mph is matched (just below: the receiver's speed is single precision), one at
 // 180.5 mph is not.
 TEST_F(AppMmpMatcher, FixesAbove180MphAreNotMatched)

@@ -131,6 +131,7 @@ protected:
             if (failure) failure();
             if (straight) StraightLegs(route, database);
             else RoadLegs(route, database);
+            if (patch) patch(route, database);
         };
         nav->SetHost(host);
         nav->AddListener(&listener);
@@ -250,6 +251,26 @@ protected:
         nav->OnMmp(app::MmpData_t({}, {}, p, heading, speed, glo::Time_t(), !matched));
     }
 
+    // A fix whose receiver position and course differ from where the matcher put the vehicle.
+    void FixApart(const geo::Position_t& receiver, double course, const geo::Position_t& matched, double heading, double speed)
+    {
+        ioa::PvtData_t fix;
+        fix.fixType = 3;
+        fix.latitude = receiver.GetLatitudeDegrees() * M_PI / 180;
+        fix.longitude = receiver.GetLongitudeDegrees() * M_PI / 180;
+        fix.eastVelocity = float(speed * std::sin(course * M_PI / 180));
+        fix.northVelocity = float(speed * std::cos(course * M_PI / 180));
+        nav->OnPvt(fix);
+        nav->OnMmp(app::MmpData_t({}, {}, matched, heading, speed, glo::Time_t(), false));
+    }
+
+    // Along the points (x, y pairs in metres) at roadSpeed, one fix a second.
+    void DrivePath(const std::vector<std::pair<double, double>>& path)
+    {
+        for (std::size_t i = 0; i + 1 < path.size() && nav->GetState() != Navigator_t::Arrived; ++i)
+            Drive(path[i].first, path[i].second, path[i + 1].first, path[i + 1].second);
+    }
+
     void Lost()
     {
         ioa::PvtData_t fix;
@@ -301,6 +322,7 @@ protected:
     static constexpr const char* kRoundaboutExit = "At the roundabout take the first exit onto Second Road";
     double roadSpeed = 15.0;  // m/s: 33.5 mph
     std::function<void()> failure;
+    std::function<void(udb::Route_t&, udb::Database_t&)> patch;  // reshapes the stand-in's route
     app::NavProduct_t product = app::NavProduct_t::kCanRoute;
     std::vector<Said_t> said;
     Listener_t listener;
@@ -703,6 +725,82 @@ TEST_F(AppNavigator, NearTheEndAFixOffTheRoadsStillCountsAsOnTheRoute)
         for (int i = 0; i < 8; ++i) Fix(At(820, 40), 0, roadSpeed, matched);
         EXPECT_EQ(matched ? Navigator_t::LeftRoute : Navigator_t::FollowingRoute, nav->GetState());
     }
+}
+
+// At its goal the vehicle has arrived, also where the last stretch winds on (along a spur
+// and back) farther than the goal is, and where the last stretch has no calculated time.
+TEST_F(AppNavigator, AVehicleAtItsGoalArrives)
+{
+    const struct {
+        const char* label;
+        bool spur;
+        bool timeless;
+    } rows[] = {{"the last stretch runs 100 m past the goal and back", true, false},
+                {"the last stretch has no calculated time", false, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        nav.reset();
+        active.EraseAllRoutes();
+        active.EraseAllWaypoints();
+        user.EraseAllWaypoints();
+        patch = [&row](udb::Route_t& route, udb::Database_t& database) {
+            // Point 1 is the turn at (1000, 0) whose leg leads to the goal at (1000, -800).
+            if (row.spur) route.points[1].leg = Leg({At(1000, 0), At(1000, -900), At(1000, -800)});
+            if (row.timeless)
+                for (std::size_t p = 1; p < route.points.size(); ++p) {
+                    udb::Waypoint_t w = database.GetWaypoints().find(route.points[p].id)->second;
+                    w.ete = 0;
+                    database.UpdateWaypoint(route.points[p].id, w);
+                }
+        };
+        Build();
+        StartGuidanceTo(1000, -800);
+        Drive(0, 0, 1000, 0);
+        Drive(1000, 0, 1000, -795);
+        for (int i = 0; i < 3 && nav->GetState() != Navigator_t::Arrived; ++i) Fix(At(1000, -797), 180, 0.0);
+        EXPECT_EQ(Navigator_t::Arrived, nav->GetState());
+    }
+    patch = nullptr;
+}
+
+// The route climbs north, turns round a loop and goes north again 40 m west of its first
+// stretch. A match on the far side for a fix (the receiver itself still on the first stretch)
+// does not skip the loop: the vehicle drives round it on the route.
+TEST_F(AppNavigator, AMatchAcrossALoopDoesNotSkipTheLoop)
+{
+    const std::vector<std::pair<double, double>> path{{0, 0},     {0, 300},   {-15, 330}, {-40, 340}, {-65, 330},
+                                                      {-80, 300}, {-80, 270}, {-70, 250}, {-50, 245}, {-40, 255},
+                                                      {-40, 700}};
+    patch = [&path](udb::Route_t& route, udb::Database_t&) {
+        std::vector<geo::Position_t> points;
+        for (const auto& [x, y] : path) points.push_back(At(x, y));
+        route.points[0].leg = Leg(points);
+        route.points[1].leg = Leg({At(-40, 700), At(500, 700)});
+    };
+    Build();
+    StartGuidanceTo(500, 700);
+    Drive(0, 0, 0, 270);
+    FixApart(At(0, 285), 0, At(-40, 285), 0, roadSpeed);
+    std::vector<int> states;
+    for (std::size_t i = 1; i + 1 < path.size(); ++i) {
+        Drive(path[i].first, path[i].second, path[i + 1].first, path[i + 1].second);
+        states.push_back(nav->GetState());
+    }
+    EXPECT_EQ(std::vector<int>(states.size(), Navigator_t::FollowingRoute), states);
+    patch = nullptr;
+}
+
+// The matcher puts the vehicle on a road 25 m beside the route heading 50 degrees off for
+// eight fixes while the receiver's own position and course lie on the route: still on it.
+TEST_F(AppNavigator, TheReceiversOwnFixOnTheRouteKeepsItOn)
+{
+    StartGuidanceTo(1000, -800);
+    Drive(0, 0, 150, 0);
+    for (int i = 0; i < 8; ++i) FixApart(At(165 + 15 * i, 0), 90, At(165 + 15 * i, 25), 40, roadSpeed);
+    EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+    // Neither receiver nor match on the route: left after the usual count.
+    for (int i = 0; i < 8; ++i) FixApart(At(300, 40 + 15 * i), 0, At(300, 40 + 15 * i), 0, roadSpeed);
+    EXPECT_EQ(Navigator_t::LeftRoute, nav->GetState());
 }
 
 // ----- failures and repairs
