@@ -21,6 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iomanip>
+#include <random>
+#include <sstream>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -42,6 +47,7 @@ protected:
         options.columns = options.rows = 2;
         // With its house numbers and search index, as velmor-mapgen makes it.
         const mapgen::Summary_t made = mapgen::MakeIndexedProduct(pbf, options);
+        folder_ = new std::string(options.folder);
         ::setenv("VELMOR_REGISTRY_DIR", made.registry.c_str(), 1);
         code_ = options.productCode;
         maps_ = new mpl::RouteMaps_t;
@@ -68,6 +74,7 @@ protected:
     {
         delete routes_;
         delete neighbours_;
+        delete folder_;
         delete image_;
         delete maps_;
         delete scratch_;
@@ -85,6 +92,7 @@ protected:
     static std::vector<std::vector<geo::Position_t>>* routes_;
     static std::vector<std::pair<geo::Position_t, geo::Position_t>>* neighbours_;
     static std::uint32_t code_;
+    static std::string* folder_;
     mpl::Map_t base;
 };
 
@@ -94,6 +102,7 @@ mpl::ImageLocation_t* AppMmpReal::image_ = nullptr;
 std::vector<std::vector<geo::Position_t>>* AppMmpReal::routes_ = nullptr;
 std::vector<std::pair<geo::Position_t, geo::Position_t>>* AppMmpReal::neighbours_ = nullptr;
 std::uint32_t AppMmpReal::code_ = 0;
+std::string* AppMmpReal::folder_ = nullptr;
 
 TEST_F(AppMmpReal, DrivesAlongEngineRoutesStayOnTheRoadDriven)
 {
@@ -285,4 +294,103 @@ TEST_F(AppMmpReal, LegsBetweenNeighbouringJunctionsAreCalculated)
         }
     std::printf("%zu neighbouring junctions, %zu legs routed\n", neighbours_->size(), routed);
     EXPECT_EQ(std::vector<std::string>{}, failures);
+}
+
+namespace {
+
+// A drive of the route at 14 m/s with receiver noise as a GPX track: GPX 1.0 with the
+// receiver's course and speed, or GPX 1.1 with positions and times only.
+std::string DriveAsGpx(const std::vector<geo::Position_t>& line, double sigma, bool withCourse, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> unit(0.0, 1.0);
+    std::ostringstream gpx;
+    gpx << std::fixed;
+    if (withCourse)
+        gpx << "<?xml version=\"1.0\"?>\n<gpx version=\"1.0\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/0\"><trk><trkseg>\n";
+    else
+        gpx << "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
+    const std::vector<navtest::Sample_t> samples = navtest::Sample(line, 14.0);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const navtest::Sample_t& s = samples[k];
+        const geo::Position_t p = navtest::Moved(s.at, sigma * unit(random), sigma * unit(random));
+        const std::time_t t = 1750000000 + static_cast<std::time_t>(k);
+        std::tm tm{};
+        gmtime_r(&t, &tm);
+        char when[32];
+        std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
+        gpx << std::setprecision(7) << "<trkpt lat=\"" << p.GetLatitudeDegrees() << "\" lon=\"" << p.GetLongitudeDegrees() << "\"><time>"
+            << when << "</time>";
+        if (withCourse) {
+            const double east = s.east + 0.2 * unit(random), north = s.north + 0.2 * unit(random);
+            double course = std::atan2(east, north) * 180 / M_PI;
+            if (course < 0) course += 360;
+            gpx << std::setprecision(2) << "<course>" << course << "</course><speed>" << std::hypot(east, north) << "</speed>";
+        }
+        gpx << "</trkpt>\n";
+    }
+    gpx << "</trkseg></trk></gpx>\n";
+    return gpx.str();
+}
+
+} // namespace
+
+// velmor-demo replay on the product: a drive recorded with noise, with the receiver's course
+// and speed (GPX 1.0) and without (GPX 1.1), guided to the route's end. Every fix gives a line,
+// guidance never stops, the vehicle arrives, and the matched positions lie on the road driven.
+TEST_F(AppMmpReal, TheReplayCommandGuidesARecordedDriveToItsGoal)
+{
+    const struct {
+        const char* label;
+        double sigma;
+        bool withCourse;
+        double floor;  // share of fixes on the road driven
+    } rows[] = {{"GPX 1.0 with course and speed, 10 m", 10, true, 0.9}, {"GPX 1.1 without, 10 m", 10, false, 0.85}};
+    for (const auto& row : rows)
+        for (std::size_t r = 0; r < 2; ++r) {
+            SCOPED_TRACE(std::string(row.label) + ", route " + std::to_string(r));
+            const std::vector<geo::Position_t>& line = (*routes_)[r];
+            const std::string path = scratch_->Path() + "/drive.gpx";
+            {
+                std::ofstream file(path);
+                file << DriveAsGpx(line, row.sigma, row.withCourse, 7 + std::uint32_t(r));
+            }
+            char goal[64];
+            std::snprintf(goal, sizeof goal, "%.7f %.7f", line.back().GetLatitudeDegrees(), line.back().GetLongitudeDegrees());
+            const std::string command = std::string(VELMOR_DEMO_PROGRAM) + " replay " + *folder_ + " " + path + " --to " + goal + " 2>&1";
+            FILE* pipe = ::popen(command.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            std::vector<std::string> lines;
+            char buffer[4096];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) lines.emplace_back(buffer);
+            const int status = ::pclose(pipe);
+            EXPECT_EQ(0, status);
+            std::size_t fixes = 0, onRoad = 0, stopped = 0;
+            const std::vector<navtest::Sample_t> samples = navtest::Sample(line, 14.0);
+            for (const std::string& text : lines) {
+                if (text.empty() || text[0] == '#' || text.find(':') != 2) continue;
+                std::istringstream in(text);
+                std::string clock;
+                double lat = 0, lon = 0;
+                in >> clock >> lat >> lon;
+                if (fixes < samples.size()) {
+                    geo::Position_t at;
+                    at.SetLatitudeDegrees(lat);
+                    at.SetLongitudeDegrees(lon);
+                    const std::size_t seg = samples[fixes].segment;
+                    if (text.find("(unmatched)") == std::string::npos &&
+                        navtest::DistanceToPolyline(at, line, seg > 3 ? seg - 3 : 0, seg + 3) < 3.0)
+                        ++onRoad;
+                }
+                stopped += text.find("  stopped  ") != std::string::npos;
+                ++fixes;
+            }
+            EXPECT_EQ(samples.size(), fixes);
+            EXPECT_EQ(0u, stopped);
+            ASSERT_FALSE(lines.empty());
+            const std::string summary = lines.size() >= 3 ? lines[lines.size() - 3] : lines.back();
+            EXPECT_NE(std::string::npos, summary.find(" arrived")) << summary;
+            std::printf("%s, route %zu: %.1f %% of %zu fixes on the road driven\n", row.label, r, 100.0 * onRoad / fixes, fixes);
+            EXPECT_GE(double(onRoad) / double(fixes), row.floor);
+        }
 }
