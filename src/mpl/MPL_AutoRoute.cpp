@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace mpl {
 
@@ -35,17 +37,19 @@ double AutoRouteBearing(const MDB_position_type& a, const MDB_position_type& b)
     return deg;
 }
 
-// Where a node lies on a road: a goal by its own place (it must be on that road), a network
-// node by its node information on that road.
-std::pair<std::uint16_t, std::uint16_t> AutoRoutePlace(const AbstNode_t& node, const RouteRoad_t& road,
-                                                       RouteMapsIntf_t& maps)
+// Where a node lies on a road: a goal by its own place, a network node by its node information
+// on that road. None when the node lies on another road: a goal placed at a junction keeps the
+// road it was found on, whichever road of the junction the route arrives by.
+std::optional<std::pair<std::uint16_t, std::uint16_t>> AutoRoutePlace(const AbstNode_t& node, std::uint32_t mapId,
+                                                                      const RouteRoad_t& road, RouteMapsIntf_t& maps)
 {
+    if (node.GetMapId() != mapId) return std::nullopt;
     if (dynamic_cast<const Goal_t*>(&node) != nullptr) {
-        glo::Assert(node.GetRoadId() == road.roadId, __FILE__, __LINE__);
+        if (node.GetRoadId() != road.roadId) return std::nullopt;
         return node.PlaceOnRoad();
     }
     const RouteMapsIntf_t::NodeData_t data = maps.ReadNode(node.GetMapId(), road.roadId, node.GetNodeId());
-    return {data.pieceIndex, data.pointIndex};
+    return std::make_pair(data.pieceIndex, data.pointIndex);
 }
 
 // The place's index among all points of the road.
@@ -260,12 +264,19 @@ void AutoRoute_t::MakeInstructionTexts(RouteMapsIntf_t& maps)
     } else {
         std::vector<MDB_position_type> all;
         for (const RoutePiece_t& piece : road.pieces) all.insert(all.end(), piece.points.begin(), piece.points.end());
-        const std::size_t from = AutoRoutePointIndex(road, AutoRoutePlace(nodes[i], road, maps));
-        const std::size_t to = AutoRoutePointIndex(road, AutoRoutePlace(nodes[i + 1], road, maps));
-        if (from <= to)
-            for (std::size_t p = from; p <= to; ++p) positions.push_back(all[p]);
-        else
-            for (std::size_t p = from + 1; p-- > to;) positions.push_back(all[p]);
+        const auto fromPlace = AutoRoutePlace(nodes[i], nodes[i].GetMapId(), road, maps);
+        const auto toPlace = AutoRoutePlace(nodes[i + 1], nodes[i].GetMapId(), road, maps);
+        if (!fromPlace || !toPlace) {
+            // The next node is not on this road: the heading is the one towards it.
+            positions.push_back(nodes[i + 1].GetPosition());
+        } else {
+            const std::size_t from = AutoRoutePointIndex(road, *fromPlace);
+            const std::size_t to = AutoRoutePointIndex(road, *toPlace);
+            if (from <= to)
+                for (std::size_t p = from; p <= to; ++p) positions.push_back(all[p]);
+            else
+                for (std::size_t p = from + 1; p-- > to;) positions.push_back(all[p]);
+        }
     }
     MDB_position_type towards = positions.front();
     for (const MDB_position_type& p : positions)

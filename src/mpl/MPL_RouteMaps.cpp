@@ -515,6 +515,12 @@ RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& sta
         req.progress = progress.fn ? &ProgressGateFn : nullptr;
         req.progress_data = reinterpret_cast<std::uintptr_t>(&gate);
         req.context = maps.RouteContext();  // null when out of memory: the maps are opened per call
+        // A start heading (the vehicle's course) also decides which way the start may leave its
+        // road: a moving vehicle's route begins the way it faces.
+        if (cfg.start_heading != nullptr) {
+            req.start_course = *cfg.start_heading;
+            req.start_course_valid = 1;
+        }
         if (candidate != nullptr && maps.HasMap(candidate->mapId)) {
             req.start_candidate = &candidate->match;
             req.candidate_map_id = candidate->mapId;

@@ -2,10 +2,14 @@
 
 #include "app/link/APP_RxThread.h"
 #include "app/link/APP_TrackPlayer.h"
+#include "geo/GEO_Vector.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -120,6 +124,63 @@ TEST(AppTrackPlayer, RestartingReplaysFromTheFirstPointWithoutTheOldTime)
     ASSERT_TRUE(p.player.Tick());
     // Without a last time the step counts a second: 10 m/s, not 10 m over -100 s.
     EXPECT_NEAR(Speed(p.listener.fixes.back()), 10.0, 0.1);
+}
+
+// A point metres east and north of 50 N 6 E at a second of the track.
+app::TrackPoint_t At(double east, double north, std::int64_t second)
+{
+    app::TrackPoint_t point;
+    point.position.SetLatitudeRadians(50.0 * M_PI / 180 + north / 6378137.0);
+    point.position.SetLongitudeRadians(6.0 * M_PI / 180 + east / (6378137.0 * std::cos(50.0 * M_PI / 180)));
+    point.time = glo::Time_t::FromSeconds(1700000000 + second);
+    return point;
+}
+
+double BearingError(double a, double b)
+{
+    return std::fabs(std::fmod(a - b + 540.0, 360.0) - 180.0);
+}
+
+// Where the track holds the receiver's course and speed, the replayed fix carries them (also
+// a standing vehicle's 0); otherwise speed and bearing come from the points around the fix: a
+// drive east at 14 m/s recorded with 10 m of noise replays within a few degrees of its true
+// course, where the step from the last point alone errs by tens of degrees.
+TEST(AppTrackPlayer, CourseAndSpeedComeFromTheTrackOrThePointsAround)
+{
+    {
+        Player_t p;
+        std::vector<app::TrackPoint_t> track{At(0, 0, 0), At(10, 0, 1), At(10, 0, 2)};
+        track[1].course = 135.0;
+        track[1].speed = 7.5;
+        track[2].course = 135.0;
+        track[2].speed = 0.0;
+        ASSERT_TRUE(p.player.Start(track));
+        ASSERT_TRUE(p.player.Tick());
+        EXPECT_NEAR(p.player.lastBearing, 135.0, 1e-9);
+        EXPECT_NEAR(Speed(p.listener.fixes.back()), 7.5, 1e-4);
+        EXPECT_NEAR(p.listener.fixes.back().eastVelocity, 7.5 * std::sin(135 * M_PI / 180), 1e-4);
+        ASSERT_TRUE(p.player.Tick());
+        EXPECT_NEAR(Speed(p.listener.fixes.back()), 0.0, 1e-6);
+    }
+    std::mt19937 random(4);
+    std::normal_distribution<double> noise(0.0, 10.0);
+    std::vector<app::TrackPoint_t> track;
+    for (int i = 0; i < 120; ++i) track.push_back(At(14.0 * i + noise(random), noise(random), i));
+    Player_t p;
+    ASSERT_TRUE(p.player.Start(track));
+    std::vector<double> errors, speeds;
+    double pairErrors = 0;
+    for (std::size_t i = 1; i < track.size(); ++i) {
+        ASSERT_TRUE(p.player.Tick());
+        errors.push_back(BearingError(p.player.lastBearing, 90.0));
+        speeds.push_back(Speed(p.listener.fixes.back()));
+        pairErrors += BearingError(geo::Vector_t(geo::PositionPair_t(track[i - 1].position, track[i].position)).GetBearing(), 90.0);
+    }
+    std::sort(errors.begin(), errors.end());
+    std::sort(speeds.begin(), speeds.end());
+    EXPECT_LT(errors[errors.size() * 95 / 100], 15.0) << "95 % of the bearings within 15 degrees";
+    EXPECT_NEAR(speeds[speeds.size() / 2], 14.0, 1.5);
+    EXPECT_GT(pairErrors / double(errors.size()), 25.0) << "the pair's own bearing is that poor";
 }
 
 TEST(AppTrackPlayer, FixTimesAndRates)

@@ -4,6 +4,7 @@
 #include "CARDSIM_Demo.h"
 #include "DemoFind.h"
 #include "DemoGpx.h"
+#include "DemoReplay.h"
 #include "DemoRoute.h"
 #include "DemoShow.h"
 #include "DemoTown.h"
@@ -45,6 +46,8 @@ int Usage()
                  "       velmor-demo gpx FILE [--udb OUT]  what Tarvik's import keeps of a GPX file: counts, times,\n"
                  "                              bounds, lengths, warnings (and the user data, saved as OUT)\n"
                  "       velmor-demo gpx-export UDB OUT [--gpx10]  write a user-data file as a GPX file\n"
+                 "       velmor-demo replay DIR TRACK.gpx --to LAT LON [--shortest]  a recorded drive through the map\n"
+                 "                              matcher and the navigator, guided to LAT LON: one line per fix\n"
                  "       velmor-demo update-server DIR [--version V] [--no-update] [--tamper]  a signed update on loopback\n"
                  "       velmor-demo send-maps DIR CARD [MAP...]  maps of a velmor-mapgen product (all, or map numbers\n"
                  "                              1, 2, ...) with their trimmed index as CARD/velmor/vmapsupp.img\n"
@@ -66,6 +69,7 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::string(argv[1]) == "find") return demo::RunFind(argc - 2, argv + 2, std::cout, std::cerr);
     // --- end
     if (argc >= 2 && std::string(argv[1]) == "route") return demo::RunRoute(argc - 2, argv + 2);
+    if (argc >= 2 && std::string(argv[1]) == "replay") return demo::RunReplay(argc - 2, argv + 2, std::cout, std::cerr);
     // --- moravel49
     if (argc >= 2 && std::string(argv[1]) == "programmer") return cardsim::RunProgrammer(argc - 2, argv + 2, std::cout, std::cerr);
     if (argc >= 2 && std::string(argv[1]) == "send-maps") return demo::RunSendMaps(argc - 2, argv + 2, std::cout, std::cerr);

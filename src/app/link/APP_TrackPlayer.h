@@ -18,7 +18,14 @@ namespace app {
 struct TrackPoint_t {
     geo::Position_t position;             // with its optional altitude
     glo::Optional_t<glo::Time_t> time;
+    // The receiver's own course over ground (degrees) and speed (m/s), where the track holds
+    // them (a GPX 1.0 track): the replayed fix carries them as they were.
+    glo::Optional_t<double> course;
+    glo::Optional_t<double> speed;
 };
+
+// Points either side of a replayed point that its speed and bearing are taken over.
+constexpr std::size_t kTrackPlayerWindow = 3;
 
 // The fix time of a moment: the week start in days after 1989-12-31 and the seconds into that
 // week, of the moment plus 13 s (leap seconds).
@@ -52,6 +59,10 @@ public:
 
 private:
     bool Step();
+    // The velocity (m/s east and north) over the points around the cursor: the straight line
+    // fitted to their positions against their times. False where those points lack times or
+    // their times do not run forward over at least 2 s.
+    bool WindowVelocity(double& east, double& north) const;
 
     PvtServer_t* positions_;
     std::vector<TrackPoint_t> track_;

@@ -20,6 +20,7 @@ namespace {
 constexpr double kSemicirclesPerDegree = 11930464.711111112;
 constexpr std::uint32_t k100Metres = 10717;
 constexpr int kMaxCandidates = 25;
+constexpr double kMovingMph = 3.0;
 
 
 // A position moved by a latitude and longitude offset (the longitude wraps).
@@ -271,9 +272,11 @@ void MmpMapMatcher_t::TakeBest(const std::vector<MatchedLine_t>& candidates, con
             Trace(" ignorelast");
         }
     }
-    // Once lost, the match is taken up again only at 10 mph or more.
+    // Once lost (or at the start), the match is taken up again as soon as the vehicle moves:
+    // a car in a living street or a queue at walking pace is on a road, and guidance must know
+    // which. Slower than that no search is made at all.
     if (unmatched_) {
-        if (mph_ < 10.0) return;
+        if (mph_ < kMovingMph) return;
         unmatched_ = false;
     }
     const bool sameLine = best.lineId == matchedLine_.lineId && best.mapId == matchedLine_.mapId && !matchedLine_.name.empty();

@@ -21,6 +21,7 @@ namespace {
 constexpr std::int32_t kControlFreshRouteCounter = -10;
 constexpr double kControlFinalApproachMetres = 250.0;
 constexpr std::uint8_t kControlKindFinal = 22;
+constexpr std::uint32_t kControlRetryFixes = 4;  // a failed recalculation is tried again at the fifth fix
 
 // The start point's key and record: a map point at the position.
 udb::WaypointId_t StartPointKey()
@@ -166,16 +167,29 @@ void Navigator_t::RecalcFromPosition()
     route_ = active.GetRoutes().begin()->second;
     ++announcement_;
     bool ok = false;
+    // Guidance under way (its route was calculated once) survives a recalculation that fails:
+    // the reason goes to the log and the calculation is tried again a few fixes later.
+    const bool guiding = initialRoute_.IsSet();
     try {
         ok = RebuildRoute();
     } catch (const RouteAborted_t&) {
+        if (guiding) return RetryRecalculation("cancelled or no route");
         SetState(Stopped);
         return;
-    } catch (...) {
+    } catch (const glo::Exception_t& e) {
+        if (guiding) {
+            std::ostringstream why;
+            why << e.what() << " (" << (e.GetSourceFile() ? e.GetSourceFile() : "") << ":" << e.GetLine() << ")";
+            return RetryRecalculation(why.str());
+        }
         // A calculation that failed leaves no guidance half started.
         SetState(Stopped);
         throw;
+    } catch (...) {
+        SetState(Stopped);
+        throw;
     }
+    retryFixes_ = 0;
     if (!ok) return;
     if (!initialRoute_.IsSet()) {
         initialRoute_ = route_;
@@ -192,6 +206,14 @@ void Navigator_t::RecalcFromPosition()
         AnnounceGuidanceStart();
     }
     KeepDisplayAwake(true);
+}
+
+void Navigator_t::RetryRecalculation(const std::string& why)
+{
+    Log("Recalculation failed: " + why + "; trying again\n");
+    cursor_ = Cursor_t{};
+    retryFixes_ = kControlRetryFixes;
+    SetState(WaitingForFix);
 }
 
 bool Navigator_t::RebuildRoute()
@@ -277,12 +299,21 @@ void Navigator_t::InsertStartPoint()
 void Navigator_t::CalculateWorkingRoute()
 {
     udb::Database_t& active = Active();
-    glo::Optional_t<double> startHeading;
-    if (matched_) startHeading = heading_;
+    // The way the vehicle faces: its course over ground while it moves, standing the matched
+    // road's direction of travel (a course is noise then).
+    glo::Optional_t<double> startHeading = course_;
+    if (!startHeading.IsSet() && matched_) startHeading = heading_;
     if (host_.waitCursor) host_.waitCursor(true);
     try {
         if (host_.calculate) host_.calculate(route_, active, startHeading);
     } catch (...) {
+        // A calculation that failed leaves the route as it was asked for, its start point first
+        // (the next calculation replaces that point with its own, as after any start).
+        udb::Route_t asked;
+        for (const udb::RouteWaypoint_t& p : route_.points)
+            if (!p.id.IsRouteNode()) asked.points.push_back(udb::RouteWaypoint_t(p.id, udb::Path_t()));
+        asked.UpdateBox();
+        active.UpdateRoute(routeKey_, asked);
         active.EndTransaction();
         if (host_.waitCursor) host_.waitCursor(false);
         throw;

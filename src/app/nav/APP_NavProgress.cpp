@@ -17,7 +17,8 @@ namespace app {
 namespace {
 
 constexpr double kProgressMovingSpeed = 1.3;          // m/s
-constexpr double kProgressNearStartMetres = 75.0;     // before a leg's first point, still on it
+constexpr double kProgressNearStartMetres = 75.0;  // before a leg's first point, still on it
+constexpr double kProgressSkipMetres = 60.0;  // of route ahead, reached within one fix
 constexpr int kProgressSegmentSearch = 50;            // later segments tried for a fix
 constexpr double kProgressMile = 1609.344;            // a maneuver across a kind 11 point is silent further out
 constexpr std::uint8_t kProgressKindFinal = 22, kProgressKindTarget = 23, kProgressKindCompass = 17, kProgressKindQuiet = 11;
@@ -182,12 +183,25 @@ void Navigator_t::ComputeRemaining()
 std::int32_t Navigator_t::MatchSegment(const Cursor_t& cursor, bool& on) const
 {
     const geo::PositionPair_t segment = Segment(cursor);
-    double crossTrack = 0;
-    geo::Position_t foot;
+    const auto fits = [&](const geo::Position_t& at, double heading, std::int32_t& where) {
+        double crossTrack = 0;
+        geo::Position_t foot;
+        geo::DistanceToSegment(segment, at, crossTrack, foot, where);
+        const double turn = TurnAngle(geo::Vector_t(segment).GetBearing() - heading);
+        return std::fabs(crossTrack) <= crossTrackLimit_ && (std::fabs(turn) <= headingLimit_ || speed_ < kProgressMovingSpeed);
+    };
     std::int32_t where = 0;
-    geo::DistanceToSegment(segment, position_, crossTrack, foot, where);
-    const double turn = TurnAngle(geo::Vector_t(segment).GetBearing() - heading_);
-    on = std::fabs(crossTrack) <= crossTrackLimit_ && (std::fabs(turn) <= headingLimit_ || speed_ < kProgressMovingSpeed);
+    on = fits(position_, heading_, where);
+    // The matcher may put the vehicle on a road beside the route for a few fixes (the other
+    // side of a switchback, say): the receiver's own position and course on the segment also
+    // keep it on the route.
+    if (!on && fixPosition_.IsSet() && course_.IsSet()) {
+        std::int32_t own = 0;
+        if (fits(fixPosition_.Get(), course_.Get(), own)) {
+            on = true;
+            where = own;
+        }
+    }
     if (!on && where == geo::kOnSegment) return geo::kBeyondEnd;
     return where;
 }
@@ -215,15 +229,59 @@ bool Navigator_t::TrackRouteProgress()
     return FindNextManeuver();
 }
 
+namespace {
+
+// Metres from p to the segment (its nearer end when p lies beyond it).
+double ProgressSegmentDistance(const geo::PositionPair_t& segment, const geo::Position_t& p)
+{
+    double crossTrack = 0;
+    geo::Position_t foot;
+    std::int32_t where = 0;
+    geo::DistanceToSegment(segment, p, crossTrack, foot, where);
+    if (where == geo::kOnSegment) return std::fabs(crossTrack);
+    return std::min(geo::Distance(segment.First(), p), geo::Distance(segment.Second(), p));
+}
+
+} // namespace
+
+// Along the route from the start of a's segment to the start of b's (b not before a), and
+// the nearest those segments come to p.
+double Navigator_t::RouteLengthBetween(Cursor_t a, const Cursor_t& b, const geo::Position_t& p, double& nearest) const
+{
+    double length = 0;
+    while (a.point < b.point || (a.point == b.point && a.position < b.position)) {
+        const auto& points = route_.points[a.point].leg.points;
+        if (a.position + 1 < points.size()) {
+            length += geo::Distance(points[a.position], points[a.position + 1]);
+            nearest = std::min(nearest, ProgressSegmentDistance(geo::PositionPair_t(points[a.position], points[a.position + 1]), p));
+            ++a.position;
+        } else {
+            ++a.point;
+            a.position = 0;
+        }
+    }
+    return length;
+}
+
 bool Navigator_t::FindNextManeuver()
 {
     Cursor_t c = cursor_;
     bool found = false;
+    // A segment further ahead than the vehicle can have driven since the last fix is taken only
+    // where the receiver's own position lies nearer to it than to the route passed over: a
+    // matched position on the far side of a loop or switchback must not skip the loop.
+    double skipped = 0, nearestPassed = 1e12;
+    const double reach = std::max(kProgressSkipMetres, 4.0 * speed_);
+    const geo::Position_t own = fixPosition_.IsSet() ? fixPosition_.Get() : position_;
     for (int step = 0; step < kProgressSegmentSearch && !found; ++step) {
+        const Cursor_t from = c;
         ++c.position;
         if (!route_.SkipShortSegments(c)) return false;
+        skipped += RouteLengthBetween(from, c, own, nearestPassed);
         bool on = false;
         const std::int32_t where = MatchSegment(c, on);
+        if (on && where == geo::kOnSegment && skipped > reach && ProgressSegmentDistance(Segment(c), own) >= nearestPassed)
+            continue;
         if (on && where == geo::kOnSegment) found = true;
         else if (on && where == geo::kBeforeStart &&
                  geo::Distance(route_.points[c.point].leg.points.front(), position_) < kProgressNearStartMetres)
@@ -286,12 +344,13 @@ void Navigator_t::ComputeApproach()
         t += WaypointOf(p).ete;
     }
     nearDistance_ = farDistance_ = destinationDistance_ = -1;
+    // The arrival is caught on the last stretch however short its calculated time.
+    if (next.IsSet() && next.Get() + 1 >= Destination()) destinationDistance_ = 50;
     if (t < 1.0) return;
     const double v = Mph(d, t);
     nearDistance_ = AnnounceDistance(v, PromptDistance());
     if (d < nearDistance_) nearDistance_ = -1;
     farDistance_ = d > 4827 && v > 45 ? 2558.31 : d > 1609 ? 1110.21 : -1;
-    if (next.IsSet() && next.Get() + 1 >= Destination()) destinationDistance_ = 50;
     std::ostringstream line;
     line << "Approaching = " << farDistance_ << " Arrival = " << nearDistance_ << " Dest dist = " << destinationDistance_
          << " link dist = " << d << " Ave speed = " << v << "\n";
@@ -307,7 +366,10 @@ bool Navigator_t::AnnounceApproach()
         return false;
     }
     const double d = progress_.distanceToNext;
-    if (d <= destinationDistance_) {
+    // On the last stretch a vehicle at its goal has arrived, also where the route's last metres
+    // wind (round a block, along a spur and back) farther than it is from the goal itself.
+    if (d <= destinationDistance_ ||
+        (destinationDistance_ >= 0 && geo::Distance(position_, WaypointOf(Destination()).position) <= destinationDistance_)) {
         Arrive();
         return false;
     }

@@ -208,6 +208,9 @@ void Navigator_t::OnPvt(const ioa::PvtData_t& fix)
     progress_.fixTime = fix.GetTime();
     const double east = fix.eastVelocity, north = fix.northVelocity;
     speed_ = std::isfinite(east) && std::isfinite(north) ? std::sqrt(east * east + north * north) : 0.0;
+    if (speed_ > kNavMovingSpeed) course_ = fix.GetHeading();
+    else course_.Reset();
+    fixPosition_ = fix.GetPosition();
     if (LockOnRoad()) return;  // the map-matched position drives guidance
     position_ = fix.GetPosition();
     if (speed_ > kNavMovingSpeed) heading_ = fix.GetHeading();
@@ -257,6 +260,10 @@ void Navigator_t::UpdateOnFix()
         else UpdateProgressUnmatched();
         break;
     case WaitingForFix:
+        if (retryFixes_ > 0) {
+            --retryFixes_;
+            break;
+        }
         Log("Got a fix: starting timer\n");
         if (host_.armRecalcTimer) host_.armRecalcTimer();
         break;

@@ -246,6 +246,7 @@ private:
     void ComputeRemaining();
     geo::PositionPair_t Segment(const Cursor_t& cursor) const;
     std::int32_t MatchSegment(const Cursor_t& cursor, bool& on) const;
+    double RouteLengthBetween(Cursor_t a, const Cursor_t& b, const geo::Position_t& p, double& nearest) const;
     std::int32_t TurnSide(double bearing, std::size_t point) const;
 
     // Progress and announcements.
@@ -282,6 +283,7 @@ private:
 
     // Recalculation.
     bool RebuildRoute();
+    void RetryRecalculation(const std::string& why);
     void DropPassedVias();
     void InsertStartPoint();
     void CalculateWorkingRoute();
@@ -304,6 +306,9 @@ private:
     double headingLimit_ = 40.0;
     Cursor_t cursor_;
     std::int32_t offRouteCounter_ = 0;
+    std::uint32_t retryFixes_ = 0;
+    glo::Optional_t<double> course_;  // over ground, degrees, of the last fix while moving
+    glo::Optional_t<geo::Position_t> fixPosition_;  // the receiver's own, of the last fix  // after a failed recalculation: fixes until it is tried again
     std::int32_t announcement_ = 0;
     std::set<NavListener_t*> listeners_;
     glo::Optional_t<geo::Vector_t> currentLink_;

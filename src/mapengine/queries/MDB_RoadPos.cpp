@@ -22,6 +22,7 @@
 
 namespace {
 
+constexpr std::uint32_t kRoadPosHeadingReach = 3215;  // 30 m in semicircles
 constexpr std::uint32_t kRoadPosOntoNode = 384;   // about 3.6 m
 
 std::int32_t roadPosCosine(std::int32_t lat)
@@ -828,8 +829,10 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
     if (ab.class_byte & MDB_CLASS_MILES) flags |= MDB_RPOS_MILES;
     // The directions the query's heading leaves out: the road's direction at the position
     // against the heading.
+    // A position well off the road (a car park beside it, say) says nothing of the way the
+    // vehicle will join the road: the heading counts only for a vehicle on it.
     std::uint32_t headingDrops = 0;
-    if (query->heading_valid) {
+    if (query->heading_valid && candidate->distance <= kRoadPosHeadingReach) {
         const std::uint8_t d = static_cast<std::uint8_t>(query->heading - on.direction);
         if (d < 80 || d > 176) headingDrops |= MDB_RPOS_DIR_A;
         if (d > 48 && d < 208) headingDrops |= MDB_RPOS_DIR_B;

@@ -193,13 +193,43 @@ TEST_F(AppMmpMatcher, AStoppedVehicleKeepsItsMatchWhileTheFixWanders)
     EXPECT_LT(geo::ArcDistance(off.position, At(170, 0)), 5 * 107.2);
 }
 
-// After a lost fix the match comes back only at 10 mph or more.
-TEST_F(AppMmpMatcher, AfterALostFixTheRoadIsTakenUpAgainFromTenMph)
+// After a lost fix the match comes back as soon as the vehicle moves (at 9 mph
+// in a living street, as at 10 mph): from the second search, once the road has been seen twice.
+TEST_F(AppMmpMatcher, AfterALostFixTheRoadIsTakenUpAgainOnceMoving)
 {
     const double mph9 = 9 / 2.2369, mph10 = 10.01 / 2.2369;
     std::vector<Step_t> lost{{200, 0, 15, 0, 1}};
     const auto steps = Drive(100, 0, 90, 15, 5) + lost + Drive(215, 0, 90, mph9, 6) + Drive(240, 0, 90, mph10, 3);
-    EXPECT_EQ(Repeat("-", 1) + Repeat(kMain, 4) + Repeat("-", 7) + Repeat(kMain, 3), Run(steps));
+    EXPECT_EQ(Repeat("-", 1) + Repeat(kMain, 4) + Repeat("-", 2) + Repeat(kMain, 5) + Repeat(kMain, 3), Run(steps));
+}
+
+// A drive that starts at walking pace (a living street, a queue) is put on its road from the
+// second search on, as a faster one is; below the moving speed nothing is searched.
+TEST_F(AppMmpMatcher, AStartAtWalkingPaceIsPutOnItsRoad)
+{
+    const struct {
+        const char* label;
+        double speed;  // m/s
+        std::vector<std::string> roads;
+    } rows[] = {
+        {"3.6 mph", 1.6, Repeat("-", 1) + Repeat(kMain, 5)},
+        {"6.2 mph, 10 km/h", 2.78, Repeat("-", 1) + Repeat(kMain, 5)},
+        {"2.2 mph, standing by", 1.0, Repeat("-", 6)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        app::MmpMapMatcher_t fresh;
+        fresh.GetMapCache().SetBaseMap([this]() -> const mpl::Map_t* { return &base; });
+        std::vector<std::string> roads;
+        double heading = 90;
+        int second = 0;
+        for (const Step_t& s : Drive(100, 0, 90, row.speed, 6)) {
+            heading = HeadingOf(s, heading);
+            const app::MmpData_t data = fresh.Match(Fix(s, second++), heading);
+            roads.push_back(data.IsUnmatched() ? "-" : data.GetMatchedLine().name);
+        }
+        EXPECT_EQ(row.roads, roads);
+    }
 }
 
 // A fix at 180 mph is matched (just below: the receiver's speed is single precision), one at

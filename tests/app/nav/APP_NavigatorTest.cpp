@@ -125,11 +125,13 @@ protected:
         host.keepAwake = [this](bool on) { awake.push_back(on); };
         host.askYesNo = [this](const std::string&) { return answer; };
         host.product = [this] { return product; };
-        host.calculate = [this](udb::Route_t& route, udb::Database_t& database, const glo::Optional_t<double>&) {
+        host.calculate = [this](udb::Route_t& route, udb::Database_t& database, const glo::Optional_t<double>& heading) {
             ++calculations;
+            headings.push_back(heading.IsSet() ? heading.Get() : -1.0);
             if (failure) failure();
             if (straight) StraightLegs(route, database);
             else RoadLegs(route, database);
+            if (patch) patch(route, database);
         };
         nav->SetHost(host);
         nav->AddListener(&listener);
@@ -249,6 +251,26 @@ protected:
         nav->OnMmp(app::MmpData_t({}, {}, p, heading, speed, glo::Time_t(), !matched));
     }
 
+    // A fix whose receiver position and course differ from where the matcher put the vehicle.
+    void FixApart(const geo::Position_t& receiver, double course, const geo::Position_t& matched, double heading, double speed)
+    {
+        ioa::PvtData_t fix;
+        fix.fixType = 3;
+        fix.latitude = receiver.GetLatitudeDegrees() * M_PI / 180;
+        fix.longitude = receiver.GetLongitudeDegrees() * M_PI / 180;
+        fix.eastVelocity = float(speed * std::sin(course * M_PI / 180));
+        fix.northVelocity = float(speed * std::cos(course * M_PI / 180));
+        nav->OnPvt(fix);
+        nav->OnMmp(app::MmpData_t({}, {}, matched, heading, speed, glo::Time_t(), false));
+    }
+
+    // Along the points (x, y pairs in metres) at roadSpeed, one fix a second.
+    void DrivePath(const std::vector<std::pair<double, double>>& path)
+    {
+        for (std::size_t i = 0; i + 1 < path.size() && nav->GetState() != Navigator_t::Arrived; ++i)
+            Drive(path[i].first, path[i].second, path[i + 1].first, path[i + 1].second);
+    }
+
     void Lost()
     {
         ioa::PvtData_t fix;
@@ -290,6 +312,7 @@ protected:
     int navigatingWrites = 0;
     int timers = 0;
     int calculations = 0;
+    std::vector<double> headings;  // given to each calculation, -1 for none
     int nodes = 0;
     std::vector<bool> awake;
     bool answer = true;
@@ -299,6 +322,7 @@ protected:
     static constexpr const char* kRoundaboutExit = "At the roundabout take the first exit onto Second Road";
     double roadSpeed = 15.0;  // m/s: 33.5 mph
     std::function<void()> failure;
+    std::function<void(udb::Route_t&, udb::Database_t&)> patch;  // reshapes the stand-in's route
     app::NavProduct_t product = app::NavProduct_t::kCanRoute;
     std::vector<Said_t> said;
     Listener_t listener;
@@ -707,6 +731,82 @@ TEST_F(AppNavigator, NearTheEndAFixOffTheRoadsStillCountsAsOnTheRoute)
     }
 }
 
+// At its goal the vehicle has arrived, also where the last stretch winds on (along a spur
+// and back) farther than the goal is, and where the last stretch has no calculated time.
+TEST_F(AppNavigator, AVehicleAtItsGoalArrives)
+{
+    const struct {
+        const char* label;
+        bool spur;
+        bool timeless;
+    } rows[] = {{"the last stretch runs 100 m past the goal and back", true, false},
+                {"the last stretch has no calculated time", false, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        nav.reset();
+        active.EraseAllRoutes();
+        active.EraseAllWaypoints();
+        user.EraseAllWaypoints();
+        patch = [&row](udb::Route_t& route, udb::Database_t& database) {
+            // Point 1 is the turn at (1000, 0) whose leg leads to the goal at (1000, -800).
+            if (row.spur) route.points[1].leg = Leg({At(1000, 0), At(1000, -900), At(1000, -800)});
+            if (row.timeless)
+                for (std::size_t p = 1; p < route.points.size(); ++p) {
+                    udb::Waypoint_t w = database.GetWaypoints().find(route.points[p].id)->second;
+                    w.ete = 0;
+                    database.UpdateWaypoint(route.points[p].id, w);
+                }
+        };
+        Build();
+        StartGuidanceTo(1000, -800);
+        Drive(0, 0, 1000, 0);
+        Drive(1000, 0, 1000, -795);
+        for (int i = 0; i < 3 && nav->GetState() != Navigator_t::Arrived; ++i) Fix(At(1000, -797), 180, 0.0);
+        EXPECT_EQ(Navigator_t::Arrived, nav->GetState());
+    }
+    patch = nullptr;
+}
+
+// The route climbs north, turns round a loop and goes north again 40 m west of its first
+// stretch. A match on the far side for a fix (the receiver itself still on the first stretch)
+// does not skip the loop: the vehicle drives round it on the route.
+TEST_F(AppNavigator, AMatchAcrossALoopDoesNotSkipTheLoop)
+{
+    const std::vector<std::pair<double, double>> path{{0, 0},     {0, 300},   {-15, 330}, {-40, 340}, {-65, 330},
+                                                      {-80, 300}, {-80, 270}, {-70, 250}, {-50, 245}, {-40, 255},
+                                                      {-40, 700}};
+    patch = [&path](udb::Route_t& route, udb::Database_t&) {
+        std::vector<geo::Position_t> points;
+        for (const auto& [x, y] : path) points.push_back(At(x, y));
+        route.points[0].leg = Leg(points);
+        route.points[1].leg = Leg({At(-40, 700), At(500, 700)});
+    };
+    Build();
+    StartGuidanceTo(500, 700);
+    Drive(0, 0, 0, 270);
+    FixApart(At(0, 285), 0, At(-40, 285), 0, roadSpeed);
+    std::vector<int> states;
+    for (std::size_t i = 1; i + 1 < path.size(); ++i) {
+        Drive(path[i].first, path[i].second, path[i + 1].first, path[i + 1].second);
+        states.push_back(nav->GetState());
+    }
+    EXPECT_EQ(std::vector<int>(states.size(), Navigator_t::FollowingRoute), states);
+    patch = nullptr;
+}
+
+// The matcher puts the vehicle on a road 25 m beside the route heading 50 degrees off for
+// eight fixes while the receiver's own position and course lie on the route: still on it.
+TEST_F(AppNavigator, TheReceiversOwnFixOnTheRouteKeepsItOn)
+{
+    StartGuidanceTo(1000, -800);
+    Drive(0, 0, 150, 0);
+    for (int i = 0; i < 8; ++i) FixApart(At(165 + 15 * i, 0), 90, At(165 + 15 * i, 25), 40, roadSpeed);
+    EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+    // Neither receiver nor match on the route: left after the usual count.
+    for (int i = 0; i < 8; ++i) FixApart(At(300, 40 + 15 * i), 0, At(300, 40 + 15 * i), 0, roadSpeed);
+    EXPECT_EQ(Navigator_t::LeftRoute, nav->GetState());
+}
+
 // ----- failures and repairs
 
 TEST_F(AppNavigator, ACalculationThatFailsEndsInStopped)
@@ -728,6 +828,81 @@ TEST_F(AppNavigator, ACalculationThatFailsEndsInStopped)
         EXPECT_EQ(Navigator_t::Stopped, nav->GetState());
         EXPECT_FALSE(navigating);
         EXPECT_EQ(std::vector<bool>{false}, awake);
+    }
+}
+
+// A recalculation under way that fails (cancelled, or an internal check of the route's making)
+// leaves guidance waiting: the reason is logged, and at the fifth fix the timer runs the
+// calculation again; the route keeps its via points.
+TEST_F(AppNavigator, ARecalculationThatFailsIsTriedAgainAndGuidanceGoesOn)
+{
+    for (bool aborted : {true, false}) {
+        SCOPED_TRACE(aborted ? "cancelled" : "internal check");
+        nav.reset();
+        active.EraseAllRoutes();
+        active.EraseAllWaypoints();
+        user.EraseAllRoutes();
+        user.EraseAllWaypoints();
+        timers = calculations = 0;
+        failure = nullptr;
+        Build();
+        const auto via = AddUserWaypoint("VIA", At(1000, 0));
+        const auto dest = AddUserWaypoint("DEST", At(1000, -800));
+        NavigateUserRoute("R", {AddUserWaypoint("FROM", At(0, 0)), via, dest}, At(0, 0));
+        ASSERT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+        for (int i = 0; i < 16 && nav->GetState() != Navigator_t::LeftRoute; ++i) Fix(At(100, 60), 0, roadSpeed);
+        ASSERT_EQ(Navigator_t::LeftRoute, nav->GetState());
+        failure = [aborted] {
+            if (aborted) throw app::RouteAborted_t(__FILE__, __LINE__);
+            glo::Assert(false, "MPL_AutoRoute.cpp", 44);
+        };
+        timers = 0;
+        EXPECT_NO_THROW(nav->OnRecalcTimer());
+        EXPECT_EQ(Navigator_t::WaitingForFix, nav->GetState());
+        EXPECT_TRUE(navigating);
+        failure = nullptr;
+        for (int i = 0; i < 4; ++i) Fix(At(100, 80 + 15 * i), 0, roadSpeed);
+        EXPECT_EQ(0, timers);
+        Fix(At(100, 140), 0, roadSpeed);
+        EXPECT_EQ(1, timers);
+        nav->OnRecalcTimer();
+        EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+        std::vector<std::string> vias;
+        for (const udb::RouteWaypoint_t& p : nav->GetWorkingRoute().points)
+            if (!p.id.IsRouteNode()) vias.push_back(p.id.name.GetText());
+        ASSERT_EQ(3u, vias.size());
+        EXPECT_EQ("VIA", vias[1]);
+        EXPECT_EQ("DEST", vias[2]);
+        EXPECT_EQ(At(100, 140).GetLatitude(), WaypointPosition(active, nav->GetWorkingRoute().points.front().id).GetLatitude());
+        // The start point of the failed calculation is not left behind.
+        std::size_t starts = 0;
+        for (const auto& [key, w] : active.GetWaypoints()) starts += !key.IsRouteNode() && key.name.GetText() != "VIA" && key.name.GetText() != "DEST";
+        EXPECT_EQ(1u, starts);
+    }
+}
+
+// The calculation is given the way the vehicle faces whenever it moves, matched to a road or
+// not; standing off the roads, none (its course is noise then).
+TEST_F(AppNavigator, TheRecalculationStartsWithTheHeadingWhileMoving)
+{
+    struct Row_t {
+        const char* label;
+        double speed;
+        bool matched;
+        double heading;  // given, -1 none
+    };
+    const Row_t rows[] = {{"matched, moving", 8, true, 30}, {"unmatched, moving", 8, false, 30},
+                          {"unmatched, walking", 1.5, false, 30}, {"unmatched, standing", 0.5, false, -1},
+                          {"matched, standing", 0.0, true, 30}};
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(row.label);
+        headings.clear();
+        Fix(At(0, 0), 30, row.speed, row.matched);
+        nav->GoTo(AddUserWaypoint(std::string("D") + row.label, At(1000, -800)));
+        nav->OnRecalcTimer();
+        ASSERT_FALSE(headings.empty());
+        EXPECT_NEAR(row.heading, headings.back(), 1e-3);
+        nav->StopNavigation();
     }
 }
 

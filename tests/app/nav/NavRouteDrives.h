@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -21,16 +23,25 @@ class RouteDrives_t {
 public:
     RouteDrives_t(mpl::RouteMaps_t& maps, const MDB_rte_cfg_type& config) : maps_(maps), config_(config) {}
 
-    // The road geometry of the route between two positions; empty when the engine found none.
-    std::vector<geo::Position_t> Route(const geo::Position_t& from, const geo::Position_t& to)
+    // The road geometry of the route between two positions; empty when the engine found none
+    // (failed then says what went wrong, when something did). With a heading (1/256 circle) the
+    // route starts as that of a vehicle moving that way.
+    std::vector<geo::Position_t> Route(const geo::Position_t& from, const geo::Position_t& to,
+                                       std::optional<std::uint8_t> heading = std::nullopt)
     {
         MDB_rte_cfg_type cfg = config_;
+        std::uint8_t headingByte = heading.value_or(0);
+        if (heading) cfg.start_heading = &headingByte;
         mpl::RouteAnswer_t answer;
+        failed.clear();
         try {
             answer = mpl::CalculateRoute(maps_, MDB_position_type{from.GetLatitude(), from.GetLongitude()},
                                          MDB_position_type{to.GetLatitude(), to.GetLongitude()}, cfg, 500);
-        } catch (const glo::Exception_t&) {
+        } catch (const glo::Assert_t& e) {
+            failed = std::string(e.GetSourceFile()) + ":" + std::to_string(e.GetLine());
             return {};
+        } catch (const glo::Exception_t&) {
+            return {};  // no route: the engine's own answer
         }
         if (answer.route.nodes.size() < 2) return {};
         const std::vector<app::LegNode_t> nodes = app::LegNodesOf(answer.route);
@@ -89,6 +100,8 @@ public:
         }
         return routes;
     }
+
+    std::string failed;
 
 private:
     mpl::RouteMaps_t& maps_;
