@@ -12,6 +12,8 @@
 #include "map/gui/MAP_Window.h"
 #include "pal/PAL_CodePage.h"
 #include "support/TestSupport.h"
+#include "tdb/TDB_Region.h"
+#include "map/gui/MAP_Styles.h"
 
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
@@ -28,6 +30,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -148,17 +151,30 @@ const RealExtract_t& RealRead()
     return *extract;
 }
 
+std::string RealMakeProduct(const std::string& folder, const std::string& grid)
+{
+    const std::string command = std::string("'") + VELMOR_MAPGEN_PROGRAM + "' --name Liechtenstein " +
+                                (grid.empty() ? "" : "--grid " + grid + " ") + "'" + kRealPbf + "' '" + folder +
+                                "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0 ? folder : std::string();
+}
+
 // The product velmor-mapgen makes of the extract, made once.
 const std::string& RealProduct()
 {
     static support::TempDir_t made;
-    static const std::string product = [] {
-        const std::string folder = made.Path() + "/liechtenstein";
-        const std::string command =
-            std::string("'") + VELMOR_MAPGEN_PROGRAM + "' --name Liechtenstein '" + kRealPbf + "' '" + folder + "' >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0 ? folder : std::string();
-    }();
+    static const std::string product = RealMakeProduct(made.Path() + "/liechtenstein", "");
     return product;
+}
+
+// The same extract cut into four maps, and into one.
+const std::string& RealGridProduct(bool four)
+{
+    static support::TempDir_t made;
+    // Of another family: map numbers of their own, as two products in one program have.
+    static const std::string one = RealMakeProduct(made.Path() + "/one", "1x1 --family 3");
+    static const std::string quarters = RealMakeProduct(made.Path() + "/four", "2x2");
+    return four ? quarters : one;
 }
 
 // One view of the product, drawn as the window draws it.
@@ -166,11 +182,11 @@ struct RealView_t {
     map::Window_t window{false};
     QImage picture;
 
-    RealView_t(double metres, double lat = kRealLat, double lon = kRealLon)
+    RealView_t(double metres, double lat = kRealLat, double lon = kRealLon, const std::string& product = RealProduct())
     {
         if (!window.Create(nullptr, {0, 0, kRealWidth, kRealHeight}, pal::gui::kWsPopup)) return;
         window.PreSubclassWindow();
-        demo::OpenFolderProduct(window, RealProduct());
+        demo::OpenFolderProduct(window, product);
         geo::Position_t c;
         c.SetLatitudeDegrees(lat);
         c.SetLongitudeDegrees(lon);
@@ -178,7 +194,8 @@ struct RealView_t {
         window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(metres));
         picture = window.RenderImage().copy();
         if (const char* folder = std::getenv("VELMOR_MAP_PICTURES"))
-            picture.save(QString::fromStdString(std::string(folder) + "/liechtenstein-" + std::to_string(int(metres)) + "m.png"));
+            picture.save(QString::fromStdString(std::string(folder) + "/" + std::filesystem::path(product).filename().string() +
+                                                "-" + std::to_string(int(metres)) + "m.png"));
     }
 
     map::IntPoint_t Pixel(const RealLatLon_t& p) const
@@ -378,6 +395,89 @@ TEST_F(RealMapDraw, TownNamedLargest)
         }
         ASSERT_NE(town, nullptr) << e.towns.front().first << " is not labelled";
         EXPECT_GT(size(*town), largestOther) << "as large as " << other;
+    }
+}
+
+// A product cut into several maps draws every one of them as a product of one map draws it:
+// for each map of the 2x2 product, a view at the middle of the named streets that map holds, at
+// every scale from 1 to 50 m a pixel. Of the named streets of the extract that cross the view
+// (points sampled every 4 pixels along them), the share drawn (a pixel within one pixel that is
+// neither the land, nor the ground outside the maps, nor a wood's green) is at least the share
+// the 1x1 product draws less 3 points; at 5 m a pixel and closer at least 85 %. Before, only the
+// first map was drawn: the others stood blank at every scale.
+TEST_F(RealMapDraw, EveryMapOfFourDrawsItsStreets)
+{
+    const RealExtract_t& e = RealRead();
+    ASSERT_FALSE(RealGridProduct(true).empty());
+    ASSERT_FALSE(RealGridProduct(false).empty());
+    std::vector<std::array<double, 4>> cells;  // north, south, east, west in degrees
+    {
+        RealView_t probe(5.0, kRealLat, kRealLon, RealGridProduct(true));
+        for (const auto& [id, region] : probe.window.GetProduct().GetRegions()) {
+            if (!region || !dynamic_cast<const tdb::LeafRegion_t*>(region)) continue;
+            const tdb::BoundingBox_t& b = region->GetBoundingBox();
+            const double k = 180.0 / 2147483648.0;
+            cells.push_back({b.GetNorth() * k, b.GetSouth() * k, b.GetEast() * k, b.GetWest() * k});
+        }
+    }
+    ASSERT_EQ(cells.size(), 4u);
+    const auto inCell = [](const std::array<double, 4>& c, const RealLatLon_t& p) {
+        return p.lat <= c[0] && p.lat >= c[1] && p.lon <= c[2] && p.lon >= c[3];
+    };
+    const auto drawnShare = [&](const RealView_t& view, int& streets) {
+        const QRgb land = map::PaletteColor(12) | 0xFF000000u, ground = map::PaletteColor(14) | 0xFF000000u;
+        const auto lineAt = [&](map::IntPoint_t p) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const QRgb c = view.picture.pixel(p.x + dx, p.y + dy) | 0xFF000000u;
+                    const QRgb bgr = qRgb(qBlue(c), qGreen(c), qRed(c));
+                    if (c != land && c != ground && bgr != land && bgr != ground && !RealGreen(c)) return true;
+                }
+            return false;
+        };
+        streets = 0;
+        int drawn = 0;
+        for (const RealWay_t& w : e.streets) {
+            int samples = 0, hits = 0;
+            for (std::size_t i = 1; i < w.nodes.size(); ++i) {
+                const map::IntPoint_t a = view.Pixel(w.nodes[i - 1]), b = view.Pixel(w.nodes[i]);
+                const int steps = std::max(1, static_cast<int>(std::hypot(double(b.x - a.x), double(b.y - a.y)) / 4));
+                for (int k = 0; k < steps; ++k) {
+                    const map::IntPoint_t p{static_cast<int>(std::lround(a.x + (b.x - a.x) * double(k) / steps)),
+                                            static_cast<int>(std::lround(a.y + (b.y - a.y) * double(k) / steps))};
+                    if (!RealView_t::Probed(p)) continue;
+                    ++samples;
+                    hits += lineAt(p);
+                }
+            }
+            if (samples < 3) continue;
+            ++streets;
+            drawn += hits * 2 >= samples;
+        }
+        return streets ? double(drawn) / streets : 0.0;
+    };
+    for (const std::array<double, 4>& cell : cells) {
+        // The middle of the street nodes the map's cell holds.
+        double lat = 0, lon = 0;
+        int n = 0;
+        for (const RealWay_t& w : e.streets)
+            for (const RealLatLon_t& p : w.nodes)
+                if (inCell(cell, p)) lat += p.lat, lon += p.lon, ++n;
+        ASSERT_GT(n, 50) << "a map of the 2x2 product holds hardly any streets";
+        lat /= n;
+        lon /= n;
+        for (const double metres : {1.0, 2.0, 3.0, 5.0, 10.0, 20.0, 50.0}) {
+            SCOPED_TRACE(testing::Message() << "map around " << lat << "," << lon << " at " << metres << " m a pixel");
+            int streetsOne = 0, streetsFour = 0;
+            const double one = drawnShare(RealView_t(metres, lat, lon, RealGridProduct(false)), streetsOne);
+            const double four = drawnShare(RealView_t(metres, lat, lon, RealGridProduct(true)), streetsFour);
+            std::printf("%.4f,%.4f at %.0f m a pixel: %d streets, drawn %.0f %% of one map, %.0f %% of four\n", lat, lon, metres,
+                        streetsOne, 100 * one, 100 * four);
+            ASSERT_EQ(streetsOne, streetsFour);
+            if (streetsOne < 5) continue;
+            EXPECT_GE(four, one - 0.03);
+            if (metres <= 5) EXPECT_GE(four, 0.85);
+        }
     }
 }
 

@@ -346,6 +346,7 @@ void Window_t::OpenBaseMap(const std::string& baseMapFile, const std::string& te
     detailMaps_.clear();
     fullRenderNeeded_ = true;
     uncovered_ = pal::gui::Region_t();
+    baseIsDetail_ = false;
     coverageAreas_.clear();
 }
 

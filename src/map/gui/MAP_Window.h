@@ -168,6 +168,7 @@ public:
     glo::Optional_t<double> GetElevation(const geo::Position_t& position);
     // The image file of one of the product's maps.
     std::string ProductMapImage(std::uint32_t number) const;
+    bool BaseMapIsTile(std::uint32_t id) const;
 
     // --- rendering (the paint handler and Print call Draw)
     virtual void Draw(pal::gui::Dc_t& target);
@@ -410,6 +411,7 @@ private:
         mpl::Map_t map;
         std::string image;
         bool usable = false;
+        bool base = false;  // the image of the base map itself
         pal::gui::Region_t coverage;
     };
 
@@ -477,6 +479,7 @@ private:
     std::optional<std::tuple<std::int32_t, std::int32_t, int>> chosenFor_;
     std::map<std::uint32_t, DetailMap_t> detailMaps_;
     pal::gui::Region_t uncovered_;
+    bool baseIsDetail_ = false;  // the base map's image is one of the detailed maps drawn
     std::unique_ptr<Scale_t> scale_;
     std::chrono::steady_clock::time_point renderStart_;
     std::uint8_t levelBitsDrawn_ = 0;
