@@ -25,13 +25,16 @@ namespace mapgen {
 
 namespace {
 
-// Routable highways: road class, routing level, line type, levels drawn, default speed.
+// Routable highways: road class, routing level, line type, levels drawn, default speed. The line
+// type chooses the pen the map display draws the road with: motorways blue, trunk and primary
+// roads wide red, secondary roads narrower red, tertiary roads wide grey; none of them black,
+// which is the railway's colour.
 constexpr RoadKind_t kMgRoadKinds[] = {
     {"motorway", 7, 4, 0x01, kDetailed | kMiddle | kOverview, 120},
     {"trunk", 6, 4, 0x02, kDetailed | kMiddle | kOverview, 100},
-    {"primary", 5, 3, 0x03, kDetailed | kMiddle | kOverview, 80},
-    {"secondary", 4, 2, 0x04, kDetailed | kMiddle, 70},
-    {"tertiary", 3, 1, 0x05, kDetailed | kMiddle, 60},
+    {"primary", 5, 3, 0x02, kDetailed | kMiddle | kOverview, 80},
+    {"secondary", 4, 2, 0x03, kDetailed | kMiddle, 70},
+    {"tertiary", 3, 1, 0x0B, kDetailed | kMiddle, 60},
     {"motorway_link", 5, 3, 0x09, kDetailed | kMiddle, 60},
     {"trunk_link", 5, 3, 0x09, kDetailed | kMiddle, 60},
     {"primary_link", 4, 2, 0x08, kDetailed, 50},

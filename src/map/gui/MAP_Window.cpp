@@ -3,6 +3,8 @@
 
 #include "map/gui/MAP_Window.h"
 
+#include "map/MAP_Label.h"
+
 #include "map/MAP_Constants.h"
 #include "map/gui/MAP_DemShader.h"
 #include "map/gui/MAP_InputProbe.h"
@@ -402,6 +404,8 @@ geo::Box_t Window_t::GetProductBox() const
 void Window_t::ApplyColorScheme(const int& scheme)
 {
     ApplySchemeStyles(scheme);
+    // The names take the scheme's colours: by night light text without the halo of the day.
+    SetLabelColorScheme(scheme == 0 ? 0 : 1);
     if (scheme != colorScheme_) {
         colorScheme_ = scheme;
         fullRenderNeeded_ = true;

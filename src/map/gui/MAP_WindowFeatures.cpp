@@ -172,6 +172,8 @@ void Window_t::DrawBaseMap(pal::gui::Dc_t& target, const geo::Box_t& visible)
     if (DrawsDetailedMaps() && !detailMaps_.empty() && GetProduct().GetWindowFlag() == 0) restriction = uncovered_;
     pal::gui::Region_t clip = BoxRegion(visible);
     if (restriction) clip.Combine(clip, *restriction, pal::gui::RegionOp_t::kAnd);
+    // Nothing of the map is drawn past the product's area.
+    if (!GetProductBox().IsEmpty()) clip.Combine(clip, BoxRegion(GetProductBox()), pal::gui::RegionOp_t::kAnd);
     ClipMap(&clip);
     mapIsBase_ = true;
     DrawAreas(target, baseMap_, restriction ? &*restriction : nullptr);
