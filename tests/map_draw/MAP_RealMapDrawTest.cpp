@@ -72,6 +72,7 @@ struct RealExtract_t {
     std::vector<RealWay_t> secondaries, railways;  // named or not
     std::vector<RealWood_t> woods;
     std::vector<std::pair<std::string, RealLatLon_t>> towns;
+    std::map<std::string, std::string> places;  // name: place=* of the named place nodes
 };
 
 bool RealIsStreet(const char* highway)
@@ -94,6 +95,7 @@ public:
         const char* name = n.tags()["name"];
         if (place && name && !std::strcmp(place, "town") && n.location().valid())
             out_.towns.push_back({name, {n.location().lat(), n.location().lon()}});
+        if (place && name) out_.places.emplace(name, place);
     }
 
     void way(const osmium::Way& w)
@@ -629,6 +631,42 @@ TEST_F(RealMapDraw, NightIsDark)
         EXPECT_LE(bright * 100, all * 3) << bright << " of " << all << " pixels bright";
     }
     map::CurrentColorScheme = 0;
+}
+
+} // namespace
+
+namespace {
+
+// Place names follow the place's rank: in views between Vaduz (the town) and Steg (a hamlet)
+// at 5 to 20 m a pixel, every town's name placed is drawn larger than every hamlet's, and no
+// village's name larger than a town's (place=* read with libosmium). A hamlet's name stood as
+// large as a town's.
+TEST_F(RealMapDraw, PlacesNamedByRank)
+{
+    const RealExtract_t& e = RealRead();
+    const auto size = [](const map::Label_t& l) { return map::LabelFontChoiceFor(l.font, 10).pointTenths; };
+    int pairs = 0;
+    for (const auto& [lat, lon] : {std::pair{47.1255, 9.5497}})
+        for (const double metres : {5.0, 10.0, 20.0}) {
+            SCOPED_TRACE(testing::Message() << lat << "," << lon << " at " << metres << " m a pixel");
+            RealView_t view(metres, lat, lon);
+            ASSERT_NE(view.window.GetLabels(), nullptr);
+            std::map<std::string, std::vector<std::pair<std::string, int>>> byRank;
+            for (const map::Label_t* l : view.window.GetLabels()->Placed()) {
+                if (l->kind != map::Label_t::kPoint) continue;
+                const auto place = e.places.find(pal::ToUtf8(1252, l->text));
+                if (place != e.places.end()) byRank[place->second].push_back({place->first, size(*l)});
+            }
+            for (const auto& [town, townSize] : byRank["town"]) {
+                for (const auto& [hamlet, hamletSize] : byRank["hamlet"]) {
+                    ++pairs;
+                    EXPECT_GT(townSize, hamletSize) << town << " beside the hamlet " << hamlet;
+                }
+                for (const auto& [village, villageSize] : byRank["village"])
+                    EXPECT_GE(townSize, villageSize) << town << " beside the village " << village;
+            }
+        }
+    EXPECT_GT(pairs, 0) << "no view held a town's and a hamlet's name";
 }
 
 } // namespace
