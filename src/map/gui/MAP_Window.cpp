@@ -391,6 +391,13 @@ void Window_t::ChooseBaseMap()
     baseMap_.Open(baseMap_.GetMapKey(), image, best);
 }
 
+bool Window_t::DemWanted() const
+{
+    if (demWanted_) return *demWanted_;
+    const Registry_t* settings = GetRegistry();
+    return settings && settings->displayDemShading.Get();
+}
+
 geo::Box_t Window_t::GetProductBox() const
 {
     const tdb::Product_t& product = GetProduct();

@@ -195,7 +195,8 @@ public:
     // The product limits the map area and the window is larger than the limits: the area is
     // framed and the detailed maps are drawn only within it.
     virtual bool WantsAreaFrame() const;
-    virtual bool DemWanted() const { return demWanted_; }
+    // Hill shading wanted: the "DisplayDemShading" setting, unless the window was told.
+    virtual bool DemWanted() const;
     // The grid positions are written in (the property dialogs): the position settings'.
     virtual const geo::Grid_t& PositionGrid() const;
     // The relief of the view while hill shading is on (null otherwise).
@@ -470,7 +471,7 @@ private:
     std::unique_ptr<DemShader_t> demShader_;
     std::unique_ptr<QPainter> maskPainter_;  // open on the relief mask while areas are drawn
     bool maskHasWater_ = false;              // this render drew water into the mask
-    bool demWanted_ = false;
+    std::optional<bool> demWanted_;
     bool isPrinting_ = false;
     mpl::Map_t baseMap_;
     std::string baseMapFile_;
