@@ -109,6 +109,7 @@ PreferencesSnapshot_t PreferencesSnapshot_t::Take(Registry_t& settings)
         s.displayServices = static_cast<std::int32_t>(m->displayServices.Get());
         s.displaySoundings = m->displaySoundings.Get();
         s.displaySectors = m->displaySectors.Get();
+        s.displayDemShading = m->displayDemShading.Get();
         s.displayRouteAvoidances = static_cast<std::int32_t>(m->displayRouteAvoidances.Get());
         s.displayTracks = static_cast<std::int32_t>(m->displayTracks.Get());
         s.displayRoutes = static_cast<std::int32_t>(m->displayRoutes.Get());
@@ -180,7 +181,8 @@ void ApplyPreferenceChanges(PreferencesSnapshot_t& snap, const PreferencesSnapsh
         redraw = elevation;
     }
     const bool display = snap.displayServices != now.displayServices || snap.displaySoundings != now.displaySoundings ||
-                         snap.displaySectors != now.displaySectors || snap.displayRouteAvoidances != now.displayRouteAvoidances ||
+                         snap.displaySectors != now.displaySectors || snap.displayDemShading != now.displayDemShading ||
+                         snap.displayRouteAvoidances != now.displayRouteAvoidances ||
                          snap.displayTracks != now.displayTracks || snap.displayRoutes != now.displayRoutes;
     if (redraw || depth || area || heading || snap.userMagVar != now.userMagVar || display || avoidancesEdited) {
         targets.RedrawMap();
@@ -192,6 +194,7 @@ void ApplyPreferenceChanges(PreferencesSnapshot_t& snap, const PreferencesSnapsh
         snap.displayServices = now.displayServices;
         snap.displaySoundings = now.displaySoundings;
         snap.displaySectors = now.displaySectors;
+        snap.displayDemShading = now.displayDemShading;
         snap.displayRouteAvoidances = now.displayRouteAvoidances;
         snap.displayTracks = now.displayTracks;
         snap.displayRoutes = now.displayRoutes;
@@ -269,6 +272,7 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
             {"DisplayTracks", 9397, {419, 420, 9026}, static_cast<int>(mapSettings->displayTracks.Get())},
             {"DisplayRoutes", 9398, {419, 420}, static_cast<int>(mapSettings->displayRoutes.Get())},
             {"DisplayLargeImages", 9399, {421, 423}, mapSettings->displayLargeImages.Get() ? 1 : 0},
+            {"DisplayDemShading", 9384, {9144, 9145}, mapSettings->displayDemShading.Get() ? 0 : 1},
         };
         for (int i = 0; i < kDisplayLists; ++i) {
             auto* list = new QComboBox;
@@ -572,6 +576,7 @@ bool PreferencesSheet_t::Apply()
             if (index(4) >= 0) mapSettings->displayTracks.Set(static_cast<UserData_t>(index(4)));
             if (index(5) >= 0) mapSettings->displayRoutes.Set(static_cast<UserData_t>(index(5)));
             if (index(6) >= 0) mapSettings->displayLargeImages.Set(index(6) == 1);
+            if (index(7) >= 0) mapSettings->displayDemShading.Set(index(7) == 0);
             for (int i = 0; i < kDisplayLists; ++i) displayShown_[i] = display_[i]->currentIndex();
             displayChanged_ = false;
             // The map's feature pictures and the symbol pictures in the new size at once, and

@@ -61,6 +61,7 @@ struct PreferencesSnapshot_t {
     std::int32_t displayServices = 0;
     bool displaySoundings = false;
     bool displaySectors = false;
+    bool displayDemShading = false;
     std::int32_t displayRouteAvoidances = 0;
     FontRecord_t mapFont;
     std::int32_t displayTracks = 0;
@@ -152,7 +153,7 @@ private:
     QComboBox* detail_ = nullptr;
     QComboBox* vesselSize_ = nullptr;
     QCheckBox* lockOnRoad_ = nullptr;
-    static constexpr int kDisplayLists = 7;
+    static constexpr int kDisplayLists = 8;
     QComboBox* display_[kDisplayLists] = {};
     int displayShown_[kDisplayLists] = {};
     bool displayChanged_ = false;

@@ -53,6 +53,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "map/gui/MAP_Window.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -468,6 +470,30 @@ TEST_F(AppPreferencesSheet, TheDisplayPageWritesWhatTheMapShowsOnceAListChanged)
     display.displaySectors.Set(true);
     display.displayServices.Set(map::Registry_t::Display_t::Automatic);
     display.displayTracks.Set(map::Registry_t::DisplayUserData_t::All);
+}
+
+// Elevation shading is switched on the display page: the list shows the stored setting, and
+// what is chosen is written and redraws the map, whose windows follow the setting.
+TEST_F(AppPreferencesSheet, TheDisplayPageSwitchesElevationShading)
+{
+    map::Registry_t& display = app::MapSettings();
+    for (const bool shaded : {true, false}) {
+        SCOPED_TRACE(shaded ? "from on to off" : "from off to on");
+        display.displayDemShading.Set(shaded);
+        app::PreferencesSheet_t sheet(settings, {});
+        QComboBox* shading = sheet.findChild<QComboBox*>("DisplayDemShading");
+        ASSERT_NE(nullptr, shading);
+        EXPECT_EQ(app::Text(shaded ? 9144 : 9145), shading->currentText().toStdString());
+        shading->setCurrentIndex(shaded ? 1 : 0);
+        Recorder_t targets;
+        sheet.SetTargets(&targets);
+        ASSERT_TRUE(sheet.Apply());
+        EXPECT_EQ(!shaded, display.displayDemShading.Get());
+        EXPECT_EQ("redraw form", Joined(targets.calls));
+        map::Window_t window(false);
+        EXPECT_EQ(!shaded, window.DemWanted());
+    }
+    display.displayDemShading.Set(true);
 }
 
 // Large images chosen on the display page: the map's feature pictures and the waypoint symbols

@@ -25,13 +25,16 @@ namespace mapgen {
 
 namespace {
 
-// Routable highways: road class, routing level, line type, levels drawn, default speed.
+// Routable highways: road class, routing level, line type, levels drawn, default speed. The line
+// type chooses the pen the map display draws the road with: motorways blue, trunk and primary
+// roads wide red, secondary roads narrower red, tertiary roads wide grey; none of them black,
+// which is the railway's colour.
 constexpr RoadKind_t kMgRoadKinds[] = {
     {"motorway", 7, 4, 0x01, kDetailed | kMiddle | kOverview, 120},
     {"trunk", 6, 4, 0x02, kDetailed | kMiddle | kOverview, 100},
-    {"primary", 5, 3, 0x03, kDetailed | kMiddle | kOverview, 80},
-    {"secondary", 4, 2, 0x04, kDetailed | kMiddle, 70},
-    {"tertiary", 3, 1, 0x05, kDetailed | kMiddle, 60},
+    {"primary", 5, 3, 0x02, kDetailed | kMiddle | kOverview, 80},
+    {"secondary", 4, 2, 0x03, kDetailed | kMiddle, 70},
+    {"tertiary", 3, 1, 0x0B, kDetailed | kMiddle, 60},
     {"motorway_link", 5, 3, 0x09, kDetailed | kMiddle, 60},
     {"trunk_link", 5, 3, 0x09, kDetailed | kMiddle, 60},
     {"primary_link", 4, 2, 0x08, kDetailed, 50},
@@ -93,12 +96,13 @@ constexpr MgTagType_t kMgAreaTypes[] = {
 };
 constexpr MgTagType_t kMgPointTypes[] = {
     // Place types by rank (the map display sizes their labels by type: cities and towns stand
-    // out from the street and path names around them).
+    // out from the street and path names around them); MgPlaceType moves a place up or down
+    // by its population.
     {"place", "city", 0x05, -1, kDetailed | kMiddle | kOverview},
     {"place", "town", 0x08, -1, kDetailed | kMiddle | kOverview},
     {"place", "village", 0x0B, -1, kDetailed | kMiddle},
-    {"place", "suburb", 0x0E, -1, kDetailed},
-    {"place", "hamlet", 0x0E, -1, kDetailed},
+    {"place", "suburb", 0x0C, -1, kDetailed},
+    {"place", "hamlet", kSmallPlaceType, -1, kDetailed},
     {"amenity", "fuel", 0x2F, 1, kDetailed},
     {"railway", "station", 0x2F, 8, kDetailed | kMiddle},
     // Ground transportation, as railway stations: bus stops and other stations.
@@ -132,6 +136,24 @@ constexpr MgTagType_t kMgPointTypes[] = {
     {"tourism", "attraction", 0x2C, 4, kDetailed},
     {"shop", nullptr, 0x2E, 0, kDetailed},
 };
+
+// The point type of a place by its rank: city (the largest names), town, village, then suburbs
+// and the smallest places; a population tag, where present, moves a town of 100,000 or more up
+// to the cities, a city below 50,000 down to the towns, a village of 10,000 or more up to the
+// towns and a town below 2,000 down to the villages.
+std::uint8_t MgPlaceType(std::uint8_t type, const osmium::TagList& tags)
+{
+    const char* text = tags.get_value_by_key("population");
+    if (!text) return type;
+    char* end = nullptr;
+    const double population = std::strtod(text, &end);
+    if (end == text || population < 0) return type;
+    if (type == 0x08 && population >= 100000) return 0x05;
+    if (type == 0x05 && population < 50000) return 0x08;
+    if (type == 0x0B && population >= 10000) return 0x08;
+    if (type == 0x08 && population < 2000) return 0x0B;
+    return type;
+}
 
 template <std::size_t N>
 const MgTagType_t* MgFindType(const MgTagType_t (&table)[N], const osmium::TagList& tags)
@@ -254,9 +276,11 @@ public:
         const MgTagType_t* t = MgFindType(kMgPointTypes, n.tags());
         if (!t || !n.location().valid()) return;
         Feature_t f;
-        f.type = t->type;
+        f.type = std::strcmp(t->key, "place") == 0 ? MgPlaceType(t->type, n.tags()) : t->type;
         f.subtype = t->subtype;
         f.levels = t->levels;
+        // A place raised to a town or a city is drawn where towns and cities are.
+        if (f.type <= 0x08) f.levels |= kMiddle | kOverview;
         f.name = Name(n.tags());
         f.points = {MgPosition(n.location())};
         out_.points.push_back(std::move(f));

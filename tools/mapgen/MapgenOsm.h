@@ -18,6 +18,9 @@ namespace mapgen {
 
 // Level mask bits: the most detailed level, the middle one, the overview.
 constexpr std::uint8_t kDetailed = 1, kMiddle = 2, kOverview = 4;
+// The point type of the smallest named places (hamlets, and the places only the search data
+// knows): its names are drawn no larger than a village's.
+constexpr std::uint8_t kSmallPlaceType = 0x0D;
 
 struct Feature_t {
     std::uint8_t type = 0;

@@ -523,6 +523,10 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     for (const Feature_t* f : features) widen(*f);
     for (const Feature_t& f : roadLines) widen(f);
     for (const Feature_t& f : housePoints) widen(f);
+    b.summary.west = box.west;
+    b.summary.south = box.south;
+    b.summary.east = box.east;
+    b.summary.north = box.north;
     if (options.tides) MgTideTable(b, features, *options.tides);
 
     b.desc.name = m.name;
@@ -859,6 +863,10 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     header.south = all.south;
     header.west = all.west;
     header.routingFlag = 1;
+    // The product has no overview map of its own: its first map stands as the base map, and
+    // every other map is one of the detailed maps. They are drawn at every scale (a threshold of
+    // 0 bits), else the view of a product of several maps shows the first one alone.
+    header.detailThreshold = 0;
     support::ProductFile_t file(header);
     file.Composite(1, 0, all, MgLatin(options.productName));
     for (std::size_t i = 0; i < maps.size(); ++i) {
@@ -878,7 +886,10 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         support::LeafRecord_t leaf;
         leaf.id = m.number;
         leaf.parent = 1;
-        leaf.box = MgSemicircles(m.north, m.east, m.south, m.west);
+        // The map's region is the box of all it holds: a feature is written whole into the map of
+        // its middle, so it may reach into the cells around; the map display clips every map to
+        // its region.
+        leaf.box = MgSemicircles(ms.north, ms.east, ms.south, ms.west);
         leaf.description = MgLatin(options.productName) + " " + m.name;
         leaf.optionalGroups = 2;
         for (const support::ImageFile_t& f : files) {

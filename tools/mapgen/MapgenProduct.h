@@ -64,6 +64,7 @@ struct MapSummary_t {
     std::uint32_t points = 0, lines = 0, areas = 0;  // objects written, all levels
     std::uint32_t subdivisions = 0;
     std::uint64_t demBytes = 0;  // of the DEM subfile, 0 without one
+    std::int64_t west = 0, south = 0, east = 0, north = 0;  // the box of all it holds, map units (east, north exclusive)
     // --- h16
     std::map<std::string, std::uint32_t> labels;  // label offset of each text (UTF-8)
     std::uint32_t houses = 0;                      // house numbers written

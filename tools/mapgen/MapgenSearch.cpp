@@ -704,7 +704,7 @@ void AddSearchPoints(const SearchData_t& data, Extract_t* extract)
     for (const SearchPlace_t& p : data.places) {
         if (!drawn.insert({p.name, p.pos.lat, p.pos.lon}).second) continue;
         Feature_t f;
-        f.type = 0x0E;  // a small place, as hamlets are drawn
+        f.type = kSmallPlaceType;  // a small place, as hamlets are drawn
         f.subtype = -1;
         f.name = p.name;
         f.points = {p.pos};

@@ -93,8 +93,9 @@ AreaStyle_t MapStyles_t::Area(int displayClass, std::uint8_t subtype, bool marin
     case 25: hatch(HatchStyle_t::kVertical, 9, 9); over(1, 16); break;
     case 26: hatch(HatchStyle_t::kVertical, 49, 49); over(44, 7); break;
     case 27: hatch(HatchStyle_t::kVertical, 47, 47); over(44, 7); break;
-    // Woods and forests: green, a sparse darker green pattern over a green fill.
-    case 28: hatch(HatchStyle_t::kDiagCross, 51, 35); over(44, 7); break;
+    // Woods and forests: green, a sparse darker green pattern over a green fill; by night a dark
+    // grey pattern over a dark green, calm beside the black land.
+    case 28: hatch(HatchStyle_t::kDiagCross, 51, 16); over(44, 7); break;
     case 29: hatch(HatchStyle_t::kHorizontal, 9, 9); over(43, 8); break;
     case 30: hatch(HatchStyle_t::kFDiagonal, 48, 48); break;
     case 31: hatch(HatchStyle_t::kBDiagonal, 17, 17); over(50, 16); break;

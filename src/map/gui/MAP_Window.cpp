@@ -3,6 +3,8 @@
 
 #include "map/gui/MAP_Window.h"
 
+#include "map/MAP_Label.h"
+
 #include "map/MAP_Constants.h"
 #include "map/gui/MAP_DemShader.h"
 #include "map/gui/MAP_InputProbe.h"
@@ -346,6 +348,7 @@ void Window_t::OpenBaseMap(const std::string& baseMapFile, const std::string& te
     detailMaps_.clear();
     fullRenderNeeded_ = true;
     uncovered_ = pal::gui::Region_t();
+    baseIsDetail_ = false;
     coverageAreas_.clear();
 }
 
@@ -388,6 +391,13 @@ void Window_t::ChooseBaseMap()
     baseMap_.Open(baseMap_.GetMapKey(), image, best);
 }
 
+bool Window_t::DemWanted() const
+{
+    if (demWanted_) return *demWanted_;
+    const Registry_t* settings = GetRegistry();
+    return settings && settings->displayDemShading.Get();
+}
+
 geo::Box_t Window_t::GetProductBox() const
 {
     const tdb::Product_t& product = GetProduct();
@@ -401,6 +411,8 @@ geo::Box_t Window_t::GetProductBox() const
 void Window_t::ApplyColorScheme(const int& scheme)
 {
     ApplySchemeStyles(scheme);
+    // The names take the scheme's colours: by night light text without the halo of the day.
+    SetLabelColorScheme(scheme == 0 ? 0 : 1);
     if (scheme != colorScheme_) {
         colorScheme_ = scheme;
         fullRenderNeeded_ = true;

@@ -168,6 +168,7 @@ public:
     glo::Optional_t<double> GetElevation(const geo::Position_t& position);
     // The image file of one of the product's maps.
     std::string ProductMapImage(std::uint32_t number) const;
+    bool BaseMapIsTile(std::uint32_t id) const;
 
     // --- rendering (the paint handler and Print call Draw)
     virtual void Draw(pal::gui::Dc_t& target);
@@ -194,7 +195,8 @@ public:
     // The product limits the map area and the window is larger than the limits: the area is
     // framed and the detailed maps are drawn only within it.
     virtual bool WantsAreaFrame() const;
-    virtual bool DemWanted() const { return demWanted_; }
+    // Hill shading wanted: the "DisplayDemShading" setting, unless the window was told.
+    virtual bool DemWanted() const;
     // The grid positions are written in (the property dialogs): the position settings'.
     virtual const geo::Grid_t& PositionGrid() const;
     // The relief of the view while hill shading is on (null otherwise).
@@ -410,6 +412,7 @@ private:
         mpl::Map_t map;
         std::string image;
         bool usable = false;
+        bool base = false;  // the image of the base map itself
         pal::gui::Region_t coverage;
     };
 
@@ -468,7 +471,7 @@ private:
     std::unique_ptr<DemShader_t> demShader_;
     std::unique_ptr<QPainter> maskPainter_;  // open on the relief mask while areas are drawn
     bool maskHasWater_ = false;              // this render drew water into the mask
-    bool demWanted_ = false;
+    std::optional<bool> demWanted_;
     bool isPrinting_ = false;
     mpl::Map_t baseMap_;
     std::string baseMapFile_;
@@ -477,6 +480,7 @@ private:
     std::optional<std::tuple<std::int32_t, std::int32_t, int>> chosenFor_;
     std::map<std::uint32_t, DetailMap_t> detailMaps_;
     pal::gui::Region_t uncovered_;
+    bool baseIsDetail_ = false;  // the base map's image is one of the detailed maps drawn
     std::unique_ptr<Scale_t> scale_;
     std::chrono::steady_clock::time_point renderStart_;
     std::uint8_t levelBitsDrawn_ = 0;

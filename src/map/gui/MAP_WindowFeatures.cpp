@@ -150,19 +150,19 @@ void KeepForLabels(LabelFeatures_t& features, mpl::Map_t& map, std::uint8_t bits
 bool Window_t::WantsAreas(const mpl::Map_t& map) const
 {
     return !(baseMap_.IsOpen() && map.GetMapId() == baseMap_.GetMapId() && DrawsDetailedMaps() &&
-             !detailMaps_.empty() && GetProduct().GetBaseMapFlag1() == 0);
+             !detailMaps_.empty() && GetProduct().GetBaseMapFlag1() == 0 && !(baseIsDetail_ && &map != &baseMap_));
 }
 
 bool Window_t::WantsLines(const mpl::Map_t& map) const
 {
     return !(baseMap_.IsOpen() && map.GetMapId() == baseMap_.GetMapId() && DrawsDetailedMaps() &&
-             !detailMaps_.empty() && GetProduct().GetBaseMapFlag2() == 0);
+             !detailMaps_.empty() && GetProduct().GetBaseMapFlag2() == 0 && !(baseIsDetail_ && &map != &baseMap_));
 }
 
 bool Window_t::WantsPoints(const mpl::Map_t& map) const
 {
     return !(baseMap_.IsOpen() && map.GetMapId() == baseMap_.GetMapId() && DrawsDetailedMaps() &&
-             !detailMaps_.empty() && GetProduct().GetBaseMapFlag3() == 0);
+             !detailMaps_.empty() && GetProduct().GetBaseMapFlag3() == 0 && !(baseIsDetail_ && &map != &baseMap_));
 }
 
 void Window_t::DrawBaseMap(pal::gui::Dc_t& target, const geo::Box_t& visible)
@@ -172,6 +172,8 @@ void Window_t::DrawBaseMap(pal::gui::Dc_t& target, const geo::Box_t& visible)
     if (DrawsDetailedMaps() && !detailMaps_.empty() && GetProduct().GetWindowFlag() == 0) restriction = uncovered_;
     pal::gui::Region_t clip = BoxRegion(visible);
     if (restriction) clip.Combine(clip, *restriction, pal::gui::RegionOp_t::kAnd);
+    // Nothing of the map is drawn past the product's area.
+    if (!GetProductBox().IsEmpty()) clip.Combine(clip, BoxRegion(GetProductBox()), pal::gui::RegionOp_t::kAnd);
     ClipMap(&clip);
     mapIsBase_ = true;
     DrawAreas(target, baseMap_, restriction ? &*restriction : nullptr);
@@ -184,8 +186,11 @@ void Window_t::DrawBaseMap(pal::gui::Dc_t& target, const geo::Box_t& visible)
 
 void Window_t::DrawDetailMaps(pal::gui::Dc_t& target, const geo::Box_t& detail)
 {
+    // Areas, lines and points each in a pass over all maps: the regions of neighbouring maps
+    // overlap where features reach over the cell of their map, and an area of one map drawn after
+    // the lines of another would cover them.
     const std::uint8_t wanted = DrawingLevelBits();
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 3; ++pass) {
         for (auto& [id, entry] : detailMaps_) {
             if (!entry.usable || !entry.map.GetBoundingBox().Intersects(detail)) continue;
             mpl::Map_t& m = entry.map;
@@ -197,6 +202,8 @@ void Window_t::DrawDetailMaps(pal::gui::Dc_t& target, const geo::Box_t& detail)
                 levelBitsDrawn_ = std::max(levelBitsDrawn_, m.GetLevelBits());
                 ClipMap(&entry.coverage);
                 DrawAreas(target, m, &entry.coverage);
+            } else if (pass == 1) {
+                ClipMap(&entry.coverage);
                 DrawLines(target, m, &entry.coverage);
             } else {
                 ClipMap(&entry.coverage);
@@ -563,6 +570,9 @@ void Window_t::DrawPoint(pal::gui::Dc_t& target, const mpl::Point_t& point)
         in.extendedKind = point.info.kind;
         PointSymbol_t symbol;
         symbol.Place(in, s, pictures->ImageSize(), pictures->ImageSize(), pictures->MarineSource());
+        // The picture goes through the painter: its clip is the map's own region, not that of
+        // the map whose lines were drawn last.
+        if (!paintStateValid_) PaintWith({pal::gui::PenStyle_t::kNull, 0, 0}, pal::gui::Brush_t::Null());
         DrawPointSymbol(*mapDc_, symbol, *pictures);
         paintStateValid_ = false;
         NoteDrawn(QRect(symbol.x, symbol.y, pictures->ImageSize(), pictures->ImageSize()));

@@ -585,13 +585,33 @@ pal::gui::Region_t Window_t::BoundedRegion() const
     return region;
 }
 
+bool Window_t::BaseMapIsTile(std::uint32_t id) const
+{
+    // An overview base map's region holds those of the maps drawn over it; a tile's does not.
+    const tdb::RegionDir_t& regions = GetProduct().GetRegions();
+    const tdb::Region_t* own = regions.FindRegion(id);
+    if (!own) return false;
+    const tdb::BoundingBox_t& b = own->GetBoundingBox();
+    for (const auto& [other, region] : regions) {
+        if (other == id || !region || !dynamic_cast<const tdb::LeafRegion_t*>(region)) continue;
+        const tdb::BoundingBox_t& r = region->GetBoundingBox();
+        if (r.GetNorth() <= b.GetNorth() && r.GetSouth() >= b.GetSouth() && r.GetEast() <= b.GetEast() && r.GetWest() >= b.GetWest())
+            return false;
+    }
+    return true;
+}
+
 void Window_t::UpdateDetailMaps()
 {
     // One opened map per coverage id; the others are closed. The base map's own image is drawn as
-    // the base map, never twice.
+    // the base map, never twice, unless it is one tile among the product's maps (a product with no
+    // overview map of its own): that map is drawn as the detailed map it is, clipped to its region
+    // like the others, and the base map no more; else every other map would cut it where their
+    // regions meet it.
     const tdb::Product_t& product = GetProduct();
     for (auto it = detailMaps_.begin(); it != detailMaps_.end();)
         it = coverageAreas_.count(it->first) ? std::next(it) : detailMaps_.erase(it);
+    const pal::gui::Region_t productArea = GetProductBox().IsEmpty() ? pal::gui::Region_t() : BoxRegion(GetProductBox());
     for (const auto& [id, polygon] : coverageAreas_) {
         DetailMap_t& entry = detailMaps_[id];
         if (entry.image.empty()) {
@@ -599,7 +619,8 @@ void Window_t::UpdateDetailMaps()
             std::error_code ec;
             const bool same = std::filesystem::equivalent(entry.image, baseMapFile_, ec);
             entry.usable = false;
-            if (!same && std::filesystem::exists(entry.image, ec)) {
+            entry.base = same;
+            if ((!same || BaseMapIsTile(id)) && std::filesystem::exists(entry.image, ec)) {
                 try {
                     const mpl::ImageLocation_t image(entry.image, true, "", nullptr);
                     if (!image.MapNames().empty()) {
@@ -617,10 +638,16 @@ void Window_t::UpdateDetailMaps()
             pts.push_back({s.x, s.y});
         }
         entry.coverage = pal::gui::Region_t::Polygon(pts);
+        // Nothing of a map is drawn past the product's area.
+        if (!productArea.IsEmpty()) entry.coverage.Combine(entry.coverage, productArea, pal::gui::RegionOp_t::kAnd);
     }
     uncovered_ = ScreenRegion();
+    baseIsDetail_ = false;
     for (const auto& [id, entry] : detailMaps_)
-        if (entry.usable) uncovered_.Combine(uncovered_, entry.coverage, pal::gui::RegionOp_t::kDiff);
+        if (entry.usable) {
+            uncovered_.Combine(uncovered_, entry.coverage, pal::gui::RegionOp_t::kDiff);
+            baseIsDetail_ = baseIsDetail_ || entry.base;
+        }
 }
 
 void Window_t::DrawMapsInBox(pal::gui::Dc_t& target, const geo::Box_t& visible, const geo::Box_t& detail)
@@ -631,7 +658,7 @@ void Window_t::DrawMapsInBox(pal::gui::Dc_t& target, const geo::Box_t& visible, 
     const bool detailed = DrawsDetailedMaps();
     // Copies go out while detailed maps are drawn, or the base map when it is all there is.
     progressiveCopy_ = !detailed || detailMaps_.empty();
-    if (!detailed || !uncovered_.IsEmpty() || detailMaps_.empty()) DrawBaseMap(target, visible);
+    if (!detailed || ((!uncovered_.IsEmpty() || detailMaps_.empty()) && !baseIsDetail_)) DrawBaseMap(target, visible);
     if (detailed && !detail.IsEmpty() && !detailMaps_.empty()) {
         const pal::gui::Region_t bounded = WantsAreaFrame() ? BoundedRegion() : ScreenRegion();
         ClipMap(&bounded);
