@@ -272,7 +272,8 @@ int main(int argc, char** argv)
                   << extract.viaWaysUsed << " of " << extract.viaWaysRead << " with a via road, as " << s.pathBans << " of "
                   << extract.network.pathBans.size() << " bans and " << s.longPaths << " of " << extract.network.longPaths.size()
                   << " prescribed paths along it within one map)\n"
-                  << "  routing  " << nodes << " nodes (" << boundary << " on map edges), " << links << " links\n"
+                  << "  routing  " << nodes << " nodes (" << boundary << " on map edges), " << links << " links; "
+                  << extract.roadsRaised << " roads raised to a higher routing level to join its network\n"
                   << "  drawn    " << extract.points.size() << " points, " << extract.lines.size() << " lines, "
                   << extract.areas.size() << " areas besides the roads\n";
         // --- tides47c
