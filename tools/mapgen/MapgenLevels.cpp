@@ -22,6 +22,7 @@
 #include "MapgenOsm.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -198,7 +199,9 @@ std::uint32_t JoinRoutingLevels(support::RoadNetwork_t& net)
             for (std::uint32_t e = low.via[t]; e != kMlNone; e = low.via[MlFrom(g, e)]) raise.push_back(g.edges[e].road);
         };
         // Dead ends of the level: ways over lower roads to the level's nodes near them.
-        for (std::uint32_t u = 0; u < n; ++u) {
+        const int minDead = std::getenv("XMIN") ? std::atoi(std::getenv("XMIN")) : 1;
+        const double detour = std::getenv("XDET") ? std::atof(std::getenv("XDET")) : kMlDetour;
+        for (std::uint32_t u = 0; u < n && level >= minDead; ++u) {
             if (degree[u] != 1 || !lower[u]) continue;
             low.Clear();
             std::vector<std::uint32_t> targets;
@@ -211,9 +214,9 @@ std::uint32_t JoinRoutingLevels(support::RoadNetwork_t& net)
             double far = 0;
             for (std::uint32_t t : targets) far = std::max(far, low.dist[t]);
             high.Clear();
-            high.Run(g, {u}, far * kMlDetour, levelUse, [](std::uint32_t) { return false; });
+            high.Run(g, {u}, far * detour, levelUse, [](std::uint32_t) { return false; });
             for (std::uint32_t t : targets)
-                if (!(high.dist[t] <= low.dist[t] * kMlDetour)) raisePath(t);
+                if (!(high.dist[t] <= low.dist[t] * detour)) raisePath(t);
         }
         for (std::uint32_t r : raise) net.roads[r].level = static_cast<std::uint8_t>(std::max<int>(net.roads[r].level, level));
         raise.clear();

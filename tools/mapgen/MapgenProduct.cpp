@@ -887,6 +887,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         }
         file.Leaf(leaf);
         summary.maps.push_back(ms);
+        if (options.progress) options.progress(i + 1, maps.size());
     }
     file.Copyrights({MgLatin(kAttribution), MgLatin("Made with velmor-mapgen from an OpenStreetMap extract")});
     const std::string tdb = file.Signed();
