@@ -10,8 +10,8 @@
 //
 //  - a link road (motorway_link ...) that joins roads of a higher level at both ends takes their
 //    level (the interchange ramps between two motorways belong to the motorways' network);
-//  - from each dead end of the level's network (a node where one road of the level ends and only
-//    lower roads go on) the nearest nodes of the level within a few kilometres are looked for
+//  - from each dead end of the network of a main-road level (a node where one road of the level
+//    ends and only lower roads go on) the nearest nodes of the level within a few kilometres are looked for
 //    over the lower roads, and the roads of each such way are raised to the level where the
 //    level's own network reaches that node only by a much longer way round;
 //  - the pieces of the level that are still apart are then joined by the shortest ways over
@@ -22,7 +22,6 @@
 #include "MapgenOsm.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -45,10 +44,14 @@ constexpr std::uint32_t kMlNone = std::numeric_limits<std::uint32_t>::max();
 constexpr double kMlInf = std::numeric_limits<double>::infinity();
 
 // The search radius of a dead end, by level (metres over the lower roads).
-constexpr double kMlReach[5] = {0, 2500, 3500, 5000, 6000};
+constexpr double kMlReach[5] = {0, 0, 3500, 5000, 6000};
 // A target counts as served by the level's own network when it is reached over it within this
 // factor of the way over lower roads.
 constexpr double kMlDetour = 1.3;
+// The lowest level whose dead ends are joined on: level 1 (tertiary roads) is only kept one
+// network, as its ways round are short (joining on from each of its many dead ends raised
+// streets all over the towns and cost the search more than it saved).
+constexpr int kMlDeadEndFloor = 2;
 // One-way lower roads count this much longer, so that two-way streets are raised first.
 constexpr double kMlOneWayFactor = 2.0;
 
@@ -199,9 +202,7 @@ std::uint32_t JoinRoutingLevels(support::RoadNetwork_t& net)
             for (std::uint32_t e = low.via[t]; e != kMlNone; e = low.via[MlFrom(g, e)]) raise.push_back(g.edges[e].road);
         };
         // Dead ends of the level: ways over lower roads to the level's nodes near them.
-        const int minDead = std::getenv("XMIN") ? std::atoi(std::getenv("XMIN")) : 1;
-        const double detour = std::getenv("XDET") ? std::atof(std::getenv("XDET")) : kMlDetour;
-        for (std::uint32_t u = 0; u < n && level >= minDead; ++u) {
+        for (std::uint32_t u = 0; u < n && level >= kMlDeadEndFloor; ++u) {
             if (degree[u] != 1 || !lower[u]) continue;
             low.Clear();
             std::vector<std::uint32_t> targets;
@@ -214,9 +215,9 @@ std::uint32_t JoinRoutingLevels(support::RoadNetwork_t& net)
             double far = 0;
             for (std::uint32_t t : targets) far = std::max(far, low.dist[t]);
             high.Clear();
-            high.Run(g, {u}, far * detour, levelUse, [](std::uint32_t) { return false; });
+            high.Run(g, {u}, far * kMlDetour, levelUse, [](std::uint32_t) { return false; });
             for (std::uint32_t t : targets)
-                if (!(high.dist[t] <= low.dist[t] * detour)) raisePath(t);
+                if (!(high.dist[t] <= low.dist[t] * kMlDetour)) raisePath(t);
         }
         for (std::uint32_t r : raise) net.roads[r].level = static_cast<std::uint8_t>(std::max<int>(net.roads[r].level, level));
         raise.clear();
