@@ -25,6 +25,7 @@
 #include "MapgenCountry.h"
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
+#include "OsmCountry.h"
 
 #include "mapengine/network/MDB_RouteCost.h"
 #include "support/SUP_EngineTurnRule.h"
@@ -41,6 +42,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -299,6 +304,8 @@ struct ModeFigures_t {
     std::vector<double> refusedMs, libraryRefusedMs, routinoRefusedMs;
     // Milliseconds per settled state: the search driver's and Boost's.
     double perState = 0, perVertex = 0;
+    // Per pair: whether Routino found a route (empty without Routino).
+    std::vector<bool> routinoFound;
 };
 
 double Within(const std::vector<double>& over, double limit)
@@ -431,6 +438,7 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
             sr.ms.push_back(r.ms);
             sr.cpu.push_back(r.cpuMs);
             if (r.found) ++sr.found;
+            f.routinoFound.push_back(r.found);
             if (noRoute) f.routinoRefusedMs.push_back(r.ms);
             // Routino routes over its own reading of the extract and its own speeds: its length
             // over the optimum's length tells how alike the two networks are.
@@ -736,22 +744,150 @@ void RunCountry(const std::string& work, const CountryGoals_t& g, std::uint32_t 
     PrintModesAgainstEachOther(both[0], both[1]);
 }
 
+// A program run as a child process: its wall time and peak memory (MiB), false when it failed.
+struct ChildRun_t {
+    bool ok = false;
+    double seconds = 0, peakMiB = 0;
+};
+ChildRun_t RunChild(const std::vector<std::string>& args, const std::string& log)
+{
+    ChildRun_t out;
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) return out;
+    if (pid == 0) {
+        if (std::FILE* f = std::freopen(log.c_str(), "w", stdout)) (void)f;
+        dup2(fileno(stdout), 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage use{};
+    if (wait4(pid, &status, 0, &use) != pid) return out;
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    out.peakMiB = use.ru_maxrss / 1024.0;
+    out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return out;
+}
+
+// A synthetic country written as an OpenStreetMap file (about `nodes` nodes), made into a product
+// by velmor-mapgen and into a Routino database by planetsplitter, both timed as programs on the
+// same file; then the random pairs through the engine, Routino and Boost in both modes. Goals:
+// every pair Routino routes is routed in both modes; velmor-mapgen within 3x of planetsplitter's
+// time and memory.
+void RunOsmCountry(const std::string& work, std::uint64_t nodes, std::uint32_t pairCount)
+{
+    const std::string tag = std::to_string(nodes / 1000) + "k";
+    const std::string osm = work + "/osm-country-" + tag + ".osm";
+    const osmcountry::Options_t options = osmcountry::ForNodes(nodes);
+    const auto t0 = std::chrono::steady_clock::now();
+    const osmcountry::Counts_t c = osmcountry::Write(options, osm);
+    std::printf("\nSynthetic OpenStreetMap country %s: %ux%u towns, %llu nodes, %llu ways (%llu of motorway, %llu ramps), "
+                "%llu restrictions, %llu addresses; written in %.1f s, %.0f MB\n",
+                tag.c_str(), options.townsX, options.townsY, static_cast<unsigned long long>(c.nodes), static_cast<unsigned long long>(c.ways),
+                static_cast<unsigned long long>(c.motorwayWays), static_cast<unsigned long long>(c.rampWays),
+                static_cast<unsigned long long>(c.restrictions), static_cast<unsigned long long>(c.addresses),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), std::filesystem::file_size(osm) / 1e6);
+    // Both tools as programs on the same file, one after the other.
+    const std::string mapgenDir = work + "/osm-country-" + tag + "-mapgen", routinoDir = work + "/osm-country-" + tag + "-timed";
+    std::filesystem::create_directories(routinoDir);
+    const ChildRun_t mg = RunChild({VELMOR_MAPGEN_PROGRAM, osm, mapgenDir}, work + "/velmor-mapgen-" + tag + ".log");
+    const ChildRun_t ps = RunChild({"planetsplitter", "--dir=" + routinoDir, "--tagging=/usr/share/routino/tagging.xml", osm},
+                                   work + "/planetsplitter-" + tag + ".log");
+    std::error_code ec;
+    std::filesystem::remove_all(mapgenDir, ec);
+    std::filesystem::remove_all(routinoDir, ec);
+    if (mg.ok && ps.ok)
+        std::printf("  velmor-mapgen %.1f s, %.0f MiB; planetsplitter %.1f s, %.0f MiB: time %.1fx, %s; memory %.1fx, %s "
+                    "(goal: within 3x of planetsplitter)\n",
+                    mg.seconds, mg.peakMiB, ps.seconds, ps.peakMiB, mg.seconds / std::max(1e-6, ps.seconds),
+                    Verdict(mg.seconds <= 3 * ps.seconds).c_str(), mg.peakMiB / std::max(1e-6, ps.peakMiB),
+                    Verdict(mg.peakMiB <= 3 * ps.peakMiB).c_str());
+    else
+        std::printf("  velmor-mapgen %s, planetsplitter %s: not measured (see the logs in %s)\n", mg.ok ? "ran" : "failed",
+                    ps.ok ? "ran" : "failed", work.c_str());
+    DataSet_t d;
+    d.osm = osm;
+    d.extract = mapgen::ReadOsm(osm);
+    mapgen::Options_t o;
+    o.folder = work + "/osm-country-" + tag;
+    o.productName = "Synthetic Country";
+    d.product = mapgen::MakeProduct(d.extract, o);
+    d.name = "Synthetic country " + tag + " (" + std::to_string(d.extract.network.junctions.size()) + " junctions, " +
+             std::to_string(d.product.maps.size()) + " maps)";
+    d.referencePairs = kCountryReferencePairs;
+    const routebench::RoutinoRouter_t routino(osm, work + "/routino-osm-country-" + tag);
+    routebench::EngineRouter_t engine(Images(d.product), kWorkBuffer, kNodeCache);
+    routebench::EngineRouter_t library(Images(d.product), kWorkBuffer, kNodeCache);
+    const std::vector<Pair_t> pairs = RandomPairs(d.extract.network, pairCount, 18);
+    ModeFigures_t both[2];
+    for (bool fastest : {true, false}) {
+        const ModeFigures_t& f = both[fastest ? 0 : 1] = RunMode(d, pairs, fastest, engine, library, &routino);
+        std::uint32_t routed = 0, missed = 0;
+        for (std::size_t i = 0; i < f.routinoFound.size() && i < f.metres.size(); ++i) {
+            if (!f.routinoFound[i]) continue;
+            ++routed;
+            if (std::isnan(f.metres[i])) ++missed;
+        }
+        if (f.routino && f.engine)
+            std::printf("  goal: every pair Routino routes is routed (%s): Routino %u, engine missed %u, %s\n", fastest ? "fastest" : "shortest",
+                        routed, missed, Verdict(missed == 0).c_str());
+        else
+            std::printf("  goal: every pair Routino routes is routed: not measured (%s)\n", routino.Ready() ? "no engine" : routino.Why().c_str());
+        if (f.engine)
+            std::printf("  over Boost's optimum: median %+.2f %%, p95 %+.2f %%, worst %+.2f %%, %.1f %% within 1 %%\n", f.overMedian, f.overP95,
+                        f.overMax, f.overWithin1);
+    }
+    PrintModesAgainstEachOther(both[0], both[1]);
+    std::filesystem::remove(osm, ec);
+}
+
 } // namespace
 
-// Arguments: "liechtenstein", "country" or "country4m" runs that data set alone (all three by
-// default); a number after it sets the pairs of that data set (1,000 by default; the first pairs of the same
-// sequence, for a profile of a few routes).
+// Arguments: "liechtenstein", "country", "country4m" or "osm" runs that data set alone (all of
+// them by default); a number after it sets the pairs of that data set (1,000 by default; the first
+// pairs of the same sequence, for a profile of a few routes). "osm" takes the size of its
+// synthetic country in nodes as well ("osm 2000000 200"; by default 250,000 and 1,000,000 nodes,
+// 200 pairs each). The products and databases go into a temporary folder, removed at the end
+// (kept with ROUTE_BENCH_KEEP set).
 int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
-    const std::uint32_t countryPairs =
-        argc > 2 ? static_cast<std::uint32_t>(std::clamp(std::atol(argv[2]), 10L, 100000L)) : kBenchPairs;
+    const std::uint32_t countryPairs = only != "osm" && argc > 2 ? static_cast<std::uint32_t>(std::clamp(std::atol(argv[2]), 10L, 100000L))
+                                                                 : kBenchPairs;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures appear as they are measured, also into a file
     const std::string data = std::string(VELMOR_SOURCE_DIR) + "/../shared/data";
-    const std::string work = VELMOR_BENCH_WORK;
-    std::printf("bench_route: work buffer %u KB, decoded nodes kept up to %zu MB; %s\n", kWorkBuffer / 1024, kNodeCache >> 20,
-                mapgen::kAttribution);
+    std::string pattern = (std::filesystem::temp_directory_path() / "bench_route-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "bench_route: cannot make a temporary folder in %s\n", std::filesystem::temp_directory_path().c_str());
+        return 1;
+    }
+    const std::string work = pattern;
+    struct WorkFolder_t {
+        std::string path;
+        ~WorkFolder_t()
+        {
+            std::error_code ec;
+            if (!std::getenv("ROUTE_BENCH_KEEP")) std::filesystem::remove_all(path, ec);
+        }
+    } workFolder{work};
+    std::printf("bench_route: work buffer %u KB, decoded nodes kept up to %zu MB; data in %s; %s\n", kWorkBuffer / 1024, kNodeCache >> 20,
+                work.c_str(), mapgen::kAttribution);
     try {
+        if (only == "osm") {
+            const std::uint64_t nodes = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 0;
+            const std::uint32_t pairs = argc > 3 ? static_cast<std::uint32_t>(std::clamp(std::atol(argv[3]), 10L, 100000L)) : 200;
+            if (nodes != 0) {
+                RunOsmCountry(work, nodes, pairs);
+            } else {
+                RunOsmCountry(work, 250000, pairs);
+                RunOsmCountry(work, 1000000, pairs);
+            }
+            return 0;
+        }
         const bool countryOnly = only == "country" || only == "country4m";
         const DataSet_t li = countryOnly ? DataSet_t{} : Liechtenstein(data, work);
         if (countryOnly) {
@@ -808,6 +944,10 @@ int main(int argc, char** argv)
         // About a million junctions over 16 maps, and about four million over 64.
         if (only != "country4m") RunCountry(work, {"32x32x32", 4, "country", 5, 25, 4.3, 3.2}, countryPairs);
         if (only != "country") RunCountry(work, {"64x64x32", 8, "country4m", 10, 30, 0, 0}, countryPairs);
+        if (only.empty()) {
+            RunOsmCountry(work, 250000, 200);
+            RunOsmCountry(work, 1000000, 200);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_route: %s\n", e.what());
         return 1;

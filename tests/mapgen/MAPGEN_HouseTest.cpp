@@ -34,6 +34,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <random>
 #include <tuple>
 
 namespace {
@@ -1012,3 +1013,58 @@ TEST(MapgenHouse, LiechtensteinIntersectionsAtTheirJunctions)
     EXPECT_EQ(atJunction, found);
 }
 // --- end
+
+namespace {
+
+// The nearest settlement of a position, found through the settlements' grid, is the one a scan
+// of all of them finds (of equals the first), for clustered, spread and single-row places, with
+// positions inside and outside their box, at 47 N and near the pole (where a degree of
+// longitude is short).
+TEST(MapgenHouse, NearestPlaceThroughTheGridIsTheScansPlace)
+{
+    struct Case_t {
+        const char* name;
+        std::int32_t lat, lon;  // centre, map units
+        std::int32_t spreadLat, spreadLon;
+        std::uint32_t places;
+    } const cases[] = {
+        {"a country of towns", 2190000, 420000, 60000, 90000, 1200},
+        {"one row of villages", 2190000, 420000, 10, 200000, 300},
+        {"a cluster and a far town", 2190000, 420000, 500, 500, 400},
+        {"near the pole", 8000000, 420000, 30000, 300000, 500},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(7);
+        std::uniform_int_distribution<std::int32_t> dLat(-c.spreadLat, c.spreadLat), dLon(-c.spreadLon, c.spreadLon);
+        std::vector<mapgen::HousePlace_t> places;
+        for (std::uint32_t i = 0; i < c.places; ++i)
+            places.push_back({"P" + std::to_string(i), i % 7 == 0 ? "locality" : "village", {c.lat + dLat(random), c.lon + dLon(random)}, ""});
+        if (std::string(c.name) == "a cluster and a far town") places.push_back({"Far", "town", {c.lat + 50000, c.lon - 80000}, ""});
+        places.push_back(places[3]);  // an equal of place 3: the first is taken
+        places.back().name = "Twin";
+        support::RnMap_t map;
+        map.south = c.lat - 2 * c.spreadLat - 100000, map.north = c.lat + 2 * c.spreadLat + 100000;
+        map.west = c.lon - 2 * c.spreadLon - 100000, map.east = c.lon + 2 * c.spreadLon + 100000;
+        const mapgen::HouseNumbering_t n = mapgen::HouseNumbers(places, {}, {map});
+        ASSERT_FALSE(n.gridItems.empty());
+        std::uniform_int_distribution<std::int32_t> qLat(-3 * c.spreadLat - 20000, 3 * c.spreadLat + 20000),
+            qLon(-3 * c.spreadLon - 20000, 3 * c.spreadLon + 20000);
+        for (int q = 0; q < 3000; ++q) {
+            const support::RnPos_t p = q == 0 ? places[3].pos : support::RnPos_t{c.lat + qLat(random), c.lon + qLon(random)};
+            // The scan, by hand: settlements only, squared distance with longitude scaled by the
+            // cosine of the position's latitude.
+            std::int32_t best = -1;
+            double bestDist = 1e300;
+            const double cosLat = std::cos(p.lat * M_PI / (1 << 23));
+            for (std::size_t i = 0; i < places.size(); ++i) {
+                if (places[i].kind == "locality") continue;
+                const double dy = double(places[i].pos.lat - p.lat), dx = double(places[i].pos.lon - p.lon) * cosLat;
+                if (dx * dx + dy * dy < bestDist) bestDist = dx * dx + dy * dy, best = static_cast<std::int32_t>(i);
+            }
+            ASSERT_EQ(best, mapgen::HouseNearestPlace(n, places, p)) << "at " << p.lat << " " << p.lon;
+        }
+    }
+}
+
+} // namespace

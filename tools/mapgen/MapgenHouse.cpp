@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -224,6 +225,41 @@ std::uint32_t HouseMapOf(const std::vector<support::RnMap_t>& plans, const suppo
     return best;
 }
 
+namespace {
+
+// The settlements' grid of HouseNearestPlace: about two settlements a cell.
+void HouseSettlementGrid(HouseNumbering_t& n, const std::vector<HousePlace_t>& places)
+{
+    if (n.settlements.size() < 16) return;  // a scan is as quick
+    std::int32_t south = INT32_MAX, west = INT32_MAX, north = INT32_MIN, east = INT32_MIN;
+    for (std::size_t i : n.settlements) {
+        const support::RnPos_t& p = places[i].pos;
+        south = std::min(south, p.lat), north = std::max(north, p.lat);
+        west = std::min(west, p.lon), east = std::max(east, p.lon);
+    }
+    const double area = (double(north) - south + 1) * (double(east) - west + 1);
+    const std::int64_t cell = std::max<std::int64_t>(16, static_cast<std::int64_t>(std::sqrt(area * 2.0 / double(n.settlements.size()))));
+    n.gridSouth = south, n.gridWest = west;
+    n.gridCell = static_cast<std::int32_t>(std::min<std::int64_t>(cell, INT32_MAX / 4));
+    n.gridRows = static_cast<std::uint32_t>(std::min<std::int64_t>(4096, (std::int64_t{north} - south) / n.gridCell + 1));
+    n.gridColumns = static_cast<std::uint32_t>(std::min<std::int64_t>(4096, (std::int64_t{east} - west) / n.gridCell + 1));
+    std::vector<std::uint32_t> cellOf(n.settlements.size());
+    n.gridFirst.assign(std::size_t{n.gridRows} * n.gridColumns + 1, 0);
+    for (std::size_t k = 0; k < n.settlements.size(); ++k) {
+        const support::RnPos_t& p = places[n.settlements[k]].pos;
+        const std::int64_t r = std::min<std::int64_t>((std::int64_t{p.lat} - south) / n.gridCell, n.gridRows - 1);
+        const std::int64_t q = std::min<std::int64_t>((std::int64_t{p.lon} - west) / n.gridCell, n.gridColumns - 1);
+        cellOf[k] = static_cast<std::uint32_t>(r * n.gridColumns + q);
+        ++n.gridFirst[cellOf[k] + 1];
+    }
+    for (std::size_t c = 1; c < n.gridFirst.size(); ++c) n.gridFirst[c] += n.gridFirst[c - 1];
+    n.gridItems.resize(n.settlements.size());
+    std::vector<std::uint32_t> at(n.gridFirst.begin(), n.gridFirst.end() - 1);
+    for (std::size_t k = 0; k < n.settlements.size(); ++k) n.gridItems[at[cellOf[k]]++] = static_cast<std::uint32_t>(k);
+}
+
+} // namespace
+
 HouseNumbering_t HouseNumbers(const std::vector<HousePlace_t>& places, const std::vector<HousePostal_t>& postals,
                               const std::vector<support::RnMap_t>& plans, const std::vector<HouseAddress_t>* houses)
 {
@@ -243,6 +279,7 @@ HouseNumbering_t HouseNumbers(const std::vector<HousePlace_t>& places, const std
     }
     if (n.settlements.empty())
         for (std::size_t i = 0; i < places.size(); ++i) n.settlements.push_back(i);
+    HouseSettlementGrid(n, places);
     // A house near another map than its place's: the place becomes a city of that map too.
     if (houses && !places.empty()) {
         const double unitsPerMetre = 16777216.0 / 40075016.686;
@@ -283,6 +320,43 @@ std::int32_t HouseCityRecord(const HouseNumbering_t& numbering, std::int32_t pla
 std::int32_t HouseNearestPlace(const HouseNumbering_t& numbering, const std::vector<HousePlace_t>& places,
                                const support::RnPos_t& p)
 {
+    if (numbering.gridCell > 0 && !numbering.gridItems.empty()) {
+        // Ring by ring of cells round the position's cell, until no place outside the rings
+        // seen can be nearer: the same place as the scan below (of equals, the first settlement).
+        const double c = std::cos(p.lat * M_PI / (1 << 23));
+        const std::int64_t cell = numbering.gridCell;
+        const std::int64_t r0 = std::clamp<std::int64_t>((std::int64_t{p.lat} - numbering.gridSouth) / cell, 0, numbering.gridRows - 1);
+        const std::int64_t c0 = std::clamp<std::int64_t>((std::int64_t{p.lon} - numbering.gridWest) / cell, 0, numbering.gridColumns - 1);
+        std::int64_t bestK = -1;
+        double bestDist = 1e300;
+        const std::int64_t rings = std::max(numbering.gridRows, numbering.gridColumns);
+        for (std::int64_t k = 0; k <= rings; ++k) {
+            for (std::int64_t r = r0 - k; r <= r0 + k; ++r) {
+                if (r < 0 || r >= numbering.gridRows) continue;
+                const bool edge = r == r0 - k || r == r0 + k;
+                for (std::int64_t q = c0 - k; q <= c0 + k; q += edge ? 1 : 2 * k) {
+                    if (q >= 0 && q < numbering.gridColumns) {
+                        const std::size_t at = static_cast<std::size_t>(r * numbering.gridColumns + q);
+                        for (std::uint32_t e = numbering.gridFirst[at]; e < numbering.gridFirst[at + 1]; ++e) {
+                            const std::uint32_t k2 = numbering.gridItems[e];
+                            const HousePlace_t& place = places[numbering.settlements[k2]];
+                            const double dy = double(place.pos.lat - p.lat), dx = double(place.pos.lon - p.lon) * c;
+                            const double d = dx * dx + dy * dy;
+                            if (d < bestDist || (d == bestDist && k2 < bestK)) {
+                                bestDist = d;
+                                bestK = k2;
+                            }
+                        }
+                    }
+                    if (k == 0) break;
+                }
+            }
+            // Every place outside the rings seen lies at least k cells away in one direction.
+            const double reach = double(k) * double(cell) * std::min(1.0, std::fabs(c));
+            if (bestK >= 0 && bestDist < reach * reach) break;
+        }
+        return bestK < 0 ? -1 : static_cast<std::int32_t>(numbering.settlements[static_cast<std::size_t>(bestK)]);
+    }
     std::int32_t best = -1;
     double bestDist = 1e300;
     const double c = std::cos(p.lat * M_PI / (1 << 23));

@@ -53,6 +53,12 @@ struct HouseNumbering_t {
     // (place, map): the place's record in a map's city table, its own map's and those of the
     // maps its houses may lie in.
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint16_t> placeRecord;
+    // A grid over the settlements' positions (HouseNumbers fills it; empty: HouseNearestPlace
+    // looks at every settlement): cells of gridCell map units from (gridSouth, gridWest),
+    // gridFirst[cell] .. gridFirst[cell + 1] the positions in settlements of the cell's places.
+    std::int32_t gridSouth = 0, gridWest = 0, gridCell = 0;
+    std::uint32_t gridRows = 0, gridColumns = 0;
+    std::vector<std::uint32_t> gridFirst, gridItems;
 };
 // The map (index into the plans) whose box is nearest a position.
 std::uint32_t HouseMapOf(const std::vector<support::RnMap_t>& plans, const support::RnPos_t& p);

@@ -43,11 +43,17 @@ struct Extract_t {
     std::uint64_t restrictionsRead = 0, restrictionsUsed = 0;
     std::uint64_t viaWaysRead = 0, viaWaysUsed = 0;  // of them, those with a via road
     std::uint64_t exitJunctions = 0;  // highway=motorway_junction nodes on the roads
+    std::uint32_t roadsRaised = 0;    // roads given a higher routing level to join the levels' networks
     std::int32_t north = 0, east = 0, south = 0, west = 0;  // map units, of everything kept
 };
 
 // Reads the extract; throws std::runtime_error with the reason when it cannot.
 Extract_t ReadOsm(const std::string& path);
+
+// Raises the routing level of roads so that the roads of each level form one network (link roads
+// between higher roads, the ways on from a level's dead ends, the shortest joins between its
+// pieces); returns how many roads it raised. ReadOsm does this.
+std::uint32_t JoinRoutingLevels(support::RoadNetwork_t& net);
 
 // The line type and level mask of a routable highway value, false for others.
 struct RoadKind_t {

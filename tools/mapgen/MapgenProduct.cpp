@@ -898,6 +898,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         }
         file.Leaf(leaf);
         summary.maps.push_back(ms);
+        if (options.progress) options.progress(i + 1, maps.size());
     }
     if (options.copyrights.empty()) {
         file.Copyrights({MgLatin(kAttribution), MgLatin("Made with velmor-mapgen from an OpenStreetMap extract")});

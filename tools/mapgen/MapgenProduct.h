@@ -9,7 +9,9 @@
 #include "MapgenOsm.h"
 #include "MapgenTide.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -52,6 +54,8 @@ struct Options_t {
     // Tide stations whose points (features with a tide site) the maps carry, or none.
     const TideData_t* tides = nullptr;
     // --- end
+    // Told the maps written so far and of how many, after each map (none: nothing is told).
+    std::function<void(std::size_t done, std::size_t of)> progress;
 };
 
 struct MapSummary_t {

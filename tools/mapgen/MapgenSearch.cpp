@@ -204,8 +204,16 @@ public:
         const osmium::TagList& tags = w.tags();
         const char* highway = tags.get_value_by_key("highway");
         const char* name = tags.get_value_by_key("name");
-        if (highway && name && *name && (RoadKind(highway) || MsNamedWay(highway)))
-            out_.streets.push_back({name, MsPos(mid.location())});
+        if (highway && name && *name && (RoadKind(highway) || MsNamedWay(highway))) {
+            SearchStreet_t street{name, MsPos(mid.location())};
+            for (const osmium::NodeRef& r : nodes) {
+                if (!r.location().valid()) continue;
+                const support::RnPos_t p = MsPos(r.location());
+                street.low = {std::min(street.low.lat, p.lat), std::min(street.low.lon, p.lon)};
+                street.high = {std::max(street.high.lat, p.lat), std::max(street.high.lon, p.lon)};
+            }
+            out_.streets.push_back(std::move(street));
+        }
         // A closed way (a building) stands at the middle of its outline's nodes.
         support::RnPos_t at = MsPos(mid.location());
         if (nodes.size() > 3 && nodes.front().ref() == nodes.back().ref()) {
@@ -503,11 +511,40 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
         const std::int32_t place = HouseNearestPlace(numbering, places, p);
         return place < 0 ? -1 : ownRecord[static_cast<std::size_t>(place)];
     };
-    // Streets: each name once per nearest place (ways of one street are often split).
+    // Streets: each name once per nearest place (ways of one street are often split), in the
+    // map of its first way and in each other map that one of its ways lies in and whose roads
+    // carry its name (the address search looks for its numbers in the maps of its records). Only
+    // those maps: a name that many towns give a street (Main Street) stands in every map's
+    // label table, but each town's street is indexed in the maps of that town.
+    struct MsStreetGroup_t {
+        const SearchStreet_t* first;
+        std::int32_t city;
+        support::RnPos_t low, high;
+        bool boxed;  // every way's box known (else every map whose roads carry the name)
+    };
+    std::vector<MsStreetGroup_t> groups;
+    {
+        std::map<std::pair<std::string, std::int32_t>, std::size_t> groupOf;
+        for (const SearchStreet_t& s : data.streets) {
+            const std::int32_t city = nearest(s.pos);
+            const bool boxed = s.low.lat <= s.high.lat;
+            const support::RnPos_t low = boxed ? s.low : s.pos, high = boxed ? s.high : s.pos;
+            const auto [it, added] = groupOf.emplace(std::make_pair(s.name, city), groups.size());
+            if (added) {
+                groups.push_back({&s, city, low, high, boxed});
+                continue;
+            }
+            MsStreetGroup_t& g = groups[it->second];
+            g.boxed = g.boxed && boxed;
+            g.low = {std::min(g.low.lat, low.lat), std::min(g.low.lon, low.lon)};
+            g.high = {std::max(g.high.lat, high.lat), std::max(g.high.lon, high.lon)};
+        }
+    }
     std::set<std::pair<std::string, std::int32_t>> seen;
-    for (const SearchStreet_t& s : data.streets) {
-        const std::int32_t city = nearest(s.pos);
-        if (!seen.insert({s.name, city}).second) continue;
+    for (const MsStreetGroup_t& g : groups) {
+        const SearchStreet_t& s = *g.first;
+        const std::int32_t city = g.city;
+        seen.insert({s.name, city});
         std::uint32_t map = mapOf(s.pos), label = 0;
         // --- h16
         if (labels) {
@@ -524,13 +561,13 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
         // --- end
         indexContent.streets.push_back({MsLatin(s.name), map, city, label, 0});
         // --- s16
-        // The street in the other maps where roads carry its name (the address search looks
-        // for its numbers in the maps of its records).
         if (labels && label)
-            for (std::size_t i = 0; i < labels->size(); ++i) {
+            for (std::size_t i = 0; i < labels->size() && i < plans.size(); ++i) {
+                const support::RnMap_t& m = plans[i];
+                if (mapNumber[i] == map) continue;
+                if (g.boxed && (g.high.lat < m.south || g.low.lat > m.north || g.high.lon < m.west || g.low.lon > m.east)) continue;
                 const auto it = (*labels)[i].find(s.name);
-                if (mapNumber[i] != map && it != (*labels)[i].end())
-                    indexContent.streets.push_back({MsLatin(s.name), mapNumber[i], city, it->second, 0});
+                if (it != (*labels)[i].end()) indexContent.streets.push_back({MsLatin(s.name), mapNumber[i], city, it->second, 0});
             }
         // --- end
     }

@@ -10,6 +10,7 @@
 #include "support/SUP_MapSearch.h"
 #include "support/SUP_MapSrt.h"
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -34,6 +35,8 @@ struct SearchPlace_t {
 struct SearchStreet_t {
     std::string name;
     support::RnPos_t pos;  // a point of the way
+    // The box of the way's nodes (south-west and north-east corners): the maps it lies in.
+    support::RnPos_t low{INT32_MAX, INT32_MAX}, high{INT32_MIN, INT32_MIN};
 };
 
 struct SearchPoi_t {

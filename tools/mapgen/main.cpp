@@ -8,6 +8,7 @@
 #include "ProductInstall.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -158,6 +160,55 @@ int Uninstall(const std::string& folder, const Hives_t& hives)
 
 } // namespace
 
+// What velmor-mapgen is doing, on one line of a terminal (standard error, only when it is one):
+// the phase, how far it got and the time left where that is known, and the time so far.
+class MgProgress_t {
+public:
+    MgProgress_t() : shown_(isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()) {}
+    ~MgProgress_t() { Clear(); }
+    void Phase(const char* phase)
+    {
+        phase_ = phase;
+        phaseStart_ = std::chrono::steady_clock::now();
+        Show(-1);
+    }
+    // done of `of` steps of the phase.
+    void Step(std::size_t done, std::size_t of) { Show(of == 0 ? -1 : double(done) / double(of)); }
+    void Clear()
+    {
+        if (shown_ && width_ != 0) std::fprintf(stderr, "\r%*s\r", static_cast<int>(width_), "");
+        width_ = 0;
+    }
+
+private:
+    void Show(double fraction)
+    {
+        if (!shown_) return;
+        const auto now = std::chrono::steady_clock::now();
+        const double all = std::chrono::duration<double>(now - start_).count();
+        const double inPhase = std::chrono::duration<double>(now - phaseStart_).count();
+        char line[160];
+        int n = 0;
+        if (fraction >= 0) {
+            const double left = fraction > 0 ? inPhase * (1 - fraction) / fraction : 0;
+            n = std::snprintf(line, sizeof line, "velmor-mapgen: %s %3.0f %%, %d:%02d left, %d:%02d so far", phase_, 100 * fraction,
+                              static_cast<int>(left) / 60, static_cast<int>(left) % 60, static_cast<int>(all) / 60,
+                              static_cast<int>(all) % 60);
+        } else {
+            n = std::snprintf(line, sizeof line, "velmor-mapgen: %s ..., %d:%02d so far", phase_, static_cast<int>(all) / 60,
+                              static_cast<int>(all) % 60);
+        }
+        const std::size_t w = static_cast<std::size_t>(std::max(0, n));
+        std::fprintf(stderr, "\r%s%*s", line, static_cast<int>(width_ > w ? width_ - w : 0), "");
+        std::fflush(stderr);
+        width_ = std::max(width_, w);
+    }
+    bool shown_;
+    std::chrono::steady_clock::time_point start_, phaseStart_;
+    const char* phase_ = "";
+    std::size_t width_ = 0;
+};
+
 int main(int argc, char** argv)
 {
     if (const auto answered = tools::AnswerHelpOrVersion(argc, argv, "velmor-mapgen", Usage)) return *answered;
@@ -221,6 +272,8 @@ int main(int argc, char** argv)
     }
     try {
         const auto start = std::chrono::steady_clock::now();
+        MgProgress_t progress;
+        progress.Phase(country ? "making the country" : "reading the roads");
         mapgen::Extract_t extract = country ? mapgen::CountryExtract(countryOptions) : mapgen::ReadOsm(input);
         const auto read = std::chrono::steady_clock::now();
         // --- h16
@@ -228,6 +281,7 @@ int main(int argc, char** argv)
         mapgen::SearchData_t searchData;
         std::vector<mapgen::HouseAddress_t> houses;
         if (!country) {
+            progress.Phase("reading the addresses and places");
             searchData = mapgen::ReadSearchData(input);
             houses = mapgen::HouseAddresses(searchData);
             options.houses = &houses;
@@ -256,7 +310,10 @@ int main(int argc, char** argv)
             options.tides = &tides;
         }
         // --- end
+        progress.Phase("writing the maps");
+        options.progress = [&progress](std::size_t done, std::size_t of) { progress.Step(done, of); };
         const mapgen::Summary_t s = mapgen::MakeProduct(extract, options);
+        progress.Clear();
         const auto done = std::chrono::steady_clock::now();
         const auto ms = [](auto a, auto b) { return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count(); };
         std::uint64_t nodes = 0, links = 0, boundary = 0;
@@ -274,7 +331,8 @@ int main(int argc, char** argv)
                   << extract.viaWaysUsed << " of " << extract.viaWaysRead << " with a via road, as " << s.pathBans << " of "
                   << extract.network.pathBans.size() << " bans and " << s.longPaths << " of " << extract.network.longPaths.size()
                   << " prescribed paths along it within one map)\n"
-                  << "  routing  " << nodes << " nodes (" << boundary << " on map edges), " << links << " links\n"
+                  << "  routing  " << nodes << " nodes (" << boundary << " on map edges), " << links << " links; "
+                  << extract.roadsRaised << " roads raised to a higher routing level to join its network\n"
                   << "  drawn    " << extract.points.size() << " points, " << extract.lines.size() << " lines, "
                   << extract.areas.size() << " areas besides the roads\n";
         // --- tides47c
@@ -299,7 +357,9 @@ int main(int argc, char** argv)
         // A generated country has no extract to index.
         if (!country) {
             const auto indexStart = std::chrono::steady_clock::now();
+            progress.Phase("writing the search index");
             const mapgen::SearchSummary_t index = mapgen::WriteSearchIndex(searchData, s, options);
+            progress.Clear();
             std::cout << "  search   " << index.cities << " places, " << index.streets << " streets, " << index.pois
                       << " points of interest, " << index.postals << " postal codes, " << index.bytes << " bytes in "
                       << index.image << ", made in " << ms(indexStart, std::chrono::steady_clock::now()) << " ms\n";
@@ -312,6 +372,10 @@ int main(int argc, char** argv)
         }
         // --- end
         std::cout << "  product  " << s.productFile << ", " << s.bytes << " bytes in all, made in " << ms(read, done) << " ms\n";
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        std::cout << "  in all   " << ms(start, std::chrono::steady_clock::now()) / 1000.0 << " s, at most " << use.ru_maxrss / 1024
+                  << " MiB of memory\n";
         if (!country) std::cout << "  " << mapgen::kAttribution << "\n";
         if (registration == Register_t::Install) return Install(options.folder, hives);
         std::cout << "  To show it in Tarvik: velmor-mapgen --install " << options.folder << "\n";
