@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
@@ -299,6 +301,66 @@ TEST_F(FndDialogs, TheUsersWaypointsOnTheirOwnPageAreNotRemembered)
     fnd::FindNameDialog_t plain(*directory, view, settings, fnd::FindNameDialog_t::kWaypointPage, nullptr, &empty, productCode);
     EXPECT_EQ(plain.Pages()->count(), 2);
     EXPECT_EQ(plain.Pages()->currentIndex(), fnd::FindNameDialog_t::kAddressPage);
+}
+
+// Typed as a quick typist does (30 ms a key, the suggestions arriving while the next keys come,
+// the pointer resting over the list of suggestions), the intersection's streets keep every
+// letter and Find finds where they meet; a suggestion is taken only when the user picks it.
+TEST_F(FndDialogs, StreetsTypedQuicklyKeepWhatWasTyped)
+{
+    fnd::FindNameDialog_t dialog(*directory, view, settings, fnd::FindNameDialog_t::kIntersectionPage);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.City()->clear();
+    dialog.Street(1)->setText("Landstrasse");
+    struct Typed_t {
+        const char* first;  // typed, then the pause that brings the suggestions
+        const char* rest;   // typed at once after them
+    } const typed[] = {{"K", "irchstrasse"}, {"Kirch", "strasse"}};
+    for (const Typed_t& t : typed) {
+        fnd::SuggestEdit_t* edit = dialog.Street(2);
+        edit->clear();
+        edit->setFocus();
+        const std::string whole = std::string(t.first) + t.rest;
+        QTest::keyClicks(edit, t.first, Qt::NoModifier, 30);
+        for (int i = 0; i < 100 && edit->IsPending(); ++i) QTest::qWait(20);
+        ASSERT_GT(edit->Suggestions().size(), 1) << t.first;
+        QAbstractItemView* popup = edit->Popup();
+        ASSERT_NE(popup, nullptr);
+        // The pointer over the list marks a row, as hovering does.
+        popup->setCurrentIndex(popup->model()->index(1, 0));
+        EXPECT_EQ(edit->text().toStdString(), t.first);
+        QTest::keyClicks(edit, t.rest, Qt::NoModifier, 30);
+        EXPECT_EQ(edit->text().toStdString(), whole);
+        for (int i = 0; i < 100 && edit->IsPending(); ++i) QTest::qWait(20);
+        EXPECT_EQ(edit->text().toStdString(), whole);
+        // A new list of suggestions while one is marked leaves the text alone too.
+        if (popup->model()->rowCount() > 0) popup->setCurrentIndex(popup->model()->index(0, 0));
+        edit->setText(QString::fromStdString(whole));
+        EXPECT_EQ(edit->text().toStdString(), whole);
+    }
+    // A suggestion picked from the list is taken.
+    fnd::SuggestEdit_t* second = dialog.Street(2);
+    second->clear();
+    second->setFocus();
+    QTest::keyClicks(second, "Kir", Qt::NoModifier, 30);
+    for (int i = 0; i < 100 && second->IsPending(); ++i) QTest::qWait(20);
+    const int kirchstrasse = static_cast<int>(second->Suggestions().indexOf("Kirchstrasse"));
+    ASSERT_GE(kirchstrasse, 0) << second->Suggestions().join(",").toStdString();
+    QAbstractItemView* popup = second->Popup();
+    ASSERT_TRUE(popup->isVisible());
+    popup->setCurrentIndex(popup->model()->index(kirchstrasse, 0));
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_EQ(second->text().toStdString(), "Kirchstrasse");
+    EXPECT_EQ(dialog.Find().toStdString(), "");
+    bool schaan = false;
+    for (const fnd::FindResult_t& r : dialog.Results())
+        if (r.GetDisplayName().find("Landstrasse") != std::string::npos &&
+            r.GetDisplayName().find("Kirchstrasse") != std::string::npos &&
+            r.GetDisplayName().find("Schaan") != std::string::npos)
+            schaan = true;
+    EXPECT_TRUE(schaan);
+    dialog.reject();
 }
 
 } // namespace
