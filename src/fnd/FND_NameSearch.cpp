@@ -170,6 +170,17 @@ mpl::MapNumberSet_t InstalledMapNumbers(mpl::MapDirectory_t& directory)
     return installed;
 }
 
+bool IsTypedHouseNumber(const std::string& typed, std::int32_t found)
+{
+    std::size_t begin = typed.find_first_not_of(" \t");
+    const std::size_t end = typed.find_last_not_of(" \t");
+    if (begin == std::string::npos || found <= 0) return false;
+    while (begin < end && typed[begin] == '0') ++begin;
+    const std::string digits = typed.substr(begin, end + 1 - begin);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    return digits == std::to_string(found);
+}
+
 void RunAddressSearch(NameSearchWork_t& work, NameSearchControl_t& control)
 {
     glo::Assert(work.addressStrategy != nullptr, __FILE__, __LINE__);
@@ -181,7 +192,8 @@ void RunAddressSearch(NameSearchWork_t& work, NameSearchControl_t& control)
             const mpl::AddressCriteria_t criteria = strategy.BuildCriteria(work.houseNumber, work.first, candidate, work.postal);
             strategy.RunSearch(*work.directory, work.directory->SearchAddresses(criteria), hits, cancelled);
         },
-        [product](const MDB_mdr_ainfo_type& hit, std::shared_ptr<mpl::Map_t> map) {
+        [product, &work](const MDB_mdr_ainfo_type& hit, std::shared_ptr<mpl::Map_t> map) {
+            if (IsTypedHouseNumber(work.houseNumber, hit.hit.nearest)) work.numberFound = true;
             return MakeAddressResult(hit, product, std::move(map));
         });
 }

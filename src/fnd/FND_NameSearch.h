@@ -39,7 +39,14 @@ struct NameSearchWork_t {
     std::shared_ptr<const IntersectionStrategy_t> intersectionStrategy;
     std::uint16_t limit = 50;
     std::vector<FindResult_t> results;
+    // Addresses: whether a result has the typed house number itself (the engine gives the
+    // nearest numbers of the street when it has not).
+    bool numberFound = false;
 };
+
+// Whether a house number the engine found is the one typed (blanks around it and leading
+// zeros aside); a typed text that is no number is never found.
+bool IsTypedHouseNumber(const std::string& typed, std::int32_t found);
 
 // The street names of the index that begin with the text (in the index's order, each name
 // once), at most max of them: what the street edits suggest while the user types.

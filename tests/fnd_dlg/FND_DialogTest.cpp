@@ -128,7 +128,7 @@ TEST_F(FndDialogs, AnAddressIsFoundCentredRememberedAndListedAgain)
 TEST_F(FndDialogs, UnknownStreetsAndPlacesAreReportedAndCancelRestoresTheView)
 {
     fnd::FindNameDialog_t dialog(*directory, view, settings, fnd::FindNameDialog_t::kAddressPage);
-    dialog.HouseNumber()->setText("1");
+    dialog.HouseNumber()->setText("43");
     dialog.Street(0)->setText("Zzyzx Road");
     EXPECT_FALSE(dialog.Find().isEmpty());
     dialog.Street(0)->setText(QString::fromStdString(kStaedtle));
@@ -361,6 +361,39 @@ TEST_F(FndDialogs, StreetsTypedQuicklyKeepWhatWasTyped)
             schaan = true;
     EXPECT_TRUE(schaan);
     dialog.reject();
+}
+
+// A house number the street does not have (Städtle has 32 and 43, not 35) is not passed off as
+// found: the nearest numbers are listed and the user is told that the number asked for is not
+// there; a number the street has is found without a word.
+TEST_F(FndDialogs, AMissingHouseNumberIsReportedWithTheNearestListed)
+{
+    struct Case_t {
+        const char* number;
+        bool exists;
+    } const cases[] = {{"43", true}, {" 43 ", true}, {"35", false}, {"99999", false}, {"abc", false}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.number);
+        fnd::FindNameDialog_t dialog(*directory, view, settings, fnd::FindNameDialog_t::kAddressPage);
+        dialog.HouseNumber()->setText(c.number);
+        dialog.Street(0)->setText(QString::fromStdString(kStaedtle));
+        dialog.City()->setText("Vaduz");
+        const std::string message = dialog.Find().toStdString();
+        ASSERT_FALSE(dialog.Results().empty());
+        const std::string typed = QString(c.number).trimmed().toStdString();
+        bool listed = false;
+        for (const fnd::FindResult_t& r : dialog.Results())
+            if ((" " + r.name + " ").find(" " + typed + " ") != std::string::npos) listed = true;
+        EXPECT_EQ(listed, c.exists) << dialog.Results().front().name;
+        if (c.exists) {
+            EXPECT_EQ(message, "");
+        } else {
+            EXPECT_NE(message.find("The house number " + typed + " was not found on " + kStaedtle), std::string::npos)
+                << message;
+            EXPECT_NE(message.find("nearest"), std::string::npos) << message;
+        }
+        dialog.reject();
+    }
 }
 
 } // namespace

@@ -40,6 +40,7 @@ namespace {
 constexpr std::uint32_t kStreetNotFound = 7209;
 constexpr std::uint32_t kPlaceNotFound = 7215;
 constexpr std::uint32_t kNoMapInstalled = 7350;
+constexpr std::uint32_t kNearestNumberFound = 7352;
 constexpr std::uint32_t kWaypointType = 201, kAddressType = 203, kIntersectionType = 204, kMapCityType = 205,
                         kJpnAddressType = 207;
 
@@ -374,6 +375,11 @@ QString FindNameDialog_t::RunSearch(int page)
         page == kAddressPage ? NameProgressDialog_t::Kind_t::kAddress : NameProgressDialog_t::Kind_t::kIntersection;
     NameProgressDialog_t::Run(nullptr, kind, work);
     ShowResults(work->results);
+    // A number the street does not have: the nearest ones are listed, and the user is told so
+    // rather than taking another house for the one asked for.
+    if (page == kAddressPage && !work->houseNumber.empty() && !work->results.empty() && !work->numberFound)
+        return QString::fromStdString(
+            win::LoadResourceString(kNearestNumberFound, __FILE__, __LINE__).Format({work->houseNumber, work->first.name}, __FILE__, __LINE__));
     return QString();
 }
 
