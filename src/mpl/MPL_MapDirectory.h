@@ -417,6 +417,9 @@ public:
     // first point category is 1), so that cities are found by the point search.
     bool HasFeatures();
     bool HasCityFeatures();
+    // The index holds streets (addresses and intersections can be searched); postal codes.
+    bool HasStreets();
+    bool HasPostalCodes();
     MDB_mdr_ainfo_type* GetFirstAddress(AddressSearch_t& ws, const AddressCriteria_t& criteria);
     void GetNextAddress(MDB_mdr_ainfo_type*& current, AddressSearch_t& ws);
     MDB_mdr_iinfo_type* GetFirstIntersection(IntersectionSearch_t& ws, const IntersectionCriteria_t& criteria);

@@ -396,6 +396,57 @@ TEST_F(FndDialogs, AMissingHouseNumberIsReportedWithTheNearestListed)
     }
 }
 
+// A product without a search index still finds by name: the user's own waypoints on their
+// page, the cities of the map's own tables on theirs; no address, intersection or place box.
+TEST_F(FndDialogs, WithoutASearchIndexWaypointsAndTheMapsCitiesAreFoundByName)
+{
+    const std::vector<std::shared_ptr<mpl::Map_t>> maps = fndtest::OpenLiechtensteinMaps();
+    ASSERT_FALSE(maps.empty());
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("Abbey")), udb::Waypoint_t());
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("abbot's house")), udb::Waypoint_t());
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("Home")), udb::Waypoint_t());
+    udb::Database_t none(udb::Name_t("WPT"), 10);
+    struct Case_t {
+        const char* what;
+        const udb::Database_t* waypoints;
+        int page;
+        QStringList tabs;
+    } const cases[] = {
+        {"waypoints asked for", &db, fnd::FindNameDialog_t::kWaypointPage, {"6209", "6212"}},
+        {"an address asked for", &db, fnd::FindNameDialog_t::kAddressPage, {"6209", "6212"}},
+        {"no waypoints of the user's", &none, fnd::FindNameDialog_t::kAddressPage, {"6212"}},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        fnd::FindNameDialog_t dialog(static_cast<mpl::MapDirectory_t*>(nullptr), view, settings, c.page, nullptr, c.waypoints,
+                                     productCode);
+        dialog.AddMapCityPage(maps.front(), c.page != fnd::FindNameDialog_t::kWaypointPage);
+        QStringList tabs;
+        for (int i = 0; i < dialog.Pages()->count(); ++i) tabs << dialog.Pages()->widget(i)->objectName();
+        EXPECT_EQ(tabs, c.tabs);
+        if (c.page == fnd::FindNameDialog_t::kWaypointPage) EXPECT_EQ(dialog.Pages()->currentWidget()->objectName(), "6209");
+        EXPECT_EQ(dialog.HouseNumber(), nullptr);
+        EXPECT_EQ(dialog.Location(), nullptr);
+        dialog.show();
+        if (c.waypoints == &db) {
+            dialog.Pages()->setCurrentIndex(0);
+            EXPECT_EQ(dialog.focusWidget(), dialog.WaypointName());
+            dialog.WaypointName()->setText("abb");
+            EXPECT_EQ(dialog.Find().toStdString(), "");
+            ASSERT_EQ(dialog.Results().size(), 2u);
+            EXPECT_EQ(dialog.Results().front().searchType, fnd::FindResult_t::Waypoint);
+        }
+        dialog.Pages()->setCurrentIndex(dialog.Pages()->count() - 1);
+        dialog.MapCity()->setText("Vaduz");
+        EXPECT_EQ(dialog.Find().toStdString(), "");
+        ASSERT_FALSE(dialog.Results().empty());
+        EXPECT_EQ(dialog.Results().front().searchType, fnd::FindResult_t::MapCity);
+        EXPECT_LT(geo::Distance(dialog.Results().front().GetPosition(), fndtest::VaduzCentre()), 1500.0);
+        dialog.reject();
+    }
+}
+
 } // namespace
 
 #endif

@@ -166,7 +166,7 @@ void SetUpFindDialogButtons(fnd::FindDialogBase_t& dialog, MapWindow_t& window, 
     dialog.SetPropertiesAction(has, show);
 }
 
-FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, MapFindView_t& view, int page, MapWindow_t& window,
+FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t* directory, MapFindView_t& view, int page, MapWindow_t& window,
                                    udb::Database_t* database, FindMode_t mode)
     : fnd::FindNameDialog_t(directory, view, fnd::Registry_t::Instance(), page, window.GetWidget(), database,
                             window.HasProduct() ? window.GetProduct().GetCode() : 0),
@@ -180,6 +180,12 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, MapFindView_t
     SetUpFindDialogButtons(*this, window, mode, std::move(waypoint));
     // Waypoints found: the views show every category, so that the results are there too.
     SetWaypointsFound([] { FindShowWaypointCategory(kAllWaypointCategories); });
+}
+
+FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, MapFindView_t& view, int page, MapWindow_t& window,
+                                   udb::Database_t* database, FindMode_t mode)
+    : FindNameDialog_t(&directory, view, page, window, database, mode)
+{
 }
 
 void FindNameDialog_t::reject()

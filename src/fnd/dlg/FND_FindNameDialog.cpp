@@ -73,6 +73,12 @@ std::function<void(QWidget*, const QString&)>& FindNameDialog_t::Message()
 
 FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t& view, Registry_t& settings, int page,
                                    QWidget* parent, const udb::Database_t* waypoints, std::uint32_t productCode)
+    : FindNameDialog_t(&directory, view, settings, page, parent, waypoints, productCode)
+{
+}
+
+FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t* directory, FindMapView_t& view, Registry_t& settings, int page,
+                                   QWidget* parent, const udb::Database_t* waypoints, std::uint32_t productCode)
     : FindDialogBase_t(view, settings, parent),
       directory_(directory),
       waypoints_(waypoints != nullptr && !waypoints->HasNoUserWaypoints() ? waypoints : nullptr),
@@ -81,15 +87,25 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
     KeepPosition("Name");
     setWindowTitle(Text(7218));
     setObjectName("6205");
-    ResultComparison_t::Instance().SetDirectory(directory_);
+    if (directory_ != nullptr) ResultComparison_t::Instance().SetDirectory(*directory_);
     auto* layout = new QVBoxLayout(this);
     pages_ = new QTabWidget;
-    pages_->addTab(MakeAddressPage(), tr("Address"));
-    pages_->addTab(MakeIntersectionPage(), tr("Intersection"));
-    if (waypoints_) pages_->addTab(MakeWaypointPage(), tr("My Waypoints"));
+    // An index without streets (points of interest and cities alone) has no address to find.
+    if (directory_ != nullptr && directory_->HasStreets()) {
+        addressPage_ = MakeAddressPage();
+        intersectionPage_ = MakeIntersectionPage();
+        pages_->addTab(addressPage_, tr("Address"));
+        pages_->addTab(intersectionPage_, tr("Intersection"));
+    }
+    if (waypoints_) {
+        waypointPage_ = MakeWaypointPage();
+        pages_->addTab(waypointPage_, tr("My Waypoints"));
+    }
     layout->addWidget(pages_);
-    placeBox_ = MakePlaceBox();
-    layout->addWidget(placeBox_);
+    if (directory_ != nullptr) {
+        placeBox_ = MakePlaceBox();
+        layout->addWidget(placeBox_);
+    }
     find_ = new QPushButton(tr("&Find"));
     find_->setObjectName("6275");
     find_->setAutoDefault(true);
@@ -109,15 +125,34 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
         const QString problem = Find();
         if (!problem.isEmpty()) Message()(this, problem);
     });
-    pages_->setCurrentIndex(page == kWaypointPage && waypoints_ ? kWaypointPage
-                            : page == kIntersectionPage             ? kIntersectionPage
-                                                                    : kAddressPage);
+    QWidget* shown = PageOf(page == kWaypointPage ? kWaypointPage : page == kIntersectionPage ? kIntersectionPage : kAddressPage);
+    if (shown == nullptr) shown = PageOf(kAddressPage);
+    if (shown != nullptr) pages_->setCurrentWidget(shown);
     FocusFirstField();
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
-        location_->Restore();
+        if (location_ != nullptr) location_->Restore();
         FocusFirstField();
     });
     resize(520, 560);
+}
+
+QWidget* FindNameDialog_t::PageOf(int kind) const
+{
+    switch (kind) {
+    case kAddressPage: return addressPage_;
+    case kIntersectionPage: return intersectionPage_;
+    case kWaypointPage: return waypointPage_;
+    default: return nullptr;
+    }
+}
+
+int FindNameDialog_t::CurrentKind() const
+{
+    QWidget* const current = pages_->currentWidget();
+    if (current == nullptr) return -1;
+    for (int kind : {kAddressPage, kIntersectionPage, kWaypointPage})
+        if (PageOf(kind) == current) return kind;
+    return -1;
 }
 
 // Typing goes into the page's first field when the dialog opens and when the page changes (not
@@ -126,13 +161,14 @@ void FindNameDialog_t::FocusFirstField()
 {
     // The place a street is in means nothing to the city and Japanese address pages.
     QWidget* const current = pages_->currentWidget();
-    placeBox_->setVisible(current != cityPage_ && current != jpnPage_);
+    const int kind = CurrentKind();
+    if (placeBox_ != nullptr) placeBox_->setVisible(kind == kAddressPage || kind == kIntersectionPage);
     auto* namePage = qobject_cast<NamePage_t*>(current);
     // A point is searched in a city, state and country, not by postal code.
-    placeForm_->setRowVisible(postal_, namePage == nullptr);
+    if (placeForm_ != nullptr) placeForm_->setRowVisible(postal_, namePage == nullptr);
     clear_->setEnabled(namePage == nullptr || namePage->CanClear());
     if (auto* page = namePage) {
-        placeBox_->setVisible(page->UsesPlace());
+        if (placeBox_ != nullptr) placeBox_->setVisible(page->UsesPlace());
         page->Activated();
         page->FirstField()->setFocus(Qt::OtherFocusReason);
         return;
@@ -145,10 +181,10 @@ void FindNameDialog_t::FocusFirstField()
         mapCity_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const int page = pages_->currentIndex();
-    QWidget* first = page == kIntersectionPage ? static_cast<QWidget*>(streets_[1])
-                     : page == kWaypointPage   ? static_cast<QWidget*>(waypointName_)
-                                               : static_cast<QWidget*>(number_);
+    QWidget* first = kind == kIntersectionPage ? static_cast<QWidget*>(streets_[1])
+                     : kind == kWaypointPage   ? static_cast<QWidget*>(waypointName_)
+                     : kind == kAddressPage    ? static_cast<QWidget*>(number_)
+                                               : nullptr;
     if (first != nullptr) first->setFocus(Qt::OtherFocusReason);
 }
 
@@ -193,7 +229,7 @@ QWidget* FindNameDialog_t::WithSpellButton(SuggestEdit_t* street, int id)
     layout->addWidget(street, 1);
     layout->addWidget(spell);
     connect(spell, &QPushButton::clicked, this, [this, street] {
-        SpellFindStreetDialog_t dialog(directory_, settings_, Std(street), this);
+        SpellFindStreetDialog_t dialog(*directory_, settings_, Std(street), this);
         if (SpellFindStreetDialog_t::Runner()(dialog) == QDialog::Accepted) street->setText(QString::fromStdString(dialog.Chosen()));
     });
     return row;
@@ -216,7 +252,7 @@ QWidget* FindNameDialog_t::MakePlaceBox()
     auto* form = new QFormLayout(box);
     placeForm_ = form;
     const std::size_t max = settings_.maxAutoComplete.Get();
-    location_ = new PageLocation_t(directory_, settings_, max, this);
+    location_ = new PageLocation_t(*directory_, settings_, max, this);
     city_ = location_->Edit(PageLocation_t::kCity);
     state_ = location_->Edit(PageLocation_t::kState);
     country_ = location_->Edit(PageLocation_t::kCountry);
@@ -226,8 +262,9 @@ QWidget* FindNameDialog_t::MakePlaceBox()
     form->addRow(tr("S&tate:"), state_);
     form->addRow(tr("C&ountry:"), country_);
     form->addRow(tr("&Postal code:"), postal_);
-    const auto streets = [this](const std::string& text, std::size_t n) { return StreetNames(directory_, text, n); };
-    for (SuggestEdit_t* street : streets_) street->SetSearch(streets, max, true);
+    const auto streets = [this](const std::string& text, std::size_t n) { return StreetNames(*directory_, text, n); };
+    for (SuggestEdit_t* street : streets_)
+        if (street != nullptr) street->SetSearch(streets, max, true);
     return box;
 }
 
@@ -237,7 +274,7 @@ void FindNameDialog_t::ClearPage()
         ClearNamePage(*namePage);
         return;
     }
-    const int page = pages_->currentIndex();
+    const int page = CurrentKind();
     if (page == kAddressPage) {
         number_->clear();
         streets_[0]->clear();
@@ -294,8 +331,9 @@ void FindNameDialog_t::AddJpnAddressPage(std::shared_ptr<mpl::Map_t> map, bool s
 
 QString FindNameDialog_t::Find()
 {
-    for (SuggestEdit_t* edit : {streets_[0], streets_[1], streets_[2]}) edit->Flush();
-    location_->Leave();
+    for (SuggestEdit_t* edit : streets_)
+        if (edit != nullptr) edit->Flush();
+    if (location_ != nullptr) location_->Leave();
     if (auto* page = qobject_cast<NamePage_t*>(pages_->currentWidget())) return RunNamePage(*page);
     if (jpnPage_ != nullptr && pages_->currentWidget() == jpnPage_) {
         // The map's own tables, searched here; the search stops at the result limit.
@@ -323,7 +361,8 @@ QString FindNameDialog_t::Find()
         ShowResults(FindMapCities(cityMap_, Std(mapCity_), settings_.ResultLimit(), productCode_));
         return QString();
     }
-    const int page = pages_->currentIndex();
+    const int page = CurrentKind();
+    if (page < 0) return QString();
     if (page == kWaypointPage) {
         settings_.nameType.Set(kWaypointType);
         ShowResults(FindWaypoints(*waypoints_, Std(waypointName_), settings_.ResultLimit(), productCode_));
@@ -342,9 +381,9 @@ QString FindNameDialog_t::Find()
 QString FindNameDialog_t::RunSearch(int page)
 {
     auto work = std::make_shared<NameSearchWork_t>();
-    work->directory = &directory_;
+    work->directory = directory_;
     work->limit = settings_.ResultLimit();
-    const auto street = [this](SuggestEdit_t* edit) { return FindStreet(directory_, Std(edit)); };
+    const auto street = [this](SuggestEdit_t* edit) { return FindStreet(*directory_, Std(edit)); };
     const std::optional<mpl::FoundStreet_t> first = street(page == kAddressPage ? streets_[0] : streets_[1]);
     if (!first) return Text(kStreetNotFound);
     work->first = *first;
@@ -358,14 +397,14 @@ QString FindNameDialog_t::RunSearch(int page)
     const std::string& state = location_->Value(PageLocation_t::kState);
     const std::string& country = location_->Value(PageLocation_t::kCountry);
     const std::string postal = Std(postal_);
-    work->candidates = mpl::MakeCscFilter(directory_, postal, city, state, country);
+    work->candidates = mpl::MakeCscFilter(*directory_, postal, city, state, country);
     if (!work->candidates.IsFound()) {
         if (!city.empty() || !state.empty() || !country.empty() || (!postal.empty() && !country.empty()))
             return Text(kPlaceNotFound);
-        work->candidates.SelectAll(directory_);
+        work->candidates.SelectAll(*directory_);
     }
     // Maps of the product that are not installed cannot be searched.
-    const mpl::MapNumberSet_t installed = InstalledMapNumbers(directory_);
+    const mpl::MapNumberSet_t installed = InstalledMapNumbers(*directory_);
     if (installed.empty()) return Text(kNoMapInstalled);
     work->candidates.Restrict(installed);
     const std::uint8_t level = work->candidates.Kind();
