@@ -107,6 +107,23 @@ std::optional<mpl::FoundStreet_t> FindStreet(mpl::MapDirectory_t& directory, con
     return same ? same : first;
 }
 
+std::vector<std::string> PostalCodeNames(mpl::MapDirectory_t& directory, const std::string& text, std::size_t max)
+{
+    std::vector<std::string> names;
+    if (text.empty() || max == 0) return names;
+    for (mpl::FoundPostalCode_t& code : directory.SearchPostalCodeNames(text, max)) names.push_back(std::move(code.name));
+    return names;
+}
+
+std::optional<std::int32_t> FindPostalCode(mpl::MapDirectory_t& directory, const std::string& code)
+{
+    if (code.empty()) return std::nullopt;
+    // The codes that begin with the text come in the index's order: the one equal to it first.
+    for (const mpl::FoundPostalCode_t& found : directory.SearchPostalCodeNames(code, 16))
+        if (directory.SameName(found.name, code)) return static_cast<std::int32_t>(found.record);
+    return std::nullopt;
+}
+
 std::vector<std::string> CityNames(mpl::MapDirectory_t& directory, const std::string& text, std::size_t max)
 {
     std::vector<std::string> names;

@@ -54,6 +54,12 @@ std::vector<std::string> StreetNames(mpl::MapDirectory_t& directory, const std::
 // The street of exactly that name (the index's sort order, case and accents aside), else the
 // first whose name begins with it; none when no name does.
 std::optional<mpl::FoundStreet_t> FindStreet(mpl::MapDirectory_t& directory, const std::string& name);
+// The postal codes of the index that begin with the text, each once, in the index's order, at
+// most max: what the postal-code edit suggests.
+std::vector<std::string> PostalCodeNames(mpl::MapDirectory_t& directory, const std::string& text, std::size_t max);
+// The postal code of exactly that text (the index's sort order, case aside): its record, which
+// the address and intersection searches take; none when the index has no such code.
+std::optional<std::int32_t> FindPostalCode(mpl::MapDirectory_t& directory, const std::string& code);
 // The city names that begin with the text, each once, at most max.
 std::vector<std::string> CityNames(mpl::MapDirectory_t& directory, const std::string& text, std::size_t max);
 

@@ -199,6 +199,13 @@ struct FoundCity_t {
     std::uint32_t runCount = 0;
     std::string name, region, country;
 };
+// A postal code of the index by name: its first record (the run of the code's records, one per
+// map that has it, follows) and the code as the index spells it.
+struct FoundPostalCode_t {
+    std::uint32_t record = 0;
+    std::uint32_t runCount = 0;
+    std::string name;
+};
 struct CityCriteria_t {
     std::string name;
     std::vector<std::uint32_t> maps;
@@ -363,6 +370,9 @@ public:
     std::vector<std::uint32_t> SearchCities(const std::string& city, const CscFilterInfo_t& group) override;
     std::pair<std::uint32_t, std::uint32_t> CityRun(std::uint32_t record) override;
     std::uint32_t CityMapNumber(std::uint32_t record) override;
+    // The postal codes whose names begin with the text (all of them for an empty text), in the
+    // index's order, each code once, at most max; bad data throws SearchException_t.
+    std::vector<FoundPostalCode_t> SearchPostalCodeNames(const std::string& text, std::size_t max);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> SearchPostalCodes(const std::string& code,
                                                                          const MapNumberSet_t& maps) override;
     std::uint32_t PostalCodeMapNumber(std::uint32_t record) override;

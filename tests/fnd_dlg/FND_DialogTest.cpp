@@ -6,6 +6,7 @@
 
 #include "FND_JapanMap.h"
 #include "FND_RealProduct.h"
+#include "fnd/FND_NameSearch.h"
 #include "fnd/FND_RecentResults.h"
 #include "fnd/FND_Registry.h"
 #include "fnd/dlg/FND_FindNameDialog.h"
@@ -27,8 +28,15 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <map>
 #include <memory>
 #include <set>
+
+#ifdef FND_FEATURE_TEST_OSMIUM
+#include <osmium/handler.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/visitor.hpp>
+#endif
 
 #ifdef VELMOR_MAPGEN_PROGRAM
 
@@ -446,6 +454,77 @@ TEST_F(FndDialogs, WithoutASearchIndexWaypointsAndTheMapsCitiesAreFoundByName)
         dialog.reject();
     }
 }
+
+#ifdef FND_FEATURE_TEST_OSMIUM
+// The postal codes of the extract's addresses as libosmium reads them (addr:postcode of the
+// nodes), and the code of each "street number" address.
+struct ExtractPostalCodes_t : osmium::handler::Handler {
+    std::set<std::string> codes;
+    std::map<std::string, std::string> ofAddress;
+    void node(const osmium::Node& n)
+    {
+        const char* code = n.tags()["addr:postcode"];
+        if (code == nullptr || !*code) return;
+        codes.insert(code);
+        const char* street = n.tags()["addr:street"];
+        const char* number = n.tags()["addr:housenumber"];
+        if (street && number) ofAddress[std::string(street) + " " + number] = code;
+    }
+};
+
+// The postal-code edit suggests the index's codes; every code of the extract's addresses is one
+// of them; a code of the index narrows an address search to it, and a code the index does not
+// hold is refused with a message instead of searching the whole product.
+TEST_F(FndDialogs, PostalCodesAreSuggestedFoundAndAnUnknownOneRefused)
+{
+    ExtractPostalCodes_t extract;
+    osmium::io::Reader input{fndtest::LiechtensteinExtract(), osmium::osm_entity_bits::node};
+    osmium::apply(input, extract);
+    input.close();
+    ASSERT_FALSE(extract.codes.empty());
+    for (const std::string& code : extract.codes) {
+        const std::optional<std::int32_t> record = fnd::FindPostalCode(*directory, code);
+        EXPECT_TRUE(record.has_value()) << code;
+        const std::vector<std::string> names = fnd::PostalCodeNames(*directory, code, 5);
+        EXPECT_NE(std::find(names.begin(), names.end(), code), names.end()) << code;
+    }
+
+    fnd::FindNameDialog_t dialog(*directory, view, settings, fnd::FindNameDialog_t::kAddressPage);
+    dialog.show();
+    ASSERT_TRUE(dialog.PostalCode()->isEnabled());
+    const std::string some = *extract.codes.begin();
+    Type(dialog.PostalCode(), some.substr(0, 2));
+    EXPECT_TRUE(dialog.PostalCode()->Suggestions().contains(QString::fromStdString(some)))
+        << dialog.PostalCode()->Suggestions().join(",").toStdString();
+    // Typed further than any code goes, the text is cut back to what a code begins with.
+    Type(dialog.PostalCode(), some + "99");
+    EXPECT_EQ(dialog.PostalCode()->text().toStdString(), some);
+
+    const auto staedtle = extract.ofAddress.find(kStaedtle + " 43");
+    struct Case_t {
+        std::string code;
+        bool known;
+    };
+    std::vector<Case_t> cases = {{"0000", false}, {"12345", false}};
+    if (staedtle != extract.ofAddress.end()) cases.push_back({staedtle->second, true});
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.code);
+        dialog.HouseNumber()->setText("43");
+        dialog.Street(0)->setText(QString::fromStdString(kStaedtle));
+        dialog.City()->setText("");
+        dialog.PostalCode()->setText(QString::fromStdString(c.code));
+        const std::string message = dialog.Find().toStdString();
+        if (c.known) {
+            EXPECT_EQ(message, "");
+            ASSERT_FALSE(dialog.Results().empty());
+            EXPECT_NE(dialog.Results().front().name.find("43"), std::string::npos);
+        } else {
+            EXPECT_EQ(message, "No postal code \"" + c.code + "\" was found in the map's search index.");
+        }
+    }
+    dialog.reject();
+}
+#endif
 
 } // namespace
 

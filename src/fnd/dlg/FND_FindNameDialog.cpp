@@ -41,6 +41,7 @@ constexpr std::uint32_t kStreetNotFound = 7209;
 constexpr std::uint32_t kPlaceNotFound = 7215;
 constexpr std::uint32_t kNoMapInstalled = 7350;
 constexpr std::uint32_t kNearestNumberFound = 7352;
+constexpr std::uint32_t kPostalCodeNotFound = 7353;
 constexpr std::uint32_t kWaypointType = 201, kAddressType = 203, kIntersectionType = 204, kMapCityType = 205,
                         kJpnAddressType = 207;
 
@@ -256,8 +257,15 @@ QWidget* FindNameDialog_t::MakePlaceBox()
     city_ = location_->Edit(PageLocation_t::kCity);
     state_ = location_->Edit(PageLocation_t::kState);
     country_ = location_->Edit(PageLocation_t::kCountry);
-    postal_ = new QLineEdit(QString::fromStdString(settings_.postalCode.Get()));
+    postal_ = new SuggestEdit_t;
     postal_->setObjectName("6294");
+    if (directory_->HasPostalCodes()) {
+        postal_->setText(QString::fromStdString(settings_.postalCode.Get()));
+        postal_->SetSearch([this](const std::string& text, std::size_t n) { return PostalCodeNames(*directory_, text, n); },
+                           max, true);
+    } else {
+        postal_->setEnabled(false);
+    }
     form->addRow(tr("&City:"), city_);
     form->addRow(tr("S&tate:"), state_);
     form->addRow(tr("C&ountry:"), country_);
@@ -331,7 +339,7 @@ void FindNameDialog_t::AddJpnAddressPage(std::shared_ptr<mpl::Map_t> map, bool s
 
 QString FindNameDialog_t::Find()
 {
-    for (SuggestEdit_t* edit : streets_)
+    for (SuggestEdit_t* edit : {streets_[0], streets_[1], streets_[2], postal_})
         if (edit != nullptr) edit->Flush();
     if (location_ != nullptr) location_->Leave();
     if (auto* page = qobject_cast<NamePage_t*>(pages_->currentWidget())) return RunNamePage(*page);
@@ -397,6 +405,14 @@ QString FindNameDialog_t::RunSearch(int page)
     const std::string& state = location_->Value(PageLocation_t::kState);
     const std::string& country = location_->Value(PageLocation_t::kCountry);
     const std::string postal = Std(postal_);
+    // A postal code must be one of the index's: another is refused rather than left out (which
+    // would search the whole product); the searches keep to the code's own streets.
+    if (!postal.empty()) {
+        const std::optional<std::int32_t> record = FindPostalCode(*directory_, postal);
+        if (!record)
+            return QString::fromStdString(win::LoadResourceString(kPostalCodeNotFound, __FILE__, __LINE__).Format({postal}, __FILE__, __LINE__));
+        work->postal = *record;
+    }
     work->candidates = mpl::MakeCscFilter(*directory_, postal, city, state, country);
     if (!work->candidates.IsFound()) {
         if (!city.empty() || !state.empty() || !country.empty() || (!postal.empty() && !country.empty()))

@@ -57,7 +57,8 @@ public:
     SuggestEdit_t* City() const noexcept { return city_; }
     SuggestEdit_t* State() const noexcept { return state_; }
     SuggestEdit_t* Country() const noexcept { return country_; }
-    QLineEdit* PostalCode() const noexcept { return postal_; }
+    // Suggests the index's postal codes; disabled and empty when the index has none.
+    SuggestEdit_t* PostalCode() const noexcept { return postal_; }
     QLineEdit* WaypointName() const noexcept { return waypointName_; }
     QTabWidget* Pages() const noexcept { return pages_; }
     QPushButton* FindButton() const noexcept { return find_; }
@@ -119,7 +120,7 @@ private:
     SuggestEdit_t* city_ = nullptr;
     SuggestEdit_t* state_ = nullptr;
     SuggestEdit_t* country_ = nullptr;
-    QLineEdit* postal_ = nullptr;
+    SuggestEdit_t* postal_ = nullptr;
     QLineEdit* waypointName_ = nullptr;
     const udb::Database_t* waypoints_ = nullptr;
     std::uint32_t productCode_ = 0;
