@@ -107,6 +107,24 @@ std::optional<mpl::FoundStreet_t> FindStreet(mpl::MapDirectory_t& directory, con
     return same ? same : first;
 }
 
+StreetChoice_t ChooseStreet(mpl::MapDirectory_t& directory, const std::string& text)
+{
+    StreetChoice_t choice;
+    if (text.empty()) return choice;
+    std::optional<mpl::FoundStreet_t> first = FindStreet(directory, text);
+    if (!first) return choice;
+    if (first->name == text || directory.SameName(first->name, text)) {
+        choice.street = std::move(first);
+        return choice;
+    }
+    choice.names = StreetNames(directory, text, 2);
+    if (choice.names.size() <= 1) {
+        choice.street = std::move(first);
+        choice.names.clear();
+    }
+    return choice;
+}
+
 std::vector<std::string> PostalCodeNames(mpl::MapDirectory_t& directory, const std::string& text, std::size_t max)
 {
     std::vector<std::string> names;

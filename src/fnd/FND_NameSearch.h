@@ -54,6 +54,15 @@ std::vector<std::string> StreetNames(mpl::MapDirectory_t& directory, const std::
 // The street of exactly that name (the index's sort order, case and accents aside), else the
 // first whose name begins with it; none when no name does.
 std::optional<mpl::FoundStreet_t> FindStreet(mpl::MapDirectory_t& directory, const std::string& name);
+// The street a typed text names for a search: the street of exactly that name, else the one
+// street whose name begins with it; none with several (names holds two of them: the user must
+// choose) or none (names empty).
+struct StreetChoice_t {
+    std::optional<mpl::FoundStreet_t> street;
+    std::vector<std::string> names;
+};
+StreetChoice_t ChooseStreet(mpl::MapDirectory_t& directory, const std::string& text);
+
 // The postal codes of the index that begin with the text, each once, in the index's order, at
 // most max: what the postal-code edit suggests.
 std::vector<std::string> PostalCodeNames(mpl::MapDirectory_t& directory, const std::string& text, std::size_t max);

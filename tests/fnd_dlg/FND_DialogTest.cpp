@@ -16,6 +16,7 @@
 #include "geo/GEO_Vector.h"
 #include "mpl/MPL_MapDirectory.h"
 #include "tdb/TDB_ProductDir.h"
+#include "win/WIN_Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -525,6 +526,66 @@ TEST_F(FndDialogs, PostalCodesAreSuggestedFoundAndAnUnknownOneRefused)
     dialog.reject();
 }
 #endif
+
+// A typed street is the street of that name, or the one street that begins with it; a text that
+// several streets begin with is no choice (the user is asked to pick one), not the first of them
+// taken silently. The street the search took is kept as the base name.
+TEST_F(FndDialogs, ATypedStreetMustNameOneStreet)
+{
+    struct Case_t {
+        const char* typed;
+        int message;  // 0 none
+        const char* street;
+    } const cases[] = {
+        {"Landstrasse", 0, "Landstrasse"},
+        {"Kirchstr", 0, "Kirchstrasse"},
+        {"Kirch", 7330, ""},
+        {"Zzyzx", 7209, ""},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.typed);
+        fnd::FindNameDialog_t dialog(*directory, view, settings, fnd::FindNameDialog_t::kAddressPage);
+        settings.firstStreetBaseName.Set("before");
+        dialog.HouseNumber()->setText("");
+        dialog.Street(0)->setText(c.typed);
+        dialog.City()->setText("");
+        dialog.PostalCode()->setText("");
+        const std::string message = dialog.Find().toStdString();
+        if (c.message == 0) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(settings.firstStreetBaseName.Get(), c.street);
+            ASSERT_FALSE(dialog.Results().empty());
+            EXPECT_NE(dialog.Results().front().name.find(c.street), std::string::npos) << dialog.Results().front().name;
+        } else {
+            EXPECT_EQ(message, win::LoadResourceString(c.message, __FILE__, __LINE__).GetText());
+            EXPECT_EQ(settings.firstStreetBaseName.Get(), "before");
+        }
+        dialog.reject();
+    }
+}
+
+// The waypoint name suggests the user's own waypoints; the map's city page takes only what a
+// city of the map begins with.
+TEST_F(FndDialogs, WaypointNamesAreSuggestedAndTheMapsCityRestrictsTyping)
+{
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("Abbey")), udb::Waypoint_t());
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("abbot's house")), udb::Waypoint_t());
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("Home")), udb::Waypoint_t());
+    fnd::FindNameDialog_t dialog(*directory, view, settings, fnd::FindNameDialog_t::kWaypointPage, nullptr, &db, productCode);
+    const std::vector<std::shared_ptr<mpl::Map_t>> maps = fndtest::OpenLiechtensteinMaps();
+    ASSERT_FALSE(maps.empty());
+    dialog.AddMapCityPage(maps.front(), false);
+    dialog.show();
+    Type(dialog.WaypointName(), "ab");
+    EXPECT_EQ(dialog.WaypointName()->Suggestions(), QStringList({"Abbey", "abbot's house"}));
+    Type(dialog.WaypointName(), "Hox");
+    EXPECT_EQ(dialog.WaypointName()->text().toStdString(), "Ho");
+    dialog.Pages()->setCurrentWidget(dialog.MapCity()->parentWidget());
+    Type(dialog.MapCity(), "Vadqq");
+    EXPECT_EQ(dialog.MapCity()->text().toStdString(), "Vad");
+    dialog.reject();
+}
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "fnd/FND_Registry.h"
 #include "fnd/FND_WaypointSearch.h"
 #include "fnd/dlg/FND_ResultOnMap.h"
+#include "fnd/dlg/FND_SuggestEdit.h"
 #include "mat/MAT_UnitConverter.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 #include "tdb/TDB_ProductDir.h"
@@ -47,7 +48,7 @@ void FindShowWaypointCategory(int category)
 
 bool FindIsWaypointPage(const fnd::FindNameDialog_t& dialog)
 {
-    return dialog.WaypointName() != nullptr && dialog.Pages()->currentIndex() == fnd::FindNameDialog_t::kWaypointPage;
+    return dialog.WaypointName() != nullptr && dialog.Pages()->currentWidget() == dialog.WaypointName()->parentWidget();
 }
 
 } // namespace
@@ -155,6 +156,10 @@ void SetUpFindDialogButtons(fnd::FindDialogBase_t& dialog, MapWindow_t& window, 
         if (!Document_t::Exists()) return;
         if (auto* named = dynamic_cast<FindNameDialog_t*>(&dialog)) {
             named->WhileEditingWaypoints([&] { RunFindWaypoint(result, &dialog, &window, mode); });
+            return;
+        }
+        if (auto* nearest = dynamic_cast<FindNearestDialog_t*>(&dialog)) {
+            nearest->WhileEditingWaypoints([&] { RunFindWaypoint(result, &dialog, &window, mode); });
             return;
         }
         RunFindWaypoint(result, &dialog, &window, mode);

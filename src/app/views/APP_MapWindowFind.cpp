@@ -206,11 +206,13 @@ std::optional<fnd::FindResult_t> MapFindChooseNearest(MapWindow_t& window, const
     std::unique_ptr<JRFindNearestDialog_t> dialog =
         favorite ? std::make_unique<JRFindNearestDialog_t>(source, view, centre, database, *favorite, window.GetWidget())
                  : std::make_unique<JRFindNearestDialog_t>(source, view, centre, database, window.GetWidget());
+    // Waypoint, Properties (a map feature's, a waypoint's) and Preferences, as find by name has them.
+    std::function<void(fnd::FindResult_t&)> waypoint;
     if (database != nullptr) {
         JRFindNearestDialog_t* d = dialog.get();
-        dialog->SetWaypointAction(
-            [d, &window](fnd::FindResult_t& result) { d->WhileEditingWaypoints([&] { RunFindWaypoint(result, d, &window); }); });
+        waypoint = [d, &window](fnd::FindResult_t& result) { d->WhileEditingWaypoints([&] { RunFindWaypoint(result, d, &window); }); };
     }
+    SetUpFindDialogButtons(*dialog, window, FindMode_t::kMapWindow, std::move(waypoint));
     if (!okText.empty()) {
         dialog->SetOkText(QString::fromStdString(okText));
     } else if (offerGo && MapFindProductCanRoute(window) && NavigationEntry_t::Instance().goTo) {

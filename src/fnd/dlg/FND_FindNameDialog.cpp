@@ -42,6 +42,7 @@ constexpr std::uint32_t kPlaceNotFound = 7215;
 constexpr std::uint32_t kNoMapInstalled = 7350;
 constexpr std::uint32_t kNearestNumberFound = 7352;
 constexpr std::uint32_t kPostalCodeNotFound = 7353;
+constexpr std::uint32_t kNoStreetChosen = 7330;
 constexpr std::uint32_t kWaypointType = 201, kAddressType = 203, kIntersectionType = 204, kMapCityType = 205,
                         kJpnAddressType = 207;
 
@@ -241,8 +242,17 @@ QWidget* FindNameDialog_t::MakeWaypointPage()
     auto* page = new QWidget;
     page->setObjectName("6209");
     auto* form = new QFormLayout(page);
-    waypointName_ = new QLineEdit;
+    waypointName_ = new SuggestEdit_t;
     waypointName_->setObjectName("6270");
+    // The names of the user's own waypoints that begin with the text.
+    waypointName_->SetSearch(
+        [this](const std::string& text, std::size_t n) {
+            std::vector<std::string> names;
+            if (text.empty()) return names;
+            for (const FindResult_t& r : FindWaypoints(*waypoints_, text, n, productCode_)) names.push_back(r.name);
+            return names;
+        },
+        settings_.maxAutoComplete.Get(), true);
     form->addRow(tr("&Name:"), waypointName_);
     return page;
 }
@@ -322,8 +332,9 @@ void FindNameDialog_t::AddMapCityPage(std::shared_ptr<mpl::Map_t> map, bool show
     mapCity_ = new SuggestEdit_t;
     mapCity_->setObjectName("6270");
     mapCity_->setText(QString::fromStdString(settings_.featureCityName.Get()));
+    // Only what a city of the map begins with can be typed.
     mapCity_->SetSearch([this](const std::string& text, std::size_t n) { return MapCityNames(*cityMap_, text, n); },
-                        settings_.maxAutoComplete.Get(), false);
+                        settings_.maxAutoComplete.Get(), true);
     form->addRow(tr("C&ity:"), mapCity_);
     pages_->addTab(cityPage_, tr("City"));
     if (show) pages_->setCurrentWidget(cityPage_);
@@ -372,6 +383,7 @@ QString FindNameDialog_t::Find()
     const int page = CurrentKind();
     if (page < 0) return QString();
     if (page == kWaypointPage) {
+        waypointName_->Flush();
         settings_.nameType.Set(kWaypointType);
         ShowResults(FindWaypoints(*waypoints_, Std(waypointName_), settings_.ResultLimit(), productCode_));
         if (waypointsFound_ && !Results().empty()) waypointsFound_();
@@ -391,14 +403,24 @@ QString FindNameDialog_t::RunSearch(int page)
     auto work = std::make_shared<NameSearchWork_t>();
     work->directory = directory_;
     work->limit = settings_.ResultLimit();
-    const auto street = [this](SuggestEdit_t* edit) { return FindStreet(*directory_, Std(edit)); };
+    // A text that names one street is that street; one that several streets begin with is no
+    // choice: the user picks one of the suggestions (the street the search takes is kept as
+    // the base name of the settings).
+    QString problem;
+    const auto street = [this, &problem](SuggestEdit_t* edit) -> std::optional<mpl::FoundStreet_t> {
+        StreetChoice_t choice = ChooseStreet(*directory_, Std(edit));
+        if (!choice.street) problem = Text(choice.names.empty() ? kStreetNotFound : kNoStreetChosen);
+        return choice.street;
+    };
     const std::optional<mpl::FoundStreet_t> first = street(page == kAddressPage ? streets_[0] : streets_[1]);
-    if (!first) return Text(kStreetNotFound);
+    if (!first) return problem;
     work->first = *first;
+    settings_.firstStreetBaseName.Set(first->name);
     if (page == kIntersectionPage) {
         const std::optional<mpl::FoundStreet_t> second = street(streets_[2]);
-        if (!second) return Text(kStreetNotFound);
+        if (!second) return problem;
         work->second = *second;
+        settings_.secondStreetBaseName.Set(second->name);
     }
     work->houseNumber = Std(number_);
     const std::string& city = location_->Value(PageLocation_t::kCity);

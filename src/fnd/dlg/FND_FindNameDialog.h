@@ -59,7 +59,7 @@ public:
     SuggestEdit_t* Country() const noexcept { return country_; }
     // Suggests the index's postal codes; disabled and empty when the index has none.
     SuggestEdit_t* PostalCode() const noexcept { return postal_; }
-    QLineEdit* WaypointName() const noexcept { return waypointName_; }
+    SuggestEdit_t* WaypointName() const noexcept { return waypointName_; }
     QTabWidget* Pages() const noexcept { return pages_; }
     QPushButton* FindButton() const noexcept { return find_; }
     // Empties the current address, intersection, point or city page with its place (nothing is
@@ -121,7 +121,7 @@ private:
     SuggestEdit_t* state_ = nullptr;
     SuggestEdit_t* country_ = nullptr;
     SuggestEdit_t* postal_ = nullptr;
-    QLineEdit* waypointName_ = nullptr;
+    SuggestEdit_t* waypointName_ = nullptr;
     const udb::Database_t* waypoints_ = nullptr;
     std::uint32_t productCode_ = 0;
     QPushButton* find_ = nullptr;
