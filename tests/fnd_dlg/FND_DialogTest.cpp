@@ -14,6 +14,7 @@
 #include "fnd/dlg/FND_SpellFindDialog.h"
 #include "fnd/dlg/FND_SuggestEdit.h"
 #include "geo/GEO_Vector.h"
+#include "glo/GLO_Exception.h"
 #include "mpl/MPL_MapDirectory.h"
 #include "tdb/TDB_ProductDir.h"
 #include "win/WIN_Resource.h"
@@ -584,6 +585,36 @@ TEST_F(FndDialogs, WaypointNamesAreSuggestedAndTheMapsCityRestrictsTyping)
     dialog.Pages()->setCurrentWidget(dialog.MapCity()->parentWidget());
     Type(dialog.MapCity(), "Vadqq");
     EXPECT_EQ(dialog.MapCity()->text().toStdString(), "Vad");
+    dialog.reject();
+}
+
+// A range error while the spell-and-find list fills (a damaged index) keeps the names listed
+// up to there, selects the first and says that no place was found; the next list is whole again.
+TEST_F(FndDialogs, ARangeErrorWhileSpellingKeepsThePartialListAndSaysSo)
+{
+    const fnd::SpellFindStreetDialog_t::Names_t index = fnd::SpellFindStreetDialog_t::Names();
+    std::vector<std::string> said;
+    const auto message = fnd::SpellFindStreetDialog_t::Message();
+    fnd::SpellFindStreetDialog_t::Message() = [&said](QWidget*, const QString& text) { said.push_back(text.toStdString()); };
+    fnd::SpellFindStreetDialog_t::Names() = [&index](mpl::MapDirectory_t& d, const std::string& text, std::size_t max,
+                                                     const std::function<void(const std::string&)>& add) {
+        std::size_t n = 0;
+        index(d, text, max, [&](const std::string& name) {
+            if (n++ == 2) throw glo::OutOfRange_t(__FILE__, __LINE__, "a label beyond its section");
+            add(name);
+        });
+    };
+    fnd::SpellFindStreetDialog_t dialog(*directory, settings, "S");
+    dialog.RefreshList();
+    EXPECT_EQ(dialog.List()->count(), 2);
+    EXPECT_EQ(dialog.List()->currentRow(), 0);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said.front(), win::LoadResourceString(7215, __FILE__, __LINE__).GetText());
+    fnd::SpellFindStreetDialog_t::Names() = index;
+    dialog.RefreshList();
+    EXPECT_GT(dialog.List()->count(), 2);
+    EXPECT_EQ(said.size(), 1u);
+    fnd::SpellFindStreetDialog_t::Message() = message;
     dialog.reject();
 }
 
