@@ -16,6 +16,11 @@
 // under 10 ms at the 99th percentile; postal-code suggestions no slower than the cities'; the
 // intersection search as the address search; the 2,000-row fill under 100 ms.
 
+// Xapian's headers come before Qt's (its "slots" names clash with Qt's keywords).
+#ifdef VELMOR_BENCH_XAPIAN
+#include <xapian.h>
+#endif
+
 #include "fnd/FND_NameSearch.h"
 #include "fnd/FND_ResultComparison.h"
 #include "fnd/dlg/FND_FindDialogBase.h"
@@ -32,9 +37,6 @@
 #include <QTreeWidget>
 
 #include <sqlite3.h>
-#ifdef VELMOR_BENCH_XAPIAN
-#include <xapian.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
