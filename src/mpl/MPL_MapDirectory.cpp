@@ -421,13 +421,11 @@ std::vector<FoundPostalCode_t> MapDirectory_t::SearchPostalCodeNames(const std::
     const std::string latin = pal::FromUtf8(codePage_, text);
     int st = MDB_mdr_postal_first(mdr, latin.c_str(), &search.ws);
     for (; st == MDB_OK; st = MDB_mdr_postal_next(mdr, &search.ws)) {
-        std::uint32_t first = 0, count = 0;
-        ThrowOnMdbError(MDB_mdr_postal_range(mdr, search.ws.current, &first, &count), __FILE__, __LINE__,
-                        MdbCheck_t::kStrict, 0);
-        if (!found.empty() && found.back().record == first) continue;
+        // The search stands on the first record of the code's run (one record a map).
+        if (!found.empty() && found.back().record == search.ws.current) continue;
         FoundPostalCode_t code;
-        code.record = first;
-        code.runCount = count;
+        code.record = search.ws.current;
+        code.runCount = search.ws.run_count;
         code.name = pal::ToUtf8(codePage_, search.name);
         if (!found.empty() && found.back().name == code.name) continue;
         found.push_back(std::move(code));
