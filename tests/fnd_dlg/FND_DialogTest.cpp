@@ -8,6 +8,7 @@
 #include "FND_RealProduct.h"
 #include "fnd/FND_NameSearch.h"
 #include "fnd/FND_RecentResults.h"
+#include "fnd/FND_ResultComparison.h"
 #include "fnd/FND_Registry.h"
 #include "fnd/dlg/FND_FindNameDialog.h"
 #include "fnd/dlg/FND_JpnAddressPage.h"
@@ -17,6 +18,9 @@
 #include "glo/GLO_Exception.h"
 #include "mpl/MPL_MapDirectory.h"
 #include "tdb/TDB_ProductDir.h"
+#include "support/SUP_MapSrt.h"
+#include "support/SUP_MapSearch.h"
+#include "support/SUP_ImageBuilder.h"
 #include "win/WIN_Resource.h"
 
 #include <gtest/gtest.h>
@@ -616,6 +620,51 @@ TEST_F(FndDialogs, ARangeErrorWhileSpellingKeepsThePartialListAndSaysSo)
     EXPECT_EQ(said.size(), 1u);
     fnd::SpellFindStreetDialog_t::Message() = message;
     dialog.reject();
+}
+
+// An index of cities alone has no address or intersection to find: those pages are left out,
+// and a product whose index has no postal codes greys the postal-code edit out; an index with
+// streets has both pages. (A small index built here.)
+TEST_F(FndDialogs, AddressPagesOnlyWhereTheIndexHasStreets)
+{
+    struct Case_t {
+        const char* what;
+        bool streets, postals;
+        QStringList tabs;
+    } const cases[] = {
+        {"cities alone", false, false, {}},
+        {"streets, no postal codes", true, false, {"6210", "6211"}},
+        {"streets and postal codes", true, true, {"6210", "6211"}},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::TempDir_t folder;
+        support::SearchIndexContent_t content;
+        content.mapIds = {1701};
+        content.srt = support::BuildSrt({support::LatinSrtSection()});
+        content.countries = {{"USA", 1, 1}};
+        content.regions = {{"OHIO", 1, 1, 1}};
+        content.cities = {{"SPRINGFIELD", 1, 1, 1, 0}};
+        if (c.streets) content.streets = {{"MAIN ST", 1, 0}};
+        if (c.postals) content.postals = {{"45501", 1, 1}};
+        const support::Bytes_t mdr = support::BuildSearchIndex(content);
+        support::WriteImage(folder / "index.img", {{"FAM.MDR", std::string(mdr.begin(), mdr.end())}, {"FAM.SRT", content.srt}});
+        mpl::MapDirectory_t small(mpl::ImageLocation_t(folder / "index.img", true, "", nullptr), "FAM");
+        small.SetProduct(0x10001, mpl::ProductSources_t{});
+        fnd::FindNameDialog_t dialog(small, view, settings, fnd::FindNameDialog_t::kAddressPage);
+        QStringList tabs;
+        for (int i = 0; i < dialog.Pages()->count(); ++i) tabs << dialog.Pages()->widget(i)->objectName();
+        EXPECT_EQ(tabs, c.tabs);
+        EXPECT_EQ(dialog.HouseNumber() != nullptr, c.streets);
+        ASSERT_NE(dialog.PostalCode(), nullptr);
+        EXPECT_EQ(dialog.PostalCode()->isEnabled(), c.postals);
+        if (!c.postals) EXPECT_EQ(dialog.PostalCode()->text().toStdString(), "");
+        // The place box is still there for the pages that search in a place.
+        EXPECT_NE(dialog.Location(), nullptr);
+        if (!c.streets) EXPECT_EQ(dialog.Find().toStdString(), "") << "no page to search: nothing happens";
+        // The lists' order goes back to the product's index before this one closes.
+        fnd::ResultComparison_t::Instance().SetDirectory(*directory);
+    }
 }
 
 } // namespace
