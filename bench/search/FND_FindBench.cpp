@@ -4,14 +4,26 @@
 // Liechtenstein product velmor-mapgen makes (Map data (c) OpenStreetMap contributors, ODbL) and
 // of a generated index of 50,000 streets; the address search end to end (place filter,
 // strategy, the search worker's body, conversion into find results) for house numbers of the
-// extract; 2,000 results ordered by name with the results list's comparer.
+// extract; 2,000 results ordered by name with the results list's comparer. Also: the
+// intersection search end to end for streets that meet Landstrasse; the spell-and-find list (up
+// to 100 names) at every keystroke; the postal-code suggestions at every keystroke of every code,
+// beside the city suggestions of every city; the results list filled with 2,000 results (rows,
+// distances and bearings, widths), offscreen.
 // Xapian's prefix search over the same names is the second peer when it is installed.
 // Prints percentiles against the goals: a keystroke under 10 ms at the 99th percentile and no
 // slower than FTS5; an address search under 30 ms median and 100 ms at the 99th; 2,000 rows
-// sorted under 30 ms.
+// sorted under 30 ms; each keystroke's work (suggestions, spell-and-find list, postal codes)
+// under 10 ms at the 99th percentile; postal-code suggestions no slower than the cities'; the
+// intersection search as the address search; the 2,000-row fill under 100 ms.
+
+// Xapian's headers come before Qt's (its "slots" names clash with Qt's keywords).
+#ifdef VELMOR_BENCH_XAPIAN
+#include <xapian.h>
+#endif
 
 #include "fnd/FND_NameSearch.h"
 #include "fnd/FND_ResultComparison.h"
+#include "fnd/dlg/FND_FindDialogBase.h"
 
 #include "mpl/MPL_Map.h"
 #include "pal/PAL_CodePage.h"
@@ -21,10 +33,10 @@
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
 
+#include <QApplication>
+#include <QTreeWidget>
+
 #include <sqlite3.h>
-#ifdef VELMOR_BENCH_XAPIAN
-#include <xapian.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -209,7 +221,7 @@ struct NoCancel_t : fnd::NameSearchControl_t {
     void SetPos(std::int32_t) override {}
 };
 
-void Addresses(mpl::MapDirectory_t& directory, const std::vector<std::pair<std::string, std::string>>& houses)
+std::vector<fnd::FindResult_t> Addresses(mpl::MapDirectory_t& directory, const std::vector<std::pair<std::string, std::string>>& houses)
 {
     std::vector<double> times, withHits, sorts;
     std::vector<fnd::FindResult_t> all;
@@ -234,7 +246,7 @@ void Addresses(mpl::MapDirectory_t& directory, const std::vector<std::pair<std::
     Report("address search end to end", times, 30, 50);
     Report("address search end to end (p99 goal)", times, 100, 99);
     Report("  of them the searches that found numbers", withHits, 30, 50);
-    if (all.empty()) return;
+    if (all.empty()) return {};
     // 2,000 rows: the results found, repeated, ordered by name as the list does.
     std::vector<fnd::FindResult_t> rows;
     while (rows.size() < 2000) rows.push_back(all[rows.size() % all.size()]);
@@ -253,6 +265,121 @@ void Addresses(mpl::MapDirectory_t& directory, const std::vector<std::pair<std::
         sorts.push_back(Ms(a, Clock_t::now()));
     }
     Report("2,000 results ordered by name", sorts, 30, 99);
+    return rows;
+}
+
+// Every keystroke of a list of names through a suggestion function.
+std::vector<double> TimeKeystrokes(const std::vector<std::string>& names,
+                                   const std::function<std::vector<std::string>(const std::string&)>& suggest)
+{
+    std::vector<double> times;
+    for (const std::string& name : names) {
+        const std::size_t length = pal::CharCount(65001, name);
+        for (std::size_t n = 1; n <= length; ++n) {
+            const std::string typed = Leading(name, n);
+            const auto a = Clock_t::now();
+            const std::vector<std::string> list = suggest(typed);
+            times.push_back(Ms(a, Clock_t::now()));
+            if (list.empty()) break;
+        }
+    }
+    return times;
+}
+
+// The spell-and-find list (at most 100 names, the dialog's default) at every keystroke.
+void SpellAndFind(mpl::MapDirectory_t& directory, const std::vector<std::string>& streets)
+{
+    const std::uint32_t limit = fnd::SpellFindLimit(100);
+    const std::vector<double> t =
+        TimeKeystrokes(streets, [&](const std::string& text) { return fnd::StreetNames(directory, text, limit); });
+    Report("keystroke: spell-and-find list (100 names)", t, 10, 99);
+}
+
+// The postal codes' suggestions at every keystroke of every code, beside the cities'.
+void PostalAndCity(mpl::MapDirectory_t& directory)
+{
+    std::vector<std::string> codes, cities;
+    for (mpl::FoundPostalCode_t& c : directory.SearchPostalCodeNames("", 100000)) codes.push_back(std::move(c.name));
+    for (const mpl::FoundCity_t& c : directory.SearchCities(mpl::CityCriteria_t{"", {}, 0}))
+        if (!c.name.empty() && std::find(cities.begin(), cities.end(), c.name) == cities.end()) cities.push_back(c.name);
+    std::printf("  %zu postal codes, %zu cities\n", codes.size(), cities.size());
+    std::vector<double> postal, city;
+    for (int round = 0; round < 20; ++round) {
+        const std::vector<double> p =
+            TimeKeystrokes(codes, [&](const std::string& text) { return fnd::PostalCodeNames(directory, text, 5); });
+        const std::vector<double> c =
+            TimeKeystrokes(cities, [&](const std::string& text) { return fnd::CityNames(directory, text, 5); });
+        postal.insert(postal.end(), p.begin(), p.end());
+        city.insert(city.end(), c.begin(), c.end());
+    }
+    Report("keystroke: postal-code suggestions", postal, 10, 99);
+    Report("keystroke: city suggestions", city, 10, 99);
+    const double ratio = Percentile(postal, 50) / std::max(1e-9, Percentile(city, 50));
+    std::printf("  ratio postal / city: median %.2f, p99 %.2f (goal: postal search as fast as city search: %s)\n", ratio,
+                Percentile(postal, 99) / std::max(1e-9, Percentile(city, 99)), ratio <= 1.1 ? "met" : "NOT MET");
+    // The exact lookup Find makes of a typed code, beside the city filter's.
+    std::vector<double> find;
+    for (int round = 0; round < 20; ++round)
+        for (const std::string& code : codes) {
+            const auto a = Clock_t::now();
+            (void)fnd::FindPostalCode(directory, code);
+            find.push_back(Ms(a, Clock_t::now()));
+        }
+    Report("postal code looked up for Find", find, 10, 99);
+}
+
+// The intersection search end to end (place filter, strategy, worker body, conversion) for the
+// streets that meet the given one.
+void Intersections(mpl::MapDirectory_t& directory, const std::string& street, const std::vector<std::string>& others)
+{
+    std::vector<double> times;
+    std::size_t found = 0;
+    NoCancel_t control;
+    const std::optional<mpl::FoundStreet_t> first = fnd::FindStreet(directory, street);
+    if (!first) return;
+    for (const std::string& other : others) {
+        const auto a = Clock_t::now();
+        fnd::NameSearchWork_t work;
+        work.directory = &directory;
+        work.candidates = mpl::MakeCscFilter(directory, "", "", "", "");
+        if (!work.candidates.IsFound()) work.candidates.SelectAll(directory);
+        work.candidates.Restrict(fnd::InstalledMapNumbers(directory));
+        const std::optional<mpl::FoundStreet_t> second = fnd::FindStreet(directory, other);
+        if (!second) continue;
+        work.first = *first;
+        work.second = *second;
+        work.intersectionStrategy = fnd::MakeIntersectionStrategy(work.candidates.Kind(), "", "");
+        fnd::RunIntersectionSearch(work, control);
+        times.push_back(Ms(a, Clock_t::now()));
+        if (!work.results.empty()) ++found;
+    }
+    Report("intersection search end to end", times, 30, 50);
+    Report("intersection search end to end (p99 goal)", times, 100, 99);
+    std::printf("  %zu of %zu streets meet %s\n", found, times.size(), street.c_str());
+}
+
+// A view for the list: distances from Vaduz, no pictures.
+struct BenchView_t : fnd::FindMapView_t {
+    std::optional<geo::Position_t> Reference() const override { return geo::Position_t(562400000, 113600000); }
+    void Remember() override {}
+    void Restore() override {}
+    void Show(fnd::FindResult_t&) override {}
+};
+
+// The results list filled with 2,000 results as the dialogs fill it.
+void FillList(const std::vector<fnd::FindResult_t>& rows)
+{
+    BenchView_t view;
+    QTreeWidget widget;
+    fnd::SetUpResultsList(&widget);
+    fnd::ResultsList_t list(&widget, view);
+    std::vector<double> fills;
+    for (int round = 0; round < 20; ++round) {
+        const auto a = Clock_t::now();
+        list.Fill(rows);
+        fills.push_back(Ms(a, Clock_t::now()));
+    }
+    Report("2,000 results filled into the list", fills, 100, 99);
 }
 
 // A generated index of 50,000 street names in 16 maps.
@@ -281,9 +408,12 @@ std::vector<std::string> GeneratedIndex(const std::string& image)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The results list is a widget: offscreen, no display needed.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
     support::TempDir_t scratch;
     {
         const auto a = Clock_t::now();
@@ -320,7 +450,13 @@ int main()
     std::vector<std::pair<std::string, std::string>> houses;
     for (std::size_t i = 0; i < streets.size(); i += 7)
         for (int n = 1; n <= 40; n += 13) houses.emplace_back(streets[i], std::to_string(n));
-    Addresses(*directory, houses);
+    const std::vector<fnd::FindResult_t> rows = Addresses(*directory, houses);
+    SpellAndFind(*directory, streets);
+    PostalAndCity(*directory);
+    std::vector<std::string> sample;
+    for (std::size_t i = 0; i < streets.size(); i += 3) sample.push_back(streets[i]);
+    Intersections(*directory, "Landstrasse", sample);
+    if (!rows.empty()) FillList(rows);
     mpl::CloseMapDirectory();
     return 0;
 }

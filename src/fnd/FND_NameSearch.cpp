@@ -107,6 +107,41 @@ std::optional<mpl::FoundStreet_t> FindStreet(mpl::MapDirectory_t& directory, con
     return same ? same : first;
 }
 
+StreetChoice_t ChooseStreet(mpl::MapDirectory_t& directory, const std::string& text)
+{
+    StreetChoice_t choice;
+    if (text.empty()) return choice;
+    std::optional<mpl::FoundStreet_t> first = FindStreet(directory, text);
+    if (!first) return choice;
+    if (first->name == text || directory.SameName(first->name, text)) {
+        choice.street = std::move(first);
+        return choice;
+    }
+    choice.names = StreetNames(directory, text, 2);
+    if (choice.names.size() <= 1) {
+        choice.street = std::move(first);
+        choice.names.clear();
+    }
+    return choice;
+}
+
+std::vector<std::string> PostalCodeNames(mpl::MapDirectory_t& directory, const std::string& text, std::size_t max)
+{
+    std::vector<std::string> names;
+    if (text.empty() || max == 0) return names;
+    for (mpl::FoundPostalCode_t& code : directory.SearchPostalCodeNames(text, max)) names.push_back(std::move(code.name));
+    return names;
+}
+
+std::optional<std::int32_t> FindPostalCode(mpl::MapDirectory_t& directory, const std::string& code)
+{
+    if (code.empty()) return std::nullopt;
+    // The codes that begin with the text come in the index's order: the one equal to it first.
+    for (const mpl::FoundPostalCode_t& found : directory.SearchPostalCodeNames(code, 16))
+        if (directory.SameName(found.name, code)) return static_cast<std::int32_t>(found.record);
+    return std::nullopt;
+}
+
 std::vector<std::string> CityNames(mpl::MapDirectory_t& directory, const std::string& text, std::size_t max)
 {
     std::vector<std::string> names;
@@ -170,6 +205,17 @@ mpl::MapNumberSet_t InstalledMapNumbers(mpl::MapDirectory_t& directory)
     return installed;
 }
 
+bool IsTypedHouseNumber(const std::string& typed, std::int32_t found)
+{
+    std::size_t begin = typed.find_first_not_of(" \t");
+    const std::size_t end = typed.find_last_not_of(" \t");
+    if (begin == std::string::npos || found <= 0) return false;
+    while (begin < end && typed[begin] == '0') ++begin;
+    const std::string digits = typed.substr(begin, end + 1 - begin);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    return digits == std::to_string(found);
+}
+
 void RunAddressSearch(NameSearchWork_t& work, NameSearchControl_t& control)
 {
     glo::Assert(work.addressStrategy != nullptr, __FILE__, __LINE__);
@@ -181,7 +227,8 @@ void RunAddressSearch(NameSearchWork_t& work, NameSearchControl_t& control)
             const mpl::AddressCriteria_t criteria = strategy.BuildCriteria(work.houseNumber, work.first, candidate, work.postal);
             strategy.RunSearch(*work.directory, work.directory->SearchAddresses(criteria), hits, cancelled);
         },
-        [product](const MDB_mdr_ainfo_type& hit, std::shared_ptr<mpl::Map_t> map) {
+        [product, &work](const MDB_mdr_ainfo_type& hit, std::shared_ptr<mpl::Map_t> map) {
+            if (IsTypedHouseNumber(work.houseNumber, hit.hit.nearest)) work.numberFound = true;
             return MakeAddressResult(hit, product, std::move(map));
         });
 }

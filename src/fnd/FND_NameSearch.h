@@ -39,7 +39,14 @@ struct NameSearchWork_t {
     std::shared_ptr<const IntersectionStrategy_t> intersectionStrategy;
     std::uint16_t limit = 50;
     std::vector<FindResult_t> results;
+    // Addresses: whether a result has the typed house number itself (the engine gives the
+    // nearest numbers of the street when it has not).
+    bool numberFound = false;
 };
+
+// Whether a house number the engine found is the one typed (blanks around it and leading
+// zeros aside); a typed text that is no number is never found.
+bool IsTypedHouseNumber(const std::string& typed, std::int32_t found);
 
 // The street names of the index that begin with the text (in the index's order, each name
 // once), at most max of them: what the street edits suggest while the user types.
@@ -47,6 +54,21 @@ std::vector<std::string> StreetNames(mpl::MapDirectory_t& directory, const std::
 // The street of exactly that name (the index's sort order, case and accents aside), else the
 // first whose name begins with it; none when no name does.
 std::optional<mpl::FoundStreet_t> FindStreet(mpl::MapDirectory_t& directory, const std::string& name);
+// The street a typed text names for a search: the street of exactly that name, else the one
+// street whose name begins with it; none with several (names holds two of them: the user must
+// choose) or none (names empty).
+struct StreetChoice_t {
+    std::optional<mpl::FoundStreet_t> street;
+    std::vector<std::string> names;
+};
+StreetChoice_t ChooseStreet(mpl::MapDirectory_t& directory, const std::string& text);
+
+// The postal codes of the index that begin with the text, each once, in the index's order, at
+// most max: what the postal-code edit suggests.
+std::vector<std::string> PostalCodeNames(mpl::MapDirectory_t& directory, const std::string& text, std::size_t max);
+// The postal code of exactly that text (the index's sort order, case aside): its record, which
+// the address and intersection searches take; none when the index has no such code.
+std::optional<std::int32_t> FindPostalCode(mpl::MapDirectory_t& directory, const std::string& code);
 // The city names that begin with the text, each once, at most max.
 std::vector<std::string> CityNames(mpl::MapDirectory_t& directory, const std::string& text, std::size_t max);
 

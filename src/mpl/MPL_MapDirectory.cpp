@@ -412,6 +412,29 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> MapDirectory_t::SearchPosta
     return runs;
 }
 
+std::vector<FoundPostalCode_t> MapDirectory_t::SearchPostalCodeNames(const std::string& text, std::size_t max)
+{
+    MDB_mdr_type* mdr = &mdr_->mdr;
+    std::vector<FoundPostalCode_t> found;
+    if (max == 0) return found;
+    MapDirectorySearch_t search(nullptr);
+    const std::string latin = pal::FromUtf8(codePage_, text);
+    int st = MDB_mdr_postal_first(mdr, latin.c_str(), &search.ws);
+    for (; st == MDB_OK; st = MDB_mdr_postal_next(mdr, &search.ws)) {
+        // The search stands on the first record of the code's run (one record a map).
+        if (!found.empty() && found.back().record == search.ws.current) continue;
+        FoundPostalCode_t code;
+        code.record = search.ws.current;
+        code.runCount = search.ws.run_count;
+        code.name = pal::ToUtf8(codePage_, search.name);
+        if (!found.empty() && found.back().name == code.name) continue;
+        found.push_back(std::move(code));
+        if (found.size() >= max) break;
+    }
+    if (found.size() < max) ThrowOnMdbError(st, __FILE__, __LINE__, MdbCheck_t::kEndAllowed, 0);
+    return found;
+}
+
 std::string MapDirectory_t::RefText(std::uint32_t map, std::uint32_t ref)
 {
     char text[256] = {};

@@ -199,6 +199,13 @@ struct FoundCity_t {
     std::uint32_t runCount = 0;
     std::string name, region, country;
 };
+// A postal code of the index by name: its first record (the run of the code's records, one per
+// map that has it, follows) and the code as the index spells it.
+struct FoundPostalCode_t {
+    std::uint32_t record = 0;
+    std::uint32_t runCount = 0;
+    std::string name;
+};
 struct CityCriteria_t {
     std::string name;
     std::vector<std::uint32_t> maps;
@@ -363,6 +370,9 @@ public:
     std::vector<std::uint32_t> SearchCities(const std::string& city, const CscFilterInfo_t& group) override;
     std::pair<std::uint32_t, std::uint32_t> CityRun(std::uint32_t record) override;
     std::uint32_t CityMapNumber(std::uint32_t record) override;
+    // The postal codes whose names begin with the text (all of them for an empty text), in the
+    // index's order, each code once, at most max; bad data throws SearchException_t.
+    std::vector<FoundPostalCode_t> SearchPostalCodeNames(const std::string& text, std::size_t max);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> SearchPostalCodes(const std::string& code,
                                                                          const MapNumberSet_t& maps) override;
     std::uint32_t PostalCodeMapNumber(std::uint32_t record) override;
@@ -417,6 +427,9 @@ public:
     // first point category is 1), so that cities are found by the point search.
     bool HasFeatures();
     bool HasCityFeatures();
+    // The index holds streets (addresses and intersections can be searched); postal codes.
+    bool HasStreets();
+    bool HasPostalCodes();
     MDB_mdr_ainfo_type* GetFirstAddress(AddressSearch_t& ws, const AddressCriteria_t& criteria);
     void GetNextAddress(MDB_mdr_ainfo_type*& current, AddressSearch_t& ws);
     MDB_mdr_iinfo_type* GetFirstIntersection(IntersectionSearch_t& ws, const IntersectionCriteria_t& criteria);

@@ -130,6 +130,16 @@ bool MapDirectory_t::HasFeatures()
     return Engine()->sec[11].count != 0;
 }
 
+bool MapDirectory_t::HasStreets()
+{
+    return Engine()->sec[7].count != 0;
+}
+
+bool MapDirectory_t::HasPostalCodes()
+{
+    return Engine()->sec[6].count != 0;
+}
+
 bool MapDirectory_t::HasCityFeatures()
 {
     MDB_mdr_type* mdr = Engine();

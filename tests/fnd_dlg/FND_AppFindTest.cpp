@@ -10,6 +10,7 @@
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"
 #include "app/views/APP_Favorites.h"
+#include "app/views/APP_FindNameDialog.h"
 #include "app/views/APP_FindNearestDialog.h"
 #include "app/views/APP_MapPrompts.h"
 #include "app/views/APP_MapWindow.h"
@@ -25,10 +26,13 @@
 
 #include <gtest/gtest.h>
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #ifdef VELMOR_MAPGEN_PROGRAM
 
@@ -456,6 +460,44 @@ TEST_F(FndAppFind, ARestaurantFoundByNameFromTheMenuIsCentred)
     EXPECT_EQ(page, "6208");
 }
 // --- end
+
+// Find Near Here on a point of the map away from its centre: each row's distance is that from
+// the point (measured by GeographicLib on the searches' sphere), none beyond the radius; the
+// dialog has Properties and Preferences, as find by name has.
+TEST_F(FndAppFind, FindNearHereMeasuresFromThePointNotTheMapsCentre)
+{
+    static const GeographicLib::Geodesic sphere(6378137.0, 0.0);
+    const auto metres = [](const geo::Position_t& a, const geo::Position_t& b) {
+        double s12 = 0;
+        sphere.Inverse(a.GetLatitudeDegrees(), a.GetLongitudeDegrees(), b.GetLatitudeDegrees(), b.GetLongitudeDegrees(), s12);
+        return s12;
+    };
+    window->SetCenter(VaduzCentre());
+    const geo::Position_t here = fndtest::Degrees(47.1620, 9.5100);  // Schaan, about 2.4 km north
+    ASSERT_GT(metres(here, VaduzCentre()), 2000.0);
+    app::MapFindView_t units(*window);
+    int rows = 0;
+    fnd::NearestDialog_t::Runner() = [&](fnd::NearestDialog_t& d) {
+        EXPECT_TRUE(d.PropertiesButton()->isVisibleTo(&d));
+        EXPECT_TRUE(d.PreferencesButton()->isVisibleTo(&d));
+        ChooseCode(d.TypeCombo(), 206);
+        d.DistanceEdit()->setText("2");
+        d.ContainingEdit()->clear();
+        d.OnFind();
+        QTreeWidget* list = d.List();
+        for (int row = 0; row < list->topLevelItemCount() && !d.Results().empty(); ++row, ++rows) {
+            const QTreeWidgetItem* item = list->topLevelItem(row);
+            const fnd::FindResult_t& r = d.Results().at(static_cast<std::size_t>(item->data(0, Qt::UserRole).toInt()));
+            const double expected = metres(here, r.GetPosition());
+            EXPECT_LT(expected, fnd::QuantiseDistance(2000.0)) << r.name;
+            EXPECT_EQ(item->text(1).toStdString(), units.DistanceText(expected).toStdString()) << r.name;
+        }
+        d.reject();
+        return d.result();
+    };
+    EXPECT_FALSE(window->FindNear(here, false, std::string()));
+    EXPECT_GE(rows, 3);
+}
 
 } // namespace
 

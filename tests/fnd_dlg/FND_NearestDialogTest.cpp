@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <GeographicLib/Geodesic.hpp>
+
 #include <cstring>
 #include <limits>
 
@@ -248,6 +250,75 @@ TEST_F(FndNearestDialogs, TheFavouriteDialogNeedsANameAndKeepsItsRules)
     EXPECT_EQ(stored.GetFavorite(), fnd::Favorite_t("Mine", 206, 250, 1234.0, "ab"));
     EXPECT_TRUE(stored.OkButton()->isEnabled());
     EXPECT_EQ(stored.TextEdit()->text(), "ab");
+}
+
+// Metres on the sphere the searches measure on, by GeographicLib (flattening 0: the great circle).
+double GreatCircleMetres(const geo::Position_t& a, const geo::Position_t& b)
+{
+    static const GeographicLib::Geodesic sphere(6378137.0, 0.0);
+    double metres = 0;
+    sphere.Inverse(a.GetLatitudeDegrees(), a.GetLongitudeDegrees(), b.GetLatitudeDegrees(), b.GetLongitudeDegrees(), metres);
+    return metres;
+}
+
+// The map's centre stays in Vaduz while the search runs around another point (Find Near Here on
+// a clicked place, a stop of a route, a favourite's search there): each row's distance is that
+// from the point searched around, the rows nearest first by it, none beyond the radius.
+TEST_F(FndNearestDialogs, DistancesAreMeasuredFromThePointSearchedAround)
+{
+    struct MetresView_t : NearestView_t {
+        QString DistanceText(double metres) const override { return QString::number(metres, 'f', 1); }
+    } metresView;
+    struct Case_t {
+        const char* what;
+        geo::Position_t around;
+        double radius;
+        bool favourite;
+    } const cases[] = {
+        {"Schaan, a new search", fndtest::Degrees(47.1660, 9.5100), 2000.0, false},
+        {"Triesen, a favourite's search", fndtest::Degrees(47.1070, 9.5260), 3000.0, true},
+        {"Balzers, a new search", fndtest::Degrees(47.0665, 9.5030), 10000.0, false},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The centre of the map is kilometres away from where the search runs.
+        ASSERT_GT(GreatCircleMetres(c.around, NearestView_t::Vaduz()), 2000.0);
+        const fnd::Favorite_t favourite("Near there", 206, 250, c.radius, "");
+        std::unique_ptr<fnd::NearestDialog_t> dialog =
+            c.favourite ? std::make_unique<fnd::NearestDialog_t>(source, metresView, settings, c.around, fnd::DistanceUnit_t{},
+                                                                 favourite, false)
+                        : std::make_unique<fnd::NearestDialog_t>(source, metresView, settings, c.around, fnd::DistanceUnit_t{},
+                                                                 false);
+        if (c.favourite) {
+            dialog->Open();
+        } else {
+            Choose(dialog->TypeCombo(), 206);
+            dialog->DistanceEdit()->setText(QString::number(c.radius / 1000.0));
+            dialog->ContainingEdit()->setText("");
+            dialog->OnFind();
+        }
+        const std::vector<fnd::FindResult_t>& results = dialog->Results();
+        ASSERT_GE(results.size(), 3u);
+        QTreeWidget* list = dialog->List();
+        ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(results.size()));
+        EXPECT_FALSE(list->isColumnHidden(1));
+        double previous = 0;
+        bool farFromCentre = false;
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = list->topLevelItem(row);
+            const fnd::FindResult_t& result = results.at(static_cast<std::size_t>(item->data(0, Qt::UserRole).toInt()));
+            const double expected = GreatCircleMetres(c.around, result.position);
+            const double shown = item->text(1).toDouble();
+            EXPECT_NEAR(shown, expected, 0.11) << result.name;
+            EXPECT_LT(expected, c.radius) << result.name;
+            EXPECT_GE(shown, previous) << result.name;
+            previous = shown;
+            if (std::abs(GreatCircleMetres(NearestView_t::Vaduz(), result.position) - expected) > 1000.0) farFromCentre = true;
+        }
+        // Measured from the map's centre the rows would read otherwise.
+        EXPECT_TRUE(farFromCentre);
+        dialog->reject();
+    }
 }
 
 } // namespace

@@ -130,12 +130,11 @@ AvoidRoadHead_t AvoidReadHead(const Node_t& item)
     return head;
 }
 
-// A road's avoided links as one binary value: per link its map id, link id, start node id and
-// stop node id, 32 bits each, little-endian. Roads with more links than one value holds keep
-// them as sub-keys of "Avoidances", one per link, as every road did before.
+// A road's avoided links as one binary value, as some versions stored them: per link its map
+// id, link id, start node id and stop node id, 32 bits each, little-endian. Read when an item
+// has it; items are written with one sub-key of "Avoidances" per link.
 constexpr const char* kAvoidLinksValue = "AvoidedLinks";
 constexpr std::size_t kAvoidLinkBytes = 16;
-constexpr std::size_t kAvoidLinksInValue = pal::kMaxValueBytes / kAvoidLinkBytes;
 
 
 std::uint32_t AvoidWord(const std::string& bytes, std::size_t at)
@@ -162,12 +161,11 @@ std::vector<AvoidedLink_t> AvoidDecodeLinks(const pal::RegData_t& data)
 }
 
 
-// A road's polyline as one binary value: per point its latitude and longitude, signed 32 bits
-// each, little-endian. A polyline of more points than one value holds keeps them as sub-keys of
-// "Polyline", one per point, as every road did before; the "Polyline" key is there either way.
+// A road's polyline as one binary value, as some versions stored it: per point its latitude and
+// longitude, signed 32 bits each, little-endian. Read when an item has it; items are written
+// with one sub-key of "Polyline" per point.
 constexpr const char* kAvoidPointsValue = "PolylinePoints";
 constexpr std::size_t kAvoidPointBytes = 8;
-constexpr std::size_t kAvoidPointsInValue = pal::kMaxValueBytes / kAvoidPointBytes;
 
 // The points of the value; glo::OutOfRange_t (the item is left out) for a value of another type,
 // of a size that holds no whole number of points, or with a latitude beyond the poles.
@@ -182,31 +180,6 @@ std::vector<geo::Position_t> AvoidDecodePoints(const pal::RegData_t& data)
         points.emplace_back(static_cast<std::int32_t>(AvoidWord(data.bytes, at)),
                             static_cast<std::int32_t>(AvoidWord(data.bytes, at + 4)));
     return points;
-}
-
-void AvoidAppendWord(std::string& bytes, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-std::string AvoidEncodeLinks(const std::vector<AvoidedLink_t>& links)
-{
-    std::string bytes;
-    bytes.reserve(links.size() * kAvoidLinkBytes);
-    for (const AvoidedLink_t& l : links)
-        for (const std::uint32_t v : {l.mapId, l.linkId, l.startNodeId, l.stopNodeId}) AvoidAppendWord(bytes, v);
-    return bytes;
-}
-
-std::string AvoidEncodePoints(const std::vector<geo::Position_t>& points)
-{
-    std::string bytes;
-    bytes.reserve(points.size() * kAvoidPointBytes);
-    for (const geo::Position_t& p : points) {
-        AvoidAppendWord(bytes, static_cast<std::uint32_t>(p.GetLatitude()));
-        AvoidAppendWord(bytes, static_cast<std::uint32_t>(p.GetLongitude()));
-    }
-    return bytes;
 }
 
 const pal::RegData_t* AvoidValueData(const AvoidNode_t& node, const char* name)
@@ -442,18 +415,11 @@ std::string AvoidWriteRoad(const win::RegKey_t& roads, const RoadAvoidance_t& ro
     AvoidSet<std::uint32_t>(item, "ProductId", road.productId);
     AvoidWritePosition(item, "StartLat", "StartLon", road.start);
     AvoidWritePosition(item, "StopLat", "StopLon", road.stop);
-    if (polyline.size() <= kAvoidPointsInValue) {
-        const std::string bytes = AvoidEncodePoints(polyline);
-        item.SetValue(kAvoidPointsValue, win::kRegBinary, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    } else {
-        for (std::size_t j = 0; j < polyline.size(); ++j)
-            AvoidWritePosition(AvoidSub(polylineKey, AvoidIndexName(j)), "Lat", "Lon", polyline[j]);
-    }
-    if (links.size() <= kAvoidLinksInValue) {
-        const std::string bytes = AvoidEncodeLinks(links);
-        item.SetValue(kAvoidLinksValue, win::kRegBinary, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        return key;
-    }
+    // One sub-key per point and per link, named by the index in nine digits: the layout every
+    // reader of the store knows. Values of one item in a single binary value, as some versions
+    // wrote them, are still read (see AvoidReadRoad), never written.
+    for (std::size_t j = 0; j < polyline.size(); ++j)
+        AvoidWritePosition(AvoidSub(polylineKey, AvoidIndexName(j)), "Lat", "Lon", polyline[j]);
     const win::RegKey_t linksKey = AvoidSub(item, "Avoidances");
     for (std::size_t k = 0; k < links.size(); ++k) {
         const win::RegKey_t link = AvoidSub(linksKey, AvoidIndexName(k));

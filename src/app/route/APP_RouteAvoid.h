@@ -3,10 +3,10 @@
 // APP_RouteAvoid.h - the roads and areas that route calculation avoids, and their store: one
 // registry key per item under Common\RouteAvoidances\Areas and \Roads, named by the second it
 // was written and a counter ("1700000000_0"); a road's polyline points are sub-keys named by
-// their index in nine digits, so that the sorted enumeration gives them back in order, and its
-// avoided links one binary value ("AvoidedLinks", four 32-bit ids a link). Links stored as
-// sub-keys of "Avoidances", one per link (as earlier versions stored every road, and as a road
-// of more links than one value holds is stored), are read as well.
+// their index in nine digits, so that the sorted enumeration gives them back in order, and so
+// are its avoided links under "Avoidances" (four 32-bit ids each). A polyline or links kept in
+// one binary value ("PolylinePoints", "AvoidedLinks"), as some versions wrote them, are read as
+// well, so that no avoidance stored so far is lost; a set saved again is written as above.
 //
 // Reading takes the whole set from the store in one statement (one consistent state of it),
 // keeps it while the store is unchanged, and writes a value only where it is missing (its

@@ -8,11 +8,13 @@
 #include "app/route/APP_AvoidanceOverlay.h"
 #include "app/shell/APP_Registry.h"
 #include "geo/GEO_Polyline.h"
+#include "glo/GLO_Exception.h"
 #include "map/MAP_Categories.h"
 #include "map/MAP_NearbyFeatures.h"
 #include "map/MAP_Nearest.h"
 #include "map/MAP_Projector.h"
 #include "map/draw/MAP_MplNearestMap.h"
+#include "tdb/TDB_ProductDir.h"
 #include "udb/gui/UDB_DrawRoute.h"
 
 #include <algorithm>
@@ -22,6 +24,7 @@ namespace app {
 namespace {
 
 constexpr pal::gui::Color_t kAvoidRed = pal::gui::Rgb(255, 0, 0);
+constexpr std::uint32_t kAvoidMapBaseMapText = 9069;
 
 // Cohen-Sutherland outcodes against an inclusive rectangle.
 unsigned AvoidOutcode(pal::gui::Point_t p, const pal::gui::Rect_t& r)
@@ -334,6 +337,13 @@ void RouteAvoidancesMapWindow_t::ChangeProduct(const tdb::Product_t& product, co
     ClearPopupRequest();
     // Unlike the main map, the view of the product left is not stored in the catalogue.
     OnProductChanged(product, text1, text2);
+}
+
+void RouteAvoidancesMapWindow_t::UseBaseMap()
+{
+    const tdb::Product_t* base = tdb::ProductDir_t::Instance().FindProduct(tdb::ProductDir_t::kBuiltInCode);
+    if (base == nullptr) return;
+    ChangeProduct(*base, glo::LoadString(kAvoidMapBaseMapText), std::string());
 }
 
 bool RouteAvoidancesMapWindow_t::DrawsDetailedMaps() const

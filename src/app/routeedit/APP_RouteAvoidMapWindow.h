@@ -130,6 +130,9 @@ public:
 
     // map::Window_t hooks
     void ChangeProduct(const tdb::Product_t& product, const std::string& text1, const std::string& text2) override;
+    // The product's map media went missing while drawing: the built-in base map instead, with the
+    // message that says so (9069).
+    void UseBaseMap() override;
     bool DrawsDetailedMaps() const override;
     void Redraw() override;
     void DrawOverlaysUnderLabels(pal::gui::Dc_t& target) override;

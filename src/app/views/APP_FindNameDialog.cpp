@@ -14,6 +14,7 @@
 #include "fnd/FND_Registry.h"
 #include "fnd/FND_WaypointSearch.h"
 #include "fnd/dlg/FND_ResultOnMap.h"
+#include "fnd/dlg/FND_SuggestEdit.h"
 #include "mat/MAT_UnitConverter.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 #include "tdb/TDB_ProductDir.h"
@@ -47,7 +48,7 @@ void FindShowWaypointCategory(int category)
 
 bool FindIsWaypointPage(const fnd::FindNameDialog_t& dialog)
 {
-    return dialog.WaypointName() != nullptr && dialog.Pages()->currentIndex() == fnd::FindNameDialog_t::kWaypointPage;
+    return dialog.WaypointName() != nullptr && dialog.Pages()->currentWidget() == dialog.WaypointName()->parentWidget();
 }
 
 } // namespace
@@ -159,6 +160,10 @@ void SetUpFindDialogButtons(fnd::FindDialogBase_t& dialog, MapWindow_t& window, 
             named->WhileEditingWaypoints([&] { RunFindWaypoint(result, &dialog, &window, mode); });
             return;
         }
+        if (auto* nearest = dynamic_cast<FindNearestDialog_t*>(&dialog)) {
+            nearest->WhileEditingWaypoints([&] { RunFindWaypoint(result, &dialog, &window, mode); });
+            return;
+        }
         RunFindWaypoint(result, &dialog, &window, mode);
     };
     const auto has = [&window](fnd::FindResult_t& result) {
@@ -168,7 +173,7 @@ void SetUpFindDialogButtons(fnd::FindDialogBase_t& dialog, MapWindow_t& window, 
     dialog.SetPropertiesAction(has, show);
 }
 
-FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, MapFindView_t& view, int page, MapWindow_t& window,
+FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t* directory, MapFindView_t& view, int page, MapWindow_t& window,
                                    udb::Database_t* database, FindMode_t mode)
     : fnd::FindNameDialog_t(directory, view, fnd::Registry_t::Instance(), page, window.GetWidget(), database,
                             window.HasProduct() ? window.GetProduct().GetCode() : 0),
@@ -182,6 +187,12 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, MapFindView_t
     SetUpFindDialogButtons(*this, window, mode, std::move(waypoint));
     // Waypoints found: the views show every category, so that the results are there too.
     SetWaypointsFound([] { FindShowWaypointCategory(kAllWaypointCategories); });
+}
+
+FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, MapFindView_t& view, int page, MapWindow_t& window,
+                                   udb::Database_t* database, FindMode_t mode)
+    : FindNameDialog_t(&directory, view, page, window, database, mode)
+{
 }
 
 void FindNameDialog_t::reject()

@@ -57,7 +57,10 @@ void SetUpFindDialogButtons(fnd::FindDialogBase_t& dialog, MapWindow_t& window, 
 
 class FindNameDialog_t : public fnd::FindNameDialog_t, private udb::StdObserver_t {
 public:
-    // database: the document's user data (none: no waypoint page and no Waypoint button).
+    // database: the document's user data (none: no waypoint page and no Waypoint button);
+    // directory: the product's search index (none: the pages that need no index alone).
+    FindNameDialog_t(mpl::MapDirectory_t* directory, MapFindView_t& view, int page, MapWindow_t& window,
+                     udb::Database_t* database, FindMode_t mode);
     FindNameDialog_t(mpl::MapDirectory_t& directory, MapFindView_t& view, int page, MapWindow_t& window,
                      udb::Database_t* database, FindMode_t mode);
 

@@ -32,6 +32,8 @@
 #include "mpl/MPL_MapDirectory.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 
+#include <QTabWidget>
+
 #include <algorithm>
 #include <memory>
 
@@ -126,24 +128,24 @@ std::optional<fnd::FindResult_t> MapFindChooseByName(MapWindow_t& window, std::u
         MapFindMessage(e.what());
         return std::nullopt;
     }
-    if (directory == nullptr) {
-        MapFindMessage(Text(kMapFindNoIndexText));
-        return std::nullopt;
-    }
+    // Without a search index the dialog still finds the user's waypoints and the cities (and
+    // Japanese addresses) of the map under the centre by name.
     MapFindView_t view(window);
     const int shown = page == 6211   ? fnd::FindNameDialog_t::kIntersectionPage
                       : page == 6209 ? fnd::FindNameDialog_t::kWaypointPage
                                      : fnd::FindNameDialog_t::kAddressPage;
     udb::Database_t* waypoints = Document_t::Exists() ? &Document_t::GetDatabase() : nullptr;
-    FindNameDialog_t dialog(*directory, view, shown, window, waypoints, mode);
+    FindNameDialog_t dialog(directory, view, shown, window, waypoints, mode);
     if (mode == FindMode_t::kMapWindow) MapFindOfferGo(dialog, window, okText, go);
     // The points of interest of the product's index, and its cities when it holds them as points.
     fnd::FeaturePagesAdded_t indexPages;
-    try {
-        indexPages = fnd::AddFeaturePages(dialog, *directory, fnd::Registry_t::Instance(), window.GetProduct().GetCode(), page);
-    } catch (const glo::Exception_t& e) {
-        // A damaged index: what it says, and the dialog without its point pages.
-        MapFindMessage(e.what());
+    if (directory != nullptr) {
+        try {
+            indexPages = fnd::AddFeaturePages(dialog, *directory, fnd::Registry_t::Instance(), window.GetProduct().GetCode(), page);
+        } catch (const glo::Exception_t& e) {
+            // A damaged index: what it says, and the dialog without its point pages.
+            MapFindMessage(e.what());
+        }
     }
     // The cities of the map under the window's centre, from its own place tables, and its
     // Japanese addresses when it has them.
@@ -151,11 +153,16 @@ std::optional<fnd::FindResult_t> MapFindChooseByName(MapWindow_t& window, std::u
         std::vector<map::OpenedMap_t> here = window.OpenMapsInBox(geo::Circle_t(window.GetProjector().GetCenter(), 0), nullptr);
         if (!here.empty()) {
             auto map = std::make_shared<mpl::Map_t>(here.front().map);
-            if (indexPages.cities == nullptr) dialog.AddMapCityPage(map, page == kMapFindCityPage);
+            if (indexPages.cities == nullptr) dialog.AddMapCityPage(map, page == kMapFindCityPage || (directory == nullptr && page != 6209));
             dialog.AddJpnAddressPage(map, false);
         }
     } catch (const glo::Exception_t&) {
         // No city page without a map there.
+    }
+    if (dialog.Pages()->count() == 0) {
+        MapFindMessage(Text(kMapFindNoIndexText));
+        go = false;
+        return std::nullopt;
     }
     if (fnd::FindNameDialog_t::Runner()(dialog) != QDialog::Accepted || !dialog.Chosen()) {
         go = false;
@@ -225,11 +232,13 @@ std::optional<fnd::FindResult_t> MapFindChooseNearest(MapWindow_t& window, const
     std::unique_ptr<JRFindNearestDialog_t> dialog =
         favorite ? std::make_unique<JRFindNearestDialog_t>(source, view, centre, database, *favorite, window.GetWidget())
                  : std::make_unique<JRFindNearestDialog_t>(source, view, centre, database, window.GetWidget());
+    // Waypoint, Properties (a map feature's, a waypoint's) and Preferences, as find by name has them.
+    std::function<void(fnd::FindResult_t&)> waypoint;
     if (database != nullptr) {
         JRFindNearestDialog_t* d = dialog.get();
-        dialog->SetWaypointAction(
-            [d, &window](fnd::FindResult_t& result) { d->WhileEditingWaypoints([&] { RunFindWaypoint(result, d, &window); }); });
+        waypoint = [d, &window](fnd::FindResult_t& result) { d->WhileEditingWaypoints([&] { RunFindWaypoint(result, d, &window); }); };
     }
+    SetUpFindDialogButtons(*dialog, window, FindMode_t::kMapWindow, std::move(waypoint));
     if (!okText.empty()) {
         dialog->SetOkText(QString::fromStdString(okText));
     } else if (offerGo && MapFindProductCanRoute(window) && NavigationEntry_t::Instance().goTo) {

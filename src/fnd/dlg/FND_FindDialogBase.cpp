@@ -142,7 +142,7 @@ void ResultsList_t::Fill(const std::vector<FindResult_t>& results)
     list_->setSortingEnabled(false);
     list_->clear();
     // Without a reference position the name takes the whole width.
-    const std::optional<geo::Position_t> from = view_.Reference();
+    const std::optional<geo::Position_t> from = Reference();
     list_->setColumnHidden(1, !from);
     list_->setColumnHidden(2, !from);
     if (results.empty()) {

@@ -1,7 +1,8 @@
 #ifndef FND_FINDDIALOGBASE_H
 #define FND_FINDDIALOGBASE_H
 // FND_FindDialogBase.h - the base of the find dialogs: the results list (each result with its
-// picture, its distance and bearing from the map's centre, sorted by any column), the OK,
+// picture, its distance and bearing from the map's centre or from the position a dialog searched
+// around, sorted by any column), the OK,
 // Waypoint, Properties and Preferences buttons and a button of the caller's, the map following
 // the selected result, Cancel restoring the map's view; the window's place and the list's
 // columns are kept under the dialog's settings key.
@@ -56,6 +57,10 @@ class ResultsList_t {
 public:
     ResultsList_t(QTreeWidget* list, FindMapView_t& view) : list_(list), view_(view) {}
     void Fill(const std::vector<FindResult_t>& results);
+    // The position the distances and bearings are measured from instead of the view's reference
+    // (a search around another point measures from that point); none: the view's again.
+    void SetReference(std::optional<geo::Position_t> from) { from_ = from; }
+    std::optional<geo::Position_t> Reference() const { return from_ ? from_ : view_.Reference(); }
     // The index of the selected result, or -1; selects the row of a result (none for -1).
     int Selected() const;
     void Select(int index);
@@ -64,6 +69,7 @@ public:
 private:
     QTreeWidget* list_;
     FindMapView_t& view_;
+    std::optional<geo::Position_t> from_;
 };
 
 // The base of the find dialogs: the results list with its OK and Waypoint buttons; selecting a
@@ -111,11 +117,15 @@ public:
     void KeepPosition(const std::string& name);
     // The index of the selected result, or -1.
     int SelectedIndex() const { return list_.Selected(); }
+    // The position the list's distances and bearings are measured from (see ResultsList_t).
+    std::optional<geo::Position_t> MeasuredFrom() const { return list_.Reference(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
     // The list and the buttons, for the derived dialog's layout.
     QDialogButtonBox* Buttons() const noexcept { return buttons_; }
+    // Measures the list's distances and bearings from the position searched around.
+    void MeasureFrom(const geo::Position_t& from) { list_.SetReference(from); }
     // Shows the results, the first one selected when asked.
     void ShowResults(std::vector<FindResult_t> results, bool selectFirst = true);
 

@@ -40,6 +40,9 @@ namespace {
 constexpr std::uint32_t kStreetNotFound = 7209;
 constexpr std::uint32_t kPlaceNotFound = 7215;
 constexpr std::uint32_t kNoMapInstalled = 7350;
+constexpr std::uint32_t kNearestNumberFound = 7352;
+constexpr std::uint32_t kPostalCodeNotFound = 7353;
+constexpr std::uint32_t kNoStreetChosen = 7330;
 constexpr std::uint32_t kWaypointType = 201, kAddressType = 203, kIntersectionType = 204, kMapCityType = 205,
                         kJpnAddressType = 207;
 
@@ -72,6 +75,12 @@ std::function<void(QWidget*, const QString&)>& FindNameDialog_t::Message()
 
 FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t& view, Registry_t& settings, int page,
                                    QWidget* parent, const udb::Database_t* waypoints, std::uint32_t productCode)
+    : FindNameDialog_t(&directory, view, settings, page, parent, waypoints, productCode)
+{
+}
+
+FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t* directory, FindMapView_t& view, Registry_t& settings, int page,
+                                   QWidget* parent, const udb::Database_t* waypoints, std::uint32_t productCode)
     : FindDialogBase_t(view, settings, parent),
       directory_(directory),
       waypoints_(waypoints != nullptr && !waypoints->HasNoUserWaypoints() ? waypoints : nullptr),
@@ -80,15 +89,25 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
     KeepPosition("Name");
     setWindowTitle(Text(7218));
     setObjectName("6205");
-    ResultComparison_t::Instance().SetDirectory(directory_);
+    if (directory_ != nullptr) ResultComparison_t::Instance().SetDirectory(*directory_);
     auto* layout = new QVBoxLayout(this);
     pages_ = new QTabWidget;
-    pages_->addTab(MakeAddressPage(), tr("Address"));
-    pages_->addTab(MakeIntersectionPage(), tr("Intersection"));
-    if (waypoints_) pages_->addTab(MakeWaypointPage(), tr("My Waypoints"));
+    // An index without streets (points of interest and cities alone) has no address to find.
+    if (directory_ != nullptr && directory_->HasStreets()) {
+        addressPage_ = MakeAddressPage();
+        intersectionPage_ = MakeIntersectionPage();
+        pages_->addTab(addressPage_, tr("Address"));
+        pages_->addTab(intersectionPage_, tr("Intersection"));
+    }
+    if (waypoints_) {
+        waypointPage_ = MakeWaypointPage();
+        pages_->addTab(waypointPage_, tr("My Waypoints"));
+    }
     layout->addWidget(pages_);
-    placeBox_ = MakePlaceBox();
-    layout->addWidget(placeBox_);
+    if (directory_ != nullptr) {
+        placeBox_ = MakePlaceBox();
+        layout->addWidget(placeBox_);
+    }
     find_ = new QPushButton(tr("&Find"));
     find_->setObjectName("6275");
     find_->setAutoDefault(true);
@@ -108,15 +127,34 @@ FindNameDialog_t::FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t
         const QString problem = Find();
         if (!problem.isEmpty()) Message()(this, problem);
     });
-    pages_->setCurrentIndex(page == kWaypointPage && waypoints_ ? kWaypointPage
-                            : page == kIntersectionPage             ? kIntersectionPage
-                                                                    : kAddressPage);
+    QWidget* shown = PageOf(page == kWaypointPage ? kWaypointPage : page == kIntersectionPage ? kIntersectionPage : kAddressPage);
+    if (shown == nullptr) shown = PageOf(kAddressPage);
+    if (shown != nullptr) pages_->setCurrentWidget(shown);
     FocusFirstField();
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
-        location_->Restore();
+        if (location_ != nullptr) location_->Restore();
         FocusFirstField();
     });
     resize(520, 560);
+}
+
+QWidget* FindNameDialog_t::PageOf(int kind) const
+{
+    switch (kind) {
+    case kAddressPage: return addressPage_;
+    case kIntersectionPage: return intersectionPage_;
+    case kWaypointPage: return waypointPage_;
+    default: return nullptr;
+    }
+}
+
+int FindNameDialog_t::CurrentKind() const
+{
+    QWidget* const current = pages_->currentWidget();
+    if (current == nullptr) return -1;
+    for (int kind : {kAddressPage, kIntersectionPage, kWaypointPage})
+        if (PageOf(kind) == current) return kind;
+    return -1;
 }
 
 // Typing goes into the page's first field when the dialog opens and when the page changes (not
@@ -125,13 +163,14 @@ void FindNameDialog_t::FocusFirstField()
 {
     // The place a street is in means nothing to the city and Japanese address pages.
     QWidget* const current = pages_->currentWidget();
-    placeBox_->setVisible(current != cityPage_ && current != jpnPage_);
+    const int kind = CurrentKind();
+    if (placeBox_ != nullptr) placeBox_->setVisible(kind == kAddressPage || kind == kIntersectionPage);
     auto* namePage = qobject_cast<NamePage_t*>(current);
     // A point is searched in a city, state and country, not by postal code.
-    placeForm_->setRowVisible(postal_, namePage == nullptr);
+    if (placeForm_ != nullptr) placeForm_->setRowVisible(postal_, namePage == nullptr);
     clear_->setEnabled(namePage == nullptr || namePage->CanClear());
     if (auto* page = namePage) {
-        placeBox_->setVisible(page->UsesPlace());
+        if (placeBox_ != nullptr) placeBox_->setVisible(page->UsesPlace());
         page->Activated();
         page->FirstField()->setFocus(Qt::OtherFocusReason);
         return;
@@ -144,10 +183,10 @@ void FindNameDialog_t::FocusFirstField()
         mapCity_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const int page = pages_->currentIndex();
-    QWidget* first = page == kIntersectionPage ? static_cast<QWidget*>(streets_[1])
-                     : page == kWaypointPage   ? static_cast<QWidget*>(waypointName_)
-                                               : static_cast<QWidget*>(number_);
+    QWidget* first = kind == kIntersectionPage ? static_cast<QWidget*>(streets_[1])
+                     : kind == kWaypointPage   ? static_cast<QWidget*>(waypointName_)
+                     : kind == kAddressPage    ? static_cast<QWidget*>(number_)
+                                               : nullptr;
     if (first != nullptr) first->setFocus(Qt::OtherFocusReason);
 }
 
@@ -192,7 +231,7 @@ QWidget* FindNameDialog_t::WithSpellButton(SuggestEdit_t* street, int id)
     layout->addWidget(street, 1);
     layout->addWidget(spell);
     connect(spell, &QPushButton::clicked, this, [this, street] {
-        SpellFindStreetDialog_t dialog(directory_, settings_, Std(street), this);
+        SpellFindStreetDialog_t dialog(*directory_, settings_, Std(street), this);
         if (SpellFindStreetDialog_t::Runner()(dialog) == QDialog::Accepted) street->setText(QString::fromStdString(dialog.Chosen()));
     });
     return row;
@@ -203,8 +242,17 @@ QWidget* FindNameDialog_t::MakeWaypointPage()
     auto* page = new QWidget;
     page->setObjectName("6209");
     auto* form = new QFormLayout(page);
-    waypointName_ = new QLineEdit;
+    waypointName_ = new SuggestEdit_t;
     waypointName_->setObjectName("6270");
+    // The names of the user's own waypoints that begin with the text.
+    waypointName_->SetSearch(
+        [this](const std::string& text, std::size_t n) {
+            std::vector<std::string> names;
+            if (text.empty()) return names;
+            for (const FindResult_t& r : FindWaypoints(*waypoints_, text, n, productCode_)) names.push_back(r.name);
+            return names;
+        },
+        settings_.maxAutoComplete.Get(), true);
     form->addRow(tr("&Name:"), waypointName_);
     return page;
 }
@@ -215,18 +263,26 @@ QWidget* FindNameDialog_t::MakePlaceBox()
     auto* form = new QFormLayout(box);
     placeForm_ = form;
     const std::size_t max = settings_.maxAutoComplete.Get();
-    location_ = new PageLocation_t(directory_, settings_, max, this);
+    location_ = new PageLocation_t(*directory_, settings_, max, this);
     city_ = location_->Edit(PageLocation_t::kCity);
     state_ = location_->Edit(PageLocation_t::kState);
     country_ = location_->Edit(PageLocation_t::kCountry);
-    postal_ = new QLineEdit(QString::fromStdString(settings_.postalCode.Get()));
+    postal_ = new SuggestEdit_t;
     postal_->setObjectName("6294");
+    if (directory_->HasPostalCodes()) {
+        postal_->setText(QString::fromStdString(settings_.postalCode.Get()));
+        postal_->SetSearch([this](const std::string& text, std::size_t n) { return PostalCodeNames(*directory_, text, n); },
+                           max, true);
+    } else {
+        postal_->setEnabled(false);
+    }
     form->addRow(tr("&City:"), city_);
     form->addRow(tr("S&tate:"), state_);
     form->addRow(tr("C&ountry:"), country_);
     form->addRow(tr("&Postal code:"), postal_);
-    const auto streets = [this](const std::string& text, std::size_t n) { return StreetNames(directory_, text, n); };
-    for (SuggestEdit_t* street : streets_) street->SetSearch(streets, max, true);
+    const auto streets = [this](const std::string& text, std::size_t n) { return StreetNames(*directory_, text, n); };
+    for (SuggestEdit_t* street : streets_)
+        if (street != nullptr) street->SetSearch(streets, max, true);
     return box;
 }
 
@@ -236,7 +292,7 @@ void FindNameDialog_t::ClearPage()
         ClearNamePage(*namePage);
         return;
     }
-    const int page = pages_->currentIndex();
+    const int page = CurrentKind();
     if (page == kAddressPage) {
         number_->clear();
         streets_[0]->clear();
@@ -276,8 +332,9 @@ void FindNameDialog_t::AddMapCityPage(std::shared_ptr<mpl::Map_t> map, bool show
     mapCity_ = new SuggestEdit_t;
     mapCity_->setObjectName("6270");
     mapCity_->setText(QString::fromStdString(settings_.featureCityName.Get()));
+    // Only what a city of the map begins with can be typed.
     mapCity_->SetSearch([this](const std::string& text, std::size_t n) { return MapCityNames(*cityMap_, text, n); },
-                        settings_.maxAutoComplete.Get(), false);
+                        settings_.maxAutoComplete.Get(), true);
     form->addRow(tr("C&ity:"), mapCity_);
     pages_->addTab(cityPage_, tr("City"));
     if (show) pages_->setCurrentWidget(cityPage_);
@@ -293,8 +350,9 @@ void FindNameDialog_t::AddJpnAddressPage(std::shared_ptr<mpl::Map_t> map, bool s
 
 QString FindNameDialog_t::Find()
 {
-    for (SuggestEdit_t* edit : {streets_[0], streets_[1], streets_[2]}) edit->Flush();
-    location_->Leave();
+    for (SuggestEdit_t* edit : {streets_[0], streets_[1], streets_[2], postal_})
+        if (edit != nullptr) edit->Flush();
+    if (location_ != nullptr) location_->Leave();
     if (auto* page = qobject_cast<NamePage_t*>(pages_->currentWidget())) return RunNamePage(*page);
     if (jpnPage_ != nullptr && pages_->currentWidget() == jpnPage_) {
         // The map's own tables, searched here; the search stops at the result limit.
@@ -322,8 +380,10 @@ QString FindNameDialog_t::Find()
         ShowResults(FindMapCities(cityMap_, Std(mapCity_), settings_.ResultLimit(), productCode_));
         return QString();
     }
-    const int page = pages_->currentIndex();
+    const int page = CurrentKind();
+    if (page < 0) return QString();
     if (page == kWaypointPage) {
+        waypointName_->Flush();
         settings_.nameType.Set(kWaypointType);
         ShowResults(FindWaypoints(*waypoints_, Std(waypointName_), settings_.ResultLimit(), productCode_));
         if (waypointsFound_ && !Results().empty()) waypointsFound_();
@@ -341,30 +401,48 @@ QString FindNameDialog_t::Find()
 QString FindNameDialog_t::RunSearch(int page)
 {
     auto work = std::make_shared<NameSearchWork_t>();
-    work->directory = &directory_;
+    work->directory = directory_;
     work->limit = settings_.ResultLimit();
-    const auto street = [this](SuggestEdit_t* edit) { return FindStreet(directory_, Std(edit)); };
+    // A text that names one street is that street; one that several streets begin with is no
+    // choice: the user picks one of the suggestions (the street the search takes is kept as
+    // the base name of the settings).
+    QString problem;
+    const auto street = [this, &problem](SuggestEdit_t* edit) -> std::optional<mpl::FoundStreet_t> {
+        StreetChoice_t choice = ChooseStreet(*directory_, Std(edit));
+        if (!choice.street) problem = Text(choice.names.empty() ? kStreetNotFound : kNoStreetChosen);
+        return choice.street;
+    };
     const std::optional<mpl::FoundStreet_t> first = street(page == kAddressPage ? streets_[0] : streets_[1]);
-    if (!first) return Text(kStreetNotFound);
+    if (!first) return problem;
     work->first = *first;
+    settings_.firstStreetBaseName.Set(first->name);
     if (page == kIntersectionPage) {
         const std::optional<mpl::FoundStreet_t> second = street(streets_[2]);
-        if (!second) return Text(kStreetNotFound);
+        if (!second) return problem;
         work->second = *second;
+        settings_.secondStreetBaseName.Set(second->name);
     }
     work->houseNumber = Std(number_);
     const std::string& city = location_->Value(PageLocation_t::kCity);
     const std::string& state = location_->Value(PageLocation_t::kState);
     const std::string& country = location_->Value(PageLocation_t::kCountry);
     const std::string postal = Std(postal_);
-    work->candidates = mpl::MakeCscFilter(directory_, postal, city, state, country);
+    // A postal code must be one of the index's: another is refused rather than left out (which
+    // would search the whole product); the searches keep to the code's own streets.
+    if (!postal.empty()) {
+        const std::optional<std::int32_t> record = FindPostalCode(*directory_, postal);
+        if (!record)
+            return QString::fromStdString(win::LoadResourceString(kPostalCodeNotFound, __FILE__, __LINE__).Format({postal}, __FILE__, __LINE__));
+        work->postal = *record;
+    }
+    work->candidates = mpl::MakeCscFilter(*directory_, postal, city, state, country);
     if (!work->candidates.IsFound()) {
         if (!city.empty() || !state.empty() || !country.empty() || (!postal.empty() && !country.empty()))
             return Text(kPlaceNotFound);
-        work->candidates.SelectAll(directory_);
+        work->candidates.SelectAll(*directory_);
     }
     // Maps of the product that are not installed cannot be searched.
-    const mpl::MapNumberSet_t installed = InstalledMapNumbers(directory_);
+    const mpl::MapNumberSet_t installed = InstalledMapNumbers(*directory_);
     if (installed.empty()) return Text(kNoMapInstalled);
     work->candidates.Restrict(installed);
     const std::uint8_t level = work->candidates.Kind();
@@ -374,6 +452,11 @@ QString FindNameDialog_t::RunSearch(int page)
         page == kAddressPage ? NameProgressDialog_t::Kind_t::kAddress : NameProgressDialog_t::Kind_t::kIntersection;
     NameProgressDialog_t::Run(nullptr, kind, work);
     ShowResults(work->results);
+    // A number the street does not have: the nearest ones are listed, and the user is told so
+    // rather than taking another house for the one asked for.
+    if (page == kAddressPage && !work->houseNumber.empty() && !work->results.empty() && !work->numberFound)
+        return QString::fromStdString(
+            win::LoadResourceString(kNearestNumberFound, __FILE__, __LINE__).Format({work->houseNumber, work->first.name}, __FILE__, __LINE__));
     return QString();
 }
 

@@ -39,7 +39,14 @@ public:
     enum Page_t { kAddressPage = 0, kIntersectionPage = 1, kWaypointPage = 2 };
     // With the document's waypoints (when it holds any of the user's own), a waypoint page
     // besides; its results belong to the selected product (productCode).
+    // The address and intersection pages come only when the index holds streets.
     FindNameDialog_t(mpl::MapDirectory_t& directory, FindMapView_t& view, Registry_t& settings, int page,
+                     QWidget* parent = nullptr, const udb::Database_t* waypoints = nullptr,
+                     std::uint32_t productCode = 0);
+    // A product without a search index (directory none): no address, intersection or index
+    // pages and no place box; the waypoint page, and the map's own city and Japanese address
+    // pages added afterwards, still find by name.
+    FindNameDialog_t(mpl::MapDirectory_t* directory, FindMapView_t& view, Registry_t& settings, int page,
                      QWidget* parent = nullptr, const udb::Database_t* waypoints = nullptr,
                      std::uint32_t productCode = 0);
     ~FindNameDialog_t() override;
@@ -50,8 +57,9 @@ public:
     SuggestEdit_t* City() const noexcept { return city_; }
     SuggestEdit_t* State() const noexcept { return state_; }
     SuggestEdit_t* Country() const noexcept { return country_; }
-    QLineEdit* PostalCode() const noexcept { return postal_; }
-    QLineEdit* WaypointName() const noexcept { return waypointName_; }
+    // Suggests the index's postal codes; disabled and empty when the index has none.
+    SuggestEdit_t* PostalCode() const noexcept { return postal_; }
+    SuggestEdit_t* WaypointName() const noexcept { return waypointName_; }
     QTabWidget* Pages() const noexcept { return pages_; }
     QPushButton* FindButton() const noexcept { return find_; }
     // Empties the current address, intersection, point or city page with its place (nothing is
@@ -97,15 +105,23 @@ private:
     QString RunNamePage(NamePage_t& page);
     void ClearNamePage(NamePage_t& page);
 
-    mpl::MapDirectory_t& directory_;
+    // The page of a kind (kAddressPage...) when the dialog has it, else none.
+    QWidget* PageOf(int kind) const;
+    // The kind of the current page among the three above; -1 for the others.
+    int CurrentKind() const;
+
+    mpl::MapDirectory_t* directory_;
     QTabWidget* pages_ = nullptr;
+    QWidget* addressPage_ = nullptr;
+    QWidget* intersectionPage_ = nullptr;
+    QWidget* waypointPage_ = nullptr;
     QLineEdit* number_ = nullptr;
     SuggestEdit_t* streets_[3] = {};  // the address's street, the intersection's two
     SuggestEdit_t* city_ = nullptr;
     SuggestEdit_t* state_ = nullptr;
     SuggestEdit_t* country_ = nullptr;
-    QLineEdit* postal_ = nullptr;
-    QLineEdit* waypointName_ = nullptr;
+    SuggestEdit_t* postal_ = nullptr;
+    SuggestEdit_t* waypointName_ = nullptr;
     const udb::Database_t* waypoints_ = nullptr;
     std::uint32_t productCode_ = 0;
     QPushButton* find_ = nullptr;

@@ -149,6 +149,9 @@ NearestDialog_t::~NearestDialog_t() = default;
 
 void NearestDialog_t::Build()
 {
+    // The distances and bearings are those from the point searched around, which need not be
+    // the map's centre (a search near a clicked point, a stop or a favourite's place).
+    MeasureFrom(reference_);
     setObjectName("6202");
     setWindowTitle(favorite_ ? QString::fromStdString(favorite_->name) : ResourceText(kNearestTitle));
     layout_ = new QVBoxLayout(this);

@@ -1,6 +1,10 @@
 #include "fnd/dlg/FND_SpellFindDialog.h"
 
 #include "fnd/FND_NameSearch.h"
+#include "fnd/dlg/FND_FindDialogBase.h"
+#include "glo/GLO_Exception.h"
+
+#include <QMessageBox>
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -16,6 +20,32 @@ std::function<int(SpellFindStreetDialog_t&)>& SpellFindStreetDialog_t::Runner()
 {
     static std::function<int(SpellFindStreetDialog_t&)> runner = [](SpellFindStreetDialog_t& d) { return d.exec(); };
     return runner;
+}
+
+std::function<void(QWidget*, const QString&)>& SpellFindStreetDialog_t::Message()
+{
+    static std::function<void(QWidget*, const QString&)> message = [](QWidget* parent, const QString& text) {
+        QMessageBox::warning(parent, ResourceText(7218), text);
+    };
+    return message;
+}
+
+SpellFindStreetDialog_t::Names_t& SpellFindStreetDialog_t::Names()
+{
+    static Names_t names = [](mpl::MapDirectory_t& directory, const std::string& text, std::size_t max,
+                              const std::function<void(const std::string&)>& add) {
+        mpl::StreetCriteria_t criteria;
+        criteria.name = text;
+        std::string last;
+        std::size_t count = 0;
+        for (const mpl::FoundStreet_t& street : directory.SearchStreets(criteria)) {
+            if (street.name.empty() || street.name == last) continue;
+            last = street.name;
+            add(street.name);
+            if (++count >= max) break;
+        }
+    };
+    return names;
 }
 
 SpellFindStreetDialog_t::SpellFindStreetDialog_t(mpl::MapDirectory_t& directory, Registry_t& settings, const std::string& text,
@@ -65,11 +95,18 @@ void SpellFindStreetDialog_t::RefreshList()
     // Blanks at the end of the text are not part of a name.
     std::string text = spelling_->text().toStdString();
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (!text.empty())
-        for (const std::string& name : StreetNames(directory_, text, SpellFindLimit(maximum_->value())))
-            list_->addItem(QString::fromStdString(name));
+    bool outOfRange = false;
+    if (!text.empty()) {
+        try {
+            Names()(directory_, text, SpellFindLimit(maximum_->value()),
+                    [this](const std::string& name) { list_->addItem(QString::fromStdString(name)); });
+        } catch (const glo::OutOfRange_t&) {
+            outOfRange = true;
+        }
+    }
     if (list_->count() > 0) list_->setCurrentRow(0);
     ok_->setEnabled(list_->currentRow() >= 0);
+    if (outOfRange) Message()(this, ResourceText(7215));
 }
 
 void SpellFindStreetDialog_t::accept()

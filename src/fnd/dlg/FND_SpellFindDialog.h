@@ -3,7 +3,8 @@
 // FND_SpellFindDialog.h - a street chosen by spelling it: 350 ms after the user pauses typing,
 // the list shows the index's streets whose names begin with the text (each name once, at most
 // the count the user set, 1 to 5000, kept in "FindMaxAddressMatches"); OK or a double click
-// takes the selected street.
+// takes the selected street. A range error while the list fills (a damaged index) keeps what
+// was listed up to there, selects its first name and says that no place was found (7215).
 
 #include "fnd/FND_Registry.h"
 #include "mpl/MPL_MapDirectory.h"
@@ -39,6 +40,13 @@ public:
     void accept() override;
 
     static std::function<int(SpellFindStreetDialog_t&)>& Runner();
+    // Shows a message of the dialog (tests see it instead).
+    static std::function<void(QWidget*, const QString&)>& Message();
+    // The street names that begin with a text, at most max, each handed to add as it is found
+    // (the index's streets; tests hand their own).
+    using Names_t = std::function<void(mpl::MapDirectory_t& directory, const std::string& text, std::size_t max,
+                                       const std::function<void(const std::string&)>& add)>;
+    static Names_t& Names();
 
 private:
     mpl::MapDirectory_t& directory_;

@@ -2,6 +2,7 @@
 
 #include "fnd/FND_NameSearch.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
 #include <QStringListModel>
@@ -18,7 +19,14 @@ SuggestEdit_t::SuggestEdit_t(QWidget* parent) : QLineEdit(parent)
     completer_ = new QCompleter(model_, this);
     completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     completer_->setCaseSensitivity(Qt::CaseInsensitive);
-    setCompleter(completer_);
+    // The list is only shown beside the edit: a row the pointer or the arrow keys mark, or a new
+    // list arriving while one is marked, leaves the typed text alone; a row picked (a click,
+    // Enter) becomes the text.
+    completer_->setWidget(this);
+    connect(completer_, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& chosen) {
+        timer_.stop();
+        setText(chosen);
+    });
 }
 
 void SuggestEdit_t::SetSearch(Search_t search, std::size_t max, bool restrict)
@@ -44,6 +52,11 @@ void SuggestEdit_t::Flush()
 QStringList SuggestEdit_t::Suggestions() const
 {
     return model_->stringList();
+}
+
+QAbstractItemView* SuggestEdit_t::Popup() const
+{
+    return completer_->popup();
 }
 
 void SuggestEdit_t::Suggest()

@@ -3,7 +3,8 @@
 // FND_SuggestEdit.h - an edit of the find pages that suggests the index's names while the user
 // types: 250 ms after the last change (the pause restarts with every key) it asks its search
 // for the names that begin with the text and lists them under the edit; a text that no name
-// begins with is cut back to the longest part that one does, with a beep.
+// begins with is cut back to the longest part that one does, with a beep. Only a suggestion the
+// user picks replaces what was typed.
 
 #include <QLineEdit>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractItemView;
 class QCompleter;
 class QStringListModel;
 
@@ -30,6 +32,8 @@ public:
     void Flush();
     bool IsPending() const { return timer_.isActive(); }
     QStringList Suggestions() const;
+    // The list the suggestions show in (none before the first).
+    QAbstractItemView* Popup() const;
 
 private:
     void OnEdited();

@@ -233,9 +233,15 @@ TEST_F(AppRoutePrefs, StoreNamesItemsAndReadsThemBackInOrder)
     app::WriteRoadAvoidance(*roads, road, {}, {});  // the same second: counter 1
     ASSERT_EQ(roads->CountSubKeys(), 2u);
     const win::RegKey_t first = win::RegKey_t::OpenSubKeyAt(*roads, 0);
+    // One sub-key a point, named by its index in nine digits, with its "Lat" and "Lon".
     const win::RegKey_t points(first, "Polyline", kCreate);
-    EXPECT_EQ(points.CountSubKeys(), 0u) << "the points as one value";
-    EXPECT_TRUE(first.HasValue("PolylinePoints"));
+    ASSERT_EQ(points.CountSubKeys(), 12u);
+    EXPECT_EQ(win::RegKey_t::OpenSubKeyAt(points, 11).GetName(), "000000011");
+    const std::optional<pal::RegData_t> lon = win::RegKey_t(points, "000000011", kCreate).TryQueryValue("Lon");
+    ASSERT_TRUE(lon.has_value());
+    EXPECT_EQ(lon->type, win::kRegBinary);
+    EXPECT_EQ(lon->bytes, std::string("\x10\xaa\xff\xff", 4)) << "-22000, signed little-endian";
+    EXPECT_FALSE(first.HasValue("PolylinePoints"));
 
     std::vector<app::RoadAvoidance_t> read;
     app::ReadRoadAvoidances(*roads, read);
@@ -246,8 +252,19 @@ TEST_F(AppRoutePrefs, StoreNamesItemsAndReadsThemBackInOrder)
     EXPECT_TRUE((read[0].links[0] == app::AvoidedLink_t{1, 2, 3, 4, 1800, 0, 0}));
     EXPECT_TRUE(read[1].polyline.empty());
     EXPECT_TRUE(read[1].links.empty());
-    EXPECT_TRUE(first.HasValue("AvoidedLinks")) << "the links as one value";
-    EXPECT_FALSE(first.HasSubKey("Avoidances"));
+    // One sub-key a link under "Avoidances", with its four ids as 32-bit values.
+    EXPECT_FALSE(first.HasValue("AvoidedLinks"));
+    ASSERT_TRUE(first.HasSubKey("Avoidances"));
+    const win::RegKey_t link(win::RegKey_t(first, "Avoidances", kCreate), "000000000", kCreate);
+    for (const auto& [name, value] : {std::pair<const char*, char>{"MapId", 1}, {"LinkId", 2}, {"StartNodeId", 3}, {"StopNodeId", 4}}) {
+        const std::optional<pal::RegData_t> id = link.TryQueryValue(name);
+        ASSERT_TRUE(id.has_value()) << name;
+        EXPECT_EQ(id->type, win::kRegDword) << name;
+        EXPECT_EQ(id->bytes, std::string({value, 0, 0, 0})) << name;
+    }
+    const win::RegKey_t second = win::RegKey_t::OpenSubKeyAt(*roads, 1);
+    EXPECT_TRUE(second.HasSubKey("Polyline"));
+    EXPECT_TRUE(second.HasSubKey("Avoidances"));
 
     // Both carry the name: the search takes the first.
     std::vector<std::string> names;
@@ -296,7 +313,7 @@ TEST_F(AppRoutePrefs, LinksOfEitherLayoutAreReadAndADamagedValueLeavesItsItemOut
     ASSERT_EQ(read[1].links.size(), 2u);
     EXPECT_TRUE((read[1].links[0] == app::AvoidedLink_t{7, 0xFFFFFFFFu, 0x80000000u, 9}));
     EXPECT_TRUE((read[1].links[1] == app::AvoidedLink_t{1, 2, 3, 4}));
-    // Points: one key each in the old item, one value (signed, both poles' limits) in the new.
+    // Points: one key each in both items (signed, both poles' limits in the new one).
     ASSERT_EQ(read[0].polyline.size(), 2u);
     EXPECT_EQ(read[0].polyline[1].GetLatitude(), 101);
     EXPECT_EQ(read[0].polyline[1].GetLongitude(), -101);
@@ -325,6 +342,52 @@ TEST_F(AppRoutePrefs, LinksOfEitherLayoutAreReadAndADamagedValueLeavesItsItemOut
         EXPECT_NE(said.find(d.said), std::string::npos) << said;
         old.DeleteValue(d.value);
     }
+}
+
+// A road stored by a version that kept its polyline and links in one binary value each
+// ("PolylinePoints": latitude and longitude, "AvoidedLinks": four ids, 32-bit little-endian) is
+// read whole; saving the set again writes it in the sub-key layout, nothing lost on the way.
+TEST_F(AppRoutePrefs, AvoidancesKeptAsBinaryValuesAreReadAndSavedAgainInTheSubKeyLayout)
+{
+    const auto words = [](std::initializer_list<std::uint32_t> values) {
+        std::string bytes;
+        for (std::uint32_t v : values)
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        return bytes;
+    };
+    const win::RegKey_t packed(*roads, "1600000000_0", kCreate);
+    packed.SetString("Name", "Packed");
+    win::detail::WriteValue<std::uint32_t>(packed, "ProductId", 7);
+    win::RegKey_t(packed, "Polyline", kCreate);
+    const std::string points = words({100, static_cast<std::uint32_t>(-100), 200, static_cast<std::uint32_t>(-200)});
+    const std::string links = words({5, 6, 7, 8, 9, 10, 11, 12});
+    packed.SetValue("PolylinePoints", win::kRegBinary, points.data(), static_cast<std::uint32_t>(points.size()));
+    packed.SetValue("AvoidedLinks", win::kRegBinary, links.data(), static_cast<std::uint32_t>(links.size()));
+
+    const auto check = [](const std::vector<app::RoadAvoidance_t>& read) {
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].name, "Packed");
+        EXPECT_EQ(read[0].productId, 7u);
+        ASSERT_EQ(read[0].polyline.size(), 2u);
+        EXPECT_EQ(read[0].polyline[1].GetLatitude(), 200);
+        EXPECT_EQ(read[0].polyline[1].GetLongitude(), -200);
+        ASSERT_EQ(read[0].links.size(), 2u);
+        EXPECT_TRUE((read[0].links[0] == app::AvoidedLink_t{5, 6, 7, 8}));
+        EXPECT_TRUE((read[0].links[1] == app::AvoidedLink_t{9, 10, 11, 12}));
+    };
+    std::vector<app::RoadAvoidance_t> read;
+    app::ReadRoadAvoidances(*roads, read);
+    check(read);
+    app::SaveRouteAvoidances(*areas, *roads, {}, read);
+    ASSERT_EQ(roads->CountSubKeys(), 1u);
+    const win::RegKey_t saved = win::RegKey_t::OpenSubKeyAt(*roads, 0);
+    EXPECT_FALSE(saved.HasValue("PolylinePoints"));
+    EXPECT_FALSE(saved.HasValue("AvoidedLinks"));
+    EXPECT_EQ(win::RegKey_t(saved, "Polyline", kCreate).CountSubKeys(), 2u);
+    EXPECT_EQ(win::RegKey_t(saved, "Avoidances", kCreate).CountSubKeys(), 2u);
+    std::vector<app::RoadAvoidance_t> again;
+    app::ReadRoadAvoidances(*roads, again);
+    check(again);
 }
 
 TEST_F(AppRoutePrefs, ReadingFillsGapsWritesNothingElseAndLeavesADamagedItemOut)

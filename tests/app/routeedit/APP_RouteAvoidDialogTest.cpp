@@ -584,6 +584,23 @@ TEST_F(AppRouteAvoidDialog, EveryRedrawOfTheMapGivesTheSamePicture)
     ASSERT_TRUE(dialog.Run(nullptr, nullptr));
 }
 
+// The avoidance map whose product's map media went missing shows the built-in base map, like the
+// main and overview maps.
+TEST_F(AppRouteAvoidDialog, TheAvoidanceMapFallsBackToTheBaseMap)
+{
+    ASSERT_NE(tdb::ProductDir_t::Instance().FindProduct(tdb::ProductDir_t::kBuiltInCode), nullptr);
+    app::RouteAvoidancesDatabase_t db("WPT", 10);
+    const app::RoadProducts_t products;
+    app::RouteAvoidancesSelection_t selection(db);
+    app::RouteAvoidancesMapWindow_t window(db, products, selection);
+    window.ChangeProduct(*product, std::string(), std::string());
+    ASSERT_EQ(window.GetProduct().GetCode(), product->GetCode());
+    window.UseBaseMap();
+    ASSERT_TRUE(window.HasProduct());
+    EXPECT_EQ(window.GetProduct().GetCode(), tdb::ProductDir_t::kBuiltInCode);
+}
+
+
 } // namespace
 
 
