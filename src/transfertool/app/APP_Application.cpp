@@ -3,12 +3,17 @@
 #include "APP_ErrorLog.h"
 #include "APP_Text.h"
 #include "PPCSIM_Handheld.h"
+#include "pal/PAL_Termination.h"
 #include "pal/gui/PAL_Application.h"
+#include "pal/gui/PAL_Window.h"
 #include "tdb/TDB_ProductDir.h"
 #include "win/WIN_AppMetaData.h"
 #include "win/WIN_Resource.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -41,6 +46,32 @@ std::string VersionText()
 }
 
 } // namespace
+
+TerminationWatch_t::TerminationWatch_t(QDialog& frame)
+    : frame_(frame), notifier_(std::make_unique<QSocketNotifier>(pal::TerminationRequestFd(), QSocketNotifier::Read)),
+      closing_(std::make_unique<QTimer>())
+{
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+        const int signal = pal::TakeTerminationRequest();
+        if (signal == 0 || closing_->isActive()) return;
+        std::fprintf(stderr, "Moravel: signal %d: ending\n", signal);
+        closing_->start(20);
+        CloseInnermost();
+    });
+    QObject::connect(closing_.get(), &QTimer::timeout, [this] { CloseInnermost(); });
+}
+
+TerminationWatch_t::~TerminationWatch_t() = default;
+
+void TerminationWatch_t::CloseInnermost()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == &frame_) return frame_.reject();
+    if (pal::gui::Window_t* window = pal::gui::Window_t::FromWidget(modal))
+        pal::gui::Window_t::Send(window->Id(), {pal::gui::kMsgCommand, pal::gui::kIdCancel | (pal::gui::kBnClicked << 16), 0, {}});
+    else if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+}
 
 std::vector<std::string> ParseCardFolders(const std::vector<std::string>& arguments)
 {
@@ -130,6 +161,7 @@ bool Application_t::InitInstance()
     const StartupOutcome_t outcome = RunStartupGuard([&] {
         frame = std::make_unique<WizardFrame_t>(ListProductMaps(tdb::ProductDir_t::Instance()),
                                                 DeviceSources_t{{}, cards, ParsePalmFolder(arguments_)});
+        const TerminationWatch_t termination(*frame);
         frame->exec();
         pal::gui::LoopReturned();
         if (handlerFailure) std::rethrow_exception(handlerFailure);

@@ -252,12 +252,16 @@ void GpsXferDialog_t::RunWork(GpsWork_t& work, dio::UIAccessPoint_t& access)
     display->turnsOff = work.params.turnOffWhenDone;
     auto displayThread = std::make_unique<dio::Thread_t>(&GpsDisplayThreadProc, tui::MakeChannelPost(work.dialog), display, false);
     RunGpsTransfer(work.params, ui, access.GetTerminateEvent(), *display->progress, work.outcome);
+    bool done = false;
     {
+        // Only read under the lock: the dialog's thread takes it once the dialog has ended, and
+        // that can be while this thread still asks the dialog for something.
         std::lock_guard<std::mutex> hold(work.outcome.mutex);
-        if (!work.outcome.done) {
-            displayThread.reset();  // stops it quietly
-            return dialog.End();
-        }
+        done = work.outcome.done;
+    }
+    if (!done) {
+        displayThread.reset();  // stops it quietly
+        return dialog.End();
     }
     // Finished: the display shows the closing texts and ends; a cancel meanwhile stops it.
     while (!displayThread->HasEnded() && !access.IsTerminated()) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -6,12 +6,14 @@
 // the one-shot exchanges. The maps are the Liechtenstein product velmor-mapgen makes from the
 // shared extract (Map data © OpenStreetMap contributors, ODbL).
 #include "APP_MoravelTestProduct.h"
+#include "APP_Application.h"
 #include "APP_GpsUnits.h"
 #include "APP_MapChoice.h"
 #include "APP_Text.h"
 #include "VDX_Gps.h"
 #include "VDX_SerialSearch.h"
 #include "vdx/VDX_Settings.h"
+#include "win/WIN_SmartTempFile.h"
 
 #include "SIM_DemoScreen.h"
 #include "SIM_MemoryPort.h"
@@ -27,13 +29,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
 #include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -723,6 +730,100 @@ TEST(GpsPty, CancelInTheDialogEndsTheTransferAndTheUnitStillAnswers)
 } // namespace
 
 namespace {
+
+// The entries of the program's private temporary folder.
+std::vector<std::string> TemporaryFiles()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(win::GetTempFolder())) names.push_back(entry.path().string());
+    return names;
+}
+
+// Cancel at each step of a map send (the index, the image, the upload) ends the transfer within
+// a second of the click, leaves no temporary file behind, and the unit answers the next
+// exchange.
+TEST(GpsPty, CancelAtEveryStepOfAMapSendEndsItAtOnceAndLeavesNothingBehind)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    Transfer_t maps;
+    if (!maps.ChooseMaps()) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    ioa::Protocols_t protocols;
+    protocols.entries = ioa::ParseProtocolText(kMapUnit);
+    for (const char* step : {"Building the search index", "Building the map image", "Sending the maps"}) {
+        SCOPED_TRACE(step);
+        PtyUnit_t unit;
+        vdx::SerialGps_t gps("Unit", protocols, {}, unit.path);
+        QTimer timer;
+        timer.setInterval(2);
+        std::chrono::steady_clock::time_point clicked;
+        bool cancelled = false;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || cancelled) return;
+            bool atStep = false;
+            for (const QLabel* label : modal->findChildren<QLabel*>()) atStep = atStep || label->text() == step;
+            if (!atStep) return;
+            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+                if (b->text() == "Cancel" && b->isEnabled()) {
+                    cancelled = true;
+                    clicked = std::chrono::steady_clock::now();
+                    b->click();
+                }
+        });
+        timer.start();
+        EXPECT_THROW(gps.Send(*maps.params.database, {vdx::kItemMaps, vdx::kItemWaypoints}), vdx::IncompleteTransfer_t);
+        ASSERT_TRUE(cancelled);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
+        EXPECT_LT(took.count(), 1000);
+        EXPECT_EQ(gps.LastResultText(), "");
+        EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+        // Before the upload the unit was not asked to take a region; during it, the upload was
+        // closed with its last packet and no more.
+        if (std::string(step) != "Sending the maps")
+            EXPECT_TRUE(unit.unit->WithUnit([](sim::Unit_t& u) { return u.regionPackets.empty(); }));
+        const std::int32_t now = glo::Time_t().GetSeconds();
+        EXPECT_NEAR(static_cast<double>(gps.GetDateTime().GetSeconds()), static_cast<double>(now), 5.0);
+    }
+}
+
+// A request to end (SIGTERM, as a logout or kill sends it) while the map image is built cancels
+// the transfer, closes the program's frame, and leaves no temporary file behind.
+TEST(GpsPty, ARequestToEndDuringASendCancelsItAndLeavesNothingBehind)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    Transfer_t maps;
+    if (!maps.ChooseMaps()) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    ioa::Protocols_t protocols;
+    protocols.entries = ioa::ParseProtocolText(kMapUnit);
+    PtyUnit_t unit;
+    vdx::SerialGps_t gps("Unit", protocols, {}, unit.path);
+    QDialog frame;
+    const app::TerminationWatch_t watch(frame);
+    bool raised = false, incomplete = false;
+    QTimer timer;
+    timer.setInterval(2);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == &frame || raised) return;
+        for (const QLabel* label : modal->findChildren<QLabel*>())
+            if (label->text() == "Building the map image" && !raised) {
+                raised = true;
+                ::raise(SIGTERM);
+            }
+    });
+    timer.start();
+    QTimer::singleShot(0, &frame, [&] {
+        try {
+            gps.Send(*maps.params.database, {vdx::kItemMaps});
+        } catch (const vdx::IncompleteTransfer_t&) {
+            incomplete = true;
+        }
+    });
+    EXPECT_EQ(frame.exec(), QDialog::Rejected);
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(incomplete);
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
 
 TEST(GpsPty, AQuickSearchMissesASlowUnitThatAFullSearchFinds)
 {
