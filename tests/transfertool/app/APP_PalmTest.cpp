@@ -13,9 +13,13 @@
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
 #include "transfertool/plm/PLM_Libraries.h"
+#include "geo/GEO_Position.h"
+#include "udb/UDB_Database.h"
 #include "udb/UDB_File.h"
 #include "udb/UDB_FileHeader.h"
+#include "udb/UDB_Route.h"
 #include "udb/UDB_Track.h"
+#include "udb/UDB_Waypoint.h"
 #include "vdx/VDX_Settings.h"
 
 #include <QAbstractButton>
@@ -243,13 +247,29 @@ TEST_F(PalmTarget, TracksComeFromTheTrackConduitsFile)
     EXPECT_THROW(palm.Receive({vdx::kItemTracks}), vdx::IncompleteTransfer_t);
     udb::SaveDatabaseFile(file, db, udb::FileHeader());
     EXPECT_THROW(palm.Receive({vdx::kItemTracks}), vdx::IncompleteTransfer_t);
-    // A track of the handheld.
+    // A file of waypoints and a route but no track holds nothing that was asked for.
+    geo::Position_t here;
+    here.SetLatitudeDegrees(47.14);
+    here.SetLongitudeDegrees(9.52);
+    udb::Waypoint_t home;
+    home.position = here;
+    db.InsertWaypoint(udb::WaypointId_t{udb::Name_t("HOME")}, home);
+    udb::Route_t route;
+    route.AppendWaypoint(udb::WaypointId_t(udb::Name_t("HOME")), udb::Path_t());
+    udb::RouteId_t round{udb::Name_t("ROUND")};
+    db.InsertRoute(round, route);
+    db.EndTransaction();
+    udb::SaveDatabaseFile(file, db, udb::FileHeader());
+    EXPECT_THROW(palm.Receive({vdx::kItemTracks}), vdx::IncompleteTransfer_t);
+    // A track of the handheld: the track comes, and only the track.
     db.InsertTrack(udb::TrackId_t("Walk"), moraveltest::TrackOf(20, 47.14, 9.52, 1e-4));
     db.EndTransaction();
     udb::SaveDatabaseFile(file, db, udb::FileHeader());
     const udb::Database_t& received = palm.Receive({vdx::kItemTracks});
     ASSERT_EQ(received.GetTracks().size(), 1u);
     EXPECT_EQ(received.GetTracks().count(udb::TrackId_t("Walk")), 1u);
+    EXPECT_TRUE(received.GetWaypoints().empty());
+    EXPECT_TRUE(received.GetRoutes().empty());
     // A pipe in its place is never waited on.
     fs::remove(file);
     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
