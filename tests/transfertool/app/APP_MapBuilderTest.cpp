@@ -855,6 +855,12 @@ TEST_F(MapBuilderProduct, VelmorDemoSendsMapsToACardFolderAsMoravelDoes)
     EXPECT_EQ(text.rfind("1 maps: ", 0), 0u) << text;
     EXPECT_EQ(std::distance(fs::directory_iterator(card + "/velmor"), {}), 1);
     EXPECT_EQ(demo("show-image '" + image + "' Qqq", &text), 1) << text;
+    // An empty folder and a missing one hold no product: said so, the card left alone.
+    fs::create_directories(scratch_.Path() + "/empty");
+    for (const std::string& dir : {scratch_.Path() + "/empty", scratch_.Path() + "/missing"}) {
+        EXPECT_EQ(demo("send-maps '" + dir + "' '" + card + "' 1", &text), 1) << text;
+        EXPECT_EQ(text, "velmor-demo send-maps: " + dir + " holds no map product (make one with velmor-mapgen EXTRACT " + dir + ")\n");
+    }
     // A map the product does not have: the old image stays.
     EXPECT_EQ(demo("send-maps " + folder + " 7", &text), 1) << text;
     EXPECT_NE(text.find("no map 7"), std::string::npos) << text;
