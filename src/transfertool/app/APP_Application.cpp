@@ -2,7 +2,6 @@
 
 #include "APP_ErrorLog.h"
 #include "APP_Text.h"
-#include "PPCSIM_Handheld.h"
 #include "pal/PAL_Termination.h"
 #include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_Window.h"
@@ -81,17 +80,6 @@ std::vector<std::string> ParseCardFolders(const std::vector<std::string>& argume
     return folders;
 }
 
-// With MORAVEL_SIMULATED_POCKETPC set, a simulated Pocket PC is attached (there is no remote
-// interface to a real one on this system): a look at the Pocket PC pages without a handheld.
-void AttachSimulatedPocketPc()
-{
-    if (!std::getenv("MORAVEL_SIMULATED_POCKETPC")) return;
-    auto handheld = std::make_shared<ppcsim::Handheld_t>();
-    handheld->AddLocation(1, 60u << 20, 4u << 20, "Storage Card", u"\\Storage Card");
-    handheld->AddLocation(1, 12u << 20, 0, "Main Memory", u"\\My Documents");
-    ppcsim::Attach(handheld);
-}
-
 // "--palm FOLDER": the Palm folder of this run instead of the one of the settings.
 std::optional<std::string> ParsePalmFolder(const std::vector<std::string>& arguments)
 {
@@ -152,7 +140,6 @@ bool Application_t::InitInstance()
     err::SetReportSink(&ReportToLogAndUser);
     // 2. The frame, run once inside the guard.
     const std::vector<std::string> cards = ParseCardFolders(arguments_);
-    AttachSimulatedPocketPc();
     std::unique_ptr<WizardFrame_t> frame;
     // What escapes a handler of the wizard ends it and goes through the same guard.
     std::exception_ptr handlerFailure;
