@@ -6,7 +6,9 @@
 #include "afx/AFX_InitControlMember.h"
 #include "afx/AFX_Resources.h"
 #include "ios/IOS_SerialLink.h"
+#include "iou/IOU_Device.h"
 #include "iou/IOU_UsbLink.h"
+#include "spo/SPO_Exception.h"
 #include "tui/TUI_Channel.h"
 #include "vdx/VDX_CardImage.h"
 #include "vdx/VDX_Settings.h"
@@ -335,8 +337,12 @@ std::uint32_t PictureFailureText(const PictureWork_t& work)
         return work.usb ? 8603 : 8604;
     } catch (const iol::Abort_t& e) {
         return e.GetCode() == 1 ? 8606 : e.GetCode() == 2 ? 8607 : 0;
+    } catch (const spo::Exception_t&) {
+        return 8604;  // the port went away or refuses: the unit cannot be reached
+    } catch (const iou::Exception_t&) {
+        return 8603;
     } catch (const glo::CommunicationsError_t&) {
-        return 8608;
+        return 8608;  // what came is no picture
     }
 }
 

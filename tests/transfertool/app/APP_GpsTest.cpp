@@ -825,6 +825,25 @@ TEST(GpsPty, ARequestToEndDuringASendCancelsItAndLeavesNothingBehind)
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
+// A unit that went away after the search: a screen shot says that it does not answer, not that
+// its picture cannot be read.
+TEST(GpsPty, AScreenShotOfAUnitThatWentAwaySaysItDoesNotAnswer)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    auto unit = std::make_unique<PtyUnit_t>();
+    vdx::SerialSearch_t search(true);
+    search.Start({unit->path});
+    std::vector<std::unique_ptr<vdx::SerialGps_t>> found;
+    search.Collect(found);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_TRUE(found[0]->Operations().count(vdx::kCaptureScreen));
+    unit.reset();
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(found[0]->CaptureScreen(), vdx::IncompleteTransfer_t);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("Moravel: " + app::Text(8604)), std::string::npos) << told;
+}
+
 TEST(GpsPty, AQuickSearchMissesASlowUnitThatAFullSearchFinds)
 {
     PtyUnit_t slow;

@@ -301,8 +301,17 @@ TEST_F(MoravelWizard, AFailedSendIsReportedAndCanBeTriedAgain)
     EXPECT_FALSE(frame.Transfer().isComplete());
     EXPECT_EQ(frame.Transfer().Result()->text().left(27), "The maps could not be sent:");
     EXPECT_EQ(support::ReadFile(scratch / "card"), "not a folder");
-    // The send button is offered again.
+    // The send button is offered again, and Back leads to the device page to choose another.
     EXPECT_TRUE(frame.Transfer().findChild<QPushButton*>()->isEnabled());
+    QAbstractButton* back = frame.Sheet().button(QWizard::BackButton);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isVisible());
+    EXPECT_TRUE(back->isEnabled());
+    back->click();
+    EXPECT_EQ(frame.Sheet().currentPage(), &frame.Device());
+    moraveltest::Next(frame);
+    EXPECT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
+    EXPECT_EQ(frame.Transfer().Result()->text().left(22).toStdString(), "1 map is ready to go t");
 }
 
 TEST_F(MoravelWizard, ACancelledSendLeavesTheOldImageOrTheWholeNewOne)
