@@ -20,6 +20,7 @@
 #include "udb/UDB_Route.h"
 #include "udb/UDB_Track.h"
 #include "udb/UDB_Waypoint.h"
+#include "thr/THR_Event.h"
 #include "vdx/VDX_Settings.h"
 
 #include <QAbstractButton>
@@ -36,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sys/stat.h>
 
 #ifndef VELMOR_SOURCE_DIR
@@ -195,6 +197,51 @@ TEST_F(PalmTarget, FailuresQueueNothingAndLeaveNothingStaged)
     EXPECT_FALSE(work->done);
     EXPECT_EQ(work->failure, "");
     EXPECT_TRUE(fs::is_empty(palm_ + "/Users/Anna/Install"));
+}
+
+// The bar follows each step of the build from 0 to 100; a cancel inside the index or the image
+// build stops it there (the step gets no further), quietly, with nothing queued or staged.
+TEST_F(PalmTarget, TheBuildReportsItsStepsAndACancelInsideItStopsIt)
+{
+    struct Case {
+        const char* label;
+        int cancelIn;  // the phase whose first report cancels; 0: none
+    };
+    const Case cases[] = {{"no cancel", 0}, {"cancel in the index", vdx::kPalmIndex}, {"cancel in the image", vdx::kPalmImage}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(palm_ + "/Users/Anna/Install");
+        fs::create_directories(palm_ + "/Users/Anna/Install");
+        auto work = Work(6, "Handheld memory");
+        thr::Event_t terminate(true, false);
+        int phase = -1;
+        std::map<int, std::pair<std::uint32_t, std::uint32_t>> last;  // phase: the last done and total
+        {
+            plm::Libraries_t libraries;
+            vdx::RunPalmSend(
+                *work, [&](vdx::PalmPhase_t p) { phase = static_cast<int>(p); }, [&] { return terminate.Wait(0); },
+                Free(1ull << 40), &terminate, [&](std::uint32_t done, std::uint32_t total) {
+                    last[phase] = {done, total};
+                    if (phase == c.cancelIn && done > 0) terminate.Set();
+                });
+        }
+        if (!c.cancelIn) {
+            ASSERT_TRUE(work->done) << work->failure;
+            for (int p : {vdx::kPalmIndex, vdx::kPalmImage}) {
+                ASSERT_TRUE(last.count(p)) << p;
+                EXPECT_GT(last[p].second, 0u) << p;
+                EXPECT_EQ(last[p].first, last[p].second) << p;
+            }
+            continue;
+        }
+        EXPECT_FALSE(work->done);
+        EXPECT_EQ(work->failure, "");
+        ASSERT_TRUE(last.count(c.cancelIn));
+        EXPECT_LT(last[c.cancelIn].first, last[c.cancelIn].second) << "the step went on to its end";
+        if (c.cancelIn == vdx::kPalmIndex) EXPECT_FALSE(last.count(vdx::kPalmImage));
+        EXPECT_TRUE(fs::is_empty(palm_ + "/Users/Anna/Install"));
+        EXPECT_EQ(Staged(), std::vector<std::string>{"tmp-image"});
+    }
 }
 
 TEST_F(PalmTarget, TheWizardOffersEachHotSyncUserWithTheInstallLocations)
