@@ -844,6 +844,45 @@ TEST(GpsPty, AScreenShotOfAUnitThatWentAwaySaysItDoesNotAnswer)
     EXPECT_NE(told.find("Moravel: " + app::Text(8604)), std::string::npos) << told;
 }
 
+// A USB listing that fails: a driver newer than the program is told (string 5831) and the search
+// goes on; another failure goes to the caller, which shows it, once the serial units are in.
+TEST(GpsPty, AUsbListingFailureIsToldAndTheSerialUnitsStay)
+{
+    struct Failing_t : iou::ProviderIntf_t {
+        bool future = false;
+        std::vector<std::string> ListPaths() override
+        {
+            if (future) throw iou::FutureApi_t(__FILE__, __LINE__, "driver interface 9");
+            throw iou::Exception_t(__FILE__, __LINE__, "the USB bus cannot be listed");
+        }
+        std::unique_ptr<iou::DeviceIntf_t> Open(const std::string&) override { return nullptr; }
+    };
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    PtyUnit_t unit;
+    for (const bool future : {true, false}) {
+        SCOPED_TRACE(future ? "a newer driver" : "another failure");
+        auto provider = std::make_shared<Failing_t>();
+        provider->future = future;
+        iou::SetProvider(provider);
+        ::setenv("VELMOR_SERIAL_PORTS", unit.path.c_str(), 1);
+        std::vector<std::string> names;
+        testing::internal::CaptureStderr();
+        bool threw = false;
+        try {
+            app::AddGpsUnits([&](std::unique_ptr<vdx::Device_t>, const std::string& name) { names.push_back(name); });
+        } catch (const iou::Exception_t& e) {
+            threw = true;
+            EXPECT_EQ(std::string(e.what()), "the USB bus cannot be listed");
+        }
+        const std::string told = testing::internal::GetCapturedStderr();
+        ::unsetenv("VELMOR_SERIAL_PORTS");
+        iou::SetProvider(nullptr);
+        EXPECT_EQ(names, std::vector<std::string>{"Trailmaster 60 (" + unit.path + ")"});
+        EXPECT_EQ(threw, !future);
+        EXPECT_EQ(told.find(app::Text(5831, {"Moravel"})) != std::string::npos, future) << told;
+    }
+}
+
 TEST(GpsPty, AQuickSearchMissesASlowUnitThatAFullSearchFinds)
 {
     PtyUnit_t slow;
