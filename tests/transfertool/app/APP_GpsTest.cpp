@@ -32,6 +32,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -881,6 +882,48 @@ TEST(GpsPty, AUsbListingFailureIsToldAndTheSerialUnitsStay)
         EXPECT_EQ(threw, !future);
         EXPECT_EQ(told.find(app::Text(5831, {"Moravel"})) != std::string::npos, future) << told;
     }
+}
+
+// A unit that stops answering in the middle of the maps: the dialog says so instead of a time
+// left that only grows, and once it answers again the send goes on to the end.
+TEST(GpsPty, AUnitThatStopsAnsweringIsToldOfAndTheSendGoesOnWhenItComesBack)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    vdx::Settings().turnOff.Set(false);
+    Transfer_t maps;
+    if (!maps.ChooseMaps()) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    ioa::Protocols_t protocols;
+    protocols.entries = ioa::ParseProtocolText(kMapUnit);
+    PtyUnit_t unit;
+    vdx::SerialGps_t gps("Unit", protocols, {}, unit.path);
+    const QString silent = QString::fromStdString(app::Text(20512, {"@"})).section('@', 1);  // the text after the per cent
+    bool dropped = false, told = false;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        bool sending = false;
+        for (const QLabel* label : modal->findChildren<QLabel*>()) {
+            sending = sending || label->text() == "Sending the maps";
+            if (dropped && !told && label->text().endsWith(silent)) {
+                told = true;
+                unit.unit->SetPresent(true);
+            }
+        }
+        const auto* bar = modal->findChild<QProgressBar*>();
+        if (sending && !dropped && bar && bar->value() >= 10) {
+            dropped = true;
+            unit.unit->SetPresent(false);
+        }
+        for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+            if (b->text() == "Close" && b->isEnabled()) b->click();
+    });
+    timer.start();
+    gps.Send(*maps.params.database, {vdx::kItemMaps});
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(unit.unit->WithUnit([](sim::Unit_t& u) { return u.regionComplete; }));
 }
 
 TEST(GpsPty, AQuickSearchMissesASlowUnitThatAFullSearchFinds)
