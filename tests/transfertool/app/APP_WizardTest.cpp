@@ -20,6 +20,7 @@
 #include "udb/UDB_Database.h"
 #include "win/WIN_AppMetaData.h"
 #include "win/WIN_Resource.h"
+#include "win/WIN_SmartTempFile.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -282,6 +283,18 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     std::snprintf(family, sizeof family, "%08u", products_[0].code >> 16);
     EXPECT_EQ(files.NamesWith(".MDR"), std::vector<std::string>{family});
     EXPECT_EQ(files.NamesWith(".DVH"), std::vector<std::string>{"DOVENHAL"});
+#ifdef VELMOR_DEMO_PROGRAM
+    // velmor-demo show-image, another reader of the image, lists exactly the chosen maps and its
+    // index finds streets in them.
+    support::TempDir_t scratch;
+    const std::string command = std::string("'") + VELMOR_DEMO_PROGRAM + "' show-image '" + image + "' >'" + (scratch / "out") + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << support::ReadFile(scratch / "out");
+    const std::string shown = support::ReadFile(scratch / "out");
+    std::string listed = "3 maps:";
+    for (const std::string& m : expected) listed += " " + m;
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), listed) << shown;
+    EXPECT_NE(shown.find("\nstreet "), std::string::npos) << shown;
+#endif
 }
 
 TEST_F(MoravelWizard, AFailedSendIsReportedAndCanBeTriedAgain)
@@ -336,8 +349,9 @@ TEST_F(MoravelWizard, ACancelledSendLeavesTheOldImageOrTheWholeNewOne)
         EXPECT_EQ(image, "the old image");
         EXPECT_EQ(frame.Transfer().Result()->text().toStdString(), "The transfer was cancelled. The device keeps its old maps.");
     }
-    // Nothing but the image is left in the folder.
+    // Nothing but the image is left in the folder, nor anything of the build in the staging folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(card / "velmor"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::is_empty(win::GetTempFolder()));
 }
 
 TEST(MoravelFrame, AboutBoxShowsTheVersionOfTheProgram)
