@@ -55,7 +55,7 @@ try-updates: release
 # Moravel on a map product (Liechtenstein from the shared extract, else the demo town) with a
 # folder standing for a memory card (scripts/run-moravel.sh); only what it needs is built.
 moravel: deps build/release/build.ninja
-	cmake --build build/release -j $(JOBS) --target Moravel moravel_lang velmor-mapgen velmor-demo
+	cmake --build build/release -j $(JOBS) --target Moravel moravel-simulated moravel_lang velmor-mapgen velmor-demo
 	@bash scripts/run-moravel.sh build/release
 
 # The benchmarks build in the release tree only when asked: this turns them on there (the choice

@@ -122,6 +122,12 @@ std::string Channel_t::GetUnitDescription(const std::string& extra)
 
 void Channel_t::Abort()
 {
+    // The owner's cancel is held back while the unit is told, then set again: every later wait
+    // of the worker (its calls to the dialog among them) ends at once.
+    struct SetAgain_t {
+        thr::Event_t& event;
+        ~SetAgain_t() { event.Set(); }
+    } setAgain{link_->abortEvent};
     link_->abortEvent.Reset();
     link_->SendPacket(CommandPacket_t(kCmdAbort), std::min(link_->timeout, kAbortTimeout));
 }

@@ -140,7 +140,8 @@ void FileSender_t::Send(std::uint16_t region, std::istream& file, Progress_t& pr
         progress.SetPhase(Phase_t::kMapStep, static_cast<std::uint32_t>(length));
         SendRegionChunks(file, length, progress);
     } catch (const glo::Terminate_t&) {
-        link_->abortEvent.Reset();
+        // The last word goes out over an event of its own: the owner's stays set, so that every
+        // wait after this one ends at once too.
         SendPacketUnacknowledged(RgnCmplt_t(region));
         throw;
     } catch (const iol::Abort_t&) {

@@ -148,8 +148,21 @@ std::string FindImage(const std::string& mountPoint)
     return path;
 }
 
+namespace {
+
+FreeSpaceProbe_t& Probe()
+{
+    static FreeSpaceProbe_t probe;
+    return probe;
+}
+
+} // namespace
+
+void SetFreeSpaceProbe(FreeSpaceProbe_t probe) { Probe() = std::move(probe); }
+
 std::uint64_t FreeSpace(const std::string& path)
 {
+    if (Probe()) return Probe()(path);
     struct statvfs v {};
     if (::statvfs(path.c_str(), &v) != 0) throw DriveError_t(__FILE__, __LINE__, SystemText("cannot read the free space of", path));
     return std::uint64_t(v.f_bavail) * v.f_frsize;

@@ -42,6 +42,10 @@ std::string FindImage(const std::string& mountPoint);
 
 // Bytes free for the user on the file system that holds path.
 std::uint64_t FreeSpace(const std::string& path);
+// What FreeSpace answers instead of the file system (tests of full drives and staging folders);
+// an empty probe gives the file system's figure back.
+using FreeSpaceProbe_t = std::function<std::uint64_t(const std::string& path)>;
+void SetFreeSpaceProbe(FreeSpaceProbe_t probe);
 // A 64-bit size for a 32-bit figure: held at the largest value, never cut.
 std::uint32_t ClampToUint32(std::uint64_t value);
 

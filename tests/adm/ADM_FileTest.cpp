@@ -242,8 +242,16 @@ void FillDatabase(udb::Database_t& db)
         track.AppendPoint(udb::Trackpoint_t(geo::Position_t(i * 1000, -i * 700), glo::Time_t::FromSeconds(700000000 + i),
                                             i % 2 ? glo::Optional_t<double>(2.0) : glo::Optional_t<double>()));
     db.InsertTrack(udb::TrackId_t("MORNING RUN"), track);
-    track.display = false;
-    db.InsertTrack(udb::TrackId_t("EVENING"), track);
+    // The evening's points have elevations (every third none), which come back with them.
+    udb::Track_t evening;
+    evening.color = 5;
+    evening.display = false;
+    for (int i = 0; i < 250; ++i) {
+        geo::Position_t at(i * 1000, -i * 700);
+        if (i % 3) at.SetElevation(430.5 + i);
+        evening.AppendPoint(udb::Trackpoint_t(at, glo::Time_t::FromSeconds(700000000 + i)));
+    }
+    db.InsertTrack(udb::TrackId_t("EVENING"), evening);
 }
 
 TEST(AdmFile, DatabaseToFilesToDatabase)
@@ -281,6 +289,9 @@ TEST(AdmFile, DatabaseToFilesToDatabase)
         ASSERT_EQ(points.size(), original.size());
         for (std::size_t i = 0; i < points.size(); ++i) {
             EXPECT_EQ(points[i].position, original[i].position);
+            EXPECT_EQ(points[i].position.GetElevation().IsSet(), original[i].position.GetElevation().IsSet());
+            if (original[i].position.GetElevation().IsSet())
+                EXPECT_EQ(points[i].position.GetElevation().Get(), original[i].position.GetElevation().Get());
             EXPECT_EQ(points[i].time.Get(), original[i].time.Get());
             EXPECT_EQ(points[i].depth.IsSet(), original[i].depth.IsSet());
         }

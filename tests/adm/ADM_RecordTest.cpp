@@ -401,6 +401,52 @@ TEST(AdmTrack, NamesColoursTimesAndSegments)
     EXPECT_EQ(read.name, "T1");
 }
 
+// A track point's elevation goes to the card and comes back; a point without one reads back
+// without one; a card written with the six fields alone (no elevation) still reads, its points
+// without elevation.
+TEST(AdmTrack, ElevationsGoToTheCardAndComeBack)
+{
+    struct Case {
+        const char* what;
+        glo::Optional_t<double> elevation;
+        std::uint32_t bits;  // the field as written
+    };
+    const Case cases[] = {{"1234.5 m", 1234.5, 0x449A5000u}, {"-12 m", -12.0, 0xC1400000u}, {"none", {}, kUnsetBits}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        geo::Position_t at(100, 200);
+        at.SetElevation(c.elevation);
+        const adm::Trackpoint_t out = adm::Trackpoint_t::FromUdb(udb::Trackpoint_t(at, {}), true);
+        DescriptorTable_t table = adm::GetDescriptorTable(5);
+        table.push_back({adm::kTrackpointElevation, 4});
+        MemoryFile_t file;
+        out.Write(file, table);
+        const Bytes_t bytes = file.Bytes();
+        ASSERT_EQ(bytes.size(), 25u);
+        std::uint32_t field = 0;
+        std::memcpy(&field, bytes.data() + 21, 4);  // little-endian host, as the card
+        EXPECT_EQ(field, c.bits);
+        MemoryFile_t back("T", bytes);
+        adm::Trackpoint_t read;
+        read.Read(back, table);
+        const udb::Trackpoint_t point = read.ToUdb();
+        EXPECT_EQ(point.position.GetLatitude(), 100);
+        EXPECT_EQ(point.position.GetElevation().IsSet(), c.elevation.IsSet());
+        if (c.elevation.IsSet()) EXPECT_DOUBLE_EQ(point.position.GetElevation().Get(), c.elevation.Get());
+    }
+    const DescriptorTable_t sixFields = {{500, 4}, {501, 4}, {502, 4}, {503, 4}, {504, 1}, {505, 4}};
+    geo::Position_t at(5, 6);
+    at.SetElevation(800.0);
+    MemoryFile_t file;
+    adm::Trackpoint_t::FromUdb(udb::Trackpoint_t(at, {}), false).Write(file, sixFields);
+    MemoryFile_t back("T", file.Bytes());
+    adm::Trackpoint_t read;
+    read.Read(back, sixFields);
+    EXPECT_EQ(back.Tell(), 21u);
+    EXPECT_EQ(read.ToUdb().position.GetLongitude(), 6);
+    EXPECT_FALSE(read.ToUdb().position.GetElevation().IsSet());
+}
+
 TEST(AdmTrack, TracksBeyondTheRecordsCountAreRefused)
 {
     adm::Track_t t;

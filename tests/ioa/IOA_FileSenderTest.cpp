@@ -172,7 +172,8 @@ TEST(IoaFileSender, TheUnitsRefusalsAndACancelCloseTheRegion)
     std::istringstream file(std::string(2000, 'x'));
     EXPECT_THROW(ioa::FileSender_t(*line.link).Send(1, file, line.progress), glo::Terminate_t);
     EXPECT_TRUE(line.WaitForComplete());
-    EXPECT_FALSE(line.abort.Wait(0));
+    // The cancel stays set: every later wait of the worker (its calls to the dialog) ends too.
+    EXPECT_TRUE(line.abort.Wait(0));
 }
 
 // A host may name any offset: beyond the unit's room (its image limit, or its map memory when

@@ -512,7 +512,8 @@ TEST(IovChannel, ACancelTellsTheUnitToAbort)
     // three tries included, not with the link's 15 s.
     EXPECT_LT(unit.link.lastTimeout * 3, 3000u);
     EXPECT_EQ(unit.unit.userData.count(6), 0u);  // nothing stored of the broken transfer
-    EXPECT_FALSE(unit.abort.Wait(0));
+    // The cancel stays set: every later wait of the worker (its calls to the dialog) ends too.
+    EXPECT_TRUE(unit.abort.Wait(0));
 }
 
 } // namespace

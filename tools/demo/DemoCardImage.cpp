@@ -119,6 +119,10 @@ int RunSendMaps(int argc, char** argv, std::ostream& out, std::ostream& err)
     }
     try {
         const DemoLayout_t layout(argv[0]);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(layout.folder + "/product/maps", ec) ||
+            !std::filesystem::is_directory(layout.registry, ec))
+            throw std::runtime_error(layout.folder + " holds no map product (make one with velmor-mapgen EXTRACT " + layout.folder + ")");
         ::setenv("VELMOR_REGISTRY_DIR", layout.registry.c_str(), 1);
         const std::unique_ptr<win::ResourceModule_t> texts = MoravelTexts();
         // The builder's texts come from the module until it goes, whichever way this block ends.
@@ -137,7 +141,8 @@ int RunSendMaps(int argc, char** argv, std::ostream& out, std::ostream& err)
             << (sent.withIndex ? ", with their search index" : ", without a search index") << ") to " << sent.image << "\n";
         return 0;
     } catch (const std::exception& e) {
-        err << "velmor-demo send-maps: " << e.what() << "\n";
+        const std::string why = e.what();
+        err << "velmor-demo send-maps: " << (why.empty() ? "the maps could not be sent (" + std::string(argv[0]) + ")" : why) << "\n";
         return 1;
     }
 }

@@ -349,15 +349,21 @@ void FileWriter_t::WriteRoutes(dsk::FileIntf_t& file, thr::Progress_t& progress)
 void FileWriter_t::WriteTracks(dsk::FileIntf_t& file, thr::Progress_t& progress) const
 {
     DescriptorTable_t a = GetDescriptorTable(4);
-    const DescriptorTable_t b = GetDescriptorTable(5);
+    DescriptorTable_t b = GetDescriptorTable(5);
     std::vector<Track_t> records;
     std::uint64_t size = 0;
+    bool elevations = false;
     for (const auto& [key, track] : database_.GetTracks()) {
         records.push_back(Track_t::FromUdb(key, track));
         records.back().CheckPointCount();
         records.back().GrowTextWidths(a);
         size += 1 + records.back().points.size();
+        for (const Trackpoint_t& p : records.back().points) elevations = elevations || p.position.GetElevation().IsSet();
     }
+    // Points with elevations get field 506 (float32 metres) after the six of the table, so that
+    // the elevations come back; a reader that does not know it skips it by its width. Without
+    // elevations the file is the plain six-field form.
+    if (elevations) b.push_back({kTrackpointElevation, 4});
     CheckedSize(size * (RecordSize(a) + RecordSize(b)));
     WritePairFile(file, progress, kTrackFile, records, a, b);
 }

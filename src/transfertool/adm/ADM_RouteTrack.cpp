@@ -84,7 +84,7 @@ void Trackpoint_t::Read(dsk::FileIntf_t& file, const DescriptorTable_t& table)
 {
     *this = Trackpoint_t();
     for (const Descriptor_t& d : table) {
-        if (d.id < 500 || d.id > 505) {
+        if (d.id < 500 || d.id > kTrackpointElevation) {
             SkipField(file, d.width);
             continue;
         }
@@ -95,6 +95,7 @@ void Trackpoint_t::Read(dsk::FileIntf_t& file, const DescriptorTable_t& table)
         case 502: time = ReadU32(file); break;
         case 503: depth = ReadFloat(file); break;
         case 504: newSegment = ReadU8(file) != 0; break;
+        case kTrackpointElevation: position.SetElevation(iov::FromUnitFloat(ReadFloat(file))); break;
         default: temperature = ReadFloat(file);
         }
     }
@@ -103,7 +104,7 @@ void Trackpoint_t::Read(dsk::FileIntf_t& file, const DescriptorTable_t& table)
 void Trackpoint_t::Write(dsk::FileIntf_t& file, const DescriptorTable_t& table) const
 {
     for (const Descriptor_t& d : table) {
-        glo::Assert(d.id >= 500 && d.id <= 505, "ADM_Trackpoint", __LINE__);
+        glo::Assert(d.id >= 500 && d.id <= kTrackpointElevation, "ADM_Trackpoint", __LINE__);
         CheckFieldWidth(d.id == 504 ? 1 : 4, d.width, "ADM_Trackpoint", __LINE__);
         switch (d.id) {
         case 500: WriteU32(file, static_cast<std::uint32_t>(position.GetLatitude())); break;
@@ -111,6 +112,7 @@ void Trackpoint_t::Write(dsk::FileIntf_t& file, const DescriptorTable_t& table) 
         case 502: WriteU32(file, time); break;
         case 503: WriteFloat(file, depth); break;
         case 504: WriteU8(file, newSegment ? 1 : 0); break;
+        case kTrackpointElevation: WriteFloat(file, iov::ToUnitFloat(position.GetElevation())); break;
         default: WriteFloat(file, temperature);
         }
     }
@@ -129,8 +131,9 @@ Trackpoint_t Trackpoint_t::FromUdb(const udb::Trackpoint_t& point, bool newSegme
 
 udb::Trackpoint_t Trackpoint_t::ToUdb() const
 {
-    return udb::Trackpoint_t(geo::Position_t(position.GetLatitude(), position.GetLongitude()),
-                             iov::FromUnitTime(time), iov::FromUnitFloat(depth), iov::FromUnitFloat(temperature));
+    geo::Position_t point(position.GetLatitude(), position.GetLongitude());
+    point.SetElevation(position.GetElevation());
+    return udb::Trackpoint_t(point, iov::FromUnitTime(time), iov::FromUnitFloat(depth), iov::FromUnitFloat(temperature));
 }
 
 void Track_t::Read(dsk::FileIntf_t& file, const DescriptorTable_t& tableA, const DescriptorTable_t& tableB)

@@ -27,6 +27,10 @@ public:
     std::vector<Waypoint_t> points;
 };
 
+// The field of a track point's elevation (float32 metres), written only for files whose tracks
+// have elevations.
+constexpr std::uint16_t kTrackpointElevation = 506;
+
 class Trackpoint_t {
 public:
     void Read(dsk::FileIntf_t& file, const DescriptorTable_t& table);

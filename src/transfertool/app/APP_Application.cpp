@@ -2,13 +2,17 @@
 
 #include "APP_ErrorLog.h"
 #include "APP_Text.h"
-#include "PPCSIM_Handheld.h"
+#include "pal/PAL_Termination.h"
 #include "pal/gui/PAL_Application.h"
+#include "pal/gui/PAL_Window.h"
 #include "tdb/TDB_ProductDir.h"
 #include "win/WIN_AppMetaData.h"
 #include "win/WIN_Resource.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -42,23 +46,38 @@ std::string VersionText()
 
 } // namespace
 
+TerminationWatch_t::TerminationWatch_t(QDialog& frame)
+    : frame_(frame), notifier_(std::make_unique<QSocketNotifier>(pal::TerminationRequestFd(), QSocketNotifier::Read)),
+      closing_(std::make_unique<QTimer>())
+{
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+        const int signal = pal::TakeTerminationRequest();
+        if (signal == 0 || closing_->isActive()) return;
+        std::fprintf(stderr, "Moravel: signal %d: ending\n", signal);
+        closing_->start(20);
+        CloseInnermost();
+    });
+    QObject::connect(closing_.get(), &QTimer::timeout, [this] { CloseInnermost(); });
+}
+
+TerminationWatch_t::~TerminationWatch_t() = default;
+
+void TerminationWatch_t::CloseInnermost()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == &frame_) return frame_.reject();
+    if (pal::gui::Window_t* window = pal::gui::Window_t::FromWidget(modal))
+        pal::gui::Window_t::Send(window->Id(), {pal::gui::kMsgCommand, pal::gui::kIdCancel | (pal::gui::kBnClicked << 16), 0, {}});
+    else if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+}
+
 std::vector<std::string> ParseCardFolders(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> folders;
     for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
         if (arguments[i] == "--card") folders.push_back(arguments[++i]);
     return folders;
-}
-
-// With MORAVEL_SIMULATED_POCKETPC set, a simulated Pocket PC is attached (there is no remote
-// interface to a real one on this system): a look at the Pocket PC pages without a handheld.
-void AttachSimulatedPocketPc()
-{
-    if (!std::getenv("MORAVEL_SIMULATED_POCKETPC")) return;
-    auto handheld = std::make_shared<ppcsim::Handheld_t>();
-    handheld->AddLocation(1, 60u << 20, 4u << 20, "Storage Card", u"\\Storage Card");
-    handheld->AddLocation(1, 12u << 20, 0, "Main Memory", u"\\My Documents");
-    ppcsim::Attach(handheld);
 }
 
 // "--palm FOLDER": the Palm folder of this run instead of the one of the settings.
@@ -121,7 +140,6 @@ bool Application_t::InitInstance()
     err::SetReportSink(&ReportToLogAndUser);
     // 2. The frame, run once inside the guard.
     const std::vector<std::string> cards = ParseCardFolders(arguments_);
-    AttachSimulatedPocketPc();
     std::unique_ptr<WizardFrame_t> frame;
     // What escapes a handler of the wizard ends it and goes through the same guard.
     std::exception_ptr handlerFailure;
@@ -130,6 +148,7 @@ bool Application_t::InitInstance()
     const StartupOutcome_t outcome = RunStartupGuard([&] {
         frame = std::make_unique<WizardFrame_t>(ListProductMaps(tdb::ProductDir_t::Instance()),
                                                 DeviceSources_t{{}, cards, ParsePalmFolder(arguments_)});
+        const TerminationWatch_t termination(*frame);
         frame->exec();
         pal::gui::LoopReturned();
         if (handlerFailure) std::rethrow_exception(handlerFailure);

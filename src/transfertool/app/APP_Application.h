@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+class QDialog;
+class QSocketNotifier;
+class QTimer;
+
 namespace pal::gui {
 class Application_t;
 }
@@ -20,6 +24,25 @@ namespace app {
 
 // The program's switches: "--card FOLDER" offers a folder as a memory card (repeatable).
 std::vector<std::string> ParseCardFolders(const std::vector<std::string>& arguments);
+
+// A request to end (a logout, kill): every open dialog is cancelled as its Cancel button does,
+// the innermost first, so that a transfer stops its worker and takes its temporary files away;
+// then the frame is rejected and the program ends as after Cancel (its temporary folder goes
+// too). The requests come through the pipe of the termination signals.
+class TerminationWatch_t {
+public:
+    explicit TerminationWatch_t(QDialog& frame);
+    ~TerminationWatch_t();
+    TerminationWatch_t(const TerminationWatch_t&) = delete;
+    TerminationWatch_t& operator=(const TerminationWatch_t&) = delete;
+
+private:
+    void CloseInnermost();
+
+    QDialog& frame_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<QTimer> closing_;
+};
 
 class Application_t {
 public:

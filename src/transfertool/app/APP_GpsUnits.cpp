@@ -1,10 +1,12 @@
 #include "APP_GpsUnits.h"
 
+#include "APP_Text.h"
 #include "VDX_SerialSearch.h"
+#include "iou/IOU_Device.h"
 #include "iou/IOU_UsbLink.h"
 #include "pal/gui/PAL_WaitCursor.h"
 
-#include <cstdio>
+#include <exception>
 
 namespace app {
 
@@ -14,10 +16,13 @@ void AddGpsUnits(const AddDevice_t& add, bool quick)
     vdx::SerialSearch_t search(quick);
     search.Start(vdx::SerialPortsToSearch());
     std::map<std::uint32_t, iou::DeviceInfo_t> units;
+    std::exception_ptr failure;
     try {
         units = iou::EnumerateUnits(iou::GetProvider());
-    } catch (const glo::Exception_t& e) {
-        std::fprintf(stderr, "Moravel: %s\n", e.what());  // the serial units are still offered
+    } catch (const iou::FutureApi_t&) {
+        Tell(Text(5831, {"Moravel"}), Severity_t::kWarning);  // no USB units; the search goes on
+    } catch (const glo::Exception_t&) {
+        failure = std::current_exception();  // told by the caller once the serial units are in
     }
     for (const auto& [id, unit] : units) {
         try {
@@ -34,6 +39,7 @@ void AddGpsUnits(const AddDevice_t& add, bool quick)
         const std::string name = device->Name();
         add(std::move(device), name);
     }
+    if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace app

@@ -14,7 +14,9 @@ namespace app {
 using AddDevice_t = std::function<void(std::unique_ptr<vdx::Device_t> device, const std::string& text)>;
 
 // The serial ports are asked while the USB units are listed; a unit whose protocol list cannot
-// tell what it takes is left out. A quick search gives every serial unit 667 ms to answer.
+// tell what it takes is left out. A quick search gives every serial unit 667 ms to answer. A USB
+// driver newer than the program is told (string 5831) and the search goes on without USB units;
+// another USB listing failure is thrown once the serial units are added.
 void AddGpsUnits(const AddDevice_t& add, bool quick = true);
 
 } // namespace app

@@ -82,7 +82,29 @@ std::string ReceivedText(const vdx::Device_t& device, const udb::Database_t& dat
     return text;
 }
 
+// The user-data kinds among operations, in the user's words ("waypoints and tracks").
+std::string UserDataKindsText(const vdx::OperationSet_t& operations)
+{
+    std::vector<std::string> names;
+    for (const auto& [send, id] : {std::pair{vdx::kSendWaypoints, 20192u}, {vdx::kSendRoutes, 20193u}, {vdx::kSendTracks, 20194u}})
+        if (operations.count(send)) names.push_back(Text(id));
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
+}
+
 } // namespace
+
+vdx::OperationSet_t TransferPage_t::Operations() const
+{
+    vdx::OperationSet_t chosen = data_.Operations();
+    const vdx::Device_t* device = device_.ChosenDevice();
+    if (!device) return chosen;
+    const vdx::OperationSet_t& taken = device->Operations();
+    for (auto it = chosen.begin(); it != chosen.end();) it = taken.count(*it) ? std::next(it) : chosen.erase(it);
+    return chosen;
+}
 
 TransferPage_t::TransferPage_t(const MapsPage_t& maps, const UserDataPage_t& data, const DevicePage_t& device, QWidget* parent)
     : QWizardPage(parent), maps_(maps), data_(data), device_(device)
@@ -122,18 +144,24 @@ void TransferPage_t::initializePage()
     save_->setEnabled(false);
     const vdx::Device_t* device = device_.ChosenDevice();
     const std::string where = device_.ChosenFolder().empty() && device ? device->Name() : device_.ChosenFolder();
+    const vdx::OperationSet_t operations = Operations();
     if (!sending) {
-        result_->setText(Q(Text(20182, {KindsText(data_.Operations()), where})));
+        result_->setText(Q(Text(20182, {KindsText(operations), where})));
         return;
     }
     UserDataCounts_t counts = data_.Loaded() ? CountUserData(*data_.Loaded()) : UserDataCounts_t{};
-    const vdx::OperationSet_t operations = data_.Operations();
     if (!operations.count(vdx::kSendWaypoints)) counts.waypoints = 0;
     if (!operations.count(vdx::kSendRoutes)) counts.routes = 0;
     if (!operations.count(vdx::kSendTracks)) counts.tracks = 0;
-    counts.maps = maps_.ChosenIds().size();
+    counts.maps = operations.count(vdx::kSendMaps) ? maps_.ChosenIds().size() : 0;
     const std::size_t things = counts.maps + counts.waypoints + counts.routes + counts.tracks;
-    result_->setText(Q(Text(things == 1 ? 20510 : 20181, {DescribeCounts(counts), where})));
+    std::string text = Text(things == 1 ? 20510 : 20181, {DescribeCounts(counts), where});
+    // What was chosen but the device does not take is named, not silently left out.
+    vdx::OperationSet_t left = data_.Operations();
+    for (const vdx::Operation_t op : operations) left.erase(op);
+    const std::string behind = UserDataKindsText(left);
+    if (!behind.empty()) text += "\n" + Text(20511, {where, behind});
+    result_->setText(Q(text));
 }
 
 void TransferPage_t::Run()
@@ -164,7 +192,7 @@ bool TransferPage_t::Send()
     bool sent = false;
     std::string failure;
     try {
-        device->Send(*database, vdx::ItemsOf(data_.Operations(), false));
+        device->Send(*database, vdx::ItemsOf(Operations(), false));
         sent = true;
     } catch (const vdx::IncompleteTransfer_t&) {
     } catch (const glo::Exception_t& e) {
@@ -187,7 +215,7 @@ bool TransferPage_t::Receive()
     std::string failure;
     try {
         // The device keeps its database until its next receive; the page keeps a copy of its own.
-        received_ = device->Receive(vdx::ItemsOf(data_.Operations(), false)).Snapshot();
+        received_ = device->Receive(vdx::ItemsOf(Operations(), false)).Snapshot();
     } catch (const vdx::IncompleteTransfer_t&) {
         const std::string why = HandheldResult(*device);  // already told by the transfer
         failure = why.empty() ? Text(20188) : Text(20188) + " " + why;

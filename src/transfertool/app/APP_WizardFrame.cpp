@@ -69,7 +69,8 @@ WizardFrame_t::WizardFrame_t(std::vector<ProductMaps_t> products, DeviceSources_
     sheet_->setObjectName("1034");
     sheet_->setWindowFlags(Qt::Widget);
     sheet_->setWizardStyle(QWizard::ClassicStyle);
-    sheet_->setOption(QWizard::NoBackButtonOnLastPage, true);
+    // Back stays on the transfer page: after a failure the user changes the choice, not starts over.
+    sheet_->setOption(QWizard::NoBackButtonOnLastPage, false);
     action_ = new ActionPage_t(sheet_);
     sheet_->setPage(kActionPage, action_);
     maps_ = new MapsPage_t(std::move(products), sheet_);

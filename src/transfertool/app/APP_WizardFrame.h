@@ -157,6 +157,9 @@ public:
     TransferPage_t(const MapsPage_t& maps, const UserDataPage_t& data, const DevicePage_t& device, QWidget* parent = nullptr);
     void initializePage() override;
     bool isComplete() const override { return done_; }
+    // What this transfer does: the kinds chosen on the user-data page that the chosen device
+    // takes (what is announced, sent or received).
+    vdx::OperationSet_t Operations() const;
     // Sends the chosen maps and user data behind the transfer's progress dialog; true when they
     // are on the device (the dialog is closed by the user, or by its Cancel during the copy).
     bool Send();

@@ -2,7 +2,6 @@
 
 #include "APP_RemovableMedia.h"
 #include "APP_Text.h"
-#include "CARDSIM_Programmer.h"
 #include "thr/THR_Event.h"
 #include "transfertool/usb/USB_Exceptions.h"
 #include "transfertool/usb/USB_LibUsb.h"
@@ -12,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace vdx {
 
@@ -119,41 +119,11 @@ std::uint32_t DcpThreadProc(dio::ThreadParams_t* params)
                                   "VDX_DcpXferThread");
 }
 
-// The simulated programmer of MORAVEL_SIMULATED_PROGRAMMER, with the card file it saves to.
-struct SimulatedProgrammer_t {
-    std::shared_ptr<cardsim::Programmer_t> programmer;
-    std::string file;
-};
-
-SimulatedProgrammer_t& Simulated()
+// What is told after each transfer with a programmer (the demo build saves its card file).
+std::function<void()>& AfterTransfer()
 {
-    static SimulatedProgrammer_t simulated = [] {
-        SimulatedProgrammer_t s;
-        const char* file = std::getenv("MORAVEL_SIMULATED_PROGRAMMER");
-        if (!file || !*file) {
-            if (std::getenv("VELMOR_USB_PROGRAMMERS")) usb::UseLibUsbProgrammers();
-            return s;
-        }
-        auto programmer = std::make_shared<cardsim::Programmer_t>();
-        std::string message;
-        if (!programmer->Load(file, message)) {
-            std::fprintf(stderr, "Moravel: %s\n", message.c_str());
-            return s;
-        }
-        cardsim::Attach(programmer, cardsim::DevicePath(0));
-        s.programmer = programmer;
-        s.file = file;
-        return s;
-    }();
-    return simulated;
-}
-
-void SaveSimulatedCard()
-{
-    SimulatedProgrammer_t& simulated = Simulated();
-    std::string message;
-    if (simulated.programmer && !simulated.programmer->Save(simulated.file, message))
-        std::fprintf(stderr, "Moravel: %s\n", message.c_str());
+    static std::function<void()> observer;
+    return observer;
 }
 
 } // namespace
@@ -185,7 +155,14 @@ void DcpXferDialog_t::StopWorker()
     thread_.reset();
 }
 
-DataCardProgrammer_t::DataCardProgrammer_t(std::string path) : path_(std::move(path)), name_(app::Text(8404)) {}
+DataCardProgrammer_t::DataCardProgrammer_t(std::string path, std::string name)
+    : path_(std::move(path)), name_(name.empty() ? app::Text(8404) : std::move(name))
+{
+}
+
+std::string ProgrammerPath(unsigned number) { return "vlmr1200-" + std::to_string(number); }
+
+void SetDataCardTransferObserver(std::function<void()> observer) { AfterTransfer() = std::move(observer); }
 
 const OperationSet_t& DataCardProgrammer_t::Operations() const
 {
@@ -210,7 +187,7 @@ void DataCardProgrammer_t::RunTransfer(int direction, const ItemSet_t& items, ud
         DcpXferDialog_t dialog(request, outcome_);
         dialog.DoModal();
     }
-    SaveSimulatedCard();
+    if (AfterTransfer()) AfterTransfer()();
     std::lock_guard<std::mutex> hold(outcome_->mutex);
     if (!outcome_->done) throw IncompleteTransfer_t(__FILE__, __LINE__);
 }
@@ -242,18 +219,29 @@ std::string DataCardProgrammer_t::LastResultText() const
 
 std::vector<std::unique_ptr<Device_t>> FindDataCardProgrammers()
 {
-    Simulated();
-    std::vector<std::unique_ptr<Device_t>> found;
+    // Real programmers are reached through libusb when the user names them; otherwise only a
+    // driver installed by the program's host (a test, the demo build) answers.
+    static const bool libUsb = [] {
+        if (std::getenv("VELMOR_USB_PROGRAMMERS")) usb::UseLibUsbProgrammers();
+        return true;
+    }();
+    (void)libUsb;
+    std::vector<std::string> paths;
     const thr::Event_t never;
     for (unsigned number = 0; number < kProgrammerPaths; ++number) {
-        const std::string path = cardsim::DevicePath(number);
+        const std::string path = ProgrammerPath(number);
         try {
             usb::EzUsbDevice_t probe(never, path);
         } catch (const usb::EzUsbDeviceError_t&) {
             continue;  // no programmer at this path
         }
-        found.push_back(std::make_unique<DataCardProgrammer_t>(path));
+        paths.push_back(path);
     }
+    // More than one: each named with its number, so that the one remembered can be told apart.
+    std::vector<std::unique_ptr<Device_t>> found;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        found.push_back(std::make_unique<DataCardProgrammer_t>(
+            paths[i], paths.size() > 1 ? app::Text(8404) + " " + std::to_string(i + 1) : std::string()));
     return found;
 }
 

@@ -3,15 +3,16 @@
 // VDX_DataCard.h - the data-card programmer as Moravel's transfer target: maps and user data
 // written to the card in it, the map list and user data read back, behind the transfer dialog.
 //
-// The device search tries the paths "vlmr1200-0" to "vlmr1200-31": the programmers named in
-// VELMOR_USB_PROGRAMMERS, through libusb. With MORAVEL_SIMULATED_PROGRAMMER naming a card file
-// (made with velmor-demo programmer --card FILE) a simulated programmer holding that card
-// answers at the first path instead, and the card file is saved after every transfer.
+// The device search tries the paths "vlmr1200-0" to "vlmr1200-31" through the USB layer's driver
+// factory: the programmers named in VELMOR_USB_PROGRAMMERS, through libusb, or whatever driver
+// the program's host installed (the tests and the demo build attach a simulated programmer
+// there; none is part of Moravel).
 #include "VDX_DcpXferThread.h"
 #include "dio/DIO_Thread.h"
 #include "xfr/dlg/XFR_ProgressDlg.h"
 #include "vdx/VDX_Device.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,8 @@ private:
 
 class DataCardProgrammer_t : public Device_t {
 public:
-    explicit DataCardProgrammer_t(std::string path);
+    // name: "" for string 8404 alone.
+    explicit DataCardProgrammer_t(std::string path, std::string name = {});
 
     const std::string& Name() const override { return name_; }
     const OperationSet_t& Operations() const override;
@@ -57,8 +59,14 @@ private:
     std::shared_ptr<DcpOutcome_t> outcome_;
 };
 
-// The programmers that answer now, one target each.
+// The programmers that answer now, one target each: string 8404, followed by " 1", " 2", ...
+// when more than one answers.
 std::vector<std::unique_ptr<Device_t>> FindDataCardProgrammers();
+// The device path of programmer number (0 to 31).
+std::string ProgrammerPath(unsigned number);
+// Called after every transfer with a programmer (empty: nothing); the demo build saves the card
+// file of its simulated programmer here.
+void SetDataCardTransferObserver(std::function<void()> observer);
 
 } // namespace vdx
 

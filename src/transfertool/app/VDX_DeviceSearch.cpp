@@ -56,7 +56,7 @@ public:
     }
 };
 
-// Removable drives, then the folders standing for them, each named with its free space.
+// Removable drives, then the folders standing for them, each named by its path and its free space.
 class DriveStep_t : public SearchStep_t {
 public:
     DriveStep_t(DriveSources_t drives, std::vector<std::string> folders) : drives_(std::move(drives)), folders_(std::move(folders)) {}
@@ -78,7 +78,7 @@ private:
     static std::string FolderName(const std::string& folder)
     {
         try {
-            return app::Text(20124, {win::FormatByteCount(FreeSpace(folder)), folder});
+            return app::Text(20124, {folder, win::FormatByteCount(FreeSpace(folder))});
         } catch (const std::exception&) {
             return folder;  // its transfer tells what is wrong with it
         }

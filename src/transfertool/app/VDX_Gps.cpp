@@ -6,7 +6,9 @@
 #include "afx/AFX_InitControlMember.h"
 #include "afx/AFX_Resources.h"
 #include "ios/IOS_SerialLink.h"
+#include "iou/IOU_Device.h"
 #include "iou/IOU_UsbLink.h"
+#include "spo/SPO_Exception.h"
 #include "tui/TUI_Channel.h"
 #include "vdx/VDX_CardImage.h"
 #include "vdx/VDX_Settings.h"
@@ -64,12 +66,43 @@ void ShowStep(xfr::ProxyProgressDlg_t& dialog, const ioa::Progress_t& progress, 
     if (const std::uint32_t text = GpsStepText(progress.GetPhase(), direction)) dialog.SetItemText(xfr::kProgressText1, app::Text(text));
 }
 
-void ShowPercent(xfr::ProxyProgressDlg_t& dialog, const ioa::Progress_t& progress)
+// A data step whose count has not moved for this long: the unit has stopped answering (the link
+// tries again until its own time-out ends the transfer).
+constexpr std::uint64_t kSilentUnitMs = 3000;
+
+// Whether the unit has gone quiet in a data step: the done count unchanged for kSilentUnitMs.
+class SilenceWatch_t {
+public:
+    bool Silent(const ioa::Progress_t& progress)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const ioa::Phase_t phase = progress.GetPhase();
+        const std::uint32_t done = progress.GetDone();
+        if (phase != phase_ || done != done_) {
+            phase_ = phase;
+            done_ = done;
+            since_ = now;
+            return false;
+        }
+        const bool dataStep = phase != ioa::Phase_t::kStart && phase != ioa::Phase_t::kImageBuild &&
+                              phase != ioa::Phase_t::kIndexBuild && phase != ioa::Phase_t::kWaitingForUnit;
+        return dataStep && now - since_ >= std::chrono::milliseconds(kSilentUnitMs);
+    }
+
+private:
+    ioa::Phase_t phase_ = ioa::Phase_t::kStart;
+    std::uint32_t done_ = 0;
+    std::chrono::steady_clock::time_point since_ = std::chrono::steady_clock::now();
+};
+
+void ShowPercent(xfr::ProxyProgressDlg_t& dialog, const ioa::Progress_t& progress, SilenceWatch_t& silence)
 {
     const std::uint32_t total = progress.GetTotal();
     const auto percent = static_cast<std::int32_t>(total ? (std::uint64_t(progress.GetDone()) * 100 + total / 2) / total : 0);
     dialog.SetPos(percent);
     if (progress.GetPhase() == ioa::Phase_t::kWaitingForUnit) return dialog.SetItemText(xfr::kProgressText2, app::Text(5730));
+    // A unit gone quiet: said so, with no time left that only grows.
+    if (silence.Silent(progress)) return dialog.SetItemText(xfr::kProgressText2, app::Text(20512, {std::to_string(percent)}));
     if (percent <= 0) return dialog.SetItemText(xfr::kProgressText2, app::Text(5728, {std::to_string(percent)}));
     const std::uint64_t elapsed = progress.GetElapsedMilliseconds();
     const auto left = static_cast<std::uint32_t>(elapsed * static_cast<std::uint32_t>(100 - std::min(percent, 100)) /
@@ -84,13 +117,14 @@ void RunDisplay(const DisplayWork_t& work, dio::UIAccessPoint_t& access)
     dio::RemoteReference_t progressRef(dio::kProgressDlgInterface, access);
     xfr::ProxyProgressDlg_t dialog(progressRef);
     const ioa::Progress_t& progress = *work.progress;
+    SilenceWatch_t silence;
     ShowStep(dialog, progress, work.direction);
-    ShowPercent(dialog, progress);
+    ShowPercent(dialog, progress, silence);
     while (progress.GetPhase() != ioa::Phase_t::kDone) {
         const int woken = thr::WaitForAny({&access.GetTerminateEvent(), &progress.GetChangeEvent()}, 1000);
         if (woken == 0) throw glo::Terminate_t(__FILE__, __LINE__);
         if (woken == 1) ShowStep(dialog, progress, work.direction);
-        if (progress.GetPhase() != ioa::Phase_t::kDone) ShowPercent(dialog, progress);
+        if (progress.GetPhase() != ioa::Phase_t::kDone) ShowPercent(dialog, progress, silence);
     }
     dialog.SetItemText(xfr::kProgressText1, "");
     dialog.SetTitle(app::Text(5711));
@@ -252,12 +286,16 @@ void GpsXferDialog_t::RunWork(GpsWork_t& work, dio::UIAccessPoint_t& access)
     display->turnsOff = work.params.turnOffWhenDone;
     auto displayThread = std::make_unique<dio::Thread_t>(&GpsDisplayThreadProc, tui::MakeChannelPost(work.dialog), display, false);
     RunGpsTransfer(work.params, ui, access.GetTerminateEvent(), *display->progress, work.outcome);
+    bool done = false;
     {
+        // Only read under the lock: the dialog's thread takes it once the dialog has ended, and
+        // that can be while this thread still asks the dialog for something.
         std::lock_guard<std::mutex> hold(work.outcome.mutex);
-        if (!work.outcome.done) {
-            displayThread.reset();  // stops it quietly
-            return dialog.End();
-        }
+        done = work.outcome.done;
+    }
+    if (!done) {
+        displayThread.reset();  // stops it quietly
+        return dialog.End();
     }
     // Finished: the display shows the closing texts and ends; a cancel meanwhile stops it.
     while (!displayThread->HasEnded() && !access.IsTerminated()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -331,8 +369,12 @@ std::uint32_t PictureFailureText(const PictureWork_t& work)
         return work.usb ? 8603 : 8604;
     } catch (const iol::Abort_t& e) {
         return e.GetCode() == 1 ? 8606 : e.GetCode() == 2 ? 8607 : 0;
+    } catch (const spo::Exception_t&) {
+        return 8604;  // the port went away or refuses: the unit cannot be reached
+    } catch (const iou::Exception_t&) {
+        return 8603;
     } catch (const glo::CommunicationsError_t&) {
-        return 8608;
+        return 8608;  // what came is no picture
     }
 }
 

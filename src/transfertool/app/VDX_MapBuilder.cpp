@@ -445,17 +445,49 @@ MapImage_t BuildMapImage(const MapChoice_t& choice, const std::string& imagePath
     return image;
 }
 
+namespace {
+
+// The build's progress handed on as it changes; what the receiver throws (a dialog that is
+// closing) stays here: the build watches its terminate event itself.
+class ForwardedProgress_t : public thr::Progress_t {
+public:
+    explicit ForwardedProgress_t(const CopyProgress_t& report) : report_(report) {}
+
+protected:
+    void OnChange() override
+    {
+        if (!report_) return;
+        try {
+            report_(GetDone(), GetTotal());
+        } catch (...) {
+        }
+    }
+
+private:
+    const CopyProgress_t& report_;
+};
+
+} // namespace
+
 DriveSent_t SendMapsToDrive(const MapChoice_t& choice, const std::string& mountPoint, const thr::Event_t& terminate,
-                            tui::MessageBoxIntf_t* messageBox, const CopyProgress_t& report)
+                            tui::MessageBoxIntf_t* messageBox, const CopyProgress_t& report,
+                            const std::function<void(DriveSendStep_t)>& step)
 {
     const ImageSizes_t sizes = EstimateImageSizes(choice);
     const std::string old = FindImage(mountPoint);
     const std::uint64_t room = FreeSpace(mountPoint) + (old.empty() ? 0 : std::filesystem::file_size(old));
     if (room < sizes.withoutIndex)
-        throw std::runtime_error(FormatSpaceShortage(sizes.withoutIndex, ClampToUint32(room), BuilderTexts()));
-    const win::SmartTempFile_t staged(win::GetTempFolder(), "img");
-    thr::Progress_t building;
-    const MapImage_t image = BuildMapImage(choice, staged.GetName(), terminate, messageBox, building);
+        throw std::runtime_error(FormatSpaceShortage(sizes.withIndex, ClampToUint32(room), BuilderTexts()));
+    const std::string staging = win::GetTempFolder();
+    if (FreeSpace(staging) < sizes.withIndex)
+        throw std::runtime_error(BuilderText(5747, {staging}));
+    const win::SmartTempFile_t staged(staging, "img");
+    ForwardedProgress_t building(report);
+    if (step) step(DriveSendStep_t::kIndex);
+    const MapImage_t image = BuildMapImage(choice, staged.GetName(), terminate, messageBox, building, 0, [&] {
+        if (step) step(DriveSendStep_t::kImage);
+    });
+    if (step) step(DriveSendStep_t::kCopy);
     CopyImageToDrive(staged.GetName(), mountPoint, report);
     DriveSent_t sent;
     sent.maps = image.maps;

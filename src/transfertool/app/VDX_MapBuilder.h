@@ -165,12 +165,18 @@ struct DriveSent_t {
     bool withIndex = false;
     std::string image;        // its path on the drive
 };
+// The steps of a drive send, each told as it begins.
+enum class DriveSendStep_t { kIndex, kImage, kCopy };
 // The chosen maps as the drive's image: the sizes against the drive's room (its free space and
-// the old image's bytes; too little throws std::runtime_error with the space message 5746), the
-// index builder and the image in the private staging folder, then the copy onto the drive, the
-// old image kept until the new one is whole.
+// the old image's bytes; too little throws std::runtime_error with the space message 5746, the
+// size with the index as the one needed) and against the staging folder's free space (too
+// little throws std::runtime_error with message 5747 naming the folder), the index builder and
+// the image in the private staging folder, then the copy onto the drive, the old image kept until
+// the new one is whole. report follows the step under way (the build's steps, then the copy's
+// bytes); only the copy's answer cancels (the build watches terminate).
 DriveSent_t SendMapsToDrive(const MapChoice_t& choice, const std::string& mountPoint, const thr::Event_t& terminate,
-                            tui::MessageBoxIntf_t* messageBox, const CopyProgress_t& report);
+                            tui::MessageBoxIntf_t* messageBox, const CopyProgress_t& report,
+                            const std::function<void(DriveSendStep_t)>& step = {});
 
 // The language file the builder's texts (its prompt, its messages and the space message) come
 // from; null, the default, is the program's own. A program whose own language file is another

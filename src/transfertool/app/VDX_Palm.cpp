@@ -181,8 +181,12 @@ const udb::Database_t& Palm_t::Receive(const ItemSet_t&)
         }
     } catch (const plm::Exception_t&) {
     }
+    // The conduit's file is a whole user-data file: only its tracks are what was asked for.
+    received_->EraseAllRoutes();
+    received_->EraseAllWaypoints();
+    received_->EraseAllMaps();
     const udb::Database_t& db = *received_;
-    if (db.GetWaypoints().empty() && db.GetRoutes().empty() && db.GetTracks().empty() && db.GetMaps().empty()) {
+    if (db.GetTracks().empty()) {
         app::Tell(app::Text(5762, {app::Text(5769)}), app::Severity_t::kWarning);
         throw IncompleteTransfer_t(__FILE__, __LINE__);
     }

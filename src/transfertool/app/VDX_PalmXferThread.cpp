@@ -46,8 +46,28 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
+// The build's progress handed on; what the receiver throws (a dialog that is closing) stays here.
+class PalmBuildProgress_t : public thr::Progress_t {
+public:
+    explicit PalmBuildProgress_t(const PalmStepProgress_t& step) : step_(step) {}
+
+protected:
+    void OnChange() override
+    {
+        if (!step_) return;
+        try {
+            step_(GetDone(), GetTotal());
+        } catch (...) {
+        }
+    }
+
+private:
+    const PalmStepProgress_t& step_;
+};
+
 void Send(PalmWork_t& work, const std::function<void(PalmPhase_t)>& phase, const std::function<bool()>& cancelled,
-          const FreeSpace_t& freeSpace, const StagedNames_t& staged)
+          const FreeSpace_t& freeSpace, const StagedNames_t& staged, const thr::Event_t& terminate,
+          const PalmStepProgress_t& step)
 {
     const auto stop = [&] {
         if (cancelled()) throw Cancelled_t();
@@ -58,9 +78,8 @@ void Send(PalmWork_t& work, const std::function<void(PalmPhase_t)>& phase, const
     if (!EnoughSpaceForImage(freeBytes, sizes.withIndex, 2)) throw std::runtime_error(app::Text(5747, {drive}));
     stop();
     phase(kPalmIndex);
-    const thr::Event_t never(true, false);  // a cancel takes effect between the steps
-    thr::Progress_t building;
-    const MapImage_t built = BuildMapImage(work.chosen, work.imagePath, never, nullptr, building, 0, [&] {
+    PalmBuildProgress_t building(step);
+    const MapImage_t built = BuildMapImage(work.chosen, work.imagePath, terminate, nullptr, building, 0, [&] {
         stop();
         phase(kPalmImage);
     });
@@ -92,13 +111,14 @@ bool EnoughSpaceForImage(std::uint64_t freeBytes, std::uint64_t imageBytes, std:
 }
 
 void RunPalmSend(PalmWork_t& work, const std::function<void(PalmPhase_t)>& phase, const std::function<bool()>& cancelled,
-                 const FreeSpace_t& freeSpace)
+                 const FreeSpace_t& freeSpace, const thr::Event_t* terminate, const PalmStepProgress_t& step)
 {
     std::string failure;
     try {
         const StagedNames_t staged(WithSlash(work.stagingFolder));
         phase(kPalmStarting);
-        Send(work, phase, cancelled, freeSpace, staged);
+        const thr::Event_t never(true, false);  // without an event a cancel takes effect between the steps
+        Send(work, phase, cancelled, freeSpace, staged, terminate ? *terminate : never, step);
         phase(kPalmDone);
         return;
     } catch (const Cancelled_t&) {

@@ -10,6 +10,7 @@
 // its outcome in the work record.
 
 #include "VDX_IndexBuilder.h"
+#include "thr/THR_Event.h"
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -42,9 +43,13 @@ using FreeSpace_t = std::function<std::uint64_t(const std::string& path)>;
 // the image's bytes.
 bool EnoughSpaceForImage(std::uint64_t freeBytes, std::uint64_t imageBytes, std::uint64_t factor);
 
-// Runs the send; cancelled() is asked between the steps. Throws nothing: the outcome is in work.
+// How far the step under way is (done of total), as it changes.
+using PalmStepProgress_t = std::function<void(std::uint32_t done, std::uint32_t total)>;
+
+// Runs the send; cancelled() is asked between the steps, and a set terminate event (when given)
+// also stops the index and image build inside. Throws nothing: the outcome is in work.
 void RunPalmSend(PalmWork_t& work, const std::function<void(PalmPhase_t)>& phase, const std::function<bool()>& cancelled,
-                 const FreeSpace_t& freeSpace);
+                 const FreeSpace_t& freeSpace, const thr::Event_t* terminate = nullptr, const PalmStepProgress_t& step = {});
 
 } // namespace vdx
 

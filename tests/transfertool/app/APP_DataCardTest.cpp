@@ -15,6 +15,7 @@
 #include "tdb/TDB_ProductDir.h"
 #include "thr/THR_Event.h"
 #include "transfertool/ppc/PPC_Remote.h"
+#include "transfertool/usb/USB_Driver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -26,6 +27,13 @@
 #include <QWizard>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,6 +69,41 @@ TEST(DataCardTarget, TheWizardSendsTheChosenMapsToTheCard)
     for (auto entry = root.Begin(); entry != root.End(); ++entry)
         if (entry->GetName().find(".TRE") != std::string::npos) ++maps;
     EXPECT_EQ(maps, 2u);
+    cardsim::Detach();
+}
+
+// Programmers are found through the USB layer's driver factory, each at its own path; two are
+// named apart, one by string 8404 alone.
+TEST(DataCardTarget, TwoProgrammersAreNamedApart)
+{
+    auto first = std::make_shared<cardsim::Programmer_t>(), second = std::make_shared<cardsim::Programmer_t>();
+    const auto attach = [](std::map<std::string, std::shared_ptr<cardsim::Programmer_t>> at) {
+        usb::SetDriverFactory([at](const std::string& path, std::uint32_t& error) -> std::unique_ptr<usb::Driver_t> {
+            const auto found = at.find(path);
+            if (found == at.end()) {
+                error = ENOENT;
+                return nullptr;
+            }
+            return std::make_unique<cardsim::Driver_t>(found->second);
+        });
+    };
+    struct Case {
+        std::map<std::string, std::shared_ptr<cardsim::Programmer_t>> at;
+        std::vector<std::pair<std::string, std::string>> found;  // path, name
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{{"vlmr1200-3", first}}, {{"vlmr1200-3", "Data-card programmer"}}},
+        {{{"vlmr1200-0", first}, {"vlmr1200-7", second}},
+         {{"vlmr1200-0", "Data-card programmer 1"}, {"vlmr1200-7", "Data-card programmer 2"}}},
+    };
+    for (const Case& c : cases) {
+        attach(c.at);
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const auto& device : vdx::FindDataCardProgrammers())
+            found.emplace_back(dynamic_cast<const vdx::DataCardProgrammer_t&>(*device).Path(), device->Name());
+        EXPECT_EQ(found, c.found);
+    }
     cardsim::Detach();
 }
 

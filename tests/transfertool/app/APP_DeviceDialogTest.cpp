@@ -263,7 +263,9 @@ TEST_F(DeviceChoice, ThePocketPcsStorageLocationsShowBelowTheListForMaps)
     moraveltest::WaitForDevices(dialog);
     ASSERT_EQ(Listed(dialog).size(), 2u);
     EXPECT_EQ(Listed(dialog)[0], "Pelto Navigator");
-    EXPECT_EQ(Listed(dialog)[1].rfind(" free on " + card.Path()), Listed(dialog)[1].size() - (" free on " + card.Path()).size());
+    // The folder is named by its path, its free space after it.
+    EXPECT_EQ(Listed(dialog)[1].rfind(card.Path() + " (", 0), 0u) << Listed(dialog)[1];
+    EXPECT_EQ(Listed(dialog)[1].substr(Listed(dialog)[1].size() - 6), " free)") << Listed(dialog)[1];
     QWidget* area = dialog.findChild<QWidget*>("8416");
     const auto shown = [&] {
         for (QWidget* w : area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))

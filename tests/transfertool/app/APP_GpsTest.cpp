@@ -6,12 +6,14 @@
 // the one-shot exchanges. The maps are the Liechtenstein product velmor-mapgen makes from the
 // shared extract (Map data © OpenStreetMap contributors, ODbL).
 #include "APP_MoravelTestProduct.h"
+#include "APP_Application.h"
 #include "APP_GpsUnits.h"
 #include "APP_MapChoice.h"
 #include "APP_Text.h"
 #include "VDX_Gps.h"
 #include "VDX_SerialSearch.h"
 #include "vdx/VDX_Settings.h"
+#include "win/WIN_SmartTempFile.h"
 
 #include "SIM_DemoScreen.h"
 #include "SIM_MemoryPort.h"
@@ -27,13 +29,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -723,6 +731,200 @@ TEST(GpsPty, CancelInTheDialogEndsTheTransferAndTheUnitStillAnswers)
 } // namespace
 
 namespace {
+
+// The entries of the program's private temporary folder.
+std::vector<std::string> TemporaryFiles()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(win::GetTempFolder())) names.push_back(entry.path().string());
+    return names;
+}
+
+// Cancel at each step of a map send (the index, the image, the upload) ends the transfer within
+// a second of the click, leaves no temporary file behind, and the unit answers the next
+// exchange.
+TEST(GpsPty, CancelAtEveryStepOfAMapSendEndsItAtOnceAndLeavesNothingBehind)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    Transfer_t maps;
+    if (!maps.ChooseMaps()) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    ioa::Protocols_t protocols;
+    protocols.entries = ioa::ParseProtocolText(kMapUnit);
+    for (const char* step : {"Building the search index", "Building the map image", "Sending the maps"}) {
+        SCOPED_TRACE(step);
+        PtyUnit_t unit;
+        vdx::SerialGps_t gps("Unit", protocols, {}, unit.path);
+        QTimer timer;
+        timer.setInterval(2);
+        std::chrono::steady_clock::time_point clicked;
+        bool cancelled = false;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || cancelled) return;
+            bool atStep = false;
+            for (const QLabel* label : modal->findChildren<QLabel*>()) atStep = atStep || label->text() == step;
+            if (!atStep) return;
+            for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+                if (b->text() == "Cancel" && b->isEnabled()) {
+                    cancelled = true;
+                    clicked = std::chrono::steady_clock::now();
+                    b->click();
+                }
+        });
+        timer.start();
+        EXPECT_THROW(gps.Send(*maps.params.database, {vdx::kItemMaps, vdx::kItemWaypoints}), vdx::IncompleteTransfer_t);
+        ASSERT_TRUE(cancelled);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
+        EXPECT_LT(took.count(), 1000);
+        EXPECT_EQ(gps.LastResultText(), "");
+        EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+        // Before the upload the unit was not asked to take a region; during it, the upload was
+        // closed with its last packet and no more.
+        if (std::string(step) != "Sending the maps")
+            EXPECT_TRUE(unit.unit->WithUnit([](sim::Unit_t& u) { return u.regionPackets.empty(); }));
+        const std::int32_t now = glo::Time_t().GetSeconds();
+        EXPECT_NEAR(static_cast<double>(gps.GetDateTime().GetSeconds()), static_cast<double>(now), 5.0);
+    }
+}
+
+// A request to end (SIGTERM, as a logout or kill sends it) while the map image is built cancels
+// the transfer, closes the program's frame, and leaves no temporary file behind.
+TEST(GpsPty, ARequestToEndDuringASendCancelsItAndLeavesNothingBehind)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    Transfer_t maps;
+    if (!maps.ChooseMaps()) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    ioa::Protocols_t protocols;
+    protocols.entries = ioa::ParseProtocolText(kMapUnit);
+    PtyUnit_t unit;
+    vdx::SerialGps_t gps("Unit", protocols, {}, unit.path);
+    QDialog frame;
+    const app::TerminationWatch_t watch(frame);
+    bool raised = false, incomplete = false;
+    QTimer timer;
+    timer.setInterval(2);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == &frame || raised) return;
+        for (const QLabel* label : modal->findChildren<QLabel*>())
+            if (label->text() == "Building the map image" && !raised) {
+                raised = true;
+                ::raise(SIGTERM);
+            }
+    });
+    timer.start();
+    QTimer::singleShot(0, &frame, [&] {
+        try {
+            gps.Send(*maps.params.database, {vdx::kItemMaps});
+        } catch (const vdx::IncompleteTransfer_t&) {
+            incomplete = true;
+        }
+    });
+    EXPECT_EQ(frame.exec(), QDialog::Rejected);
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(incomplete);
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+}
+
+// A unit that went away after the search: a screen shot says that it does not answer, not that
+// its picture cannot be read.
+TEST(GpsPty, AScreenShotOfAUnitThatWentAwaySaysItDoesNotAnswer)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    auto unit = std::make_unique<PtyUnit_t>();
+    vdx::SerialSearch_t search(true);
+    search.Start({unit->path});
+    std::vector<std::unique_ptr<vdx::SerialGps_t>> found;
+    search.Collect(found);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_TRUE(found[0]->Operations().count(vdx::kCaptureScreen));
+    unit.reset();
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(found[0]->CaptureScreen(), vdx::IncompleteTransfer_t);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("Moravel: " + app::Text(8604)), std::string::npos) << told;
+}
+
+// A USB listing that fails: a driver newer than the program is told (string 5831) and the search
+// goes on; another failure goes to the caller, which shows it, once the serial units are in.
+TEST(GpsPty, AUsbListingFailureIsToldAndTheSerialUnitsStay)
+{
+    struct Failing_t : iou::ProviderIntf_t {
+        bool future = false;
+        std::vector<std::string> ListPaths() override
+        {
+            if (future) throw iou::FutureApi_t(__FILE__, __LINE__, "driver interface 9");
+            throw iou::Exception_t(__FILE__, __LINE__, "the USB bus cannot be listed");
+        }
+        std::unique_ptr<iou::DeviceIntf_t> Open(const std::string&) override { return nullptr; }
+    };
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    PtyUnit_t unit;
+    for (const bool future : {true, false}) {
+        SCOPED_TRACE(future ? "a newer driver" : "another failure");
+        auto provider = std::make_shared<Failing_t>();
+        provider->future = future;
+        iou::SetProvider(provider);
+        ::setenv("VELMOR_SERIAL_PORTS", unit.path.c_str(), 1);
+        std::vector<std::string> names;
+        testing::internal::CaptureStderr();
+        bool threw = false;
+        try {
+            app::AddGpsUnits([&](std::unique_ptr<vdx::Device_t>, const std::string& name) { names.push_back(name); });
+        } catch (const iou::Exception_t& e) {
+            threw = true;
+            EXPECT_EQ(std::string(e.what()), "the USB bus cannot be listed");
+        }
+        const std::string told = testing::internal::GetCapturedStderr();
+        ::unsetenv("VELMOR_SERIAL_PORTS");
+        iou::SetProvider(nullptr);
+        EXPECT_EQ(names, std::vector<std::string>{"Trailmaster 60 (" + unit.path + ")"});
+        EXPECT_EQ(threw, !future);
+        EXPECT_EQ(told.find(app::Text(5831, {"Moravel"})) != std::string::npos, future) << told;
+    }
+}
+
+// A unit that stops answering in the middle of the maps: the dialog says so instead of a time
+// left that only grows, and once it answers again the send goes on to the end.
+TEST(GpsPty, AUnitThatStopsAnsweringIsToldOfAndTheSendGoesOnWhenItComesBack)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    vdx::Settings().turnOff.Set(false);
+    Transfer_t maps;
+    if (!maps.ChooseMaps()) GTEST_SKIP() << "no Liechtenstein extract in ../shared/data/osm (or no velmor-mapgen)";
+    ioa::Protocols_t protocols;
+    protocols.entries = ioa::ParseProtocolText(kMapUnit);
+    PtyUnit_t unit;
+    vdx::SerialGps_t gps("Unit", protocols, {}, unit.path);
+    const QString silent = QString::fromStdString(app::Text(20512, {"@"})).section('@', 1);  // the text after the per cent
+    bool dropped = false, told = false;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        bool sending = false;
+        for (const QLabel* label : modal->findChildren<QLabel*>()) {
+            sending = sending || label->text() == "Sending the maps";
+            if (dropped && !told && label->text().endsWith(silent)) {
+                told = true;
+                unit.unit->SetPresent(true);
+            }
+        }
+        const auto* bar = modal->findChild<QProgressBar*>();
+        if (sending && !dropped && bar && bar->value() >= 10) {
+            dropped = true;
+            unit.unit->SetPresent(false);
+        }
+        for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+            if (b->text() == "Close" && b->isEnabled()) b->click();
+    });
+    timer.start();
+    gps.Send(*maps.params.database, {vdx::kItemMaps});
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(unit.unit->WithUnit([](sim::Unit_t& u) { return u.regionComplete; }));
+}
 
 TEST(GpsPty, AQuickSearchMissesASlowUnitThatAFullSearchFinds)
 {

@@ -14,6 +14,8 @@
 #include "support/SUP_ImageBuilder.h"
 #include "support/SUP_ProductRegistry.h"
 #include "vdx/VDX_CardImage.h"
+#include "vdx/VDX_Settings.h"
+#include "win/WIN_SmartTempFile.h"
 #include "DemoImage.h"
 #include "ProductInstall.h"
 #include "mapengine/objects/MDB_Label.h"
@@ -37,7 +39,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <stdexcept>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -728,6 +733,83 @@ TEST_F(MapBuilderProduct, ADrivesMapListComesBackFromItsImage)
     }
 }
 
+// The files under a folder with their bytes, by path.
+std::map<std::string, std::string> Contents(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        files[e.path().string()] = e.is_regular_file() ? support::ReadFile(e.path().string()) : std::string("<folder>");
+    return files;
+}
+
+// A send to a drive checks the drive's room (its free space and the old image) and the staging
+// folder's free space before anything is written; its steps come in order and the bar moves
+// during the build. The free space is the probe's: the drive's figure for the card folder, the
+// staging folder's for anything else.
+TEST_F(MapBuilderProduct, ADriveSendChecksTheRoomFirstAndShowsItsSteps)
+{
+    const vdx::MapChoice_t choice = Choice({0, 1, 2});
+    const vdx::ImageSizes_t sizes = vdx::EstimateImageSizes(choice);
+    const std::string card = scratch_.Path() + "/card";
+    const std::uint64_t large = sizes.withIndex;                // an old image as large as the new one
+    const std::uint64_t short1 = sizes.withoutIndex - 4096 - 1;  // one byte short of the room with 4096 free
+    struct Case {
+        const char* what;
+        std::uint64_t cardFree, stagingFree;
+        std::uint64_t old;    // the old image's bytes (0: none)
+        std::string message;  // "" when it is sent
+    };
+    const std::uint64_t plenty = std::uint64_t(1) << 40;
+    const Case cases[] = {
+        {"the drive is full", sizes.withoutIndex - 1, plenty, 0, vdx::FormatSpaceShortage(sizes.withIndex, sizes.withoutIndex - 1)},
+        {"the old image counts as room", 4096, plenty, large, ""},
+        {"the drive is full even with the old image", 4096, plenty, short1,
+         vdx::FormatSpaceShortage(sizes.withIndex, vdx::ClampToUint32(4096 + short1))},
+        {"the staging folder is full", plenty, sizes.withIndex - 1, large, app::Text(5747, {win::GetTempFolder()})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(card);
+        fs::create_directories(card + "/velmor");
+        const std::string& message = c.message;
+        if (c.old) {
+            support::WriteFile(card + "/velmor/vmapsupp.img", "the old image");
+            fs::resize_file(card + "/velmor/vmapsupp.img", c.old);
+        }
+        const std::map<std::string, std::string> before = Contents(card);
+        vdx::SetFreeSpaceProbe([&](const std::string& path) { return path.rfind(card, 0) == 0 ? c.cardFree : c.stagingFree; });
+        std::vector<vdx::DriveSendStep_t> steps;
+        std::vector<std::pair<std::size_t, std::uint64_t>> reports;  // (steps so far, done)
+        const auto report = [&](std::uint64_t done, std::uint64_t) {
+            reports.emplace_back(steps.size(), done);
+            return true;
+        };
+        try {
+            const vdx::DriveSent_t sent =
+                vdx::SendMapsToDrive(choice, card, never_, nullptr, report, [&](vdx::DriveSendStep_t s) { steps.push_back(s); });
+            vdx::SetFreeSpaceProbe({});
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(sent.maps, 3u);
+            EXPECT_EQ(demo::ImageFiles_t(sent.image).NamesWith(".TRE").size(), 3u);
+            EXPECT_EQ(steps, (std::vector<vdx::DriveSendStep_t>{vdx::DriveSendStep_t::kIndex, vdx::DriveSendStep_t::kImage,
+                                                                vdx::DriveSendStep_t::kCopy}));
+            // The bar moved during the index and during the image, not only during the copy.
+            for (std::size_t step : {1u, 2u}) {
+                std::uint64_t most = 0;
+                for (const auto& [at, done] : reports)
+                    if (at == step) most = std::max(most, done);
+                EXPECT_GT(most, 0u) << "step " << step;
+            }
+        } catch (const std::runtime_error& e) {
+            vdx::SetFreeSpaceProbe({});
+            EXPECT_EQ(std::string(e.what()), message);
+            EXPECT_TRUE(steps.empty());
+            EXPECT_EQ(Contents(card), before);  // nothing written, nothing removed
+        }
+        EXPECT_TRUE(fs::is_empty(win::GetTempFolder()));
+    }
+}
+
 #ifdef VELMOR_DEMO_PROGRAM
 // velmor-demo send-maps as a user runs it: Moravel's map builder makes the image (the files of a
 // build here of the same choice, byte for byte but for the times of writing), copied into the
@@ -773,6 +855,12 @@ TEST_F(MapBuilderProduct, VelmorDemoSendsMapsToACardFolderAsMoravelDoes)
     EXPECT_EQ(text.rfind("1 maps: ", 0), 0u) << text;
     EXPECT_EQ(std::distance(fs::directory_iterator(card + "/velmor"), {}), 1);
     EXPECT_EQ(demo("show-image '" + image + "' Qqq", &text), 1) << text;
+    // An empty folder and a missing one hold no product: said so, the card left alone.
+    fs::create_directories(scratch_.Path() + "/empty");
+    for (const std::string& dir : {scratch_.Path() + "/empty", scratch_.Path() + "/missing"}) {
+        EXPECT_EQ(demo("send-maps '" + dir + "' '" + card + "' 1", &text), 1) << text;
+        EXPECT_EQ(text, "velmor-demo send-maps: " + dir + " holds no map product (make one with velmor-mapgen EXTRACT " + dir + ")\n");
+    }
     // A map the product does not have: the old image stays.
     EXPECT_EQ(demo("send-maps " + folder + " 7", &text), 1) << text;
     EXPECT_NE(text.find("no map 7"), std::string::npos) << text;

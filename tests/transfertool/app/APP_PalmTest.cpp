@@ -13,9 +13,14 @@
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
 #include "transfertool/plm/PLM_Libraries.h"
+#include "geo/GEO_Position.h"
+#include "udb/UDB_Database.h"
 #include "udb/UDB_File.h"
 #include "udb/UDB_FileHeader.h"
+#include "udb/UDB_Route.h"
 #include "udb/UDB_Track.h"
+#include "udb/UDB_Waypoint.h"
+#include "thr/THR_Event.h"
 #include "vdx/VDX_Settings.h"
 
 #include <QAbstractButton>
@@ -32,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sys/stat.h>
 
 #ifndef VELMOR_SOURCE_DIR
@@ -193,6 +199,51 @@ TEST_F(PalmTarget, FailuresQueueNothingAndLeaveNothingStaged)
     EXPECT_TRUE(fs::is_empty(palm_ + "/Users/Anna/Install"));
 }
 
+// The bar follows each step of the build from 0 to 100; a cancel inside the index or the image
+// build stops it there (the step gets no further), quietly, with nothing queued or staged.
+TEST_F(PalmTarget, TheBuildReportsItsStepsAndACancelInsideItStopsIt)
+{
+    struct Case {
+        const char* label;
+        int cancelIn;  // the phase whose first report cancels; 0: none
+    };
+    const Case cases[] = {{"no cancel", 0}, {"cancel in the index", vdx::kPalmIndex}, {"cancel in the image", vdx::kPalmImage}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(palm_ + "/Users/Anna/Install");
+        fs::create_directories(palm_ + "/Users/Anna/Install");
+        auto work = Work(6, "Handheld memory");
+        thr::Event_t terminate(true, false);
+        int phase = -1;
+        std::map<int, std::pair<std::uint32_t, std::uint32_t>> last;  // phase: the last done and total
+        {
+            plm::Libraries_t libraries;
+            vdx::RunPalmSend(
+                *work, [&](vdx::PalmPhase_t p) { phase = static_cast<int>(p); }, [&] { return terminate.Wait(0); },
+                Free(1ull << 40), &terminate, [&](std::uint32_t done, std::uint32_t total) {
+                    last[phase] = {done, total};
+                    if (phase == c.cancelIn && done > 0) terminate.Set();
+                });
+        }
+        if (!c.cancelIn) {
+            ASSERT_TRUE(work->done) << work->failure;
+            for (int p : {vdx::kPalmIndex, vdx::kPalmImage}) {
+                ASSERT_TRUE(last.count(p)) << p;
+                EXPECT_GT(last[p].second, 0u) << p;
+                EXPECT_EQ(last[p].first, last[p].second) << p;
+            }
+            continue;
+        }
+        EXPECT_FALSE(work->done);
+        EXPECT_EQ(work->failure, "");
+        ASSERT_TRUE(last.count(c.cancelIn));
+        EXPECT_LT(last[c.cancelIn].first, last[c.cancelIn].second) << "the step went on to its end";
+        if (c.cancelIn == vdx::kPalmIndex) EXPECT_FALSE(last.count(vdx::kPalmImage));
+        EXPECT_TRUE(fs::is_empty(palm_ + "/Users/Anna/Install"));
+        EXPECT_EQ(Staged(), std::vector<std::string>{"tmp-image"});
+    }
+}
+
 TEST_F(PalmTarget, TheWizardOffersEachHotSyncUserWithTheInstallLocations)
 {
     fs::create_directories(palm_ + "/Users/Ben");
@@ -243,13 +294,29 @@ TEST_F(PalmTarget, TracksComeFromTheTrackConduitsFile)
     EXPECT_THROW(palm.Receive({vdx::kItemTracks}), vdx::IncompleteTransfer_t);
     udb::SaveDatabaseFile(file, db, udb::FileHeader());
     EXPECT_THROW(palm.Receive({vdx::kItemTracks}), vdx::IncompleteTransfer_t);
-    // A track of the handheld.
+    // A file of waypoints and a route but no track holds nothing that was asked for.
+    geo::Position_t here;
+    here.SetLatitudeDegrees(47.14);
+    here.SetLongitudeDegrees(9.52);
+    udb::Waypoint_t home;
+    home.position = here;
+    db.InsertWaypoint(udb::WaypointId_t{udb::Name_t("HOME")}, home);
+    udb::Route_t route;
+    route.AppendWaypoint(udb::WaypointId_t(udb::Name_t("HOME")), udb::Path_t());
+    udb::RouteId_t round{udb::Name_t("ROUND")};
+    db.InsertRoute(round, route);
+    db.EndTransaction();
+    udb::SaveDatabaseFile(file, db, udb::FileHeader());
+    EXPECT_THROW(palm.Receive({vdx::kItemTracks}), vdx::IncompleteTransfer_t);
+    // A track of the handheld: the track comes, and only the track.
     db.InsertTrack(udb::TrackId_t("Walk"), moraveltest::TrackOf(20, 47.14, 9.52, 1e-4));
     db.EndTransaction();
     udb::SaveDatabaseFile(file, db, udb::FileHeader());
     const udb::Database_t& received = palm.Receive({vdx::kItemTracks});
     ASSERT_EQ(received.GetTracks().size(), 1u);
     EXPECT_EQ(received.GetTracks().count(udb::TrackId_t("Walk")), 1u);
+    EXPECT_TRUE(received.GetWaypoints().empty());
+    EXPECT_TRUE(received.GetRoutes().empty());
     // A pipe in its place is never waited on.
     fs::remove(file);
     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);

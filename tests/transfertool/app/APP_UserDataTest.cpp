@@ -287,7 +287,7 @@ TEST_F(MoravelUserDataWizard, TheDevicesOfferedAreThoseThatCanDoTheChoice)
         ToDevicePage(*frame, c.send, c.kinds);
         ASSERT_EQ(frame->Sheet().currentPage(), &frame->Device());
         V listed = Listed(*frame);
-        const bool drive = !listed.empty() && listed.back().find(" free on ") != std::string::npos;
+        const bool drive = !listed.empty() && listed.back().rfind((root_ / "card") + " (", 0) == 0;
         if (drive) listed.pop_back();
         EXPECT_EQ(drive, c.drive);
         EXPECT_EQ(listed, c.listed);

@@ -7,13 +7,23 @@
 
 #include "APP_MoravelTestProduct.h"
 #include "DemoImage.h"
+#include "PPCSIM_Handheld.h"
+#include "transfertool/plm/PLM_Libraries.h"
+#include "transfertool/ppc/PPC_Device.h"
+#include "udb/UDB_File.h"
+#include "udb/UDB_FileHeader.h"
+#include "udb/UDB_Route.h"
+#include "udb/UDB_Track.h"
+#include "udb/UDB_Waypoint.h"
 #include "support/TestSupport.h"
 #include "tdb/TDB_ProductDir.h"
 #include "udb/UDB_Database.h"
 #include "win/WIN_AppMetaData.h"
 #include "win/WIN_Resource.h"
+#include "win/WIN_SmartTempFile.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QTimer>
@@ -126,6 +136,84 @@ TEST_F(MoravelWizard, MapsOfTheCatalogueWithTheSizesOfTheirFiles)
     EXPECT_EQ(frame.Maps().TotalLabel()->text().left(14), "0 maps chosen,");
 }
 
+// A user-data file with one waypoint, one route over it and one track.
+void WriteEveryKind(const std::string& path)
+{
+    udb::Database_t db("", 3);
+    udb::Waypoint_t home;
+    home.position.SetLatitudeDegrees(47.14);
+    home.position.SetLongitudeDegrees(9.52);
+    db.InsertWaypoint(udb::WaypointId_t(udb::Name_t("HOME")), home);
+    udb::Route_t route;
+    route.AppendWaypoint(udb::WaypointId_t(udb::Name_t("HOME")), udb::Path_t());
+    udb::RouteId_t key{udb::Name_t("ROUND")};
+    db.InsertRoute(key, route);
+    db.InsertTrack(udb::TrackId_t("Walk"), moraveltest::TrackOf(20, 47.14, 9.52, 1e-4));
+    db.EndTransaction();
+    udb::SaveDatabaseFile(path, db, udb::FileHeader());
+}
+
+// With one map and every kind of user data chosen, the transfer page of each target offers and
+// announces what that target takes and names what stays behind; the send says what arrived.
+TEST_F(MoravelWizard, TheTransferPageOffersWhatTheChosenTargetTakes)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    support::TempDir_t root;
+    fs::create_directories(root / "card");
+    fs::create_directories(root / "Palm/Users/Anna/Install");
+    WriteEveryKind(root / "all.udb");
+    auto handheld = std::make_shared<ppcsim::Handheld_t>();
+    handheld->AddLocation(1, 60u << 20, 4u << 20, "Storage Card", u"\\Storage Card");
+    ppcsim::Attach(handheld);
+    using O = vdx::OperationSet_t;
+    struct Case {
+        std::string target;  // as the device list names it
+        O offered;
+        std::string ready;   // the page's text before the send
+        std::string sent;    // the start of the result
+    };
+    const std::string card = root / "card";
+    const Case cases[] = {
+        {card, O{vdx::kSendMaps},
+         "1 map is ready to go to " + card + ".\n" + card + " does not take waypoints, routes and tracks: they stay behind.", "1 map ("},
+        {"Palm handheld (Anna)", O{vdx::kSendMaps},
+         "1 map is ready to go to Palm handheld (Anna).\nPalm handheld (Anna) does not take waypoints, routes and tracks: they stay behind.",
+         "1 map ("},
+        {"Pelto Navigator", O{vdx::kSendMaps, vdx::kSendWaypoints, vdx::kSendTracks},
+         "1 map, 1 waypoint, 1 track are ready to go to Pelto Navigator.\nPelto Navigator does not take routes: they stay behind.", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        app::WizardFrame_t frame(products_, app::DeviceSources_t{{"/nonexistent-sys", "/nonexistent", "/nonexistent"}, {card}, root / "Palm"});
+        frame.show();
+        Tick(frame, {2});
+        moraveltest::Next(frame, 2);
+        ASSERT_EQ(frame.Sheet().currentPage(), &frame.UserData());
+        for (vdx::Operation_t kind : {vdx::kSendWaypoints, vdx::kSendRoutes, vdx::kSendTracks}) frame.UserData().Box(kind)->setChecked(true);
+        frame.UserData().UseFile(root / "all.udb");
+        moraveltest::Next(frame);
+        ASSERT_EQ(frame.Sheet().currentPage(), &frame.Device());
+        const int index = frame.Device().List()->findText(QString::fromStdString(c.target), Qt::MatchStartsWith);
+        ASSERT_GE(index, 0);
+        frame.Device().List()->setCurrentIndex(index);
+        moraveltest::Next(frame);
+        ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
+        EXPECT_EQ(frame.Transfer().Operations(), c.offered);
+        EXPECT_EQ(frame.Transfer().Result()->text().toStdString(), c.ready);
+        {
+            DialogWatch_t watch(false);
+            ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
+        }
+        const std::string sent = frame.Transfer().Result()->text().toStdString();
+        EXPECT_EQ(sent.rfind(c.sent, 0), 0u) << sent;
+    }
+    // What the handheld received is what was offered: the waypoint and the track, no route.
+    EXPECT_EQ(handheld->waypoints.size(), 1u);
+    EXPECT_EQ(handheld->tracks.size(), 1u);
+    ppc::SetRemoteFactory({});
+    plm::SetPalmFolder("");
+}
+
 // One map is told of in the singular, before and after it is sent.
 TEST_F(MoravelWizard, OneMapIsToldOfInTheSingular)
 {
@@ -195,6 +283,18 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     std::snprintf(family, sizeof family, "%08u", products_[0].code >> 16);
     EXPECT_EQ(files.NamesWith(".MDR"), std::vector<std::string>{family});
     EXPECT_EQ(files.NamesWith(".DVH"), std::vector<std::string>{"DOVENHAL"});
+#ifdef VELMOR_DEMO_PROGRAM
+    // velmor-demo show-image, another reader of the image, lists exactly the chosen maps and its
+    // index finds streets in them.
+    support::TempDir_t scratch;
+    const std::string command = std::string("'") + VELMOR_DEMO_PROGRAM + "' show-image '" + image + "' >'" + (scratch / "out") + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << support::ReadFile(scratch / "out");
+    const std::string shown = support::ReadFile(scratch / "out");
+    std::string listed = "3 maps:";
+    for (const std::string& m : expected) listed += " " + m;
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), listed) << shown;
+    EXPECT_NE(shown.find("\nstreet "), std::string::npos) << shown;
+#endif
 }
 
 TEST_F(MoravelWizard, AFailedSendIsReportedAndCanBeTriedAgain)
@@ -214,8 +314,17 @@ TEST_F(MoravelWizard, AFailedSendIsReportedAndCanBeTriedAgain)
     EXPECT_FALSE(frame.Transfer().isComplete());
     EXPECT_EQ(frame.Transfer().Result()->text().left(27), "The maps could not be sent:");
     EXPECT_EQ(support::ReadFile(scratch / "card"), "not a folder");
-    // The send button is offered again.
+    // The send button is offered again, and Back leads to the device page to choose another.
     EXPECT_TRUE(frame.Transfer().findChild<QPushButton*>()->isEnabled());
+    QAbstractButton* back = frame.Sheet().button(QWizard::BackButton);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isVisible());
+    EXPECT_TRUE(back->isEnabled());
+    back->click();
+    EXPECT_EQ(frame.Sheet().currentPage(), &frame.Device());
+    moraveltest::Next(frame);
+    EXPECT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
+    EXPECT_EQ(frame.Transfer().Result()->text().left(22).toStdString(), "1 map is ready to go t");
 }
 
 TEST_F(MoravelWizard, ACancelledSendLeavesTheOldImageOrTheWholeNewOne)
@@ -240,8 +349,9 @@ TEST_F(MoravelWizard, ACancelledSendLeavesTheOldImageOrTheWholeNewOne)
         EXPECT_EQ(image, "the old image");
         EXPECT_EQ(frame.Transfer().Result()->text().toStdString(), "The transfer was cancelled. The device keeps its old maps.");
     }
-    // Nothing but the image is left in the folder.
+    // Nothing but the image is left in the folder, nor anything of the build in the staging folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(card / "velmor"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::is_empty(win::GetTempFolder()));
 }
 
 TEST(MoravelFrame, AboutBoxShowsTheVersionOfTheProgram)
