@@ -38,6 +38,7 @@
 #include "map/MAP_SlaveModeManager.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_LabelUtils.h"
+#include "pal/PAL_Registry.h"
 #include "pal/PAL_Termination.h"
 #include "pal/gui/PAL_Application.h"
 #include "tdb/TDB_Exception.h"
@@ -87,6 +88,25 @@ void ApplicationMessage(const std::string& text, bool error)
     if (ApplicationQuiet()) return;
     QMessageBox box(error ? QMessageBox::Critical : QMessageBox::Warning, "Tarvik", QString::fromStdString(text));
     box.exec();
+}
+
+// The settings files, before anything reads them. A damaged user file is moved aside (kept,
+// the user told once where), and Tarvik starts with default settings. A damaged machine file
+// (the installed products) ends the start with what is damaged. False: the start ends.
+bool CheckSettingsFiles()
+{
+    try {
+        pal::Registry_t::ForHive(pal::Hive_t::User)->Verify();
+        pal::Registry_t::ForHive(pal::Hive_t::Machine)->Verify();
+    } catch (const pal::RegistryError_t& e) {
+        std::string what = e.what();
+        if (what.rfind("registry ", 0) == 0) what = "the settings file " + what.substr(9);
+        ApplicationMessage(Text(8949, {"Tarvik", what}), true);
+        return false;
+    }
+    for (const pal::RegSetAside_t& file : pal::Registry_t::TakeSetAsideFiles())
+        ApplicationMessage(Text(8948, {file.path, file.reason, file.movedTo, "Tarvik"}), false);
+    return true;
 }
 
 // Resident memory of this process in kilobytes.
@@ -281,6 +301,10 @@ bool Application_t::InitInstance()
         return false;
     }
     impl_->Step("single-instance");
+    if (!CheckSettingsFiles()) {
+        exitCode_ = 1;
+        return false;
+    }
     // Unexpected errors from here on go to the error report, then to the reporter or the
     // built-in dialog; the crash the last run left is recorded.
     err::StartErrorReporting("Tarvik");
@@ -591,6 +615,11 @@ void Application_t::AfterFirstMap()
         });
     }
     impl_->RunAfterFirstMap();
+}
+
+bool Application_t::EndingOnRequest() const noexcept
+{
+    return impl_->terminating;
 }
 
 void Application_t::OnTerminationRequest()

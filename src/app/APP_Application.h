@@ -66,6 +66,8 @@ public:
     // called it): a file error and a registry failure are told in a message, anything else goes
     // to the error report.
     static void ReportFailure(const std::exception_ptr& failure, const std::string& place);
+    // A SIGTERM or SIGHUP is closing the main window: nobody may be there to answer a question.
+    bool EndingOnRequest() const noexcept;
 
 private:
     bool Start();

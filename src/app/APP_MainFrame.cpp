@@ -1277,11 +1277,14 @@ void MainFrame_t::StoreLayout()
 void MainFrame_t::closeEvent(QCloseEvent* event)
 {
     // The user data are saved without asking; when that fails the user saves them elsewhere,
-    // quits without them or stays (scripted runs without messages stay).
+    // quits without them or stays. Without anyone to ask (scripted runs without messages, a
+    // SIGTERM) they go to a file of their own and Tarvik ends.
     bool saved = false;
     Guarded("save", [this, &saved] {
         const UnsavedCloseQuestions_t questions = DialogUnsavedCloseQuestions(this);
-        saved = SaveForClose(document_, qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES") ? nullptr : &questions);
+        const bool ask = !qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES") &&
+                         !(Application_t::Instance() && Application_t::Instance()->EndingOnRequest());
+        saved = SaveForClose(document_, ask ? &questions : nullptr);
     });
     if (!saved) {
         event->ignore();

@@ -10,7 +10,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace app {
@@ -40,6 +47,58 @@ UnsavedCloseQuestions_t DialogUnsavedCloseQuestions(QWidget* parent)
     return questions;
 }
 
+std::vector<std::string> RescueFolders()
+{
+    std::vector<std::string> folders;
+    const char* home = std::getenv("HOME");
+    const std::string homeFolder = home != nullptr && home[0] == '/' ? home : "";
+    for (std::string folder : {pal::UserDocumentsFolder(), homeFolder, pal::TempFolder()}) {
+        if (folder.empty()) continue;
+        if (folder.back() != '/') folder += '/';
+        struct stat st;
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    return folders;
+}
+
+namespace {
+
+// A name no file has yet in folder: Tarvik-user-data-YYYYMMDD-HHMMSS[-n].udb.
+std::string RescueFileIn(const std::string& folder)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string path = folder + "Tarvik-user-data-" + stamp + ".udb";
+    for (int n = 2; ::access(path.c_str(), F_OK) == 0 || errno != ENOENT; ++n) {
+        if (n > 100) return {};
+        path = folder + "Tarvik-user-data-" + stamp + "-" + std::to_string(n) + ".udb";
+    }
+    return path;
+}
+
+// Nobody to ask: the user data go to a file of their own in the first of the rescue folders
+// that takes it, and the user is told where (the file is imported with File > Import).
+void SaveToRescueFile(Document_t& document)
+{
+    for (const std::string& folder : RescueFolders()) {
+        const std::string path = RescueFileIn(folder);
+        if (path.empty()) continue;
+        if (document.SaveUserDataTo(path)) {
+            std::fprintf(stderr, "Tarvik: %s\n", Text(62308, {path}).c_str());
+            return;
+        }
+    }
+    std::fprintf(stderr, "Tarvik: %s\n", Text(62309).c_str());
+    document.SetModifiedFlag(false);
+}
+
+} // namespace
+
 bool SaveForClose(Document_t& document, const UnsavedCloseQuestions_t* questions)
 {
     std::vector<DocumentMessage_t> told;
@@ -58,7 +117,8 @@ bool SaveForClose(Document_t& document, const UnsavedCloseQuestions_t* questions
         told.clear();
         if (!questions || !questions->choose) {
             std::fprintf(stderr, "Tarvik: %s\n", text.c_str());
-            return false;
+            SaveToRescueFile(document);
+            return true;
         }
         switch (questions->choose(text)) {
         case UnsavedChoice_t::kCancel:

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -28,9 +29,14 @@ UnsavedCloseQuestions_t DialogUnsavedCloseQuestions(QWidget* parent);
 
 // Saves the document for a close. True: the program may end (saved, saved elsewhere, or the user
 // chose to quit without saving: the document is then no longer modified). False: the user chose
-// to stay. Without questions (scripted runs) a failed save keeps the program running, as nothing
-// may be lost unasked. What the document tells during the attempts goes into the question.
+// to stay. Without questions (scripted runs, a SIGTERM) the program may always end: a failed save
+// puts the user data into a new file Tarvik-user-data-<date>-<time>.udb in the first of
+// RescueFolders that takes it, and says where on the standard error output. What the document
+// tells during the attempts goes into the question.
 bool SaveForClose(Document_t& document, const UnsavedCloseQuestions_t* questions);
+
+// The user's documents folder, the home folder and the temporary folder, those that exist.
+std::vector<std::string> RescueFolders();
 
 } // namespace app
 

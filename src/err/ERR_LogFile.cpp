@@ -1,6 +1,7 @@
 // ERR_LogFile.cpp - the error report file.
 #include "err/ERR_LogFile.h"
 
+
 #include "err/ERR_ClientError.h"
 #include "pal/PAL_Error.h"
 #include "pal/PAL_Folders.h"
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <mutex>
 
@@ -166,6 +169,23 @@ void LogFile_t::Recreate()
 {
     report_ = glo::SmartPtr_t<ae1::ErrorReport_t>();
     text_.clear();
+    // A report that cannot be read (damaged, another program's, edited by hand) still holds
+    // what the user may want to send: it is kept beside the new one, never deleted. An empty
+    // file or a link holds nothing of its own.
+    struct stat info{};
+    if (::lstat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        const std::time_t now = std::time(nullptr);
+        std::tm utc{};
+        ::gmtime_r(&now, &utc);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+        std::string aside = path_ + ".unreadable-" + stamp;
+        for (int n = 2; ::access(aside.c_str(), F_OK) == 0; ++n) aside = path_ + ".unreadable-" + stamp + "-" + std::to_string(n);
+        if (::rename(path_.c_str(), aside.c_str()) == 0) {
+            std::fprintf(stderr, "The error report %s cannot be read; it is kept as %s.\n", path_.c_str(), aside.c_str());
+            return;
+        }
+    }
     if (::unlink(path_.c_str()) != 0 && errno != ENOENT) ThrowFileError(errno, __LINE__);
 }
 

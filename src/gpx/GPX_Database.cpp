@@ -164,13 +164,15 @@ void ImportRoute(udb::Database_t& database, const ImportedRoute_t& in, const Cat
                  UserTimes_t& times)
 {
     udb::Route_t route;
+    route.points.reserve(in.points.size());
     for (const ImportedWaypoint_t& point : in.points) {
         const udb::WaypointId_t key = AddRoutePoint(database, point, names, times);
-        const udb::Path_t leg = route.points.empty() ? udb::Path_t()
-                                                     : udb::Path_t(route.points.back().id, key, database);
-        route.AppendWaypoint(key, leg);
+        if (!route.points.empty()) route.points.back().leg = udb::Path_t(route.points.back().id, key, database);
+        route.points.emplace_back(key, udb::Path_t());
     }
     if (route.points.empty()) return;
+    // Once for the whole route, not after each point: a long route comes in linear time.
+    route.UpdateBox();
     route.link = Narrow(in.link);
     udb::RouteId_t key;
     if (!in.autoNamed && in.name) {

@@ -62,7 +62,7 @@ int RunsNumber(const char* p, int count)
 }
 
 // An xs:dateTime in the form track logs write: YYYY-MM-DDThh:mm:ss, up to nine digits of a
-// fraction, then Z, an offset or nothing; a real day of the years 2 to 9998 (a time whose zone
+// fraction, then Z, an offset (with or without its colon) or nothing; a real day of the years 2 to 9998 (a time whose zone
 // moves it past the years the schema allows is never taken).
 bool RunsDateTime(const char* b, const char* e)
 {
@@ -83,8 +83,9 @@ bool RunsDateTime(const char* b, const char* e)
     }
     if (p == e) return true;
     if (*p == 'Z') return p + 1 == e;
-    if ((*p != '+' && *p != '-') || e - p != 6 || p[3] != ':') return false;
-    const int zoneHour = RunsNumber(p + 1, 2), zoneMinute = RunsNumber(p + 4, 2);
+    // The offset with its colon or without it ("+01:00", "+0100").
+    if ((*p != '+' && *p != '-') || !((e - p == 6 && p[3] == ':') || e - p == 5)) return false;
+    const int zoneHour = RunsNumber(p + 1, 2), zoneMinute = RunsNumber(p + (e - p == 6 ? 4 : 3), 2);
     return zoneHour >= 0 && zoneMinute >= 0 && zoneMinute <= 59 && (zoneHour < 14 || (zoneHour == 14 && zoneMinute == 0));
 }
 

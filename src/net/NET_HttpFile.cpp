@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -141,6 +142,12 @@ void HttpFile_t::RunOnce(Transfer_t& t)
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    if (deadline_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now());
+        const long ms = static_cast<long>(std::max<std::chrono::milliseconds::rep>(left.count(), 1));
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, ms);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::min(ms, 30000L));
+    }
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024);
     if (!connection_.userAgent.empty()) setString(CURLOPT_USERAGENT, connection_.userAgent);
     std::string credentials;
@@ -241,6 +248,8 @@ void HttpFile_t::Run(Verb_t verb, const std::string& url, const std::string* bod
     const CrackedUrl_t parts = CrackUrl(url);
     if (!parts.ok || parts.scheme != "https") throw HttpCommError_t("NET_HttpFile", __LINE__, url, kBadUrl, "not an https URL");
     for (int attempt = 0; attempt < 6; ++attempt) {
+        if (deadline_ && std::chrono::steady_clock::now() >= *deadline_)
+            throw HttpCommError_t("NET_HttpFile", __LINE__, url, kTimeout, "no reply in the time allowed");
         Transfer_t t;
         t.verb = verb;
         t.url = url;
@@ -255,6 +264,8 @@ void HttpFile_t::Run(Verb_t verb, const std::string& url, const std::string* bod
         reply_.contentLength = t.contentLength;
         const bool proxyRefused = t.connectStatus == 407 || t.status == 407;
         if (proxyRefused && attempt < 3) {
+            // A cancelled request asks nothing more.
+            if (IsCancelled()) throw HttpCommError_t("NET_HttpFile", __LINE__, url, kCancelled);
             ProxyPromptIntf_t* prompt = connection_.GetProxyPrompt();
             std::optional<Credentials_t> credentials = prompt ? prompt->AskProxyCredentials(url) : std::nullopt;
             if (!credentials) throw HttpProxyFail_t("NET_HttpFile", 47, url);
@@ -284,6 +295,8 @@ void TextHttpFile_t::Send(bool secure, Verb_t verb, const std::string& objectPat
         if (text_.size() + size > kMaxReply) throw HttpCommError_t("NET_TextHttpFile", __LINE__, url_, kReplyTooLarge);
         text_.append(data, size);
     };
+    deadline_.reset();
+    if (connection_.textTotalLimit.count() > 0) deadline_ = std::chrono::steady_clock::now() + connection_.textTotalLimit;
     for (int attempt = 0;; ++attempt) {
         if (stop && stop->load()) throw glo::Terminate_t("NET_TextHttpFile", 111);
         text_.clear();
@@ -291,8 +304,9 @@ void TextHttpFile_t::Send(bool secure, Verb_t verb, const std::string& objectPat
             Run(verb, url, verb == kPost ? &body : nullptr, verb == kPost, true, sink, Progress_t());
             break;
         } catch (const HttpCommError_t& e) {
+            const bool late = deadline_ && std::chrono::steady_clock::now() >= *deadline_;
             const bool final = e.GetCode() == kCancelled || e.GetCode() == kUntrustedServer || e.GetCode() == kBadUrl ||
-                               e.GetCode() == kReplyTooLarge;
+                               e.GetCode() == kReplyTooLarge || late;
             if (final || attempt >= 2 || IsCancelled()) {
                 Close();
                 throw;

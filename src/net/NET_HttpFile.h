@@ -15,6 +15,7 @@
 #include "net/NET_Exception.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,9 @@ public:
     std::string caFile;
     // The User-Agent: product name and version text of the program.
     std::string userAgent;
+    // The longest a text request may take with all its attempts (0: no limit of its own); a
+    // request past it ends with kTimeout, whatever the server does (silent, dripping).
+    std::chrono::milliseconds textTotalLimit{0};
 
 private:
     std::string host_;
@@ -96,6 +100,9 @@ protected:
 public:
     // One transfer's state as libcurl's callbacks see it (internal).
     struct Transfer_t;
+
+    // Until when the transfers of this request may run (none: no limit of their own).
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
 
 private:
     void RunOnce(Transfer_t& transfer);

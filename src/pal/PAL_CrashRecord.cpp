@@ -112,10 +112,10 @@ void ArmCrashRecord(int fd, const std::vector<CrashModule_t>& modules)
 
 void DisarmCrashRecord() { g_fd.store(-1); }
 
-void WriteCrashRecord(const Fault_t& fault) noexcept
+bool WriteCrashRecord(const Fault_t& fault) noexcept
 {
     const int fd = g_fd.load();
-    if (fd < 0 || g_written.exchange(true)) return;
+    if (fd < 0 || g_written.exchange(true)) return false;
     std::size_t frames = 0;
     Put64(g_record + kFramesAt, fault.programAddress);
     frames = 1;
@@ -136,6 +136,7 @@ void WriteCrashRecord(const Fault_t& fault) noexcept
         done += static_cast<std::size_t>(n);
     }
     ::fdatasync(fd);
+    return true;
 }
 
 std::string FormatCrashRecord(const CrashRecord_t& record)

@@ -48,8 +48,9 @@ constexpr std::size_t kCrashRecordSize = kCrashHeaderSize + kCrashFrames * 8 + k
 void ArmCrashRecord(int fd, const std::vector<CrashModule_t>& modules);
 // No record is written any more (fd is not closed).
 void DisarmCrashRecord();
-// Called by the fault handler; async-signal-safe, writes at most once.
-void WriteCrashRecord(const Fault_t& fault) noexcept;
+// Called by the fault handler; async-signal-safe, writes at most once. True when this call
+// wrote the record.
+bool WriteCrashRecord(const Fault_t& fault) noexcept;
 
 // The bytes as a record; none when they are not one (wrong size, tag or counts).
 std::optional<CrashRecord_t> ParseCrashRecord(const std::string& bytes);

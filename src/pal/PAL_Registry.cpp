@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <cwctype>
 #include <locale.h>
 #include <unordered_set>
@@ -222,6 +223,9 @@ public:
         try {
             Configure();
         } catch (...) {
+            // A file refused is left as it is: no checkpoint of its journal into it, which
+            // would also remove the journal.
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             Close();
             throw;
         }
@@ -489,15 +493,137 @@ std::shared_ptr<Registry_t> Registry_t::ForHive(Hive_t hive)
     static std::shared_ptr<Registry_t> stores[2];
     std::lock_guard<std::mutex> lock(mutex);
     std::shared_ptr<Registry_t>& store = stores[hive == Hive_t::User ? 0 : 1];
-    if (!store) store = std::make_shared<Registry_t>(HivePath(hive), hive == Hive_t::User);
+    if (!store) {
+        store = std::make_shared<Registry_t>(HivePath(hive), hive == Hive_t::User);
+        store->SetAsideWhenDamaged(hive == Hive_t::User);
+    }
     return store;
+}
+
+namespace {
+
+std::mutex g_setAsideMutex;
+std::vector<RegSetAside_t> g_setAside;
+
+} // namespace
+
+std::vector<RegSetAside_t> Registry_t::TakeSetAsideFiles()
+{
+    std::lock_guard<std::mutex> lock(g_setAsideMutex);
+    return std::exchange(g_setAside, {});
+}
+
+void Registry_t::MoveAside(const std::string& reason)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::string target = path_ + ".damaged-" + stamp;
+    for (int n = 2; FileExists(target) || FileExists(target + "-wal") || FileExists(target + "-journal"); ++n)
+        target = path_ + ".damaged-" + stamp + "-" + std::to_string(n);
+    // The journal goes with the file (it may hold what a repair needs); a new store must
+    // never replay it.
+    for (const char* journal : {"-wal", "-journal"}) {
+        const std::string from = path_ + journal;
+        struct stat st;
+        if (::stat(from.c_str(), &st) == 0 && st.st_size == 0 && ::unlink(from.c_str()) == 0) continue;
+        if (FileExists(from) && ::rename(from.c_str(), (target + journal).c_str()) != 0)
+            throw RegistryError_t(kRegCantWrite, "registry " + path_ + " is damaged (" + reason + ") and cannot be moved aside: " +
+                                                     from + ": " + std::strerror(errno));
+    }
+    if (::rename(path_.c_str(), target.c_str()) != 0)
+        throw RegistryError_t(kRegCantWrite, "registry " + path_ + " is damaged (" + reason + ") and cannot be moved aside: " +
+                                                 std::strerror(errno));
+    ::unlink((path_ + "-shm").c_str());
+    std::fprintf(stderr, "registry %s is damaged (%s): moved aside to %s\n", path_.c_str(), reason.c_str(), target.c_str());
+    std::lock_guard<std::mutex> lock(g_setAsideMutex);
+    g_setAside.push_back(RegSetAside_t{path_, target, reason});
+}
+
+namespace {
+
+// Reads every page and record of the file through a read-only connection, which neither
+// replays nor removes a journal: empty when the file is sound (or cannot be read for another
+// reason, which the store's own connection then reports), otherwise what is damaged.
+std::string DamageOf(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::string damage;
+    const auto damaged = [](int code) { return (code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB; };
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(2 * kMaxValueBytes + 4096));
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(stmt);
+            if (rc == SQLITE_ROW) {
+                const unsigned char* text = sqlite3_column_text(stmt, 0);
+                const std::string result = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+                if (result != "ok") damage = result.empty() ? std::string("unreadable") : result;
+            }
+        }
+        if (damage.empty() && damaged(rc)) damage = sqlite3_errmsg(db);
+        sqlite3_finalize(stmt);
+    } else if (damaged(rc)) {
+        damage = sqlite3_errstr(rc);
+    }
+    sqlite3_close_v2(db);
+    return damage;
+}
+
+} // namespace
+
+std::unique_ptr<Registry_t::Db_t> Registry_t::Open(bool create, bool check)
+{
+    if ((check || setAside_) && FileExists(path_)) {
+        const std::string damage = DamageOf(path_);
+        if (!damage.empty()) {
+            if (!setAside_) throw RegistryError_t(kRegBadDatabase, "registry " + path_ + " is damaged: " + damage);
+            MoveAside(damage);
+        }
+    }
+    if (!create && !FileExists(path_)) return nullptr;
+    if (create) MakeFolders(path_);
+    try {
+        auto db = std::make_unique<Db_t>(path_, create, wal_);
+        checked_ = check || setAside_;
+        return db;
+    } catch (const RegistryError_t& e) {
+        if (!setAside_ || e.Code() != kRegBadDatabase) throw;
+        std::string reason = e.what();
+        const std::string prefix = "registry " + path_ + ": ";
+        if (reason.rfind(prefix, 0) == 0) reason.erase(0, prefix.size());
+        MoveAside(reason);
+    }
+    if (!create) return nullptr;
+    return std::make_unique<Db_t>(path_, create, wal_);
+}
+
+void Registry_t::Verify()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (db_) {
+        if (checked_) return;
+        if (batchDepth_ > 0 || readDepth_ > 0) return;
+        db_.reset();
+        ++generation_;
+    }
+    db_ = Open(false, true);
 }
 
 Registry_t::Db_t* Registry_t::Reader()
 {
     if (!db_) {
-        if (!FileExists(path_)) return nullptr;
-        db_ = std::make_unique<Db_t>(path_, false, wal_);
+        db_ = Open(false, false);
+        if (!db_) return nullptr;
     }
     return db_->HasSchema() ? db_.get() : nullptr;
 }
@@ -505,10 +631,7 @@ Registry_t::Db_t* Registry_t::Reader()
 Registry_t::Db_t& Registry_t::Writer()
 {
     ++generation_;
-    if (!db_) {
-        MakeFolders(path_);
-        db_ = std::make_unique<Db_t>(path_, true, wal_);
-    }
+    if (!db_) db_ = Open(true, false);
     if (!db_->HasSchema()) db_->CreateSchema();
     if (db_->ReadOnly()) throw RegistryError_t(kRegAccessDenied, "registry " + path_ + " is read-only");
     return *db_;

@@ -100,6 +100,13 @@ struct RegTree_t {
 // valid UTF-8 (C.UTF-8 rules), byte by byte (ASCII only) for anything else.
 std::string FoldRegistryName(const std::string& name);
 
+// A settings file the store found damaged and moved aside before it started afresh.
+struct RegSetAside_t {
+    std::string path;     // where the file was
+    std::string movedTo;  // where it is now (its journal beside it, with the same suffix)
+    std::string reason;   // what was found damaged
+};
+
 class Registry_t {
 public:
     // durable: WAL journal with synchronous=NORMAL (the user hive). Otherwise a rollback journal,
@@ -118,6 +125,18 @@ public:
     static std::string HivePath(Hive_t hive);
 
     const std::string& Path() const noexcept { return path_; }
+
+    // For the user hive: a file that is no readable store of settings (cut, zeroed, random
+    // bytes, a changed header, another program's database) is moved aside under a new name
+    // when the store opens it, with its journal, and the store starts empty. Nothing of it is
+    // deleted. ForHive(User) does this; other stores leave a damaged file where it is and fail.
+    void SetAsideWhenDamaged(bool on) noexcept { setAside_ = on; }
+    // The files moved aside by any store of this process since the last call (to tell the user
+    // once).
+    static std::vector<RegSetAside_t> TakeSetAsideFiles();
+    // Opens the file now and checks all its pages: kRegBadDatabase naming what is damaged (or,
+    // with SetAsideWhenDamaged, the file moved aside). A missing file is an empty store.
+    void Verify();
 
     // Both refuse (kRegInvalidParameter) a sub-key of a key kMaxKeyDepth levels deep.
     RegKeyId_t OpenKey(RegKeyId_t parent, const std::string& name);
@@ -212,6 +231,10 @@ private:
     };
 
     Db_t* Reader();   // null while the file does not exist: the hive is empty
+    // The connection; a damaged file is moved aside first when setAside_. Null when reading
+    // found no file (or moved it away).
+    std::unique_ptr<Db_t> Open(bool create, bool check);
+    void MoveAside(const std::string& reason);
     Db_t& Writer();   // creates folder, file and tables when missing
     void Begin();
     void End(bool commit);
@@ -223,6 +246,8 @@ private:
 
     std::string path_;
     bool wal_;
+    bool setAside_ = false;
+    bool checked_ = false;  // the open file's pages were checked (setAside_ only)
     std::recursive_mutex mutex_;
     std::unique_ptr<Db_t> db_;
     int batchDepth_ = 0;

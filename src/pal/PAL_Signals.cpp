@@ -71,9 +71,11 @@ void OnFault(int sig, siginfo_t* info, void* context)
         fault.access = AccessKind(uc);
         fault.stackOverflow = NearStackEnd(fault.dataAddress);
     }
-    // First what the next start reads: the handler below may not get to its end.
-    WriteCrashRecord(fault);
-    if (FaultHandler_t handler = g_handler.load()) handler(fault);
+    // First what the next start reads. Once it is written, nothing but async-signal-safe calls
+    // follow: the fault may have struck inside the allocator or with a lock held, where the
+    // handler's exceptions and texts would hang. Without a record the handler is all there is.
+    if (!WriteCrashRecord(fault))
+        if (FaultHandler_t handler = g_handler.load()) handler(fault);
 
     // End the process with the signal's own default action (core dump, exit status).
     struct sigaction dfl{};

@@ -76,6 +76,9 @@ std::vector<ae1::Error_t> ReadErrors(const std::string& folder, std::string& err
         error = "The file is not an error report.";
     } catch (const xml::Exception_t& e) {
         error = std::string("The error report is damaged: ") + e.what();
+    } catch (const std::exception& e) {
+        // A value the report cannot hold (a number past 64 bits, say).
+        error = std::string("The error report is damaged: ") + e.what();
     }
     return {};
 }

@@ -4,6 +4,9 @@
 #include <cxxabi.h>
 #include <elfutils/libdw.h>
 #include <elfutils/libdwfl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,10 +98,19 @@ Symbolizer_t::Module_t* Symbolizer_t::Open(const std::string& path)
     if (found != modules_.end()) return found->second.get();
     auto module = std::make_unique<Module_t>();
     module->dwfl = dwfl_begin(&kCallbacks);
-    if (module->dwfl) {
+    // A report names its modules: only a regular file is read. Opened without waiting, so that
+    // a FIFO or a device named there cannot block; libdwfl reads (and closes) that descriptor.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat info{};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0)) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (module->dwfl && fd >= 0) {
         dwfl_report_begin(module->dwfl);
         // Bias 0: the module's addresses are those of its file, as the report's offsets are.
-        module->module = dwfl_report_elf(module->dwfl, path.c_str(), path.c_str(), -1, 0, false);
+        module->module = dwfl_report_elf(module->dwfl, path.c_str(), path.c_str(), fd, 0, false);
+        if (!module->module) ::close(fd);
         dwfl_report_end(module->dwfl, nullptr, nullptr);
         const unsigned char* bits = nullptr;
         GElf_Addr vaddr = 0;

@@ -118,7 +118,9 @@ namespace {
 
 [[noreturn]] void Refuse(const std::string& path, const char* why)
 {
+    // Neither the refused file nor its signature stays behind.
     ::unlink(path.c_str());
+    ::unlink((path + ".sig").c_str());
     throw UpdateRefusedException_t("UPD_Installer", __LINE__, why);
 }
 
@@ -165,11 +167,14 @@ int StartFrom(int fd, const std::string& name)
 int VerifyAndLaunch(const std::string& path, std::uint64_t sizeKiB, const std::string& signature, const PublicKey_t& key)
 {
     const pal::UniqueFd_t file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (file.Get() < 0) throw UpdateRefusedException_t("UPD_Installer", __LINE__, "the installer cannot be opened");
+    // A link (never followed) goes as any refused file does: the link, not what it names.
+    if (file.Get() < 0) Refuse(path, "the installer cannot be opened");
     struct stat info{};
     if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
         Refuse(path, "the installer is not a file of this user");
     const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size == 0) Refuse(path, "the installer is empty");
+    if (size > kMaxInstallerBytes) Refuse(path, "the installer is larger than any installer is");
     if (!SizeMatches(size, sizeKiB)) Refuse(path, "the installer does not have the size the server announced");
     bool good = false;
     if (size > 0) {

@@ -75,6 +75,9 @@ std::pair<std::string, std::string> PlaceDownload(const std::string& installer, 
 // check is deleted: UpdateRefusedException_t. A start that fails: UpdaterException_t.
 int VerifyAndLaunch(const std::string& path, std::uint64_t sizeKiB, const std::string& signature, const PublicKey_t& key);
 
+// No installer is larger: a bigger file is refused before it is read.
+constexpr std::uint64_t kMaxInstallerBytes = 1ull << 30;
+
 } // namespace upd
 
 #endif

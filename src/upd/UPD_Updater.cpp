@@ -17,6 +17,8 @@ ServerSession_t Updater_t::OpenSession() const
                                                       "." + std::to_string(program_.version[2]),
                             settings_.GetWebServer(), settings_.GetPort());
     session.GetConnection().caFile = caFile_;
+    // A silent or dripping server holds the check no longer than this, all attempts together.
+    session.GetConnection().textTotalLimit = kCheckTimeLimit;
     return session;
 }
 

@@ -10,6 +10,7 @@
 #include "upd/UPD_Settings.h"
 #include "upd/UPD_Update.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ enum : std::uint32_t {
     kNoReleaseKeyString = 9816,
     kRefusedString = 9817,
 };
+
+// The longest the question to the update server may take, every attempt together.
+constexpr std::chrono::seconds kCheckTimeLimit{30};
 
 class Updater_t {
 public:

@@ -18,7 +18,7 @@ namespace win {
 
 std::string FormatErrorMessage(std::uint32_t code)
 {
-    std::string text = "Windows Error Code: " + std::to_string(code) + "\n";
+    std::string text = "System error " + std::to_string(code) + "\n";
     std::string system = pal::ErrorText(static_cast<int>(code));
     if (system.size() > 255) system.resize(255);
     if (!system.empty()) text += system + "\n";
@@ -54,7 +54,7 @@ std::string FormatRegistryErrorMessage(std::uint32_t code)
         {pal::kRegKeyDeleted, "The settings key has been deleted"},
     };
     for (const auto& t : texts)
-        if (t.code == code) return "Windows Error Code: " + std::to_string(code) + "\n" + t.text + "\n";
+        if (t.code == code) return "Settings store error " + std::to_string(code) + "\n" + t.text + "\n";
     return FormatErrorMessage(code);
 }
 

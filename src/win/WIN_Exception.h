@@ -10,11 +10,12 @@
 
 namespace win {
 
-// "Windows Error Code: <code>\n" and the system's English text for the code (errno values
-// here), followed by a line break; nothing after the first line break when there is no text.
+// "System error <code>\n" and the system's own text for the code (an errno value, "Permission
+// denied"), followed by a line break; nothing after the first line break when there is no text.
 std::string FormatErrorMessage(std::uint32_t code);
 
-// The same for the codes of the registry store (registry numbering: 5 access denied,
+// "Settings store error <code>\n" and its text for the codes of the registry store (registry
+// numbering: 5 access denied,
 // 87 invalid parameter, 259 no more items, 1009 damaged database ...).
 std::string FormatRegistryErrorMessage(std::uint32_t code);
 

@@ -34,8 +34,10 @@ std::uint64_t ParseNumber(const std::string& text)
     std::uint64_t value = 0;
     for (std::size_t i = first; i <= last; ++i) {
         const char c = text[i];
-        if (c < '0' || c > '9' || value > (UINT64_MAX - 9) / 10) throw glo::OutOfRange_t("XML_Values", __LINE__);
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        // Every 64-bit number, up to 18446744073709551615, and nothing above it.
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (c < '0' || c > '9' || value > (UINT64_MAX - digit) / 10) throw glo::OutOfRange_t("XML_Values", __LINE__);
+        value = value * 10 + digit;
     }
     return value;
 }

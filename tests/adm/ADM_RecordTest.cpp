@@ -3,6 +3,7 @@
 #include "ADM_TestBytes.h"
 
 #include "dsk/DSK_Exceptions.h"
+#include "transfertool/adm/ADM_Descriptor.h"
 #include "transfertool/adm/ADM_Exceptions.h"
 #include "transfertool/adm/ADM_MemoryFile.h"
 #include "transfertool/adm/ADM_RouteTrack.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -122,6 +124,27 @@ TEST(AdmDescriptor, WaypointClassesAndKeyTypes)
     }
     EXPECT_THROW(adm::WaypointClass_t(13), glo::OutOfRange_t);
     EXPECT_THROW(adm::WaypointClass_t::FromUdb(13), glo::Assert_t);
+}
+
+// A count of records fits the bytes left, or the file is refused; counts and sizes whose
+// product passes 64 bits (and wraps to a small number) are refused too.
+TEST(AdmDescriptor, ACountOfRecordsMustFitTheBytesLeft)
+{
+    const struct {
+        std::uint64_t count, size;
+        bool fits;
+    } cases[] = {
+        {0, 12, true},        {5, 2, true},         {10, 1, true},         {10, 0, true},  // size 0 counts as 1 byte
+        {11, 1, false},       {3, 4, false},        {1ull << 63, 2, false},  // 2^64: wraps to 0
+        {(1ull << 62) + 1, 4, false},                                        // wraps to 4
+        {2, (1ull << 63) + 2, false},                                        // wraps to 4
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " x " + std::to_string(c.size));
+        MemoryFile_t file("T", Bytes_t(10, 0));
+        if (c.fits) EXPECT_NO_THROW(adm::CheckCountFits(file, c.count, c.size, "t", 1));
+        else EXPECT_THROW(adm::CheckCountFits(file, c.count, c.size, "t", 1), adm::InvalidFileFormat_t);
+    }
 }
 
 TEST(AdmWaypoint, FieldsTheTableDoesNotNameKeepTheirDefaults)

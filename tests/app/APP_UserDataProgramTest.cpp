@@ -91,6 +91,39 @@ TEST_F(AppUserDataProgram, ASigtermOrSighupSavesTheSessionAsExitDoes)
     }
 }
 
+// The data folder becomes unusable while Tarvik runs (here a file stands in its place, which
+// stops even root; a read-only folder does the same for a user). A SIGTERM still ends Tarvik
+// (as the window's close does in the quiet mode), and the session's data are in a file of
+// their own that the standard error output names.
+TEST_F(AppUserDataProgram, AnUnusableDataFolderNeverKeepsTarvikFromEnding)
+{
+    support::TempDir_t documents;
+    support::WriteFile(dataFolder + "ActiveRte.udb", apptest::DatabaseBytes(0, {"Log"}));
+    ::unlink((dataFolder + "DOZ.udb").c_str());
+    QProcessEnvironment env = environment;
+    env.insert("XDG_DOCUMENTS_DIR", QString::fromStdString(documents.Path()));
+    auto p = Start({"/Sim"}, "1", env);
+    QString out;
+    ASSERT_TRUE(WaitForFirstMap(*p, out)) << out.toStdString() << p->readAllStandardError().toStdString();
+    const std::string moved = dir / "data-moved";
+    std::string folder = dataFolder;
+    folder.pop_back();
+    ASSERT_EQ(0, ::rename(folder.c_str(), moved.c_str()));
+    support::WriteFile(folder, "not a folder");
+    ASSERT_EQ(0, ::kill(static_cast<pid_t>(p->processId()), SIGTERM));
+    ASSERT_TRUE(p->waitForFinished(60000));
+    const std::string err = p->readAllStandardError().toStdString();
+    EXPECT_EQ(QProcess::NormalExit, p->exitStatus()) << err;
+    EXPECT_EQ(0, p->exitCode()) << err;
+    const std::vector<std::string> kept = apptest::FilesStartingWith(documents.Path(), "Tarvik-user-data-");
+    ASSERT_EQ(1u, kept.size()) << err;
+    const auto rescued = udb::LoadDatabaseFile(documents / kept[0], "WPT", 10);
+    EXPECT_EQ(1u, rescued->GetTracks().size()) << err;
+    EXPECT_NE(std::string::npos, err.find(documents / kept[0])) << err;
+    ::unlink(folder.c_str());
+    ASSERT_EQ(0, ::rename(moved.c_str(), folder.c_str()));
+}
+
 // What killed saves left goes at the next start; a save's temporary of another running program
 // (newer than the start) and files of other names stay.
 TEST_F(AppUserDataProgram, TheStartRemovesTheTemporariesOfKilledSaves)
@@ -145,6 +178,81 @@ TEST_F(AppUserDataProgram, AFolderPlantedWhereInstancesMetDoesNotStopTarvik)
     // Nothing was made in what the planted names lead to.
     EXPECT_TRUE(apptest::FilesStartingWith(decoy.Path(), "instance").empty());
     EXPECT_TRUE(apptest::FilesStartingWith(planted, "instance").empty());
+}
+
+// A damaged settings file at the start. The user's own file is moved aside and kept, the start
+// goes on with defaults and says once where the file went; the next start is quiet. A damaged
+// file of the installed products ends the start naming the file, not "no map product".
+TEST_F(AppUserDataProgram, ADamagedSettingsFileIsMovedAsideOrNamed)
+{
+    const std::string demoRegistry = qEnvironmentVariable("VELMOR_REGISTRY_DIR").toStdString();
+    const std::string machine = support::ReadFile(demoRegistry + "/machine-registry.db");
+    // A user's settings file as Tarvik writes it.
+    std::string sound;
+    {
+        support::TempDir_t registry;
+        support::WriteFile(registry / "machine-registry.db", machine);
+        QProcessEnvironment env = environment;
+        env.insert("VELMOR_REGISTRY_DIR", QString::fromStdString(registry.Path()));
+        auto p = Start({"/Sim"}, "exit", env);
+        ASSERT_TRUE(p->waitForFinished(90000));
+        ASSERT_EQ(0, p->exitCode()) << p->readAllStandardError().toStdString();
+        sound = support::ReadFile(registry / "user-registry.db");
+    }
+    ASSERT_GE(sound.size(), 4096u);
+    std::string header = sound;
+    header.replace(0, 6, "SQLITE");
+    std::string random(sound.size(), '\0');
+    for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 2654435761u) >> 11);
+    const struct {
+        const char* label;
+        std::string user;
+    } rows[] = {
+        {"cut", sound.substr(0, sound.size() / 2 + 7)},
+        {"zeroed", std::string(sound.size(), '\0')},
+        {"random", random},
+        {"changed header", header},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        support::TempDir_t registry;
+        const std::string userFile = registry / "user-registry.db";
+        support::WriteFile(userFile, row.user);
+        support::WriteFile(registry / "machine-registry.db", machine);
+        QProcessEnvironment env = environment;
+        env.insert("VELMOR_REGISTRY_DIR", QString::fromStdString(registry.Path()));
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE(start == 0 ? "first start" : "second start");
+            auto p = Start({"/Sim"}, "exit", env);
+            ASSERT_TRUE(p->waitForFinished(90000));
+            const std::string err = p->readAllStandardError().toStdString();
+            EXPECT_EQ(QProcess::NormalExit, p->exitStatus()) << err;
+            EXPECT_EQ(0, p->exitCode()) << err;
+            EXPECT_TRUE(QString(p->readAllStandardOutput()).contains("first-map-ms")) << err;
+            const std::vector<std::string> aside = apptest::FilesStartingWith(registry.Path(), "user-registry.db.damaged-");
+            ASSERT_EQ(1u, aside.size()) << err;
+            EXPECT_EQ(row.user, support::ReadFile(registry / aside[0]));
+            const std::size_t told = err.find("moved aside to " + (registry / aside[0]));
+            if (start == 0) EXPECT_NE(std::string::npos, told) << err;
+            else EXPECT_EQ(std::string::npos, told) << err;
+        }
+    }
+    // The products' file damaged: the start ends and says which file.
+    for (const std::string& damaged : {machine.substr(0, machine.size() / 2 + 7), std::string(machine.size(), '\0')}) {
+        support::TempDir_t registry;
+        support::WriteFile(registry / "user-registry.db", sound);
+        support::WriteFile(registry / "machine-registry.db", damaged);
+        QProcessEnvironment env = environment;
+        env.insert("VELMOR_REGISTRY_DIR", QString::fromStdString(registry.Path()));
+        auto p = Start({"/Sim"}, "exit", env);
+        ASSERT_TRUE(p->waitForFinished(90000));
+        const std::string err = p->readAllStandardError().toStdString();
+        EXPECT_EQ(QProcess::NormalExit, p->exitStatus()) << err;
+        EXPECT_EQ(1, p->exitCode()) << err;
+        EXPECT_NE(std::string::npos, err.find((registry / "machine-registry.db") + " is damaged")) << err;
+        EXPECT_EQ(std::string::npos, err.find("No map product")) << err;
+        EXPECT_EQ(damaged, support::ReadFile(registry / "machine-registry.db"));
+    }
 }
 
 // Where instances meet, decided in this process: never a folder that is not private to the user,
@@ -217,8 +325,6 @@ TEST(AppUnsavedClose, AFailedSaveOffersElsewhereQuitOrStay)
         files.erase(files.begin());
         return f;
     };
-    // Without questions: stays.
-    EXPECT_FALSE(app::SaveForClose(doc, nullptr));
     // Cancel: stays, and the question named the file and why.
     answers = {app::UnsavedChoice_t::kCancel};
     EXPECT_FALSE(app::SaveForClose(doc, &questions));
@@ -245,6 +351,56 @@ TEST(AppUnsavedClose, AFailedSaveOffersElsewhereQuitOrStay)
     EXPECT_TRUE(app::SaveForClose(doc, &questions));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(doc.notify == nullptr);
+}
+
+// Nobody to ask (scripted runs, a SIGTERM): the close goes on, and what could not be saved lands
+// in a new file of its own in the documents folder, or the next folder that takes it; a file
+// already standing there is never overwritten.
+TEST(AppUnsavedClose, WithoutQuestionsTheDataGoToAFileOfTheirOwnAndTheCloseGoesOn)
+{
+    support::TempDir_t dir, documents, home, tmp;
+    const std::string folder = dir / "gone/";
+    ::mkdir(folder.c_str(), 0700);
+    app::Document_t doc(folder, "WPT", 10);
+    doc.OnOpenDocument();
+    ASSERT_EQ(0, ::rmdir(folder.c_str()));
+    support::ScopedEnv_t homeEnv("HOME", home.Path().c_str());
+    support::ScopedEnv_t tmpEnv("TMPDIR", tmp.Path().c_str());
+    const struct {
+        const char* label;
+        std::string documents;  // XDG_DOCUMENTS_DIR
+        std::string expected;   // the folder the file lands in
+    } rows[] = {
+        {"the documents folder", documents.Path(), documents.Path()},
+        {"again there, beside the first", documents.Path(), documents.Path()},
+        {"no documents folder: the home folder", dir / "no-documents", home.Path()},
+        {"documents and home folder are files: the temporary folder", dir / "documents-file", tmp.Path()},
+    };
+    support::WriteFile(dir / "documents-file", "a file");
+    std::vector<std::string> written;
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        if (row.expected == tmp.Path()) ::setenv("HOME", (dir / "documents-file").c_str(), 1);
+        support::ScopedEnv_t docsEnv("XDG_DOCUMENTS_DIR", row.documents.c_str());
+        const std::string name = "K" + std::to_string(n++);
+        doc.GetDatabase().InsertWaypoint(udb::WaypointId_t(udb::Name_t(name)), udb::Waypoint_t());
+        doc.GetDatabase().EndTransaction();
+        ASSERT_TRUE(doc.IsModified());
+        const std::vector<std::string> before = apptest::FilesStartingWith(row.expected, "Tarvik-user-data-");
+        EXPECT_TRUE(app::SaveForClose(doc, nullptr));
+        EXPECT_FALSE(doc.IsModified());
+        std::vector<std::string> after = apptest::FilesStartingWith(row.expected, "Tarvik-user-data-");
+        ASSERT_EQ(before.size() + 1, after.size());
+        for (const std::string& f : before) after.erase(std::find(after.begin(), after.end(), f));
+        const std::string file = row.expected + "/" + after[0];
+        const auto rescued = udb::LoadDatabaseFile(file, "WPT", 10);
+        EXPECT_EQ(1u, rescued->GetWaypoints().count(udb::WaypointId_t(udb::Name_t(name))));
+        written.push_back(file);
+    }
+    // The earlier files are as they were written: each holds its own waypoints.
+    EXPECT_EQ(2u, udb::LoadDatabaseFile(written[1], "WPT", 10)->GetWaypoints().size());
+    EXPECT_EQ(1u, udb::LoadDatabaseFile(written[0], "WPT", 10)->GetWaypoints().size());
 }
 
 // The dialog itself: its buttons give the three answers.

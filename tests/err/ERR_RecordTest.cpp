@@ -153,4 +153,52 @@ TEST(CrashRecord, AFaultOfOneRunBecomesAnErrorOfTheNextStart)
     std::filesystem::remove_all(folder);
 }
 
+// Once the record is written the process ends with its signal at once: the handler (which
+// throws and builds texts) is not run, so a fault inside the allocator or under a lock the
+// handler needs cannot hang it. Without a record the handler still runs.
+TEST(CrashRecord, AfterTheRecordTheProcessEndsWithoutTheHandler)
+{
+    for (const bool armed : {true, false}) {
+        SCOPED_TRACE(armed ? "with a record" : "without a record");
+        char pattern[] = "/tmp/err_crash_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        const std::string folder = pattern;
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            static int tell = -1;
+            tell = pipeFds[1];
+            if (armed) err::TakeAndArmCrashRecord(folder);
+            // A handler that would never return, as one waiting for the allocator's lock.
+            pal::InstallFaultHandler([](const pal::Fault_t&) {
+                const char mark = 'h';
+                if (::write(tell, &mark, 1) != 1) ::_exit(3);
+                for (;;) ::pause();
+            });
+            ::alarm(3);
+            Fault();
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        char mark = 0;
+        const ssize_t got = ::read(pipeFds[0], &mark, 1);
+        ::close(pipeFds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        if (armed) {
+            EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+            EXPECT_EQ(got, 0) << "the handler ran after the record";
+            EXPECT_TRUE(err::TakeAndArmCrashRecord(folder));
+            pal::DisarmCrashRecord();
+        } else {
+            EXPECT_EQ(WTERMSIG(status), SIGALRM);  // the handler ran, and hung
+            EXPECT_EQ(got, 1);
+        }
+        std::filesystem::remove_all(folder);
+    }
+}
+
 } // namespace

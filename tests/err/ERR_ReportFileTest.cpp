@@ -147,6 +147,39 @@ TEST_F(ReportFolder_t, EachStateOfTheFileEndsWithTheNewErrorAndKeepsWhatIsValid)
     EXPECT_EQ(ReadFile(folder_ + "/elsewhere"), kOldError);
 }
 
+// A report that cannot be read is kept beside the new one, byte for byte; an empty file or a
+// link (which holds nothing of its own) is not.
+TEST_F(ReportFolder_t, AReportThatCannotBeReadIsKeptAside)
+{
+    const std::string ns = "http://www.velmor.example/xmlschemas/ApplicationErrors/v1";
+    const struct {
+        const char* name;
+        std::string bytes;  // empty: an empty file
+        bool kept;
+    } states[] = {
+        {"malformed", kOldError.substr(0, kOldError.size() / 2), true},
+        {"breaks the schema", "<ErrorReport xmlns=\"" + ns + "\"><Error><Unknown/></Error></ErrorReport>", true},
+        {"other namespace", "<ErrorReport><Error/></ErrorReport>", true},
+        {"not text", std::string("\x89PNG\r\n\x1a\n\0\0", 10), true},
+        {"empty", "", false},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        for (const auto& e : fs::directory_iterator(folder_)) fs::remove(e.path());
+        WriteFile(path_, state.bytes);
+        {
+            err::LogFile_t log(folder_);
+            log.Append(Record("new"));
+        }
+        EXPECT_EQ(Messages(), std::vector<std::string>{"new"});
+        std::vector<std::string> aside;
+        for (const auto& e : fs::directory_iterator(folder_))
+            if (e.path().filename().string().rfind("ErrorReport.xml.unreadable-", 0) == 0) aside.push_back(e.path());
+        ASSERT_EQ(aside.size(), state.kept ? 1u : 0u);
+        if (state.kept) EXPECT_EQ(ReadFile(aside[0]), state.bytes);
+    }
+}
+
 TEST_F(ReportFolder_t, ALockedReportIsNotWrittenButStillShownFromMemory)
 {
     WriteFile(path_, kOldError);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 const char kGpxxOpen[] = "<gpxx:WaypointExtension xmlns:gpxx=\"http://www.velmor.example/xmlschemas/GpxExtensions/v2\">";
@@ -147,6 +149,59 @@ TEST(GpxImport, RealFilesGiveTheirPoints)
         EXPECT_EQ(readRoutePoints, routePoints);
         EXPECT_EQ(readTrackPoints, trackPoints);
         EXPECT_EQ(withTime, expectedWithTime);
+    }
+}
+
+// Times as files of other programs write them: an offset with or without its colon, a fraction,
+// no zone (local time), and the century leap years. Expected seconds from Python's datetime
+// (datetime.fromisoformat(...).timestamp()). A time the reader cannot take is left out of its
+// point, and the import says so, however many there are, in the fast reader of track logs and in
+// the full one (a point with a name goes through the full one).
+TEST(GpxImport, TimesWithEitherOffsetFormAreTakenAndAnyTimeLeftOutIsSaid)
+{
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> seconds;  // none: not a time
+    } cases[] = {
+        {"2017-01-22T11:11:59+0100", 1485079919},
+        {"2017-01-22T11:11:59+01:00", 1485079919},
+        {"2017-01-22T11:11:59-0530", 1485103319},
+        {"2017-01-22T11:11:59.25+0100", 1485079919},
+        {"2000-02-29T12:00:00+0000", 951825600},
+        {"2000-02-29T12:00:00Z", 951825600},
+        {"1900-02-29T12:00:00Z", std::nullopt},
+        {"2100-02-29T12:00:00Z", std::nullopt},
+        {"2017-01-22T11:11:59+01", std::nullopt},
+        {"2017-01-22T11:11:59+010", std::nullopt},
+        {"2017-01-22T11:11:59+01000", std::nullopt},
+        {"2017-01-22T11:11:59+1401", std::nullopt},
+        {"2017-01-22T11:11:59+0160", std::nullopt},
+        {"2017-01-22T11:11:59 +0100", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        for (const int form : {0, 1, 2}) {
+            const bool named = form == 1;
+            SCOPED_TRACE(std::string(c.text) + (form == 0 ? ", a plain point" : form == 1 ? ", a named point" : ", GPX 1.0"));
+            std::string points;
+            for (int i = 0; i < 3; ++i)
+                points += std::string("<trkpt lat=\"47\" lon=\"8\"><time>") + c.text + "</time>" + (named ? "<name>n</name>" : "") +
+                          "</trkpt>";
+            const std::string file = std::string(form == 2 ? "<gpx xmlns=\"http://www.topografix.com/GPX/1/0\" version=\"1.0\""
+                                                           : "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\"") +
+                                     " creator=\"t\"><trk><trkseg>" +
+                                     points + "</trkseg></trk></gpx>";
+            std::string warning;
+            const gpx::ImportedContent_t content = gpx::ReadContentToImportFromText(file, &warning);
+            ASSERT_EQ(1u, content.tracks.size());
+            ASSERT_EQ(3u, content.tracks[0].points.size());
+            for (const auto& point : content.tracks[0].points) {
+                ASSERT_EQ(c.seconds.has_value(), point.time.has_value());
+                if (c.seconds) EXPECT_EQ(*c.seconds, point.time->seconds);
+            }
+            std::string said = warning;
+            for (const std::string& w : content.warnings) said += "\n" + w;
+            if (!c.seconds) EXPECT_NE(std::string::npos, said.find(c.text)) << said;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "gpx/GPX_Export.h"
 #include "support/TestSupport.h"
 #include "udb/UDB_Database.h"
+#include "udb/UDB_Route.h"
 #include "udb/UDB_File.h"
 #include "udb/UDB_FileHeader.h"
 #include "xml/XML_OStream.h"
@@ -197,6 +198,40 @@ TEST(GpxKeep, WrittenAgainAFileKeepsItsTimesWhole)
     xml::OStringStream_t out;
     document->Write(out);
     EXPECT_NE(out.GetText().find("<time>2069-01-22T16:10:37.25Z</time>"), std::string::npos) << out.GetText();
+}
+
+// A long route comes in whole (every point, in order) with the box of its legs as a route built
+// point by point has it; also across the antimeridian, where the box is the short arc.
+TEST(GpxImportRoute, ALongRouteComesInWholeWithTheBoxOfItsLegs)
+{
+    for (const double startLon : {9.0, 179.9}) {
+        SCOPED_TRACE(startLon);
+        std::string file = "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" creator=\"t\"><rte><name>Long</name>";
+        const int n = 3000;
+        for (int i = 0; i < n; ++i) {
+            double lon = startLon + 0.0001 * i;
+            if (lon > 180) lon -= 360;
+            file += "<rtept lat=\"" + std::to_string(47.0 + 0.00005 * (i % 700)) + "\" lon=\"" + std::to_string(lon) + "\"><name>P" +
+                    std::to_string(i) + "</name></rtept>";
+        }
+        file += "</rte></gpx>";
+        udb::Database_t database(udb::Name_t("WPT"), 10);
+        gpx::ImportContent(database, gpx::ReadContentToImportFromText(file), gpx::ImportSettings_t());
+        ASSERT_EQ(database.GetRoutes().size(), 1u);
+        const udb::Route_t& route = database.GetRoutes().begin()->second;
+        ASSERT_EQ(route.points.size(), static_cast<std::size_t>(n));
+        EXPECT_EQ(route.points.front().id.name.GetText(), "P0");
+        EXPECT_EQ(route.points.back().id.name.GetText(), "P" + std::to_string(n - 1));
+        udb::Route_t stepwise;
+        for (std::size_t i = 0; i < route.points.size(); ++i)
+            stepwise.AppendWaypoint(route.points[i].id, i == 0 ? udb::Path_t() : route.points[i - 1].leg);
+        const geo::Box_t a = route.GetBox(), b = stepwise.GetBox();
+        ASSERT_FALSE(a.IsEmpty());
+        EXPECT_EQ(a.North(), b.North());
+        EXPECT_EQ(a.South(), b.South());
+        EXPECT_EQ(a.East(), b.East());
+        EXPECT_EQ(a.West(), b.West());
+    }
 }
 
 } // namespace

@@ -13,10 +13,12 @@
 #include "mapengine/queries/MDB_AddrPoint.h"
 #include "mpl/MPL_TideStation.h"
 #include "support/SUP_MapTide.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <tcd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -359,6 +361,66 @@ TEST_F(MapgenTides, TheProgramSaysWhatItLeftOut)
     bad.clear();
     EXPECT_FALSE(RunMapgen(*scratch_ / "junk.tcd", *scratch_ / "bad", &bad));
     EXPECT_NE(bad.find("is not a tide constituent database"), std::string::npos) << bad;
+}
+
+// An exit handler as a thread pool's destructor is: in any process but this one it waits
+// forever (the threads it would join are not there).
+pid_t g_testProcess = 0;
+void WaitForeverOutsideTheTestProcess()
+{
+    if (::getpid() != g_testProcess)
+        for (;;) ::pause();
+}
+
+// Damaged harmonics files are refused at once, also by a program whose exit handlers would
+// never return in the reading child; the sound file still reads.
+TEST(MapgenTide, DamagedFilesAreRefusedAtOnceWhateverTheProgramsExitHandlersDo)
+{
+    g_testProcess = ::getpid();
+    std::atexit(WaitForeverOutsideTheTestProcess);
+    support::TempDir_t dir;
+    const std::string good = dir / "good.tcd";
+    WriteTcd(good);
+    const std::string bytes = support::ReadFile(good);
+    const std::string mark = "\n[HEADER SIZE] = ";
+    const std::size_t headerSize = std::stoul(bytes.substr(bytes.find(mark) + mark.size()));
+    ASSERT_LT(headerSize + 64, bytes.size());
+    std::string flipped = bytes;
+    for (std::size_t i = headerSize; i < flipped.size(); i += 3) flipped[i] = static_cast<char>(~flipped[i]);
+    struct Row_t {
+        std::string label;
+        std::string file;
+    };
+    std::vector<Row_t> rows = {
+        {"only the text header", bytes.substr(0, headerSize)},
+        {"cut a few bytes after the header", bytes.substr(0, headerSize + 9)},
+        {"cut in the middle of the records", bytes.substr(0, headerSize + (bytes.size() - headerSize) / 2)},
+        {"the binary part inverted", flipped},
+    };
+    // One bit changed in each byte of the station records at the file's end: among them the
+    // record types libtcd ends the program for (with exit()).
+    for (std::size_t at = bytes.size() - std::min<std::size_t>(bytes.size() - headerSize, 500); at < bytes.size(); ++at) {
+        std::string changed = bytes;
+        changed[at] = static_cast<char>(changed[at] ^ 0x10);
+        rows.push_back({"bit 4 of byte " + std::to_string(at) + " changed", changed});
+    }
+    for (const Row_t& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string path = dir / "damaged.tcd";
+        support::WriteFile(path, row.file);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            const mapgen::TideData_t read = mapgen::ReadTides(path, 1 << 22, 1 << 23, -(1 << 22), -(1 << 23));
+            // A file damaged where nothing is read can pass, but never with made-up stations.
+            EXPECT_LE(read.records, Stations().size());
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+        // A refusal, not the reading child's time limit (seconds, where a refusal takes milliseconds).
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
+    const mapgen::TideData_t read = mapgen::ReadTides(good, 1 << 22, 1 << 23, -(1 << 22), -(1 << 23));
+    EXPECT_EQ(read.records, Stations().size());
 }
 
 TEST(MapgenTide, PhasesAtTheStationsClock)

@@ -665,6 +665,100 @@ TEST_F(RegistryStore, KilledWriterLeavesOldOrNewValues)
     }
 }
 
+// The ways a settings file is found damaged: every one moves it aside unchanged (the user hive)
+// and the store starts empty and writable; a store that does not move files aside names the
+// damage and leaves the file as it was (the machine hive).
+TEST(RegistryDamagedFile, IsMovedAsideKeptAndTheStoreStartsEmpty)
+{
+    // A real store of some size, as a user's settings grow.
+    support::TempDir_t sample;
+    const std::string good = sample / "good.db";
+    {
+        Registry_t store(good);
+        for (int i = 0; i < 200; ++i)
+            SetBinary(store, store.CreateKey(kRootKey, "Key" + std::to_string(i)), "v", std::string(900, static_cast<char>('a' + i % 26)));
+    }
+    const std::string bytes = support::ReadFile(good);
+    ASSERT_GT(bytes.size(), 100000u);
+    ASSERT_EQ(IntegrityCheck(good), "ok");
+    std::string random(bytes.size(), '\0');
+    for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 2654435761u) >> 13);
+    std::string header = bytes;
+    header[0] = 's';  // "sQLite format 3"
+    std::string pageSize = bytes;
+    pageSize[16] = '\x7f';  // no power of two
+    support::TempDir_t other;
+    RawSql(other / "foreign.db", "CREATE TABLE t(x); INSERT INTO t VALUES(1);");
+    const struct {
+        const char* label;
+        std::string file;
+    } rows[] = {
+        {"cut in half", bytes.substr(0, bytes.size() / 2)},
+        {"cut after the header page", bytes.substr(0, 4096 + 100)},
+        {"zeroed", std::string(bytes.size(), '\0')},
+        {"random bytes", random},
+        {"changed header", header},
+        {"impossible page size", pageSize},
+        {"another program's database", support::ReadFile(other / "foreign.db")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        Registry_t::TakeSetAsideFiles();
+        support::TempDir_t dir;
+        const std::string path = dir / "user-registry.db";
+        support::WriteFile(path, row.file);
+        support::WriteFile(path + "-wal", std::string(100, 'w'));  // a journal left beside it goes with it
+
+        // Not moving files aside: the damage named, the file as it was.
+        Registry_t strict(path);
+        try {
+            strict.Verify();
+            ADD_FAILURE() << "a damaged file passed the check";
+        } catch (const pal::RegistryError_t& e) {
+            EXPECT_EQ(e.Code(), pal::kRegBadDatabase);
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(support::ReadFile(path), row.file);
+        EXPECT_TRUE(Registry_t::TakeSetAsideFiles().empty());
+
+        Registry_t store(path);
+        store.SetAsideWhenDamaged(true);
+        EXPECT_EQ(RegistryCodeOf([&] { store.OpenKey(kRootKey, "Key1"); }), pal::kRegNotFound);
+        const std::vector<pal::RegSetAside_t> moved = Registry_t::TakeSetAsideFiles();
+        ASSERT_EQ(moved.size(), 1u);
+        EXPECT_EQ(moved[0].path, path);
+        EXPECT_EQ(moved[0].movedTo.rfind(path + ".damaged-", 0), 0u) << moved[0].movedTo;
+        EXPECT_FALSE(moved[0].reason.empty());
+        EXPECT_EQ(support::ReadFile(moved[0].movedTo), row.file);
+        EXPECT_EQ(support::ReadFile(moved[0].movedTo + "-wal"), std::string(100, 'w'));
+        // Starts afresh and keeps what it is given.
+        SetBinary(store, store.CreateKey(kRootKey, "New"), "v", "1");
+        EXPECT_EQ(Registry_t(path).QueryValue(Registry_t(path).OpenKey(kRootKey, "New"), "v")->bytes, "1");
+        EXPECT_EQ(IntegrityCheck(path), "ok");
+        EXPECT_TRUE(Registry_t::TakeSetAsideFiles().empty());
+    }
+    // A sound file stays where it is, and so does one the store cannot move.
+    support::TempDir_t dir;
+    const std::string path = dir / "user-registry.db";
+    support::WriteFile(path, bytes);
+    Registry_t sound(path);
+    sound.SetAsideWhenDamaged(true);
+    EXPECT_NO_THROW(sound.Verify());
+    EXPECT_EQ(sound.QueryValue(sound.OpenKey(kRootKey, "key7"), "v")->bytes, std::string(900, 'h'));
+    EXPECT_TRUE(Registry_t::TakeSetAsideFiles().empty());
+    if (::geteuid() != 0) {
+        support::TempDir_t locked;
+        const std::string lockedPath = locked / "user-registry.db";
+        support::WriteFile(lockedPath, random);
+        ASSERT_EQ(::chmod(locked.Path().c_str(), 0500), 0);
+        Registry_t stuck(lockedPath);
+        stuck.SetAsideWhenDamaged(true);
+        EXPECT_EQ(RegistryCodeOf([&] { stuck.Verify(); }), pal::kRegCantWrite);
+        ::chmod(locked.Path().c_str(), 0700);
+        EXPECT_EQ(support::ReadFile(lockedPath), random);
+    }
+}
+
 TEST(RegistryHivePath, FollowsTheEnvironment)
 {
     struct Row_t { const char* label; const char* dir; const char* xdg; const char* machineDir;

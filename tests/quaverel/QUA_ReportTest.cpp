@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <fstream>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,6 +117,64 @@ TEST(QuaverelReport, ErrorsAreShownWithTheirFunctionsAndACrashOnlyOnce)
     std::ofstream(folder / "ErrorReport.xml") << "<ErrorReport";
     EXPECT_TRUE(quaverel::ReadErrors(folder.Path(), problem).empty());
     EXPECT_NE(problem.find("damaged"), std::string::npos);
+}
+
+// What a report names cannot stop the reporter: offsets of every 64-bit size (and one past it,
+// which is a damaged report), a module that is a FIFO, a folder or missing.
+TEST(QuaverelReport, HostileOffsetsAndModulesAreSaidNotFollowed)
+{
+    support::TempDir_t folder;
+    err::ErrorInfo_t info;
+    info.sourceFile = "APP_Document.cpp";
+    info.line = 210;
+    info.message = "m";
+    info.stackTrace = {reinterpret_cast<std::uintptr_t>(&KnownFunctionOfTheTest) + 4};
+    const err::ProgramData_t program{"Tarvik", {5, 1, 0, 3}, "Release", "Oct 25 2005, 11:03:07", "b", 1033, "006-A0052-00"};
+    {
+        err::LogFile_t log(folder.Path());
+        log.Append(err::ClientError_t(info, program, {"Linux", "CPU", 1024}, 1766149509));
+    }
+    std::string report = support::ReadFile(folder / "ErrorReport.xml");
+    const std::size_t at = report.find("Offset=\"");
+    ASSERT_NE(at, std::string::npos) << report;
+    const std::size_t end = report.find('"', at + 8);
+    const struct {
+        const char* offset;
+        bool read;
+    } offsets[] = {{"18446744073709551615", true}, {"18446744073709551609", true}, {"9223372036854775808", true},
+                   {"18446744073709551616", false}, {"99999999999999999999", false}};
+    quaverel::Symbolizer_t symbolizer;
+    for (const auto& o : offsets) {
+        SCOPED_TRACE(o.offset);
+        support::WriteFile(folder / "ErrorReport.xml", report.substr(0, at + 8) + o.offset + report.substr(end));
+        std::string problem;
+        const std::vector<ae1::Error_t> errors = quaverel::ReadErrors(folder.Path(), problem);
+        EXPECT_EQ(errors.size(), o.read ? 1u : 0u);
+        EXPECT_EQ(problem.empty(), o.read) << problem;
+        if (!errors.empty()) {
+            ASSERT_TRUE(errors[0].exception.stackTrace[0].offset);
+            EXPECT_EQ(std::to_string(*errors[0].exception.stackTrace[0].offset), o.offset);
+            EXPECT_NE(quaverel::Details(errors[0], symbolizer).find("+0x"), std::string::npos);
+        }
+    }
+    // Modules that are no files: described as nothing, at once.
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& module : {fifo, folder.Path(), folder / "missing", std::string("/dev/zero")}) {
+        SCOPED_TRACE(module);
+        ae1::ReturnAddress_t entry;
+        entry.address = 0x1234;
+        entry.module = module;
+        entry.offset = 0x10;
+        auto described = std::async(std::launch::async, [&] { return symbolizer.Describe(entry); });
+        if (described.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the reporter waits on " << module;
+            const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            described.wait();
+            ::close(unblock);
+        }
+        EXPECT_EQ(described.get(), "");
+    }
 }
 
 } // namespace

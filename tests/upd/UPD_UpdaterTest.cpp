@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -287,6 +290,90 @@ TEST_F(UpdateServer_t, NothingUncheckedIsEverStarted)
             EXPECT_EQ(ui.arguments.front()[1], "5.2.0.0");
         }
         EXPECT_FALSE(fs::exists(upd::GetInstallerPath()));
+    }
+}
+
+// The installer's own checks, each on its own: whatever fails one is refused, deleted with its
+// signature, and never started.
+TEST_F(UpdateServer_t, TheInstallersOwnChecksRefuseAndNeverStartIt)
+{
+    const std::string script = updtest::ReadFile(installer_);
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path)> make;  // the file at path
+        bool signedAsMade;                                  // the signature is that of the file as made
+    } cases[] = {
+        {"as signed (started)", [&](const std::string& p) { updtest::WriteFile(p, script); }, true},
+        {"a file of another user",
+         [&](const std::string& p) {
+             updtest::WriteFile(p, script);
+             if (::geteuid() == 0) ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+         },
+         true},
+        {"an empty installer", [](const std::string& p) { updtest::WriteFile(p, ""); }, true},
+        {"larger than any installer",
+         [&](const std::string& p) {
+             updtest::WriteFile(p, script);
+             ASSERT_EQ(::truncate(p.c_str(), static_cast<off_t>(upd::kMaxInstallerBytes + 1)), 0);
+         },
+         false},
+        {"a link to a signed installer",
+         [&](const std::string& p) {
+             updtest::WriteFile(p + ".target", script);
+             ASSERT_EQ(::symlink((p + ".target").c_str(), p.c_str()), 0);
+         },
+         false},
+        {"another file under the signature", [&](const std::string& p) { updtest::WriteFile(p, script + "#"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "a file of another user" && ::geteuid() != 0) continue;  // cannot be made here
+        fs::remove(*folder_ / "started");
+        const std::string path = upd::GetInstallerPath();
+        upd::DeleteOldInstaller();
+        fs::remove(path + ".target");
+        c.make(path);
+        updtest::WriteFile(path + ".sig", "kept only with its installer");
+        const std::string signature = key_->Sign(c.signedAsMade && fs::file_size(path) > 0 ? path : installer_);
+        const std::uint64_t kib = (fs::file_size(path) + 1023) / 1024;
+        const bool good = std::string(c.name) == "as signed (started)";
+        if (good) {
+            EXPECT_GT(upd::VerifyAndLaunch(path, kib, signature, key_->publicKey), 0);
+            EXPECT_TRUE(InstallerStarted());
+            continue;
+        }
+        EXPECT_THROW(upd::VerifyAndLaunch(path, kib, signature, key_->publicKey), upd::UpdateRefusedException_t);
+        EXPECT_FALSE(InstallerStarted(300));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << "the refused installer stays";
+        EXPECT_FALSE(fs::exists(path + ".sig")) << "the refused installer's signature stays";
+    }
+    fs::remove(upd::GetInstallerPath() + ".target");
+}
+
+// A server that takes the request and never answers, or holds its reply back and then cuts it: the check
+// gives up within its time limit (every attempt together) and says nothing was found out.
+TEST_F(UpdateServer_t, ASilentOrDrippingServerIsGivenUpWithinTheTimeLimit)
+{
+    std::atomic<bool> release{false};
+    for (const bool dripping : {false, true}) {
+        SCOPED_TRACE(dripping ? "held back, then cut short" : "silent");
+        release = false;
+        Serve([&](const HttpRequest_t&) {
+            // Holds the reply back (the silent one), or sends it slower than anyone waits.
+            for (int i = 0; i < 3000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            HttpResponse_t r = Reply(updtest::ResponsesText("006-A0052-00", {}));
+            if (dripping) r.announcedLength = r.body.size() + 100;
+            return r;
+        });
+        updtest::RecordingUi_t ui;
+        const auto start = std::chrono::steady_clock::now();
+        Check(ui);
+        const auto took = std::chrono::steady_clock::now() - start;
+        release = true;
+        EXPECT_LT(took, upd::kCheckTimeLimit + std::chrono::seconds(5));
+        EXPECT_FALSE(ui.dialogShown);
+        EXPECT_FALSE(ui.closed);
+        server_.reset();
     }
 }
 

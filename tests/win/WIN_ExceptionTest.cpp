@@ -3,17 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 
 namespace {
 
-TEST(Error, CodeTwoHasTheSystemText)
+// The system's own error: the errno value and the C library's text for it, the code kept.
+TEST(Error, ACodeHasTheSystemsNumberAndText)
 {
-    win::Error_t e("f.cpp", 1, 2);
-    EXPECT_STREQ(e.what(), "Windows Error Code: 2\nNo such file or directory\n");
-    EXPECT_EQ(e.GetDetail(), "2");
-    EXPECT_EQ(e.GetCode(), 2u);
+    for (const int code : {ENOENT, EACCES, ENOSPC, EROFS, EEXIST}) {
+        SCOPED_TRACE(code);
+        win::Error_t e("f.cpp", 1, static_cast<std::uint32_t>(code));
+        EXPECT_EQ(std::string(e.what()), "System error " + std::to_string(code) + "\n" + std::strerror(code) + "\n");
+        EXPECT_EQ(e.GetDetail(), std::to_string(code));
+        EXPECT_EQ(e.GetCode(), static_cast<std::uint32_t>(code));
+    }
+    EXPECT_STREQ(win::Error_t("f.cpp", 1, 13).what(), "System error 13\nPermission denied\n");
 }
 
 TEST(Error, LastErrorIsTakenAtConstruction)
@@ -25,13 +32,13 @@ TEST(Error, LastErrorIsTakenAtConstruction)
 
 TEST(Error, CodeWithoutSystemTextEndsAfterTheFirstLine)
 {
-    EXPECT_EQ(win::FormatErrorMessage(999999), "Windows Error Code: 999999\n");
+    EXPECT_EQ(win::FormatErrorMessage(999999), "System error 999999\n");
 }
 
 TEST(RegError, NamesTheValue)
 {
     win::RegError_t e("f.cpp", 1, "Version", 2);
-    EXPECT_STREQ(e.what(), "Windows Error Code: 2\nNo such file or directory\n; Reg name: Version");
+    EXPECT_STREQ(e.what(), "Settings store error 2\nNo such file or directory\n; Reg name: Version");
     EXPECT_EQ(e.GetName(), "Version");
     EXPECT_THROW(throw e, win::Error_t);
 }
@@ -39,9 +46,9 @@ TEST(RegError, NamesTheValue)
 // Registry codes are the registry's own numbers, not errno values (5 would read "Input/output error").
 TEST(RegError, RegistryCodesHaveTheirOwnTexts)
 {
-    EXPECT_STREQ(win::RegError_t("f", 1, "Key", 5).what(), "Windows Error Code: 5\nAccess denied\n; Reg name: Key");
+    EXPECT_STREQ(win::RegError_t("f", 1, "Key", 5).what(), "Settings store error 5\nAccess denied\n; Reg name: Key");
     EXPECT_STREQ(win::RegError_t("f", 1, "K", 1009).what(),
-                 "Windows Error Code: 1009\nThe settings database is damaged\n; Reg name: K");
+                 "Settings store error 1009\nThe settings database is damaged\n; Reg name: K");
 }
 
 // Expected texts follow the fault table of the error report.

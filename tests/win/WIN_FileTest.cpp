@@ -47,7 +47,7 @@ TEST(WinFile, FailuresCarryTheCodeAndThePath)
     } catch (const win::FileError_t& e) {
         EXPECT_EQ(e.GetCode(), static_cast<std::uint32_t>(ENOENT));
         EXPECT_EQ(e.GetPath(), missing);
-        EXPECT_EQ(std::string(e.what()).rfind("Windows Error Code: 2\n", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("System error 2\n", 0), 0u) << e.what();
     }
     EXPECT_THROW(win::File_t(missing, win::kGenericRead, 99), win::FileError_t);
     win::File_t closed;

@@ -162,16 +162,27 @@ bool HasTcdHeader(const std::string& path)
     return in.gcount() == size && header.find("[END OF ASCII HEADER DATA]") != std::string::npos;
 }
 
-// libtcd stops the program on some damaged files (an assertion) and trusts the sizes a file
-// gives: a child process reads the whole file first, and only a file it read to its end is
-// opened here.
+// Registered in the reading child only, after everything of the parent: the first exit handler
+// to run when libtcd calls exit(), so that none of the parent's handlers and destructors run
+// in the child (a thread pool's would wait for threads the child does not have).
+void EndChildAtExit()
+{
+    ::_exit(1);
+}
+
+// libtcd stops the program on some damaged files (an assertion, exit()) and trusts the sizes a
+// file gives: a child process reads the whole file first, and only a file it read to its end
+// is opened here.
 bool ReadsWhole(const std::string& path)
 {
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
-        ::alarm(120);
+        std::atexit(EndChildAtExit);
+        std::at_quick_exit(EndChildAtExit);
+        // Reading the largest file takes well under a second; a loop in a damaged one ends here.
+        ::alarm(30);
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) ::dup2(null, STDERR_FILENO);
         std::string name = path;

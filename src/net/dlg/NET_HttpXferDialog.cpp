@@ -176,8 +176,7 @@ void HttpXferDialog_t::StopWorker()
     // The transfer is cancelled and the worker waited for: it never writes into the list or
     // reaches the dialog after this.
     job_->downloader.Cancel();
-    while (!thread_->Stop(1000)) {
-    }
+    detail::StopWorkerServingEvents(*thread_);
     thread_.reset();
 }
 

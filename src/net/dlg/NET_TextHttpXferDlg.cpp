@@ -155,8 +155,7 @@ void TextHttpXferDlg_t::StopWorker()
     // The request is cancelled first: a send or read in progress ends at once. The worker is
     // then waited for, so that it never reaches a dialog that is gone.
     job_->request->Cancel();
-    while (!thread_->Stop(1000)) {
-    }
+    detail::StopWorkerServingEvents(*thread_);
     thread_.reset();
 }
 

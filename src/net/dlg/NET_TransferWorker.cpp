@@ -1,8 +1,10 @@
 #include "net/dlg/NET_TransferWorker.h"
 
+#include "pal/gui/PAL_Application.h"
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_WorkerLadder.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -49,6 +51,18 @@ void WithCompanion(pal::gui::WindowId_t dialog, dio::ThreadProc_t entry, const s
     }
     progress->SetPhase(Phase_t::kFinished, 0);
     while (!companion.HasEnded() && !access.IsTerminated()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void StopWorkerServingEvents(dio::Thread_t& thread)
+{
+    std::atomic<bool> ended{false};
+    std::thread stopper([&] {
+        while (!thread.Stop(1000)) {
+        }
+        ended = true;
+    });
+    while (!ended) pal::gui::Application_t::ProcessEvents(5);
+    stopper.join();
 }
 
 } // namespace net::detail

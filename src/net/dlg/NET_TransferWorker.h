@@ -33,6 +33,10 @@ std::uint32_t RunTransferWorker(dio::ThreadParams_t* params, const WorkerBody_t&
 void WithCompanion(pal::gui::WindowId_t dialog, dio::ThreadProc_t entry, const std::shared_ptr<Progress_t>& progress,
                    dio::UIAccessPoint_t& access, const std::function<void()>& work);
 
+// Waits until the worker thread has ended, serving the window's events meanwhile: the worker
+// may be waiting for a call into this thread (the proxy prompt) while it is told to stop.
+void StopWorkerServingEvents(dio::Thread_t& thread);
+
 } // namespace net::detail
 
 #endif

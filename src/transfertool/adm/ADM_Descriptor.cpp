@@ -193,7 +193,8 @@ std::uint32_t BytesLeft(const dsk::FileIntf_t& file)
 void CheckCountFits(const dsk::FileIntf_t& file, std::uint64_t count, std::uint64_t recordSize, const char* sourceFile,
                     unsigned line)
 {
-    if (count * std::max<std::uint64_t>(recordSize, 1) > BytesLeft(file)) throw InvalidFileFormat_t(sourceFile, line);
+    // Divided, not multiplied: a product of a file's count and size could wrap past 64 bits.
+    if (count > BytesLeft(file) / std::max<std::uint64_t>(recordSize, 1)) throw InvalidFileFormat_t(sourceFile, line);
 }
 
 DisplayOption_t DisplayOption_t::FromFlags(std::uint8_t flags)
