@@ -7,10 +7,13 @@
 #include "FND_RealProduct.h"
 #include "fnd/FND_Registry.h"
 #include "fnd/dlg/FND_NearestDialog.h"
+#include "mat/MAT_UnitConverterTable.h"
+#include "mat/MAT_UnitTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -319,6 +322,31 @@ TEST_F(FndNearestDialogs, DistancesAreMeasuredFromThePointSearchedAround)
         EXPECT_TRUE(farFromCentre);
         dialog->reject();
     }
+}
+
+// The preferences change the user's unit: the distance edit and its unit follow (the distance
+// kept is the same), and so do the rows.
+TEST_F(FndNearestDialogs, ThePreferencesChangeTheUnitTheDialogShows)
+{
+    const mat::UnitEntry_t& miles = mat::UnitConverterTable_t::Instance().GetDistanceConverter(mat::DistUnitsTypes_t::Statute);
+    fnd::NearestDialog_t dialog(source, view, settings, NearestView_t::Vaduz(), {}, false);
+    dialog.DistanceEdit()->setText("16.09344");
+    dialog.ApplyDistance();
+    const double metres = dialog.Distance();
+    fnd::DistanceUnit_t unit;
+    dialog.SetUnitSource([&unit] { return unit; });
+    int ran = 0;
+    dialog.SetPreferencesAction([&] {
+        ++ran;
+        unit.units = &miles;
+    });
+    ASSERT_TRUE(dialog.PreferencesButton()->isEnabled());
+    dialog.PreferencesButton()->click();
+    EXPECT_EQ(ran, 1);
+    EXPECT_DOUBLE_EQ(dialog.Distance(), metres);
+    // 16.09344 km is 10 statute miles (1609.344 m each).
+    EXPECT_EQ(dialog.DistanceEdit()->text().toStdString(), "10.00");
+    EXPECT_EQ(dialog.findChild<QLabel*>("6257")->text(), fnd::DistanceUnit_t{&miles}.Name());
 }
 
 } // namespace

@@ -130,11 +130,12 @@ AvoidRoadHead_t AvoidReadHead(const Node_t& item)
     return head;
 }
 
-// A road's avoided links as one binary value, as some versions stored them: per link its map
-// id, link id, start node id and stop node id, 32 bits each, little-endian. Read when an item
-// has it; items are written with one sub-key of "Avoidances" per link.
+// A road's avoided links as one binary value: per link its map id, link id, start node id and
+// stop node id, 32 bits each, little-endian. Written beside the sub-keys of "Avoidances" (one a
+// link) when it fits; some versions wrote it alone.
 constexpr const char* kAvoidLinksValue = "AvoidedLinks";
 constexpr std::size_t kAvoidLinkBytes = 16;
+constexpr std::size_t kAvoidLinksInValue = pal::kMaxValueBytes / kAvoidLinkBytes;
 
 
 std::uint32_t AvoidWord(const std::string& bytes, std::size_t at)
@@ -161,11 +162,12 @@ std::vector<AvoidedLink_t> AvoidDecodeLinks(const pal::RegData_t& data)
 }
 
 
-// A road's polyline as one binary value, as some versions stored it: per point its latitude and
-// longitude, signed 32 bits each, little-endian. Read when an item has it; items are written
-// with one sub-key of "Polyline" per point.
+// A road's polyline as one binary value: per point its latitude and longitude, signed 32 bits
+// each, little-endian. Written beside the sub-keys of "Polyline" (one a point) when it fits;
+// some versions wrote it alone.
 constexpr const char* kAvoidPointsValue = "PolylinePoints";
 constexpr std::size_t kAvoidPointBytes = 8;
+constexpr std::size_t kAvoidPointsInValue = pal::kMaxValueBytes / kAvoidPointBytes;
 
 // The points of the value; glo::OutOfRange_t (the item is left out) for a value of another type,
 // of a size that holds no whole number of points, or with a latitude beyond the poles.
@@ -180,6 +182,31 @@ std::vector<geo::Position_t> AvoidDecodePoints(const pal::RegData_t& data)
         points.emplace_back(static_cast<std::int32_t>(AvoidWord(data.bytes, at)),
                             static_cast<std::int32_t>(AvoidWord(data.bytes, at + 4)));
     return points;
+}
+
+void AvoidAppendWord(std::string& bytes, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::string AvoidEncodeLinks(const std::vector<AvoidedLink_t>& links)
+{
+    std::string bytes;
+    bytes.reserve(links.size() * kAvoidLinkBytes);
+    for (const AvoidedLink_t& l : links)
+        for (const std::uint32_t v : {l.mapId, l.linkId, l.startNodeId, l.stopNodeId}) AvoidAppendWord(bytes, v);
+    return bytes;
+}
+
+std::string AvoidEncodePoints(const std::vector<geo::Position_t>& points)
+{
+    std::string bytes;
+    bytes.reserve(points.size() * kAvoidPointBytes);
+    for (const geo::Position_t& p : points) {
+        AvoidAppendWord(bytes, static_cast<std::uint32_t>(p.GetLatitude()));
+        AvoidAppendWord(bytes, static_cast<std::uint32_t>(p.GetLongitude()));
+    }
+    return bytes;
 }
 
 const pal::RegData_t* AvoidValueData(const AvoidNode_t& node, const char* name)
@@ -209,9 +236,12 @@ std::optional<std::vector<AvoidedLink_t>> AvoidPackedLinks(const Node_t& item)
 template <class Node_t>
 std::vector<AvoidedLink_t> AvoidReadLinks(const Node_t& item)
 {
-    if (std::optional<std::vector<AvoidedLink_t>> packed = AvoidPackedLinks(item)) return std::move(*packed);
+    std::optional<std::vector<AvoidedLink_t>> packed = AvoidPackedLinks(item);
     const Node_t links = AvoidSub(item, "Avoidances");
     const std::uint32_t count = AvoidCount(links);
+    // The packed copy stands for the sub-keys while it holds as many links as they do (or there
+    // are none, as some versions wrote the item); otherwise the sub-keys are what was written.
+    if (packed && (count == 0 || count == packed->size())) return std::move(*packed);
     std::vector<AvoidedLink_t> out;
     out.reserve(count);
     for (std::uint32_t k = 0; k < count; ++k) {
@@ -236,10 +266,11 @@ RoadAvoidance_t AvoidReadRoad(const Node_t& item)
     road.productId = head.productId;
     road.start = geo::Position_t(head.startLat, head.startLon);
     road.stop = geo::Position_t(head.stopLat, head.stopLon);
-    if (std::optional<std::vector<geo::Position_t>> packed = AvoidPackedPoints(item)) {
+    std::optional<std::vector<geo::Position_t>> packed = AvoidPackedPoints(item);
+    const std::uint32_t points = AvoidCount(polyline);
+    if (packed && (points == 0 || points == packed->size())) {
         road.polyline = std::move(*packed);
     } else {
-        const std::uint32_t points = AvoidCount(polyline);
         road.polyline.reserve(points);
         for (std::uint32_t j = 0; j < points; ++j) road.polyline.push_back(AvoidPosition(AvoidSubAt(polyline, j), "Lat", "Lon"));
     }
@@ -416,8 +447,17 @@ std::string AvoidWriteRoad(const win::RegKey_t& roads, const RoadAvoidance_t& ro
     AvoidWritePosition(item, "StartLat", "StartLon", road.start);
     AvoidWritePosition(item, "StopLat", "StopLon", road.stop);
     // One sub-key per point and per link, named by the index in nine digits: the layout every
-    // reader of the store knows. Values of one item in a single binary value, as some versions
-    // wrote them, are still read (see AvoidReadRoad), never written.
+    // reader of the store knows. Beside them, where they fit, the points and the links once more
+    // as one binary value each: a route calculation reads the whole set at every start, and one
+    // value a road reads in a fraction of the time of a key a link (see AvoidReadRoad).
+    if (polyline.size() <= kAvoidPointsInValue) {
+        const std::string bytes = AvoidEncodePoints(polyline);
+        item.SetValue(kAvoidPointsValue, win::kRegBinary, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    }
+    if (links.size() <= kAvoidLinksInValue) {
+        const std::string bytes = AvoidEncodeLinks(links);
+        item.SetValue(kAvoidLinksValue, win::kRegBinary, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    }
     for (std::size_t j = 0; j < polyline.size(); ++j)
         AvoidWritePosition(AvoidSub(polylineKey, AvoidIndexName(j)), "Lat", "Lon", polyline[j]);
     const win::RegKey_t linksKey = AvoidSub(item, "Avoidances");

@@ -4,9 +4,11 @@
 // registry key per item under Common\RouteAvoidances\Areas and \Roads, named by the second it
 // was written and a counter ("1700000000_0"); a road's polyline points are sub-keys named by
 // their index in nine digits, so that the sorted enumeration gives them back in order, and so
-// are its avoided links under "Avoidances" (four 32-bit ids each). A polyline or links kept in
-// one binary value ("PolylinePoints", "AvoidedLinks"), as some versions wrote them, are read as
-// well, so that no avoidance stored so far is lost; a set saved again is written as above.
+// are its avoided links under "Avoidances" (four 32-bit ids each). Beside them the polyline and
+// the links are kept once more in one binary value each ("PolylinePoints", "AvoidedLinks"),
+// which reading takes while it holds as many entries as the sub-keys (a quick read of the whole
+// set); items that some versions wrote with the binary values alone are read too, so that no
+// avoidance stored so far is lost, and a set saved again gets the sub-keys.
 //
 // Reading takes the whole set from the store in one statement (one consistent state of it),
 // keeps it while the store is unchanged, and writes a value only where it is missing (its

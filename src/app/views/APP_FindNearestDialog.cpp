@@ -70,6 +70,7 @@ FindNearestDialog_t::FindNearestDialog_t(fnd::NearestSource_t& source, fnd::Find
                            NearestHasUserWaypoints(database), parent),
       database_(database)
 {
+    SetUnitSource(UserDistanceUnit);
 }
 
 FindNearestDialog_t::FindNearestDialog_t(fnd::NearestSource_t& source, fnd::FindMapView_t& view,
@@ -79,6 +80,7 @@ FindNearestDialog_t::FindNearestDialog_t(fnd::NearestSource_t& source, fnd::Find
                            NearestHasUserWaypoints(database), parent),
       database_(database)
 {
+    SetUnitSource(UserDistanceUnit);
 }
 
 void FindNearestDialog_t::WhileEditingWaypoints(const std::function<void()>& run)

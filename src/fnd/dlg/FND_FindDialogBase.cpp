@@ -213,6 +213,7 @@ FindDialogBase_t::FindDialogBase_t(FindMapView_t& view, Registry_t& settings, QW
         if (!preferencesAction_) return;
         preferencesAction_();
         // The units and heading may have changed.
+        OnPreferencesDone();
         RefreshRows();
     });
     map::GetFeatureImages().AddListener(this);

@@ -124,6 +124,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     // The list and the buttons, for the derived dialog's layout.
     QDialogButtonBox* Buttons() const noexcept { return buttons_; }
+    // After the preferences ran (before the rows are written again): what the dialog shows in
+    // the user's units besides the rows.
+    virtual void OnPreferencesDone() {}
     // Measures the list's distances and bearings from the position searched around.
     void MeasureFrom(const geo::Position_t& from) { list_.SetReference(from); }
     // Shows the results, the first one selected when asked.

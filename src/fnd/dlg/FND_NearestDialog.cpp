@@ -244,6 +244,12 @@ std::vector<FindResult_t> NearestDialog_t::RunSearch()
     return results;
 }
 
+void NearestDialog_t::OnPreferencesDone()
+{
+    if (unitSource_) fields_.SetUnit(unitSource_());
+    fields_.ShowDistance();
+}
+
 bool NearestDialog_t::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {

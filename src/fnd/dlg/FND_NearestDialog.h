@@ -102,6 +102,8 @@ public:
     bool TakeType();
     void ShowDistance();
     void ApplyDistance();
+    // The user's unit changed (the preferences).
+    void SetUnit(DistanceUnit_t unit) { unit_ = unit; }
 
     std::int32_t type = 206;
     std::int32_t subtype = 250;
@@ -166,6 +168,9 @@ public:
     void FillCategoryCombos();
 
     static std::function<int(NearestDialog_t&)>& Runner();
+    // Where the user's distance unit is read again after the preferences ran (none: the unit
+    // stays the one the dialog opened with).
+    void SetUnitSource(std::function<DistanceUnit_t()> source) { unitSource_ = std::move(source); }
 
 protected:
     // The search of the current choices into results; the map search here, the user's
@@ -173,6 +178,8 @@ protected:
     virtual std::vector<FindResult_t> RunSearch();
     virtual void OnSearchTypeChanged() {}
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The distance edit and its unit in the unit the preferences left.
+    void OnPreferencesDone() override;
     QVBoxLayout* Layout() const noexcept { return layout_; }
 
     NearestSource_t& source_;
@@ -184,6 +191,7 @@ private:
     std::unique_ptr<mpl::MdbSearchParameters_t> tree_;
     SearchFields_t fields_;
     std::optional<Favorite_t> favorite_;
+    std::function<DistanceUnit_t()> unitSource_;
     QVBoxLayout* layout_ = nullptr;
     QPushButton* find_ = nullptr;
 };

@@ -241,7 +241,6 @@ TEST_F(AppRoutePrefs, StoreNamesItemsAndReadsThemBackInOrder)
     ASSERT_TRUE(lon.has_value());
     EXPECT_EQ(lon->type, win::kRegBinary);
     EXPECT_EQ(lon->bytes, std::string("\x10\xaa\xff\xff", 4)) << "-22000, signed little-endian";
-    EXPECT_FALSE(first.HasValue("PolylinePoints"));
 
     std::vector<app::RoadAvoidance_t> read;
     app::ReadRoadAvoidances(*roads, read);
@@ -253,7 +252,6 @@ TEST_F(AppRoutePrefs, StoreNamesItemsAndReadsThemBackInOrder)
     EXPECT_TRUE(read[1].polyline.empty());
     EXPECT_TRUE(read[1].links.empty());
     // One sub-key a link under "Avoidances", with its four ids as 32-bit values.
-    EXPECT_FALSE(first.HasValue("AvoidedLinks"));
     ASSERT_TRUE(first.HasSubKey("Avoidances"));
     const win::RegKey_t link(win::RegKey_t(first, "Avoidances", kCreate), "000000000", kCreate);
     for (const auto& [name, value] : {std::pair<const char*, char>{"MapId", 1}, {"LinkId", 2}, {"StartNodeId", 3}, {"StopNodeId", 4}}) {
@@ -346,7 +344,8 @@ TEST_F(AppRoutePrefs, LinksOfEitherLayoutAreReadAndADamagedValueLeavesItsItemOut
 
 // A road stored by a version that kept its polyline and links in one binary value each
 // ("PolylinePoints": latitude and longitude, "AvoidedLinks": four ids, 32-bit little-endian) is
-// read whole; saving the set again writes it in the sub-key layout, nothing lost on the way.
+// read whole; saving the set again writes it in the sub-key layout, nothing lost on the way; a
+// link another program adds as a sub-key is read although the binary value does not hold it.
 TEST_F(AppRoutePrefs, AvoidancesKeptAsBinaryValuesAreReadAndSavedAgainInTheSubKeyLayout)
 {
     const auto words = [](std::initializer_list<std::uint32_t> values) {
@@ -381,13 +380,19 @@ TEST_F(AppRoutePrefs, AvoidancesKeptAsBinaryValuesAreReadAndSavedAgainInTheSubKe
     app::SaveRouteAvoidances(*areas, *roads, {}, read);
     ASSERT_EQ(roads->CountSubKeys(), 1u);
     const win::RegKey_t saved = win::RegKey_t::OpenSubKeyAt(*roads, 0);
-    EXPECT_FALSE(saved.HasValue("PolylinePoints"));
-    EXPECT_FALSE(saved.HasValue("AvoidedLinks"));
     EXPECT_EQ(win::RegKey_t(saved, "Polyline", kCreate).CountSubKeys(), 2u);
     EXPECT_EQ(win::RegKey_t(saved, "Avoidances", kCreate).CountSubKeys(), 2u);
     std::vector<app::RoadAvoidance_t> again;
     app::ReadRoadAvoidances(*roads, again);
     check(again);
+    // A program that knows only the sub-keys adds a link: the sub-keys are what is read then.
+    const win::RegKey_t third(win::RegKey_t(saved, "Avoidances", kCreate), "000000002", kCreate);
+    for (const char* name : {"MapId", "LinkId", "StartNodeId", "StopNodeId"}) win::detail::WriteValue<std::uint32_t>(third, name, 13);
+    app::ReadRoadAvoidances(*roads, again);
+    ASSERT_EQ(again.size(), 1u);
+    ASSERT_EQ(again[0].links.size(), 3u);
+    EXPECT_TRUE((again[0].links[1] == app::AvoidedLink_t{9, 10, 11, 12}));
+    EXPECT_TRUE((again[0].links[2] == app::AvoidedLink_t{13, 13, 13, 13}));
 }
 
 TEST_F(AppRoutePrefs, ReadingFillsGapsWritesNothingElseAndLeavesADamagedItemOut)
