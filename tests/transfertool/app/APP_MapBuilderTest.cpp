@@ -733,6 +733,31 @@ TEST_F(MapBuilderProduct, ADrivesMapListComesBackFromItsImage)
     }
 }
 
+// A map-set file whose records are 256 bytes and more (their length is 16-bit): a map of a long
+// name and a map set named by the user read back as they were written.
+TEST_F(MapBuilderProduct, LongMapSetRecordsComeBackWhole)
+{
+    for (const std::size_t length : {200u, 255u, 256u, 300u, 1000u}) {
+        SCOPED_TRACE(length);
+        vdx::MapChoice_t choice;
+        const app::MapEntry_t& m = products_[0].maps[0];
+        const std::string name(length, 'N');
+        choice.maps.insert(udb::Map_t(products_[0].code, m.id, name));
+        udb::MapSet_t set;
+        set.name = std::string(length, 'S');
+        set.automatic = false;
+        choice.sets.push_back(set);
+        std::vector<std::uint32_t> sizes;
+        vdx::MapBuilder_t().WriteMapSetFile(sizes, choice, prelim_);
+        const vdx::MapSetFile_t back = vdx::ParseMapSetFile(support::ReadFile(prelim_));
+        ASSERT_EQ(back.maps.size(), 1u);
+        EXPECT_EQ(back.maps[0].name, name);
+        EXPECT_EQ(back.maps[0].mapId, m.id);
+        ASSERT_EQ(back.sets.size(), 1u);
+        EXPECT_EQ(back.sets[0], set);
+    }
+}
+
 // The files under a folder with their bytes, by path.
 std::map<std::string, std::string> Contents(const std::string& folder)
 {
