@@ -7,8 +7,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "win/WIN_Resource.h"
+
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <vector>
 
@@ -18,9 +21,16 @@ namespace {
 
 constexpr const char* kTempPrefix = ".vmapsupp.img.";
 
-std::string SystemText(const std::string& what, const std::string& path)
+// The user's text of a drive failure: the language file's string with the path and the system's
+// reason; a language file without it (another program's) gives the English words.
+std::string SystemText(std::uint32_t id, const char* english, const std::string& path)
 {
-    return what + " " + path + ": " + std::strerror(errno);
+    const std::string reason = std::strerror(errno);
+    try {
+        return win::LoadResourceString(id, __FILE__, __LINE__).Format({path, reason}, __FILE__, __LINE__);
+    } catch (const std::exception&) {
+        return std::string(english) + " " + path + ": " + reason;
+    }
 }
 
 // Closes a descriptor when it leaves scope.
@@ -78,7 +88,7 @@ void WriteAll(int fd, const std::uint8_t* p, std::size_t n, const std::string& p
     while (n) {
         const ssize_t w = ::write(fd, p, n);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) throw DriveError_t(__FILE__, __LINE__, SystemText("cannot write", path));
+        if (w <= 0) throw DriveError_t(__FILE__, __LINE__, SystemText(20513, "cannot write", path));
         p += w;
         n -= static_cast<std::size_t>(w);
     }
@@ -93,14 +103,14 @@ bool CopyPieces(int source, int target, std::uint64_t total, const std::string& 
     while (done < total) {
         const ssize_t r = ::read(source, piece.data(), piece.size());
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0) throw DriveError_t(__FILE__, __LINE__, SystemText("cannot read", stagedImage));
+        if (r < 0) throw DriveError_t(__FILE__, __LINE__, SystemText(20514, "cannot read", stagedImage));
         // The staged image is ours: ending early is a failure, not the end of it.
         if (r == 0) throw DriveError_t(__FILE__, __LINE__, "the staged image " + stagedImage + " ended early");
         WriteAll(target, piece.data(), static_cast<std::size_t>(r), temp);
         done += static_cast<std::uint64_t>(r);
         if (progress && !progress(done, total)) return false;
     }
-    if (::fsync(target) != 0) throw DriveError_t(__FILE__, __LINE__, SystemText("cannot write", temp));
+    if (::fsync(target) != 0) throw DriveError_t(__FILE__, __LINE__, SystemText(20513, "cannot write", temp));
     return true;
 }
 
@@ -120,13 +130,13 @@ std::string ImageFolder(const std::string& mountPoint, bool create)
 {
     struct stat root {};
     if (::stat(mountPoint.c_str(), &root) != 0 || !S_ISDIR(root.st_mode))
-        throw DriveError_t(__FILE__, __LINE__, SystemText("cannot open the drive", mountPoint));
+        throw DriveError_t(__FILE__, __LINE__, SystemText(20515, "cannot open the drive", mountPoint));
     std::string name = FindEntry(mountPoint, kImageFolder);
     if (name.empty()) {
         if (!create) return {};
         name = kImageFolder;
         if (::mkdir((mountPoint + "/" + name).c_str(), 0755) != 0 && errno != EEXIST)
-            throw DriveError_t(__FILE__, __LINE__, SystemText("cannot make the folder", mountPoint + "/" + name));
+            throw DriveError_t(__FILE__, __LINE__, SystemText(20516, "cannot make the folder", mountPoint + "/" + name));
     }
     const std::string folder = mountPoint + "/" + name;
     struct stat st {};
@@ -164,7 +174,7 @@ std::uint64_t FreeSpace(const std::string& path)
 {
     if (Probe()) return Probe()(path);
     struct statvfs v {};
-    if (::statvfs(path.c_str(), &v) != 0) throw DriveError_t(__FILE__, __LINE__, SystemText("cannot read the free space of", path));
+    if (::statvfs(path.c_str(), &v) != 0) throw DriveError_t(__FILE__, __LINE__, SystemText(20517, "cannot read the free space of", path));
     return std::uint64_t(v.f_bavail) * v.f_frsize;
 }
 
@@ -182,7 +192,7 @@ void CopyImageToDrive(const std::string& stagedImage, const std::string& mountPo
     Fd_t source(::open(stagedImage.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (source.Get() < 0 || ::fstat(source.Get(), &st) != 0)
-        throw DriveError_t(__FILE__, __LINE__, SystemText("cannot read", stagedImage));
+        throw DriveError_t(__FILE__, __LINE__, SystemText(20514, "cannot read", stagedImage));
     const auto total = static_cast<std::uint64_t>(st.st_size);
     std::string name = FindEntry(folder, kImageName);
     std::uint64_t oldSize = 0;
@@ -195,17 +205,17 @@ void CopyImageToDrive(const std::string& stagedImage, const std::string& mountPo
     if (free < total) {
         if (free + oldSize < total) throw DriveFull_t(__FILE__, __LINE__, total, free + oldSize);
         // No room for both: the old image has to go first.
-        if (::unlink(target.c_str()) != 0) throw DriveError_t(__FILE__, __LINE__, SystemText("cannot remove", target));
+        if (::unlink(target.c_str()) != 0) throw DriveError_t(__FILE__, __LINE__, SystemText(20518, "cannot remove", target));
     }
     std::string temp = folder + "/" + kTempPrefix + "XXXXXX";
     Fd_t out(::mkostemp(temp.data(), O_CLOEXEC));
-    if (out.Get() < 0) throw DriveError_t(__FILE__, __LINE__, SystemText("cannot write in", folder));
+    if (out.Get() < 0) throw DriveError_t(__FILE__, __LINE__, SystemText(20519, "cannot write in", folder));
     try {
         if (!CopyPieces(source.Get(), out.Get(), total, stagedImage, temp, progress, pieceBytes))
             throw glo::Terminate_t(__FILE__, __LINE__);
-        if (::close(out.Release()) != 0) throw DriveError_t(__FILE__, __LINE__, SystemText("cannot write", temp));
+        if (::close(out.Release()) != 0) throw DriveError_t(__FILE__, __LINE__, SystemText(20513, "cannot write", temp));
         ::chmod(temp.c_str(), 0644);
-        if (::rename(temp.c_str(), target.c_str()) != 0) throw DriveError_t(__FILE__, __LINE__, SystemText("cannot replace", target));
+        if (::rename(temp.c_str(), target.c_str()) != 0) throw DriveError_t(__FILE__, __LINE__, SystemText(20520, "cannot replace", target));
     } catch (...) {
         ::unlink(temp.c_str());
         throw;

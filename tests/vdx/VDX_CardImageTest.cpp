@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -105,6 +107,31 @@ TEST(VdxCardImage, MissingStagedImageAndSizes)
     EXPECT_GT(vdx::FreeSpace(card.root), 0u);
     EXPECT_EQ(vdx::ClampToUint32(4831838208ull), 0xFFFFFFFFu);  // 4.5 GiB is not 0.5 GiB
     EXPECT_EQ(vdx::ClampToUint32(123), 123u);
+}
+
+// A drive that refuses is told in the language file's words, with the path and the system's
+// reason.
+TEST(VdxCardImage, DriveFailuresAreToldInTheLanguageFilesWords)
+{
+    Card_t card;
+    const std::string staged = (card.root / "none.img").string(), missing = (card.root / "gone").string();
+    struct Case {
+        std::function<void()> run;
+        std::string text;
+    };
+    const Case cases[] = {
+        {[&] { vdx::CopyImageToDrive(staged, card.root, nullptr); }, staged + " cannot be read: No such file or directory"},
+        {[&] { vdx::ImageFolder(missing, true); }, "The drive " + missing + " cannot be opened: No such file or directory"},
+        {[&] { vdx::FreeSpace(missing); }, "The free space of " + missing + " cannot be read: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.text;
+        } catch (const vdx::DriveError_t& e) {
+            EXPECT_EQ(std::string(e.what()), c.text);
+        }
+    }
 }
 
 TEST(VdxCardImage, KilledCopiesLeaveTheOldOrTheNewImage)

@@ -16,6 +16,7 @@
 #include "win/WIN_SmartTempFile.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 
 #include <chrono>
@@ -390,6 +391,12 @@ GpsPictureDialog_t::~GpsPictureDialog_t() { thread_.reset(); }
 bool GpsPictureDialog_t::OnInitDialog()
 {
     const bool result = xfr::ProgressDlg_t::OnInitDialog();
+    // Over the window the user works in (the unit dialog), and so are the boxes it owns, not at a
+    // corner of the screen.
+    QWidget* self = GetWidget() ? GetWidget()->window() : nullptr;
+    QWidget* over = QApplication::activeModalWidget();
+    if (!over || over == self) over = QApplication::activeWindow();
+    if (self && over && over != self) self->move(over->frameGeometry().center() - self->rect().center());
     SetTitle(title_);
     SetItemText(xfr::kProgressText1, app::Text(5714));
     SetPos(0);

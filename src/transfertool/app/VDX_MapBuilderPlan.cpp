@@ -178,13 +178,21 @@ void ImagePlan_t::ReadImage(const udb::Map_t& map, Image_t& image, dsk::MediaPro
     }
 }
 
+std::map<std::string, std::size_t> ImagePlan_t::LastHolders() const
+{
+    std::map<std::string, std::size_t> last;  // by the name in the new directory
+    for (std::size_t i = 0; i < images_.size(); ++i)
+        for (const std::string& name : images_[i].names) last[dsk::NormalizeFileName(name)] = i;
+    return last;
+}
+
 void ImagePlan_t::AppendSizes(std::vector<std::uint32_t>& sizes) const
 {
-    std::map<std::string, std::uint32_t> last;  // by the name in the new directory
-    for (const Image_t& image : images_)
-        for (const auto& [name, size] : image.sizes) last[dsk::NormalizeFileName(name)] = size;
-    for (const Image_t& image : images_)
-        for (const std::string& name : image.names) sizes.push_back(last.at(dsk::NormalizeFileName(name)));
+    // Each name once, with the size of the file the copy writes: the last image's that holds it.
+    const std::map<std::string, std::size_t> last = LastHolders();
+    for (std::size_t i = 0; i < images_.size(); ++i)
+        for (const std::string& name : images_[i].names)
+            if (last.at(dsk::NormalizeFileName(name)) == i) sizes.push_back(images_[i].sizes.at(name));
 }
 
 std::string ImagePlan_t::MapRecords() const
@@ -197,12 +205,17 @@ std::string ImagePlan_t::MapRecords() const
 void ImagePlan_t::Copy(dsk::Directory_t& root, dsk::MediaPrompterIntf_t& prompter, const thr::Event_t& terminate,
                        thr::Progress_t& progress)
 {
-    for (Image_t& image : images_) {
+    // A name two images hold is written once, from the later image: the partition has room for
+    // that file alone.
+    const std::map<std::string, std::size_t> last = LastHolders();
+    for (std::size_t i = 0; i < images_.size(); ++i) {
+        Image_t& image = images_[i];
         // An image let go after the plan is opened again; its files must be the ones planned.
         const bool reopened = !image.disk;
         if (reopened) image.Open(prompter, terminate);
         dsk::Directory_t& from = image.disk->GetPartition(0).GetRootDirectory();
         for (const std::string& name : image.names) {
+            if (last.at(dsk::NormalizeFileName(name)) != i) continue;
             dsk::FileBuffer_t* source = from.Find(name);
             if (source == nullptr || (reopened && source->GetSize() != image.sizes.at(name)))
                 throw glo::Exception_t(kPlanSource, __LINE__, "The map image " + image.path + " changed while it was sent.", name);

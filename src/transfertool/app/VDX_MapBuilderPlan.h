@@ -46,8 +46,8 @@ public:
     ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfiles, const mpl::ProductSources_t& sources,
                 dsk::MediaPrompterIntf_t& prompter, const thr::Event_t& terminate, std::size_t holdAtMost = HeldImages());
 
-    // The sizes of the files the maps give the new partition (a name two images hold with the
-    // size of the last one's file: the one the copy leaves).
+    // The sizes of the files the maps give the new partition (a name two images hold once, with
+    // the size of the last one's file: the one the copy writes).
     void AppendSizes(std::vector<std::uint32_t>& sizes) const;
     // The 'L' records, by the name of each image's first map in the new directory's order.
     std::string MapRecords() const;
@@ -72,6 +72,8 @@ private:
     };
     void ReadImage(const udb::Map_t& map, Image_t& image, dsk::MediaPrompterIntf_t& prompter,
                    const thr::Event_t& terminate);
+    // The index of the last image holding each name, by the name in the new directory.
+    std::map<std::string, std::size_t> LastHolders() const;
 
     std::vector<Image_t> images_;
     std::map<std::string, std::string> records_;  // 'L' payloads by the first map's TRE name

@@ -826,6 +826,26 @@ TEST(GpsPty, ARequestToEndDuringASendCancelsItAndLeavesNothingBehind)
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
+// Search again after the unit's port went away: the unit is no longer listed.
+TEST(GpsPty, ASearchAfterThePortWentAwayNoLongerListsTheUnit)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    auto unit = std::make_unique<PtyUnit_t>();
+    const std::string path = unit->path;
+    ::setenv("VELMOR_SERIAL_PORTS", path.c_str(), 1);
+    std::vector<std::string> names;
+    const auto search = [&] {
+        names.clear();
+        app::AddGpsUnits([&](std::unique_ptr<vdx::Device_t>, const std::string& name) { names.push_back(name); }, true);
+    };
+    search();
+    EXPECT_EQ(names, std::vector<std::string>{"Trailmaster 60 (" + path + ")"});
+    unit.reset();
+    search();
+    ::unsetenv("VELMOR_SERIAL_PORTS");
+    EXPECT_EQ(names, std::vector<std::string>{});
+}
+
 // A unit that went away after the search: a screen shot says that it does not answer, not that
 // its picture cannot be read.
 TEST(GpsPty, AScreenShotOfAUnitThatWentAwaySaysItDoesNotAnswer)

@@ -455,6 +455,67 @@ TEST_F(MapBuilderProduct, MissingMapAndShortDiskAreErrors)
 // place, after the image was read to size the partition): the image gets the files and the map
 // list of the image as it was read. An image opened again for the copy (a choice of more maps than
 // are held open) that is no longer the one read is an error naming it, never a mix of the two.
+// Two map images that hold a file of one name: the partition is sized for the file the copy
+// leaves (the later image's), and that file is what the image holds, whole, whichever of the two
+// is the larger.
+TEST_F(MapBuilderProduct, OfTwoImagesHoldingAFileOfOneNameTheLaterOnesIsSizedAndWritten)
+{
+    const auto imageOf = [&](std::size_t i) {
+        return products_[0].mapFolder + "/" + vdx::EightDigitName(products_[0].maps[i].id) + ".img";
+    };
+    struct Restore_t {
+        std::vector<std::pair<std::string, std::string>> copies;  // kept, original
+        ~Restore_t()
+        {
+            std::error_code e;
+            for (const auto& [kept, original] : copies) fs::copy_file(kept, original, fs::copy_options::overwrite_existing, e);
+        }
+    } restore;
+    std::vector<std::map<std::string, std::string>> originals;
+    for (std::size_t i : {0u, 1u}) {
+        const std::string kept = scratch_.Path() + "/kept" + std::to_string(i) + ".img";
+        fs::copy_file(imageOf(i), kept);
+        restore.copies.emplace_back(kept, imageOf(i));
+        originals.push_back(Files(kept));
+    }
+    struct Case {
+        const char* what;
+        std::size_t first, second;  // the bytes of the shared file in map 0's and map 1's image
+    };
+    const Case cases[] = {{"the later one larger", 600, 300000}, {"the later one smaller", 300000, 600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t i : {0u, 1u}) {
+            std::vector<support::ImageFile_t> files;
+            for (const auto& [name, bytes] : originals[i]) files.push_back({name, bytes});
+            files.push_back({"SHARED.DAT", support::PatternBytes(i == 0 ? c.first : c.second, static_cast<unsigned>(i + 1))});
+            support::WriteImage(imageOf(i), files);
+        }
+        const vdx::MapChoice_t choice = Choice({0, 1});
+        thr::Progress_t trims;
+        const vdx::IndexBuilder_t index(trims, never_, choice);
+        // A partition of exactly the room the sizes ask for (on a disk with room to spare): a size
+        // that is not the one written does not fit.
+        vdx::CreateImageFile(image_);
+        {
+            mpl::FileMedia_t media(image_, false);
+            dsk::Disk_t disk(media, 32, dsk::GeometryFromSize(vdx::ImageSizeWithIndex(choice, prelim_, {}) * 2 + (8u << 20)));
+            thr::Progress_t progress;
+            try {
+                vdx::MapBuilder_t({}).Build(disk, never_, &box_, choice, index, prelim_, progress, false);
+            } catch (const dsk::DiskFull_t&) {
+                ADD_FAILURE() << "the partition was sized for another file than the one copied";
+                continue;
+            }
+            disk.Close();
+        }
+        const std::map<std::string, std::string> files = Files();
+        ASSERT_TRUE(files.count("SHARED.DAT"));
+        EXPECT_EQ(files.at("SHARED.DAT").size(), c.second);
+        EXPECT_TRUE(files.at("SHARED.DAT") == support::PatternBytes(c.second, 2));
+    }
+}
+
 TEST_F(MapBuilderProduct, AMapImageReplacedWhileItIsSentIsCopiedAsItWasRead)
 {
     const auto imageOf = [&](std::size_t i) {
@@ -730,6 +791,31 @@ TEST_F(MapBuilderProduct, ADrivesMapListComesBackFromItsImage)
         } catch (const glo::Exception_t& e) {
             EXPECT_EQ(std::string(e.what()), app::Text(c.message));
         }
+    }
+}
+
+// A map-set file whose records are 256 bytes and more (their length is 16-bit): a map of a long
+// name and a map set named by the user read back as they were written.
+TEST_F(MapBuilderProduct, LongMapSetRecordsComeBackWhole)
+{
+    for (const std::size_t length : {200u, 255u, 256u, 300u, 1000u}) {
+        SCOPED_TRACE(length);
+        vdx::MapChoice_t choice;
+        const app::MapEntry_t& m = products_[0].maps[0];
+        const std::string name(length, 'N');
+        choice.maps.insert(udb::Map_t(products_[0].code, m.id, name));
+        udb::MapSet_t set;
+        set.name = std::string(length, 'S');
+        set.automatic = false;
+        choice.sets.push_back(set);
+        std::vector<std::uint32_t> sizes;
+        vdx::MapBuilder_t().WriteMapSetFile(sizes, choice, prelim_);
+        const vdx::MapSetFile_t back = vdx::ParseMapSetFile(support::ReadFile(prelim_));
+        ASSERT_EQ(back.maps.size(), 1u);
+        EXPECT_EQ(back.maps[0].name, name);
+        EXPECT_EQ(back.maps[0].mapId, m.id);
+        ASSERT_EQ(back.sets.size(), 1u);
+        EXPECT_EQ(back.sets[0], set);
     }
 }
 

@@ -188,6 +188,32 @@ TEST(UnitDialog, FailuresAreToldAndNothingIsSaved)
     EXPECT_EQ(attached.unit.WithUnit([](sim::Unit_t& u) { return u.GetConfig().unitName; }), "Boat");
 }
 
+// The picture's progress window (and the boxes it owns) shows over the unit dialog the user works
+// in, not at a corner of the screen.
+TEST(UnitDialog, ThePictureWindowShowsOverTheUnitDialog)
+{
+    AttachedUnit_t attached(UnitConfig());
+    ASSERT_NE(attached.Gps(), nullptr);
+    app::UnitDialog_t dialog(*attached.Gps());
+    dialog.setGeometry(600, 400, 500, 400);
+    dialog.show();
+    dialog.activateWindow();
+    QApplication::processEvents();
+    if (QApplication::activeWindow() != &dialog) GTEST_SKIP() << "the platform gives no window the focus";
+    QPoint centre;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != &dialog && centre.isNull()) centre = modal->frameGeometry().center();
+    });
+    watch.start();
+    dialog.TakeScreenShot();
+    ASSERT_FALSE(centre.isNull());
+    const QPoint expected = dialog.frameGeometry().center();
+    EXPECT_LE((centre - expected).manhattanLength(), 4) << centre.x() << "," << centre.y() << " vs " << expected.x() << "," << expected.y();
+}
+
 TEST(UnitDialog, AnImageReceiveCanBeCancelled)
 {
     sim::UnitConfig_t config = UnitConfig();
