@@ -16,7 +16,7 @@
 #include "app/nav/APP_MmpServer.h"
 #include "app/nav/APP_NavPreferences.h"
 #include "app/link/dlg/APP_GpsSelectDialog.h"
-#include "app/guide/APP_GuidePages.h"
+#include "APP_GuidePages.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"

@@ -3,7 +3,7 @@
 #include "APP_FormView.h"
 
 #include "app/data/APP_WaypointDialog.h"
-#include "app/guide/APP_GuidePages.h"
+#include "APP_GuidePages.h"
 
 #include "app/link/dlg/APP_CurrentStatusPage.h"
 #include "app/link/dlg/APP_SatStatusDialog.h"

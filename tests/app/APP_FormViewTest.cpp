@@ -8,7 +8,7 @@
 
 #include "APP_FormView.h"
 #include "app/data/APP_WaypointDialog.h"
-#include "app/guide/APP_GuidePages.h"
+#include "APP_GuidePages.h"
 #include "app/nav/APP_Navigator.h"
 #include "app/link/dlg/APP_CurrentStatusPage.h"
 #include "app/link/dlg/APP_SatStatusDialog.h"
