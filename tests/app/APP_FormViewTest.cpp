@@ -10,7 +10,7 @@
 #include "app/data/APP_WaypointDialog.h"
 #include "APP_GuidePages.h"
 #include "app/nav/APP_Navigator.h"
-#include "app/link/dlg/APP_CurrentStatusPage.h"
+#include "app/nav/dlg/APP_CurrentStatusPage.h"
 #include "app/link/dlg/APP_SatStatusDialog.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"
