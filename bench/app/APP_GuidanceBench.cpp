@@ -10,7 +10,7 @@
 
 #include "app/guide/APP_DirectionRows.h"
 #include "app/guide/APP_DrivingDirectionsPage.h"
-#include "app/guide/APP_GuidePages.h"
+#include "APP_GuidePages.h"
 #include "app/guide/APP_StatusView.h"
 #include "app/link/APP_FrameServer.h"
 #include "app/shell/APP_Document.h"

@@ -19,7 +19,7 @@
 #include "SIM_Pty.h"
 #include "SIM_SerialUnit.h"
 #include "SIM_UsbUnit.h"
-#include "ioa/IOA_FileSender.h"
+#include "ioa/upload/IOA_FileSender.h"
 #include "ios/IOS_SerialLink.h"
 #include "iou/IOU_UsbLink.h"
 #include "spo/SPO_AnswerSpin.h"

@@ -19,7 +19,7 @@
 #include "udb/UDB_Database.h"
 #include "geo/GEO_Box.h"
 #include "app/link/dlg/APP_GpsSelectDialog.h"
-#include "app/guide/APP_GuidePages.h"
+#include "APP_GuidePages.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Registry.h"

@@ -3,9 +3,9 @@
 #include "APP_FormView.h"
 
 #include "app/data/APP_WaypointDialog.h"
-#include "app/guide/APP_GuidePages.h"
+#include "APP_GuidePages.h"
 
-#include "app/link/dlg/APP_CurrentStatusPage.h"
+#include "app/nav/dlg/APP_CurrentStatusPage.h"
 #include "app/link/dlg/APP_SatStatusDialog.h"
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"

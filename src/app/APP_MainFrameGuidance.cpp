@@ -6,7 +6,7 @@
 
 #include "APP_Power.h"
 #include "APP_ShellDialogs.h"
-#include "app/guide/APP_RouteDirectionsTab.h"
+#include "APP_RouteDirectionsTab.h"
 #include "app/link/APP_Simulator.h"
 #include "app/nav/APP_Navigator.h"
 #include "app/shell/APP_Document.h"

@@ -8,9 +8,9 @@
 
 #include "APP_FormView.h"
 #include "app/data/APP_WaypointDialog.h"
-#include "app/guide/APP_GuidePages.h"
+#include "APP_GuidePages.h"
 #include "app/nav/APP_Navigator.h"
-#include "app/link/dlg/APP_CurrentStatusPage.h"
+#include "app/nav/dlg/APP_CurrentStatusPage.h"
 #include "app/link/dlg/APP_SatStatusDialog.h"
 #include "app/shell/APP_ColorSchemeMonitor.h"
 #include "app/shell/APP_Document.h"

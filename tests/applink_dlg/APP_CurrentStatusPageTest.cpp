@@ -2,7 +2,7 @@
 // through the position server, a map-matching server and a navigator; and the servers
 // themselves: what reaches their listeners, and the one-line description of a match.
 
-#include "app/link/dlg/APP_CurrentStatusPage.h"
+#include "app/nav/dlg/APP_CurrentStatusPage.h"
 
 #include "geo/GEO_Settings.h"
 #include "mat/MAT_UnitConverterTable.h"

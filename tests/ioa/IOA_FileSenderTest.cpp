@@ -1,7 +1,7 @@
 // The region upload over a serial line to the simulated unit: what arrives in the unit's memory,
 // which bytes go at all, the unit's refusals and a cancel.
 
-#include "ioa/IOA_FileSender.h"
+#include "ioa/upload/IOA_FileSender.h"
 
 #include "SIM_MemoryPort.h"
 #include "SIM_SerialUnit.h"

@@ -3,7 +3,7 @@
 #include "SIM_Unit.h"
 
 #include "ioa/IOA_Packet.h"
-#include "ioa/IOA_FileSender.h"
+#include "ioa/upload/IOA_FileSender.h"
 #include "ioa/IOA_Vftp.h"
 #include "glo/GLO_Exception.h"
 

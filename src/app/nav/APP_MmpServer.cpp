@@ -4,6 +4,7 @@
 
 #include "app/nav/APP_NavPreferences.h"
 #include "app/nav/APP_Navigator.h"
+#include "app/route/APP_AutoRouteDlg.h"
 #include "glo/GLO_Exception.h"
 
 #include <cmath>
@@ -39,7 +40,19 @@ MmpServer_t::~MmpServer_t()
 
 MmpServer_t& MmpServer_t::Instance()
 {
-    static MmpServer_t server;
+    static MmpServer_t& server = [] () -> MmpServer_t& {
+        static MmpServer_t made;
+        // A route calculated from here starts on the road matched last.
+        SetMatchedLinkSource([]() -> glo::Optional_t<MatchedLink_t> {
+            const auto& last = MmpServer_t::Instance().GetLastData();
+            if (!last.IsSet() || last.Get().IsUnmatched()) return {};
+            const MatchedLine_t& line = last.Get().GetMatchedLine();
+            // Lines outside the road network carry an id of their own (bit 30 set): no road to start on.
+            if (line.mapId == 0 || line.linkId < 0 || (line.linkId & 0x40000000) != 0) return {};
+            return MatchedLink_t{line.mapId, static_cast<std::uint32_t>(line.linkId)};
+        });
+        return made;
+    }();
     return server;
 }
 

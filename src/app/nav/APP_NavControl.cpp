@@ -5,7 +5,7 @@
 #include "app/nav/APP_NavText.h"
 #include "app/nav/APP_Navigator.h"
 
-#include "app/guide/APP_NavDebugLog.h"
+#include "app/nav/APP_NavDebugLog.h"
 
 #include "app/route/APP_AutoRouter.h"
 #include "glo/GLO_Exception.h"

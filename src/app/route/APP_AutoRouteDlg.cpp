@@ -3,7 +3,6 @@
 #include "APP_AutoRouteDlg.h"
 
 #include "app/link/APP_PvtServer.h"
-#include "app/nav/APP_MmpServer.h"
 #include "app/shell/APP_Text.h"
 #include "dsk/DSK_Exceptions.h"
 #include "err/ERR_FatalDialog.h"
@@ -171,15 +170,23 @@ std::uint32_t CurrentStartSpeed()
     return StartSpeedValue(pvt.HasFix(), pvt.eastVelocity, pvt.northVelocity);
 }
 
+namespace {
+
+MatchedLinkSource_t& MatchedLinkSource()
+{
+    static MatchedLinkSource_t source;
+    return source;
+}
+
+} // namespace
+
 glo::Optional_t<MatchedLink_t> CurrentMatchedLink()
 {
-    const auto& last = MmpServer_t::Instance().GetLastData();
-    if (!last.IsSet() || last.Get().IsUnmatched()) return {};
-    const MatchedLine_t& line = last.Get().GetMatchedLine();
-    // Lines outside the road network carry an id of their own (bit 30 set): no road to start on.
-    if (line.mapId == 0 || line.linkId < 0 || (line.linkId & 0x40000000) != 0) return {};
-    return MatchedLink_t{line.mapId, static_cast<std::uint32_t>(line.linkId)};
+    const MatchedLinkSource_t& source = MatchedLinkSource();
+    return source ? source() : glo::Optional_t<MatchedLink_t>();
 }
+
+void SetMatchedLinkSource(MatchedLinkSource_t source) { MatchedLinkSource() = std::move(source); }
 
 AutoRouteWorker_t::AutoRouteWorker_t(std::shared_ptr<AutoRouteWork_t> work)
     : work_(std::move(work)), channel_(std::make_shared<tui::LateChannel_t>())

@@ -116,6 +116,10 @@ std::size_t AutoRouteWorkerRuns();
 // user-interface thread.
 std::uint32_t CurrentStartSpeed();
 glo::Optional_t<MatchedLink_t> CurrentMatchedLink();
+// The map matcher, which builds on the route calculation, gives the road it matched through this
+// source when its server is made; without one no road is matched.
+using MatchedLinkSource_t = std::function<glo::Optional_t<MatchedLink_t>()>;
+void SetMatchedLinkSource(MatchedLinkSource_t source);
 
 // Runs the dialog modally over the work; true when the worker finished every leg. addLegs,
 // when given, adds the open work's legs (and first puts in place what the worker reads with

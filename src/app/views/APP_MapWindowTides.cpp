@@ -3,8 +3,10 @@
 #include "APP_MapWindowTides.h"
 
 #include "APP_NavigationEntry.h"
+#include "app/shell/APP_UserTimeStr.h"
 #include "cel/gui/CEL_CelestialInfoDialog.h"
 #include "cel/gui/CEL_TideDialog.h"
+#include "cel/gui/CEL_UserTime.h"
 #include "mpl/MPL_Exception.h"
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_String.h"
@@ -23,6 +25,15 @@ constexpr std::uint32_t kTideStationUnusable = 10336;
 void TideMessage(pal::gui::Window_t* parent, const std::string& text)
 {
     pal::gui::MessageBox(parent ? parent->Id() : pal::gui::kNoWindow, text, "Tarvik", pal::gui::kMbOk | pal::gui::kMbIconWarning);
+}
+
+// The tide and sun and moon dialogs show times in the zone of the time page.
+void HandDownUserTime()
+{
+    cel::SetUserTimeSource([](glo::Time_t time) {
+        const UserTimeStr_t text(time);
+        return cel::UserTimeText_t{text.GetOffsetMinutes(), text.FormatDate(), text.FormatTime(), text.FormatUtcOffset()};
+    });
 }
 
 } // namespace
@@ -54,12 +65,14 @@ void ShowTideDialog(mpl::Map_t& map, std::uint32_t pointId, const std::string& t
 {
     const std::unique_ptr<mpl::TideStation_t> station = TideStationOf(map, pointId, title, parent);
     if (!station) return;
+    HandDownUserTime();
     cel::TideDialog_t dialog(*station, glo::Time_t(), 1, title, &map, parent);
     cel::TideDialog_t::Runner()(dialog);
 }
 
 void ConnectTideEntry(pal::gui::Window_t* mapWindow)
 {
+    HandDownUserTime();
     NavigationEntry_t::Instance().tideDialog = [mapWindow](mpl::Map_t& map, std::uint32_t pointId, const std::string& title) {
         ShowTideDialog(map, pointId, title, mapWindow);
     };
@@ -74,6 +87,7 @@ void ConnectTideEntry(pal::gui::Window_t* mapWindow)
 
 void ShowCelestialDialog(const geo::Position_t& position, glo::Time_t time, pal::gui::Window_t* parent)
 {
+    HandDownUserTime();
     cel::CelestialInfoDialog_t dialog(position, time, 0, parent);
     cel::CelestialInfoDialog_t::Runner()(dialog);
 }

@@ -1,6 +1,5 @@
 #include "app/voice/APP_Voice.h"
 
-#include "app/APP_PreferencePages.h"
 #include "app/nav/APP_NavPreferences.h"
 #include "app/shell/APP_Text.h"
 #include "map/MAP_Registry.h"

@@ -3,7 +3,7 @@
 #include "cel/gui/CEL_CelestialInfoDialog.h"
 
 #include "afx/AFX_InitControlMember.h"
-#include "app/shell/APP_UserTimeStr.h"
+#include "cel/gui/CEL_UserTime.h"
 #include "glo/GLO_Exception.h"
 #include "win/WIN_TimeSettings.h"
 
@@ -58,11 +58,11 @@ glo::Time_t CelestialInfoDialog_t::StartOfDay(glo::Time_t time)
 std::string CelestialInfoDialog_t::EventText(const std::optional<glo::Time_t>& event)
 {
     if (!event) return glo::LoadString(kStrNoEvent);
-    const app::UserTimeStr_t zone(*event);
-    const std::tm fields = event->GetUtcTm(zone.GetOffsetMinutes() * 60.0);
+    const UserTimeText_t zone = UserTimeAt(*event);
+    const std::tm fields = event->GetUtcTm(zone.offsetMinutes * 60.0);
     char text[32];
     const std::size_t n = std::strftime(text, sizeof text, win::GetUserTimeFormat().is12Hour ? "%-I:%M %p" : "%H:%M", &fields);
-    return std::string(text, n) + " " + zone.FormatUtcOffset();
+    return std::string(text, n) + " " + zone.offset;
 }
 
 bool CelestialInfoDialog_t::LocalTime() const { return win::GetTimeSettings().useLocalTime.Get(); }

@@ -3,7 +3,7 @@
 #include "cel/gui/CEL_TideGraphCtrl.h"
 
 #include "afx/AFX_InitControlMember.h"
-#include "app/shell/APP_UserTimeStr.h"
+#include "cel/gui/CEL_UserTime.h"
 #include "cel/gui/CEL_WindowClass.h"
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_String.h"
@@ -345,8 +345,8 @@ void TideGraphCtrl_t::ShowRangeMessage(const pal::gui::Window_t* owner, glo::Tim
 std::string TideGraphCtrl_t::FormatTideTime(bool useGivenOffset, glo::Time_t time, glo::TimeSpan_t offset)
 {
     if (!useGivenOffset) {
-        const app::UserTimeStr_t text(time);
-        return text.FormatDate() + " " + text.FormatDateTime();
+        const UserTimeText_t text = UserTimeAt(time);
+        return text.date + " " + text.time + " " + text.offset;
     }
     const std::tm fields = time.GetUtcTm(offset.GetSeconds());
     const bool twelve = win::GetUserTimeFormat().is12Hour;

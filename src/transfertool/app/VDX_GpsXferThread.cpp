@@ -7,7 +7,7 @@
 #include "vdx/VDX_CardImage.h"
 #include "thr/THR_Progress.h"
 #include "dio/DIO_Exception.h"
-#include "ioa/IOA_FileSender.h"
+#include "ioa/upload/IOA_FileSender.h"
 #include "ioa/IOA_Packet.h"
 #include "iol/IOL_Exception.h"
 #include "thr/THR_Delay.h"

@@ -6,7 +6,7 @@
 
 #include "APP_GuideTestRoutes.h"
 #include "APP_GuideTestSheet.h"
-#include "app/guide/APP_GuidePages.h"
+#include "APP_GuidePages.h"
 
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_Text.h"

@@ -4,7 +4,7 @@
 
 #include "APP_GuideTestRoutes.h"
 #include "app/guide/APP_DirectionRows.h"
-#include "app/guide/APP_NavDebugLog.h"
+#include "app/nav/APP_NavDebugLog.h"
 
 #include "geo/GEO_Settings.h"
 #include "mat/MAT_UnitConverterTable.h"

@@ -6,7 +6,7 @@
 
 #include "APP_GuideTestRoutes.h"
 #include "APP_GuideTestSheet.h"
-#include "app/guide/APP_RouteDirectionsTab.h"
+#include "APP_RouteDirectionsTab.h"
 
 #include "app/routeedit/APP_RouteDialog.h"
 #include "app/routeedit/APP_RouteEditText.h"

@@ -18,6 +18,7 @@
 #include "app/views/APP_NavigationEntry.h"
 #include "app/views/APP_MapWindowTides.h"
 #include "cel/gui/CEL_TideDialog.h"
+#include "cel/gui/CEL_UserTime.h"
 #include "map/draw/MAP_MplProperties.h"
 #include "app/views/APP_NavigationLinks.h"
 #include "app/views/APP_Selection.h"
@@ -698,6 +699,26 @@ TEST(MapWindowTools, ARightClickWithTheZoomToolZoomsOutWithoutAMenu)
     EXPECT_EQ(level + 1, scene.window->GetScale().GetLevel());
     EXPECT_EQ(0, menus);
     pal::gui::SetPopupMenuHandler(std::move(previous));
+}
+
+// The tide and sun and moon dialogs show times in the zone of Tarvik's time page, not the
+// computer's: 09:26 UTC at a fixed UTC+05:30 is 14:56 (worked by hand), whatever zone the computer is in.
+TEST(MapWindowTides, TheDialogsShowTimesInTheTimePagesZone)
+{
+    app::Registry_t& settings = app::Registry_t::Instance();
+    const bool local = settings.useLocalTime.Get();
+    const std::int32_t offset = settings.userUtcOffset.Get();
+    settings.useLocalTime.Set(false);
+    settings.userUtcOffset.Set(330);
+    cel::SetUserTimeSource({});
+    app::ConnectTideEntry(nullptr);
+    const cel::UserTimeText_t text = cel::UserTimeAt(glo::Time_t::FromFieldsUtc(2015, 6, 12, 9, 26, 0));
+    EXPECT_EQ(text.offsetMinutes, 330);
+    EXPECT_EQ(text.time, "14:56:00");
+    EXPECT_EQ(text.offset, "UTC+05:30");
+    settings.useLocalTime.Set(local);
+    settings.userUtcOffset.Set(offset);
+    cel::SetUserTimeSource({});
 }
 
 // A right click on the harbour's tide point and "Tide..." open the tide dialog of its station

@@ -1,8 +1,8 @@
 // APP_RouteDirectionsTab.cpp - the driving directions page hosted as a tab of the route dialog.
 
-#include "app/guide/APP_RouteDirectionsTab.h"
+#include "APP_RouteDirectionsTab.h"
 
-#include "app/guide/APP_GuidePages.h"
+#include "APP_GuidePages.h"
 #include "app/routeedit/APP_RouteDialog.h"
 #include "app/views/APP_MapWindow.h"
 

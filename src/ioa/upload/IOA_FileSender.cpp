@@ -1,6 +1,6 @@
 // IOA_FileSender.cpp - the region upload.
 
-#include "ioa/IOA_FileSender.h"
+#include "ioa/upload/IOA_FileSender.h"
 
 #include "ioa/IOA_Packet.h"
 #include "ios/IOS_SerialLink.h"

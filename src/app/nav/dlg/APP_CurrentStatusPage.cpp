@@ -1,6 +1,6 @@
 // APP_CurrentStatusPage.cpp - the current status page.
 
-#include "app/link/dlg/APP_CurrentStatusPage.h"
+#include "app/nav/dlg/APP_CurrentStatusPage.h"
 
 #include "glo/GLO_Exception.h"
 

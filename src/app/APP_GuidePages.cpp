@@ -1,6 +1,6 @@
 // APP_GuidePages.cpp - the active route page and the trip computer of the information sheet.
 
-#include "app/guide/APP_GuidePages.h"
+#include "APP_GuidePages.h"
 
 #include "afx/AFX_InitControlMember.h"
 #include "APP_MainFrame.h"

@@ -1,6 +1,6 @@
 // APP_NavDebugLog.cpp - the route listing of the navigator's debug log.
 
-#include "app/guide/APP_NavDebugLog.h"
+#include "app/nav/APP_NavDebugLog.h"
 
 #include "geo/GEO_Vector.h"
 #include "glo/GLO_Exception.h"
