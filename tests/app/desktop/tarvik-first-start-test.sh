@@ -21,7 +21,7 @@ delays=("$@")
 desktop_need Xvfb openbox xdotool
 desktop_start
 
-"$demo" make "$work/demo" >/dev/null || fail "velmor-demo could not make the demo product"
+"$demo" make "$work/demo" --drawn >/dev/null || fail "velmor-demo could not make the demo product"
 
 # The value of a start-up report line NAME-ms in Tarvik's output, empty while there is none.
 reported() {
