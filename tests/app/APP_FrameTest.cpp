@@ -1056,6 +1056,23 @@ TEST(AppDialogs, TheCautionStaysUntilTheUserAnswersIt)
     }
 }
 
+// The first window fits the screen it opens on (it was 890 x 645 on a 1600 x 1000 screen).
+TEST(AppMainFrameSize, TheFirstWindowTakesFourFifthsOfTheScreenInItsMiddle)
+{
+    struct Case_t {
+        QRect available, expected;
+    };
+    const Case_t cases[] = {
+        {QRect(0, 0, 1600, 1000), QRect(160, 100, 1280, 800)},
+        {QRect(0, 0, 1024, 768), QRect(102, 77, 819, 614)},
+        {QRect(0, 0, 800, 600), QRect(0, 0, 800, 600)},         // at least 800 x 600 ...
+        {QRect(0, 0, 640, 480), QRect(0, 0, 640, 480)},         // ... where the screen has room
+        {QRect(1600, 30, 1920, 1050), QRect(1792, 135, 1536, 840)},  // a second screen, a panel on top
+        {QRect(), QRect()},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(app::DefaultFrameRect(c.available), c.expected) << c.available.width();
+}
+
 TEST(AppCommandLine, SwitchesInAnyCaseAndTheUnitIdAfterItsSwitch)
 {
     const struct {
