@@ -440,7 +440,7 @@ bool Application_t::Start()
     matching.GetMatcher().GetMapCache().SetBaseMap([&map]() -> const mpl::Map_t* { return &map.GetBaseMap(); });
     impl_->vessels->ListenToMatching(matching);
     map.CenterOnVessel();
-    ShowProductAreaAwayFromVessel(frame);
+    ShowProductAreaAwayFromVessel(frame, commandLine_.sim);
     // The active route page's small map shows the main map's product, the vessel and the route.
     if (auto* page = dynamic_cast<ActiveRouteDialog_t*>(frame.GetFormView()->GetSheet().GetAppPage(5)))
         page->AttachMiniMap(&map, impl_->vessels.get(), impl_->colours.get());
@@ -523,12 +523,12 @@ bool Application_t::Start()
     return true;
 }
 
-void Application_t::ShowProductAreaAwayFromVessel(MainFrame_t& frame)
+void Application_t::ShowProductAreaAwayFromVessel(MainFrame_t& frame, bool simulating)
 {
     // A vessel outside the chosen product's area (a product made for another region, the
     // vessel left where the last one was) would leave the map grey: the product's area is
-    // shown instead, and the map does not follow the vessel until the user asks (Home), or puts
-    // the simulated vessel there with Set Position Here.
+    // shown instead. The simulator starts in the middle of the view, there; a receiver's
+    // vessel is not followed until the user asks (Home).
     MapWindow_t* window = frame.GetMapWindow();
     if (window == nullptr || !window->HasProduct()) return;
     const geo::Box_t& area = window->GetProduct().GetBox();
@@ -545,7 +545,7 @@ void Application_t::ShowProductAreaAwayFromVessel(MainFrame_t& frame)
         if (middle > 180) middle -= 360;
         centre.SetLongitudeDegrees(middle);
     }
-    frame.GetMapView()->SetFollowVessel(false);
+    if (!simulating) frame.GetMapView()->SetFollowVessel(false);
     frame.GetMapView()->SetCentre(centre.GetLatitudeDegrees(), centre.GetLongitudeDegrees());
 }
 

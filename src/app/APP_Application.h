@@ -72,7 +72,7 @@ private:
     std::uint32_t ChooseProduct();
     void AfterFirstMap();
     // The product's area when the stored vessel position lies outside it.
-    static void ShowProductAreaAwayFromVessel(MainFrame_t& frame);
+    static void ShowProductAreaAwayFromVessel(MainFrame_t& frame, bool simulating);
     // The user's data, when changed, are written before the program goes.
     void SaveUserData();
 
