@@ -523,6 +523,24 @@ bool Application_t::Start()
     return true;
 }
 
+std::optional<geo::Position_t> ProductAreaAwayFromVessel(const geo::Box_t& area, const glo::Optional_t<geo::Position_t>& vessel)
+{
+    if (area.IsEmpty() || !vessel.IsSet()) return std::nullopt;
+    const geo::Position_t& at = vessel.Get();
+    if (at.GetLatitude() <= area.North() && at.GetLatitude() >= area.South() && area.ContainsLongitude(at.GetLongitude()))
+        return std::nullopt;
+    constexpr double kDegreesPerSemicircle = 180.0 / 2147483648.0;
+    const double west = area.West() * kDegreesPerSemicircle;
+    double east = area.East() * kDegreesPerSemicircle;
+    if (east < west) east += 360;  // across the date line
+    double middle = (east + west) / 2;
+    if (middle > 180) middle -= 360;
+    geo::Position_t centre;
+    centre.SetLatitudeDegrees((area.North() * kDegreesPerSemicircle + area.South() * kDegreesPerSemicircle) / 2);
+    centre.SetLongitudeDegrees(middle);
+    return centre;
+}
+
 void Application_t::ShowProductAreaAwayFromVessel(MainFrame_t& frame, bool simulating)
 {
     // A vessel outside the chosen product's area (a product made for another region, the
@@ -531,22 +549,11 @@ void Application_t::ShowProductAreaAwayFromVessel(MainFrame_t& frame, bool simul
     // vessel is not followed until the user asks (Home).
     MapWindow_t* window = frame.GetMapWindow();
     if (window == nullptr || !window->HasProduct()) return;
-    const geo::Box_t& area = window->GetProduct().GetBox();
-    const glo::Optional_t<geo::Position_t> last = NavPreferences_t::Instance().GetLastPosition();
-    if (area.IsEmpty() || !last.IsSet()) return;
-    const geo::Position_t& at = last.Get();
-    if (at.GetLatitude() <= area.North() && at.GetLatitude() >= area.South() && area.ContainsLongitude(at.GetLongitude())) return;
-    geo::Position_t centre;
-    centre.SetLatitudeDegrees((area.North() / 2.0 + area.South() / 2.0) * (180.0 / 2147483648.0));
-    centre.SetLongitudeDegrees((area.East() / 2.0 + area.West() / 2.0) * (180.0 / 2147483648.0));
-    if (area.West() > area.East()) {  // across the date line
-        const double east = area.East() * (180.0 / 2147483648.0) + 360.0, west = area.West() * (180.0 / 2147483648.0);
-        double middle = (east + west) / 2;
-        if (middle > 180) middle -= 360;
-        centre.SetLongitudeDegrees(middle);
-    }
+    const std::optional<geo::Position_t> centre =
+        ProductAreaAwayFromVessel(window->GetProduct().GetBox(), NavPreferences_t::Instance().GetLastPosition());
+    if (!centre) return;
     if (!simulating) frame.GetMapView()->SetFollowVessel(false);
-    frame.GetMapView()->SetCentre(centre.GetLatitudeDegrees(), centre.GetLongitudeDegrees());
+    frame.GetMapView()->SetCentre(centre->GetLatitudeDegrees(), centre->GetLongitudeDegrees());
 }
 
 void Application_t::AfterFirstMap()
