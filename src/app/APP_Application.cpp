@@ -471,7 +471,7 @@ bool Application_t::Start()
     matching.GetMatcher().GetMapCache().SetBaseMap([&map]() -> const mpl::Map_t* { return &map.GetBaseMap(); });
     impl_->vessels->ListenToMatching(matching);
     map.CenterOnVessel();
-    ShowProductAreaAwayFromVessel(frame);
+    ShowProductAreaAwayFromVessel(frame, commandLine_.sim);
     // The active route page's small map shows the main map's product, the vessel and the route.
     if (auto* page = dynamic_cast<ActiveRouteDialog_t*>(frame.GetFormView()->GetSheet().GetAppPage(5)))
         page->AttachMiniMap(&map, impl_->vessels.get(), impl_->colours.get());
@@ -556,30 +556,37 @@ bool Application_t::Start()
     return true;
 }
 
-void Application_t::ShowProductAreaAwayFromVessel(MainFrame_t& frame)
+std::optional<geo::Position_t> ProductAreaAwayFromVessel(const geo::Box_t& area, const glo::Optional_t<geo::Position_t>& vessel)
+{
+    if (area.IsEmpty() || !vessel.IsSet()) return std::nullopt;
+    const geo::Position_t& at = vessel.Get();
+    if (at.GetLatitude() <= area.North() && at.GetLatitude() >= area.South() && area.ContainsLongitude(at.GetLongitude()))
+        return std::nullopt;
+    constexpr double kDegreesPerSemicircle = 180.0 / 2147483648.0;
+    const double west = area.West() * kDegreesPerSemicircle;
+    double east = area.East() * kDegreesPerSemicircle;
+    if (east < west) east += 360;  // across the date line
+    double middle = (east + west) / 2;
+    if (middle > 180) middle -= 360;
+    geo::Position_t centre;
+    centre.SetLatitudeDegrees((area.North() * kDegreesPerSemicircle + area.South() * kDegreesPerSemicircle) / 2);
+    centre.SetLongitudeDegrees(middle);
+    return centre;
+}
+
+void Application_t::ShowProductAreaAwayFromVessel(MainFrame_t& frame, bool simulating)
 {
     // A vessel outside the chosen product's area (a product made for another region, the
     // vessel left where the last one was) would leave the map grey: the product's area is
-    // shown instead, and the map does not follow the vessel until the user asks (Home), or puts
-    // the simulated vessel there with Set Position Here.
+    // shown instead. The simulator starts in the middle of the view, there; a receiver's
+    // vessel is not followed until the user asks (Home).
     MapWindow_t* window = frame.GetMapWindow();
     if (window == nullptr || !window->HasProduct()) return;
-    const geo::Box_t& area = window->GetProduct().GetBox();
-    const glo::Optional_t<geo::Position_t> last = NavPreferences_t::Instance().GetLastPosition();
-    if (area.IsEmpty() || !last.IsSet()) return;
-    const geo::Position_t& at = last.Get();
-    if (at.GetLatitude() <= area.North() && at.GetLatitude() >= area.South() && area.ContainsLongitude(at.GetLongitude())) return;
-    geo::Position_t centre;
-    centre.SetLatitudeDegrees((area.North() / 2.0 + area.South() / 2.0) * (180.0 / 2147483648.0));
-    centre.SetLongitudeDegrees((area.East() / 2.0 + area.West() / 2.0) * (180.0 / 2147483648.0));
-    if (area.West() > area.East()) {  // across the date line
-        const double east = area.East() * (180.0 / 2147483648.0) + 360.0, west = area.West() * (180.0 / 2147483648.0);
-        double middle = (east + west) / 2;
-        if (middle > 180) middle -= 360;
-        centre.SetLongitudeDegrees(middle);
-    }
-    frame.GetMapView()->SetFollowVessel(false);
-    frame.GetMapView()->SetCentre(centre.GetLatitudeDegrees(), centre.GetLongitudeDegrees());
+    const std::optional<geo::Position_t> centre =
+        ProductAreaAwayFromVessel(window->GetProduct().GetBox(), NavPreferences_t::Instance().GetLastPosition());
+    if (!centre) return;
+    if (!simulating) frame.GetMapView()->SetFollowVessel(false);
+    frame.GetMapView()->SetCentre(centre->GetLatitudeDegrees(), centre->GetLongitudeDegrees());
 }
 
 void Application_t::AfterFirstMap()

@@ -5,6 +5,8 @@
 // link or simulator), the message loop inside the handler ladder, and the end.
 
 #include "app/shell/APP_Registry.h"
+#include "geo/GEO_Box.h"
+#include "geo/GEO_Position.h"
 #include "glo/GLO_Optional.h"
 
 #include <cstdint>
@@ -42,6 +44,11 @@ private:
 // when the rectangle lies on no screen. The splash window shows there.
 std::optional<int> MonitorOfRect(const FrameRect_t& rect, const std::vector<FrameRect_t>& screens);
 
+// Where to show a product whose area (semicircles) the stored vessel position lies outside: the
+// middle of the area (across the date line too); none when the vessel is inside, or either is
+// unknown.
+std::optional<geo::Position_t> ProductAreaAwayFromVessel(const geo::Box_t& area, const glo::Optional_t<geo::Position_t>& vessel);
+
 class Application_t {
 public:
     Application_t(int& argc, char** argv);
@@ -76,7 +83,7 @@ private:
     std::uint32_t ChooseProduct();
     void AfterFirstMap();
     // The product's area when the stored vessel position lies outside it.
-    static void ShowProductAreaAwayFromVessel(MainFrame_t& frame);
+    static void ShowProductAreaAwayFromVessel(MainFrame_t& frame, bool simulating);
     // The user's data, when changed, are written before the program goes.
     void SaveUserData();
 

@@ -83,6 +83,11 @@ void CentreMap(MapWindow_t* map, const geo::Position_t& place, unsigned zoomInde
     map->Redraw();
 }
 
+std::string TripDistanceText(const mat::UnitEntry_t& unit, double metres)
+{
+    return unit.FormatWithUnit(metres, true, std::fabs(metres) >= unit.GetThreshold() ? 2 : 0);
+}
+
 // --- the active route page
 
 ActiveRouteDialog_t::ActiveRouteDialog_t(Navigator_t* navigator)
@@ -523,7 +528,7 @@ void TripCompDialog_t::RefreshValues()
     const mat::UnitEntry_t& distance = table.GetDistanceConverter(MapSettings().distanceUnitsType.Get());
     const mat::UnitEntry_t& speed = table.GetSpeedConverter(MapSettings().distanceUnitsType.Get());
     const auto span = [](double s) { return glo::TimeSpan_t(s).Format(1, 0, false); };
-    const std::string values[7] = {distance.FormatWithUnit(t.distance, true, 2), speed.FormatWithUnit(t.OverallAverage(), true, 1),
+    const std::string values[7] = {TripDistanceText(distance, t.distance), speed.FormatWithUnit(t.OverallAverage(), true, 1),
                                    speed.FormatWithUnit(t.MovingAverage(), true, 1),  speed.FormatWithUnit(t.maxSpeed, true, 1),
                                    span(t.TotalTime()), span(t.movingTime), span(t.stoppedTime)};
     for (std::size_t i = 0; i < fields_.size(); ++i) fields_[i].SetText(values[i]);

@@ -12,6 +12,7 @@
 #include "app/guide/APP_TripData.h"
 #include "app/link/dlg/APP_GpsFieldCtrl.h"
 #include "app/nav/APP_Navigator.h"
+#include "mat/MAT_UnitConverter.h"
 
 #include <QObject>
 
@@ -114,6 +115,10 @@ private:
     std::string lastMessage_;
     glo::Optional_t<udb::WaypointId_t> selectedKey_;
 };
+
+// A trip's distance: whole metres (feet) in the small unit ("341 m", never "341.45 m"), two
+// decimals in the large one ("12.35 km").
+std::string TripDistanceText(const mat::UnitEntry_t& unit, double metres);
 
 class TripCompDialog_t : public PropertyPage_t, public PvtListener_t {
 public:

@@ -77,6 +77,10 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QDir>
+#include <QScreen>
 #include <QTimer>
 
 #include "map/draw/MAP_LabelDraw.h"
@@ -598,6 +602,21 @@ void MainFrame_t::ToggleBar(std::uint32_t id)
     if (QToolBar* bar = Bar(id)) bar->setVisible(!bar->isVisible());
 }
 
+namespace {
+
+// Where File > Import and Export open: the folder used last when it is still there, else the
+// user's documents (else home), never the folder Tarvik happened to be started from.
+QString FrameFileFolder(const std::string& stored)
+{
+    const QString last = QString::fromStdString(stored);
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
+} // namespace
+
 void MainFrame_t::BuildCommands()
 {
     auto add = [this](std::uint32_t id, std::function<void()> run, std::function<bool()> enabled = {}, std::function<bool()> checked = {}) {
@@ -605,12 +624,13 @@ void MainFrame_t::BuildCommands()
     };
     // File.
     add(33856, [this] {
-        const QString start = QString::fromStdString(settings_.defaultDirectory.Get());
+        const QString start = FrameFileFolder(settings_.defaultDirectory.Get());
         const QStringList filters = {"Tarvik user data (*.udb *.dvh)", "GPX files (*.gpx)", "LOC files (*.loc)", "XML files (*.xml)",
                                      "All files (*)"};
         QString chosen = filters.value(std::clamp<int>(settings_.fileOpenFormat.Get(), 1, static_cast<int>(filters.size())) - 1);
         const QString path = QFileDialog::getOpenFileName(this, FrameTip(33856), start, filters.join(";;"), &chosen);
         if (path.isEmpty()) return;
+        settings_.defaultDirectory.Set(QFileInfo(path).absolutePath().toStdString());
         settings_.fileOpenFormat.Set(static_cast<std::int16_t>(filters.indexOf(chosen) + 1));
         repaint();
         ImportFiles({path.toStdString()});
@@ -619,9 +639,10 @@ void MainFrame_t::BuildCommands()
         const QStringList filters = {QString::fromStdString(Text(9291, {"2"})).isEmpty() ? "" : "Tarvik user data, version 2 (*.udb)",
                                      "Tarvik user data, version 1 (*.udb)", "Tarvik user data, oldest version (*.dvh)"};
         QString chosen = filters[0];
-        const QString path = QFileDialog::getSaveFileName(this, FrameTip(33857), QString::fromStdString(settings_.defaultDirectory.Get()),
+        const QString path = QFileDialog::getSaveFileName(this, FrameTip(33857), FrameFileFolder(settings_.defaultDirectory.Get()),
                                                           filters.join(";;"), &chosen);
         if (path.isEmpty()) return;
+        settings_.defaultDirectory.Set(QFileInfo(path).absolutePath().toStdString());
         const int n = std::max(0, static_cast<int>(filters.indexOf(chosen)));
         document_.Export(path.toStdString(), static_cast<ExportVersion_t>(n + 1));
     });
@@ -1260,9 +1281,34 @@ void MainFrame_t::RestoreFrameRect(bool allowMaximise)
         const pal::gui::Rect_t screen = pal::gui::GetVirtualScreenRect();
         const QRect wanted(r.left, r.top, r.Width(), r.Height());
         const QRect all(screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top);
-        if (r.Width() >= 200 && r.Height() >= 150 && (all.isEmpty() || all.intersects(wanted))) setGeometry(wanted);
+        if (r.Width() >= 200 && r.Height() >= 150 && (all.isEmpty() || all.intersects(wanted))) {
+            setGeometry(wanted);
+        } else {
+            SetDefaultFrameRect();
+        }
+    } else {
+        SetDefaultFrameRect();
     }
     if (allowMaximise && settings_.startMaximized.IsSet() && settings_.startMaximized.Get()) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QRect DefaultFrameRect(const QRect& available)
+{
+    // Four fifths of the screen's free area each way, in its middle (on a 1600 x 1000 screen
+    // 1280 x 800, where the window's own size was 890 x 645), never smaller than 800 x 600
+    // unless the screen is.
+    if (!available.isValid()) return {};
+    const int width = std::min(available.width(), std::max(800, available.width() * 4 / 5));
+    const int height = std::min(available.height(), std::max(600, available.height() * 4 / 5));
+    return {available.left() + (available.width() - width) / 2, available.top() + (available.height() - height) / 2, width, height};
+}
+
+void MainFrame_t::SetDefaultFrameRect()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect rect = DefaultFrameRect(screen->availableGeometry());
+    if (rect.isValid()) setGeometry(rect);
 }
 
 void MainFrame_t::StoreLayout()

@@ -17,6 +17,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 
 #include <chrono>
 #include <cstdint>
@@ -85,6 +86,10 @@ struct SaveActiveRouteUi_t {
 };
 std::optional<udb::RouteId_t> SaveActiveRoute(const udb::Database_t& active, udb::Database_t& user, udb::Database_t& scratch,
                                               const SaveActiveRouteUi_t& ui);
+
+// The main window's first size in a screen's free area (empty without one): four fifths of it
+// each way, at least 800 x 600 where the screen has room, in its middle.
+QRect DefaultFrameRect(const QRect& available);
 
 class MainFrame_t : public QMainWindow, public ColorSchemeListener_t, public PvtListener_t, public MessageBoxIntf_t,
                     public ClockQuestionIntf_t, public err::FatalDialogIntf_t {
@@ -180,7 +185,9 @@ public:
     // The status row's maximum height: the map view keeps at least the height it has beyond
     // half the splitter bars', and the row never grows past 100 pixels.
     static int StatusRowMaximum(int statusHeight, int mapHeight, int formHeight, int splitterHeight);
+    // The stored rectangle; without one (a first start), DefaultFrameRect of the primary screen.
     void RestoreFrameRect(bool allowMaximise);
+    void SetDefaultFrameRect();
     void StoreLayout();
 
     // Device link and simulator.

@@ -1056,6 +1056,60 @@ TEST(AppDialogs, TheCautionStaysUntilTheUserAnswersIt)
     }
 }
 
+// The first window fits the screen it opens on (it was 890 x 645 on a 1600 x 1000 screen).
+TEST(AppMainFrameSize, TheFirstWindowTakesFourFifthsOfTheScreenInItsMiddle)
+{
+    struct Case_t {
+        QRect available, expected;
+    };
+    const Case_t cases[] = {
+        {QRect(0, 0, 1600, 1000), QRect(160, 100, 1280, 800)},
+        {QRect(0, 0, 1024, 768), QRect(102, 77, 819, 614)},
+        {QRect(0, 0, 800, 600), QRect(0, 0, 800, 600)},         // at least 800 x 600 ...
+        {QRect(0, 0, 640, 480), QRect(0, 0, 640, 480)},         // ... where the screen has room
+        {QRect(1600, 30, 1920, 1050), QRect(1792, 135, 1536, 840)},  // a second screen, a panel on top
+        {QRect(), QRect()},
+    };
+    for (const Case_t& c : cases) EXPECT_EQ(app::DefaultFrameRect(c.available), c.expected) << c.available.width();
+}
+
+// A product of another region than the stored vessel opens on its own area (the map stayed grey
+// at the vessel); the middles worked out by hand, one across the date line.
+TEST(AppProductArea, AVesselOutsideTheProductShowsTheProductsMiddle)
+{
+    const auto box = [](double north, double south, double east, double west) {
+        const auto s = [](double d) { return static_cast<std::int32_t>(std::lround(d * 2147483648.0 / 180.0)); };
+        return geo::Box_t(s(north), s(south), s(east), s(west));
+    };
+    const auto at = [](double lat, double lon) {
+        geo::Position_t p;
+        p.SetLatitudeDegrees(lat);
+        p.SetLongitudeDegrees(lon);
+        return glo::Optional_t<geo::Position_t>(p);
+    };
+    struct Case_t {
+        geo::Box_t area;
+        glo::Optional_t<geo::Position_t> vessel;
+        bool shown;
+        double lat, lon;
+    };
+    const geo::Box_t liechtenstein = box(47.27, 47.04, 9.64, 9.47);
+    const Case_t cases[] = {
+        {liechtenstein, at(52.55, 9.35), true, 47.155, 9.555},     // the vessel in Demo Town
+        {liechtenstein, at(47.14, 9.52), false, 0, 0},            // in Vaduz: its own view
+        {liechtenstein, {}, false, 0, 0},                         // nothing stored
+        {geo::Box_t(), at(52.55, 9.35), false, 0, 0},             // a product without an area
+        {box(-15, -20, -178, 176), at(0, 0), true, -17.5, 179},   // Fiji, across the date line
+    };
+    for (const Case_t& c : cases) {
+        const std::optional<geo::Position_t> centre = app::ProductAreaAwayFromVessel(c.area, c.vessel);
+        ASSERT_EQ(centre.has_value(), c.shown) << c.lat;
+        if (!centre) continue;
+        EXPECT_NEAR(centre->GetLatitudeDegrees(), c.lat, 1e-6);
+        EXPECT_NEAR(centre->GetLongitudeDegrees(), c.lon, 1e-6);
+    }
+}
+
 TEST(AppCommandLine, SwitchesInAnyCaseAndTheUnitIdAfterItsSwitch)
 {
     const struct {

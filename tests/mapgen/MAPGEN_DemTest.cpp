@@ -30,14 +30,15 @@ namespace {
 const std::string kDemData = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/dem/";
 
 // A few streets around a square in the south of Luxembourg, 49.50-49.56 N, 6.00-6.10 E.
-void WriteLuxembourgStreets(const std::string& path)
+// (Moved by the degrees given: the same streets elsewhere.)
+void WriteLuxembourgStreets(const std::string& path, double north = 0, double east = 0)
 {
     std::ofstream out(path);
     out << "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6' generator='test'>\n";
     const double lat[4] = {49.50, 49.50, 49.56, 49.56}, lon[4] = {6.00, 6.10, 6.10, 6.00};
     for (int i = 0; i < 4; ++i)
-        out << "<node id='" << i + 1 << "' version='1' lat='" << lat[i] << "' lon='" << lon[i] << "'/>\n";
-    out << "<node id='5' version='1' lat='49.53' lon='6.05'/>\n";
+        out << "<node id='" << i + 1 << "' version='1' lat='" << lat[i] + north << "' lon='" << lon[i] + east << "'/>\n";
+    out << "<node id='5' version='1' lat='" << 49.53 + north << "' lon='" << 6.05 + east << "'/>\n";
     const int ways[3][3] = {{1, 5, 3}, {2, 5, 4}, {1, 2, 0}};
     for (int w = 0; w < 3; ++w) {
         out << "<way id='" << 100 + w << "' version='1'>";
@@ -145,6 +146,31 @@ TEST(MapgenDem, ARasterThatCannotBeReadEndsTheTool)
     text << in.rdbuf();
     EXPECT_NE(std::string::npos, text.str().find("elevation raster " + bad)) << text.str();
     EXPECT_FALSE(std::filesystem::exists(folder + "/product/maps")) << "maps written before the raster was read";
+}
+
+// A raster that does not reach the extract adds nothing, and the tool says so and why (it said
+// nothing); one that covers it is not mentioned.
+TEST(MapgenDem, ARasterBesideTheExtractIsToldToHaveAddedNothing)
+{
+    const std::string tif = kDemData + "terra-luxembourg-elev-30s.tif";
+    if (!std::filesystem::exists(tif)) GTEST_SKIP() << "no " << tif << " (the shared data folder is absent)";
+    struct Case_t {
+        double north, east;  // the streets moved by
+        bool told;
+    };
+    for (const Case_t c : {Case_t{-2.4, 3.5, true}, Case_t{0, 0, false}}) {
+        SCOPED_TRACE(c.told);
+        support::TempDir_t scratch;
+        const std::string osm = scratch / "streets.osm";
+        WriteLuxembourgStreets(osm, c.north, c.east);
+        const std::string out = scratch / "out.txt";
+        EXPECT_EQ(0, MapgenDemRun("--dem '" + tif + "' '" + osm + "' '" + std::string(scratch / "product") + "'", out));
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(c.told, text.str().find("no elevations were added") != std::string::npos) << text.str();
+        if (c.told) EXPECT_NE(std::string::npos, text.str().find("holds no elevation inside the extract")) << text.str();
+    }
 }
 
 } // namespace

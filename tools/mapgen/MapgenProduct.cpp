@@ -936,6 +936,21 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     summary.paths = static_cast<std::uint32_t>(e.network.paths.size());
     for (const MapSummary_t& ms : summary.maps) summary.pathBans += ms.pathBans, summary.longPaths += ms.longPaths;
     summary.plans = std::move(maps);
+    if (dem) {
+        bool any = false;
+        for (const MapSummary_t& m : summary.maps) any = any || m.demBytes != 0;
+        if (!any) {
+            // Map units are 2^24 to the full circle.
+            const auto degrees = [](std::int32_t units) { return units * 360.0 / 16777216.0; };
+            char text[400];
+            std::snprintf(text, sizeof text,
+                          "the raster %s covers longitude %.3f to %.3f and latitude %.3f to %.3f, the extract longitude "
+                          "%.3f to %.3f and latitude %.3f to %.3f: it holds no elevation inside the extract",
+                          options.demRaster.c_str(), dem->west, dem->west + dem->cols * dem->lonStep, dem->north - dem->rows * dem->latStep,
+                          dem->north, degrees(e.west), degrees(e.east), degrees(e.south), degrees(e.north));
+            summary.demUnused = text;
+        }
+    }
     return summary;
 }
 

@@ -96,6 +96,8 @@ struct Summary_t {
     std::uint32_t walkways = 0;  // of the roads: footways, paths and closed tracks, not routed on
     std::vector<support::RnMap_t> plans;  // per map: its nodes and links with their node ids
     std::uint32_t housesPlaced = 0, housesUnplaced = 0;  // addresses on a road, without one
+    // With a raster given: why no map got elevations from it (empty when one did).
+    std::string demUnused;
 };
 
 // Writes the product into options.folder (created when missing); files are written to

@@ -353,6 +353,7 @@ int main(int argc, char** argv)
                       << m.nodes << " nodes, " << m.links << " links, " << m.records << " routing records, " << m.points
                       << " points, " << m.lines << " lines, " << m.areas << " areas"
                       << (m.demBytes ? ", DEM " + std::to_string(m.demBytes) + " bytes" : std::string()) << "\n";
+        if (!s.demUnused.empty()) std::cerr << "velmor-mapgen: no elevations were added: " << s.demUnused << "\n";
         // --- s16
         // A generated country has no extract to index.
         if (!country) {

@@ -334,7 +334,10 @@ bool MapWindow_t::SelectFeatureAt(pal::gui::Point_t point)
     const MapObjectScope_t scope = MapObjectScope_t::Of(*this);
     const std::vector<PickObject_t> objects = UserPickObjectsAt(scope, point);
     map::NearbyResult_t nearby = FindNearbyFeatures(point);
-    if (!objects.empty()) nearby = MapObjectsFeaturesBesideUserData(nearby);
+    // Under a track (which runs over whatever the vessel passed) the map's features stay on
+    // offer beside it: a track laid over a place left its features out of reach.
+    const bool onlyTracks = std::all_of(objects.begin(), objects.end(), [](const PickObject_t& o) { return o.kind == PickObject_t::kTrack; });
+    if (!objects.empty() && !onlyTracks) nearby = MapObjectsFeaturesBesideUserData(nearby);
 
     Selection_t& selection = Selection_t::Instance();
     const PickObject_t* selectedHere = nullptr;

@@ -87,6 +87,12 @@ for delay in "${delays[@]}"; do
     gone "$notice" || fail "start $run: the notice took no click"
     main=$(window_named Tarvik 50) || fail "start $run: no main window"
     xdotool windowactivate --sync "$main" 2>/dev/null
+    # Return in Go to Position's field presses its OK.
+    xdotool key --clearmodifiers ctrl+g
+    goto=$(window_named "Go to Position" 100) || fail "start $run: Ctrl+G opened no Go to Position"
+    xdotool key --clearmodifiers Return
+    gone "$goto" 50 || fail "start $run: Return in Go to Position did not press OK"
+    xdotool windowactivate --sync "$main" 2>/dev/null
     xdotool key --clearmodifiers alt+F4
     for _ in $(seq 300); do running || break; sleep 0.1; done
     running && fail "start $run: Tarvik did not end after its window was closed"

@@ -160,6 +160,15 @@ TEST(ActiveRoutePage, FollowsGuidanceFromStartToArrival)
     });
 }
 
+// A trip's distance in whole metres below a kilometre ("341.45 m" it said), in kilometres with
+// two decimals from one on; the texts by hand.
+TEST(TripComputerPage, TheDistanceInWholeMetresOrKilometresWithTwoDecimals)
+{
+    const mat::UnitEntry_t& metric = mat::UnitConverterTable_t::Instance().GetDistanceConverter(mat::DistUnitsTypes_t::Metric);
+    const std::pair<double, const char*> cases[] = {{0, "0 m"}, {341.45, "341 m"}, {999.4, "999 m"}, {12345.6, "12.35 km"}};
+    for (const auto& [metres, text] : cases) EXPECT_EQ(app::TripDistanceText(metric, metres), text) << metres;
+}
+
 TEST(TripComputerPage, CountsTheFixesAndKeepsTheTrips)
 {
     support::TempDir_t dir;
@@ -204,9 +213,9 @@ TEST(TripComputerPage, CountsTheFixesAndKeepsTheTrips)
             page.OnDelete();
             EXPECT_EQ(page.GetCurrent(), app::Text(500) + " 1");
             page.OnReset();
-            EXPECT_EQ(page.GetField(0).GetValueText(), mat::UnitConverterTable_t::Instance()
-                                                           .GetDistanceConverter(app::MapSettings().distanceUnitsType.Get())
-                                                           .FormatWithUnit(0, true, 2));
+            EXPECT_EQ(page.GetField(0).GetValueText(), app::TripDistanceText(mat::UnitConverterTable_t::Instance().GetDistanceConverter(
+                                                                                 app::MapSettings().distanceUnitsType.Get()),
+                                                                             0));
             // Deleting the only trip leaves the page empty.
             page.OnDelete();
             EXPECT_EQ(page.GetCurrent(), "");

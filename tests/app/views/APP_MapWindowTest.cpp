@@ -779,6 +779,56 @@ TEST(MapWindowTides, TheHarbourOpensItsTideDialogFromTheContextMenu)
     map::TideDialogMaker() = nullptr;
 }
 
+// A track laid over the harbour leaves the harbour's point within reach: the right click's
+// choice offers both, and the harbour chosen gives its own commands (its tide dialog); the track
+// alone had been offered.
+TEST(MapWindowTides, APointUnderATrackIsOfferedBesideIt)
+{
+    MwtScene_t scene(2);
+    app::MapWindow_t& w = *scene.window;
+    w.SetCenter(geo::Position_t((2449008 - 281) * 256, (435742 + 200) * 256));
+    w.RenderImage();
+    app::ConnectTideEntry(&w);
+    w.RunCommand(app::MapWindow_t::kCmdPointerTool);
+    const map::IntPoint_t c = w.GetProjector().GetCenterPoint();
+    // A track from one side of the window to the other, through the harbour.
+    udb::Track_t track;
+    for (int x = c.x - 100; x <= c.x + 100; x += 10)
+        track.AppendPoint(udb::Trackpoint_t(w.GetProjector().ScreenToPosition({x, c.y}), {}));
+    app::Document_t::GetDatabase().InsertTrack(udb::TrackId_t("Harbour walk"), track);
+    app::Document_t::GetDatabase().EndTransaction();
+    w.RenderImage();
+    std::vector<std::vector<std::string>> menus;
+    auto previousMenu = pal::gui::SetPopupMenuHandler([&](pal::gui::Point_t, const std::vector<pal::MenuItem_t>& items) {
+        menus.emplace_back();
+        std::uint32_t chosen = 0;
+        for (const pal::MenuItem_t& i : items) {
+            menus.back().push_back(i.text);
+            if (menus.size() == 1 && i.text.find("Harbour") != std::string::npos && i.text.find("walk") == std::string::npos) chosen = i.id;
+            if (menus.size() == 2 && i.id == app::kCmdTideItem) chosen = i.id;
+        }
+        return chosen;
+    });
+    std::string title;
+    auto previousRunner = cel::TideDialog_t::Runner();
+    cel::TideDialog_t::Runner() = [&](cel::TideDialog_t& d) {
+        EXPECT_TRUE(d.CreateModeless());
+        title = d.Item(cel::TideDialog_t::kTitle)->GetText();
+        d.Destroy();
+        return 1;
+    };
+    QWidget* widget = w.GetWidget();
+    MwtMouse(widget, QEvent::MouseButtonPress, {c.x, c.y}, Qt::RightButton, Qt::RightButton);
+    MwtMouse(widget, QEvent::MouseButtonRelease, {c.x, c.y}, Qt::RightButton, Qt::NoButton);
+    pal::gui::SetPopupMenuHandler(std::move(previousMenu));
+    cel::TideDialog_t::Runner() = previousRunner;
+    ASSERT_GE(menus.size(), 1u);
+    const std::string first = ::testing::PrintToString(menus[0]);
+    EXPECT_NE(first.find("Harbour walk"), std::string::npos) << first;
+    EXPECT_EQ(title, "Demo Town Harbour") << first << (menus.size() > 1 ? ::testing::PrintToString(menus[1]) : std::string());
+    map::TideDialogMaker() = nullptr;
+}
+
 // Update handlers: zoom commands at both ends of the table; auto zoom disabled outside guidance
 // (its check mark still shows the flag); the orientation's menu text and check mark follow each
 // toggle.
