@@ -9,6 +9,8 @@
 #include "support/SUP_KilledWriter.h"
 #include "support/TestSupport.h"
 
+#include "win/WIN_Resource.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -268,6 +270,8 @@ TEST_F(AppDocument, AGpxFileAgainstItsSchemaIsToldInTheUsersWords)
 
 TEST_F(AppDocument, TheImportMessageCountsWaypointsAndRoutePointsApart)
 {
+    // The texts come from the language file, which no document opened here has loaded yet.
+    win::GetResourceModule();
     struct Case_t {
         std::vector<const char*> own;    // waypoints of the file outside its route
         std::vector<const char*> route;  // the route's points (none: no route)
