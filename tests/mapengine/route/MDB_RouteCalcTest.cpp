@@ -586,6 +586,14 @@ TEST(RoadPositions, NearestRoadBetweenItsNodes)
         if (c.moved) {
             EXPECT_EQ(-1, pos.node_b);
             EXPECT_EQ(0u, pos.dist_a);
+            // Moved onto the node, its distance along the road is the node's own: that of a
+            // point right on the node.
+            MDB_road_query_type onNode = q;
+            onNode.pos = Semis(net.junctions[3], 0, 0);
+            MDB_road_pos_type exact;
+            ASSERT_EQ(MDB_OK, MDB_find_road_pos(slot, &onNode, &work, 0, nullptr, &exact));
+            EXPECT_EQ(exact.road_id, pos.road_id);
+            EXPECT_EQ(exact.along, pos.along);
         } else {
             // The two distances add up to the stretch between the nodes.
             MDB_node_type na, nb;
