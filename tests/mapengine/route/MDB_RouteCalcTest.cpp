@@ -651,6 +651,14 @@ TEST(RoadPositions, EntryPenaltyOnMarkedSteps)
     EXPECT_NE(dirs[1][1], dirs[0][1]) << "the two sides of the road";
     EXPECT_NE(dirs[1][1], dirs[1][0]) << "start and end";
     EXPECT_EQ(dirs[1][1], dirs[0][0]);
+    // Which side: the map drives on the right. South of the row (west to east, A to B) is the
+    // right-hand kerb of traffic going east: a start there leaves east (B) freely and pays for
+    // turning west (A) across the road; an end there is reached freely from A and pays from B.
+    ASSERT_EQ(0, maps.Map(0).map.nod.flags & 0x100) << "right-hand traffic";
+    EXPECT_EQ(0, dirs[0][1]) << "start on the south side: the penalty westwards (A)";
+    EXPECT_EQ(1, dirs[1][1]) << "start on the north side: the penalty eastwards (B)";
+    EXPECT_EQ(1, dirs[0][0]) << "end on the south side: the penalty for arriving from B";
+    EXPECT_EQ(0, dirs[1][0]) << "end on the north side: the penalty for arriving from A";
     {
         MDB_road_pos_type pos;
         int value = 0;
