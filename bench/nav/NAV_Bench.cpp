@@ -13,6 +13,9 @@
 #include "NAV_BenchCommon.h"
 #include "NavDriveTrace.h"
 #include "NavRouteDrives.h"
+#include "app/link/APP_FrameServer.h"
+#include "app/link/APP_PvtServer.h"
+#include "app/link/APP_TrackPlayer.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_Utilities.h"
 #include "support/TestSupport.h"
@@ -23,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,6 +58,53 @@ void DumpDescription(std::FILE* out, const app::MmpData_t& data)
                  !d.described ? '?' : *d.described ? 'y' : 'n');
     for (const std::string& text : d.texts) std::fprintf(out, " [%s]", text.c_str());
     std::fputc('\n', out);
+}
+
+// The same drive recorded without course and speed (a GPX 1.1 track: positions and times) and
+// replayed by the track player, whose speed and bearing come from the points around each fix;
+// the matcher takes the position server's heading, as in Tarvik.
+navtest::Score_t ReplayedDrive(const std::vector<geo::Position_t>& line, const std::vector<navtest::Sample_t>& samples,
+                               const navtest::Noise_t& noise, std::uint32_t seed, const std::function<const mpl::Map_t*()>& baseMap)
+{
+    std::mt19937 random(seed);
+    double biasEast = 0, biasNorth = 0;
+    std::vector<app::TrackPoint_t> track;
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const ioa::PvtData_t fix = navtest::NoisyFix(samples[k], noise, random, int(k), biasEast, biasNorth);
+        app::TrackPoint_t point;
+        point.position = fix.GetPosition();
+        point.time = glo::Time_t::FromSeconds(1700000000 + std::int64_t(k));
+        track.push_back(point);
+    }
+    struct Fixes_t : public app::PvtListener_t {
+        explicit Fixes_t(const app::PvtServer_t& p) : positions(p) {}
+        void OnPvt(const ioa::PvtData_t& fix) override { fixes.emplace_back(fix, positions.GetHeading()); }
+        void OnConnectionStatus(app::ConnectionStatus_t::Status_t) override {}
+        const app::PvtServer_t& positions;
+        std::vector<std::pair<ioa::PvtData_t, double>> fixes;
+    };
+    app::SharedTxQueue_t queue;
+    app::FrameServer_t frames{queue};
+    app::PvtServer_t positions{frames};
+    Fixes_t out(positions);
+    positions.AddListener(&out);
+    app::TrackReplay_t player(positions);
+    if (player.Start(track))
+        while (player.Tick()) {
+        }
+    positions.RemoveListener(&out);
+    app::MmpMapMatcher_t matcher;
+    matcher.GetMapCache().SetBaseMap(baseMap);
+    navtest::Score_t score;
+    for (std::size_t k = 0; k < out.fixes.size() && k < samples.size(); ++k) {
+        const app::MmpData_t data = matcher.Match(out.fixes[k].first, out.fixes[k].second);
+        ++score.fixes;
+        if (data.IsUnmatched()) continue;
+        ++score.matched;
+        const std::size_t seg = samples[k].segment;
+        if (navtest::DistanceToPolyline(data.position, line, seg > 3 ? seg - 3 : 0, seg + 3) < 3.0) ++score.onRoad;
+    }
+    return score;
 }
 
 } // namespace
@@ -88,6 +140,7 @@ int main()
     std::printf("%-11s | %-28s | %-28s\n", "", "matcher: on road / matched", "HMM peer: on road / matched");
     double ours10 = 1, peer10 = 0;
     bool accurate = true;
+    std::vector<std::pair<std::string, double>> ownShares;  // by noise, with the fixes' own course
     for (const navtest::Noise_t& noise : navtest::Noises()) {
         Side_t ours, peer;
         std::uint32_t seed = 1;
@@ -115,12 +168,26 @@ int main()
                     100 * ours.score.Share(), 100.0 * ours.score.matched / ours.score.fixes, 100 * peer.score.Share(),
                     100.0 * peer.score.matched / peer.score.fixes);
         if (!noise.drift && noise.sigma <= 10 && ours.score.Share() + 0.005 < peer.score.Share()) accurate = false;
+        ownShares.emplace_back(noise.name, ours.score.Share());
         if (noise.sigma == 10) {
             ours10 = Percentile(ours.us, 0.5);
             peer10 = Percentile(peer.us, 0.5);
         }
         oursAll.insert(oursAll.end(), ours.us.begin(), ours.us.end());
         peerAll.insert(peerAll.end(), peer.us.begin(), peer.us.end());
+    }
+
+    // Replayed from a track without course and speed.
+    std::vector<std::pair<std::string, double>> replayShares;
+    std::printf("\nreplayed by the track player from a track without course and speed (GPX 1.1):\n");
+    for (const navtest::Noise_t& noise : navtest::Noises()) {
+        if (noise.drift) continue;
+        navtest::Score_t score;
+        std::uint32_t seed = 1;
+        for (const std::vector<geo::Position_t>& line : routes)
+            score += ReplayedDrive(line, navtest::Sample(line, 14.0), noise, seed++, baseMap);
+        std::printf("%-11s | %6.1f %% / %6.1f %%\n", noise.name.c_str(), 100 * score.Share(), 100.0 * score.matched / score.fixes);
+        replayShares.emplace_back(noise.name, score.Share());
     }
 
     // The fill: a fresh cache at positions along the routes (the first fix, or leaving the box).
@@ -146,6 +213,19 @@ int main()
     std::printf("goal: as accurate as the HMM up to sigma 10 m ..................... %s\n", Verdict(accurate));
     std::printf("goal: 10 times faster than the HMM (median, sigma 10 m) ........... %s (%.1f times)\n",
                 Verdict(peer10 >= 10 * ours10), ours10 > 0 ? peer10 / ours10 : 0.0);
+    // On the true road: with the fixes' own course and speed, and replayed from a track without.
+    const std::pair<const char*, std::pair<double, double>> shareGoals[] = {
+        {"sigma 5 m", {0.99, 0.97}}, {"sigma 10 m", {0.99, 0.95}}, {"sigma 20 m", {0.97, 0.90}}};
+    for (const auto& [name, goals] : shareGoals)
+        for (int replayed = 0; replayed < 2; ++replayed) {
+            const auto& shares = replayed ? replayShares : ownShares;
+            const auto found = std::find_if(shares.begin(), shares.end(), [&](const auto& e) { return e.first == name; });
+            if (found == shares.end()) continue;
+            const double goal = replayed ? goals.second : goals.first;
+            std::printf("goal: %s on the true road, %-26s at least %2.0f %% ... %s (%.1f %%)\n", name,
+                        replayed ? "replayed without course," : "with the fixes' course,", 100 * goal,
+                        Verdict(found->second >= goal), 100 * found->second);
+        }
     if (dump) std::fclose(dump);
     std::printf("not measured here: the generated country; the navigator and its listeners: bench_nav_guide\n");
     return 0;

@@ -19,6 +19,8 @@
 #include "win/WIN_Resource.h"
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,54 @@ using navbench::Percentile;
 using navbench::Verdict;
 constexpr std::size_t kRoutes = 60;  // NAV_BENCH_ROUTES: fewer, for a quick look
 const win::RegKey_t::KeyCreator_t kCreate;
+
+// The degrees between two compass bearings, 0 to 180.
+double GuideBearingGap(double a, double b)
+{
+    return std::fabs(std::fmod(a - b + 540.0, 360.0) - 180.0);
+}
+
+double GuideBearing(const geo::Position_t& a, const geo::Position_t& b)
+{
+    double e, n;
+    navtest::Offset(a, b, e, n);
+    return std::atan2(e, n) * 180 / M_PI;
+}
+
+// Routes from a vehicle moving along each route (every 100 m, heading along the road) to its
+// goal: how many leave backwards (their point 40 m on more than 90 degrees off the heading).
+std::pair<std::size_t, std::size_t> BackwardStarts(navtest::RouteDrives_t& drives, const std::vector<std::vector<geo::Position_t>>& routes)
+{
+    std::size_t tried = 0, backwards = 0;
+    for (const std::vector<geo::Position_t>& line : routes) {
+        const std::vector<navtest::Sample_t> samples = navtest::Sample(line, 100.0);
+        for (std::size_t k = 1; k + 1 < samples.size(); ++k) {
+            const navtest::Sample_t& s = samples[k];
+            const double heading = std::atan2(s.east, s.north) * 180 / M_PI;
+            if (GuideBearingGap(GuideBearing(samples[k - 1].at, s.at), heading) > 30 ||
+                GuideBearingGap(GuideBearing(s.at, samples[k + 1].at), heading) > 30)
+                continue;
+            const std::vector<geo::Position_t> route = drives.Route(s.at, line.back(), app::HeadingByte(heading));
+            if (route.size() < 2) continue;
+            double left = 40;
+            geo::Position_t ahead = route.back();
+            for (std::size_t i = 0; i + 1 < route.size(); ++i) {
+                double e, n;
+                navtest::Offset(route[i], route[i + 1], e, n);
+                const double length = std::hypot(e, n);
+                if (left <= length && length > 0) {
+                    ahead = navtest::Moved(route[i], e * left / length, n * left / length);
+                    break;
+                }
+                left -= length;
+            }
+            if (geo::ArcDistance(route.front(), ahead) / 107.17 < 10) continue;
+            ++tried;
+            if (GuideBearingGap(GuideBearing(route.front(), ahead), heading) > 90) ++backwards;
+        }
+    }
+    return {tried, backwards};
+}
 
 } // namespace
 
@@ -106,6 +156,47 @@ int main(int argc, char** argv)
                 Verdict(fix99 < 2), fix99);
     std::printf("goal: off-route decision to new route and first prompt under %.0f ms .... %s (p99 %.1f ms)\n",
                 recalcGoal, Verdict(recalc99 < recalcGoal), recalc99);
+
+    // Whole drives with noise, never off the route, and the routes' starts.
+    std::printf("\nwhole drives along the route with receiver noise (course and speed from the fixes):\n");
+    std::size_t falseAt[3] = {0, 0, 0}, drivesAt[3] = {0, 0, 0}, arrivedAt[3] = {0, 0, 0};
+    const navtest::Noise_t noises[] = {{"sigma 5 m", 5, false}, {"sigma 10 m", 10, false}, {"sigma 20 m", 20, false}};
+    std::mt19937 whole(9);
+    for (int n = 0; n < 3; ++n) {
+        for (const std::vector<geo::Position_t>& line : routes) {
+            navtest::WholeDrive_t d;
+            try {
+                d = navtest::DriveWhole(line, base, routePrefs, navPrefs, scratch.Path(), noises[n], whole);
+            } catch (const glo::Exception_t&) {
+                continue;
+            }
+            if (!d.started) continue;
+            ++drivesAt[n];
+            falseAt[n] += d.falseRecalcs;
+            arrivedAt[n] += d.arrived;
+        }
+        std::printf("%-11s %zu drives: %zu false recalculations, %zu arrived\n", noises[n].name.c_str(), drivesAt[n], falseAt[n],
+                    arrivedAt[n]);
+    }
+    const auto [starts, backwards] = BackwardStarts(drives, routes);
+    std::printf("routes from a moving vehicle: %zu, of which %zu leave backwards\n", starts, backwards);
+    const double recalc50 = Percentile(recalc, 0.5);
+    std::printf("\ngoal: no route from a moving vehicle leaves backwards ................ %s (%zu of %zu)\n", Verdict(backwards == 0),
+                backwards, starts);
+    std::printf("goal: no false recalculation at 5 and 10 m ........................... %s (%zu and %zu)\n",
+                Verdict(falseAt[0] == 0 && falseAt[1] == 0), falseAt[0], falseAt[1]);
+    std::printf("goal: at most one false recalculation per ten drives at 20 m ......... %s (%zu in %zu drives)\n",
+                Verdict(falseAt[2] * 10 <= drivesAt[2]), falseAt[2], drivesAt[2]);
+    std::printf("goal: every drive arrives ............................................ %s (%zu + %zu + %zu of %zu + %zu + %zu; "
+                "%zu of %zu leaving the route)\n",
+                Verdict(arrivedAt[0] == drivesAt[0] && arrivedAt[1] == drivesAt[1] && arrivedAt[2] == drivesAt[2] &&
+                        arrivals == routes.size()),
+                arrivedAt[0], arrivedAt[1], arrivedAt[2], drivesAt[0], drivesAt[1], drivesAt[2], arrivals, routes.size());
+    std::printf("goal: recalculation calculated under 100 ms (median) ................. %s (%.1f ms)\n", Verdict(recalc50 < 100),
+                recalc50);
+    std::printf("goal: recalculation within 2 s of leaving the route (median) ......... NOT met (the navigator counts %u\n"
+                "      off-route fixes, one a second, before it recalculates: about %u s after the route is left)\n",
+                navPrefs.offRouteThreshold.Get(), navPrefs.offRouteThreshold.Get());
     std::printf("not measured here: the guidance displays (their own issue) as listeners\n");
     return 0;
 }

@@ -454,6 +454,25 @@ TEST(MplAutoRoute, StartHeadingAndManeuverTexts)
     EXPECT_EQ(route.nodes[7].text, "");
 }
 
+// A start at its node (within 2 m) whose only stretch ends at a destination found on another
+// road of the next junction (a goal at a junction keeps the road it was found on): the start's
+// heading is the one towards the destination. It failed an internal check, which stopped a
+// recalculation near the goal.
+TEST(MplAutoRoute, AStartAtItsNodeBeforeADestinationOnAnotherRoad)
+{
+    ArFakeMaps_t maps;
+    ArLocationFields_t atNode = kArStart;
+    atNode.toSecond = 100;  // node 12 lies under 2 m ahead
+    maps.nodePos[12] = {0, 0};
+    ArLocationFields_t end = kArEnd;  // on road 8, north-east of node 12
+    end.lat = 10000;
+    end.lon = 10000;
+    ASSERT_NE(end.road, 7u);
+    mpl::AutoRoute_t route(ArResult(ArResultBytes({}, {{1, 7, 2, 12, 10, 1}})), ArLocation(atNode), maps, ArLocation(end));
+    ASSERT_EQ(route.nodes.size(), 3u);
+    EXPECT_EQ(route.nodes[0].text, ArText(6526, "Road 7")) << "north-east, towards the destination";
+}
+
 // The manoeuvres the route records name by code and the voice speaks by the same codes: onto a
 // ferry (12), off it (13), into a roundabout (14: no text, its exit names the way) and back (4).
 TEST(MplAutoRoute, FerryRoundaboutAndTurnBackTexts)

@@ -119,6 +119,16 @@ public:
 
 protected:
     void MatchFix(const ioa::PvtData_t& fix, double serverHeading);
+    // The candidates' scores of one search (heading and distance terms), in candidate order: for
+    // a caller that checks the scoring on candidates of its own.
+    std::vector<double> RateForCheck(std::vector<MatchedLine_t> candidates, std::uint32_t v, std::int32_t heading,
+                                     std::uint32_t tolerance)
+    {
+        RateCandidates(candidates, v, heading, tolerance);
+        std::vector<double> out;
+        for (const ScoreEntry_t& e : scores_) out.push_back(e.score);
+        return out;
+    }
 
 private:
     MmpData_t Result() const;

@@ -19,6 +19,8 @@ namespace {
 constexpr double kProgressMovingSpeed = 1.3;          // m/s
 constexpr double kProgressNearStartMetres = 75.0;  // before a leg's first point, still on it
 constexpr double kProgressSkipMetres = 60.0;  // of route ahead, reached within one fix
+constexpr double kProgressArriveMetres = 50.0;            // from the goal: arrived
+constexpr double kProgressArriveRemainingMetres = 300.0;  // of route left, for an arrival off the last stretch
 constexpr int kProgressSegmentSearch = 50;            // later segments tried for a fix
 constexpr double kProgressMile = 1609.344;            // a maneuver across a kind 11 point is silent further out
 constexpr std::uint8_t kProgressKindFinal = 22, kProgressKindTarget = 23, kProgressKindCompass = 17, kProgressKindQuiet = 11;
@@ -366,10 +368,17 @@ bool Navigator_t::AnnounceApproach()
         return false;
     }
     const double d = progress_.distanceToNext;
-    // On the last stretch a vehicle at its goal has arrived, also where the route's last metres
-    // wind (round a block, along a spur and back) farther than it is from the goal itself.
-    if (d <= destinationDistance_ ||
-        (destinationDistance_ >= 0 && geo::Distance(position_, WaypointOf(Destination()).position) <= destinationDistance_)) {
+    // A vehicle at its goal has arrived: on the last stretch also where the route's last metres
+    // wind (round a block, along a spur and back) farther than it is from the goal itself; and
+    // near the end of the route also where the match stayed on a road beside the goal (a short
+    // spur it never took) while the receiver itself stands at the goal.
+    const geo::Position_t& goal = WaypointOf(Destination()).position;
+    const double arrive = destinationDistance_ >= 0 ? destinationDistance_ : kProgressArriveMetres;
+    const bool lastStretch = destinationDistance_ >= 0 && geo::Distance(position_, goal) <= destinationDistance_;
+    const bool nearEnd = progress_.distanceToDestination <= kProgressArriveRemainingMetres &&
+                         (geo::Distance(position_, goal) <= arrive ||
+                          (fixPosition_.IsSet() && geo::Distance(fixPosition_.Get(), goal) <= arrive));
+    if (d <= destinationDistance_ || lastStretch || nearEnd) {
         Arrive();
         return false;
     }

@@ -408,6 +408,41 @@ TEST(AppMmpScoring, SegmentBearingsAgainstTheHeading)
     }
 }
 
+// The weight of distance in a candidate's score: two roads parallel to the heading, 5 m and
+// 30 m from the fix, scored by the Part's probability table and speed divisors, worked by hand:
+// the heading term G[0] for both, the distance term G[k] / f with k = distance x 2 / (T / 4)
+// (T = 7513 units, so T / 4 = 1878: k = 0 at 5 m, 3 at 30 m).
+TEST(AppMmpScoring, DistanceWeighsByTheTableAndTheSpeed)
+{
+    struct Scorer_t : public app::MmpMapMatcher_t {
+        using app::MmpMapMatcher_t::RateForCheck;
+    } scorer;
+    const auto road = [](double northMetres) {
+        app::MatchedLine_t line;
+        line.segmentStart = At(-100, northMetres);
+        line.segmentEnd = At(100, northMetres);
+        line.oneWay = 10;
+        line.distance = static_cast<std::uint32_t>(std::fabs(northMetres) * 107.17318796639714);
+        line.nearest = At(0, northMetres);
+        return line;
+    };
+    const double G0 = 0.38292494, G3 = 0.088114336;
+    const struct {
+        std::uint32_t v;  // m/s
+        double f;         // the speed's divisor
+    } rows[] = {{4, 1}, {12, 1.5}, {15, 2}, {25, 3}, {35, 4}, {45, 4.5}, {55, 5}};
+    for (const auto& row : rows) {
+        const std::vector<double> scores = scorer.RateForCheck({road(5), road(30)}, row.v, app::MmpDegreesToSemicircles(90), 7513);
+        ASSERT_EQ(2u, scores.size());
+        EXPECT_NEAR(G0 + G0 / row.f, scores[0], 1e-6) << row.v << " m/s, 5 m";
+        EXPECT_NEAR(G0 + G3 / row.f, scores[1], 1e-6) << row.v << " m/s, 30 m";
+    }
+    // Beyond eight steps of the table (here at 70 m: k = 7, 75 m: k = 8) the distance adds nothing.
+    const std::vector<double> far = scorer.RateForCheck({road(70), road(75)}, 4, app::MmpDegreesToSemicircles(90), 7513);
+    EXPECT_NEAR(G0 + 0.000401975, far[0], 1e-6);
+    EXPECT_NEAR(G0, far[1], 1e-6);
+}
+
 TEST(AppMmpScoring, LinesJoinWhereTheyShareAVertex)
 {
     app::MmpMapMatcher_t::Geometry_t a{1, {100, 100, 0, 0}, {{0, 0}, {50, 50}, {100, 100}}};

@@ -194,6 +194,27 @@ TEST_F(AppMmpReal, AGuidedDriveLeavesTheRouteIsRecalculatedAndArrives)
 } // namespace
 
 
+// Whole drives along each calculated route at 1 Hz with receiver noise of 5, 10 and 20 m, the
+// course and speed from the fixes: never a recalculation (the vehicle never leaves the route),
+// and every drive arrives, standing at its goal at the end.
+TEST_F(AppMmpReal, NoisyDrivesAlongTheRouteArriveWithoutARecalculation)
+{
+    const auto store = std::make_shared<pal::Registry_t>(scratch_->Path() + "/whole.db");
+    const win::RegKey_t root(store, "HKCU");
+    app::RoutePreferences_t routePrefs(win::RegKey_t(root, "Routing", kCreate));
+    app::NavPreferences_t navPrefs(win::RegKey_t(root, "Settings", kCreate));
+    std::mt19937 random(21);
+    for (const navtest::Noise_t& noise : {navtest::Noise_t{"sigma 5 m", 5, false}, navtest::Noise_t{"sigma 10 m", 10, false},
+                                          navtest::Noise_t{"sigma 20 m", 20, false}})
+        for (std::size_t i = 0; i < routes_->size(); ++i) {
+            SCOPED_TRACE(noise.name + ", route " + std::to_string(i));
+            const navtest::WholeDrive_t d = navtest::DriveWhole((*routes_)[i], base, routePrefs, navPrefs, scratch_->Path(), noise, random);
+            ASSERT_TRUE(d.started);
+            EXPECT_EQ(0u, d.falseRecalcs);
+            EXPECT_TRUE(d.arrived);
+        }
+}
+
 namespace {
 
 // The point metres along a polyline (its end when shorter).

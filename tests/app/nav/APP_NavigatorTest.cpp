@@ -732,15 +732,18 @@ TEST_F(AppNavigator, NearTheEndAFixOffTheRoadsStillCountsAsOnTheRoute)
 }
 
 // At its goal the vehicle has arrived, also where the last stretch winds on (along a spur
-// and back) farther than the goal is, and where the last stretch has no calculated time.
+// and back) farther than the goal is, where the last stretch has no calculated time, and where
+// the match stays 60 m short of the goal while the receiver itself stands at it.
 TEST_F(AppNavigator, AVehicleAtItsGoalArrives)
 {
     const struct {
         const char* label;
         bool spur;
         bool timeless;
-    } rows[] = {{"the last stretch runs 100 m past the goal and back", true, false},
-                {"the last stretch has no calculated time", false, true}};
+        bool matchShort;
+    } rows[] = {{"the last stretch runs 100 m past the goal and back", true, false, false},
+                {"the last stretch has no calculated time", false, true, false},
+                {"the match stays 60 m short of the goal", false, false, true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
         nav.reset();
@@ -760,8 +763,15 @@ TEST_F(AppNavigator, AVehicleAtItsGoalArrives)
         Build();
         StartGuidanceTo(1000, -800);
         Drive(0, 0, 1000, 0);
-        Drive(1000, 0, 1000, -795);
-        for (int i = 0; i < 3 && nav->GetState() != Navigator_t::Arrived; ++i) Fix(At(1000, -797), 180, 0.0);
+        if (row.matchShort) {
+            Drive(1000, 0, 1000, -735);
+            EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+            for (int i = 0; i < 3 && nav->GetState() != Navigator_t::Arrived; ++i)
+                FixApart(At(1000, -797), 180, At(1000, -740), 180, 0.0);
+        } else {
+            Drive(1000, 0, 1000, -795);
+            for (int i = 0; i < 3 && nav->GetState() != Navigator_t::Arrived; ++i) Fix(At(1000, -797), 180, 0.0);
+        }
         EXPECT_EQ(Navigator_t::Arrived, nav->GetState());
     }
     patch = nullptr;

@@ -173,6 +173,74 @@ inline GuidedDrive_t DriveGuided(const std::vector<geo::Position_t>& line, const
     return finish();
 }
 
+// A whole drive along the route the navigator calculated, with receiver noise and never off it:
+// every recalculation is a false one. Whether the drive arrives.
+struct WholeDrive_t {
+    bool started = false, arrived = false;
+    std::size_t falseRecalcs = 0;
+};
+
+inline WholeDrive_t DriveWhole(const std::vector<geo::Position_t>& line, const mpl::Map_t& base, app::RoutePreferences_t& routePrefs,
+                        app::NavPreferences_t& navPrefs, const std::string& logFolder, const Noise_t& noise,
+                        std::mt19937& random)
+{
+    WholeDrive_t out;
+    udb::Database_t user{"WPT", 10}, active{"WPT", 10};
+    std::set<udb::WaypointId_t> passed;
+    bool navigating = false;
+    app::NavContext_t context;
+    context.prefs = &navPrefs;
+    context.lockOnRoad = [] { return true; };
+    context.navigating = [&navigating] { return navigating; };
+    context.setNavigating = [&navigating](bool on) { navigating = on; };
+    context.userDatabase = [&user] { return &user; };
+    context.activeDatabase = [&active] { return &active; };
+    context.passedVias = [&passed] { return &passed; };
+    context.logFolder = logFolder;
+    app::Navigator_t navigator(context, std::make_unique<GuideVoice_t>());
+    bool timer = false;
+    app::NavHost_t host;
+    host.armRecalcTimer = [&timer] { timer = true; };
+    host.calculate = [&](udb::Route_t& route, udb::Database_t& database, const glo::Optional_t<double>& heading) {
+        app::AutoRouter_t(app::AutoRouteRequest_t{routePrefs, route, base, database, false, heading, 500, false}).CalcRoute();
+    };
+    navigator.SetHost(host);
+    const mpl::Map_t* baseMap = &base;
+    app::MmpMapMatcher_t matcher;
+    matcher.GetMapCache().SetBaseMap([baseMap] { return baseMap; });
+    matcher.SetLegSource([&navigator] { return std::make_pair(navigator.GetCurrentLegInfo(), navigator.GetNextManeuverLegInfo()); });
+    double be = 0, bn = 0;
+    int second = 0;
+    const auto step = [&](const Sample_t& s) {
+        const ioa::PvtData_t fix = NoisyFix(s, noise, random, second++, be, bn);
+        const app::MmpData_t data = matcher.Match(fix, CourseOf(fix, navigator.GetHeading()));
+        navigator.OnPvt(fix);
+        navigator.OnMmp(data);
+        if (timer) {
+            timer = false;
+            if (navigator.GetState() == app::Navigator_t::LeftRoute) ++out.falseRecalcs;
+            navigator.OnRecalcTimer();
+        }
+    };
+    const std::vector<Sample_t> standing = Sample({line.front(), line[1]}, 0.5);
+    for (int i = 0; i < 3; ++i) step(standing.front());
+    udb::Waypoint_t goal;
+    goal.position = line.back();
+    user.InsertWaypoint(udb::WaypointId_t("GOAL"), goal);
+    user.EndTransaction();
+    navigator.GoTo(udb::WaypointId_t("GOAL"));
+    out.started = navigator.GetState() == app::Navigator_t::FollowingRoute;
+    if (!out.started) return out;
+    const std::vector<Sample_t> drive = Sample(RoutePolyline(navigator.GetWorkingRoute()), 14.0);
+    for (std::size_t i = 0; i < drive.size() && navigator.GetState() != app::Navigator_t::Arrived; ++i) step(drive[i]);
+    // Standing at the goal.
+    Sample_t stop = drive.empty() ? standing.front() : drive.back();
+    stop.east = stop.north = 0;
+    for (int i = 0; i < 5 && navigator.GetState() != app::Navigator_t::Arrived; ++i) step(stop);
+    out.arrived = navigator.GetState() == app::Navigator_t::Arrived;
+    return out;
+}
+
 } // namespace navtest
 
 #endif

@@ -586,6 +586,14 @@ TEST(RoadPositions, NearestRoadBetweenItsNodes)
         if (c.moved) {
             EXPECT_EQ(-1, pos.node_b);
             EXPECT_EQ(0u, pos.dist_a);
+            // Moved onto the node, its distance along the road is the node's own: that of a
+            // point right on the node.
+            MDB_road_query_type onNode = q;
+            onNode.pos = Semis(net.junctions[3], 0, 0);
+            MDB_road_pos_type exact;
+            ASSERT_EQ(MDB_OK, MDB_find_road_pos(slot, &onNode, &work, 0, nullptr, &exact));
+            EXPECT_EQ(exact.road_id, pos.road_id);
+            EXPECT_EQ(exact.along, pos.along);
         } else {
             // The two distances add up to the stretch between the nodes.
             MDB_node_type na, nb;
@@ -643,6 +651,14 @@ TEST(RoadPositions, EntryPenaltyOnMarkedSteps)
     EXPECT_NE(dirs[1][1], dirs[0][1]) << "the two sides of the road";
     EXPECT_NE(dirs[1][1], dirs[1][0]) << "start and end";
     EXPECT_EQ(dirs[1][1], dirs[0][0]);
+    // Which side: the map drives on the right. South of the row (west to east, A to B) is the
+    // right-hand kerb of traffic going east: a start there leaves east (B) freely and pays for
+    // turning west (A) across the road; an end there is reached freely from A and pays from B.
+    ASSERT_EQ(0, maps.Map(0).map.nod.flags & 0x100) << "right-hand traffic";
+    EXPECT_EQ(0, dirs[0][1]) << "start on the south side: the penalty westwards (A)";
+    EXPECT_EQ(1, dirs[1][1]) << "start on the north side: the penalty eastwards (B)";
+    EXPECT_EQ(1, dirs[0][0]) << "end on the south side: the penalty for arriving from B";
+    EXPECT_EQ(0, dirs[1][0]) << "end on the north side: the penalty for arriving from A";
     {
         MDB_road_pos_type pos;
         int value = 0;

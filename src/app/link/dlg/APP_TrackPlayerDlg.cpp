@@ -23,7 +23,12 @@ std::vector<TrackPoint_t> TrackPlayerDlgPoints(const udb::Track_t& track)
 {
     std::vector<TrackPoint_t> points;
     points.reserve(track.PointCount());
-    for (const udb::Trackpoint_t& p : track.Points()) points.push_back(TrackPoint_t{p.position, p.time});
+    for (const udb::Trackpoint_t& p : track.Points()) {
+        TrackPoint_t point;
+        point.position = p.position;
+        point.time = p.time;
+        points.push_back(point);
+    }
     return points;
 }
 
