@@ -2,7 +2,10 @@
 // map window at 1, 2, 5, 10 and 20 m a pixel, checked against our own reading of the
 // OpenStreetMap file with libosmium (not the reader velmor-mapgen uses): the woods are green at
 // every scale, the named streets are drawn at 5 m a pixel, the roundabouts are named at 1 m a
-// pixel and the town's name is the largest of its view.
+// pixel and the town's name is the largest of its view; every map of the product cut into 2x2
+// maps draws its streets as the product of one map does, nothing is drawn past the product,
+// secondary roads are not drawn as the railway, the night is dark, place names follow their
+// rank and the features under the cursor come once each.
 // Map data © OpenStreetMap contributors, ODbL.
 
 #include "DemoView.h"
