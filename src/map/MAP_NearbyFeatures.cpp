@@ -57,6 +57,12 @@ NearbyResult_t FindNearbyFeatures(Nearest_t& search, const CategoryFilter_t& poi
     search.FindPoints(r.specialPoints, NearbySpecialFilter(), kNearbyMaxPoints);
     search.FindPoints(r.points, pointFilter, kNearbyMaxPoints);
     r.junction = search.FindJunction();
+    // A junction of roads without names has nothing to say: no empty "Junction:" popup.
+    std::vector<std::string>& named = r.junction.names;
+    named.erase(std::remove_if(named.begin(), named.end(), [](const std::string& n) {
+                    return n.find_first_not_of(" \t") == std::string::npos;
+                }),
+                named.end());
     r.junctionFound = !r.junction.names.empty();
     if (r.junctionFound) {
         static const std::string separator = glo::LoadString(kNearbySeparatorString);

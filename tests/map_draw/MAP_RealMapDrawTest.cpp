@@ -2,13 +2,17 @@
 // map window at 1, 2, 5, 10 and 20 m a pixel, checked against our own reading of the
 // OpenStreetMap file with libosmium (not the reader velmor-mapgen uses): the woods are green at
 // every scale, the named streets are drawn at 5 m a pixel, the roundabouts are named at 1 m a
-// pixel and the town's name is the largest of its view.
+// pixel and the town's name is the largest of its view; every map of the product cut into 2x2
+// maps draws its streets as the product of one map does, nothing is drawn past the product,
+// secondary roads are not drawn as the railway, the night is dark, place names follow their
+// rank and the features under the cursor come once each.
 // Map data © OpenStreetMap contributors, ODbL.
 
 #include "DemoView.h"
 
 #include "map/MAP_Dymo.h"
 #include "map/MAP_Label.h"
+#include "map/MAP_NrstFeature.h"
 #include "map/gui/MAP_Window.h"
 #include "pal/PAL_CodePage.h"
 #include "support/TestSupport.h"
@@ -667,6 +671,64 @@ TEST_F(RealMapDraw, PlacesNamedByRank)
             }
         }
     EXPECT_GT(pairs, 0) << "no view held a town's and a hamlet's name";
+}
+
+} // namespace
+
+namespace {
+
+// Hover popups name each feature once: where the maps of the 2x2 product meet (the middle of
+// the overlap of each two of their regions) at 2 m a pixel, the features under the cursor at
+// points every 48 pixels hold no two records of the same kind, names and position (a junction
+// on the edge of two maps is in both), and no junction without a name (an empty "Junction:").
+TEST_F(RealMapDraw, HoverFindsEachFeatureOnce)
+{
+    ASSERT_FALSE(RealGridProduct(true).empty());
+    std::vector<geo::Box_t> boxes;
+    {
+        RealView_t probe(50.0, kRealLat, kRealLon, RealGridProduct(true));
+        for (const auto& [id, region] : probe.window.GetProduct().GetRegions()) {
+            if (!region || !dynamic_cast<const tdb::LeafRegion_t*>(region)) continue;
+            const tdb::BoundingBox_t& b = region->GetBoundingBox();
+            boxes.emplace_back(b.GetNorth(), b.GetSouth(), b.GetEast(), b.GetWest());
+        }
+    }
+    ASSERT_EQ(boxes.size(), 4u);
+    const double k = 180.0 / 2147483648.0;
+    int found = 0, edges = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const geo::Box_t& a = boxes[i];
+            const geo::Box_t& b = boxes[j];
+            const double north = std::min(a.North(), b.North()) * k, south = std::max(a.South(), b.South()) * k;
+            const double east = std::min(a.East(), b.East()) * k, west = std::max(a.West(), b.West()) * k;
+            if (north < south || east < west) continue;
+            ++edges;
+            SCOPED_TRACE(testing::Message() << "where maps " << i << " and " << j << " meet");
+            RealView_t view(2.0, (north + south) / 2, (east + west) / 2, RealGridProduct(true));
+            for (int y = 12; y < kRealHeight - 40; y += 48)
+                for (int x = 12; x < kRealWidth - 12; x += 48) {
+                    const std::vector<map::NrstFeature_t> features = view.window.FindFeaturesAt({x, y}, false);
+                    found += static_cast<int>(features.size());
+                    for (std::size_t m = 0; m < features.size(); ++m) {
+                        const map::NrstFeature_t& f = features[m];
+                        if (f.kind == map::NrstFeature_t::kJunction)
+                            EXPECT_TRUE(std::any_of(f.names.begin(), f.names.end(), [](const std::string& n) { return !n.empty(); }))
+                                << "a junction without a name at " << x << "," << y;
+                        for (std::size_t n = m + 1; n < features.size(); ++n) {
+                            const map::NrstFeature_t& g = features[n];
+                            const bool samePlace = f.position.has_value() == g.position.has_value() &&
+                                                   (!f.position || (f.position->GetLatitude() == g.position->GetLatitude() &&
+                                                                    f.position->GetLongitude() == g.position->GetLongitude()));
+                            EXPECT_FALSE(f.kind == g.kind && f.names == g.names && samePlace)
+                                << "twice at " << x << "," << y << ": kind " << int(f.kind) << " "
+                                << (f.names.empty() ? std::string() : f.names.front());
+                        }
+                    }
+                }
+        }
+    EXPECT_GE(edges, 3);
+    EXPECT_GT(found, 40) << "too few features where the maps meet to judge";
 }
 
 } // namespace

@@ -17,8 +17,10 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 namespace mapgen {
@@ -262,6 +264,7 @@ struct MgRestriction_t {
 class MgReader_t : public osmium::handler::Handler {
 public:
     explicit MgReader_t(Extract_t& out) : out_(out) {}
+    std::set<std::tuple<int, int, std::string, std::int32_t, std::int32_t>> pointsSeen_;
 
     void node(const osmium::Node& n)
     {
@@ -283,6 +286,10 @@ public:
         if (f.type <= 0x08) f.levels |= kMiddle | kOverview;
         f.name = Name(n.tags());
         f.points = {MgPosition(n.location())};
+        // The same named place or point twice at one spot (two nodes of one feature, as
+        // extracts have them) is written once: else the map names it twice and the searches
+        // find two of it.
+        if (!f.name.empty() && !pointsSeen_.emplace(f.type, f.subtype, f.name, f.points[0].lat, f.points[0].lon).second) return;
         out_.points.push_back(std::move(f));
     }
 

@@ -865,8 +865,9 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     header.routingFlag = 1;
     // The product has no overview map of its own: its first map stands as the base map, and
     // every other map is one of the detailed maps. They are drawn at every scale (a threshold of
-    // 0 bits), else the view of a product of several maps shows the first one alone.
-    header.detailThreshold = 0;
+    // 0 bits), else the view of a product of several maps shows the first one alone. A product
+    // of one map keeps the default: its map is drawn as the base map, at every scale too.
+    if (maps.size() > 1) header.detailThreshold = 0;
     support::ProductFile_t file(header);
     file.Composite(1, 0, all, MgLatin(options.productName));
     for (std::size_t i = 0; i < maps.size(); ++i) {

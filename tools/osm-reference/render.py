@@ -105,7 +105,8 @@ def build(extract, mpp, c, labels, srs):
         xml += '<Layer name="%s" srs="+proj=longlat +datum=WGS84 +no_defs">' % name
         xml += "".join("<StyleName>%s</StyleName>" % u for u in use)
         xml += ('<Datasource><Parameter name="type">ogr</Parameter><Parameter name="file">%s</Parameter>'
-                '<Parameter name="layer">%s</Parameter></Datasource></Layer>') % (xml_escape(extract), ogr_layer)
+                '<Parameter name="layer">%s</Parameter><Parameter name="extent">-180,-85,180,85</Parameter>'
+                '</Datasource></Layer>') % (xml_escape(extract), ogr_layer)
     xml += "</Map>"
     m = mapnik.Map(16, 16)
     mapnik.load_map_from_string(m, xml)
@@ -124,13 +125,15 @@ def main(argv):
     a = p.parse_args(argv)
     lat, lon = (float(v) for v in a.center.split(","))
     width, height = (int(v) for v in a.size.split("x"))
-    # Equidistant at the view's latitude: a metre is a metre along both axes there.
-    srs = "+proj=eqc +lat_ts=%f +lon_0=%f +datum=WGS84 +units=m +no_defs" % (lat, lon)
+    # Mercator: at the view's latitude a metre on the ground is 1 / cos(latitude) metres of the
+    # projection along both axes.
+    srs = "+proj=merc +a=6378137 +b=6378137 +lat_ts=0 +lon_0=0 +x_0=0 +y_0=0 +k=1 +units=m +no_defs"
     m = build(a.extract, a.scale, NIGHT if a.night else DAY, not a.no_labels, srs)
     m.resize(width, height)
-    cx = 0.0
-    cy = math.radians(lat) * 6378137.0
-    hw, hh = width * a.scale / 2, height * a.scale / 2
+    stretch = 1 / math.cos(math.radians(lat))
+    cx = math.radians(lon) * 6378137.0
+    cy = math.log(math.tan(math.pi / 4 + math.radians(lat) / 2)) * 6378137.0
+    hw, hh = width * a.scale * stretch / 2, height * a.scale * stretch / 2
     m.zoom_to_box(mapnik.Box2d(cx - hw, cy - hh, cx + hw, cy + hh))
     mapnik.render_to_file(m, a.png, "png")
     return 0

@@ -94,9 +94,12 @@ NearbyResult_t Window_t::FindNearbyFeatures(pal::gui::Point_t point)
                 search.maps.push_back({std::make_shared<MplNearestMap_t>(entry.map), true, true, true});
                 detailFound = true;
             }
-    const bool baseAreas = !detailFound || GetProduct().GetBaseMapFlag1() != 0;
-    const bool baseLines = !detailFound || GetProduct().GetBaseMapFlag2() != 0;
-    const bool basePoints = !detailFound || GetProduct().GetBaseMapFlag3() != 0;
+    // A base map drawn as one of the detailed maps is not drawn as the base map: it is searched
+    // only as the detailed map it is (else its features came twice).
+    const bool baseDrawn = !(detailFound && baseIsDetail_);
+    const bool baseAreas = baseDrawn && (!detailFound || GetProduct().GetBaseMapFlag1() != 0);
+    const bool baseLines = baseDrawn && (!detailFound || GetProduct().GetBaseMapFlag2() != 0);
+    const bool basePoints = baseDrawn && (!detailFound || GetProduct().GetBaseMapFlag3() != 0);
     if (baseAreas || baseLines || basePoints)
         search.maps.push_back({std::make_shared<MplNearestMap_t>(baseMap_), baseAreas, baseLines, basePoints});
     search.centre = GetProjector().ScreenToPosition({point.x, point.y});

@@ -18,6 +18,8 @@
 #include <QCursor>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace map {
 
 // What the popups need of their window.
@@ -73,7 +75,19 @@ std::vector<NrstFeature_t> Window_t::FindFeaturesAt(pal::gui::Point_t point, boo
     }
     const void* images = nullptr;
     NrstFeature_t::ImageFor_t imageFor;
-    return NearbyFeatureRecords(found, this, images, imageFor, mat::ElevationUnits_t::Metres);
+    std::vector<NrstFeature_t> records = NearbyFeatureRecords(found, this, images, imageFor, mat::ElevationUnits_t::Metres);
+    // One record a feature: a junction on the edge of two maps, or a feature that two of the maps
+    // drawn there both hold, is found in each of them.
+    std::vector<NrstFeature_t> once;
+    for (NrstFeature_t& f : records) {
+        const auto same = [&](const NrstFeature_t& o) {
+            return o.kind == f.kind && o.names == f.names && o.position.has_value() == f.position.has_value() &&
+                   (!f.position || (o.position->GetLatitude() == f.position->GetLatitude() &&
+                                    o.position->GetLongitude() == f.position->GetLongitude()));
+        };
+        if (std::none_of(once.begin(), once.end(), same)) once.push_back(std::move(f));
+    }
+    return once;
 }
 
 void Window_t::ListenForIdle()
