@@ -182,13 +182,13 @@ TEST(AppTrackPlayerDlg, FillsFromTheTracksAndPlaysATrackWithSpeedAndBearingInOrd
     PlayUntilStopped(*player);
     ASSERT_FALSE(player->IsPlaying());
 
-    // The first point against itself (1 m/s, bearing 0); the next with no time before it
-    // (1 s: 100 m/s, limited to 170 mph); the last 100 m in 20 s, at the geodesic's azimuths
-    // (positions are kept to 1/2^31 of a half turn, a few millimetres).
+    // Each fix's speed and bearing are fitted over the points around it: the track goes 100 m
+    // every 20 s on one line, so every fix has 5 m/s at the geodesic's azimuth (positions are
+    // kept to 1/2^31 of a half turn, a few millimetres).
     struct PlayerExpected_t {
         double latitude, speed, bearing;
     };
-    const PlayerExpected_t expected[] = {{50, 1.0, 0}, {50.000449151348, app::kTrackPlayerTopSpeed, 60.000927}, {50.000898290106, 5.0, 60.000927}};
+    const PlayerExpected_t expected[] = {{50, 5.0, 60.000927}, {50.000449151348, 5.0, 60.000927}, {50.000898290106, 5.0, 60.000927}};
     ASSERT_EQ(rig.listener.fixes.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         const ioa::PvtData_t& fix = rig.listener.fixes[i];
