@@ -62,10 +62,12 @@ void BM_FixToListenerLatency(benchmark::State& state)
 {
     std::vector<double> microseconds;
     for (auto _ : state) {
+        // Declared before the unit, so that it outlives the unit's thread, which the observer
+        // writes it from until the unit stops.
+        Latencies_t latencies;
         auto pty = std::make_unique<sim::PtyPort_t>();
         const std::string path = pty->GetSlavePath();
         sim::SerialUnit_t unit(sim::Unit_t(sim::UnitConfig_t{}, sim::Track_t::Circle(4000)), std::move(pty), 20);
-        Latencies_t latencies;
         unit.SetWriteObserver([&latencies](const iol::Frame_t& frame, std::chrono::steady_clock::time_point done) {
             if (frame.id != 51) return;
             std::lock_guard<std::mutex> hold(latencies.mutex);
@@ -79,6 +81,7 @@ void BM_FixToListenerLatency(benchmark::State& state)
         fixture.Start();
         fixture.ServeUntil([&] { return fixture.recorder.fixes.size() >= 1000; }, std::chrono::seconds(90));
         fixture.Stop();
+        unit.SetWriteObserver({});
         std::lock_guard<std::mutex> hold(latencies.mutex);
         for (std::size_t i = 0; i < fixture.recorder.fixes.size(); ++i) {
             const auto at = latencies.written.find(fixture.recorder.fixes[i].timeOfWeek);

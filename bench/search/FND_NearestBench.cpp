@@ -229,28 +229,48 @@ void Cancel(const std::vector<std::shared_ptr<mpl::Map_t>>& maps, const geo::Pos
     q.radius = fnd::kMaxSearchSemicircles * fnd::kMetresPerSemicircle;
     q.categories = tree.BuildTypeFilter(206, 250);
     q.maxCount = 2000;
+    // How often the search asks whether it was cancelled, over a whole search: Cancel then
+    // comes right after one of those questions, spread over the search in 20 rounds (each the
+    // worst moment for it: the whole time to the next question and the search's unwinding).
+    // (A Cancel from a timer came after the search had ended.)
+    std::uint64_t asked = 0;
+    fnd::SearchNearestPoints(maps, q, [&] {
+        ++asked;
+        return false;
+    });
     std::vector<double> latencies;
-    for (int round = 0; round < 20; ++round) {
-        std::atomic<bool> cancelled{false};
-        std::atomic<std::int64_t> setAt{0};
-        std::thread canceller([&] {
-            std::this_thread::sleep_for(std::chrono::microseconds(500 + 700 * round));
-            setAt = Clock_t::now().time_since_epoch().count();
-            cancelled = true;
-        });
+    std::size_t running = 0;
+    for (int round = 0; round < 20 && asked >= 2; ++round) {
+        const std::uint64_t at = std::max<std::uint64_t>(1, asked * static_cast<std::uint64_t>(2 * round + 1) / 40);
+        std::uint64_t n = 0;
+        bool cancelled = false;
+        Clock_t::time_point setAt{};
         bool ended = false;
         try {
-            fnd::SearchNearestPoints(maps, q, [&] { return cancelled.load(); });
+            fnd::SearchNearestPoints(maps, q, [&] {
+                if (cancelled) return true;
+                if (++n == at) {
+                    cancelled = true;
+                    setAt = Clock_t::now();
+                }
+                return false;
+            });
         } catch (const glo::Terminate_t&) {
             ended = true;
         }
         const auto end = Clock_t::now();
-        canceller.join();
-        if (ended) latencies.push_back(Ms(Clock_t::time_point(Clock_t::duration(setAt.load())), end));
+        if (!cancelled) continue;
+        ++running;
+        if (ended) latencies.push_back(Ms(setAt, end));
     }
     const double worst = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
-    std::printf("  Cancel to the search's end: %zu of 20 searches still running at Cancel, median %.3f ms, worst %.3f ms  goal < 50 ms: %s\n",
-                latencies.size(), Median(latencies), worst, worst < 50 ? "met" : "NOT MET");
+    if (latencies.empty())
+        std::printf("  Cancel to the search's end: not measured (the search asks %llu times whether it was cancelled)  goal < 50 ms\n",
+                    static_cast<unsigned long long>(asked));
+    else
+        std::printf("  Cancel to the search's end: %zu of 20 searches cancelled while running (the search asks %llu times), %zu ended by it, "
+                    "median %.3f ms, worst %.3f ms  goal < 50 ms: %s\n",
+                    running, static_cast<unsigned long long>(asked), latencies.size(), Median(latencies), worst, worst < 50 ? "met" : "NOT MET");
 }
 
 void Waypoints()

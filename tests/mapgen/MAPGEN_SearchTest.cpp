@@ -3,6 +3,7 @@
 // the extract as libosmium reads it, independently of the index writer's tables.
 #include "MAPGEN_SearchIndex.h"
 #include "MapgenSearch.h"
+#include "OsmCountry.h"
 
 #include "mapengine/queries/MDB_MdrSearch.h"
 #include "pal/PAL_CodePage.h"
@@ -292,3 +293,32 @@ TEST(MapgenSearch, RegionsOfPlaces)
     for (const mapgen::SearchPlace_t& p : data.places) EXPECT_EQ(p.region, want.at(p.name)) << p.name;
 }
 // --- end
+
+// Each town's streets are indexed in the maps they lie in, not in every map whose roads carry
+// the same name: 16 towns whose streets share their names ("Street 2", "Main Street"), one town
+// to a map of a 4 x 4 grid, give one record per street and town, and a few more for streets
+// that cross a map edge. (Every map with the name took a record for each town's street: 16
+// times as many.)
+TEST(MapgenSearch, StreetsOfManyTownsInTheirOwnMaps)
+{
+    osmcountry::Options_t country;
+    country.townsX = country.townsY = 4;
+    country.streets = 6;
+    country.motorwayEvery = 0;
+    const std::string folder = std::filesystem::temp_directory_path() / ("mapgen_search_towns_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string extract = folder + "/towns.osm";
+    osmcountry::Write(country, extract);
+    std::string out;
+    ASSERT_EQ(MapgenSearchRun(VELMOR_MAPGEN_PROGRAM, "--grid 4x4 '" + extract + "' '" + folder + "/product'", &out), 0) << out;
+    const std::size_t at = out.find(" places, ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const unsigned long streets = std::strtoul(out.c_str() + at + 9, nullptr, 10);
+    // Per town: Street 1 .. 6 and Avenue 1 .. 6 but the middle ones (its main streets), Main
+    // Street and High Street.
+    const unsigned long perTown = 2 * (country.streets - 1) + 2, towns = 16;
+    EXPECT_GE(streets, perTown * towns) << out;
+    EXPECT_LE(streets, perTown * towns * 3 / 2) << out;
+    std::filesystem::remove_all(folder);
+}

@@ -52,6 +52,8 @@ constexpr double kMlDetour = 1.3;
 // network, as its ways round are short (joining on from each of its many dead ends raised
 // streets all over the towns and cost the search more than it saved).
 constexpr int kMlDeadEndFloor = 2;
+// A way over lower roads that goes on on another road counts this much longer (metres).
+constexpr double kMlTurnMetres = 30.0;
 // One-way lower roads count this much longer, so that two-way streets are raised first.
 constexpr double kMlOneWayFactor = 2.0;
 
@@ -104,8 +106,10 @@ struct MlSearch_t {
         for (std::uint32_t j : touched) dist[j] = kMlInf, via[j] = kMlNone;
         touched.clear();
     }
+    // turn: metres added where the way goes on on another road, so that of ways about as long
+    // the one along fewest roads is taken (in a grid of streets many are equally long).
     template <class Use_t, class Stop_t>
-    void Run(const MlGraph_t& g, const std::vector<std::uint32_t>& sources, double radius, Use_t use, Stop_t stop)
+    void Run(const MlGraph_t& g, const std::vector<std::uint32_t>& sources, double radius, Use_t use, Stop_t stop, double turn = 0)
     {
         using Item_t = std::pair<double, std::uint32_t>;
         std::priority_queue<Item_t, std::vector<Item_t>, std::greater<Item_t>> heap;
@@ -123,6 +127,7 @@ struct MlSearch_t {
                 const MlEdge_t& edge = g.edges[e];
                 double w = 0;
                 if (!use(edge, w)) continue;
+                if (turn > 0 && via[u] != kMlNone && g.edges[via[u]].road != edge.road) w += turn;
                 const double nd = d + w;
                 if (nd > radius || nd >= dist[edge.to]) continue;
                 if (dist[edge.to] == kMlInf) touched.push_back(edge.to);
@@ -206,11 +211,14 @@ std::uint32_t JoinRoutingLevels(support::RoadNetwork_t& net)
             if (degree[u] != 1 || !lower[u]) continue;
             low.Clear();
             std::vector<std::uint32_t> targets;
-            low.Run(g, {u}, kMlReach[level], lowerUse, [&](std::uint32_t j) {
-                if (degree[j] == 0) return false;
-                targets.push_back(j);
-                return true;
-            });
+            low.Run(
+                g, {u}, kMlReach[level], lowerUse,
+                [&](std::uint32_t j) {
+                    if (degree[j] == 0) return false;
+                    targets.push_back(j);
+                    return true;
+                },
+                kMlTurnMetres);
             if (targets.empty()) continue;
             double far = 0;
             for (std::uint32_t t : targets) far = std::max(far, low.dist[t]);
@@ -253,7 +261,7 @@ std::uint32_t JoinRoutingLevels(support::RoadNetwork_t& net)
         if (pieces < 2) continue;
         // Every node takes the piece whose node is nearest over the lower roads.
         low.Clear();
-        low.Run(g, sources, kMlInf, lowerUse, [](std::uint32_t) { return false; });
+        low.Run(g, sources, kMlInf, lowerUse, [](std::uint32_t) { return false; }, kMlTurnMetres);
         std::vector<std::uint32_t> label(n, kMlNone);
         {
             std::vector<std::uint32_t> order(low.touched);
