@@ -1,7 +1,10 @@
 #include "UPD_TestSupport.h"
 
+#include "support/TestSupport.h"
+
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include <sys/stat.h>
 
 namespace updtest {
@@ -20,15 +23,10 @@ void WriteFile(const std::string& path, const std::string& text, unsigned mode)
     ::chmod(path.c_str(), mode);
 }
 
-std::optional<std::string> Output(const std::string& command)
+std::optional<std::string> Output(const std::vector<std::string>& arguments)
 {
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return std::nullopt;
     std::string out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    if (::pclose(pipe) != 0) return std::nullopt;
+    if (!support::RunProgram(arguments, &out)) return std::nullopt;
     return out;
 }
 
@@ -36,9 +34,9 @@ std::optional<SigningKey_t> SigningKey_t::Make(const std::string& folder)
 {
     SigningKey_t key;
     key.keyFile = folder + "/release.key";
-    if (!Output("openssl genpkey -algorithm ed25519 -out '" + key.keyFile + "'")) return std::nullopt;
+    if (!Output({"openssl", "genpkey", "-algorithm", "ed25519", "-out", key.keyFile})) return std::nullopt;
     // The last 32 bytes of the public key's DER form are the raw key.
-    const auto der = Output("openssl pkey -in '" + key.keyFile + "' -pubout -outform DER");
+    const auto der = Output({"openssl", "pkey", "-in", key.keyFile, "-pubout", "-outform", "DER"});
     if (!der || der->size() < 32) return std::nullopt;
     std::copy(der->end() - 32, der->end(), key.publicKey.begin());
     return key;
@@ -46,7 +44,7 @@ std::optional<SigningKey_t> SigningKey_t::Make(const std::string& folder)
 
 std::string SigningKey_t::Sign(const std::string& file) const
 {
-    return Output("openssl pkeyutl -sign -rawin -inkey '" + keyFile + "' -in '" + file + "'").value_or("");
+    return Output({"openssl", "pkeyutl", "-sign", "-rawin", "-inkey", keyFile, "-in", file}).value_or("");
 }
 
 std::string ResponsesText(const std::string& partNumber, const std::vector<Offer_t>& offers)

@@ -18,8 +18,8 @@ namespace updtest {
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text, unsigned mode = 0644);
-// Runs a command; its standard output, none when it failed.
-std::optional<std::string> Output(const std::string& command);
+// Runs a program with these arguments (no shell); its standard output, none when it failed.
+std::optional<std::string> Output(const std::vector<std::string>& arguments);
 
 // An Ed25519 key made by openssl: the private key file and the public key.
 struct SigningKey_t {

@@ -128,16 +128,16 @@ TEST_F(UpdateServer_t, TheRequestIsAFormOfOurDocumentThatXmllintAccepts)
     updtest::RecordingUi_t ui;
     Check(ui);
     ASSERT_EQ(received.compare(0, 4, "req="), 0);
-    const auto decoded = updtest::Output("python3 -c \"import sys,urllib.parse; sys.stdout.write(urllib.parse.unquote_plus("
-                                         "sys.argv[1]))\" '" + received.substr(4) + "'");
+    const auto decoded = updtest::Output({"python3", "-c", "import sys,urllib.parse; sys.stdout.write(urllib.parse.unquote_plus(sys.argv[1]))",
+                                          received.substr(4)});
     ASSERT_TRUE(decoded);
     EXPECT_NE(decoded->find("<PartNumber>006-A0052-00</PartNumber>"), std::string::npos) << *decoded;
     EXPECT_NE(decoded->find("<BuildMinor>3</BuildMinor>"), std::string::npos);
     updtest::WriteFile(*folder_ / "request.xml", *decoded);
     updtest::WriteFile(*folder_ / "reply.xml", updtest::ResponsesText("006-A0052-00", {{"5.2.0.0", "Release", Location(), 4}}));
     for (const char* document : {"request.xml", "reply.xml"})
-        EXPECT_TRUE(updtest::Output("xmllint --noout --schema '" VELMOR_SOURCE_ROOT "/lang/tarvik/schemas/PcSoftwareUpdate.xsd' '" +
-                                    (*folder_ / document) + "'"))
+        EXPECT_TRUE(updtest::Output({"xmllint", "--noout", "--schema", VELMOR_SOURCE_ROOT "/lang/tarvik/schemas/PcSoftwareUpdate.xsd",
+                                     *folder_ / document}))
             << document;
     EXPECT_EQ(ui.messages, (std::vector<std::uint32_t>{upd::kNoUpdateString}));
     EXPECT_EQ(ui.arguments.front(), (std::vector<std::string>{"Tarvik"}));
@@ -368,6 +368,31 @@ TEST_F(UpdateServer_t, ASilentOrDrippingServerIsGivenUpWithinTheTimeLimit)
         EXPECT_FALSE(ui.closed);
         server_.reset();
     }
+}
+
+// The keys and certificates of the tests are made in a folder whose name holds quotes and a
+// command: the programs get it as an argument, no shell reads it, so nothing else runs and the
+// files are made where the name says.
+TEST(UpdateTestKeys, AFolderNameIsNeverRunAsACommand)
+{
+    support::TempDir_t root;
+    // Run through a shell, the name would make this file in the working folder.
+    const std::string plantedName = "velmor-planted-" + std::to_string(::getpid());
+    const std::string planted = (fs::current_path() / plantedName).string();
+    const std::string folder = root / ("keys' ; touch " + plantedName + " ; echo '");
+    ASSERT_TRUE(fs::create_directory(folder));
+    const auto ca = support::TestCa_t::Make(folder);
+    const auto key = updtest::SigningKey_t::Make(folder);
+    ASSERT_TRUE(ca);
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(fs::exists(folder + "/ca.pem"));
+    EXPECT_TRUE(fs::exists(folder + "/release.key"));
+    const std::string file = folder + "/signed";
+    updtest::WriteFile(file, "bytes");
+    const std::string signature = key->Sign(file);
+    EXPECT_TRUE(upd::VerifySignature(reinterpret_cast<const unsigned char*>("bytes"), 5, signature, key->publicKey));
+    EXPECT_FALSE(fs::exists(planted)) << "a command in the folder's name ran";
+    fs::remove(planted);
 }
 
 TEST(UpdateSettings, ValuesTheirDefaultsAndABadPort)
