@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace updtest {
 
@@ -45,6 +46,19 @@ std::optional<SigningKey_t> SigningKey_t::Make(const std::string& folder)
 std::string SigningKey_t::Sign(const std::string& file) const
 {
     return Output({"openssl", "pkeyutl", "-sign", "-rawin", "-inkey", keyFile, "-in", file}).value_or("");
+}
+
+std::string SigningKey_t::SignUpdate(const std::string& file, const std::string& product, const std::string& version) const
+{
+    // "SHA2-256(file)= <hex>" or "SHA256(file)= <hex>": the digits after the last blank.
+    std::string digest = Output({"openssl", "dgst", "-sha256", file}).value_or("");
+    while (!digest.empty() && (digest.back() == '\n' || digest.back() == '\r')) digest.pop_back();
+    digest = digest.substr(digest.rfind(' ') + 1);
+    const std::string text = file + ".signed-text";
+    WriteFile(text, "Velmor update\nproduct=" + product + "\nversion=" + version + "\nsha256=" + digest + "\n");
+    std::string signature = Sign(text);
+    ::unlink(text.c_str());
+    return signature;
 }
 
 std::string ResponsesText(const std::string& partNumber, const std::vector<Offer_t>& offers)

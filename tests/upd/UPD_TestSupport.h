@@ -26,7 +26,11 @@ struct SigningKey_t {
     std::string keyFile;
     upd::PublicKey_t publicKey;
     // The signature of the file by the openssl program.
+    // The Ed25519 signature of the file's bytes, by openssl.
     std::string Sign(const std::string& file) const;
+    // The signature of an update: of upd::SignedUpdateText for the product, the version and the
+    // file's SHA-256 (made by openssl dgst, not by the program's own code).
+    std::string SignUpdate(const std::string& file, const std::string& product, const std::string& version) const;
     static std::optional<SigningKey_t> Make(const std::string& folder);
 };
 

@@ -54,7 +54,7 @@ protected:
         fs::create_directories(*folder_ / "data");
         installer_ = *folder_ / "installer.sh";
         updtest::WriteFile(installer_, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (*folder_ / "started") + "'\n");
-        signature_ = key_->Sign(installer_);
+        signature_ = key_->SignUpdate(installer_, "Tarvik", "5.2.0.0");
         fs::remove(*folder_ / "started");
     }
     // The server: the exchange answers reply (or its status), the installer and its signature.
@@ -262,8 +262,18 @@ TEST_F(UpdateServer_t, NothingUncheckedIsEverStarted)
     } cases[] = {
         {"a tampered installer", [](std::string& installer, std::string&) { updtest::WriteFile(installer, updtest::ReadFile(installer) + "#"); },
          0, true, upd::kRefusedString},
-        {"a signature of another file", [](std::string&, std::string& signature) { signature = key_->Sign(ca_->caCert); }, 0, true,
-         upd::kRefusedString},
+        {"a signature of another file", [](std::string&, std::string& signature) {
+             signature = key_->SignUpdate(ca_->caCert, "Tarvik", "5.2.0.0");
+         }, 0, true, upd::kRefusedString},
+        {"the installer signed for an older version", [](std::string& installer, std::string& signature) {
+             signature = key_->SignUpdate(installer, "Tarvik", "5.1.0.0");
+         }, 0, true, upd::kRefusedString},
+        {"the installer signed for another product", [](std::string& installer, std::string& signature) {
+             signature = key_->SignUpdate(installer, "Moravel", "5.2.0.0");
+         }, 0, true, upd::kRefusedString},
+        {"the file's own signature, without product and version", [](std::string& installer, std::string& signature) {
+             signature = key_->Sign(installer);
+         }, 0, true, upd::kRefusedString},
         {"no signature", [](std::string&, std::string& signature) { signature.clear(); }, 0, true, upd::kRefusedString},
         {"a size the file does not have", [](std::string&, std::string&) {}, 5, true, 0},
         {"a build without a release key", [](std::string&, std::string&) {}, 0, false, upd::kNoReleaseKeyString},
@@ -327,15 +337,15 @@ TEST_F(UpdateServer_t, TheInstallersOwnChecksRefuseAndNeverStartIt)
         fs::remove(path + ".target");
         c.make(path);
         updtest::WriteFile(path + ".sig", "kept only with its installer");
-        const std::string signature = key_->Sign(c.signedAsMade && fs::file_size(path) > 0 ? path : installer_);
+        const std::string signature = key_->SignUpdate(c.signedAsMade && fs::file_size(path) > 0 ? path : installer_, "Tarvik", "5.2.0.0");
         const std::uint64_t kib = (fs::file_size(path) + 1023) / 1024;
         const bool good = std::string(c.name) == "as signed (started)";
         if (good) {
-            EXPECT_GT(upd::VerifyAndLaunch(path, kib, signature, key_->publicKey), 0);
+            EXPECT_GT(upd::VerifyAndLaunch(path, kib, "Tarvik", "5.2.0.0", signature, key_->publicKey), 0);
             EXPECT_TRUE(InstallerStarted());
             continue;
         }
-        EXPECT_THROW(upd::VerifyAndLaunch(path, kib, signature, key_->publicKey), upd::UpdateRefusedException_t);
+        EXPECT_THROW(upd::VerifyAndLaunch(path, kib, "Tarvik", "5.2.0.0", signature, key_->publicKey), upd::UpdateRefusedException_t);
         EXPECT_FALSE(InstallerStarted(300));
         EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << "the refused installer stays";
         EXPECT_FALSE(fs::exists(path + ".sig")) << "the refused installer's signature stays";

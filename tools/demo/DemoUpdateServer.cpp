@@ -8,6 +8,7 @@
 
 #include "support/SUP_HttpsServer.h"
 #include "support/TestSupport.h"
+#include "upd/UPD_Installer.h"
 #include "win/WIN_RegKey.h"
 
 #include <sys/stat.h>
@@ -136,7 +137,20 @@ bool Prepare(const Options_t& o, std::string& publicKey)
         for (int i = 0; i < 40000; ++i) script << "# padding of the demonstration's installer, line " << i << "\n";
     script.close();
     ::chmod(installer.c_str(), 0755);
-    return support::RunProgram({"openssl", "pkeyutl", "-sign", "-rawin", "-inkey", key, "-in", installer, "-out", installer + ".sig"});
+    // The signature covers the product, the version offered and the installer's SHA-256, as
+    // the program checks them (upd::SignedUpdateText).
+    unsigned v[4] = {0, 0, 0, 0};
+    std::sscanf(o.version.c_str(), "%u.%u.%u.%u", &v[0], &v[1], &v[2], &v[3]);
+    const std::string version = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." + std::to_string(v[3]);
+    std::string digest = Output({"openssl", "dgst", "-sha256", installer});
+    while (!digest.empty() && (digest.back() == '\n' || digest.back() == '\r')) digest.pop_back();
+    digest = digest.substr(digest.rfind(' ') + 1);
+    if (digest.size() != 64) return false;
+    const std::string text = installer + ".signed-text";
+    std::ofstream(text, std::ios::trunc) << upd::SignedUpdateText("Tarvik", version, digest);
+    const bool signedOk = support::RunProgram({"openssl", "pkeyutl", "-sign", "-rawin", "-inkey", key, "-in", text, "-out", installer + ".sig"});
+    fs::remove(text);
+    return signedOk;
 }
 
 void Register(std::uint16_t port)
