@@ -9,6 +9,7 @@
 
 #include <openssl/evp.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/mman.h>
@@ -123,7 +124,20 @@ void DeleteOldInstaller(const std::string& path)
     ::unlink((path + ".sig").c_str());
 }
 
-void DeleteOldInstaller() { DeleteOldInstaller(GetInstallerPath()); }
+void DeleteOldInstaller()
+{
+    DeleteOldInstaller(GetInstallerPath());
+    // What a download cut short by a kill or a crash left: its temporary files ("vcd" and six
+    // letters), in this folder that only the program writes to.
+    const std::string folder = GetInstallerFolder();
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() == 9 && name.compare(0, 3, "vcd") == 0) ::unlinkat(::dirfd(dir), name.c_str(), 0);
+        }
+        ::closedir(dir);
+    }
+}
 
 std::pair<std::string, std::string> PlaceDownload(const std::string& installer, const std::string& signature,
                                                   const std::string& target)

@@ -65,7 +65,8 @@ std::string SignedUpdateText(const std::string& product, const std::string& vers
 // $XDG_DATA_HOME/VELMOR/<product>/Updates (made private) and the installer in it.
 std::string GetInstallerFolder();
 std::string GetInstallerPath();
-// Deletes a left-over installer and its signature; errors are ignored.
+// At the start: deletes a left-over installer and its signature, and the temporary files of a
+// download that was cut short; errors are ignored.
 void DeleteOldInstaller();
 void DeleteOldInstaller(const std::string& path);
 

@@ -243,9 +243,14 @@ TEST_F(UpdateServer_t, AnAcceptedUpdateIsDownloadedCheckedAndStartedWithRestart)
     ASSERT_TRUE(InstallerStarted());
     EXPECT_EQ(updtest::ReadFile(*folder_ / "started"), "restart\n");
     EXPECT_TRUE(ui.closed);
-    // The next start removes what is left.
+    // The next start removes what is left, also what a download cut short by a kill left
+    // (its temporary files); other files of the folder stay.
     EXPECT_TRUE(fs::exists(upd::GetInstallerPath()));
+    updtest::WriteFile(upd::GetInstallerFolder() + "/vcdK1LLED", "half a download");
+    updtest::WriteFile(upd::GetInstallerFolder() + "/notes.txt", "mine");
     upd::DeleteOldInstaller();
+    EXPECT_FALSE(fs::exists(upd::GetInstallerFolder() + "/vcdK1LLED"));
+    EXPECT_TRUE(fs::exists(upd::GetInstallerFolder() + "/notes.txt"));
     EXPECT_FALSE(fs::exists(upd::GetInstallerPath()));
     EXPECT_FALSE(fs::exists(upd::GetInstallerPath() + ".sig"));
     EXPECT_EQ(fs::status(upd::GetInstallerFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
