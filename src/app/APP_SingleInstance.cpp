@@ -6,6 +6,8 @@
 #include "pal/PAL_Error.h"
 #include "pal/PAL_Folders.h"
 
+#include "pal/PAL_PrivateFolder.h"
+
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -31,11 +33,12 @@ constexpr const char* kInstanceAnswer = "done\n";
 // link, or a file) at its name must never decide whether Tarvik starts.
 bool InstancePrivateFolder(const std::string& folder)
 {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return false;
-    return true;
+    try {
+        pal::EnsurePrivateDirectory(folder);
+        return true;
+    } catch (const pal::SystemError_t&) {
+        return false;
+    }
 }
 
 // Where the instances of one user meet, best first: the user's runtime folder, which only the

@@ -90,8 +90,9 @@ ProxyFatalDialog_t::ProxyFatalDialog_t(dio::ReferenceIntf_t& reference, const ch
     ErrorInfo_t info = MakeErrorInfo(fault);
     info.sourceFile = sourceFile;
     info.line = line;
+    // The faulting instruction's address; the fault's code is in the message.
     info.hasProgramAddress = true;
-    info.programAddress = fault.GetCode();
+    info.programAddress = fault.GetProgramAddress();
     Report(info);
 }
 

@@ -12,6 +12,12 @@ namespace pal {
 // Returns the full path. SystemError_t naming the path that failed.
 std::string EnsurePrivateFolder(const std::string& base, const std::string& relative);
 
+// One folder (its parent must exist): made with mode 0700 when missing, then opened without
+// following a link and checked on what was opened, so that nothing can be swapped in between:
+// a folder, owned by this user (the effective id), its mode made 0700. SystemError_t naming the
+// path otherwise. Every private folder of the programs is made by this or EnsurePrivateFolder.
+void EnsurePrivateDirectory(const std::string& path);
+
 } // namespace pal
 
 #endif

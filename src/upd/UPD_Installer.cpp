@@ -9,6 +9,7 @@
 
 #include <openssl/evp.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/mman.h>
@@ -81,6 +82,30 @@ bool VerifySignature(const unsigned char* data, std::size_t size, const std::str
                             size) == 1;
 }
 
+std::string SignedUpdateText(const std::string& product, const std::string& version, const std::string& sha256)
+{
+    return "Velmor update\nproduct=" + product + "\nversion=" + version + "\nsha256=" + sha256 + "\n";
+}
+
+namespace {
+
+// SHA-256 of the bytes in lower-case hexadecimal; empty when it cannot be made.
+std::string Sha256Hex(const unsigned char* data, std::size_t size)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(data, size, digest, &length, EVP_sha256(), nullptr) != 1) return {};
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kDigits[digest[i] >> 4];
+        hex += kDigits[digest[i] & 15];
+    }
+    return hex;
+}
+
+} // namespace
+
 std::string GetInstallerFolder()
 {
     try {
@@ -99,7 +124,20 @@ void DeleteOldInstaller(const std::string& path)
     ::unlink((path + ".sig").c_str());
 }
 
-void DeleteOldInstaller() { DeleteOldInstaller(GetInstallerPath()); }
+void DeleteOldInstaller()
+{
+    DeleteOldInstaller(GetInstallerPath());
+    // What a download cut short by a kill or a crash left: its temporary files ("vcd" and six
+    // letters), in this folder that only the program writes to.
+    const std::string folder = GetInstallerFolder();
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() == 9 && name.compare(0, 3, "vcd") == 0) ::unlinkat(::dirfd(dir), name.c_str(), 0);
+        }
+        ::closedir(dir);
+    }
+}
 
 std::pair<std::string, std::string> PlaceDownload(const std::string& installer, const std::string& signature,
                                                   const std::string& target)
@@ -164,7 +202,8 @@ int StartFrom(int fd, const std::string& name)
 
 } // namespace
 
-int VerifyAndLaunch(const std::string& path, std::uint64_t sizeKiB, const std::string& signature, const PublicKey_t& key)
+int VerifyAndLaunch(const std::string& path, std::uint64_t sizeKiB, const std::string& product, const std::string& version,
+                    const std::string& signature, const PublicKey_t& key)
 {
     const pal::UniqueFd_t file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     // A link (never followed) goes as any refused file does: the link, not what it names.
@@ -180,10 +219,12 @@ int VerifyAndLaunch(const std::string& path, std::uint64_t sizeKiB, const std::s
     if (size > 0) {
         void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Get(), 0);
         if (bytes == MAP_FAILED) Refuse(path, "the installer cannot be read");
-        good = VerifySignature(static_cast<const unsigned char*>(bytes), size, signature, key);
+        const std::string digest = Sha256Hex(static_cast<const unsigned char*>(bytes), size);
+        const std::string text = SignedUpdateText(product, version, digest);
+        good = !digest.empty() && VerifySignature(reinterpret_cast<const unsigned char*>(text.data()), text.size(), signature, key);
         ::munmap(bytes, size);
     }
-    if (!good) Refuse(path, "the installer's signature is not the release key's");
+    if (!good) Refuse(path, "the installer's signature is not the release key's for this product and version");
     if (::fchmod(file.Get(), 0700) != 0) throw UpdaterException_t("UPD_Installer", __LINE__, "the installer cannot be made executable");
     const int child = StartFrom(file.Get(), path);
     if (child < 0) throw UpdaterException_t("UPD_Updater", 108);

@@ -56,10 +56,17 @@ std::optional<PublicKey_t> ParsePublicKey(const std::string& hex);
 // Whether signature (64 bytes) is the key's Ed25519 signature of the bytes.
 bool VerifySignature(const unsigned char* data, std::size_t size, const std::string& signature, const PublicKey_t& key);
 
+// What an update's signature covers: the product, the version offered and the installer's
+// SHA-256 (64 lower-case hexadecimal digits), as this text:
+//   "Velmor update\nproduct=<product>\nversion=<a.b.c.d>\nsha256=<digest>\n"
+// An installer signed for another product or version (an older one offered as new) fails.
+std::string SignedUpdateText(const std::string& product, const std::string& version, const std::string& sha256);
+
 // $XDG_DATA_HOME/VELMOR/<product>/Updates (made private) and the installer in it.
 std::string GetInstallerFolder();
 std::string GetInstallerPath();
-// Deletes a left-over installer and its signature; errors are ignored.
+// At the start: deletes a left-over installer and its signature, and the temporary files of a
+// download that was cut short; errors are ignored.
 void DeleteOldInstaller();
 void DeleteOldInstaller(const std::string& path);
 
@@ -70,10 +77,12 @@ std::pair<std::string, std::string> PlaceDownload(const std::string& installer, 
                                                   const std::string& target);
 
 // Opens the installer at path (a plain file of this user, no link), checks it against the size
-// in KiB (the whole KiB count must match, rounded either way) and the signature, makes it
-// executable and starts it with "restart"; returns the child's process id. A file that fails a
-// check is deleted: UpdateRefusedException_t. A start that fails: UpdaterException_t.
-int VerifyAndLaunch(const std::string& path, std::uint64_t sizeKiB, const std::string& signature, const PublicKey_t& key);
+// in KiB (the whole KiB count must match, rounded either way) and the signature of the update
+// (SignedUpdateText of product, version and the file), makes it executable and starts it with
+// "restart"; returns the child's process id. A file that fails a check is deleted with its
+// signature: UpdateRefusedException_t. A start that fails: UpdaterException_t.
+int VerifyAndLaunch(const std::string& path, std::uint64_t sizeKiB, const std::string& product, const std::string& version,
+                    const std::string& signature, const PublicKey_t& key);
 
 // No installer is larger: a bigger file is refused before it is read.
 constexpr std::uint64_t kMaxInstallerBytes = 1ull << 30;

@@ -73,7 +73,14 @@ void Updater_t::InstallUpdate()
     std::ostringstream signature;
     signature << in.rdbuf();
     try {
-        installer_ = VerifyAndLaunch(downloaded->installer, info_->list.files.front().sizeKiB, signature.str(), *key_);
+        const UpdateFile_t& offer = info_->list.files.front();
+        // Only ever forward: a version not newer than the running one is refused, signed or not.
+        if (!offer.IsNewerThan(program_.version)) {
+            DeleteOldInstaller(downloaded->installer);
+            throw UpdateRefusedException_t("UPD_Updater", __LINE__, "the version offered is not newer than the running one");
+        }
+        installer_ = VerifyAndLaunch(downloaded->installer, offer.sizeKiB, program_.productName, offer.GetVersionText(),
+                                     signature.str(), *key_);
     } catch (const UpdateRefusedException_t& e) {
         ui_.ShowMessage(kRefusedString, {e.what()});
         throw;

@@ -11,6 +11,7 @@
 #include "dio/DIO_UIAccessPoint.h"
 #include "dio/DIO_WorkerLadder.h"
 #include "err/ERR_FatalDialog.h"
+#include "win/WIN_Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -407,8 +408,17 @@ TEST(DioLadder, FatalReportTravelsToTheOwnersReporter)
     failure.CaptureStackTrace();
     err::ProxyFatalDialog_t report(remote, failure);
     err::ProxyFatalDialog_t text(remote, "worker.cpp", 12, std::string("Unknown error."));
+    // A fault of the worker: the address of the faulting instruction goes across, not the code.
+    win::ExceptionPointers_t pointers;
+    pointers.code = win::kAccessViolation;
+    pointers.address = 0x7f12345678abull;
+    const win::StructuredException_t fault("WIN_Exception.cpp", 32, win::kAccessViolation, &pointers);
+    err::ProxyFatalDialog_t faulted(remote, "worker.cpp", 40, fault);
 
-    ASSERT_EQ(capture.reports.size(), 2u);
+    ASSERT_EQ(capture.reports.size(), 3u);
+    EXPECT_TRUE(capture.reports[2].hasProgramAddress);
+    EXPECT_EQ(capture.reports[2].programAddress, 0x7f12345678abull);
+    EXPECT_EQ(capture.reports[2].line, 40u);
     EXPECT_EQ(capture.reports[0].sourceFile, "GEO_Thing.cpp");
     EXPECT_EQ(capture.reports[0].line, 77u);
     EXPECT_EQ(capture.reports[0].message, "out of the map");

@@ -6,7 +6,12 @@
 #include "pal/PAL_Folders.h"
 #include "support/TestSupport.h"
 
+#include "pal/PAL_PrivateFolder.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <functional>
 
 namespace {
 
@@ -135,6 +140,58 @@ TEST(Folders, ProgramFilesBesideTheProgramOrInTheSharedFolderOfItsPrefix)
 
     support::WriteFile(dir / "prefix/bin/Tarvik_LANG.res", "beside");
     EXPECT_EQ(pal::FindProgramFile(program, "Tarvik_LANG.res"), dir / "prefix/bin/Tarvik_LANG.res");
+}
+
+// The one helper of private folders: what stands at the name decides, checked on what was
+// opened. A folder of this user becomes 0700; a link, a file, or a folder of another user is
+// refused, and neither it nor what a link leads to is changed.
+TEST(PrivateFolder, OnlyARealFolderOfThisUserIsTakenAndMadePrivate)
+{
+    support::TempDir_t dir;
+    const std::string target = dir / "elsewhere";
+    ASSERT_EQ(::mkdir(target.c_str(), 0755), 0);
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool taken;
+    } cases[] = {
+        {"missing", [](const std::string&) {}, true},
+        {"open to all", [](const std::string& p) { ::mkdir(p.c_str(), 0777); ::chmod(p.c_str(), 0777); }, true},
+        {"set-group-id", [](const std::string& p) { ::mkdir(p.c_str(), 0700); ::chmod(p.c_str(), 02770); }, true},
+        {"a link to a folder", [&](const std::string& p) { ASSERT_EQ(::symlink(target.c_str(), p.c_str()), 0); }, false},
+        {"a file", [](const std::string& p) { support::WriteFile(p, "x"); }, false},
+        {"a folder of another user", [](const std::string& p) {
+             ::mkdir(p.c_str(), 0700);
+             if (::geteuid() == 0) ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "a folder of another user" && ::geteuid() != 0) continue;  // cannot be made here
+        const std::string path = dir / (std::string("private-") + c.name);
+        c.make(path);
+        struct stat before{};
+        const bool existed = ::lstat(path.c_str(), &before) == 0;
+        if (c.taken) {
+            EXPECT_NO_THROW(pal::EnsurePrivateDirectory(path));
+            struct stat info{};
+            ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+            EXPECT_TRUE(S_ISDIR(info.st_mode));
+            EXPECT_EQ(info.st_mode & 07777, 0700u);
+        } else {
+            EXPECT_THROW(pal::EnsurePrivateDirectory(path), pal::SystemError_t);
+            struct stat after{};
+            ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+            EXPECT_EQ(existed ? before.st_mode : 0u, after.st_mode);
+            EXPECT_EQ(existed ? before.st_uid : 0u, after.st_uid);
+        }
+        // The same through the helper of folder trees.
+        if (c.taken) EXPECT_NO_THROW(pal::EnsurePrivateFolder(dir.Path(), std::string("private-") + c.name));
+        else EXPECT_THROW(pal::EnsurePrivateFolder(dir.Path(), std::string("private-") + c.name + "/below"), pal::SystemError_t);
+    }
+    struct stat info{};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u) << "what a link leads to was changed";
 }
 
 } // namespace

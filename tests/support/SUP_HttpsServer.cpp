@@ -1,5 +1,7 @@
 #include "support/SUP_HttpsServer.h"
 
+#include "support/TestSupport.h"
+
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
@@ -13,18 +15,20 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace support {
 
 namespace {
 
-bool Run(const std::string& command)
+bool Run(const std::vector<std::string>& arguments)
 {
-    const int code = std::system((command + " >/dev/null 2>&1").c_str());
-    if (code != 0) std::fprintf(stderr, "failed (%d): %s\n", code, command.c_str());
-    return code == 0;
+    const bool ok = RunProgram(arguments);
+    if (!ok) std::fprintf(stderr, "failed: %s %s\n", arguments[0].c_str(), arguments.size() > 1 ? arguments[1].c_str() : "");
+    return ok;
 }
 
 int Listen(std::uint16_t& port)
@@ -104,19 +108,24 @@ std::optional<TestCa_t> TestCa_t::Make(const std::string& folder)
     ca.serverKey = folder + "/server.key";
     ca.selfSignedCert = folder + "/self.pem";
     ca.selfSignedKey = folder + "/self.key";
-    const std::string f = "'" + folder + "'";
+    const std::string& f = folder;
     const std::string names = "subjectAltName=IP:127.0.0.1,DNS:localhost";
-    const bool ok =
-        Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=Velmor-Test-CA"
-            " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign"
-            " -keyout " + f + "/ca.key -out " + f + "/ca.pem") &&
-        Run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=127.0.0.1 -keyout " + f +
-            "/server.key -out " + f + "/server.csr") &&
-        Run("printf '%s\\n' '" + names + "' > " + f + "/server.ext") &&
-        Run("openssl x509 -req -in " + f + "/server.csr -CA " + f + "/ca.pem -CAkey " + f + "/ca.key -CAcreateserial"
-            " -days 2 -extfile " + f + "/server.ext -out " + f + "/server.pem") &&
-        Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj /CN=127.0.0.1 -addext " +
-            names + " -keyout " + f + "/self.key -out " + f + "/self.pem");
+    const std::string curve = "ec_paramgen_curve:P-256";
+    bool ok = Run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", curve, "-nodes", "-days", "2", "-subj", "/CN=Velmor-Test-CA",
+                   "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign", "-keyout",
+                   f + "/ca.key", "-out", f + "/ca.pem"}) &&
+              Run({"openssl", "req", "-newkey", "ec", "-pkeyopt", curve, "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+                   f + "/server.key", "-out", f + "/server.csr"});
+    if (ok) {
+        std::ofstream ext(f + "/server.ext", std::ios::trunc);
+        ext << names << "\n";
+        ok = static_cast<bool>(ext);
+    }
+    ok = ok &&
+         Run({"openssl", "x509", "-req", "-in", f + "/server.csr", "-CA", f + "/ca.pem", "-CAkey", f + "/ca.key", "-CAcreateserial",
+              "-days", "2", "-extfile", f + "/server.ext", "-out", f + "/server.pem"}) &&
+         Run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", curve, "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+              "-addext", names, "-keyout", f + "/self.key", "-out", f + "/self.pem"});
     if (!ok) return std::nullopt;
     return ca;
 }

@@ -3,6 +3,7 @@
 // TestSupport.h - small helpers every test program shares: scratch folders and environment overrides.
 
 #include <string>
+#include <vector>
 
 namespace support {
 
@@ -40,6 +41,11 @@ private:
 void WriteFile(const std::string& path, const std::string& bytes);
 // Reads a whole file; throws std::runtime_error on failure.
 std::string ReadFile(const std::string& path);
+
+// Runs a program (found on PATH) with these arguments, never through a shell: no name or folder
+// in them can change what runs. Its standard output into *output when given, its error output
+// dropped. True when it ran and ended with status 0.
+bool RunProgram(const std::vector<std::string>& arguments, std::string* output = nullptr);
 
 } // namespace support
 

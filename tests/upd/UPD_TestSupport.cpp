@@ -1,8 +1,12 @@
 #include "UPD_TestSupport.h"
 
+#include "support/TestSupport.h"
+
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace updtest {
 
@@ -20,15 +24,10 @@ void WriteFile(const std::string& path, const std::string& text, unsigned mode)
     ::chmod(path.c_str(), mode);
 }
 
-std::optional<std::string> Output(const std::string& command)
+std::optional<std::string> Output(const std::vector<std::string>& arguments)
 {
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return std::nullopt;
     std::string out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    if (::pclose(pipe) != 0) return std::nullopt;
+    if (!support::RunProgram(arguments, &out)) return std::nullopt;
     return out;
 }
 
@@ -36,9 +35,9 @@ std::optional<SigningKey_t> SigningKey_t::Make(const std::string& folder)
 {
     SigningKey_t key;
     key.keyFile = folder + "/release.key";
-    if (!Output("openssl genpkey -algorithm ed25519 -out '" + key.keyFile + "'")) return std::nullopt;
+    if (!Output({"openssl", "genpkey", "-algorithm", "ed25519", "-out", key.keyFile})) return std::nullopt;
     // The last 32 bytes of the public key's DER form are the raw key.
-    const auto der = Output("openssl pkey -in '" + key.keyFile + "' -pubout -outform DER");
+    const auto der = Output({"openssl", "pkey", "-in", key.keyFile, "-pubout", "-outform", "DER"});
     if (!der || der->size() < 32) return std::nullopt;
     std::copy(der->end() - 32, der->end(), key.publicKey.begin());
     return key;
@@ -46,7 +45,20 @@ std::optional<SigningKey_t> SigningKey_t::Make(const std::string& folder)
 
 std::string SigningKey_t::Sign(const std::string& file) const
 {
-    return Output("openssl pkeyutl -sign -rawin -inkey '" + keyFile + "' -in '" + file + "'").value_or("");
+    return Output({"openssl", "pkeyutl", "-sign", "-rawin", "-inkey", keyFile, "-in", file}).value_or("");
+}
+
+std::string SigningKey_t::SignUpdate(const std::string& file, const std::string& product, const std::string& version) const
+{
+    // "SHA2-256(file)= <hex>" or "SHA256(file)= <hex>": the digits after the last blank.
+    std::string digest = Output({"openssl", "dgst", "-sha256", file}).value_or("");
+    while (!digest.empty() && (digest.back() == '\n' || digest.back() == '\r')) digest.pop_back();
+    digest = digest.substr(digest.rfind(' ') + 1);
+    const std::string text = file + ".signed-text";
+    WriteFile(text, "Velmor update\nproduct=" + product + "\nversion=" + version + "\nsha256=" + digest + "\n");
+    std::string signature = Sign(text);
+    ::unlink(text.c_str());
+    return signature;
 }
 
 std::string ResponsesText(const std::string& partNumber, const std::vector<Offer_t>& offers)

@@ -18,15 +18,19 @@ namespace updtest {
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text, unsigned mode = 0644);
-// Runs a command; its standard output, none when it failed.
-std::optional<std::string> Output(const std::string& command);
+// Runs a program with these arguments (no shell); its standard output, none when it failed.
+std::optional<std::string> Output(const std::vector<std::string>& arguments);
 
 // An Ed25519 key made by openssl: the private key file and the public key.
 struct SigningKey_t {
     std::string keyFile;
     upd::PublicKey_t publicKey;
     // The signature of the file by the openssl program.
+    // The Ed25519 signature of the file's bytes, by openssl.
     std::string Sign(const std::string& file) const;
+    // The signature of an update: of upd::SignedUpdateText for the product, the version and the
+    // file's SHA-256 (made by openssl dgst, not by the program's own code).
+    std::string SignUpdate(const std::string& file, const std::string& product, const std::string& version) const;
     static std::optional<SigningKey_t> Make(const std::string& folder);
 };
 

@@ -54,7 +54,7 @@ protected:
         fs::create_directories(*folder_ / "data");
         installer_ = *folder_ / "installer.sh";
         updtest::WriteFile(installer_, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (*folder_ / "started") + "'\n");
-        signature_ = key_->Sign(installer_);
+        signature_ = key_->SignUpdate(installer_, "Tarvik", "5.2.0.0");
         fs::remove(*folder_ / "started");
     }
     // The server: the exchange answers reply (or its status), the installer and its signature.
@@ -128,16 +128,16 @@ TEST_F(UpdateServer_t, TheRequestIsAFormOfOurDocumentThatXmllintAccepts)
     updtest::RecordingUi_t ui;
     Check(ui);
     ASSERT_EQ(received.compare(0, 4, "req="), 0);
-    const auto decoded = updtest::Output("python3 -c \"import sys,urllib.parse; sys.stdout.write(urllib.parse.unquote_plus("
-                                         "sys.argv[1]))\" '" + received.substr(4) + "'");
+    const auto decoded = updtest::Output({"python3", "-c", "import sys,urllib.parse; sys.stdout.write(urllib.parse.unquote_plus(sys.argv[1]))",
+                                          received.substr(4)});
     ASSERT_TRUE(decoded);
     EXPECT_NE(decoded->find("<PartNumber>006-A0052-00</PartNumber>"), std::string::npos) << *decoded;
     EXPECT_NE(decoded->find("<BuildMinor>3</BuildMinor>"), std::string::npos);
     updtest::WriteFile(*folder_ / "request.xml", *decoded);
     updtest::WriteFile(*folder_ / "reply.xml", updtest::ResponsesText("006-A0052-00", {{"5.2.0.0", "Release", Location(), 4}}));
     for (const char* document : {"request.xml", "reply.xml"})
-        EXPECT_TRUE(updtest::Output("xmllint --noout --schema '" VELMOR_SOURCE_ROOT "/lang/tarvik/schemas/PcSoftwareUpdate.xsd' '" +
-                                    (*folder_ / document) + "'"))
+        EXPECT_TRUE(updtest::Output({"xmllint", "--noout", "--schema", VELMOR_SOURCE_ROOT "/lang/tarvik/schemas/PcSoftwareUpdate.xsd",
+                                     *folder_ / document}))
             << document;
     EXPECT_EQ(ui.messages, (std::vector<std::uint32_t>{upd::kNoUpdateString}));
     EXPECT_EQ(ui.arguments.front(), (std::vector<std::string>{"Tarvik"}));
@@ -243,9 +243,14 @@ TEST_F(UpdateServer_t, AnAcceptedUpdateIsDownloadedCheckedAndStartedWithRestart)
     ASSERT_TRUE(InstallerStarted());
     EXPECT_EQ(updtest::ReadFile(*folder_ / "started"), "restart\n");
     EXPECT_TRUE(ui.closed);
-    // The next start removes what is left.
+    // The next start removes what is left, also what a download cut short by a kill left
+    // (its temporary files); other files of the folder stay.
     EXPECT_TRUE(fs::exists(upd::GetInstallerPath()));
+    updtest::WriteFile(upd::GetInstallerFolder() + "/vcdK1LLED", "half a download");
+    updtest::WriteFile(upd::GetInstallerFolder() + "/notes.txt", "mine");
     upd::DeleteOldInstaller();
+    EXPECT_FALSE(fs::exists(upd::GetInstallerFolder() + "/vcdK1LLED"));
+    EXPECT_TRUE(fs::exists(upd::GetInstallerFolder() + "/notes.txt"));
     EXPECT_FALSE(fs::exists(upd::GetInstallerPath()));
     EXPECT_FALSE(fs::exists(upd::GetInstallerPath() + ".sig"));
     EXPECT_EQ(fs::status(upd::GetInstallerFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
@@ -262,8 +267,18 @@ TEST_F(UpdateServer_t, NothingUncheckedIsEverStarted)
     } cases[] = {
         {"a tampered installer", [](std::string& installer, std::string&) { updtest::WriteFile(installer, updtest::ReadFile(installer) + "#"); },
          0, true, upd::kRefusedString},
-        {"a signature of another file", [](std::string&, std::string& signature) { signature = key_->Sign(ca_->caCert); }, 0, true,
-         upd::kRefusedString},
+        {"a signature of another file", [](std::string&, std::string& signature) {
+             signature = key_->SignUpdate(ca_->caCert, "Tarvik", "5.2.0.0");
+         }, 0, true, upd::kRefusedString},
+        {"the installer signed for an older version", [](std::string& installer, std::string& signature) {
+             signature = key_->SignUpdate(installer, "Tarvik", "5.1.0.0");
+         }, 0, true, upd::kRefusedString},
+        {"the installer signed for another product", [](std::string& installer, std::string& signature) {
+             signature = key_->SignUpdate(installer, "Moravel", "5.2.0.0");
+         }, 0, true, upd::kRefusedString},
+        {"the file's own signature, without product and version", [](std::string& installer, std::string& signature) {
+             signature = key_->Sign(installer);
+         }, 0, true, upd::kRefusedString},
         {"no signature", [](std::string&, std::string& signature) { signature.clear(); }, 0, true, upd::kRefusedString},
         {"a size the file does not have", [](std::string&, std::string&) {}, 5, true, 0},
         {"a build without a release key", [](std::string&, std::string&) {}, 0, false, upd::kNoReleaseKeyString},
@@ -334,15 +349,15 @@ TEST_F(UpdateServer_t, TheInstallersOwnChecksRefuseAndNeverStartIt)
         fs::remove(path + ".target");
         c.make(path);
         updtest::WriteFile(path + ".sig", "kept only with its installer");
-        const std::string signature = key_->Sign(c.signedAsMade && fs::file_size(path) > 0 ? path : installer_);
+        const std::string signature = key_->SignUpdate(c.signedAsMade && fs::file_size(path) > 0 ? path : installer_, "Tarvik", "5.2.0.0");
         const std::uint64_t kib = (fs::file_size(path) + 1023) / 1024;
         const bool good = std::string(c.name) == "as signed (started)";
         if (good) {
-            EXPECT_GT(upd::VerifyAndLaunch(path, kib, signature, key_->publicKey), 0);
+            EXPECT_GT(upd::VerifyAndLaunch(path, kib, "Tarvik", "5.2.0.0", signature, key_->publicKey), 0);
             EXPECT_TRUE(InstallerStarted());
             continue;
         }
-        EXPECT_THROW(upd::VerifyAndLaunch(path, kib, signature, key_->publicKey), upd::UpdateRefusedException_t);
+        EXPECT_THROW(upd::VerifyAndLaunch(path, kib, "Tarvik", "5.2.0.0", signature, key_->publicKey), upd::UpdateRefusedException_t);
         EXPECT_FALSE(InstallerStarted(300));
         EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << "the refused installer stays";
         EXPECT_FALSE(fs::exists(path + ".sig")) << "the refused installer's signature stays";
@@ -375,6 +390,31 @@ TEST_F(UpdateServer_t, ASilentOrDrippingServerIsGivenUpWithinTheTimeLimit)
         EXPECT_FALSE(ui.closed);
         server_.reset();
     }
+}
+
+// The keys and certificates of the tests are made in a folder whose name holds quotes and a
+// command: the programs get it as an argument, no shell reads it, so nothing else runs and the
+// files are made where the name says.
+TEST(UpdateTestKeys, AFolderNameIsNeverRunAsACommand)
+{
+    support::TempDir_t root;
+    // Run through a shell, the name would make this file in the working folder.
+    const std::string plantedName = "velmor-planted-" + std::to_string(::getpid());
+    const std::string planted = (fs::current_path() / plantedName).string();
+    const std::string folder = root / ("keys' ; touch " + plantedName + " ; echo '");
+    ASSERT_TRUE(fs::create_directory(folder));
+    const auto ca = support::TestCa_t::Make(folder);
+    const auto key = updtest::SigningKey_t::Make(folder);
+    ASSERT_TRUE(ca);
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(fs::exists(folder + "/ca.pem"));
+    EXPECT_TRUE(fs::exists(folder + "/release.key"));
+    const std::string file = folder + "/signed";
+    updtest::WriteFile(file, "bytes");
+    const std::string signature = key->Sign(file);
+    EXPECT_TRUE(upd::VerifySignature(reinterpret_cast<const unsigned char*>("bytes"), 5, signature, key->publicKey));
+    EXPECT_FALSE(fs::exists(planted)) << "a command in the folder's name ran";
+    fs::remove(planted);
 }
 
 TEST(UpdateSettings, ValuesTheirDefaultsAndABadPort)

@@ -7,6 +7,8 @@
 #include "DemoUpdateServer.h"
 
 #include "support/SUP_HttpsServer.h"
+#include "support/TestSupport.h"
+#include "upd/UPD_Installer.h"
 #include "win/WIN_RegKey.h"
 
 #include <sys/stat.h>
@@ -21,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace demo {
 
@@ -46,15 +49,23 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-std::string Output(const std::string& command)
+// Text for the inside of single quotes of a shell script: a quote in it closes, escapes and
+// opens again, so that a folder's name stays a name.
+std::string ShellQuoted(const std::string& text)
 {
-    FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
-    char buffer[4096];
-    std::size_t n;
-    while (pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    if (pipe) ::pclose(pipe);
+    for (const char c : text) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
     return out;
+}
+
+// A program's standard output (no shell: the folder's name is only ever an argument).
+std::string Output(const std::vector<std::string>& arguments)
+{
+    std::string out;
+    return support::RunProgram(arguments, &out) ? out : std::string();
 }
 
 std::string Hex(const std::string& bytes)
@@ -113,21 +124,33 @@ bool Prepare(const Options_t& o, std::string& publicKey)
     fs::create_directories(o.folder);
     if (!fs::exists(o.folder + "/server.pem") && !support::TestCa_t::Make(o.folder)) return false;
     const std::string key = o.folder + "/release.key";
-    if (!fs::exists(key) && std::system(("openssl genpkey -algorithm ed25519 -out '" + key + "'").c_str()) != 0) return false;
-    const std::string der = Output("openssl pkey -in '" + key + "' -pubout -outform DER");
+    if (!fs::exists(key) && !support::RunProgram({"openssl", "genpkey", "-algorithm", "ed25519", "-out", key})) return false;
+    const std::string der = Output({"openssl", "pkey", "-in", key, "-pubout", "-outform", "DER"});
     if (der.size() < 32) return false;
     publicKey = Hex(der.substr(der.size() - 32));
     const std::string installer = o.folder + "/installer.sh";
     std::ofstream script(installer);
     script << "#!/bin/sh\n# The stand-in installer of the update demonstration.\n"
-              "printf '%s started with: %s\\n' \"$(date -u +%FT%TZ)\" \"$*\" >> '" << o.folder << "/installed'\nexit 0\n";
+              "printf '%s started with: %s\\n' \"$(date -u +%FT%TZ)\" \"$*\" >> '" << ShellQuoted(o.folder) << "/installed'\nexit 0\n";
     // A slow demonstration has an installer of some size, so that the download can be watched.
     if (o.slow)
         for (int i = 0; i < 40000; ++i) script << "# padding of the demonstration's installer, line " << i << "\n";
     script.close();
     ::chmod(installer.c_str(), 0755);
-    return std::system(("openssl pkeyutl -sign -rawin -inkey '" + key + "' -in '" + installer + "' -out '" + installer +
-                        ".sig'").c_str()) == 0;
+    // The signature covers the product, the version offered and the installer's SHA-256, as
+    // the program checks them (upd::SignedUpdateText).
+    unsigned v[4] = {0, 0, 0, 0};
+    std::sscanf(o.version.c_str(), "%u.%u.%u.%u", &v[0], &v[1], &v[2], &v[3]);
+    const std::string version = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." + std::to_string(v[3]);
+    std::string digest = Output({"openssl", "dgst", "-sha256", installer});
+    while (!digest.empty() && (digest.back() == '\n' || digest.back() == '\r')) digest.pop_back();
+    digest = digest.substr(digest.rfind(' ') + 1);
+    if (digest.size() != 64) return false;
+    const std::string text = installer + ".signed-text";
+    std::ofstream(text, std::ios::trunc) << upd::SignedUpdateText("Tarvik", version, digest);
+    const bool signedOk = support::RunProgram({"openssl", "pkeyutl", "-sign", "-rawin", "-inkey", key, "-in", text, "-out", installer + ".sig"});
+    fs::remove(text);
+    return signedOk;
 }
 
 void Register(std::uint16_t port)

@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,6 +163,10 @@ bool HasTcdHeader(const std::string& path)
     return in.gcount() == size && header.find("[END OF ASCII HEADER DATA]") != std::string::npos;
 }
 
+// Set by the sanitizers' runtime where the program has one (the test and fuzzing builds): what
+// runs when a sanitizer ends the process.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
 // Registered in the reading child only, after everything of the parent: the first exit handler
 // to run when libtcd calls exit(), so that none of the parent's handlers and destructors run
 // in the child (a thread pool's would wait for threads the child does not have).
@@ -179,6 +184,10 @@ bool ReadsWhole(const std::string& path)
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
+        // The child's end is the verdict: the program's own fault and abort handlers (a crash
+        // report, a fuzzer's) are not for what libtcd does here.
+        for (const int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(sig, SIG_DFL);
+        if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
         std::atexit(EndChildAtExit);
         std::at_quick_exit(EndChildAtExit);
         // Reading the largest file takes well under a second; a loop in a damaged one ends here.

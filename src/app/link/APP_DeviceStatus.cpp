@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include "pal/PAL_Error.h"
+#include "pal/PAL_PrivateFolder.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,14 +18,14 @@ namespace app {
 namespace {
 
 // Makes dir (mode 0700) when missing; it must be a real folder of this user that nobody else
-// may enter.
+// may enter (the one helper of private folders).
 void EnsurePrivateFolder(const std::string& dir)
 {
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) throw glo::FileError_t(__FILE__, __LINE__, dir);
-    struct stat info {};
-    if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+    try {
+        pal::EnsurePrivateDirectory(dir);
+    } catch (const pal::SystemError_t&) {
         throw glo::FileError_t(__FILE__, __LINE__, dir);
-    if ((info.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) throw glo::FileError_t(__FILE__, __LINE__, dir);
+    }
 }
 
 } // namespace
