@@ -66,8 +66,14 @@ desktop_start() {
 }
 
 # Whether Tarvik still runs (one that ended stays a zombie until it is waited for).
+# True while Tarvik runs: its process is there and not a zombie. The shell reaps an ended child on
+# its own, so the process can go between two looks: it is read once, and a read that fails means
+# it has ended (a failing grep would have counted as running).
 running() {
-    [ -n "$tarvik_pid" ] && [ -r "/proc/$tarvik_pid/stat" ] && ! grep -q '^[0-9]* (.*) Z' "/proc/$tarvik_pid/stat"
+    [ -n "$tarvik_pid" ] || return 1
+    local stat
+    stat=$(cat "/proc/$tarvik_pid/stat" 2>/dev/null) || return 1
+    [ -n "$stat" ] && [[ $stat != *") Z "* ]]
 }
 
 window_named() {
