@@ -233,6 +233,32 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     pages_ = new QTabWidget(this);
     layout->addWidget(pages_);
 
+    map::Registry_t* mapSettings = map::GetRegistry();
+    BuildDisplayPage(mapSettings);
+    BuildInfoBarPage();
+    BuildUnitsPage(mapSettings);
+    // Position: the position library's page in a tab of its own.
+    positionHost_ = std::make_unique<pal::gui::Window_t>();
+    position_ = std::make_unique<geo::PositionPreferencesPage_t>();
+    PrefAddPage(pages_, HostPage(*position_, *positionHost_, "PositionPageHost"), 5382, 9389);
+
+    // Waypoint defaults and category names.
+    AddOwnPage(new WaypointPreferencesPage_t, 9400);
+    AddOwnPage(new WaypointCategoryPreferencesPage_t, 9409);
+
+    BuildTimePage();
+    AddLaterPages(routable, frames);
+    FinishSheet(startTemplate);
+}
+
+void PreferencesSheet_t::AddOwnPage(PreferencePage_t* page, std::uint32_t title)
+{
+    ownPages_.push_back(page);
+    PrefAddPage(pages_, page, page->TemplateId(), title);
+}
+
+void PreferencesSheet_t::BuildDisplayPage(map::Registry_t* mapSettings)
+{
     // Display.
     auto* display = new QWidget;
     auto* df = new QFormLayout(display);
@@ -256,7 +282,6 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     df->addRow(lockOnRoad_);
     // What the map shows, from the map display settings: the lists' items stand for the values
     // 0, 1, 2 in order (for the switches: shown, hidden).
-    map::Registry_t* mapSettings = map::GetRegistry();
     if (mapSettings) {
         struct List_t {
             const char* name;
@@ -307,7 +332,10 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     });
     df->addRow(PrefText(9376), fontButton_);
     PrefAddPage(pages_, display, 766, 9338);
+}
 
+void PreferencesSheet_t::BuildInfoBarPage()
+{
     // Info bar: the data types of its two fields while mapping (0 to 4) and while guiding (0 to
     // 10). A selection is read through its item data, never its position. A stored type the
     // list does not offer shows the field's default, written only with another change on the page.
@@ -333,7 +361,10 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     }
     inf->addRow(new QLabel(PrefText(9368)));
     PrefAddPage(pages_, info, 771, 9339);
+}
 
+void PreferencesSheet_t::BuildUnitsPage(map::Registry_t* mapSettings)
+{
     // Units and heading.
     auto* units = new QWidget;
     auto* uf = new QFormLayout(units);
@@ -369,20 +400,10 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     uf->addRow(PrefText(9374), variation_);
     connect(heading_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { ShowHeadingChoice(); });
     PrefAddPage(pages_, units, 8724, 9340);
+}
 
-    // Position: the position library's page in a tab of its own.
-    positionHost_ = std::make_unique<pal::gui::Window_t>();
-    position_ = std::make_unique<geo::PositionPreferencesPage_t>();
-    PrefAddPage(pages_, HostPage(*position_, *positionHost_, "PositionPageHost"), 5382, 9389);
-
-    // Waypoint defaults and category names.
-    auto addOwn = [this](PreferencePage_t* page, std::uint32_t title) {
-        ownPages_.push_back(page);
-        PrefAddPage(pages_, page, page->TemplateId(), title);
-    };
-    addOwn(new WaypointPreferencesPage_t, 9400);
-    addOwn(new WaypointCategoryPreferencesPage_t, 9409);
-
+void PreferencesSheet_t::BuildTimePage()
+{
     // Time.
     auto* time = new QWidget;
     auto* tf = new QFormLayout(time);
@@ -402,13 +423,16 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     connect(localTime_, &QCheckBox::toggled, offset_, [this](bool on) { offset_->setEnabled(!on); });
     tf->addRow(PrefText(9356), offset_);
     PrefAddPage(pages_, time, 8729, 9341);
+}
 
+void PreferencesSheet_t::AddLaterPages(bool routable, FrameServer_t* frames)
+{
     // Find limits and navigation voice.
-    addOwn(new fnd::PreferencesPage_t, 9411);
-    addOwn(new NavPreferencesPage_t, 9415);
+    AddOwnPage(new fnd::PreferencesPage_t, 9411);
+    AddOwnPage(new NavPreferencesPage_t, 9415);
 
     // Routes, with a routable product only.
-    if (routable) addOwn(new RoutePreferencesPage_t, 9390);
+    if (routable) AddOwnPage(new RoutePreferencesPage_t, 9390);
 
     // The GPS receiver's power options, once a unit reported its battery during this run.
     if (!frames) frames = &FrameServer_t::Instance();
@@ -421,9 +445,12 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
     // Debug, only while "ShowDebug" is on.
     if (settings_.showDebug.IsSet() && settings_.showDebug.Get()) {
         debug_ = new DebugPreferencesPage_t(settings_.showDebug);
-        addOwn(debug_, 9342);
+        AddOwnPage(debug_, 9342);
     }
+}
 
+void PreferencesSheet_t::FinishSheet(std::uint32_t startTemplate)
+{
     snapshot_ = PreferencesSnapshot_t::Take(settings_);
     startPage_ = LastPreferencesPage;
     if (startTemplate != 0) {
@@ -444,7 +471,7 @@ PreferencesSheet_t::PreferencesSheet_t(Registry_t& settings, std::function<void(
         RememberPage();
         Apply();
     });
-    layout->addWidget(buttons);
+    layout()->addWidget(buttons);
     OfferApplyOnEdits();
 }
 

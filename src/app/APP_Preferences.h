@@ -35,6 +35,9 @@ class PositionPreferencesPage_t;
 namespace afx {
 class PropertyPage_t;
 }
+namespace map {
+class Registry_t;
+}
 namespace pal::gui {
 class Window_t;
 }
@@ -172,6 +175,16 @@ private:
     std::vector<PreferencePage_t*> ownPages_;
     QPushButton* applyButton_ = nullptr;
     void OfferApplyOnEdits();
+    // The steps of building the sheet, in the order of its tabs: the pages of its own (display,
+    // info bar, units and heading, time), the pages that check and write themselves, the pages
+    // only some products and units have, then the start page and the buttons.
+    void BuildDisplayPage(map::Registry_t* mapSettings);
+    void BuildInfoBarPage();
+    void BuildUnitsPage(map::Registry_t* mapSettings);
+    void BuildTimePage();
+    void AddOwnPage(PreferencePage_t* page, std::uint32_t title);
+    void AddLaterPages(bool routable, FrameServer_t* frames);
+    void FinishSheet(std::uint32_t startTemplate);
     // A page of the dialog toolkit in a tab of its own.
     QWidget* HostPage(afx::PropertyPage_t& page, pal::gui::Window_t& host, const char* name);
     PreferencesSnapshot_t snapshot_;
