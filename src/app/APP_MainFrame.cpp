@@ -617,13 +617,23 @@ QString FrameFileFolder(const std::string& stored)
 
 } // namespace
 
+void MainFrame_t::AddCommand(std::uint32_t id, std::function<void()> run, std::function<bool()> enabled, std::function<bool()> checked)
+{
+    commands_[id] = CommandInfo_t{std::move(run), std::move(enabled), std::move(checked)};
+}
+
 void MainFrame_t::BuildCommands()
 {
-    auto add = [this](std::uint32_t id, std::function<void()> run, std::function<bool()> enabled = {}, std::function<bool()> checked = {}) {
-        commands_[id] = CommandInfo_t{std::move(run), std::move(enabled), std::move(checked)};
-    };
+    BuildFileCommands();
+    BuildViewCommands();
+    BuildDeviceCommands();
+    BuildHelpCommands();
+}
+
+void MainFrame_t::BuildFileCommands()
+{
     // File.
-    add(33856, [this] {
+    AddCommand(33856, [this] {
         const QString start = FrameFileFolder(settings_.defaultDirectory.Get());
         const QStringList filters = {"Tarvik user data (*.udb *.dvh)", "GPX files (*.gpx)", "LOC files (*.loc)", "XML files (*.xml)",
                                      "All files (*)"};
@@ -635,7 +645,7 @@ void MainFrame_t::BuildCommands()
         repaint();
         ImportFiles({path.toStdString()});
     });
-    add(33857, [this] {
+    AddCommand(33857, [this] {
         const QStringList filters = {QString::fromStdString(Text(9291, {"2"})).isEmpty() ? "" : "Tarvik user data, version 2 (*.udb)",
                                      "Tarvik user data, version 1 (*.udb)", "Tarvik user data, oldest version (*.dvh)"};
         QString chosen = filters[0];
@@ -646,56 +656,60 @@ void MainFrame_t::BuildCommands()
         const int n = std::max(0, static_cast<int>(filters.indexOf(chosen)));
         document_.Export(path.toStdString(), static_cast<ExportVersion_t>(n + 1));
     });
-    add(57603, [this] {
+    AddCommand(57603, [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         document_.DoSave();
         QApplication::restoreOverrideCursor();
     });
-    add(57665, [this] { close(); });
+    AddCommand(57665, [this] { close(); });
+}
+
+void MainFrame_t::BuildViewCommands()
+{
     // Edit.
-    add(57643, [this] { document_.OnEditUndo(); }, [this] { return document_.CanUndo(); });
-    add(57644, [this] { document_.OnEditRedo(); }, [this] { return document_.CanRedo(); });
+    AddCommand(57643, [this] { document_.OnEditUndo(); }, [this] { return document_.CanUndo(); });
+    AddCommand(57644, [this] { document_.OnEditRedo(); }, [this] { return document_.CanRedo(); });
     // Bars and panes.
     for (const FrameBar_t& b : FrameBars()) {
         const std::uint32_t bar = b.id;
-        add(b.toggle, [this, bar] { ToggleBar(bar); }, {}, [this, bar] { return Bar(bar) && Bar(bar)->isVisible(); });
+        AddCommand(b.toggle, [this, bar] { ToggleBar(bar); }, {}, [this, bar] { return Bar(bar) && Bar(bar)->isVisible(); });
     }
-    add(9207, [this] { for (auto& [id, bar] : bars_) bar->setVisible(true); },
+    AddCommand(9207, [this] { for (auto& [id, bar] : bars_) bar->setVisible(true); },
         [this] { return std::any_of(bars_.begin(), bars_.end(), [](const auto& b) { return !b.second->isVisible(); }); });
-    add(9208, [this] { for (auto& [id, bar] : bars_) bar->setVisible(false); },
+    AddCommand(9208, [this] { for (auto& [id, bar] : bars_) bar->setVisible(false); },
         [this] { return std::any_of(bars_.begin(), bars_.end(), [](const auto& b) { return b.second->isVisible(); }); });
-    add(33919, [this] {
+    AddCommand(33919, [this] {
         settings_.showInfoBar.Set(!settings_.showInfoBar.Get());
         statusRow_->setVisible(settings_.showInfoBar.Get());
     }, {}, [this] { return settings_.showInfoBar.Get(); });
-    add(33905, [this] {
+    AddCommand(33905, [this] {
         settings_.showInfoTabs.Set(!settings_.showInfoTabs.Get());
         if (settings_.showInfoTabs.Get()) formSplitter_->ShowInfoTabs();
         else formSplitter_->HideInfoTabs();
     }, {}, [this] { return settings_.showInfoTabs.Get(); });
-    for (std::uint32_t page = 33877; page <= 33884; ++page) add(page, [this, page] { formView_->OnSelectPage(page); });
+    for (std::uint32_t page = 33877; page <= 33884; ++page) AddCommand(page, [this, page] { formView_->OnSelectPage(page); });
     // View.
-    add(9183, [this] { ShowZoomLevel(mapView_->GetZoomLevel() - 1); }, [this] { return mapView_->GetZoomLevel() > 0; });
-    add(9184, [this] { ShowZoomLevel(mapView_->GetZoomLevel() + 1); },
+    AddCommand(9183, [this] { ShowZoomLevel(mapView_->GetZoomLevel() - 1); }, [this] { return mapView_->GetZoomLevel() > 0; });
+    AddCommand(9184, [this] { ShowZoomLevel(mapView_->GetZoomLevel() + 1); },
         [this] { return mapView_->GetZoomLevel() + 1 < mapView_->ZoomLevelCount(); });
     // Following the vessel, auto zoom, orientation and the map tools are the map window's
     // commands (Command and UpdateCommands pass them on).
-    add(9199, [this] {
+    AddCommand(9199, [this] {
         settings_.drawDetailedMaps.Set(!settings_.drawDetailedMaps.Get());
         mapView_->update();
     });
-    add(9233, [this] {
+    AddCommand(9233, [this] {
         settings_.showCrossHair.Set(!settings_.showCrossHair.Get());
         mapView_->SetShowCrossHair(settings_.showCrossHair.Get());
     });
     // Set Home and Go: the home's place found by name, then guided to.
-    add(33927, [this] {
+    AddCommand(33927, [this] {
         if (MapWindow_t* window = GetMapWindow()) SetHomeAndGo(*window);
     }, [this] {
         const MapWindow_t* window = GetMapWindow();
         return window != nullptr && CanSetHomeAndGo(*window);
     });
-    add(8706, [this] {
+    AddCommand(8706, [this] {
         geo::Position_t centre;
         centre.SetLatitudeDegrees(mapView_->CentreLatitude());
         centre.SetLongitudeDegrees(mapView_->CentreLongitude());
@@ -704,23 +718,27 @@ void MainFrame_t::BuildCommands()
         mapView_->SetFollowVessel(false);
         mapView_->SetCentre(dialog.GetPosition().GetLatitudeDegrees(), dialog.GetPosition().GetLongitudeDegrees());
     });
+}
+
+void MainFrame_t::BuildDeviceCommands()
+{
     // Device and position.
-    add(33849, [this] {
+    AddCommand(33849, [this] {
         SelectDevice([] {
             GpsSelectDialog_t dialog(xfr::CommSettings(), false);
             return dialog.DoModal();
         });
     });
-    add(9244, [this] { RenameUnit(AskUnitName); }, [this] { return CanRenameUnit(); });
-    add(33876, [] {
+    AddCommand(9244, [this] { RenameUnit(AskUnitName); }, [this] { return CanRenameUnit(); });
+    AddCommand(33876, [] {
         UnitInfoDialog_t dialog;
         dialog.DoModal();
     }, [] { return FrameServer_t::Instance().GetProductData().IsSet(); });
-    add(9211, [this] { SetClockFromFix(); }, [] {
+    AddCommand(9211, [this] { SetClockFromFix(); }, [] {
         const auto& fix = PvtServer_t::Instance().GetLastFix();
         return fix.IsSet() && fix.Get().HasFix();
     });
-    add(33914, [this] {
+    AddCommand(33914, [this] {
         if (IsSimulatorRunning()) {
             StopSimulator();
             RestartLink();
@@ -729,19 +747,23 @@ void MainFrame_t::BuildCommands()
             StartSimulator();
         }
     }, {}, [this] { return IsSimulatorRunning(); });
-    add(33915, [this] {
+    AddCommand(33915, [this] {
         if (simulator_) simulator_->Faster();
     });
-    add(33916, [this] {
+    AddCommand(33916, [this] {
         if (simulator_) simulator_->Slower();
     });
-    add(FrameDebugTrackPlayer, [this] {
+    AddCommand(FrameDebugTrackPlayer, [this] {
         CreateTrackPlayer();
         trackPlayer_->Show(!trackPlayer_->IsVisible());
     }, {}, [this] { return trackPlayer_ && trackPlayer_->IsVisible(); });
+}
+
+void MainFrame_t::BuildHelpCommands()
+{
     // Preferences and help.
-    add(9189, [this] { OpenPreferences(0); });
-    add(57664, [this] {
+    AddCommand(9189, [this] { OpenPreferences(0); });
+    AddCommand(57664, [this] {
         {
             AboutBox_t about(this);
             about.exec();
@@ -752,7 +774,7 @@ void MainFrame_t::BuildCommands()
     });
     // Help > Check for Updates: the update server of the settings; the program closes once the
     // checked installer has started.
-    add(33923, [this] {
+    AddCommand(33923, [this] {
         upd::CheckForUpdatesCommand(
             [this] {
                 if (document_.IsModified()) document_.DoSave();
@@ -760,19 +782,19 @@ void MainFrame_t::BuildCommands()
             },
             [this] { close(); });
     });
-    add(57666, [this] {
+    AddCommand(57666, [this] {
         const std::string help = HelpFile();
         if (help.empty() || !pal::gui::OpenLink(help)) ShowMessage(Text(62801, {help.empty() ? "README.md" : help}), true);
     });
     // Printing: the set-up, print (with the dialog, or directly) and the preview.
     const auto haveProduct = [this] { return mapView_ && mapView_->GetProductCode() != 0; };
-    add(57606, [this] {
+    AddCommand(57606, [this] {
         QPageSetupDialog dialog(&GetPrinter(), this);
         dialog.exec();
     }, haveProduct);
-    add(57607, [this] { PrintMap(false); }, haveProduct);
-    add(57608, [this] { PrintMap(true); }, haveProduct);
-    add(57609, [this] { PrintPreview(); }, haveProduct);
+    AddCommand(57607, [this] { PrintMap(false); }, haveProduct);
+    AddCommand(57608, [this] { PrintMap(true); }, haveProduct);
+    AddCommand(57609, [this] { PrintPreview(); }, haveProduct);
 }
 
 // The windows that follow the preferences: what the sheet's comparison finds changed.

@@ -297,6 +297,14 @@ private:
     void BuildBars();
     void BuildStatusBar();
     void BuildCommands();
+    // The command table by menu: File; Edit, bars, panes and View; the device and position;
+    // preferences, help, updates and printing.
+    void BuildFileCommands();
+    void BuildViewCommands();
+    void BuildDeviceCommands();
+    void BuildHelpCommands();
+    void AddCommand(std::uint32_t id, std::function<void()> run, std::function<bool()> enabled = {},
+                    std::function<bool()> checked = {});
     QAction* MakeAction(std::uint32_t id, const QString& text = {});
     void ShowMessage(const std::string& text, bool error);
     // kind: a DocumentMessage_t kind (information, warning, error).
