@@ -221,6 +221,18 @@ struct NoCancel_t : fnd::NameSearchControl_t {
     void SetPos(std::int32_t) override {}
 };
 
+// A name search over every installed map of the product, as the dialogs start one with no place
+// given.
+fnd::NameSearchWork_t WholeProductWork(mpl::MapDirectory_t& directory)
+{
+    fnd::NameSearchWork_t work;
+    work.directory = &directory;
+    work.candidates = mpl::MakeCscFilter(directory, "", "", "", "");
+    if (!work.candidates.IsFound()) work.candidates.SelectAll(directory);
+    work.candidates.Restrict(fnd::InstalledMapNumbers(directory));
+    return work;
+}
+
 std::vector<fnd::FindResult_t> Addresses(mpl::MapDirectory_t& directory, const std::vector<std::pair<std::string, std::string>>& houses)
 {
     std::vector<double> times, withHits, sorts;
@@ -228,11 +240,7 @@ std::vector<fnd::FindResult_t> Addresses(mpl::MapDirectory_t& directory, const s
     NoCancel_t control;
     for (const auto& [street, number] : houses) {
         const auto a = Clock_t::now();
-        fnd::NameSearchWork_t work;
-        work.directory = &directory;
-        work.candidates = mpl::MakeCscFilter(directory, "", "", "", "");
-        if (!work.candidates.IsFound()) work.candidates.SelectAll(directory);
-        work.candidates.Restrict(fnd::InstalledMapNumbers(directory));
+        fnd::NameSearchWork_t work = WholeProductWork(directory);
         const std::optional<mpl::FoundStreet_t> found = fnd::FindStreet(directory, street);
         if (!found) continue;
         work.first = *found;
@@ -339,11 +347,7 @@ void Intersections(mpl::MapDirectory_t& directory, const std::string& street, co
     if (!first) return;
     for (const std::string& other : others) {
         const auto a = Clock_t::now();
-        fnd::NameSearchWork_t work;
-        work.directory = &directory;
-        work.candidates = mpl::MakeCscFilter(directory, "", "", "", "");
-        if (!work.candidates.IsFound()) work.candidates.SelectAll(directory);
-        work.candidates.Restrict(fnd::InstalledMapNumbers(directory));
+        fnd::NameSearchWork_t work = WholeProductWork(directory);
         const std::optional<mpl::FoundStreet_t> second = fnd::FindStreet(directory, other);
         if (!second) continue;
         work.first = *first;
