@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +137,9 @@ int main()
     // compare what two builds of the matcher tell the driver.
     const char* dumpPath = std::getenv("NAV_BENCH_DUMP");
     std::FILE* dump = dumpPath ? std::fopen(dumpPath, "w") : nullptr;
+    // NAV_BENCH_MISSES=FILE lists the fixes the matcher puts off the true road.
+    const char* missesPath = std::getenv("NAV_BENCH_MISSES");
+    std::FILE* misses = missesPath ? std::fopen(missesPath, "w") : nullptr;
     std::vector<double> oursAll, peerAll;
     std::printf("%-11s | %-28s | %-28s\n", "", "matcher: on road / matched", "HMM peer: on road / matched");
     double ours10 = 1, peer10 = 0;
@@ -155,6 +159,42 @@ int main()
                 if (dump) DumpDescription(dump, data);
                 return data.IsUnmatched() ? std::nullopt : std::optional<geo::Position_t>(data.position);
             });
+            if (misses) {
+                // The fixes off the true road, one a line: noise, route, fix, whether matched, the
+                // matched position's distance from the road driven, the fix's from the truth, the
+                // truth's from the nearest corner of the road driven (junctions and bends).
+                app::MmpMapMatcher_t again;
+                again.GetMapCache().SetBaseMap(baseMap);
+                std::mt19937 random(seed);
+                double heading = 0, be = 0, bn = 0;
+                int second = 0;
+                for (const navtest::Sample_t& sample : trace) {
+                    const int k = second;
+                    const ioa::PvtData_t fix = navtest::NoisyFix(sample, noise, random, second++, be, bn);
+                    heading = navtest::CourseOf(fix, heading);
+                    const app::MmpData_t data = again.Match(fix, heading);
+                    const std::size_t first = sample.segment > 3 ? sample.segment - 3 : 0;
+                    const double off = data.IsUnmatched() ? -1 : navtest::DistanceToPolyline(data.position, line, first, sample.segment + 3);
+                    if (off >= 0 && off < 3.0) continue;
+                    double corner = 1e9;
+                    for (std::size_t v = first; v < line.size() && v <= sample.segment + 4; ++v)
+                        corner = std::min(corner, geo::ArcDistance(sample.at, line[v]) * 0.009330691929342794);
+                    // The largest turn of the road driven within two segments of the truth.
+                    const auto bearing = [&](std::size_t i) {
+                        double e, n;
+                        navtest::Offset(line[i], line[i + 1], e, n);
+                        return std::atan2(e, n) * 180 / M_PI;
+                    };
+                    double turn = 0;
+                    for (std::size_t i = sample.segment > 2 ? sample.segment - 2 : 0; i + 1 < line.size() && i + 1 <= sample.segment + 2; ++i)
+                        if (i + 2 < line.size())
+                            turn = std::max(turn, std::fabs(std::fmod(bearing(i + 1) - bearing(i) + 540.0, 360.0) - 180.0));
+                    std::fprintf(misses, "%s %u %d %s %.1f %.1f %.1f %.0f %.1f\n", noise.name.c_str(), seed, k,
+                                 data.IsUnmatched() ? "unmatched" : "matched", off,
+                                 geo::ArcDistance(sample.at, fix.GetPosition()) * 0.009330691929342794, corner, turn,
+                                 std::hypot(fix.eastVelocity, fix.northVelocity));
+                }
+            }
             navbench::HmmMatcher_t hmm(baseMap);
             peer.score += navtest::Drive(line, trace, noise, seed, [&](const ioa::PvtData_t& fix, double) {
                 const Clock_t::time_point t = Clock_t::now();
@@ -227,6 +267,7 @@ int main()
                         Verdict(found->second >= goal), 100 * found->second);
         }
     if (dump) std::fclose(dump);
+    if (misses) std::fclose(misses);
     std::printf("not measured here: the generated country; the navigator and its listeners: bench_nav_guide\n");
     return 0;
 }

@@ -113,7 +113,7 @@ int main(int argc, char** argv)
     const std::size_t count = wanted ? std::clamp<std::size_t>(std::strtoul(wanted, nullptr, 10), 1, kRoutes) : kRoutes;
     const std::vector<std::vector<geo::Position_t>> routes = drives.Routes(li->extract.network, count, 7, country ? 20000 : 0);
 
-    std::vector<double> perFix, recalc, calcOnly;
+    std::vector<double> perFix, recalc, calcOnly, leaving;
     std::size_t arrivals = 0, recalcs = 0;
     std::mt19937 random(5);
     for (const std::vector<geo::Position_t>& line : routes) {
@@ -125,6 +125,7 @@ int main(int argc, char** argv)
         }
         perFix.insert(perFix.end(), drive.fixMs.begin(), drive.fixMs.end());
         arrivals += drive.arrived;
+        if (drive.left) leaving.push_back(drive.fixesOffRoad);
         if (!drive.recalcMs) continue;
         ++recalcs;
         recalc.push_back(*drive.recalcMs);
@@ -194,9 +195,11 @@ int main(int argc, char** argv)
                 arrivedAt[0], arrivedAt[1], arrivedAt[2], drivesAt[0], drivesAt[1], drivesAt[2], arrivals, routes.size());
     std::printf("goal: recalculation calculated under 100 ms (median) ................. %s (%.1f ms)\n", Verdict(recalc50 < 100),
                 recalc50);
-    std::printf("goal: recalculation within 2 s of leaving the route (median) ......... NOT met (the navigator counts %u\n"
-                "      off-route fixes, one a second, before it recalculates: about %u s after the route is left)\n",
-                navPrefs.offRouteThreshold.Get(), navPrefs.offRouteThreshold.Get());
+    // From the first fix off the road (one a second) to the recalculation timer.
+    const double leave50 = leaving.empty() ? 0 : Percentile(leaving, 0.5);
+    std::printf("goal: recalculation within 2 s of leaving the route (median) ......... %s (%.0f s, %zu drives; the\n"
+                "      navigator counts %u off-route fixes, one a second, before it recalculates)\n",
+                Verdict(!leaving.empty() && leave50 <= 2), leave50, leaving.size(), navPrefs.offRouteThreshold.Get());
     std::printf("not measured here: the guidance displays (their own issue) as listeners\n");
     return 0;
 }

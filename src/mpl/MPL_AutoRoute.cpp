@@ -25,6 +25,16 @@ std::string AutoRouteFormat(std::uint32_t id, const std::string& name, unsigned 
     return win::LoadResourceString(id, __FILE__, line).Format(name, __FILE__, line);
 }
 
+// An instruction that names the road it takes: onto a road without a name, its own text, which
+// says so, in place of the text with the name left empty ("Turn left onto ").
+constexpr std::uint32_t kAutoRouteUnnamedText = 400;  // added to the id of the text with the name
+
+std::string AutoRouteFormatRoad(std::uint32_t id, const std::string& name, unsigned line)
+{
+    if (name.empty()) return win::LoadResourceString(id + kAutoRouteUnnamedText, __FILE__, line).GetText();
+    return AutoRouteFormat(id, name, line);
+}
+
 // Initial bearing in degrees [0, 360) on the sphere from a to b (semicircles).
 double AutoRouteBearing(const MDB_position_type& a, const MDB_position_type& b)
 {
@@ -284,7 +294,7 @@ void AutoRoute_t::MakeInstructionTexts(RouteMapsIntf_t& maps)
             towards = p;
             break;
         }
-    nodes[0].text = AutoRouteFormat(CompassSectorText(AutoRouteBearing(positions.front(), towards)), road.name,
+    nodes[0].text = AutoRouteFormatRoad(CompassSectorText(AutoRouteBearing(positions.front(), towards)), road.name,
                                     __LINE__);
 
     struct Ids_t {
@@ -294,7 +304,7 @@ void AutoRoute_t::MakeInstructionTexts(RouteMapsIntf_t& maps)
         const bool onRamp = IsRampRoad(*maps.LoadRoad(node.GetMapId(), node.GetRoadId())) && !node.GetManeuver().HasNextRoadFlag();
         if (onRamp && name.empty()) return win::LoadResourceString(ids.rampNoName, __FILE__, __LINE__).GetText();
         if (onRamp) return AutoRouteFormat(ids.rampName, name, __LINE__);
-        return AutoRouteFormat(ids.normal, name, __LINE__);
+        return AutoRouteFormatRoad(ids.normal, name, __LINE__);
     };
     for (std::size_t k = i + 1; k + 1 < n; ++k) {
         AbstNode_t& node = nodes[k];
@@ -339,10 +349,10 @@ void AutoRoute_t::MakeInstructionTexts(RouteMapsIntf_t& maps)
                                 : AutoRouteFormat(base, name, __LINE__);
             break;
         }
-        case 12: text = AutoRouteFormat(6559, name, __LINE__); break;
-        case 13: text = AutoRouteFormat(6571, name, __LINE__); break;
-        case 22: text = AutoRouteFormat(6563, name, __LINE__); break;
-        case 23: text = AutoRouteFormat(6564, name, __LINE__); break;
+        case 12: text = AutoRouteFormatRoad(6559, name, __LINE__); break;
+        case 13: text = AutoRouteFormatRoad(6571, name, __LINE__); break;
+        case 22: text = AutoRouteFormatRoad(6563, name, __LINE__); break;
+        case 23: text = AutoRouteFormatRoad(6564, name, __LINE__); break;
         default: break;  // 9, 11, 14 and unknown kinds have no text
         }
         if (!text.empty()) node.text = text;

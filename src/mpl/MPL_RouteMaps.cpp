@@ -422,6 +422,46 @@ int RouteMapsSupplyFn(int first, MDB_route_map_entry_type* entry, const MDB_box_
     return 0;
 }
 
+// The engine's map search at a map edge: the finder's maps for the position, each added to the
+// route maps, and those the engine does not have yet handed to it in the offered slots (their
+// routing slots kept by the calculation context, or opened on the route maps' own copies).
+struct RouteMapsSearch_t {
+    RouteMaps_t* maps = nullptr;
+    MDB_route_context_type* context = nullptr;
+};
+
+int RouteMapsSearchFn(const MDB_position_type* pos, MDB_rte_map_type* const* open, int openCount, MDB_rte_map_type* slots,
+                      int offered, std::uint16_t family, std::uintptr_t data)
+{
+    auto& search = *reinterpret_cast<RouteMapsSearch_t*>(data);
+    if (pos == nullptr || slots == nullptr || offered <= 0 || !search.maps->MapFinder()) return 0;
+    std::vector<const Map_t*> found;
+    try {
+        found = search.maps->MapFinder()(*pos, family);
+    } catch (const Exception_t&) {
+        return 0;  // no map there to be had: the search goes on without
+    }
+    int filled = 0;
+    for (const Map_t* map : found) {
+        if (map == nullptr || !map->IsOpen()) continue;
+        const std::uint32_t id = map->GetMapId();
+        search.maps->Add(*map);
+        bool known = false;
+        for (int i = 0; i < openCount && !known; ++i) known = open[i] != nullptr && open[i]->map_id == id;
+        if (known || filled >= offered) continue;
+        Map_t& held = search.maps->Get(id);
+        MDB_map_type* record = held.Record();
+        if (search.context != nullptr) {
+            MDB_route_kept_map_type* kept = MDB_route_context_map(search.context, record->location, record->name, id);
+            if (kept == nullptr || kept->slot.map == nullptr) continue;
+            slots[filled++] = kept->slot;
+        } else if (MDB_open_route_map(record, &slots[filled], false, false) == MDB_OK) {
+            ++filled;
+        }
+    }
+    return filled;
+}
+
 RoadLocation_t RouteMapsLocation(const MDB_road_pos_type& p)
 {
     RoadLocation_t l;
@@ -500,6 +540,7 @@ RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& sta
 {
     cfg.id_bits = maps.Resolution();
     RouteMapsSupply_t supply{&maps, hasOwn, ownId, false, maps.Maps().begin()};
+    RouteMapsSearch_t search{&maps, nullptr};
     ProgressGate_t gate{progress};
     const RouteEngineRun_t engine = [&](std::uint8_t* buffer, std::size_t size, RoadLocation_t& from,
                                         RoadLocation_t& to) {
@@ -515,6 +556,12 @@ RouteAnswer_t RouteMapsCalculate(RouteMaps_t& maps, const MDB_position_type& sta
         req.progress = progress.fn ? &ProgressGateFn : nullptr;
         req.progress_data = reinterpret_cast<std::uintptr_t>(&gate);
         req.context = maps.RouteContext();  // null when out of memory: the maps are opened per call
+        if (maps.MapFinder()) {
+            search.context = req.context;
+            req.map_search = &RouteMapsSearchFn;
+            req.route_maps = reinterpret_cast<std::uintptr_t>(&search);
+            req.map_search_room = maps.MapFinderRoom();
+        }
         // A start heading (the vehicle's course) also decides which way the start may leave its
         // road: a moving vehicle's route begins the way it faces.
         if (cfg.start_heading != nullptr) {

@@ -13,6 +13,7 @@
 #include "mpl/MPL_RouteRequest.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,12 +71,28 @@ public:
     // maps change.
     std::uint8_t Resolution();
 
+    // Maps on demand: where a calculation's search reaches the edge of the maps offered and none
+    // of them goes on, the engine asks the finder for the maps that cover a position (family: the
+    // map code of the map the search is in). Those it answers are added to these maps and handed
+    // to the engine, at most room of them per calculation beyond the maps offered. An empty
+    // finder (the default) asks for none.
+    using MapFinder_t = std::function<std::vector<const Map_t*>(const MDB_position_type& position, std::uint16_t family)>;
+    void SetMapFinder(MapFinder_t finder, std::uint16_t room)
+    {
+        finder_ = std::move(finder);
+        finderRoom_ = room;
+    }
+    const MapFinder_t& MapFinder() const noexcept { return finder_; }
+    std::uint16_t MapFinderRoom() const noexcept { return finderRoom_; }
+
 private:
     struct ContextClose_t {
         void operator()(MDB_route_context_type* context) const;
     };
     std::unique_ptr<MDB_route_context_type, ContextClose_t> context_;
     std::map<std::uint32_t, Map_t> maps_;
+    MapFinder_t finder_;
+    std::uint16_t finderRoom_ = 0;
     const std::shared_ptr<const RouteRoad_t>& CachedRoad(std::uint32_t mapId, std::uint32_t roadId);
     const std::vector<std::int32_t>& CachedSteps(std::uint32_t mapId, std::uint32_t roadId);
 

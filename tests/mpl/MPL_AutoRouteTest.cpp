@@ -513,6 +513,39 @@ TEST(MplAutoRoute, TurnTextsFollowTheTurnCodes)
     }
 }
 
+// Onto a road without a name every instruction says so, in the words of the one with a name
+// (never "Turn left onto " with nothing after it); the start too.
+TEST(MplAutoRoute, InstructionsOntoARoadWithoutANameSaySo)
+{
+    ArFakeMaps_t maps;
+    maps.roads[51] = {51, 5, {{2, 0, 510, {{0, 0}, {10, 0}}}}, ""};
+    const struct {
+        std::uint8_t code;
+        const char* text;
+    } cases[] = {
+        {6, "Turn left onto an unnamed road"},     {2, "Turn right onto an unnamed road"},
+        {1, "Turn slightly right onto an unnamed road"}, {7, "Turn slightly left onto an unnamed road"},
+        {8, "Continue onto an unnamed road"},       {4, "Make a U-turn onto an unnamed road"},
+        {25, "Keep right onto an unnamed road"},    {24, "Keep left onto an unnamed road"},
+        {12, "Take the ferry"},                     {13, "Leave the ferry onto an unnamed road"},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = ArResultBytes({}, {{1, 7, 2, 12, 10, 1}, {1, 51, c.code, 13, 10, 1}});
+        mpl::AutoRoute_t route(ArResult(bytes), ArLocation(kArStart), maps, ArLocation(kArEnd));
+        ASSERT_EQ(route.nodes.size(), 4u) << int(c.code);
+        EXPECT_EQ(route.nodes[2].text, c.text) << "code " << int(c.code);
+        EXPECT_EQ(route.nodes[1].text, "Turn right onto Road 7") << "a road with a name keeps it";
+    }
+    // The start road without a name (the fake roads run north).
+    maps.roads[7] = {7, 5, {{2, 0, 70, {{0, 0}, {0, 1000}, {0, 2000}}}}, ""};
+    const mpl::AutoRoute_t route(ArResult(ArResultBytes({}, {{1, 7, 2, 12, 10, 1}, {1, 51, 6, 13, 10, 1}})),
+                                 ArLocation(kArStart), maps, ArLocation(kArEnd));
+    ASSERT_EQ(route.nodes.size(), 4u);
+    EXPECT_EQ(route.nodes[0].text.rfind("Head ", 0), 0u) << route.nodes[0].text;
+    EXPECT_NE(route.nodes[0].text.find(" on an unnamed road"), std::string::npos) << route.nodes[0].text;
+    EXPECT_EQ(route.nodes[1].text, "Turn right onto an unnamed road");
+}
+
 TEST(MplAutoRoute, SignTexts)
 {
     // A chain of nodes 12..19 on road 7; link positions are the node ids. The sign link found

@@ -164,18 +164,28 @@ void MmpMapCache_t::Fill(const geo::Position_t& position, std::uint32_t radius)
     criteria.box = MmpSquare(position, radius_);
     criteria.filter = mpl::BoundaryAreaCriteria();
     std::vector<std::string> names;
-    try {
-        for (const mpl::Area_t& area : base->SearchAreas(criteria)) {
-            try {
-                names.push_back(base->GetLabel(static_cast<std::uint32_t>(area.area.label), 16));
-            } catch (mpl::MdbException_t& e) {
-                e.AppendMessage("Error finding map label for id " + std::to_string(area.area.label) + "\n");
-                throw;
-            }
+    const auto search = base->SearchAreas(criteria);
+    auto area = [&search] {
+        try {
+            return search.begin();
+        } catch (mpl::MdbException_t& e) {
+            e.AppendMessage("Error finding first map bounding poly\n");
+            throw;
         }
-    } catch (mpl::MdbException_t& e) {
-        e.AppendMessage("Error finding map bounding polys\n");
-        throw;
+    }();
+    while (area != search.end()) {
+        try {
+            names.push_back(base->GetLabel(static_cast<std::uint32_t>(area->area.label), 16));
+        } catch (mpl::MdbException_t& e) {
+            e.AppendMessage("Error finding map label for id " + std::to_string(area->area.label) + "\n");
+            throw;
+        }
+        try {
+            ++area;
+        } catch (mpl::MdbException_t& e) {
+            e.AppendMessage("Error finding map bounding polys\n");
+            throw;
+        }
     }
     // A product whose base map names no detailed maps by coverage areas: the maps of its
     // catalogue whose regions meet the square.

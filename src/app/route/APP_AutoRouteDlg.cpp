@@ -315,7 +315,14 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
                         const auto converted = [&](std::size_t k, std::size_t n) {
                             report.Bar(ConversionProgressBar(convertBase, k, n, legCount));
                         };
-                        if (!ConvertLegNodes(nodes, leg.from, leg.to, geometry, stopped, converted, outcome)) return;
+                        if (!ConvertLegNodes(nodes, leg.from, leg.to, geometry, stopped, converted, outcome)) {
+                            // Cancelled between two stretches: the points made so far stay,
+                            // without the straight piece to the next via point.
+                            const std::lock_guard<std::mutex> hold(work.mutex);
+                            work.outcomes.push_back(std::move(outcome));
+                            work.engineCalls = work.engine ? work.engine->EngineCalls() : 0;
+                            return;
+                        }
                     }
                 } catch (const dsk::MediaUnavailable_t&) {
                     // The rest of the leg is drawn straight.

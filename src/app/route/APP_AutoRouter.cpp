@@ -24,6 +24,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace app {
@@ -41,6 +42,8 @@ constexpr std::uint32_t kRouterSearchRadius = 500;
 // good route uses: the engine then searched longer and found a slower route.)
 constexpr std::size_t kRouterAllMapsLimit = 16;
 constexpr std::int64_t kRouterCorridorMargin = 536870;  // semicircles, 0.045 degrees
+// How far around a position at a map edge the engine reaches the maps are looked for (1000 m).
+constexpr std::int64_t kRouterSupplyRadius = 107173;
 
 LegEngineFactory_t& RouterFactory()
 {
@@ -263,6 +266,15 @@ public:
         const MDB_position_type start{leg.routeFrom.GetLatitude(), leg.routeFrom.GetLongitude()};
         const MDB_position_type end{leg.routeTo.GetLatitude(), leg.routeTo.GetLongitude()};
         mpl::RouteAnswer_t answer;
+        // Of a product whose maps are not all offered, the engine asks for the maps it reaches
+        // beyond those of the leg (for this calculation only: the set is lent).
+        struct Finder_t {
+            mpl::RouteMaps_t& maps;
+            ~Finder_t() { maps.SetMapFinder({}, 0); }
+        } finder{set_->maps};
+        if (catalogue_.size() > kRouterAllMapsLimit && !defaultOnly_)
+            set_->maps.SetMapFinder([this](const MDB_position_type& p, std::uint16_t family) { return MapsAt(p, family); },
+                                    static_cast<std::uint16_t>(std::min<std::size_t>(catalogue_.size() + 1, 0xFFFF)));
         try {
             FillMaps(leg, true);
             const mpl::RouteStartCandidate_t* candidate = MatchedCandidate(legStart, start);
@@ -271,6 +283,7 @@ public:
         } catch (const mpl::AutoRoutingMapException_t&) {
             // A map of the route is missing: from now on only the default map is offered.
             defaultOnly_ = true;
+            set_->maps.SetMapFinder({}, 0);
             try {
                 FillMaps(leg, false);
                 const mpl::RouteStartCandidate_t* candidate = MatchedCandidate(legStart, start);
@@ -303,6 +316,58 @@ private:
         if (!mpl::FindRoadCandidate(set_->maps.Get(link.mapId), start, link.linkId, kRouterSearchRadius, candidate_))
             return nullptr;
         return &candidate_;
+    }
+
+    // The maps of the product that cover a position, for the engine where it reaches the edge
+    // of the maps offered: the detailed maps named by the default map's coverage areas within
+    // 1000 m of the position whose map code is the engine's, whose bounds hold the position and
+    // that can route (and, unless flag 0x20 of their map information is set, have a background
+    // area). The coverage areas found are kept by position, the maps opened by map id.
+    std::vector<const mpl::Map_t*> MapsAt(const MDB_position_type& at, std::uint16_t family)
+    {
+        std::vector<const mpl::Map_t*> found;
+        if (!default_.IsOpen()) return found;
+        const auto key = std::make_pair(at.lat, at.lon);
+        auto named = coverageAt_.find(key);
+        if (named == coverageAt_.end()) {
+            if (coverageAt_.size() >= 4096) coverageAt_.clear();
+            if (!search_) search_.emplace(default_);
+            std::vector<std::uint32_t> ids;
+            mpl::Criteria_t criteria;
+            criteria.bits = 24;
+            const std::int64_t r = kRouterSupplyRadius;
+            const std::int64_t pole = std::int64_t(1) << 30;
+            const auto wrap = [](std::int64_t lon) {
+                return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(lon)));
+            };
+            criteria.box = geo::Box_t(static_cast<std::int32_t>(std::min<std::int64_t>(at.lat + r, pole)),
+                                      static_cast<std::int32_t>(std::max<std::int64_t>(at.lat - r, -pole)), wrap(at.lon + r),
+                                      wrap(at.lon - r));
+            criteria.filter = mpl::BoundaryAreaCriteria();
+            for (const mpl::Area_t& area : search_->SearchAreas(criteria)) {
+                const std::string label = search_->GetLabel(static_cast<std::uint32_t>(area.area.label), 16);
+                if (!RouterIsProductMap(productKey_, label)) continue;
+                const std::uint32_t id = static_cast<std::uint32_t>(std::stoul(label));
+                if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+            }
+            // A default map that names no maps by coverage areas (a detailed map, or a base
+            // map without them): the catalogue's maps whose regions meet the box.
+            if (ids.empty())
+                for (const RouterCatalogueEntry_t& entry : catalogue_)
+                    if (RouterOverlaps(entry, at.lat + r, at.lon + r, at.lat - r, at.lon - r)) ids.push_back(entry.mapId);
+            named = coverageAt_.emplace(key, std::move(ids)).first;
+        }
+        const geo::Position_t position(at.lat, at.lon);
+        for (const std::uint32_t id : named->second) {
+            mpl::Map_t* opened = OpenCatalogueMap(id);
+            if (opened == nullptr || !opened->IsOpen()) continue;
+            mpl::Map_t& map = *opened;
+            const MDB_map_info_type& info = map.MapInfo();
+            if (info.family != family || !BoxHoldsPoint(map.GetBoundingBox(), at.lat, at.lon) || !map.IsRoutable()) continue;
+            if ((info.flags & 0x20) == 0 && !RouterHasBackgroundAt(map, position)) continue;
+            found.push_back(opened);
+        }
+        return found;
     }
 
     void BuildCatalogue()
@@ -357,7 +422,7 @@ private:
         for (const mpl::Map_t* map : offered) set_->maps.Add(*map);
     }
 
-    const mpl::Map_t* OpenCatalogueMap(std::uint32_t mapId)
+    mpl::Map_t* OpenCatalogueMap(std::uint32_t mapId)
     {
         std::map<std::uint32_t, mpl::Map_t>& opened = set_->opened;
         const auto found = opened.find(mapId);
@@ -379,6 +444,8 @@ private:
     bool firstLeg_ = true;  // of this calculation
     std::size_t calls_ = 0;
     mpl::RouteStartCandidate_t candidate_;
+    std::optional<mpl::Map_t> search_;  // the default map's copy the coverage searches run on
+    std::map<std::pair<std::int32_t, std::int32_t>, std::vector<std::uint32_t>> coverageAt_;
 };
 
 } // namespace

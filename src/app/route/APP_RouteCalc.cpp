@@ -268,7 +268,9 @@ bool ConvertLegNodes(const std::vector<LegNode_t>& nodes, const geo::Position_t&
         const RoadCursor_t pc = RouteCalcCursorOf(*held, p);
         const RoadCursor_t qc = RouteCalcCursorOf(*held, q);
         sequence.clear();
-        if (i == 1 || (p.Kind() == 21 && p.SubCode() == 1)) sequence.push_back(p.position);
+        // A crossing into a map (sub-code 1 into the bridge map, 3 into another family) begins
+        // its stretch, and one out of a map (2, or 4) ends it, at the crossing itself.
+        if (i == 1 || (p.Kind() == 21 && (p.SubCode() == 1 || p.SubCode() == 3))) sequence.push_back(p.position);
         if (n == 2) {
             if (pc < qc)
                 AppendRoadPoints(*held, NextCursor(*held, pc), qc, sequence);
@@ -277,7 +279,7 @@ bool ConvertLegNodes(const std::vector<LegNode_t>& nodes, const geo::Position_t&
         } else {
             AppendRoadPoints(*held, pc, qc, sequence);
         }
-        if (i + 1 == n || (q.Kind() == 20 && q.SubCode() == 2)) sequence.push_back(q.position);
+        if (i + 1 == n || (q.Kind() == 20 && (q.SubCode() == 2 || q.SubCode() == 4))) sequence.push_back(q.position);
         if (sequence.empty()) sequence = {p.position, q.position};
         // Copied at its size: the buffer keeps its room for the next stretch, which a move would
         // take with it (every stretch would then grow a vector of its own point by point).

@@ -317,6 +317,7 @@ struct RouteCalc_t {
             if (takes(*e)) count(*e, &firstCandidate, &family);
             else drop(e);
         }
+        if (req->map_search) cfg.max_maps = static_cast<std::uint16_t>(std::min<std::uint32_t>(std::uint32_t{cfg.max_maps} + req->map_search_room, 0xFFFF));
         capMaxMaps();
         return MDB_OK;
     }

@@ -69,6 +69,8 @@ struct MDB_route_req_type {
     // leg-delay callback.
     MDB_route_map_search_fn map_search = nullptr;
     std::uintptr_t route_maps = 0;
+    // With map_search: how many maps it may add to a calculation's table beyond those supplied.
+    std::uint16_t map_search_room = 0;
     MDB_route_progress_fn progress = nullptr;
     std::uintptr_t progress_data = 0;
     MDB_leg_delay_fn leg_delay = nullptr;

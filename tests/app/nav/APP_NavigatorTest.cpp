@@ -959,6 +959,43 @@ TEST_F(AppNavigator, AViaPointVisitedTwiceKeepsItsLaterVisit)
     EXPECT_TRUE(passed.empty());
 }
 
+// The distance to go, as the active route page and the status bar show it, over a route of three
+// legs through two via points: at every fix, the length of the route still ahead, every later leg
+// included, as the L roads of the stand-in give it in metres (5400 m in all).
+TEST_F(AppNavigator, TheDistanceToGoCountsEveryLaterLeg)
+{
+    std::vector<udb::WaypointId_t> keys;
+    const std::pair<const char*, geo::Position_t> points[] = {
+        {"A", At(0, 0)}, {"B", At(1000, -800)}, {"C", At(2000, 0)}, {"D", At(3000, -800)}};
+    for (const auto& [name, p] : points) keys.push_back(AddUserWaypoint(name, p));
+    NavigateUserRoute("LEGS", keys, At(0, 0));
+    const std::vector<std::pair<double, double>> path{{0, 0},     {1000, 0},    {1000, -800}, {2000, -800},
+                                                      {2000, 0},  {3000, 0},    {3000, -800}};
+    double travelled = 0;
+    int checked = 0;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const auto [x0, y0] = path[i];
+        const auto [x1, y1] = path[i + 1];
+        const double length = std::hypot(x1 - x0, y1 - y0);
+        const double heading = geo::NormalizeBearing(std::atan2(x1 - x0, y1 - y0) * 180 / M_PI);
+        // Not on the corners themselves, where the route turns under the vehicle.
+        for (double s = 10; s < length - 10; s += 2 * roadSpeed) {
+            Fix(At(x0 + (x1 - x0) * s / length, y0 + (y1 - y0) * s / length), heading, roadSpeed);
+            // The arrival comes within 50 m of the destination.
+            if (nav->GetState() == Navigator_t::Arrived && i + 2 == path.size() && length - s < 50) break;
+            ASSERT_NE(nav->GetState(), Navigator_t::Arrived) << "segment " << i << " at " << s;
+            ASSERT_NE(nav->GetState(), Navigator_t::LeftRoute) << "segment " << i << " at " << s;
+            const double expected = 5400 - (travelled + s);
+            const double error = std::fabs(nav->GetProgress().distanceToDestination - expected);
+            EXPECT_LT(error, 0.002 * expected + 1)
+                << "segment " << i << " at " << s << ": " << nav->GetProgress().distanceToDestination << " for " << expected;
+            ++checked;
+        }
+        travelled += length;
+    }
+    EXPECT_GT(checked, 150);
+}
+
 // ----- routes of straight legs
 
 TEST_F(AppNavigator, AStraightRouteIsFollowedToItsViaPointAndDestination)

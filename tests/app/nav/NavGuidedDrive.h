@@ -69,6 +69,7 @@ struct GuidedDrive_t {
     std::vector<double> fixMs;      // each fix through matcher, navigator and listeners
     std::optional<double> recalcMs; // timer call to new route stored and first prompt queued
     geo::Position_t offRoad;        // where the route was left
+    int fixesOffRoad = 0;           // fixes (one a second) off the road until the route counted as left
     std::vector<int> states;
     std::vector<std::pair<char, int>> said;
     std::vector<std::string> messages;
@@ -153,6 +154,7 @@ inline GuidedDrive_t DriveGuided(const std::vector<geo::Position_t>& line, const
     for (int i = 0; i < 40 && !timer; ++i) {
         off.at = Moved(off.at, off.east, off.north);
         step(off, true);
+        out.fixesOffRoad = i + 1;
     }
     out.left = timer && navigator.GetState() == app::Navigator_t::LeftRoute;
     if (!out.left) return finish();

@@ -596,15 +596,18 @@ struct CancelCase_t {
     const char* name;
     std::map<int, Act_t> acts;
     std::size_t legsKept;  // legs along roads that stay
+    std::size_t partial;   // points of the leg whose conversion was cancelled
 };
 
 TEST_F(AppAutoRouter, CancelAtEachPollLeavesTheFinishedLegsAndThrows)
 {
     const CancelCase_t cases[] = {
-        {"inside the engine, first leg", {{1, Act_t::kCancelInEngine}}, 0},
-        {"inside the engine, second leg", {{2, Act_t::kCancelInEngine}}, 1},
-        {"inside the engine before its search, second leg", {{2, Act_t::kCancelInEngineEarly}}, 1},
-        {"before the conversion of the third leg", {{3, Act_t::kCancelBeforeConversion}}, 2},
+        {"inside the engine, first leg", {{1, Act_t::kCancelInEngine}}, 0, 0},
+        {"inside the engine, second leg", {{2, Act_t::kCancelInEngine}}, 1, 0},
+        {"inside the engine before its search, second leg", {{2, Act_t::kCancelInEngineEarly}}, 1, 0},
+        // The conversion stops before its first stretch: the leg's first node stays, its leg
+        // not yet drawn (no straight piece to the next via point).
+        {"before the conversion of the third leg", {{3, Act_t::kCancelBeforeConversion}}, 2, 1},
     };
     for (const CancelCase_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -615,9 +618,18 @@ TEST_F(AppAutoRouter, CancelAtEachPollLeavesTheFinishedLegsAndThrows)
         EXPECT_THROW(router.CalcRoute(), app::RouteAborted_t);
         std::size_t generated = 0;
         for (const auto& p : route.points) generated += p.id.IsRouteNode() ? 1 : 0;
-        EXPECT_EQ(generated, 3 * c.legsKept);
-        EXPECT_EQ(router.InsertedWaypoints().size(), 3 * c.legsKept);
+        EXPECT_EQ(generated, 3 * c.legsKept + c.partial);
+        EXPECT_EQ(router.InsertedWaypoints().size(), 3 * c.legsKept + c.partial);
         EXPECT_EQ(Vias(route), "A B C D ");
+        if (c.partial != 0) {
+            // C, the points kept, D.
+            const std::size_t d = route.points.size() - 1;
+            ASSERT_TRUE(route.points[d - 1].id.IsRouteNode());
+            EXPECT_TRUE(route.points[d - 1].leg.points.empty());
+            EXPECT_FALSE(route.points[d - 1 - c.partial].id.IsRouteNode());
+            EXPECT_EQ(route.points[d - 1 - c.partial].leg.type, udb::Path_t::kStraight);
+            EXPECT_EQ(route.points[d - 1 - c.partial].leg.points.size(), 2u);
+        }
         EXPECT_TRUE(script->stopSeen.exchange(false)) << "a report of any stage is answered with the stop";
     }
     EXPECT_TRUE(Reports().empty()) << "a cancel is no error";

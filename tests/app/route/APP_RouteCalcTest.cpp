@@ -169,32 +169,48 @@ TEST(AppRouteCalc, CrossingsJoinStraightAndSubCodesAddTheNodePositions)
 {
     const mpl::RoadGeometry_t a = StraightRoad(1, 10, 47.0, 9.5, 5);
     const mpl::RoadGeometry_t b = StraightRoad(2, 20, 47.2, 9.5, 5);
-    // start on a, leave a by a crossing (kind 20, sub-code 2), arrive on b (kind 21, sub-code 1),
-    // go on along b to the end.
-    const LegNode_t n0 = NodeOn(a, 0, 22, 10);
-    const LegNode_t n1 = NodeOn(a, 3, 20 | (2 << 5), 100);
-    const LegNode_t n2 = NodeOn(b, 1, 21 | (1 << 5), 5);
-    const LegNode_t n3 = NodeOn(b, 4, 23, 0);
-    const Converted_t r = Convert({n0, n1, n2, n3}, {a, b}, n0.position, n3.position);
-    ASSERT_TRUE(r.done);
-    ASSERT_EQ(r.out.points.size(), 4u);
-    // Along a from node 0 to the crossing, ending on the crossing's own position.
-    EXPECT_EQ(r.out.points[0].leg.points.back().GetLongitude(), n1.position.GetLongitude());
-    EXPECT_EQ(r.out.points[0].leg.type, udb::Path_t::kCalculated);
-    // Across the crossing: straight, two points.
-    EXPECT_EQ(r.out.points[1].leg.type, udb::Path_t::kStraight);
-    EXPECT_EQ(r.out.points[1].leg.points.size(), 2u);
-    // Along b from the arrival, starting at its own position.
-    EXPECT_EQ(r.out.points[2].leg.points.front().GetLatitude(), n2.position.GetLatitude());
-    EXPECT_EQ(r.out.points[2].leg.points.back().GetLongitude(), n3.position.GetLongitude());
-    // Keys: 33 for the kinds 20 to 23 (start, crossings, arrival); the manoeuvre byte second.
-    EXPECT_EQ(r.out.points[0].Key().refBytes[0], 33);
-    EXPECT_EQ(r.out.points[1].Key().refBytes[0], 33);
-    EXPECT_EQ(r.out.points[2].Key().refBytes[0], 33);
-    EXPECT_EQ(r.out.points[1].Key().refBytes[1], n1.maneuver);
-    EXPECT_EQ(r.out.points[1].Record().roadName, n1.text);
-    EXPECT_DOUBLE_EQ(r.out.points[1].Record().ete, 100);
-    EXPECT_DOUBLE_EQ(r.out.engineTime, 115);
+    // Start on a, leave a by a crossing (kind 20), arrive on b (kind 21), go on along b to the
+    // end: into the bridge map and out of it (sub-codes 2 and 1), and into a map of another
+    // family (4 and 3). The crossings lie between shape points, so that their own positions
+    // show in the stretches they end and begin.
+    struct Case_t {
+        std::uint8_t out, in;
+    };
+    for (const Case_t c : {Case_t{2, 1}, Case_t{4, 3}}) {
+        SCOPED_TRACE(std::to_string(c.out) + "/" + std::to_string(c.in));
+        const LegNode_t n0 = NodeOn(a, 0, 22, 10);
+        LegNode_t n1 = NodeOn(a, 3, static_cast<std::uint8_t>(20 | (c.out << 5)), 100);
+        n1.position = geo::Position_t(n1.position.GetLatitude(), n1.position.GetLongitude() + 4000);
+        LegNode_t n2 = NodeOn(b, 1, static_cast<std::uint8_t>(21 | (c.in << 5)), 5);
+        n2.position = geo::Position_t(n2.position.GetLatitude(), n2.position.GetLongitude() + 3000);
+        const LegNode_t n3 = NodeOn(b, 4, 23, 0);
+        const Converted_t r = Convert({n0, n1, n2, n3}, {a, b}, n0.position, n3.position);
+        ASSERT_TRUE(r.done);
+        ASSERT_EQ(r.out.points.size(), 4u);
+        const auto lon = [](const mpl::RoadGeometry_t& road, int i) {
+            return road.pieces[0][static_cast<std::size_t>(i)].GetLongitude();
+        };
+        // Along a from node 0 to the crossing: its shape points 0 to 3, then the crossing itself.
+        EXPECT_EQ(Longitudes(r.out.points[0].leg),
+                  (std::vector<std::int32_t>{n0.position.GetLongitude(), lon(a, 0), lon(a, 1), lon(a, 2), lon(a, 3),
+                                             n1.position.GetLongitude()}));
+        EXPECT_EQ(r.out.points[0].leg.type, udb::Path_t::kCalculated);
+        // Across the crossing: straight, two points.
+        EXPECT_EQ(r.out.points[1].leg.type, udb::Path_t::kStraight);
+        EXPECT_EQ(r.out.points[1].leg.points.size(), 2u);
+        // Along b from the arrival, starting at its own position.
+        EXPECT_EQ(Longitudes(r.out.points[2].leg),
+                  (std::vector<std::int32_t>{n2.position.GetLongitude(), lon(b, 1), lon(b, 2), lon(b, 3), lon(b, 4),
+                                             n3.position.GetLongitude()}));
+        // Keys: 33 for the kinds 20 to 23 (start, crossings, arrival); the manoeuvre byte second.
+        EXPECT_EQ(r.out.points[0].Key().refBytes[0], 33);
+        EXPECT_EQ(r.out.points[1].Key().refBytes[0], 33);
+        EXPECT_EQ(r.out.points[2].Key().refBytes[0], 33);
+        EXPECT_EQ(r.out.points[1].Key().refBytes[1], n1.maneuver);
+        EXPECT_EQ(r.out.points[1].Record().roadName, n1.text);
+        EXPECT_DOUBLE_EQ(r.out.points[1].Record().ete, 100);
+        EXPECT_DOUBLE_EQ(r.out.engineTime, 115);
+    }
 }
 
 TEST(AppRouteCalc, StoppingBetweenPairsLeavesNoFinalPieceAndBadRoutesAreRefused)
