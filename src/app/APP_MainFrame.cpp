@@ -709,13 +709,13 @@ void MainFrame_t::BuildViewCommands()
         const MapWindow_t* window = GetMapWindow();
         return window != nullptr && CanSetHomeAndGo(*window);
     });
+    // Go To: opens at the map's centre; the map is centred on the position given, its following
+    // of the vessel and its automatic zoom ended.
     AddCommand(8706, [this] {
-        geo::Position_t centre;
-        centre.SetLatitudeDegrees(mapView_->CentreLatitude());
-        centre.SetLongitudeDegrees(mapView_->CentreLongitude());
-        GoToDialog_t dialog(centre);
+        MapWindow_t& window = mapView_->GetMapWindow();
+        GoToDialog_t dialog(window.GetProjector().GetCenter());
         if (dialog.DoModal() != pal::gui::kIdOk) return;
-        mapView_->SetFollowVessel(false);
+        window.SetFollowFlags({false, false});
         mapView_->SetCentre(dialog.GetPosition().GetLatitudeDegrees(), dialog.GetPosition().GetLongitudeDegrees());
     });
 }

@@ -50,7 +50,7 @@ MapView_t::MapView_t(QWidget* parent) : QWidget(parent)
     window_->ListenForIdle();
     window_->afterPaint = [this] { AfterPaint(); };
     // A product the window cannot draw gives way to the base map.
-    window_->selectBaseMap = [this](const std::string&) { SelectBaseMap(); };
+    window_->selectBaseMap = [this](const std::string&) { FollowBaseMap(); };
     layout->addWidget(window_->GetWidget());
     window_->GetWidget()->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(window_->GetWidget());
@@ -165,6 +165,21 @@ QPointF MapView_t::ToScreen(const QPointF& lonLat) const
     p.SetLongitudeDegrees(lonLat.x());
     const map::IntPoint_t s = window_->GetProjector().PositionToScreen(p);
     return QPointF(s.x, s.y);
+}
+
+void MapView_t::FollowBaseMap()
+{
+    const tdb::Product_t* base = tdb::ProductDir_t::Instance().FindProduct(tdb::ProductDir_t::kBuiltInCode);
+    if (base == nullptr || !window_->HasProduct() || window_->GetProduct().GetCode() != base->GetCode() ||
+        productCode_ == base->GetCode()) {
+        SelectBaseMap();
+        return;
+    }
+    // The window shows the built-in base map now: the view's product is that one.
+    productCode_ = base->GetCode();
+    drawnOnce_ = false;
+    shapes_.clear();
+    roadsRead_ = false;
 }
 
 void MapView_t::SelectBaseMap()

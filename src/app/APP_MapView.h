@@ -50,6 +50,9 @@ public:
     void SelectProduct(const tdb::Product_t& product);
     // The built-in base map: nothing but the background and the user's data.
     void SelectBaseMap();
+    // The window fell back to the built-in base map (its product's medium went away): that is
+    // the view's product now; when the window could not show it, as SelectBaseMap.
+    void FollowBaseMap();
     std::uint32_t GetProductCode() const noexcept { return productCode_; }
     // The roads of the product read for the simulator's tour (read on first use: the start does
     // not wait for them).

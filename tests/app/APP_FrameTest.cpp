@@ -1769,6 +1769,49 @@ TEST_F(AppFrame, GoToShowsAndReadsThePositionInTheCurrentGrid)
     settings.SetGrid(grid);
 }
 
+// The Go To command opens at the map's centre (not wherever the tool was last) and, on OK, centres
+// the map on the position typed, ending the map's following of the vessel and its automatic zoom.
+TEST_F(AppFrame, GoToOpensAtTheMapCentreAndCentresTheMapOnThePositionGiven)
+{
+    frame->SelectProduct(DemoCode());
+    frame->show();
+    app::MapWindow_t& window = frame->GetMapView()->GetMapWindow();
+    geo::Position_t centre;
+    centre.SetLatitudeDegrees(52.5512);
+    centre.SetLongitudeDegrees(9.3481);
+    window.SetCenter(centre);
+    window.SetFollowFlags({true, true});
+    const geo::Position_t opened = window.GetProjector().GetCenter();
+    geo::Position_t target;
+    target.SetLatitudeDegrees(52.5530);
+    target.SetLongitudeDegrees(9.3402);
+    std::string shown;
+    bool seen = false;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = dynamic_cast<app::GoToDialog_t*>(pal::gui::Window_t::FromWidget(w));
+            if (dialog == nullptr || !w->isVisible()) continue;
+            poll->stop();
+            poll->deleteLater();
+            seen = true;
+            pal::gui::Window_t* edit = dialog->Item(app::GoToDialog_t::kEdit);
+            shown = edit->GetText();
+            edit->SetText(app::GoToDialog_t::FormatPosition(target));
+            if (dialog->UpdateData(true)) dialog->EndDialog(pal::gui::kIdOk);
+            return;
+        }
+    });
+    poll->start(10);
+    frame->Action(8706)->trigger();
+    ASSERT_TRUE(FrameTestWaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_EQ(shown, app::GoToDialog_t::FormatPosition(opened));
+    EXPECT_NEAR(frame->GetMapView()->CentreLatitude(), 52.5530, 1e-4);
+    EXPECT_NEAR(frame->GetMapView()->CentreLongitude(), 9.3402, 1e-4);
+    EXPECT_FALSE(window.GetFollowFlags().follow);
+    EXPECT_FALSE(window.GetFollowFlags().autoZoom);
+}
+
 // Rename Unit: the one-text question refuses an empty name; a USB unit with protocol A601 whose
 // name is known gets the new name as packet 525; without them string 2717 and nothing is sent.
 TEST_F(AppFrame, RenamingTheUnitSendsItsNewNameOrSaysWhyNot)

@@ -159,3 +159,104 @@ TEST_F(MplDemoFixture_t, PropertiesOfTheFeaturesUnderAPoint)
 }
 
 } // namespace
+
+#include "support/SUP_ImageBuilder.h"
+#include "support/SUP_RoadMapDesc.h"
+#include "support/SUP_RoadNetwork.h"
+
+#include <cmath>
+
+namespace {
+
+// A road with a bend on the detailed level, drawn as one straight line from its start to its end
+// on a coarser level. A line hit found on the coarse shape is placed on the road itself: the
+// coarse foot's projection onto the detailed road, computed here in a flat frame (longitude
+// scaled by the cosine of the latitude).
+TEST(MplNearestRefine, ACoarseLineHitIsPlacedOnTheDetailedRoad)
+{
+    constexpr std::int32_t lat0 = 2300000, lon0 = 400000;  // map units, multiples of 4
+    support::RoadNetwork_t net;
+    net.junctions = {{lat0, lon0}, {lat0, lon0 + 200}};
+    support::RnRoad_t road;
+    road.junctions = {0, 1};
+    road.shapes = {{{lat0 + 40, lon0 + 100}}};
+    road.names = {"Bend Road"};
+    net.roads.push_back(road);
+    std::vector<support::RnMap_t> planned = support::PlanRoadNetwork(net, support::RnOptions_t{});
+    ASSERT_EQ(planned.size(), 1u);
+    // The road's pieces are the lines of subdivision 3, the detailed level's (1 is the overview's,
+    // 2 the coarse level's).
+    support::RnEncoding_t encoding;
+    encoding.lineIds = [](std::size_t piece) { return std::vector<std::uint32_t>{(3u << 16) | static_cast<std::uint32_t>(piece + 1)}; };
+    support::EncodeRoadMap(net, planned[0], encoding);
+    support::MapDesc_t desc = support::RoadMapDesc(planned[0]);
+    const support::MapSubdiv_t detailed = desc.subdivs.front();
+
+    // The coarse level (22 bits, 4 map units a level unit): one subdivision over the detailed
+    // one, the road straight from junction to junction; above it an overview level without
+    // objects, as maps have (the level search never picks the top level).
+    support::MapSubdiv_t coarse;
+    coarse.lat = detailed.lat & ~3;
+    coarse.lon = detailed.lon & ~3;
+    coarse.halfWidth = static_cast<std::uint16_t>(detailed.halfWidth / 4 + 4);
+    coarse.halfHeight = static_cast<std::uint16_t>(detailed.halfHeight / 4 + 4);
+    support::MapShape_t straight = detailed.lines.front();
+    straight.dlon = static_cast<std::int16_t>((lon0 - coarse.lon) / 4);
+    straight.dlat = static_cast<std::int16_t>((lat0 - coarse.lat) / 4);
+    straight.deltas = {{200 / 4, 0}};
+    straight.flagBits = false;
+    straight.pointFlags.clear();
+    coarse.lines = {straight};
+    coarse.children = {detailed};
+    support::MapSubdiv_t overview;
+    overview.lat = detailed.lat & ~15;
+    overview.lon = detailed.lon & ~15;
+    overview.halfWidth = static_cast<std::uint16_t>(detailed.halfWidth / 16 + 4);
+    overview.halfHeight = static_cast<std::uint16_t>(detailed.halfHeight / 16 + 4);
+    overview.children = {coarse};
+    desc.levels = {{2, 20}, {1, 22}, {0, 24}};
+    desc.subdivs = {overview};
+
+    support::TempDir_t dir;
+    std::vector<support::ImageFile_t> files;
+    for (const auto& file : support::BuildMap(desc).files)
+        files.push_back({file.first, std::string(file.second.begin(), file.second.end())});
+    support::WriteImage(dir / "bend.img", files);
+    mpl::Map_t map;
+    map.Open(0x00030001, mpl::ImageLocation_t(dir / "bend.img", true, "", nullptr), desc.name);
+    ASSERT_TRUE(map.IsOpen());
+    auto adapter = std::make_shared<map::MplNearestMap_t>(map);
+
+    // North of the coarse line, 60 units along it: the coarse foot is on the straight line.
+    map::Nearest_t search;
+    search.maps.push_back({adapter, false, true});
+    search.centre = geo::Position_t((lat0 + 30) * 256, (lon0 + 60) * 256);
+    search.radius = 200;
+    search.level = 22;
+    std::vector<map::Nearest_t::NearestLine_t> hits;
+    search.Search(hits, false, {});
+    ASSERT_EQ(hits.size(), 1u);
+    const map::Nearest_t::NearestLine_t& hit = hits.front();
+    const geo::Position_t foot = hit.candidate.nearest;
+    EXPECT_NEAR(foot.GetLatitude(), lat0 * 256, 4 * 256);
+    EXPECT_NEAR(foot.GetLongitude(), (lon0 + 60) * 256, 4 * 256);
+
+    // The foot projected onto the bend's first leg, (lat0, lon0) to (lat0 + 40, lon0 + 100).
+    const double pi = std::acos(-1.0);
+    const double k = std::cos((lat0 + 20) * 360.0 / 16777216.0 * pi / 180.0);
+    const double fy = foot.GetLatitude() / 256.0 - lat0, fx = (foot.GetLongitude() / 256.0 - lon0) * k;
+    const double by = 40, bx = 100 * k;
+    const double t = (fx * bx + fy * by) / (bx * bx + by * by);
+    ASSERT_GT(t, 0.0);
+    ASSERT_LT(t, 1.0);
+    const double expectLat = (lat0 + t * by) * 256, expectLon = (lon0 + t * 100) * 256;
+    EXPECT_NEAR(hit.position.GetLatitude(), expectLat, 256) << "t " << t;
+    EXPECT_NEAR(hit.position.GetLongitude(), expectLon, 256) << "t " << t;
+    // That is well away from the coarse foot (the refinement moved it).
+    EXPECT_GT(std::abs(hit.position.GetLatitude() - foot.GetLatitude()), 10 * 256);
+    // A closed map places nothing.
+    map.Close();
+    EXPECT_FALSE(adapter->LineInfoAt(hit.candidate));
+}
+
+} // namespace

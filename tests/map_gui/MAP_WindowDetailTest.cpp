@@ -5,6 +5,7 @@
 #include "DemoTown.h"
 #include "DemoView.h"
 
+#include "dsk/DSK_Exceptions.h"
 #include "map/gui/MAP_Tool.h"
 #include "map/gui/MAP_Window.h"
 #include "pal/gui/PAL_Menu.h"
@@ -15,6 +16,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -217,6 +219,70 @@ TEST(MapWindowDetail, RightClickOffersTheFeaturesOfTheMapsDrawnThere)
         // Just outside the region nothing lies under the click: the menu is for no feature.
         DetailWin_t outside(product.folder, 60, -30);
         EXPECT_EQ(outside.RightClickOffers(), std::vector<std::string>{"8 "});
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A window whose product's medium goes away while the base map or a detailed map is drawn (the
+// file media's failure when the user does not put the medium back), once.
+struct LosingWindow_t : map::Window_t {
+    enum class Lose_t { kNothing, kBaseMap, kDetailMaps } lose = Lose_t::kNothing;
+    int fallbacks = 0;
+    LosingWindow_t() : map::Window_t(false) {}
+    void DrawBaseMap(pal::gui::Dc_t& target, const geo::Box_t& visible) override
+    {
+        if (lose == Lose_t::kBaseMap) Lose();
+        map::Window_t::DrawBaseMap(target, visible);
+    }
+    void DrawDetailMaps(pal::gui::Dc_t& target, const geo::Box_t& detail) override
+    {
+        if (lose == Lose_t::kDetailMaps) Lose();
+        map::Window_t::DrawDetailMaps(target, detail);
+    }
+    void UseBaseMap() override { ++fallbacks; }
+    void Lose()
+    {
+        lose = Lose_t::kNothing;
+        throw dsk::MediaUnavailable_t(__FILE__, __LINE__, "/media/maps");
+    }
+};
+
+// A medium that goes away while the base map or a detailed map is drawn ends the render as
+// aborted (the picture as far as it got, the redraw pending) and then, once, switches the window
+// to its fall-back product; the next render draws in full.
+TEST(MapWindowDetail, AMediumLostWhileDrawingFallsBackToTheBaseMapOnce)
+{
+    for (const auto lose : {LosingWindow_t::Lose_t::kBaseMap, LosingWindow_t::Lose_t::kDetailMaps}) {
+        SCOPED_TRACE(lose == LosingWindow_t::Lose_t::kBaseMap ? "base map" : "detailed maps");
+        // The detailed map beside the base map, both drawn at the town hall's block.
+        DetailProduct_t product(1, 1, 1);
+        LosingWindow_t w;
+        ASSERT_TRUE(w.Create(nullptr, {0, 0, 400, 300}, pal::gui::kWsPopup));
+        w.PreSubclassWindow();
+        demo::OpenFolderProduct(w, product.folder);
+        w.SetCenter(geo::Position_t((kDetailCentreLat + 40) * 256, (kDetailCentreLon + 150) * 256));
+        w.GetScale().SetScale(demo::ScaleOfMetresPerPixel(2));
+        w.RenderImage();  // the detailed map is opened after the first render
+        ASSERT_TRUE(w.DrawsDetailedMaps());
+        w.InvalidateMaps();
+        const QImage whole = w.RenderImage().copy();
+        ASSERT_FALSE(w.WasLastRenderAborted());
+        EXPECT_EQ(w.fallbacks, 0);
+
+        w.lose = lose;
+        w.InvalidateMaps();
+        w.RenderImage();
+        EXPECT_TRUE(w.WasLastRenderAborted());
+        EXPECT_TRUE(w.IsRedrawPending());
+        EXPECT_EQ(w.fallbacks, 1);
+
+        w.InvalidateMaps();
+        EXPECT_EQ(w.RenderImage(), whole);
+        EXPECT_FALSE(w.WasLastRenderAborted());
+        EXPECT_EQ(w.fallbacks, 1);
     }
 }
 

@@ -268,10 +268,13 @@ public:
     bool HasProductNotice() const override;
     // WM_APP+23: the product notice of the selected product.
     std::int64_t OnShowProductRestrictions();
+    // A medium of the product's maps went away while drawing: the built-in base map instead,
+    // with the message that says so (9069), then the owner hears of it.
     void UseBaseMap() override;
     // Shows the notice dialog (the program's restrictions dialog); tests replace it.
     std::function<void(const tdb::Product_t& product)> showProductNotice;
-    // Switches the window to the base map with a message (the owner of the product list).
+    // Told after the window fell back to the base map (showing it when the built-in product is
+    // there), with the message: the owner of the product list follows.
     std::function<void(const std::string& message)> selectBaseMap;
 
     // ===== user-data overlays

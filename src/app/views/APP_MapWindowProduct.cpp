@@ -5,10 +5,12 @@
 #include "APP_MapWindow.h"
 
 #include "APP_NavigationLinks.h"
+#include "dsk/DSK_Exceptions.h"
 #include "glo/GLO_Exception.h"
 #include "pal/gui/PAL_Application.h"
 #include "tdb/TDB_Exception.h"
 #include "tdb/TDB_Product.h"
+#include "tdb/TDB_ProductDir.h"
 #include "tdb/TDB_ProductNotice.h"
 #include "tdb/TDB_Registry.h"
 #include "tdb/dlg/TDB_ProductRestrictionsDialog.h"
@@ -62,8 +64,18 @@ void MapWindow_t::UseBaseMap()
     std::string message;
     try {
         message = glo::LoadString(9069);
-    } catch (...) {
+    } catch (const glo::Exception_t&) {
         message = "The selected map product cannot be drawn; the base map is shown.";
+    }
+    // The built-in base map, unless it is what could not be drawn: then the owner shows no
+    // product rather than failing again at every paint.
+    const tdb::Product_t* base = tdb::ProductDir_t::Instance().FindProduct(tdb::ProductDir_t::kBuiltInCode);
+    if (base != nullptr && !(HasProduct() && GetProduct().GetCode() == base->GetCode())) {
+        try {
+            ChangeProduct(*base, message, std::string());
+        } catch (const dsk::MediaUnavailable_t&) {
+            // Its maps are not there either: the window keeps what it had.
+        }
     }
     if (selectBaseMap) selectBaseMap(message);
 }

@@ -156,6 +156,20 @@ std::vector<NearestLineCandidate_t> MplNearestMap_t::NearestLines(const geo::Pos
     return out;
 }
 
+std::optional<geo::Position_t> MplNearestMap_t::LineInfoAt(const NearestLineCandidate_t& candidate)
+{
+    if (candidate.word2 == -1 || !map_.IsOpen()) return std::nullopt;
+    mpl::Line_t line;
+    MDB_line_match_type match;
+    match.net_road = candidate.word2;
+    try {
+        if (!map_.LineInfoAt(MplPos(candidate.nearest), line, match)) return std::nullopt;
+    } catch (const mpl::MdbException_t&) {
+        return std::nullopt;  // the hit keeps the foot on the shape it was found on
+    }
+    return geo::Position_t(match.projection.lat, match.projection.lon);
+}
+
 NearestLineDetails_t MplNearestMap_t::LineDetails(const NearestLineCandidate_t& candidate)
 {
     NearestLineDetails_t d;

@@ -40,7 +40,10 @@ public:
     std::string GetPointLabel(const NearestPointRecord_t& point, std::uint32_t options) override;
     std::vector<NearestLineCandidate_t> NearestLines(const geo::Position_t& centre) override;
     NearestLineDetails_t LineDetails(const NearestLineCandidate_t& candidate) override;
-    std::optional<geo::Position_t> LineInfoAt(const NearestLineCandidate_t&) override { return std::nullopt; }
+    // The candidate's foot placed on its road's routable pieces at the most detailed level: a
+    // hit on a coarser level's shape lies on the road itself. None for a line without a road,
+    // or when the road cannot be read.
+    std::optional<geo::Position_t> LineInfoAt(const NearestLineCandidate_t& candidate) override;
     std::string GetLineLabel(std::int32_t lineId, std::uint32_t options) override;
     std::string GetLabel(std::int32_t labelId, std::uint32_t options) override;
     std::string FormatAddress(const NearestAddress_t& address, const std::string& roadLabel) override;

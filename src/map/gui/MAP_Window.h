@@ -211,6 +211,8 @@ public:
     virtual void DrawOverlaysUnderLabels(pal::gui::Dc_t&) {}
     virtual void DrawOverlaysOverLabels(pal::gui::Dc_t&) {}
     virtual void DrawWindowOverlays(pal::gui::Dc_t& target);
+    // Switches to a product whose maps are there, telling the user why: called after a render
+    // that ended because a medium of the shown product's maps went away and was not put back.
     virtual void UseBaseMap() {}
     virtual void Redraw();
 
@@ -502,6 +504,7 @@ private:
     bool rendering_ = false;            // a render of this window is under way
     bool renderAgain_ = false;          // a paint came while another render ran: paint again after it
     bool lastRenderAborted_ = false;
+    bool mediaLost_ = false;            // a map's medium went away while drawing: fall back after the render
     unsigned renderCount_ = 0;
     std::uint32_t abortDelay_ = 150;
     unsigned labelsOnlyChecks_ = 0;  // the features of a labels-only pass (a look every 32nd)

@@ -11,6 +11,7 @@
 #include "map/gui/MAP_DemShader.h"
 #include "map/gui/MAP_InputProbe.h"
 #include "map/gui/MAP_Tool.h"
+#include "dsk/DSK_Exceptions.h"
 #include "tdb/TDB_Region.h"
 #include "tdb/TDB_RegionDir.h"
 
@@ -300,6 +301,12 @@ void Window_t::RenderToWindow(pal::gui::Dc_t& target)
     if (renderAgain_) {
         renderAgain_ = false;
         if (HasWindow()) Invalidate(false);
+    }
+    if (mediaLost_) {
+        // Outside the render: the product change closes the maps it was drawing. The change
+        // asks for the next render (the aborted one left the redraw pending).
+        mediaLost_ = false;
+        UseBaseMap();
     }
     if (!skipped) {
         std::vector<pal::gui::WindowId_t> waiting;
@@ -658,14 +665,23 @@ void Window_t::DrawMapsInBox(pal::gui::Dc_t& target, const geo::Box_t& visible, 
     const bool detailed = DrawsDetailedMaps();
     // Copies go out while detailed maps are drawn, or the base map when it is all there is.
     progressiveCopy_ = !detailed || detailMaps_.empty();
-    if (!detailed || ((!uncovered_.IsEmpty() || detailMaps_.empty()) && !baseIsDetail_)) DrawBaseMap(target, visible);
-    if (detailed && !detail.IsEmpty() && !detailMaps_.empty()) {
-        const pal::gui::Region_t bounded = WantsAreaFrame() ? BoundedRegion() : ScreenRegion();
-        ClipMap(&bounded);
-        if (!labelsOnly_) FillDetailMapBackgrounds(target, detail);
-        progressiveCopy_ = true;
-        DrawDetailMaps(target, detail);
+    try {
+        if (!detailed || ((!uncovered_.IsEmpty() || detailMaps_.empty()) && !baseIsDetail_)) DrawBaseMap(target, visible);
+        if (detailed && !detail.IsEmpty() && !detailMaps_.empty()) {
+            const pal::gui::Region_t bounded = WantsAreaFrame() ? BoundedRegion() : ScreenRegion();
+            ClipMap(&bounded);
+            if (!labelsOnly_) FillDetailMapBackgrounds(target, detail);
+            progressiveCopy_ = true;
+            DrawDetailMaps(target, detail);
+            ClipMap(nullptr);
+        }
+    } catch (const dsk::MediaUnavailable_t&) {
+        // A medium of the product's maps went away and was not put back: the render ends, and
+        // once it has, the window switches to a product whose maps are there.
         ClipMap(nullptr);
+        if (baseMap_.IsOpen()) baseMap_.SetQueryArea(saveArea);
+        mediaLost_ = true;
+        throw RenderAborted_t(__FILE__, __LINE__);
     }
     baseMap_.SetQueryArea(saveArea);
 }

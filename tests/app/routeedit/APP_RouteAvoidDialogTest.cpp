@@ -15,6 +15,7 @@
 #include "app/routeedit/APP_RouteAvoidDatabase.h"
 #include "app/routeedit/APP_RouteAvoider.h"
 
+#include "dsk/DSK_Exceptions.h"
 #include "geo/GEO_Vector.h"
 #include "map/MAP_Projector.h"
 #include "mapengine/queries/MDB_RouteGraph.h"
@@ -584,18 +585,47 @@ TEST_F(AppRouteAvoidDialog, EveryRedrawOfTheMapGivesTheSamePicture)
     ASSERT_TRUE(dialog.Run(nullptr, nullptr));
 }
 
-// The avoidance map whose product's map media went missing shows the built-in base map, like the
+// The avoidance map whose product's map media went missing while it was drawn (the file media's
+// failure when the user does not put the medium back) shows the built-in base map, like the
 // main and overview maps.
+struct AvoidLosingMap_t : app::RouteAvoidancesMapWindow_t {
+    using app::RouteAvoidancesMapWindow_t::RouteAvoidancesMapWindow_t;
+    bool lose = false;
+    void DrawBaseMap(pal::gui::Dc_t& target, const geo::Box_t& visible) override
+    {
+        if (lose) {
+            lose = false;
+            throw dsk::MediaUnavailable_t(__FILE__, __LINE__, "/media/maps");
+        }
+        app::RouteAvoidancesMapWindow_t::DrawBaseMap(target, visible);
+    }
+    void DrawDetailMaps(pal::gui::Dc_t& target, const geo::Box_t& detail) override
+    {
+        if (lose) {
+            lose = false;
+            throw dsk::MediaUnavailable_t(__FILE__, __LINE__, "/media/maps");
+        }
+        app::RouteAvoidancesMapWindow_t::DrawDetailMaps(target, detail);
+    }
+};
+
 TEST_F(AppRouteAvoidDialog, TheAvoidanceMapFallsBackToTheBaseMap)
 {
     ASSERT_NE(tdb::ProductDir_t::Instance().FindProduct(tdb::ProductDir_t::kBuiltInCode), nullptr);
     app::RouteAvoidancesDatabase_t db("WPT", 10);
     const app::RoadProducts_t products;
     app::RouteAvoidancesSelection_t selection(db);
-    app::RouteAvoidancesMapWindow_t window(db, products, selection);
+    AvoidLosingMap_t window(db, products, selection);
     window.ChangeProduct(*product, std::string(), std::string());
     ASSERT_EQ(window.GetProduct().GetCode(), product->GetCode());
-    window.UseBaseMap();
+    ASSERT_TRUE(window.CreateMapWindow(nullptr, {0, 0, 320, 240}));
+    window.ZoomToArea(product->GetBox());
+    window.RenderImage();
+    ASSERT_EQ(window.GetProduct().GetCode(), product->GetCode());
+    window.lose = true;
+    window.InvalidateMaps();
+    window.RenderImage();
+    EXPECT_TRUE(window.WasLastRenderAborted());
     ASSERT_TRUE(window.HasProduct());
     EXPECT_EQ(window.GetProduct().GetCode(), tdb::ProductDir_t::kBuiltInCode);
 }

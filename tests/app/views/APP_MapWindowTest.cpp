@@ -19,6 +19,8 @@
 #include "app/views/APP_MapWindowTides.h"
 #include "cel/gui/CEL_TideDialog.h"
 #include "cel/gui/CEL_UserTime.h"
+#include "dsk/DSK_Exceptions.h"
+#include "glo/GLO_Exception.h"
 #include "map/draw/MAP_MplProperties.h"
 #include "app/views/APP_NavigationLinks.h"
 #include "app/views/APP_Selection.h"
@@ -30,6 +32,7 @@
 #include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_Menu.h"
 #include "support/TestSupport.h"
+#include "tdb/TDB_ProductDir.h"
 #include "tdb/TDB_ProductNotice.h"
 #include "tdb/TDB_Registry.h"
 #include "udb/UDB_Database.h"
@@ -966,6 +969,51 @@ TEST(MapWindowProduct, TheNoticeIsShownUntilTurnedOffForTheProduct)
         EXPECT_EQ(0, again.notices);
     }
     tdb::StoreProductNoticeChoice(code, false, tdb::Registry_t::Instance());
+}
+
+// The main map window whose product's medium goes away while its base map is drawn (the file
+// media's failure when the user does not put the medium back).
+struct MwtLosingWindow_t : app::MapWindow_t {
+    bool lose = false;
+    void DrawBaseMap(pal::gui::Dc_t& target, const geo::Box_t& visible) override
+    {
+        if (lose) {
+            lose = false;
+            throw dsk::MediaUnavailable_t(__FILE__, __LINE__, "/media/maps");
+        }
+        app::MapWindow_t::DrawBaseMap(target, visible);
+    }
+};
+
+// The render ends and the window then shows the built-in base map, telling its owner with the
+// message that says why (9069); the base map is drawn at the next render.
+TEST(MapWindowProduct, AMediumLostWhileDrawingGivesTheBuiltInBaseMapWithItsMessage)
+{
+    const tdb::Product_t* base = tdb::ProductDir_t::Instance().FindProduct(tdb::ProductDir_t::kBuiltInCode);
+    ASSERT_NE(base, nullptr);
+    MwtSettings_t settings;
+    MwtLosingWindow_t window;
+    std::vector<std::string> told;
+    window.selectBaseMap = [&told](const std::string& message) { told.push_back(message); };
+    window.showProductNotice = [](const tdb::Product_t&) {};
+    window.Create(nullptr, 1);
+    window.PreSubclassWindow();
+    demo::OpenFolderProduct(window, MwtDemoFolder());
+    window.GetScale().SetScale(demo::ScaleOfMetresPerPixel(4));
+    window.RenderImage();
+    const std::uint32_t demoCode = window.GetProduct().GetCode();
+    ASSERT_NE(demoCode, base->GetCode());
+
+    window.lose = true;
+    window.InvalidateMaps();
+    window.RenderImage();
+    EXPECT_TRUE(window.WasLastRenderAborted());
+    ASSERT_TRUE(window.HasProduct());
+    EXPECT_EQ(window.GetProduct().GetCode(), base->GetCode());
+    EXPECT_EQ(told, (std::vector<std::string>{glo::LoadString(9069)}));
+    window.RenderImage();
+    EXPECT_FALSE(window.WasLastRenderAborted());
+    EXPECT_EQ(told.size(), 1u);
 }
 
 // Pictures for the documentation: the window following the simulated vessel through the demo town
