@@ -118,6 +118,11 @@ packages=(
   # the Debian package's dependencies (dpkg-shlibdeps) and its check.
   help2man desktop-file-utils dpkg-dev lintian
   # --- end
+  # --- maps68
+  # The map window's peer: Mapnik draws the same view in the render benchmark's run, and the
+  # reference pictures of doc/map-pictures (tools/osm-reference), with GDAL's OSM reader.
+  python3-mapnik imagemagick
+  # --- end
 )
 
 missing=()

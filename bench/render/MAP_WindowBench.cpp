@@ -121,10 +121,11 @@ void BenchStreets(const std::string& folder)
     std::printf("  %-52s %8.2f ms\n", "  processor time of the drawing, median", BenchStats(cpu).median);
 }
 
-void BenchProduct(const std::string& title, const std::string& folder, double lat, double lon, double metres)
+// The full redraw's median of the view (0 when the window could not be made).
+double BenchProduct(const std::string& title, const std::string& folder, double lat, double lon, double metres)
 {
     map::Window_t window(false);
-    if (!BenchOpen(window, folder, lat, lon, metres)) return;
+    if (!BenchOpen(window, folder, lat, lon, metres)) return 0;
     const geo::Position_t centre = window.GetProjector().GetCenter();
     std::printf("%s: 1920 x 1080 at %.2f m per pixel, centre %.4f, %.4f, detail bits %d\n", title.c_str(), metres, lat,
                 lon, window.GetProjector().GetAdjustedDetailBits());
@@ -267,6 +268,39 @@ void BenchProduct(const std::string& title, const std::string& folder, double la
                       *std::max_element(delays.begin(), delays.end()) < 20);
         }
     }
+    return f.median;
+}
+
+// The peer in the same run: Mapnik's full redraw of the same view without labels
+// (bench/render/mapnik_peer.py, Debian's python3-mapnik, in a child process on the same core),
+// beside the window's full redraw of it (names included). The goal: at least 2.5 times faster.
+void BenchMapnikPeer(double ours)
+{
+    const std::string script = std::string(VELMOR_SOURCE_DIR) + "/bench/render/mapnik_peer.py";
+    const std::string command = "/usr/bin/python3 '" + script + "' 7 2>&1";
+    std::fflush(stdout);
+    std::FILE* peer = ::popen(command.c_str(), "r");
+    std::string output;
+    if (peer) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, peer)) output += buffer;
+        ::pclose(peer);
+    }
+    double mapnik = 0;
+    const char* key = "full redraw, median";
+    const std::size_t at = output.find(key);
+    if (at != std::string::npos) mapnik = std::atof(output.c_str() + at + std::strlen(key));
+    std::printf("Peer in this run: Mapnik (python3-mapnik), the same view, no labels\n");
+    if (mapnik <= 0 || ours <= 0) {
+        std::printf("  Mapnik's redraw could not be timed (python3-mapnik missing?): %s\n",
+                    output.empty() ? "no output" : output.substr(0, output.find('\n')).c_str());
+        return;
+    }
+    std::printf("  %-52s %8.2f ms\n", "Mapnik's full redraw, median", mapnik);
+    std::printf("  %-52s %8.2f ms\n", "the window's full redraw, median", ours);
+    const double times = mapnik / ours;
+    std::printf("  %-52s %8.2f x    goal %-10s %s\n", "the window's full redraw faster than Mapnik's by", times,
+                ">= 2.5 x", times >= 2.5 ? "met" : "NOT MET");
 }
 
 // Hill shading from a map's own DEM (900 x 500 samples of rolling hills, 4 pixels a sample):
@@ -401,7 +435,9 @@ int main(int argc, char** argv)
             options.folder = work + "/liechtenstein";
             options.productName = "Liechtenstein";
             mapgen::MakeProduct(mapgen::ReadOsm(extract), options);
-            BenchProduct("Liechtenstein (Vaduz; map data (c) OpenStreetMap contributors, ODbL)", options.folder, 47.1410, 9.5215, 2.0);
+            const double vaduz =
+                BenchProduct("Liechtenstein (Vaduz; map data (c) OpenStreetMap contributors, ODbL)", options.folder, 47.1410, 9.5215, 2.0);
+            BenchMapnikPeer(vaduz);
             BenchStreets(options.folder);
         }
         demo::MakeDemoProduct(work + "/demo");

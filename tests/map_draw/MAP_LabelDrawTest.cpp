@@ -167,6 +167,38 @@ TEST(MapLabelDraw, HaloOnlyByDayAroundTheText)
     map::SetLabelColorScheme(0);
 }
 
+// The map window fills its picture (overlays, the vessel) in the device context's opaque mode
+// before the names go on: a name drawn after such a fill is the same as on a fresh picture, its
+// letters on the map, not on a box of the context's background colour.
+TEST(MapLabelDraw, NamesAreTheSameAfterAnOpaqueFill)
+{
+    const QRgb grey = qRgb(60, 60, 60);
+    for (const int scheme : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "scheme " << scheme);
+        map::SetLabelColorScheme(scheme);
+        Label_t area, line;
+        area.InitArea(map::GetLabelMetrics(), 1, 0, "Schaan", {200, 150}, 10);
+        line.InitLine(map::GetLabelMetrics(), 1, {60, 260}, {340, 180}, 10, "Landstrasse");
+        const auto draw = [&](bool filledFirst) {
+            LabelCanvas_t c(grey);
+            if (filledFirst) {
+                c.dc.SetBkMode(pal::gui::BkMode_t::kOpaque);
+                c.dc.SetBkColor(0xFFFFFF);
+                c.dc.FillRect({0, 0, 4, 4}, pal::gui::Brush_t::Solid(0x3C3C3C));
+            }
+            for (const Label_t* l : {&area, &line}) map::DrawLabel(c.dc, *l, nullptr, {0, 0, 400, 300}, LabelTestPalette());
+            return c.Done();
+        };
+        const QImage fresh = draw(false), afterFill = draw(true);
+        ASSERT_FALSE(LabelChangedBox(fresh, grey).isEmpty());
+        int differing = 0;
+        for (int y = 4; y < fresh.height(); ++y)
+            for (int x = 0; x < fresh.width(); ++x) differing += fresh.pixel(x, y) != afterFill.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+    map::SetLabelColorScheme(0);
+}
+
 TEST(MapLabelDraw, ShieldsArePicturesOrFrames)
 {
     map::SetLabelColorScheme(0);

@@ -73,6 +73,9 @@ void LabelPaintText(QPainter& p, const pal::gui::Font_t& font, QColor colour, in
 {
     const QFontMetrics fm(font.GetQFont());
     p.save();
+    // Only the letters: the painter may come from a fill in opaque mode, whose background colour
+    // would otherwise box the text (a light box by night, where the text is light too).
+    p.setBackgroundMode(Qt::TransparentMode);
     p.setFont(font.GetQFont());
     p.setPen(colour);
     p.translate(x, y);

@@ -99,7 +99,7 @@ case " $after" in
 *" 8 "* | *" 1 "*) fail "guidance ended at Set Position Here (states after it: $after)" ;;
 esac
 echo "Set Position Here kept the route; recalculated (states after it: $after)"
-sleep 14  # the vessel sets off again along the new route, which can take a while
+sleep 6  # the vessel sets off along the new route within two seconds of it
 
 xdotool windowactivate --sync "$main" 2>/dev/null
 xdotool key --clearmodifiers alt+F4
