@@ -147,11 +147,18 @@ void AddWaypoint(udb::Database_t& database, udb::WaypointId_t& key, const udb::W
 
 namespace {
 
+// The route point's key and its position (that of the record it is filed under: a merged
+// record is equal to it, position included).
 udb::WaypointId_t AddRoutePoint(udb::Database_t& database, const ImportedWaypoint_t& in, const CategoryNames_t& names,
-                                UserTimes_t& times)
+                                UserTimes_t& times, geo::Position_t& position)
 {
     Pair_t pair = MakeWaypoint(database, in, names, times);
     pair.key.type = kRouteWaypointType;
+    position = pair.record.position;
+    // A free name, as most are: one search, the point stored as a route point shows it.
+    udb::Waypoint_t fresh = pair.record;
+    fresh.displayMode = 0;
+    if (database.InsertWaypointIfAbsent(pair.key, std::move(fresh))) return pair.key;
     AddWaypoint(database, pair.key, pair.record);
     if (pair.key.type == kRouteWaypointType) {
         pair.record.displayMode = 0;
@@ -165,10 +172,13 @@ void ImportRoute(udb::Database_t& database, const ImportedRoute_t& in, const Cat
 {
     udb::Route_t route;
     route.points.reserve(in.points.size());
+    geo::Position_t previous;
     for (const ImportedWaypoint_t& point : in.points) {
-        const udb::WaypointId_t key = AddRoutePoint(database, point, names, times);
-        if (!route.points.empty()) route.points.back().leg = udb::Path_t(route.points.back().id, key, database);
+        geo::Position_t position;
+        const udb::WaypointId_t key = AddRoutePoint(database, point, names, times, position);
+        if (!route.points.empty()) route.points.back().leg.SetStraight(previous, position);
         route.points.emplace_back(key, udb::Path_t());
+        previous = position;
     }
     if (route.points.empty()) return;
     // Once for the whole route, not after each point: a long route comes in linear time.

@@ -126,6 +126,11 @@ TEST(GpxDatabase, NamesThatCollideAreMergedOrMadeUnique)
     EXPECT_EQ(route.points[0].id.name.GetText(), "A");
     EXPECT_EQ(route.points[0].id.type, 0);
     EXPECT_EQ(route.points[1].id.name.GetText(), "A2");
+    // The leg runs straight from the merged waypoint to the renamed one.
+    ASSERT_EQ(route.points[0].leg.points.size(), 2u);
+    EXPECT_NEAR(route.points[0].leg.points[0].GetLatitudeDegrees(), 1.0, 1e-7);
+    EXPECT_NEAR(route.points[0].leg.points[1].GetLongitudeDegrees(), 8.0, 1e-7);
+    EXPECT_EQ(route.points[0].leg.type, udb::Path_t(route.points[0].id, route.points[1].id, *database).type);
 
     // A user waypoint that differs from the route waypoint of its name takes the name over.
     Import(*database, DatabaseGpx11("<wpt lat=\"9\" lon=\"9\"><name>A2</name></wpt>"));
