@@ -4,6 +4,7 @@
 // of other namespaces stand directly in gpx, wpt, rtept, rte, trk and trkpt and are kept in each
 // record's `wildcards` (extension records of registered schemas, unknown entries otherwise).
 
+#include "gpx/GPX_Decimal.h"
 #include "gpx/GPX_PointFields.h"
 #include "gpx/GPX_RecordFields.h"
 #include "gpx/GPX_Root.h"
@@ -24,19 +25,19 @@ struct PointNames_t;
 namespace gpx10 {
 
 // -90 to 90 degrees, both ends included; checked only when made from a value (glo::OutOfRange_t).
-class latitudeType : public xml::Decimal_t {
+class latitudeType : public gpx::detail::ExactDecimal_t {
 public:
     latitudeType() = default;
     explicit latitudeType(const xml::Decimal_t& value);
-    latitudeType(const xercesc::DOMNode* node, xml::IStream_t& stream) : xml::Decimal_t(node, stream) {}
+    latitudeType(const xercesc::DOMNode* node, xml::IStream_t& stream) : ExactDecimal_t(node, stream) {}
 };
 
 // -180 to 180 degrees, both ends included; checked as latitudeType.
-class longitudeType : public xml::Decimal_t {
+class longitudeType : public gpx::detail::ExactDecimal_t {
 public:
     longitudeType() = default;
     explicit longitudeType(const xml::Decimal_t& value);
-    longitudeType(const xercesc::DOMNode* node, xml::IStream_t& stream) : xml::Decimal_t(node, stream) {}
+    longitudeType(const xercesc::DOMNode* node, xml::IStream_t& stream) : ExactDecimal_t(node, stream) {}
 };
 
 using degreesType = xml::Decimal_t;

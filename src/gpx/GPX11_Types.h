@@ -5,6 +5,7 @@
 // prefix; unknown children passed over), written into a DOM element in schema order, and copied
 // deeply (extension entries are shared).
 
+#include "gpx/GPX_Decimal.h"
 #include "gpx/GPX_PointFields.h"
 #include "gpx/GPX_RecordFields.h"
 #include "gpx/GPX_Root.h"
@@ -25,19 +26,19 @@ struct PointNames_t;
 namespace gpx11 {
 
 // -90 to 90 degrees, checked only when made from a value (glo::OutOfRange_t, empty message).
-class latitudeType : public xml::Decimal_t {
+class latitudeType : public gpx::detail::ExactDecimal_t {
 public:
     latitudeType() = default;
     explicit latitudeType(const xml::Decimal_t& value);
-    latitudeType(const xercesc::DOMNode* node, xml::IStream_t& stream) : xml::Decimal_t(node, stream) {}
+    latitudeType(const xercesc::DOMNode* node, xml::IStream_t& stream) : ExactDecimal_t(node, stream) {}
 };
 
 // -180 up to but not including 180 degrees, checked as latitudeType.
-class longitudeType : public xml::Decimal_t {
+class longitudeType : public gpx::detail::ExactDecimal_t {
 public:
     longitudeType() = default;
     explicit longitudeType(const xml::Decimal_t& value);
-    longitudeType(const xercesc::DOMNode* node, xml::IStream_t& stream) : xml::Decimal_t(node, stream) {}
+    longitudeType(const xercesc::DOMNode* node, xml::IStream_t& stream) : ExactDecimal_t(node, stream) {}
 };
 
 using degreesType = xml::Decimal_t;

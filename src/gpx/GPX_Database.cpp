@@ -1,5 +1,6 @@
 #include "gpx/GPX_Database.h"
 
+#include "gpx/GPX_Decimal.h"
 #include "gpx/GPX_Exception.h"
 #include "gpx/GPX_TrackRuns.h"
 #include "jnl/JNL_Journal.h"
@@ -242,8 +243,8 @@ ImportedWaypoint_t FromRecord(const udb::WaypointId_t& key, const udb::Waypoint_
 {
     ImportedWaypoint_t out;
     out.name = xml::ToWide(key.name.GetText());
-    out.lat = record.position.GetLatitudeDegrees();
-    out.lon = record.position.GetLongitudeDegrees();
+    out.lat = UserDegrees(record.position.GetLatitude());
+    out.lon = UserDegrees(record.position.GetLongitude());
     out.ele = Std(record.position.GetElevation());
     out.comment = xml::ToWide(record.comment);
     out.symbol = static_cast<SymbolCode_t>(record.symbol);
@@ -300,8 +301,7 @@ std::vector<std::string> ImportContent(udb::Database_t& database, const Imported
     return warnings;
 }
 
-ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const CategoryNames_t& categoryNames,
-                                    bool allPoints)
+ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const CategoryNames_t& categoryNames)
 {
     ImportedContent_t content;
     for (const auto& [key, record] : database.GetWaypoints())
@@ -312,10 +312,9 @@ ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const Categ
         out.autoNamed = key.IsAutomatic();
         out.link = xml::ToWide(route.link);
         for (const udb::RouteWaypoint_t& point : route.points) {
-            if (point.id.IsRouteNode() && !allPoints) continue;  // turn points of a calculated route
+            if (point.id.IsRouteNode()) continue;  // road points of a calculated route
             const auto found = database.GetWaypoints().find(point.id);
-            glo::Assert(found != database.GetWaypoints().end(), allPoints ? "GPX_Document10" : "GPX_Document11",
-                        allPoints ? 456 : 744);
+            glo::Assert(found != database.GetWaypoints().end(), "GPX_Document11", 744);
             out.points.push_back(FromRecord(found->first, found->second, categoryNames));
         }
         content.routes.push_back(std::move(out));
@@ -326,8 +325,8 @@ ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const Categ
         out.link = xml::ToWide(track.link);
         for (const udb::Trackpoint_t& point : track.Points()) {
             ImportedTrackPoint_t p;
-            p.lat = point.position.GetLatitudeDegrees();
-            p.lon = point.position.GetLongitudeDegrees();
+            p.lat = UserDegrees(point.position.GetLatitude());
+            p.lon = UserDegrees(point.position.GetLongitude());
             p.ele = Std(point.position.GetElevation());
             if (point.time.IsSet()) p.time = Moment_t(point.time.Get());
             p.depth = Std(point.depth);

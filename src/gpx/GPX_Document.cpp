@@ -225,7 +225,6 @@ template <>
 struct DocumentVersion_t<gpx10::Gpx_t> {
     static constexpr const char* kFile = "GPX_Document10";
     static constexpr const char* kOtherRoot = "The document's root is not a GPX 1.0 root.";
-    static constexpr bool kEveryRoutePoint = true;
     static gpx10::Gpx_t Make(const ImportedContent_t& content, const std::wstring& creator)
     {
         return MakeGpx10Root(content, creator, glo::Time_t());
@@ -241,7 +240,6 @@ template <>
 struct DocumentVersion_t<gpx11::gpxType> {
     static constexpr const char* kFile = "GPX_Document11";
     static constexpr const char* kOtherRoot = "The document's root is not a GPX 1.1 root.";
-    static constexpr bool kEveryRoutePoint = false;
     static gpx11::gpxType Make(const ImportedContent_t& content, const std::wstring& creator)
     {
         return MakeGpx11Root(content, creator, glo::Time_t());
@@ -321,7 +319,7 @@ void RootDocument_t<Root>::Export(const udb::Database_t& database, const Categor
 {
     using Version = DocumentVersion_t<Root>;
     root_ = glo::SmartPtr_t<Root>(
-        new Root(Version::Make(ContentOfDatabase(database, categoryNames, Version::kEveryRoutePoint), creator)));
+        new Root(Version::Make(ContentOfDatabase(database, categoryNames), creator)));
 }
 
 template <class Root>

@@ -2,6 +2,7 @@
 
 #include "gpx/GPXX2_Extensions.h"
 #include "gpx/GPX_Constants.h"
+#include "gpx/GPX_Decimal.h"
 #include "gpx/GPX_Links.h"
 #include "gpx/GPX_Time.h"
 #include "xml/XML_OStream.h"
@@ -83,7 +84,7 @@ xml::WildcardPtr_t WaypointExtension(const ImportedWaypoint_t& waypoint)
 template <class Point_t>
 void FillCommon(Point_t& point, const ImportedWaypoint_t& waypoint)
 {
-    point.ele = OptionalOf<xml::Decimal_t>(waypoint.ele);
+    point.ele = OptionalOf<detail::ExactDecimal_t>(waypoint.ele);
     point.time = OptionalOf<gpx::DateTime_t>(waypoint.time);
     if (waypoint.name) point.name = xml::String_t(*waypoint.name);
     if (!waypoint.comment.empty()) point.cmt = xml::String_t(waypoint.comment);
@@ -115,7 +116,7 @@ template <class Point_t, class Latitude_t, class Longitude_t>
 Point_t TrackPoint(const ImportedTrackPoint_t& in, Longitude_t (*longitude)(double))
 {
     Point_t point(Latitude_t(xml::Decimal_t(in.lat)), longitude(in.lon));
-    point.ele = OptionalOf<xml::Decimal_t>(in.ele);
+    point.ele = OptionalOf<detail::ExactDecimal_t>(in.ele);
     point.time = OptionalOf<gpx::DateTime_t>(in.time);
     return point;
 }
@@ -189,13 +190,7 @@ public:
 private:
     static constexpr std::size_t kFlushSize = 1 << 16;
 
-    // Fixed notation with six decimals, as xml::decimalConverter_t writes.
-    void Decimal(double value)
-    {
-        char buffer[330];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-        text_.append(buffer, result.ptr);
-    }
+    void Decimal(double value) { AppendDecimal(text_, value); }
 
     // As utcDateTimeConverter_t writes: whole seconds of years 0 to 9999 here, the rest by it.
     void Time(const Moment_t& moment)
