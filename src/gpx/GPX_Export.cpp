@@ -4,12 +4,12 @@
 #include "gpx/GPX_Constants.h"
 #include "gpx/GPX_Decimal.h"
 #include "gpx/GPX_Links.h"
+#include "gpx/GPX_PlainPoints.h"
 #include "gpx/GPX_Time.h"
 #include "xml/XML_OStream.h"
 #include "xml/XML_PieceWriter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -134,98 +134,13 @@ gpx11::wptType TrackPoint11(const ImportedTrackPoint_t& in)
     return point;
 }
 
-// Plain track points (no extension) formatted straight into text, as the printer writes them:
-// a million points cost the printer seconds, this a small part of it. A point with an extension,
-// or outside the GPX 1.1 ranges, goes through the records instead (which throw for the ranges).
-class PlainTrackPoints_t {
-public:
-    PlainTrackPoints_t(xml::PieceWriter_t& writer) : writer_(writer) {}
-    ~PlainTrackPoints_t() = default;
-
-    static bool IsPlain(const ImportedTrackPoint_t& point)
-    {
-        return !point.depth && !point.temperature && point.lat >= -90.0 && point.lat <= 90.0 && point.lon >= -180.0 &&
-               point.lon < 180.0;
-    }
-
-    // The point as a child of the innermost open element.
-    void Add(const ImportedTrackPoint_t& point)
-    {
-        if (indent_.size() != 2 * writer_.Depth()) indent_.assign(2 * writer_.Depth(), ' ');
-        const std::string& indent = indent_;
-        text_ += '\n';
-        text_ += indent;
-        text_ += "<trkpt lat=\"";
-        Decimal(point.lat);
-        text_ += "\" lon=\"";
-        Decimal(Longitude11(point.lon).Get());
-        text_ += '"';
-        if (!point.ele && !point.time) {
-            text_ += "/>";
-        } else {
-            text_ += '>';
-            if (point.ele) {
-                text_ += '\n', text_ += indent, text_ += "  <ele>";
-                Decimal(*point.ele);
-                text_ += "</ele>";
-            }
-            if (point.time) {
-                text_ += '\n', text_ += indent, text_ += "  <time>";
-                Time(*point.time);
-                text_ += "</time>";
-            }
-            text_ += '\n', text_ += indent, text_ += "</trkpt>";
-        }
-        if (text_.size() >= kFlushSize) Flush();
-    }
-
-    // Writes what was gathered: before anything else is written to the writer.
-    void Flush()
-    {
-        if (text_.empty()) return;
-        writer_.Text(text_);
-        text_.clear();
-    }
-
-private:
-    static constexpr std::size_t kFlushSize = 1 << 16;
-
-    void Decimal(double value) { AppendDecimal(text_, value); }
-
-    // As utcDateTimeConverter_t writes: whole seconds of years 0 to 9999 here, the rest by it.
-    void Time(const Moment_t& moment)
-    {
-        std::int64_t days = moment.seconds / 86400;
-        std::int64_t rest = moment.seconds % 86400;
-        if (rest < 0) rest += 86400, --days;
-        // Days since 1970-01-01 to the civil date (proleptic Gregorian calendar).
-        const std::int64_t z = days + 719468;
-        const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-        const std::int64_t doe = z - era * 146097;
-        const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-        const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-        const std::int64_t mp = (5 * doy + 2) / 153;
-        const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
-        const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-        const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-        if (moment.nanoseconds != 0 || year < 0 || year > 9999) {
-            const std::wstring text = utcDateTimeConverter_t::ToText(moment);
-            text_.append(text.begin(), text.end());
-            return;
-        }
-        char buffer[21] = "0000-00-00T00:00:00Z";
-        const auto put = [&](int at, std::int64_t value, int digits) {
-            for (int i = digits - 1; i >= 0; --i, value /= 10) buffer[at + i] = static_cast<char>('0' + value % 10);
-        };
-        put(0, year, 4), put(5, month, 2), put(8, day, 2);
-        put(11, rest / 3600, 2), put(14, rest / 60 % 60, 2), put(17, rest % 60, 2);
-        text_.append(buffer, 20);
-    }
-
-    xml::PieceWriter_t& writer_;
-    std::string text_;
-    std::string indent_;
-};
+// A track point the export can format itself: no extension, within the GPX 1.1 ranges (others go
+// through the records, which throw for the ranges).
+bool IsPlainTrackPoint(const ImportedTrackPoint_t& point)
+{
+    return !point.depth && !point.temperature && point.lat >= -90.0 && point.lat <= 90.0 && point.lon >= -180.0 &&
+           point.lon < 180.0;
+}
 
 // A route's or track's link: GPX 1.1 has a list of them, GPX 1.0 one url.
 void SetLink(gpx11::routeOrTrackType& head, const std::wstring& link)
@@ -319,15 +234,15 @@ void WriteGpx11(xml::OStream_t& stream, const ImportedContent_t& content, const 
     for (const auto& waypoint : content.waypoints) writer.Child(Wpt11(waypoint), L"wpt");
     for (const auto& route : content.routes) writer.Child(Route11(route), L"rte");
     const gpx11::trksegType segment;
-    PlainTrackPoints_t plain(writer);
+    detail::PlainTrackPoints_t plain(writer);
     for (const auto& track : content.tracks) {
         writer.Open(HeadOf<gpx11::trkType>(track), L"trk");
         for (const auto& [first, last] : SegmentRanges(track)) {
             writer.Open(segment, L"trkseg");
             for (std::size_t i = first; i < last; ++i) {
                 const ImportedTrackPoint_t& point = track.points[i];
-                if (PlainTrackPoints_t::IsPlain(point)) {
-                    plain.Add(point);
+                if (IsPlainTrackPoint(point)) {
+                    plain.Add(point.lat, Longitude11(point.lon).Get(), point.ele, point.time);
                     continue;
                 }
                 plain.Flush();

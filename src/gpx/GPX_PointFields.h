@@ -38,6 +38,9 @@ struct PointFields_t {
     {
     }
 
+    // Whether ele and time are all the point holds of these fields.
+    bool OnlyEleAndTime() const;
+
     // ele and time.
     void WriteFirst(const xml::DomElement_t& element) const;
     // magvar to src.
