@@ -7,7 +7,8 @@
 //
 // Goals: the whole import (parse, validate, bind, insert) no slower than xmllint's streaming
 // validation alone (--stream), at least 5 times faster than gpxpy, and a peak memory below
-// xmllint's tree mode; the export's peak memory below xmllint's too.
+// xmllint's tree mode; the export's peak memory below xmllint's too, and its time at most twice
+// the whole import's of the same file.
 //
 //   bench_gpx [benchmark options]; VELMOR_GPX_BENCH_POINTS sets the number of points.
 
@@ -330,6 +331,14 @@ void PrintGoals()
                         r.at("xmllint").seconds, r.at("xmllint").peakMegabytes,
                         r.at(name).seconds / r.at("xmllint").seconds,
                         r.at(name).peakMegabytes / r.at("xmllint").peakMegabytes);
+    for (const char* name : {"ours export", "ours export via records"})
+        if (has(name) && has("ours import"))
+            std::printf("%s vs the whole import of the same file: %.2f s vs %.2f s, %.2f x its time (goal <= 2: %s), "
+                        "%.2f x its processor time\n",
+                        name, r.at(name).seconds, r.at("ours import").seconds,
+                        r.at(name).seconds / r.at("ours import").seconds,
+                        r.at(name).seconds <= 2 * r.at("ours import").seconds ? "met" : "MISSED",
+                        r.at(name).cpuSeconds / r.at("ours import").cpuSeconds);
     if (has("ours read") && has("gpxpy"))
         std::printf("read+validate vs gpxpy: %.1f times faster (goal >= 5)\n",
                     r.at("gpxpy").seconds / r.at("ours read").seconds);

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace {
@@ -44,14 +45,31 @@ std::string RouteFile(std::size_t points)
     return text + "</rte></gpx>\n";
 }
 
+// The fastest run of each size: the whole import, and its reading part.
+struct Figures_t {
+    double seconds = 0, readSeconds = 0;
+};
+std::map<std::size_t, Figures_t>& Figures()
+{
+    static std::map<std::size_t, Figures_t> figures;
+    return figures;
+}
+
 void Import(benchmark::State& state, std::size_t points)
 {
     const std::string file = RouteFile(points);
     for (auto _ : state) {
         udb::Database_t database(udb::Name_t("WPT"), 10);
         const auto start = std::chrono::steady_clock::now();
-        gpx::ImportContent(database, gpx::ReadContentToImportFromText(file), gpx::ImportSettings_t());
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const gpx::ImportedContent_t content = gpx::ReadContentToImportFromText(file);
+        const auto read = std::chrono::steady_clock::now();
+        gpx::ImportContent(database, content, gpx::ImportSettings_t());
+        const auto end = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(seconds);
+        Figures_t& best = Figures()[points];
+        if (best.seconds == 0 || seconds < best.seconds)
+            best = {seconds, std::chrono::duration<double>(read - start).count()};
         benchmark::DoNotOptimize(database.GetRoutes().size());
     }
     state.counters["points"] = static_cast<double>(points);
@@ -113,5 +131,16 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const auto& figures = Figures();
+    if (figures.count(Points()) != 0) {
+        const Figures_t& whole = figures.at(Points());
+        std::printf("\nimport of a %zu-point route: %.0f ms (reading %.0f ms, into the user data %.0f ms); goal under "
+                    "500 ms: %s\n",
+                    Points(), whole.seconds * 1e3, whole.readSeconds * 1e3, (whole.seconds - whole.readSeconds) * 1e3,
+                    whole.seconds < 0.5 ? "met" : "MISSED");
+        if (figures.count(Points() / 2) != 0)
+            std::printf("twice the points take %.2f x the time (2 is linear, 4 quadratic)\n",
+                        whole.seconds / figures.at(Points() / 2).seconds);
+    }
     return 0;
 }

@@ -48,18 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzgpx::ServeSchemaFiles();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    try {
-        const std::unique_ptr<gpx::Document_t> document = gpx::CreateDocumentFromText(bytes);
-        xml::OStringStream_t out;
-        document->Write(out);
-    } catch (const xml::Exception_t&) {
-    } catch (const gpx::InvalidGpxFile_t&) {
-    }
     const bool documentType = bytes.find("<!DOCTYPE") != std::string::npos;
     const gpxstream::Outcomes_t o = gpxstream::ReadBothWays(bytes);
     GpxFuzzExpectSame(o.streamed, o.dom, "validated readings", documentType);
     GpxFuzzExpectSame(o.plainStreamed, o.plainDom, "readings without validation", documentType);
-    const auto imports = gpxstream::ImportBothWays(bytes);
+    // The document the import reads is also written back (one reading for both).
+    const auto imports = gpxstream::ImportBothWays(bytes, [](const gpx::Document_t& document) {
+        try {
+            xml::OStringStream_t out;
+            document.Write(out);
+        } catch (const xml::Exception_t&) {
+        } catch (const gpx::InvalidGpxFile_t&) {
+        }
+    });
     GpxFuzzExpectSame(imports.second, imports.first, "imports", documentType);
     return 0;
 }

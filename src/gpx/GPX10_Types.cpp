@@ -18,18 +18,6 @@ using gpx::detail::ReadOptional;
 using gpx::detail::WriteWildcards;
 using String_t = xml::String_t;
 
-latitudeType::latitudeType(const xml::Decimal_t& value) : xml::Decimal_t(value)
-{
-    if (!(Get() >= gpx::detail::DegreeBound(0).Get())) throw glo::OutOfRange_t("GPX10_latitudeType", 47);
-    if (!(Get() <= gpx::detail::DegreeBound(1).Get())) throw glo::OutOfRange_t("GPX10_latitudeType", 49);
-}
-
-longitudeType::longitudeType(const xml::Decimal_t& value) : xml::Decimal_t(value)
-{
-    if (!(Get() >= gpx::detail::DegreeBound(2).Get())) throw glo::OutOfRange_t("GPX10_longitudeType", 47);
-    if (!(Get() <= gpx::detail::DegreeBound(3).Get())) throw glo::OutOfRange_t("GPX10_longitudeType", 49);
-}
-
 const gpx::detail::PointNames_t& Wpt_t::ChildNames() { return gpx::detail::PointTable10().names; }
 
 using P = gpx::detail::Point10Places_t;

@@ -4,44 +4,19 @@
 // of other namespaces stand directly in gpx, wpt, rtept, rte, trk and trkpt and are kept in each
 // record's `wildcards` (extension records of registered schemas, unknown entries otherwise).
 
-#include "gpx/GPX_PointFields.h"
-#include "gpx/GPX_RecordFields.h"
-#include "gpx/GPX_Root.h"
-#include "gpx/GPX_Time.h"
-#include "xml/XML_Element.h"
-#include "xml/XML_Optional.h"
-#include "xml/XML_SchemaBuiltin.h"
-#include "xml/XML_Wildcards.h"
+#include "gpx/GPX_VersionTypes.h"
 
-#include <string>
 #include <vector>
-
-namespace gpx::detail {
-class PointParts_t;
-struct PointNames_t;
-}
 
 namespace gpx10 {
 
-// -90 to 90 degrees, both ends included; checked only when made from a value (glo::OutOfRange_t).
-class latitudeType : public xml::Decimal_t {
-public:
-    latitudeType() = default;
-    explicit latitudeType(const xml::Decimal_t& value);
-    latitudeType(const xercesc::DOMNode* node, xml::IStream_t& stream) : xml::Decimal_t(node, stream) {}
-};
-
-// -180 to 180 degrees, both ends included; checked as latitudeType.
-class longitudeType : public xml::Decimal_t {
-public:
-    longitudeType() = default;
-    explicit longitudeType(const xml::Decimal_t& value);
-    longitudeType(const xercesc::DOMNode* node, xml::IStream_t& stream) : xml::Decimal_t(node, stream) {}
-};
-
-using degreesType = xml::Decimal_t;
-using dgpsStationType = xml::Integer_t;
-using fixType = xml::String_t;
+// GPX 1.0's table: latitudes of -90 to 90 degrees and longitudes of -180 to 180, both ends
+// included.
+inline constexpr gpx::detail::DegreeRange_t kLatitudeRange{0, 1, false, "GPX10_latitudeType"};
+inline constexpr gpx::detail::DegreeRange_t kLongitudeRange{2, 3, false, "GPX10_longitudeType"};
+using latitudeType = gpx::detail::Degrees_t<kLatitudeRange>;
+using longitudeType = gpx::detail::Degrees_t<kLongitudeRange>;
+using gpx::detail::degreesType, gpx::detail::dgpsStationType, gpx::detail::fixType;
 using emailType = xml::String_t;
 
 using boundsType = gpx::detail::Bounds_t<latitudeType, longitudeType>;

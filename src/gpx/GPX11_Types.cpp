@@ -26,19 +26,6 @@ const char16_t* const kCopyrightNames[] = {u"year", u"license"};
 
 } // namespace
 
-latitudeType::latitudeType(const xml::Decimal_t& value) : xml::Decimal_t(value)
-{
-    if (!(Get() >= gpx::detail::DegreeBound(0).Get())) throw glo::OutOfRange_t("GPX11_latitudeType", 47);
-    if (!(Get() <= gpx::detail::DegreeBound(1).Get())) throw glo::OutOfRange_t("GPX11_latitudeType", 49);
-}
-
-longitudeType::longitudeType(const xml::Decimal_t& value) : xml::Decimal_t(value)
-{
-    if (Get() < gpx::detail::DegreeBound(2).Get()) throw glo::OutOfRange_t("GPX11_longitudeType", 47);
-    // Also refuses a value that does not compare at all.
-    if (!(Get() < gpx::detail::DegreeBound(3).Get())) throw glo::OutOfRange_t("GPX11_longitudeType", 49);
-}
-
 extensionsType::extensionsType(const xercesc::DOMElement* element, xml::IStream_t& stream)
     : wildcards(xml::ReadWildcards(element, stream))
 {

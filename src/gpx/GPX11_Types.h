@@ -5,44 +5,19 @@
 // prefix; unknown children passed over), written into a DOM element in schema order, and copied
 // deeply (extension entries are shared).
 
-#include "gpx/GPX_PointFields.h"
-#include "gpx/GPX_RecordFields.h"
-#include "gpx/GPX_Root.h"
-#include "gpx/GPX_Time.h"
-#include "xml/XML_Element.h"
-#include "xml/XML_Optional.h"
-#include "xml/XML_SchemaBuiltin.h"
-#include "xml/XML_Wildcards.h"
+#include "gpx/GPX_VersionTypes.h"
 
-#include <string>
 #include <vector>
-
-namespace gpx::detail {
-class PointParts_t;
-struct PointNames_t;
-}
 
 namespace gpx11 {
 
-// -90 to 90 degrees, checked only when made from a value (glo::OutOfRange_t, empty message).
-class latitudeType : public xml::Decimal_t {
-public:
-    latitudeType() = default;
-    explicit latitudeType(const xml::Decimal_t& value);
-    latitudeType(const xercesc::DOMNode* node, xml::IStream_t& stream) : xml::Decimal_t(node, stream) {}
-};
-
-// -180 up to but not including 180 degrees, checked as latitudeType.
-class longitudeType : public xml::Decimal_t {
-public:
-    longitudeType() = default;
-    explicit longitudeType(const xml::Decimal_t& value);
-    longitudeType(const xercesc::DOMNode* node, xml::IStream_t& stream) : xml::Decimal_t(node, stream) {}
-};
-
-using degreesType = xml::Decimal_t;
-using dgpsStationType = xml::Integer_t;
-using fixType = xml::String_t;
+// GPX 1.1's table: latitudes of -90 to 90 degrees, longitudes of -180 up to but not
+// including 180.
+inline constexpr gpx::detail::DegreeRange_t kLatitudeRange{0, 1, false, "GPX11_latitudeType"};
+inline constexpr gpx::detail::DegreeRange_t kLongitudeRange{2, 3, true, "GPX11_longitudeType"};
+using latitudeType = gpx::detail::Degrees_t<kLatitudeRange>;
+using longitudeType = gpx::detail::Degrees_t<kLongitudeRange>;
+using gpx::detail::degreesType, gpx::detail::dgpsStationType, gpx::detail::fixType;
 
 class extensionsType : public xml::Element_t {
 public:

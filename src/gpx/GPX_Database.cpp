@@ -1,5 +1,6 @@
 #include "gpx/GPX_Database.h"
 
+#include "gpx/GPX_Decimal.h"
 #include "gpx/GPX_Exception.h"
 #include "gpx/GPX_TrackRuns.h"
 #include "jnl/JNL_Journal.h"
@@ -147,11 +148,18 @@ void AddWaypoint(udb::Database_t& database, udb::WaypointId_t& key, const udb::W
 
 namespace {
 
+// The route point's key and its position (that of the record it is filed under: a merged
+// record is equal to it, position included).
 udb::WaypointId_t AddRoutePoint(udb::Database_t& database, const ImportedWaypoint_t& in, const CategoryNames_t& names,
-                                UserTimes_t& times)
+                                UserTimes_t& times, geo::Position_t& position)
 {
     Pair_t pair = MakeWaypoint(database, in, names, times);
     pair.key.type = kRouteWaypointType;
+    position = pair.record.position;
+    // A free name, as most are: one search, the point stored as a route point shows it.
+    udb::Waypoint_t fresh = pair.record;
+    fresh.displayMode = 0;
+    if (database.InsertWaypointIfAbsent(pair.key, std::move(fresh))) return pair.key;
     AddWaypoint(database, pair.key, pair.record);
     if (pair.key.type == kRouteWaypointType) {
         pair.record.displayMode = 0;
@@ -165,10 +173,13 @@ void ImportRoute(udb::Database_t& database, const ImportedRoute_t& in, const Cat
 {
     udb::Route_t route;
     route.points.reserve(in.points.size());
+    geo::Position_t previous;
     for (const ImportedWaypoint_t& point : in.points) {
-        const udb::WaypointId_t key = AddRoutePoint(database, point, names, times);
-        if (!route.points.empty()) route.points.back().leg = udb::Path_t(route.points.back().id, key, database);
+        geo::Position_t position;
+        const udb::WaypointId_t key = AddRoutePoint(database, point, names, times, position);
+        if (!route.points.empty()) route.points.back().leg.SetStraight(previous, position);
         route.points.emplace_back(key, udb::Path_t());
+        previous = position;
     }
     if (route.points.empty()) return;
     // Once for the whole route, not after each point: a long route comes in linear time.
@@ -232,8 +243,8 @@ ImportedWaypoint_t FromRecord(const udb::WaypointId_t& key, const udb::Waypoint_
 {
     ImportedWaypoint_t out;
     out.name = xml::ToWide(key.name.GetText());
-    out.lat = record.position.GetLatitudeDegrees();
-    out.lon = record.position.GetLongitudeDegrees();
+    out.lat = UserDegrees(record.position.GetLatitude());
+    out.lon = UserDegrees(record.position.GetLongitude());
     out.ele = Std(record.position.GetElevation());
     out.comment = xml::ToWide(record.comment);
     out.symbol = static_cast<SymbolCode_t>(record.symbol);
@@ -290,8 +301,7 @@ std::vector<std::string> ImportContent(udb::Database_t& database, const Imported
     return warnings;
 }
 
-ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const CategoryNames_t& categoryNames,
-                                    bool allPoints)
+ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const CategoryNames_t& categoryNames)
 {
     ImportedContent_t content;
     for (const auto& [key, record] : database.GetWaypoints())
@@ -302,10 +312,9 @@ ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const Categ
         out.autoNamed = key.IsAutomatic();
         out.link = xml::ToWide(route.link);
         for (const udb::RouteWaypoint_t& point : route.points) {
-            if (point.id.IsRouteNode() && !allPoints) continue;  // turn points of a calculated route
+            if (point.id.IsRouteNode()) continue;  // road points of a calculated route
             const auto found = database.GetWaypoints().find(point.id);
-            glo::Assert(found != database.GetWaypoints().end(), allPoints ? "GPX_Document10" : "GPX_Document11",
-                        allPoints ? 456 : 744);
+            glo::Assert(found != database.GetWaypoints().end(), "GPX_Document11", 744);
             out.points.push_back(FromRecord(found->first, found->second, categoryNames));
         }
         content.routes.push_back(std::move(out));
@@ -316,8 +325,8 @@ ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const Categ
         out.link = xml::ToWide(track.link);
         for (const udb::Trackpoint_t& point : track.Points()) {
             ImportedTrackPoint_t p;
-            p.lat = point.position.GetLatitudeDegrees();
-            p.lon = point.position.GetLongitudeDegrees();
+            p.lat = UserDegrees(point.position.GetLatitude());
+            p.lon = UserDegrees(point.position.GetLongitude());
             p.ele = Std(point.position.GetElevation());
             if (point.time.IsSet()) p.time = Moment_t(point.time.Get());
             p.depth = Std(point.depth);

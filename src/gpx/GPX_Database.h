@@ -51,10 +51,11 @@ void AddWaypoint(udb::Database_t& database, udb::WaypointId_t& key, const udb::W
 void ImportAllOrNothing(udb::Database_t& database, const std::function<void(std::string& item)>& import);
 
 // The user waypoints (route waypoints only inside their routes), the routes and the tracks of the
-// database, in the tables' orders. A route gives its via points only (GPX 1.1), or with allPoints
-// also the turn points a route calculation generated (GPX 1.0). Reads only.
-ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const CategoryNames_t& categoryNames,
-                                    bool allPoints = false);
+// database, in the tables' orders. A route gives the points the user put into it (its via
+// points), for both versions: the road points a route calculation generated between them are no
+// route points of the user's (written as route points, they would come back as as many stops).
+// Reads only.
+ImportedContent_t ContentOfDatabase(const udb::Database_t& database, const CategoryNames_t& categoryNames);
 
 } // namespace gpx
 

@@ -4,6 +4,7 @@
 #include "gpx/GPX_Exception.h"
 #include "gpx/GPX_Export.h"
 #include "gpx/GPX_Import.h"
+#include "gpx/GPX_PlainPoints.h"
 #include "gpx/GPX_PointSink.h"
 #include "gpx/GPX_SchemaTables.h"
 #include "gpx/GPX_TrackRuns.h"
@@ -19,6 +20,7 @@
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 
 #include <functional>
+#include <optional>
 
 namespace gpx {
 
@@ -203,6 +205,12 @@ BindingStream_t::BindingStream_t()
 
 namespace {
 
+template <class T>
+std::optional<typename T::Value_t> DocumentOptional(const xml::Optional_t<T>& value)
+{
+    return value.IsSet() ? std::optional<typename T::Value_t>(value.Get().Get()) : std::nullopt;
+}
+
 // Writes what a function writes into an element.
 class DocumentContent_t : public xml::Element_t {
 public:
@@ -225,7 +233,6 @@ template <>
 struct DocumentVersion_t<gpx10::Gpx_t> {
     static constexpr const char* kFile = "GPX_Document10";
     static constexpr const char* kOtherRoot = "The document's root is not a GPX 1.0 root.";
-    static constexpr bool kEveryRoutePoint = true;
     static gpx10::Gpx_t Make(const ImportedContent_t& content, const std::wstring& creator)
     {
         return MakeGpx10Root(content, creator, glo::Time_t());
@@ -234,6 +241,12 @@ struct DocumentVersion_t<gpx10::Gpx_t> {
     // which a piece cannot: such a root is written whole.
     static bool WrittenWhole(const gpx10::Gpx_t& root) { return !root.wildcards.empty(); }
     static void SegmentTail(xml::PieceWriter_t&, const gpx10::TrackSeg_t&) {}
+    // A point of position, elevation and time only, which the plain point writer writes.
+    static bool IsPlain(const gpx10::TrackPoint_t& point)
+    {
+        return point.OnlyEleAndTime() && !point.course.IsSet() && !point.speed.IsSet() && !point.url.IsSet() &&
+               !point.urlname.IsSet() && point.wildcards.empty();
+    }
     static void RootTail(xml::PieceWriter_t&, const gpx10::Gpx_t&) {}
 };
 
@@ -241,12 +254,15 @@ template <>
 struct DocumentVersion_t<gpx11::gpxType> {
     static constexpr const char* kFile = "GPX_Document11";
     static constexpr const char* kOtherRoot = "The document's root is not a GPX 1.1 root.";
-    static constexpr bool kEveryRoutePoint = false;
     static gpx11::gpxType Make(const ImportedContent_t& content, const std::wstring& creator)
     {
         return MakeGpx11Root(content, creator, glo::Time_t());
     }
     static bool WrittenWhole(const gpx11::gpxType&) { return false; }
+    static bool IsPlain(const gpx11::wptType& point)
+    {
+        return point.OnlyEleAndTime() && point.link.empty() && !point.extensions.IsSet();
+    }
     static void SegmentTail(xml::PieceWriter_t& writer, const gpx11::trksegType& segment)
     {
         if (segment.extensions.IsSet()) writer.Child(segment.extensions.Get(), L"extensions");
@@ -270,11 +286,21 @@ void WriteRootPieces(const Root& root, xml::OStream_t& stream, size_t batchSize)
     for (const auto& point : root.wpt) writer.Child(point, L"wpt");
     for (const auto& route : root.rte) writer.Child(route, L"rte");
     const DocumentContent_t nothing([](const xml::DomElement_t&) {});
+    detail::PlainTrackPoints_t plain(writer);
     for (const auto& track : root.trk) {
         writer.Open(DocumentContent_t([&](const xml::DomElement_t& element) { track.WriteHead(element); }), L"trk");
         for (const auto& segment : track.trkseg) {
             writer.Open(nothing, L"trkseg");
-            for (const auto& point : segment.trkpt) writer.Child(point, L"trkpt");
+            for (const auto& point : segment.trkpt) {
+                if (Version::IsPlain(point)) {
+                    plain.Add(point.lat.Get(), point.lon.Get(), DocumentOptional(point.ele),
+                              DocumentOptional(point.time));
+                    continue;
+                }
+                plain.Flush();
+                writer.Child(point, L"trkpt");
+            }
+            plain.Flush();
             Version::SegmentTail(writer, segment);
             writer.Close();
         }
@@ -321,7 +347,7 @@ void RootDocument_t<Root>::Export(const udb::Database_t& database, const Categor
 {
     using Version = DocumentVersion_t<Root>;
     root_ = glo::SmartPtr_t<Root>(
-        new Root(Version::Make(ContentOfDatabase(database, categoryNames, Version::kEveryRoutePoint), creator)));
+        new Root(Version::Make(ContentOfDatabase(database, categoryNames), creator)));
 }
 
 template <class Root>

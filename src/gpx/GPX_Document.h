@@ -86,13 +86,13 @@ private:
 extern template class RootDocument_t<gpx10::Gpx_t>;
 extern template class RootDocument_t<gpx11::gpxType>;
 
-// GPX 1.0: its export writes every point of a calculated route.
+// GPX 1.0: no extensions; its export writes a route's via points, as GPX 1.1 does.
 class Document10_t : public RootDocument_t<gpx10::Gpx_t> {
 public:
     using RootDocument_t::RootDocument_t;
 };
 
-// GPX 1.1: its export writes a calculated route's via points.
+// GPX 1.1: its export writes a route's via points.
 class Document11_t : public RootDocument_t<gpx11::gpxType> {
 public:
     using RootDocument_t::RootDocument_t;

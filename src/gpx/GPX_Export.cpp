@@ -2,12 +2,17 @@
 
 #include "gpx/GPXX2_Extensions.h"
 #include "gpx/GPX_Constants.h"
+#include "gpx/GPX_Decimal.h"
 #include "gpx/GPX_Links.h"
+#include "gpx/GPX_PlainPoints.h"
+#include "gpx/GPX_Time.h"
 #include "xml/XML_OStream.h"
 #include "xml/XML_PieceWriter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 namespace gpx {
 
@@ -79,7 +84,7 @@ xml::WildcardPtr_t WaypointExtension(const ImportedWaypoint_t& waypoint)
 template <class Point_t>
 void FillCommon(Point_t& point, const ImportedWaypoint_t& waypoint)
 {
-    point.ele = OptionalOf<xml::Decimal_t>(waypoint.ele);
+    point.ele = OptionalOf<detail::ExactDecimal_t>(waypoint.ele);
     point.time = OptionalOf<gpx::DateTime_t>(waypoint.time);
     if (waypoint.name) point.name = xml::String_t(*waypoint.name);
     if (!waypoint.comment.empty()) point.cmt = xml::String_t(waypoint.comment);
@@ -111,7 +116,7 @@ template <class Point_t, class Latitude_t, class Longitude_t>
 Point_t TrackPoint(const ImportedTrackPoint_t& in, Longitude_t (*longitude)(double))
 {
     Point_t point(Latitude_t(xml::Decimal_t(in.lat)), longitude(in.lon));
-    point.ele = OptionalOf<xml::Decimal_t>(in.ele);
+    point.ele = OptionalOf<detail::ExactDecimal_t>(in.ele);
     point.time = OptionalOf<gpx::DateTime_t>(in.time);
     return point;
 }
@@ -127,6 +132,14 @@ gpx11::wptType TrackPoint11(const ImportedTrackPoint_t& in)
         point.extensions = gpx11::extensionsType({entry});
     }
     return point;
+}
+
+// A track point the export can format itself: no extension, within the GPX 1.1 ranges (others go
+// through the records, which throw for the ranges).
+bool IsPlainTrackPoint(const ImportedTrackPoint_t& point)
+{
+    return !point.depth && !point.temperature && point.lat >= -90.0 && point.lat <= 90.0 && point.lon >= -180.0 &&
+           point.lon < 180.0;
 }
 
 // A route's or track's link: GPX 1.1 has a list of them, GPX 1.0 one url.
@@ -221,11 +234,21 @@ void WriteGpx11(xml::OStream_t& stream, const ImportedContent_t& content, const 
     for (const auto& waypoint : content.waypoints) writer.Child(Wpt11(waypoint), L"wpt");
     for (const auto& route : content.routes) writer.Child(Route11(route), L"rte");
     const gpx11::trksegType segment;
+    detail::PlainTrackPoints_t plain(writer);
     for (const auto& track : content.tracks) {
         writer.Open(HeadOf<gpx11::trkType>(track), L"trk");
         for (const auto& [first, last] : SegmentRanges(track)) {
             writer.Open(segment, L"trkseg");
-            for (std::size_t i = first; i < last; ++i) writer.Child(TrackPoint11(track.points[i]), L"trkpt");
+            for (std::size_t i = first; i < last; ++i) {
+                const ImportedTrackPoint_t& point = track.points[i];
+                if (IsPlainTrackPoint(point)) {
+                    plain.Add(point.lat, Longitude11(point.lon).Get(), point.ele, point.time);
+                    continue;
+                }
+                plain.Flush();
+                writer.Child(TrackPoint11(point), L"trkpt");
+            }
+            plain.Flush();
             writer.Close();
         }
         writer.Close();

@@ -2,6 +2,13 @@
 
 namespace gpx::detail {
 
+bool PointFields_t::OnlyEleAndTime() const
+{
+    return !magvar.IsSet() && !geoidheight.IsSet() && !name.IsSet() && !cmt.IsSet() && !desc.IsSet() && !src.IsSet() &&
+           !sym.IsSet() && !type.IsSet() && !fix.IsSet() && !sat.IsSet() && !hdop.IsSet() && !vdop.IsSet() &&
+           !pdop.IsSet() && !ageofdgpsdata.IsSet() && !dgpsid.IsSet();
+}
+
 void PointFields_t::WriteFirst(const xml::DomElement_t& element) const
 {
     ele.Write(element, L"ele");

@@ -4,6 +4,7 @@
 // a point's parts by the version's table of places and written in schema order in three runs,
 // between which each version writes the fields of its own (course and speed, url or link).
 
+#include "gpx/GPX_Decimal.h"
 #include "gpx/GPX_PointParts.h"
 #include "gpx/GPX_Time.h"
 #include "xml/XML_Element.h"
@@ -17,7 +18,7 @@ struct PointFields_t {
     // Places: Point10Places_t or Point11Places_t.
     template <class Places>
     PointFields_t(const PointParts_t& parts, xml::IStream_t& stream, Places)
-        : ele(parts.Optional<xml::Decimal_t>(Places::kEle, stream)),
+        : ele(parts.Optional<ExactDecimal_t>(Places::kEle, stream)),
           time(parts.Optional<gpx::DateTime_t>(Places::kTime, stream)),
           magvar(parts.Optional<xml::Decimal_t>(Places::kMagvar, stream)),
           geoidheight(parts.Optional<xml::Decimal_t>(Places::kGeoidheight, stream)),
@@ -37,6 +38,9 @@ struct PointFields_t {
     {
     }
 
+    // Whether ele and time are all the point holds of these fields.
+    bool OnlyEleAndTime() const;
+
     // ele and time.
     void WriteFirst(const xml::DomElement_t& element) const;
     // magvar to src.
@@ -44,7 +48,7 @@ struct PointFields_t {
     // sym to dgpsid.
     void WriteThird(const xml::DomElement_t& element) const;
 
-    xml::Optional_t<xml::Decimal_t> ele;
+    xml::Optional_t<ExactDecimal_t> ele;  // metres, written as exactly as it is held
     xml::Optional_t<gpx::DateTime_t> time;
     xml::Optional_t<xml::Decimal_t> magvar;  // degrees
     xml::Optional_t<xml::Decimal_t> geoidheight;

@@ -131,6 +131,14 @@ void PieceWriter_t::Child(const Element_t& element, const std::wstring& localNam
     if (++batchCount_ >= batchSize_) FlushBatch();
 }
 
+void PieceWriter_t::Text(const std::string& bytes)
+{
+    glo::Assert(!finished_, __FILE__, __LINE__);
+    FlushBatch();
+    WritePendingOpens();
+    Emit(bytes);
+}
+
 void PieceWriter_t::Open(const Element_t& element, const std::wstring& localName)
 {
     glo::Assert(!finished_, __FILE__, __LINE__);

@@ -35,6 +35,12 @@ public:
     // A child of the innermost open element whose own children follow (until Close); the element
     // writes what comes before them.
     void Open(const Element_t& element, const std::wstring& localName);
+    // Children of the innermost open element given as the printer's own bytes (their indentation
+    // and line breaks included), for callers that format many plain elements faster than the
+    // printer: they are written in their place among the other children.
+    void Text(const std::string& bytes);
+    // The number of open elements, the root included: the depth of the children written now.
+    size_t Depth() const { return levels_.size(); }
     // Ends the innermost element opened with Open; asserts that there is one.
     void Close();
     // Closes the root, writes the rest of the document and completes the stream; asserts that

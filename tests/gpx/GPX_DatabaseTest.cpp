@@ -4,6 +4,8 @@
 
 #include "GPX_TestSupport.h"
 #include "gpx/GPX_Database.h"
+#include "geo/GEO_Position.h"
+#include "gpx/GPX_Symbols.h"
 #include "gpx/GPX_Document.h"
 #include "gpx/GPX_Exception.h"
 #include "gpx/GPX_Export.h"
@@ -15,7 +17,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -126,6 +131,11 @@ TEST(GpxDatabase, NamesThatCollideAreMergedOrMadeUnique)
     EXPECT_EQ(route.points[0].id.name.GetText(), "A");
     EXPECT_EQ(route.points[0].id.type, 0);
     EXPECT_EQ(route.points[1].id.name.GetText(), "A2");
+    // The leg runs straight from the merged waypoint to the renamed one.
+    ASSERT_EQ(route.points[0].leg.points.size(), 2u);
+    EXPECT_NEAR(route.points[0].leg.points[0].GetLatitudeDegrees(), 1.0, 1e-7);
+    EXPECT_NEAR(route.points[0].leg.points[1].GetLongitudeDegrees(), 8.0, 1e-7);
+    EXPECT_EQ(route.points[0].leg.type, udb::Path_t(route.points[0].id, route.points[1].id, *database).type);
 
     // A user waypoint that differs from the route waypoint of its name takes the name over.
     Import(*database, DatabaseGpx11("<wpt lat=\"9\" lon=\"9\"><name>A2</name></wpt>"));
@@ -210,8 +220,10 @@ TEST(GpxDatabase, ExportedFilesImportIntoTheSameWaypointsAndTracks)
             if (a->second.time.IsSet()) {
                 EXPECT_EQ(a->second.time.Get().GetSeconds(), b->second.time.Get().GetSeconds());
             }
-            EXPECT_NEAR(a->second.position.GetLatitudeDegrees(), b->second.position.GetLatitudeDegrees(), 6e-7);
-            EXPECT_NEAR(a->second.position.GetLongitudeDegrees(), b->second.position.GetLongitudeDegrees(), 6e-7);
+            // The same position and elevation, exactly: the waypoint is equal to the one exported.
+            EXPECT_EQ(a->second.position.GetLatitude(), b->second.position.GetLatitude());
+            EXPECT_EQ(a->second.position.GetLongitude(), b->second.position.GetLongitude());
+            EXPECT_TRUE(a->second == b->second) << a->first.name.GetText();
         }
         ASSERT_EQ(first->GetTracks().size(), second->GetTracks().size());
         for (auto a = first->GetTracks().begin(), b = second->GetTracks().begin(); a != first->GetTracks().end();
@@ -221,14 +233,15 @@ TEST(GpxDatabase, ExportedFilesImportIntoTheSameWaypointsAndTracks)
             const auto q = b->second.Points();
             ASSERT_EQ(p.size(), q.size());
             for (std::size_t i = 0; i < p.size(); ++i) {
-                EXPECT_NEAR(p[i].position.GetLatitudeDegrees(), q[i].position.GetLatitudeDegrees(), 6e-7);
+                EXPECT_EQ(p[i].position.GetLatitude(), q[i].position.GetLatitude());
+                EXPECT_EQ(p[i].position.GetLongitude(), q[i].position.GetLongitude());
                 EXPECT_EQ(p[i].time.IsSet(), q[i].time.IsSet());
                 if (p[i].time.IsSet()) {
                     EXPECT_EQ(p[i].time.Get().GetSeconds(), q[i].time.Get().GetSeconds());
                 }
                 ASSERT_EQ(p[i].position.GetElevation().IsSet(), q[i].position.GetElevation().IsSet());
                 if (p[i].position.GetElevation().IsSet()) {
-                    EXPECT_NEAR(p[i].position.GetElevation().Get(), q[i].position.GetElevation().Get(), 6e-7);
+                    EXPECT_EQ(p[i].position.GetElevation().Get(), q[i].position.GetElevation().Get());
                 }
             }
         }
@@ -236,30 +249,120 @@ TEST(GpxDatabase, ExportedFilesImportIntoTheSameWaypointsAndTracks)
     }
 }
 
-// A calculated route: GPX 1.1 writes its via points, GPX 1.0 every point.
-TEST(GpxDatabase, ExportWritesViaPointsInGpx11AndEveryPointInGpx10)
+// One line of gpx_points.py's "fields": kind, name, sym, cmt, lat, lon, ele, time.
+std::vector<std::vector<std::string>> IndependentFields(const std::string& path)
+{
+    const char* python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    const gpxtest::RunResult_t run = gpxtest::Run({python, VELMOR_SOURCE_ROOT "/tests/gpx/gpx_points.py", "fields", path});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream text(run.output);
+    for (std::string line; std::getline(text, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
+// A route the user made of four stops and had calculated along roads (the road points between the
+// stops stored as generated points named "053" and on), and a waypoint made at the map's cursor (a
+// position between the file's six decimals, the terrain's elevation, a time, a comment, a symbol
+// and a category). Both versions write the four stops as the route's points, never the road
+// points, and the waypoint as it is: the file validates, an independent reader (gpxpy, or
+// xml.etree without it) sees the same values, and the waypoint comes back equal, so that the file
+// imported into the same user data again adds nothing.
+TEST(GpxDatabase, ExportsWriteTheUsersStopsAndWaypointsAsTheyAre)
 {
     auto database = NewDatabase();
+    udb::Waypoint_t cursor;
+    cursor.position.SetLatitudeDegrees(47.37712345);
+    cursor.position.SetLongitudeDegrees(-8.54123456);
+    cursor.position.SetElevation(glo::Optional_t<double>(645.97712345));
+    cursor.comment = "12/29/2026 23:40:01";
+    cursor.symbol = 8;
+    cursor.displayMode = 1;
+    cursor.categories.set(2);
+    cursor.time = glo::Optional_t<glo::Time_t>(glo::Time_t::FromSeconds(1767051601));  // 2025-12-29T23:40:01Z
+    database->InsertWaypoint(udb::WaypointId_t(udb::Name_t("001")), cursor);
     Import(*database, DatabaseGpx11("<rte><name>R</name><rtept lat=\"1\" lon=\"1\"><name>A</name></rtept>"
-                            "<rtept lat=\"2\" lon=\"2\"><name>B</name></rtept></rte>"));
-    udb::WaypointId_t turn(udb::Name_t("turn"), udb::WaypointId_t::kMapPoint);
-    turn.refBytes[0] = 31;
-    udb::Waypoint_t turnPoint;
-    turnPoint.position.SetLatitudeDegrees(1.5);
-    database->InsertWaypoint(turn, turnPoint);
-    auto route = database->GetRoutes().begin()->second;
-    route.points.insert(route.points.begin() + 1, udb::RouteWaypoint_t(turn, udb::Path_t()));
+                                    "<rtept lat=\"2\" lon=\"2\"><name>B</name></rtept>"
+                                    "<rtept lat=\"3\" lon=\"3\"><name>C</name></rtept>"
+                                    "<rtept lat=\"4\" lon=\"4\"><name>D</name></rtept></rte>"));
     udb::RouteId_t key = database->GetRoutes().begin()->first;
-    database->UpdateRoute(key, route);
+    const udb::Route_t stops = database->GetRoutes().begin()->second;
+    udb::Route_t calculated;
+    int number = 53;
+    for (std::size_t i = 0; i < stops.points.size(); ++i) {
+        calculated.points.push_back(stops.points[i]);
+        for (int k = 1; i + 1 < stops.points.size() && k <= 3; ++k) {
+            char name[8];
+            std::snprintf(name, sizeof name, "%03d", number++);
+            udb::WaypointId_t road(udb::Name_t(name), udb::WaypointId_t::kMapPoint);
+            road.refBytes[0] = 31;
+            udb::Waypoint_t point;
+            point.position.SetLatitudeDegrees(1.0 + static_cast<double>(i) + 0.25 * k);
+            point.position.SetLongitudeDegrees(1.0 + static_cast<double>(i));
+            database->InsertWaypoint(road, point);
+            calculated.points.emplace_back(road, udb::Path_t());
+        }
+    }
+    database->UpdateRoute(key, calculated);
     database->EndTransaction();
 
-    gpx::Document11_t v11(gpx11::gpxType(std::wstring(L"t"), {}, {}));
-    v11.Export(*database, kSettings.categoryNames, L"t");
-    EXPECT_EQ(v11.GetRoot().rte.at(0).rtept.size(), 2u);
-    gpx::Document10_t v10(gpx10::Gpx_t(std::wstring(L"t"), {}, {}));
-    v10.Export(*database, kSettings.categoryNames, L"t");
-    ASSERT_EQ(v10.GetRoot().rte.at(0).rtept.size(), 3u);
-    EXPECT_EQ(v10.GetRoot().rte.at(0).rtept[1].name.Get().Get(), L"turn");
+    support::TempDir_t dir;
+    for (const bool gpx10 : {false, true}) {
+        SCOPED_TRACE(gpx10 ? "GPX 1.0" : "GPX 1.1");
+        const std::string path = dir / (gpx10 ? "10.gpx" : "11.gpx");
+        if (gpx10) {
+            gpx::Document10_t document(gpx10::Gpx_t(std::wstring(L"t"), {}, {}));
+            document.Export(*database, kSettings.categoryNames, L"t");
+            document.WriteFile(path);
+        } else {
+            gpx::ExportFile11(*database, kSettings.categoryNames, L"t", path);
+        }
+        const gpxtest::RunResult_t lint = gpxtest::Run(
+                {"xmllint", "--noout", "--schema", gpxtest::SchemaSource(gpx10 ? "gpx10.xsd" : "gpx11.xsd"), path});
+        ASSERT_NE(lint.status, -1) << "xmllint is not installed (Debian libxml2-utils)";
+        EXPECT_EQ(lint.status, 0) << lint.errors;
+
+        const auto lines = IndependentFields(path);
+        ASSERT_EQ(lines.size(), 7u) << support::ReadFile(path);  // the reader, 1 wpt, rte, 4 rtept
+        const std::vector<std::string>& w = lines[1];
+        ASSERT_EQ(w.size(), 8u);
+        EXPECT_EQ(w[0], "wpt");
+        EXPECT_EQ(w[1], "001");
+        EXPECT_EQ(w[2], gpx::SymbolToName(8));
+        EXPECT_EQ(w[3], cursor.comment);
+        EXPECT_EQ(geo::DegreesToSemicircles(std::stod(w[4])), cursor.position.GetLatitude());
+        EXPECT_EQ(geo::DegreesToSemicircles(std::stod(w[5])), cursor.position.GetLongitude());
+        EXPECT_EQ(std::stod(w[6]), 645.97712345);
+        EXPECT_EQ(w[7], "2025-12-29T23:40:01Z");
+        EXPECT_EQ(lines[2], std::vector<std::string>{"rte"});
+        std::vector<std::string> routePoints;
+        for (std::size_t i = 3; i < lines.size(); ++i) routePoints.push_back(lines[i].at(1));
+        EXPECT_EQ(routePoints, (std::vector<std::string>{"A", "B", "C", "D"}));
+
+        // Into fresh user data: the same waypoint (GPX 1.0 has no display mode or categories).
+        auto back = NewDatabase();
+        gpx::CreateDocument(path)->Import(*back, kSettings);
+        back->EndTransaction();
+        const udb::Waypoint_t& read = Waypoint(*back, "001");
+        udb::Waypoint_t expected = cursor;
+        if (gpx10) expected.categories.reset();
+        EXPECT_TRUE(read == expected);
+        EXPECT_EQ(read.position.GetElevation().Get(), 645.97712345);
+        ASSERT_TRUE(read.time.IsSet());
+        EXPECT_EQ(read.time.Get().GetSeconds(), cursor.time.Get().GetSeconds());
+        ASSERT_EQ(back->GetRoutes().size(), 1u);
+        EXPECT_EQ(back->GetRoutes().begin()->second.points.size(), 4u);
+    }
+    // Imported into the user data it came from, the GPX 1.1 file merges into what is there.
+    const std::size_t waypoints = database->GetWaypoints().size();
+    gpx::CreateDocument(dir / "11.gpx")->Import(*database, kSettings);
+    database->EndTransaction();
+    EXPECT_EQ(database->GetWaypoints().size(), waypoints) << "a waypoint that did not come back the same is added again";
 }
 
 TEST(GpxDatabase, LocWaypointsImportWithTheirSymbolsCommentsAndLinks)

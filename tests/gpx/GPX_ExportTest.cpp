@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -244,6 +245,37 @@ TEST(GpxExport, PiecesGiveTheBytesOfTheWholeDocument)
     small.waypoints[0].name = L"a & b";
     small.waypoints[0].comment = L"line\nbreak";
     contents.push_back(small);
+    // Track points at the ends of the ranges and of the calendar, each part present or not: the
+    // export formats plain points itself and must give the printer's bytes.
+    gpx::ImportedContent_t edges;
+    edges.tracks.resize(2);
+    const struct {
+        double lat, lon;
+        std::optional<double> ele;
+        std::optional<gpx::Moment_t> time;
+    } kEdgePoints[] = {
+            {90.0, -180.0, std::nullopt, std::nullopt},
+            {-90.0, 179.9999995, 0.0, std::nullopt},  // written as -180
+            {-0.0000001, 0.0, std::nullopt, gpx::Moment_t(0, 0)},
+            {12.3456789, -122.25, -411.5, gpx::Moment_t(951782400, 0)},     // 2000-02-29
+            {1.0, 2.0, 8848.86, gpx::Moment_t(-2208988800LL, 0)},           // 1900-01-01
+            {1.0, 2.0, 1e-7, gpx::Moment_t(4107542399LL, 0)},               // 2100-02-28T23:59:59
+            {1.0, 2.0, std::nullopt, gpx::Moment_t(-62135596800LL, 0)},     // year 1
+            {1.0, 2.0, std::nullopt, gpx::Moment_t(-62167219201LL, 0)},     // year -1
+            {1.0, 2.0, std::nullopt, gpx::Moment_t(253402300800LL, 0)},     // year 10000
+            {1.0, 2.0, 645.977, gpx::Moment_t(1700000000, 500000000)},      // a fraction
+            {47.3, 8.5, 400.1, gpx::Moment_t(1700000000, 0)},
+    };
+    for (const auto& p : kEdgePoints) {
+        gpx::ImportedTrackPoint_t point;
+        point.lat = p.lat, point.lon = p.lon, point.ele = p.ele, point.time = p.time;
+        edges.tracks[0].points.push_back(point);
+        edges.tracks[1].points.push_back(point);
+    }
+    edges.tracks[1].points[4].temperature = 21.5;  // points with extensions among the plain ones
+    edges.tracks[1].points[5].depth = 3.0;
+    edges.tracks[0].segmentStarts = {3, 10};
+    contents.push_back(edges);
     gpx11::gpxType emptySegments(xml::String_t(std::wstring(L"t")), std::wstring(L"http://www.topografix.com/GPX/1/1 x.xsd"), xml::OptString_t());
     emptySegments.trk.resize(2);
     emptySegments.trk[1].trkseg.resize(2);

@@ -79,7 +79,7 @@ TEST(GpxWriter, ValuesAreWrittenInTheirSchemaFormsAndExtensionsWithTheirPrefix)
 {
     gpx11::gpxType root(std::wstring(L"Tarvik 1.0"), std::wstring(gpx::kGpx11SchemaLocation), xml::OptString_t());
     gpx11::wptType point = Point(12.3456789, -122.25);
-    point.ele = Decimal_t(0.0);
+    point.ele = gpx::detail::ExactDecimal_t(0.0);
     point.time = gpx::DateTime_t(kTime);
     root.wpt.push_back(point);
     root.wpt.push_back(Point(1, 2));
@@ -91,7 +91,7 @@ TEST(GpxWriter, ValuesAreWrittenInTheirSchemaFormsAndExtensionsWithTheirPrefix)
     const char* expected[] = {
         "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\"",
         "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd\"",
-        "lat=\"12.345679\"",
+        "lat=\"12.3456789\"",  // a coordinate keeps the decimals it has beyond six
         "lon=\"-122.250000\"",
         "<ele>0.000000</ele>",
         "<time>2005-03-01T18:04:05Z</time>",
@@ -157,7 +157,7 @@ TEST(GpxRecords, RecordsMadeFromValuesReadBackEqual)
     point.cmt = xml::String_t(L"line one\nline two");
     point.desc = xml::String_t(L"\u6771\u4eac");
     point.sym = xml::String_t(L"Flag, Blue");
-    point.ele = Decimal_t(-12.5);
+    point.ele = gpx::detail::ExactDecimal_t(-12.5);
     point.time = gpx::DateTime_t(kTime);
     point.link.push_back(gpx11::linkType({}, {}, xml::String_t(L"https://example.com/a?b=1&c=2")));
     auto* extension = new gpxx2::WaypointExtension_t(gpxx2::Placement_t::Standard());
@@ -177,8 +177,9 @@ TEST(GpxRecords, RecordsMadeFromValuesReadBackEqual)
     EXPECT_EQ(read.link.at(0).href.Get(), point.link.at(0).href.Get());
     EXPECT_EQ(read.time.Get().Get().GetSeconds(), kTime.GetSeconds());
     EXPECT_DOUBLE_EQ(read.ele.Get().Get(), -12.5);
-    EXPECT_DOUBLE_EQ(read.lat.Get(), -33.868820);
-    EXPECT_DOUBLE_EQ(read.lon.Get(), 151.209296);
+    // Coordinates come back as they were, to the last decimal.
+    EXPECT_EQ(read.lat.Get(), -33.8688197);
+    EXPECT_EQ(read.lon.Get(), 151.2092956);
     const auto* readExtension = gpxx2::FindExtension<gpxx2::WaypointExtension_t>(read.extensions.Get().wildcards);
     ASSERT_NE(readExtension, nullptr);
     EXPECT_DOUBLE_EQ(readExtension->Depth.Get().Get(), 3.25);

@@ -116,12 +116,15 @@ inline std::string DescribeImport(const std::function<gpx::ImportedContent_t(std
     return out.str();
 }
 
-// The import as the document's records give it, and as read straight from the text.
-inline std::pair<std::string, std::string> ImportBothWays(const std::string& bytes)
+// The import as the document's records give it, and as read straight from the text. withDocument,
+// when given, is handed the document once it is read (so that a caller needs no reading of its own).
+inline std::pair<std::string, std::string> ImportBothWays(
+        const std::string& bytes, const std::function<void(const gpx::Document_t&)>& withDocument = nullptr)
 {
     const std::string fromDocument = DescribeImport([&](std::string* warning) {
         const std::unique_ptr<gpx::Document_t> document = gpx::CreateDocumentFromText(bytes);
         *warning = document->GetValidationWarning();
+        if (withDocument) withDocument(*document);
         return gpx::ContentToImport(*document);
     });
     const std::string streamed =
