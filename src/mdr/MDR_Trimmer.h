@@ -183,10 +183,9 @@ private:
     struct PlaceEntryState_t;
     std::uint32_t WritePlaceRefs(std::uint32_t position, bool regions);
     PlaceWidths_t PlaceEntryWidths(bool regions, const std::vector<std::uint32_t>& keptStreets);
-    PlaceEntry_t ReadPlaceEntry(bool regions, std::uint32_t a, const std::vector<std::uint32_t>& keptStreets,
-                                const PlaceWidths_t& w, PlaceEntryState_t& state);
-    void CountPlaceLists(bool regions, std::size_t m, std::uint32_t ref, std::uint32_t entryName, PlaceEntry_t& n,
-                         PlaceEntryState_t& state);
+    PlaceEntry_t FirstPlaceRef(bool regions, std::uint32_t a, const MDB_mdr_area_entry_type& e);
+    void CountPlaceLists(bool regions, std::size_t m, const MDB_mdr_area_entry_type& e, PlaceEntry_t& n,
+                         PlaceEntryState_t& state, bool withRegions);
     void PlacePrefixStart(std::size_t m, PlaceEntry_t& n, PlaceEntryState_t& state);
     void StreetFlags(int section, unsigned fieldBytes, unsigned n);
     void PartialWidths(const std::vector<std::uint32_t>& kept, unsigned* bytes, unsigned* n);
