@@ -2,9 +2,10 @@
 // map list) beside cat of the same map images into one file, both written through to the disk;
 // the best of three runs each, for two products:
 //   - the generated country 32x32x32 in 4 x 4 maps (velmor-mapgen --country 32x32x32 --grid 4x4;
-//     no names, so no search index), the size the throughput goal is set for;
-//   - the whole Liechtenstein product in 4 x 4 maps with its search index (Map data ©
-//     OpenStreetMap contributors, ODbL), a small image where fixed costs weigh most.
+//     no names, so no search index), the large product: goal at least 76 % of cat's throughput;
+//   - the Liechtenstein product in 4 x 4 maps with its search index (Map data © OpenStreetMap
+//     contributors, ODbL), images of its first 1, 4 and all 16 maps, small images where fixed
+//     costs weigh most: goal at least 70 % of cat's throughput.
 //
 //   bench_map_builder           (VELMOR_BENCH_KEEP=FOLDER keeps the last image of each there)
 //
@@ -51,12 +52,14 @@ void Fsync(const std::string& path)
     }
 }
 
-// The product of the folder made by velmor-mapgen, every map of it in one image: three runs.
-int Measure(const std::string& folder, const std::string& what)
+// The product of the folder made by velmor-mapgen, its first `count` maps in one image (0: all
+// of them): three runs, against the goal in per cent of cat's throughput.
+int Measure(const std::string& folder, const std::string& what, std::size_t count, double goal)
 {
     const fs::path scratch = fs::path(folder).parent_path();
     ::setenv("VELMOR_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
-    const app::ProductMaps_t product = app::ListProductMaps(tdb::ProductDir_t::Instance()).at(0);
+    app::ProductMaps_t product = app::ListProductMaps(tdb::ProductDir_t::Instance()).at(0);
+    if (count != 0 && count < product.maps.size()) product.maps.resize(count);
     vdx::MapChoice_t choice;
     std::uint64_t mapBytes = 0;
     for (const app::MapEntry_t& m : product.maps) {
@@ -90,14 +93,16 @@ int Measure(const std::string& folder, const std::string& what)
         Fsync(copy);
         cp = std::min(cp, Seconds(a, Clock_t::now()));
     }
-    std::printf("image of all %zu maps of %s (%.2f MB of map images, image %.2f MB): %.3f s (of it the index trim "
-                "%.3f s); cat of the map images %.3f s; %.0f %% of cat's throughput (goal >= 70 %%: %s)\n",
+    std::printf("image of %zu maps of %s (%.2f MB of map images, image %.2f MB): %.3f s (of it the index trim "
+                "%.3f s); cat of the map images %.3f s; %.0f %% of cat's throughput (goal >= %.0f %%: %s)\n",
                 product.maps.size(), what.c_str(), double(mapBytes) / 1048576.0, double(imageBytes) / 1048576.0, ours,
-                trim, cp, 100.0 * cp / ours, cp / ours >= 0.7 ? "met" : "NOT met");
+                trim, cp, 100.0 * cp / ours, goal, 100.0 * cp / ours >= goal ? "met" : "NOT met");
     std::fflush(stdout);
     // VELMOR_BENCH_KEEP=FOLDER keeps the last image there (to compare the images of two builds).
     if (const char* keep = std::getenv("VELMOR_BENCH_KEEP"))
-        fs::copy_file(image, fs::path(keep) / (fs::path(folder).parent_path().filename().string() + ".img"),
+        fs::copy_file(image,
+                      fs::path(keep) / (fs::path(folder).parent_path().filename().string() + "-" +
+                                        std::to_string(product.maps.size()) + ".img"),
                       fs::copy_options::overwrite_existing);
     return 0;
 }
@@ -143,7 +148,8 @@ std::string MakeLiechtenstein(const fs::path& scratch)
 int main(int argc, char** argv)
 {
     try {
-        if (argc == 4 && std::strcmp(argv[1], "--measure") == 0) return Measure(argv[2], argv[3]);
+        if (argc == 6 && std::strcmp(argv[1], "--measure") == 0)
+            return Measure(argv[2], argv[3], std::stoul(argv[4]), std::stod(argv[5]));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_map_builder: %s\n", e.what());
         return 1;
@@ -152,8 +158,9 @@ int main(int argc, char** argv)
     fs::create_directories(scratch);
     try {
         const std::string self = fs::canonical("/proc/self/exe").string();
-        Spawn({self, "--measure", MakeCountry(scratch), "the generated country 32x32x32"});
-        Spawn({self, "--measure", MakeLiechtenstein(scratch), "Liechtenstein"});
+        Spawn({self, "--measure", MakeCountry(scratch), "the generated country 32x32x32", "0", "76"});
+        const std::string li = MakeLiechtenstein(scratch);
+        for (const char* count : {"1", "4", "16"}) Spawn({self, "--measure", li, "Liechtenstein", count, "70"});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_map_builder: %s\n", e.what());
         fs::remove_all(scratch);

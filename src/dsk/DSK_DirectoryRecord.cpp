@@ -53,11 +53,13 @@ void DirectoryRecord_t::Build(std::uint8_t* out, const std::string& name, std::u
     detail::PutU32(out + kFileSize, size);
     out[kFlags] = flags;
     out[kPart] = part;
+    // The part's blocks, then "no block" (all bits set) to the record's end: a directory is
+    // rebuilt at every file's creation and close, and most records hold few blocks.
+    static_assert(kNoBlock == 0xFFFF, "the unused block slots are filled bytewise");
     const std::size_t first = kBlocksPerRecord * part;
-    for (std::size_t i = 0; i < kBlocksPerRecord; ++i) {
-        const std::size_t k = first + i;
-        detail::PutU16(out + kBlocks + 2 * i, k < blocks.size() ? blocks[k] : kNoBlock);
-    }
+    const std::size_t held = blocks.size() > first ? std::min(blocks.size() - first, kBlocksPerRecord) : 0;
+    for (std::size_t i = 0; i < held; ++i) detail::PutU16(out + kBlocks + 2 * i, blocks[first + i]);
+    std::memset(out + kBlocks + 2 * held, 0xFF, 2 * (kBlocksPerRecord - held));
 }
 
 void DirectoryRecord_t::BuildUnused(std::uint8_t* out)

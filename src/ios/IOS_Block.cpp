@@ -162,6 +162,7 @@ bool ByteMachine_t::Entry_t::Check() const
 
 void ByteMachine_t::Feed(const std::uint8_t* bytes, std::size_t count)
 {
+    fed_ += count;
     const std::uint8_t* const end = bytes + count;
     while (bytes != end) {
         if (state_ == 2) {

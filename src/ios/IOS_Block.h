@@ -127,6 +127,8 @@ public:
     // The same taken as a reply, without making a frame of it.
     Reply_t PopReply();
     std::size_t GetQueued() const noexcept { return tail_ - head_; }
+    // Every byte fed so far, blocks or not (a port that answers with what is no block).
+    std::uint64_t GetFed() const noexcept { return fed_; }
 
 private:
     // One block: its bytes (id through checksum, unstuffed) collected in place as they come,
@@ -157,6 +159,7 @@ private:
     void Finish();
 
     int state_ = 0;
+    std::uint64_t fed_ = 0;
     // The entries from head_ to tail_ wait, oldest first; while a block is being collected
     // (states 2 and 3) the entry at tail_ holds its bytes. The room of taken ones is used
     // again.

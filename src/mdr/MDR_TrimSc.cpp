@@ -159,29 +159,105 @@ std::pair<std::uint32_t, std::uint32_t> Trimmer_t::WriteCountries(std::uint32_t 
     return {refs, entries};
 }
 
+// The widths of a place entry's fields, and which of them it has.
+struct Trimmer_t::PlaceWidths_t {
+    unsigned first = 0, streets = 0, cities = 0, regions = 0, prefix = 0;
+    bool withStreets = false, withRegions = false;
+};
+
+// A place entry as written: its first reference, streets, cities, regions and prefix start.
+struct Trimmer_t::PlaceEntry_t {
+    std::uint32_t first = 0, streets = 0, cities = 0, regions = 0, prefix = 0;
+};
+
+// What the entry pass carries from one entry to the next.
+struct Trimmer_t::PlaceEntryState_t {
+    std::size_t streetCursor = 0, countCursor = 0;
+    bool pendingCounted = false;  // the pending entry's prefix position took a count
+    std::uint32_t running27 = 1, running26 = 1, lastStreets = 0;
+};
+
+namespace {
+int PlaceRef(MDB_mdr_type* ctx, bool regions, MDB_mdr_place_rec_type* out, std::uint32_t n)
+{
+    return regions ? MDB_mdr_get_region_ref(ctx, out, n) : MDB_mdr_get_country_ref(ctx, out, n);
+}
+
+int PlaceEntry(MDB_mdr_type* ctx, bool regions, MDB_mdr_area_entry_type* out, std::uint32_t n)
+{
+    return regions ? MDB_mdr_get_region_entry(ctx, out, n) : MDB_mdr_get_country_entry(ctx, out, n);
+}
+
+// The city, region and country names of a place reference.
+int DecodePlace(MDB_mdr_type* ctx, bool regions, const MDB_mdr_place_rec_type& r, std::uint32_t* city,
+                std::uint32_t* region, std::uint32_t* country)
+{
+    return MDB_mdr_decode_place_ref(ctx, r.map, regions ? r.index : (r.index | 0x4000u), city, region, country, false);
+}
+} // namespace
+
 // Sections 23 and 28 (regions) or 24 and 29 (countries), one after the other.
 void Trimmer_t::PlacePass(std::uint32_t position, bool regions, std::uint32_t* refLength, std::uint32_t* entryLength)
 {
-    const int refSec = regions ? 23 : 24, entrySec = regions ? 28 : 29, streetList = regions ? 6 : 7;
-    const std::vector<std::uint32_t>& keptRefs = regions ? k23_ : k24_;
+    *refLength += WritePlaceRefs(position, regions);
+    const std::vector<std::uint32_t> keptStreets = CollectPerMapList(regions ? 6 : 7, 0);
+    const PlaceWidths_t w = PlaceEntryWidths(regions, keptStreets);
+    std::vector<std::uint8_t> rec;
+    auto writeEntry = [&](const PlaceEntry_t& e) {
+        PutUint(rec, e.first, w.first);
+        if (w.withStreets) PutUint(rec, e.streets, w.streets);
+        PutUint(rec, e.cities, w.cities);
+        if (w.withRegions) PutUint(rec, e.regions, w.regions);
+        PutUint(rec, e.prefix, w.prefix);
+        *entryLength += static_cast<std::uint32_t>(rec.size());
+        WriteRecord(rec, position);
+    };
     const std::vector<std::uint32_t>& keptEntries = regions ? k28_ : k29_;
+    PlaceEntryState_t state;
+    std::optional<PlaceEntry_t> pending;
+    for (std::size_t m = 0; m < keptEntries.size(); ++m) {
+        MDB_mdr_area_entry_type e;
+        if (PlaceEntry(&ctx_, regions, &e, keptEntries[m]) != MDB_OK) throw Exception_t(kScModule, __LINE__);
+        PlaceEntry_t n = FirstPlaceRef(regions, keptEntries[m], e);
+        n.streets = w.withStreets ? PositionFrom(keptStreets, &state.streetCursor, e.first_street) : state.lastStreets;
+        state.lastStreets = n.streets;
+        if (pending) {
+            // Two places that start at one street: the first has none of its own.
+            if (n.streets != 0 && pending->streets == n.streets) {
+                pending->streets = 0;
+                pending->prefix = 0;
+                if (state.pendingCounted) {
+                    Verify(state.countCursor > 0, kScModule, __LINE__);
+                    --state.countCursor;
+                }
+            }
+            writeEntry(*pending);
+            pending.reset();
+        }
+        CountPlaceLists(regions, m, e, n, state, w.withRegions);
+        PlacePrefixStart(m, n, state);
+        pending = n;
+    }
+    if (pending) writeEntry(*pending);
+}
+
+// The references: each with its new map number; the name flag where the place changes.
+std::uint32_t Trimmer_t::WritePlaceRefs(std::uint32_t position, bool regions)
+{
+    const int refSec = regions ? 23 : 24;
     const std::uint32_t size = source_.RecSize(refSec);
     Verify(size > oldMapWidth_, kScModule, __LINE__);
     header_.SetRecSize(refSec, static_cast<std::uint16_t>(size + newMapWidth_ - oldMapWidth_));
-    // The references: each with its new map number; the name flag where the place changes.
     std::vector<std::uint8_t> src(size), rec;
-    std::uint32_t prevName = 0, prevCountry = 0;
+    std::uint32_t prevName = 0, prevCountry = 0, written = 0;
     bool first = true;
     const unsigned valueAt = oldMapWidth_ + (regions ? 4 : 2);
-    for (std::uint32_t x : keptRefs) {
+    for (std::uint32_t x : regions ? k23_ : k24_) {
         ReadAt(std::int64_t(source_.Offset(refSec)) + std::int64_t(x - 1) * size, src.data(), size);
         MDB_mdr_place_rec_type r;
-        if ((regions ? MDB_mdr_get_region_ref(&ctx_, &r, x) : MDB_mdr_get_country_ref(&ctx_, &r, x)) != MDB_OK)
-            throw Exception_t(kScModule, __LINE__);
+        if (PlaceRef(&ctx_, regions, &r, x) != MDB_OK) throw Exception_t(kScModule, __LINE__);
         std::uint32_t city = 0, region = 0, country = 0;
-        const std::uint32_t id = regions ? r.index : (r.index | 0x4000u);
-        if (MDB_mdr_decode_place_ref(&ctx_, r.map, id, &city, &region, &country, false) != MDB_OK)
-            throw Exception_t(kScModule, __LINE__);
+        if (DecodePlace(&ctx_, regions, r, &city, &region, &country) != MDB_OK) throw Exception_t(kScModule, __LINE__);
         const std::uint32_t name = regions ? region : country;
         Verify(valueAt + 3 <= size, kScModule, __LINE__);
         std::uint32_t value = GetUint(src.data() + valueAt, 3) & 0x3FFFFF;
@@ -192,11 +268,16 @@ void Trimmer_t::PlacePass(std::uint32_t position, bool regions, std::uint32_t* r
         PutUint(rec, NewMapNumber(r.map), newMapWidth_);
         rec.insert(rec.end(), src.begin() + oldMapWidth_, src.end());
         for (unsigned i = 0; i < 3; ++i) rec[newMapWidth_ + valueAt - oldMapWidth_ + i] = static_cast<std::uint8_t>(value >> (8 * i));
-        *refLength += static_cast<std::uint32_t>(rec.size());
+        written += static_cast<std::uint32_t>(rec.size());
         WriteRecord(rec, position);
     }
-    // The entries' field widths.
-    const std::vector<std::uint32_t> keptStreets = CollectPerMapList(streetList, 0);
+    return written;
+}
+
+// The entries' field widths, set in the new header with the entries' flags and record size.
+Trimmer_t::PlaceWidths_t Trimmer_t::PlaceEntryWidths(bool regions, const std::vector<std::uint32_t>& keptStreets)
+{
+    const int entrySec = regions ? 28 : 29;
     std::uint32_t largestCity = 0, largestRegion = 0;
     for (const auto& [key, list] : citiesByCountry_)
         if (!regions)
@@ -208,118 +289,97 @@ void Trimmer_t::PlacePass(std::uint32_t position, bool regions, std::uint32_t* r
         for (std::uint32_t v : list) largestRegion = std::max(largestRegion, v);
     std::uint64_t bound = 1;
     for (std::size_t i = 0; i + 1 < prefixCounts_.size(); ++i) bound += prefixCounts_[i];
-    const unsigned wFirst = EngineWidth(keptRefs.size(), kScModule, __LINE__);
-    const unsigned wStreets = EngineWidth(keptStreets.size(), kScModule, __LINE__);
-    const unsigned wCities = EngineWidth(largestCity, kScModule, __LINE__);
-    const bool withRegions = !regions && !noRegions_;
-    const unsigned wRegions = withRegions ? EngineWidth(largestRegion, kScModule, __LINE__) : 0;
-    const unsigned wPrefix = prefixCounts_.empty() ? 0 : EngineWidth(bound, kScModule, __LINE__);
-    Verify(wPrefix <= 3, kScModule, __LINE__);  // a two-bit field of the flags
+    PlaceWidths_t w;
+    w.first = EngineWidth((regions ? k23_ : k24_).size(), kScModule, __LINE__);
+    w.streets = EngineWidth(keptStreets.size(), kScModule, __LINE__);
+    w.cities = EngineWidth(largestCity, kScModule, __LINE__);
+    w.withRegions = !regions && !noRegions_;
+    w.regions = w.withRegions ? EngineWidth(largestRegion, kScModule, __LINE__) : 0;
+    w.prefix = prefixCounts_.empty() ? 0 : EngineWidth(bound, kScModule, __LINE__);
+    Verify(w.prefix <= 3, kScModule, __LINE__);  // a two-bit field of the flags
     std::uint32_t flags = header_.Flags(entrySec);
-    const bool withStreets = (flags & 0x2) != 0;
+    w.withStreets = (flags & 0x2) != 0;
     if (regions) {
-        flags = (flags & ~0x1Cu) | wPrefix << 3 | 0x4;
+        flags = (flags & ~0x1Cu) | w.prefix << 3 | 0x4;
     } else {
-        flags = (flags & ~0x3Cu) | wPrefix << 4 | 0x4 | (withRegions ? 0x8 : 0);
+        flags = (flags & ~0x3Cu) | w.prefix << 4 | 0x4 | (w.withRegions ? 0x8 : 0);
     }
     // The name is not written: the entries take it from their first reference.
     flags &= ~0x1u;
     header_.SetFlags(entrySec, flags);
-    header_.SetRecSize(entrySec, static_cast<std::uint16_t>(wFirst + (withStreets ? wStreets : 0) + wCities + wRegions + wPrefix));
-    struct Entry_t {
-        std::uint32_t first = 0, streets = 0, cities = 0, regions = 0, prefix = 0;
-    };
-    std::optional<Entry_t> pending;
-    std::size_t streetCursor = 0, countCursor = 0;
-    bool pendingCounted = false;  // the pending entry's prefix position took a count
-    std::uint32_t running27 = 1, running26 = 1, lastStreets = 0;
-    auto writeEntry = [&](const Entry_t& e) {
-        PutUint(rec, e.first, wFirst);
-        if (withStreets) PutUint(rec, e.streets, wStreets);
-        PutUint(rec, e.cities, wCities);
-        if (withRegions) PutUint(rec, e.regions, wRegions);
-        PutUint(rec, e.prefix, wPrefix);
-        *entryLength += static_cast<std::uint32_t>(rec.size());
-        WriteRecord(rec, position);
-    };
-    const int entryCount = static_cast<int>(regions ? ctx_.sec[28].count : ctx_.sec[29].count);
-    for (std::size_t m = 0; m < keptEntries.size(); ++m) {
-        const std::uint32_t a = keptEntries[m];
-        MDB_mdr_area_entry_type e, next;
-        auto get = [&](std::uint32_t n, MDB_mdr_area_entry_type* out) {
-            return regions ? MDB_mdr_get_region_entry(&ctx_, out, n) : MDB_mdr_get_country_entry(&ctx_, out, n);
-        };
-        if (get(a, &e) != MDB_OK) throw Exception_t(kScModule, __LINE__);
-        std::uint32_t g = ctx_.sec[refSec].count + 1;
-        if (static_cast<int>(a) < entryCount) {
-            if (get(a + 1, &next) != MDB_OK) throw Exception_t(kScModule, __LINE__);
-            g = next.ref;
-        }
-        Entry_t n;
-        auto it = std::lower_bound(keptRefs.begin(), keptRefs.end(), e.ref);
-        if (it == keptRefs.end() || *it >= g) throw Exception_t(kScModule, __LINE__);
-        n.first = static_cast<std::uint32_t>(it - keptRefs.begin() + 1);
-        n.streets = withStreets ? PositionFrom(keptStreets, &streetCursor, e.first_street) : lastStreets;
-        lastStreets = n.streets;
-        if (pending) {
-            // Two places that start at one street: the first has none of its own.
-            if (n.streets != 0 && pending->streets == n.streets) {
-                pending->streets = 0;
-                pending->prefix = 0;
-                if (pendingCounted) {
-                    Verify(countCursor > 0, kScModule, __LINE__);
-                    --countCursor;
-                }
-            }
-            writeEntry(*pending);
-            pending.reset();
-        }
-        std::uint32_t city = 0, region = 0, country = 0;
-        MDB_mdr_place_rec_type r;
-        Verify((regions ? MDB_mdr_get_region_ref(&ctx_, &r, e.ref) : MDB_mdr_get_country_ref(&ctx_, &r, e.ref)) == MDB_OK,
-               kScModule, __LINE__);
-        Verify(MDB_mdr_decode_place_ref(&ctx_, r.map, regions ? r.index : (r.index | 0x4000u), &city, &region, &country,
-                                        false) == MDB_OK,
-               kScModule, __LINE__);
-        if (regions) {
-            const PlaceKey_t key{country, e.name};
-            auto c = citiesByRegion_.find(key);
-            if (c != citiesByRegion_.end() && !c->second.empty()) {
-                n.cities = running27;
-                running27 += static_cast<std::uint32_t>(c->second.size());
-            }
-            regionOrder_.push_back(key);
-            if (!noCountries_) regionsByCountry_[country].push_back(static_cast<std::uint32_t>(m + 1));
-        } else {
-            auto c = citiesByCountry_.find(e.name);
-            if (c != citiesByCountry_.end() && !c->second.empty()) {
-                n.cities = running27;
-                running27 += static_cast<std::uint32_t>(c->second.size());
-            }
-            if (withRegions) {
-                auto rg = regionsByCountry_.find(e.name);
-                if (rg != regionsByCountry_.end() && !rg->second.empty()) {
-                    n.regions = running26;
-                    running26 += static_cast<std::uint32_t>(rg->second.size());
-                }
-            }
-            countryOrder_.push_back(e.name);
-        }
-        // Where the place's street prefixes begin in its group of the prefix index.
-        pendingCounted = false;
-        if (n.streets == 0 || multiByte_ || prefixCounts_.empty()) {
-            n.prefix = 0;
-        } else if (m == 0) {
-            n.prefix = 1;
-        } else {
-            Verify(countCursor < prefixCounts_.size(), kScModule, __LINE__);
-            n.prefix = std::accumulate(prefixCounts_.begin(), prefixCounts_.begin() + static_cast<std::ptrdiff_t>(countCursor) + 1, 1u);
-            ++countCursor;
-            pendingCounted = true;
-        }
-        pending = n;
+    header_.SetRecSize(entrySec, static_cast<std::uint16_t>(w.first + (w.withStreets ? w.streets : 0) + w.cities +
+                                                            w.regions + w.prefix));
+    return w;
+}
+
+// The new position of entry a's first reference: the first kept one before the next entry's.
+Trimmer_t::PlaceEntry_t Trimmer_t::FirstPlaceRef(bool regions, std::uint32_t a, const MDB_mdr_area_entry_type& e)
+{
+    const int refSec = regions ? 23 : 24, entrySec = regions ? 28 : 29;
+    const std::vector<std::uint32_t>& keptRefs = regions ? k23_ : k24_;
+    std::uint32_t g = ctx_.sec[refSec].count + 1;
+    if (static_cast<int>(a) < static_cast<int>(ctx_.sec[entrySec].count)) {
+        MDB_mdr_area_entry_type next;
+        if (PlaceEntry(&ctx_, regions, &next, a + 1) != MDB_OK) throw Exception_t(kScModule, __LINE__);
+        g = next.ref;
     }
-    if (pending) writeEntry(*pending);
+    auto it = std::lower_bound(keptRefs.begin(), keptRefs.end(), e.ref);
+    if (it == keptRefs.end() || *it >= g) throw Exception_t(kScModule, __LINE__);
+    PlaceEntry_t n;
+    n.first = static_cast<std::uint32_t>(it - keptRefs.begin() + 1);
+    return n;
+}
+
+// Where the place's cities (and a country's regions) begin in the cross lists; the order of
+// the places for those lists.
+void Trimmer_t::CountPlaceLists(bool regions, std::size_t m, const MDB_mdr_area_entry_type& e, PlaceEntry_t& n,
+                                PlaceEntryState_t& state, bool withRegions)
+{
+    std::uint32_t city = 0, region = 0, country = 0;
+    MDB_mdr_place_rec_type r;
+    Verify(PlaceRef(&ctx_, regions, &r, e.ref) == MDB_OK, kScModule, __LINE__);
+    Verify(DecodePlace(&ctx_, regions, r, &city, &region, &country) == MDB_OK, kScModule, __LINE__);
+    if (regions) {
+        const PlaceKey_t key{country, e.name};
+        auto c = citiesByRegion_.find(key);
+        if (c != citiesByRegion_.end() && !c->second.empty()) {
+            n.cities = state.running27;
+            state.running27 += static_cast<std::uint32_t>(c->second.size());
+        }
+        regionOrder_.push_back(key);
+        if (!noCountries_) regionsByCountry_[country].push_back(static_cast<std::uint32_t>(m + 1));
+        return;
+    }
+    auto c = citiesByCountry_.find(e.name);
+    if (c != citiesByCountry_.end() && !c->second.empty()) {
+        n.cities = state.running27;
+        state.running27 += static_cast<std::uint32_t>(c->second.size());
+    }
+    if (withRegions) {
+        auto rg = regionsByCountry_.find(e.name);
+        if (rg != regionsByCountry_.end() && !rg->second.empty()) {
+            n.regions = state.running26;
+            state.running26 += static_cast<std::uint32_t>(rg->second.size());
+        }
+    }
+    countryOrder_.push_back(e.name);
+}
+
+// Where the place's street prefixes begin in its group of the prefix index.
+void Trimmer_t::PlacePrefixStart(std::size_t m, PlaceEntry_t& n, PlaceEntryState_t& state)
+{
+    state.pendingCounted = false;
+    if (n.streets == 0 || multiByte_ || prefixCounts_.empty()) {
+        n.prefix = 0;
+    } else if (m == 0) {
+        n.prefix = 1;
+    } else {
+        Verify(state.countCursor < prefixCounts_.size(), kScModule, __LINE__);
+        n.prefix = std::accumulate(prefixCounts_.begin(),
+                                   prefixCounts_.begin() + static_cast<std::ptrdiff_t>(state.countCursor) + 1, 1u);
+        ++state.countCursor;
+        state.pendingCounted = true;
+    }
 }
 
 std::uint32_t Trimmer_t::WriteCrossList(std::uint32_t position, int section)

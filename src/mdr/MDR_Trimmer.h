@@ -21,9 +21,11 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -166,12 +168,25 @@ private:
     bool SamePrefix(const std::string& a, const std::string& b, int chars) const;
     bool SameAtFirstLevel(const std::string& a, const std::string& b) const;
     int CompareAll(const std::string& a, const std::string& b) const;
+    bool ByteSorted() const;
+    bool IgnorableByte(unsigned char c) const;
+    bool FirstLevelCodes(const std::string& name, std::vector<std::uint16_t>& out) const;
+    std::optional<bool> SameFirstLevelCodes(const std::string& a, const std::string& b) const;
     std::string PrimaryPrefix(const std::string& name, int chars) const;
     PrefixEntry_t MakePrefix(const std::string& name, unsigned bytes, std::uint32_t value) const;
     void AddPrefixGroup(int section, unsigned shift, std::uint32_t largest, unsigned bytes, std::vector<PrefixEntry_t> entries);
     std::uint32_t PositionFrom(const std::vector<std::uint32_t>& kept, std::size_t* cursor, std::uint32_t start) const;
     int SelectPlaces(bool regions);
     void PlacePass(std::uint32_t position, bool regions, std::uint32_t* refLength, std::uint32_t* entryLength);
+    struct PlaceWidths_t;
+    struct PlaceEntry_t;
+    struct PlaceEntryState_t;
+    std::uint32_t WritePlaceRefs(std::uint32_t position, bool regions);
+    PlaceWidths_t PlaceEntryWidths(bool regions, const std::vector<std::uint32_t>& keptStreets);
+    PlaceEntry_t FirstPlaceRef(bool regions, std::uint32_t a, const MDB_mdr_area_entry_type& e);
+    void CountPlaceLists(bool regions, std::size_t m, const MDB_mdr_area_entry_type& e, PlaceEntry_t& n,
+                         PlaceEntryState_t& state, bool withRegions);
+    void PlacePrefixStart(std::size_t m, PlaceEntry_t& n, PlaceEntryState_t& state);
     void StreetFlags(int section, unsigned fieldBytes, unsigned n);
     void PartialWidths(const std::vector<std::uint32_t>& kept, unsigned* bytes, unsigned* n);
     void CloseStreetGroup(StreetGroup_t& g, std::uint32_t& position, std::uint32_t& written);
@@ -190,6 +205,27 @@ private:
     void WriteRecord(std::vector<std::uint8_t>& rec, std::uint32_t& position);
 
     MDB_mdr_type ctx_;
+    // The comparisons of names are pure functions of their texts, and the street passes meet the
+    // same names and neighbours many times (each street section, the partial widths): each is
+    // worked out through the sort table once.
+    mutable std::unordered_map<std::string, std::string> primaryPrefixes_;
+    mutable std::unordered_map<std::string, bool> sameFirstLevel_, samePrefix_;
+    mutable std::unordered_map<std::string, int> comparedAll_;
+    // Of a byte-sorted table: each byte's first-level codes, and whether the table passes over it.
+    struct ByteCodes_t {
+        static constexpr std::int8_t kUnknown = -2, kNone = -1;
+        std::int8_t count = kUnknown;
+        std::array<std::uint16_t, 8> codes{};
+    };
+    mutable std::array<ByteCodes_t, 256> byteCodes_{};
+    mutable std::array<std::int8_t, 256> ignorable_ = MakeUnknownBytes();
+    mutable std::vector<std::uint16_t> codesA_, codesB_;
+    static std::array<std::int8_t, 256> MakeUnknownBytes()
+    {
+        std::array<std::int8_t, 256> a{};
+        a.fill(-1);
+        return a;
+    }
     std::vector<std::uint8_t> heldNames_;  // the name strings, when they fit the trim's budget
     Header_t source_, header_;
     bool multiByte_ = false, noRegions_ = false, noCountries_ = false;

@@ -6,6 +6,7 @@
 
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_Locale.h"
+#include "glo/GLO_StrictMBString.h"
 #include "pal/PAL_CodePage.h"
 #include "pal/PAL_Thread.h"
 #include "win/WIN_Exception.h"
@@ -112,6 +113,51 @@ TEST(IovText, BoundedAndFreeStrings)
     EXPECT_EQ(iov::ReadBounded(open, 4), "ABCD");
     EXPECT_EQ(iov::ReadFree(open), "");
     EXPECT_TRUE(open.fail());
+}
+
+// Database texts cut to a number of characters before they go to the unit: whole characters are
+// counted (UTF-8 here), an undecodable byte among them is refused with the bytes named, and
+// nothing past the cut is looked at.
+TEST(IovText, TextsAreCutToWholeCharactersAndUndecodableBytesAreRefused)
+{
+    struct Case_t {
+        const char* what;
+        std::string text;
+        std::size_t count;
+        std::string cut;  // empty with throws
+        bool throws;
+    };
+    const Case_t cases[] = {
+        {"shorter than the cut", "Vaduz", 10, "Vaduz", false},
+        {"two-byte letters count once", "M\xC3\xBChle S\xC3\xBC" "d", 6, "M\xC3\xBChle ", false},
+        {"a three-byte character whole", "\xE6\x9D\xB1\xE4\xBA\xAC", 1, "\xE6\x9D\xB1", false},
+        {"a broken byte past the cut is not decoded", "Schaan\xFF", 6, "Schaan", false},
+        {"a broken byte inside the cut", "Sch\xFF" "aan", 6, "", true},
+        {"a letter cut short inside the cut", "Triesen\xC3", 10, "", true},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.throws) {
+            EXPECT_EQ(iov::CutText(c.text, c.count), c.cut);
+            continue;
+        }
+        try {
+            iov::CutText(c.text, c.count);
+            ADD_FAILURE() << "no error";
+        } catch (const glo::InvalidMBCharacter_t& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("Invalid MultiByte String\nFailed substring:\n", 0), 0u) << message;
+            EXPECT_NE(message.find("Entire String:\n0000: "), std::string::npos) << message;
+        }
+    }
+    // The dump names the bytes from the failing one on, then the whole text.
+    try {
+        iov::CutText("ab\xFF" "c", 4);
+        ADD_FAILURE() << "no error";
+    } catch (const glo::InvalidMBCharacter_t& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Invalid MultiByte String\nFailed substring:\n0000: ff 63 \nEntire String:\n0000: 61 62 ff 63 \n");
+    }
 }
 
 // Plain ASCII skips the conversion where the code page keeps it; every known code page must

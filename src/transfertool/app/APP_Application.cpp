@@ -2,6 +2,7 @@
 
 #include "APP_ErrorLog.h"
 #include "APP_Text.h"
+#include "pal/PAL_Registry.h"
 #include "pal/PAL_Termination.h"
 #include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_Window.h"
@@ -33,6 +34,16 @@ void ShowMessage(const std::string& text, bool error)
     QMessageBox box(error ? QMessageBox::Critical : QMessageBox::NoIcon, "Moravel", QString::fromStdString(text),
                     QMessageBox::Ok);
     box.exec();
+}
+
+// The user's settings file, before anything reads it: a damaged one is moved aside (kept) and
+// Moravel starts with default settings; the user is told once where it is. What else keeps the
+// file from being read goes to the start's guard.
+void CheckUserSettings()
+{
+    pal::Registry_t::ForHive(pal::Hive_t::User)->Verify();
+    for (const pal::RegSetAside_t& file : pal::Registry_t::TakeSetAsideFiles())
+        ShowMessage(Text(8948, {file.path, file.reason, file.movedTo, "Moravel"}), false);
 }
 
 std::string VersionText()
@@ -146,6 +157,7 @@ bool Application_t::InitInstance()
     const pal::gui::HandlerFailureHandler_t previous = pal::gui::SetHandlerFailureHandler(
         [&handlerFailure](std::exception_ptr failure, const std::string&) { handlerFailure = std::move(failure); });
     const StartupOutcome_t outcome = RunStartupGuard([&] {
+        CheckUserSettings();
         frame = std::make_unique<WizardFrame_t>(ListProductMaps(tdb::ProductDir_t::Instance()),
                                                 DeviceSources_t{{}, cards, ParsePalmFolder(arguments_)});
         const TerminationWatch_t termination(*frame);

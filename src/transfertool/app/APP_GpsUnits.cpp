@@ -10,7 +10,7 @@
 
 namespace app {
 
-void AddGpsUnits(const AddDevice_t& add, bool quick)
+void AddGpsUnits(const AddDevice_t& add, bool quick, std::vector<std::string>* unreadable)
 {
     const pal::gui::WaitCursor_t wait;
     vdx::SerialSearch_t search(quick);
@@ -34,7 +34,7 @@ void AddGpsUnits(const AddDevice_t& add, bool quick)
         }
     }
     std::vector<std::unique_ptr<vdx::SerialGps_t>> serial;
-    search.Collect(serial);
+    search.Collect(serial, unreadable);
     for (auto& device : serial) {
         const std::string name = device->Name();
         add(std::move(device), name);

@@ -97,12 +97,18 @@ void DeviceDialog_t::Search()
     searchError_.clear();
     note_->clear();
     SearchSteps_t steps = makeSteps_();
+    std::vector<std::string> notes;
     try {
-        EnumerateDevices(devices_, !searchedOnce_, steps);
+        EnumerateDevices(devices_, !searchedOnce_, steps, &notes);
     } catch (const std::exception& e) {
         searchError_ = e.what()[0] ? e.what() : "The search for devices failed.";
         note_->setText(QString::fromStdString(searchError_));
+        return;
     }
+    // A device that answers in a way no target reads is not offered: the note says where it is.
+    std::string text;
+    for (const std::string& note : notes) text += (text.empty() ? "" : "\n") + note;
+    note_->setText(QString::fromStdString(text));
 }
 
 void DeviceDialog_t::Fill()

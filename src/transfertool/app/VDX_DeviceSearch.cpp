@@ -97,8 +97,17 @@ class GpsStep_t : public SearchStep_t {
 public:
     void Collect(DeviceList_t& list, bool quick) override
     {
-        app::AddGpsUnits([&list](std::unique_ptr<Device_t> device, const std::string&) { list.push_back(std::move(device)); }, quick);
+        unreadable_.clear();
+        app::AddGpsUnits([&list](std::unique_ptr<Device_t> device, const std::string&) { list.push_back(std::move(device)); }, quick,
+                         &unreadable_);
     }
+    void AddNotes(std::vector<std::string>& notes) const override
+    {
+        for (const std::string& port : unreadable_) notes.push_back(app::Text(20128, {port}));
+    }
+
+private:
+    std::vector<std::string> unreadable_;
 };
 
 // The data-card programmers that answer now.
@@ -124,7 +133,7 @@ SearchSteps_t StandardSearchSteps(const SearchSources_t& sources)
     return steps;
 }
 
-void EnumerateDevices(DeviceList_t& list, bool quick, SearchSteps_t& steps)
+void EnumerateDevices(DeviceList_t& list, bool quick, SearchSteps_t& steps, std::vector<std::string>* notes)
 {
     const pal::gui::WaitCursor_t wait;
     struct Ending_t {
@@ -137,6 +146,8 @@ void EnumerateDevices(DeviceList_t& list, bool quick, SearchSteps_t& steps)
     } ending{steps};
     for (auto& step : steps) step->Start(quick);
     for (auto& step : steps) step->Collect(list, quick);
+    if (notes)
+        for (const auto& step : steps) step->AddNotes(*notes);
 }
 
 } // namespace vdx

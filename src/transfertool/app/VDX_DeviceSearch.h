@@ -28,6 +28,9 @@ public:
     virtual void Collect(DeviceList_t& list, bool quick) = 0;
     virtual void Stop() {}
     virtual void Join() {}
+    // What the user should know of the last Collect besides the devices (a port whose device
+    // answers in a way no target reads), one line each.
+    virtual void AddNotes(std::vector<std::string>& /*notes*/) const {}
 };
 using SearchSteps_t = std::vector<std::unique_ptr<SearchStep_t>>;
 
@@ -47,7 +50,7 @@ SearchSteps_t StandardSearchSteps(const SearchSources_t& sources);
 // Every step started, then each collected in order into the list (which is never cleared).
 // Whatever way it ends, every step is told to stop before any is waited for. A step's error ends
 // the search and passes on; the devices appended so far stay in the list. Shows the wait cursor.
-void EnumerateDevices(DeviceList_t& list, bool quick, SearchSteps_t& steps);
+void EnumerateDevices(DeviceList_t& list, bool quick, SearchSteps_t& steps, std::vector<std::string>* notes = nullptr);
 
 } // namespace vdx
 

@@ -2,6 +2,7 @@
 
 #include "dsk/DSK_Directory.h"
 #include "dsk/DSK_Disk.h"
+#include "dsk/DSK_Exceptions.h"
 #include "dsk/DSK_File.h"
 #include "glo/GLO_Exception.h"
 #include "mdr/MDR_Exceptions.h"
@@ -10,6 +11,8 @@
 #include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_MapDirectory.h"
 #include "mpl/MPL_MapIndex.h"
+#include "pal/PAL_File.h"
+#include "pal/PAL_Error.h"
 #include "tdb/TDB_Registry.h"
 #include "thr/THR_Event.h"
 #include "thr/THR_Progress.h"
@@ -17,9 +20,11 @@
 #include "win/WIN_SmartTempFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vdx {
 
@@ -59,7 +64,16 @@ void ExportSortTable(const std::string& indexImage, const std::string& name, con
         if (entry->IsDirectory() || entry->GetName() != name) continue;
         files.push_back(path);
         dsk::File_t file(entry.GetBuffer(), dsk::File_t::kRead);
-        file.ExportTo(path);
+        std::vector<std::uint8_t> bytes(file.GetSize());
+        if (!bytes.empty()) file.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        // A file of the build's own folder, removed after the build: nothing to force to the disk.
+        try {
+            pal::File_t host(path, pal::kAccessWrite, pal::Disposition_t::CreateNew, pal::kShareNone);
+            host.Write(bytes.data(), bytes.size());
+            host.Close();
+        } catch (const pal::SystemError_t&) {
+            throw dsk::FileError_t(__FILE__, __LINE__, path);
+        }
         return;
     }
 }

@@ -19,15 +19,26 @@ void SearchPort(const std::shared_ptr<SerialSearchRecord_t>& record)
     try {
         ios::SerialLink_t link(r.stop, r.portName, 9600);
         if (r.quick) link.timeout = kQuickAnswerMs;
-        ioa::Channel_t channel(link);
-        const std::string name = channel.GetUnitDescription(r.portName);
-        std::lock_guard<std::mutex> hold(r.mutex);
-        if (!r.stopped) {
-            r.protocols = channel.GetProtocols();
-            r.productData = channel.GetProductData();
-            r.displayName = name;
-            r.answered = true;
-            r.done.Set();
+        try {
+            ioa::Channel_t channel(link);
+            const std::string name = channel.GetUnitDescription(r.portName);
+            std::lock_guard<std::mutex> hold(r.mutex);
+            if (!r.stopped) {
+                r.protocols = channel.GetProtocols();
+                r.productData = channel.GetProductData();
+                r.displayName = name;
+                r.answered = true;
+                r.done.Set();
+            }
+        } catch (const glo::Terminate_t&) {
+            throw;
+        } catch (...) {
+            // Bytes came back, but no answer of a unit could be made of them.
+            if (link.GetMachine().GetFed() > 0) {
+                std::lock_guard<std::mutex> hold(r.mutex);
+                if (!r.stopped) r.unreadable = true;
+            }
+            throw;
         }
     } catch (const glo::Terminate_t&) {
     } catch (...) {
@@ -70,7 +81,7 @@ void SerialSearch_t::StopThreads()
     }
 }
 
-void SerialSearch_t::Collect(std::vector<std::unique_ptr<SerialGps_t>>& found)
+void SerialSearch_t::Collect(std::vector<std::unique_ptr<SerialGps_t>>& found, std::vector<std::string>* unreadable)
 {
     const std::uint32_t total = collectMs ? collectMs : quick_ ? 3000 : 10000;
     const std::uint32_t start = iol::TickCount();
@@ -80,7 +91,10 @@ void SerialSearch_t::Collect(std::vector<std::unique_ptr<SerialGps_t>>& found)
     }
     StopThreads();
     for (const auto& record : records_) {
-        if (!record->answered) continue;
+        if (!record->answered) {
+            if (record->unreadable && unreadable) unreadable->push_back(record->portName);
+            continue;
+        }
         try {
             found.push_back(std::make_unique<SerialGps_t>(record->displayName, record->protocols, record->productData,
                                                           record->portName));

@@ -24,6 +24,7 @@ struct SerialSearchRecord_t {
     bool stopped = false;
     thr::Event_t ended{true, false};  // set when the thread is about to return
     bool answered = false;
+    bool unreadable = false;  // something answered, but not as a unit the program reads
     bool quick = false;
     thr::Event_t done{true, false};
     thr::Event_t stop{true, false};
@@ -43,8 +44,9 @@ public:
     // Starts one thread per port; returns at once.
     void Start(const std::vector<std::string>& ports);
     // Waits for the threads, stops them and appends a target for every port that answered, in
-    // port order.
-    void Collect(std::vector<std::unique_ptr<SerialGps_t>>& found);
+    // port order, and to unreadable (when given) every port where bytes came back that made no
+    // answer of a unit (a device of another kind, a unit set to another format or speed).
+    void Collect(std::vector<std::unique_ptr<SerialGps_t>>& found, std::vector<std::string>* unreadable = nullptr);
 
     // The whole wait of Collect, and the wait for a stopped thread to end (tests shorten them).
     std::uint32_t collectMs = 0;  // 0: 3000 quick, 10000 full

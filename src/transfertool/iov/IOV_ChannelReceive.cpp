@@ -6,7 +6,7 @@
 
 #include "bin/BIN_FileStream.h"
 #include "geo/GEO_GreatCircle.h"
-#include "glo/GLO_MBString.h"
+#include "glo/GLO_StrictMBString.h"
 #include "ioa/IOA_Packet.h"
 #include "iol/IOL_Exception.h"
 #include "udb/UDB_Exceptions.h"
@@ -71,7 +71,7 @@ bool SameNames(const udb::Route_t& a, const udb::Route_t& b)
 void StoreDeferredRoutes(Deferred_t& deferred, udb::Database_t& database)
 {
     for (auto& [key, route] : deferred) {
-        key.name = udb::Name_t(glo::ValidMultibytePrefix(key.name.GetText()));
+        key.name = udb::Name_t(glo::MbValidPrefix(key.name.GetText()));
         key.autoNamed = 0;
         if (database.GetRoutes().count(key) != 0) database.MakeRouteKeyUnique(key);
         database.InsertRoute(key, route);
@@ -96,7 +96,7 @@ void AppendRoutePoint(udb::Database_t& database, udb::Route_t& route, const udb:
 
 bool IsValidName(const std::string& name)
 {
-    return glo::ValidMultibytePrefix(name) == name;
+    return glo::MbValidPrefix(name) == name;
 }
 
 udb::TrackId_t MakeTrackIdUnique(const udb::Database_t& database, const udb::TrackId_t& key)
@@ -196,7 +196,7 @@ void Channel_t::ReceiveWaypoints(udb::Database_t& database, ioa::Progress_t& pro
     ReceiveCategoriesA101(progress);
     for (auto& [key, waypoint] : deferred) {
         const std::string sent = key.name.GetText();
-        key.name = udb::Name_t(glo::ValidMultibytePrefix(sent));
+        key.name = udb::Name_t(glo::MbValidPrefix(sent));
         if (database.GetWaypoints().count(key) != 0) udb::MakeWaypointNameUnique(database, key);
         waypointNameMap[sent] = key.name.GetText();
         database.InsertWaypoint(key, waypoint);
@@ -531,7 +531,7 @@ void Channel_t::ReceiveTracksA301(udb::Database_t& database, ioa::Progress_t& pr
         CheckCount(count, announced);
     });
     for (auto& [key, track] : deferred) {
-        udb::TrackId_t cut(glo::ValidMultibytePrefix(key.Text()));
+        udb::TrackId_t cut(glo::MbValidPrefix(key.Text()));
         if (protocol == 302 && database.GetTracks().count(cut) != 0) database.MakeTrackKeyUnique(cut);
         insert(cut, track, false);
     }

@@ -4,7 +4,7 @@
 
 #include "glo/GLO_Exception.h"
 #include "glo/GLO_Locale.h"
-#include "glo/GLO_MBString.h"
+#include "glo/GLO_StrictMBString.h"
 #include "pal/PAL_CodePage.h"
 #include "pal/PAL_Thread.h"
 
@@ -185,7 +185,7 @@ std::string RemoveBlanks(const std::string& text)
 
 std::string CutText(const std::string& text, std::size_t count)
 {
-    return glo::MbSubstring(text, 0, count);
+    return glo::StrictMbSubstring(text, 0, count);
 }
 
 float UnsetFloat() noexcept

@@ -46,7 +46,8 @@ std::string ReadFree(iol::FrameStream_t& in);
 
 // The database text without any blank.
 std::string RemoveBlanks(const std::string& text);
-// The first count characters of a database text.
+// The first count characters of a database text; glo::InvalidMBCharacter_t (naming the bytes)
+// when one of them cannot be decoded. Nothing past them is decoded.
 std::string CutText(const std::string& text, std::size_t count);
 
 // 1.0e25, compared by its bit pattern 0x69045951.

@@ -109,6 +109,36 @@ TEST(DeviceSearch, StepsStartThenCollectAndAllStopBeforeAnyIsWaitedFor)
     }
 }
 
+// A step whose search found a device that answers in a way no target reads.
+class NotingStep_t : public vdx::SearchStep_t {
+public:
+    void Collect(vdx::DeviceList_t& list, bool) override { list.push_back(std::make_unique<FakeDevice_t>("Card", kDrive)); }
+    void AddNotes(std::vector<std::string>& notes) const override { notes.push_back("A device on /dev/ttyS7 answers oddly."); }
+};
+
+// The search's notes are shown below the list, beside the devices it found; the next search
+// without them clears them.
+TEST(DeviceSearch, TheNotesOfASearchAreShownBelowTheList)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    bool noting = true;
+    vdx::DeviceDialog_t dialog(kDrive, [&] {
+        vdx::SearchSteps_t steps;
+        if (noting) steps.push_back(std::make_unique<NotingStep_t>());
+        return steps;
+    });
+    dialog.show();
+    dialog.Start(kDrive);
+    moraveltest::WaitForDevices(dialog);
+    const QLabel* note = dialog.findChild<QLabel*>("8417");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text().toStdString(), "A device on /dev/ttyS7 answers oddly.");
+    EXPECT_EQ(dialog.Combo()->count(), 1);
+    noting = false;
+    dialog.RescanButton()->click();
+    EXPECT_EQ(note->text().toStdString(), "");
+}
+
 class DeviceChoice : public testing::Test, public vdx::DeviceDialogListener_t {
 protected:
     void SetUp() override

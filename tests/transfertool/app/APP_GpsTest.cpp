@@ -18,6 +18,7 @@
 #include "SIM_DemoScreen.h"
 #include "SIM_MemoryPort.h"
 #include "SIM_Pty.h"
+#include "thr/THR_Event.h"
 #include "SIM_SerialUnit.h"
 #include "SIM_UsbUnit.h"
 #include "geo/GEO_Position.h"
@@ -46,6 +47,7 @@
 #include <iterator>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -844,6 +846,57 @@ TEST(GpsPty, ASearchAfterThePortWentAwayNoLongerListsTheUnit)
     search();
     ::unsetenv("VELMOR_SERIAL_PORTS");
     EXPECT_EQ(names, std::vector<std::string>{});
+}
+
+// A device that talks, but not as a unit: an NMEA receiver writing its sentences whether asked or
+// not. Its bytes never hold a block start (DLE).
+struct NmeaTalker_t {
+    NmeaTalker_t()
+    {
+        path = pty.GetSlavePath();
+        talker = std::thread([this] {
+            const std::string line = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+            const thr::Event_t never(true, false);
+            while (!stop) {
+                try {
+                    pty.Write(reinterpret_cast<const std::uint8_t*>(line.data()), line.size(), 100, never);
+                } catch (const std::exception&) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~NmeaTalker_t()
+    {
+        stop = true;
+        talker.join();
+    }
+    sim::PtyPort_t pty;
+    std::string path;
+    std::atomic<bool> stop{false};
+    std::thread talker;
+};
+
+// Of a unit, a silent port and a device whose answer is no unit's, the search lists the unit and
+// names the talking port as unreadable; the device dialog's note says where it is.
+TEST(GpsPty, ADeviceThatAnswersGarbageIsNamedNotListed)
+{
+    ::setenv("MORAVEL_QUIET_MESSAGES", "1", 1);
+    PtyUnit_t unit, silent;
+    silent.unit->SetPresent(false);
+    NmeaTalker_t nmea;
+    ::setenv("VELMOR_SERIAL_PORTS", (silent.path + ":" + nmea.path + ":" + unit.path).c_str(), 1);
+    for (const bool quick : {true, false}) {
+        SCOPED_TRACE(quick ? "quick search" : "full search");
+        std::vector<std::string> names, unreadable;
+        app::AddGpsUnits([&](std::unique_ptr<vdx::Device_t>, const std::string& name) { names.push_back(name); }, quick,
+                         &unreadable);
+        EXPECT_EQ(names, std::vector<std::string>{"Trailmaster 60 (" + unit.path + ")"});
+        EXPECT_EQ(unreadable, std::vector<std::string>{nmea.path});
+    }
+    ::unsetenv("VELMOR_SERIAL_PORTS");
+    const std::string note = app::Text(20128, {nmea.path});
+    EXPECT_NE(note.find(nmea.path), std::string::npos) << note;
 }
 
 // A unit that went away after the search: a screen shot says that it does not answer, not that

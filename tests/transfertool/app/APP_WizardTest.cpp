@@ -412,6 +412,38 @@ TEST(MoravelProgram, StartsOnlyWithItsLanguageFileAndAProduct)
     EXPECT_NE(text2.find("No map product is installed"), std::string::npos) << text2;
 }
 
+// A damaged user settings file is moved aside, kept byte for byte, and the user is told once
+// where it went (Tarvik's text); the start goes on with default settings.
+TEST(MoravelProgram, ADamagedUserSettingsFileIsMovedAsideAndTheUserTold)
+{
+    support::TempDir_t scratch;
+    fs::create_directory(scratch / "machine");
+    fs::create_directory(scratch / "user");
+    const std::string damaged(4096, '\x5a');
+    support::WriteFile((scratch / "user") + "/user-registry.db", damaged);
+    const std::string environment = "VELMOR_MACHINE_REGISTRY_DIR='" + (scratch / "machine") + "' VELMOR_REGISTRY_DIR='" +
+                                    (scratch / "user") + "'";
+    const auto [code, text] = RunProgram(MORAVEL_PROGRAM, environment, scratch);
+    EXPECT_EQ(code, 1);  // no product installed, as before the damage
+    EXPECT_NE(text.find("No map product is installed"), std::string::npos) << text;
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(scratch / "user"))
+        if (entry.path().filename() != "user-registry.db" && entry.path().filename().string().find("-wal") == std::string::npos &&
+            entry.path().filename().string().find("-shm") == std::string::npos)
+            aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u) << text;
+    EXPECT_EQ(support::ReadFile(aside[0].string()), damaged);
+    const std::string told = "Moravel: The settings file " + (scratch / "user") + "/user-registry.db";
+    ASSERT_NE(text.find(told), std::string::npos) << text;
+    EXPECT_EQ(text.find(told), text.rfind(told)) << "told once: " << text;
+    EXPECT_NE(text.find(aside[0].string()), std::string::npos) << text;
+    EXPECT_NE(text.find("Moravel starts with its default settings"), std::string::npos) << text;
+    // The next start finds a sound file and says nothing of it.
+    const auto [code2, text2] = RunProgram(MORAVEL_PROGRAM, environment, scratch);
+    EXPECT_EQ(code2, 1);
+    EXPECT_EQ(text2.find("The settings file"), std::string::npos) << text2;
+}
+
 TEST(MoravelFrame, CardFoldersFromTheCommandLine)
 {
     EXPECT_EQ(app::ParseCardFolders({"--card", "/media/card", "-x", "--card", "/tmp/c2"}),
