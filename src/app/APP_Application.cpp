@@ -492,6 +492,9 @@ bool Application_t::Start()
         VerticalProfileDialog_t dialog(m->GetBaseMap(), route, Document_t::GetDatabase(), nullptr);
         dialog.DoModal();
     });
+    RouteDialog_t::SetProfileOfferedHook([m = &map](const udb::Route_t& route, const udb::Database_t& database) {
+        return m->HasProduct() && RouteHasElevationData(m->GetBaseMap(), route, database);
+    });
 
     const bool debug = settings.showDebug.IsSet() && settings.showDebug.Get();
     if (debug) win::DebugLoggingOn = true;

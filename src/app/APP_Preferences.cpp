@@ -18,6 +18,7 @@
 #include "pal/gui/PAL_Window.h"
 #include "tdb/TDB_ProductDir.h"
 #include "udb/gui/UDB_WaypointImages.h"
+#include "win/WIN_TimeSettings.h"
 #include "geo/GEO_MagVar.h"
 #include "geo/GEO_Settings.h"
 #include "map/MAP_Constants.h"
@@ -409,7 +410,8 @@ void PreferencesSheet_t::BuildTimePage()
     auto* tf = new QFormLayout(time);
     localTime_ = new QCheckBox(PrefText(9355));
     localTime_->setObjectName("UseLocalTime");
-    localTime_->setChecked(settings_.useLocalTime.Get());
+    win::TimeSettings_t& times = win::GetTimeSettings();
+    localTime_->setChecked(times.useLocalTime.Get());
     tf->addRow(localTime_);
     offset_ = new QDoubleSpinBox;
     offset_->setObjectName("UtcOffset");
@@ -417,8 +419,9 @@ void PreferencesSheet_t::BuildTimePage()
     offset_->setDecimals(2);
     offset_->setSingleStep(0.5);
     // A stored offset outside -12 to +13 hours is no time zone: the default (0) is stored instead.
-    if (settings_.userUtcOffset.Get() < -12 * 60 || settings_.userUtcOffset.Get() > 13 * 60) settings_.userUtcOffset.Set(0);
-    offset_->setValue(settings_.userUtcOffset.Get() / 60.0);
+    const double seconds = times.userUtcOffset.Get().GetSeconds();
+    if (!(seconds >= -12 * 3600.0 && seconds <= 13 * 3600.0)) times.userUtcOffset.Set(glo::TimeSpan_t(0));
+    offset_->setValue(times.userUtcOffset.Get().GetSeconds() / 3600.0);
     offset_->setEnabled(!localTime_->isChecked());
     connect(localTime_, &QCheckBox::toggled, offset_, [this](bool on) { offset_->setEnabled(!on); });
     tf->addRow(PrefText(9356), offset_);
@@ -585,8 +588,10 @@ bool PreferencesSheet_t::Apply()
         infoBarChanged_ = false;
     }
     set(settings_.orientation, orientation_->currentIndex() == 1 ? Registry_t::Orientation_t::TrackUp : Registry_t::Orientation_t::NorthUp);
-    set(settings_.useLocalTime, localTime_->isChecked());
-    set(settings_.userUtcOffset, static_cast<std::int32_t>(std::lround(hours * 60)));
+    win::TimeSettings_t& times = win::GetTimeSettings();
+    if (times.useLocalTime.Get() != localTime_->isChecked()) times.useLocalTime.Set(localTime_->isChecked());
+    const glo::TimeSpan_t offset(hours * 3600);
+    if (times.userUtcOffset.Get().GetSeconds() != offset.GetSeconds()) times.userUtcOffset.Set(offset);
     if (map::Registry_t* mapSettings = map::GetRegistry()) {
         const auto units = static_cast<mat::DistUnitsTypes_t>(distance_->currentData().toInt());
         if (distance_->currentIndex() >= 0 && mapSettings->distanceUnitsType.Get() != units) mapSettings->distanceUnitsType.Set(units);
@@ -764,7 +769,7 @@ std::string SetComputerClock(glo::Time_t time, const std::function<int(const tim
     value.tv_sec = time.GetSeconds();
     errno = 0;
     const int result = set ? set(value) : ::clock_settime(CLOCK_REALTIME, &value);
-    if (result != 0) return Text(errno == EPERM ? 8964 : 8966);
+    if (result != 0) return Text(errno == EPERM ? 8972 : 8966);
     return Text(8965, {UserTimeStr_t(time).FormatDateTime()});
 }
 

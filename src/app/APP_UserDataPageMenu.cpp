@@ -137,7 +137,9 @@ void UserDataPage_t::ShowContextMenu(pal::gui::Point_t screenPoint)
     items.push_back(Separator());
     items.push_back(Command(kMenuZoomTo, Text(9067, {description}), n > 0));
     const bool allUsers = users > 0 && users == n;
-    items.push_back(Command(kCmdSelectionProperties, allUsers ? Text(9257) : Text(9068, {description}), n == 1 || allUsers));
+    // Properties: of the user waypoints, of the one item, else the plain text and disabled.
+    const std::string properties = allUsers ? Text(9257) : n == 1 ? Text(9068, {description}) : Text(8964);
+    items.push_back(Command(kCmdSelectionProperties, properties, n == 1 || allUsers));
     const std::uint32_t chosen = pal::gui::TrackPopupMenu(this, screenPoint, items);
     if (chosen == 0 || OnMenuCommand(chosen)) return;
     // The edit commands are the page's own, whichever view is active.

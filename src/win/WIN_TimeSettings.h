@@ -23,7 +23,8 @@ struct RegCodec_t<glo::TimeSpan_t> {
 class TimeSettings_t {
 public:
     // Reads both values below key, writing them back at once. A stored offset that is not a finite
-    // number is replaced by the default 0.
+    // number is replaced by the default 0. An offset stored in the earlier form of whole minutes
+    // (4 bytes) is taken over and stored again as seconds.
     explicit TimeSettings_t(const RegKey_t& key);
 
     // True: times are shown in the computer's time zone; false: at the fixed UserUtcOffset.

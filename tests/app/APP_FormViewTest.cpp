@@ -527,6 +527,67 @@ TEST_F(AppFormView, TheRightClickMenuOfTheWaypointsSendsItsCommandsToTheMainWind
     EXPECT_EQ((std::vector<std::uint32_t>{9200, 9190}), sent);
 }
 
+// The selection's menu texts name what is selected in the words of the language file, never a
+// count: an empty selection is "Selection" (no "Delete 0 Waypoints"), with its items disabled and
+// the plain properties text.
+TEST_F(AppFormView, TheMenuNamesTheSelectionInTheLanguageStrings)
+{
+    app::Selection_t& selection = app::Selection_t::Instance();
+    const udb::WaypointId_t a("A"), b("B");
+    const udb::RouteId_t r{udb::Name_t("Hike")};
+    const struct {
+        std::vector<udb::WaypointId_t> waypoints;
+        bool route;
+        std::uint32_t description;
+    } cases[] = {{{}, false, 9016}, {{a}, false, 9018}, {{a, b}, false, 8999}, {{}, true, 9019}, {{a}, true, 9017}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        selection.Clear();
+        for (const auto& w : c.waypoints) selection.AddWaypoint(w);
+        if (c.route) selection.AddRoute(r);
+        EXPECT_EQ(app::Text(c.description), selection.GetDescription());
+    }
+
+    // The waypoints page's menu on an empty selection.
+    selection.Clear();
+    Show(0);
+    QTreeView* waypoints = ListOf(0);
+    ASSERT_TRUE(waypoints);
+    std::vector<pal::MenuItem_t> menu;
+    const auto previous = pal::gui::SetPopupMenuHandler([&](pal::gui::Point_t, const std::vector<pal::MenuItem_t>& items) {
+        menu = items;
+        return 0u;
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), waypoints->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(waypoints->viewport(), &click);
+    pal::gui::SetPopupMenuHandler(previous);
+    const auto item = [&menu](std::uint32_t id) {
+        for (const pal::MenuItem_t& m : menu)
+            if (m.id == id) return m;
+        ADD_FAILURE() << id;
+        return pal::MenuItem_t();
+    };
+    EXPECT_EQ(app::Text(9065, {app::Text(9016)}), item(9229).text);
+    EXPECT_EQ("&Delete Selection", item(9229).text);
+    EXPECT_NE(0u, item(9229).flags & pal::kMenuGrayed);
+    EXPECT_EQ(app::Text(8964), item(9200).text);
+    EXPECT_NE(0u, item(9200).flags & pal::kMenuGrayed);
+    // A waypoint and a route: the plain properties text, disabled.
+    selection.AddWaypoint(a);
+    selection.AddRoute(r);
+    const auto again = pal::gui::SetPopupMenuHandler([&](pal::gui::Point_t, const std::vector<pal::MenuItem_t>& items) {
+        menu = items;
+        return 0u;
+    });
+    QContextMenuEvent second(QContextMenuEvent::Mouse, QPoint(5, 5), waypoints->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(waypoints->viewport(), &second);
+    pal::gui::SetPopupMenuHandler(again);
+    EXPECT_EQ(app::Text(9065, {"Items"}), item(9229).text);
+    EXPECT_EQ(app::Text(8964), item(9200).text);
+    EXPECT_NE(0u, item(9200).flags & pal::kMenuGrayed);
+    selection.Clear();
+}
+
 // The routes page's menu for one route: copy, reverse and recalculate (no map window here: no
 // navigate item); reverse and recalculate reach the route utilities with the route's key, a
 // double click the route dialog of the only selected route.

@@ -47,6 +47,7 @@
 #include "iol/IOL_Exception.h"
 #include "map/MAP_LocalSyncChannel.h"
 #include "win/WIN_AppMetaData.h"
+#include "win/WIN_TimeSettings.h"
 #include "win/WIN_Exception.h"
 #include "map/MAP_Registry.h"
 #include "map/MAP_ZoomScale.h"
@@ -942,7 +943,7 @@ TEST_F(AppFrame, PreferencesAreWrittenOnApplyAndRefusedValuesStay)
     EXPECT_EQ(1, applied);
     settings.colorScheme.Set(app::Scheme_t::Day);
     settings.detail.Set(0);
-    settings.useLocalTime.Set(true);
+    win::GetTimeSettings().useLocalTime.Set(true);
 }
 
 // The status row is the status view: the two kinds of field the settings choose, from the fixes.
@@ -1581,14 +1582,15 @@ TEST(AppDialogs, TheHomeQueryNamesTheCommandTheWaypointAndTheSetHomeCommand)
 TEST_F(AppFrame, TheTimePageKeepsItsOffsetWithinItsLimits)
 {
     app::Registry_t& settings = app::Registry_t::Instance();
+    win::TimeSettings_t& times = win::GetTimeSettings();
     struct Case_t { std::int32_t stored; std::int32_t after; };
     for (const Case_t c : {Case_t{13 * 60, 13 * 60}, {-12 * 60, -12 * 60}, {14 * 60, 0}, {-13 * 60, 0}}) {
-        settings.userUtcOffset.Set(c.stored);
+        times.userUtcOffset.Set(glo::TimeSpan_t(c.stored * 60.0));
         app::PreferencesSheet_t sheet(settings, {});
-        EXPECT_EQ(c.after, settings.userUtcOffset.Get()) << c.stored;
+        EXPECT_EQ(c.after * 60.0, times.userUtcOffset.Get().GetSeconds()) << c.stored;
         EXPECT_DOUBLE_EQ(c.after / 60.0, sheet.findChild<QDoubleSpinBox*>("UtcOffset")->value()) << c.stored;
     }
-    settings.userUtcOffset.Set(0);
+    times.userUtcOffset.Set(glo::TimeSpan_t(0));
 }
 
 namespace {

@@ -35,11 +35,13 @@
 #include "udb/UDB_Database.h"
 #include "udb/UDB_WaypointPreferences.h"
 #include "win/WIN_RegKey.h"
+#include "win/WIN_TimeSettings.h"
 #include "map/draw/MAP_FeatureImages.h"
 #include "udb/gui/UDB_WaypointImages.h"
 #include "win/WIN_DebugServer.h"
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <filesystem>
 #include <QComboBox>
 #include <QPushButton>
@@ -379,7 +381,7 @@ TEST_F(AppPreferencesSheet, ApplyIsOfferedOnceSomethingWasChanged)
          }},
         {"map font", [](app::PreferencesSheet_t& s) { s.ChooseMapFont(QFont("DejaVu Sans")); }},
     };
-    const auto before = app::Registry_t::Instance().useLocalTime.Get();
+    const auto before = win::GetTimeSettings().useLocalTime.Get();
     for (const Case_t& c : cases) {
         app::PreferencesSheet_t sheet(settings, {});
         ASSERT_TRUE(sheet.ApplyButton());
@@ -387,7 +389,7 @@ TEST_F(AppPreferencesSheet, ApplyIsOfferedOnceSomethingWasChanged)
         c.edit(sheet);
         EXPECT_TRUE(sheet.ApplyButton()->isEnabled()) << c.name;
     }
-    settings.useLocalTime.Set(before);
+    win::GetTimeSettings().useLocalTime.Set(before);
     // Written: no longer offered; refused: still offered.
     app::PreferencesSheet_t sheet(settings, {});
     auto* recent = Find<QLineEdit>(sheet, "MaxRecent");
@@ -403,6 +405,41 @@ TEST_F(AppPreferencesSheet, ApplyIsOfferedOnceSomethingWasChanged)
 
 // The first opening shows the display page; the page shown at closing is shown next time; a
 // sheet opened on the info-bar page and closed there leaves the remembered page alone.
+// The time page writes the foundation library's time settings, the one owner of "UseLocalTime"
+// and "UserUtcOffset" (seconds, 8 bytes): the offset survives the next start, when the settings
+// objects are built again over the same key, and an offset an earlier build stored in minutes is
+// shown as it was.
+TEST_F(AppPreferencesSheet, TheTimePagesOffsetSurvivesTheNextStart)
+{
+    win::TimeSettings_t& times = win::GetTimeSettings();
+    {
+        app::PreferencesSheet_t sheet(settings, {});
+        Find<QCheckBox>(sheet, "UseLocalTime")->setChecked(false);
+        Find<QDoubleSpinBox>(sheet, "UtcOffset")->setValue(5.5);
+        ASSERT_TRUE(sheet.Apply());
+    }
+    EXPECT_FALSE(times.useLocalTime.Get());
+    EXPECT_EQ(5.5 * 3600, times.userUtcOffset.Get().GetSeconds());
+    // The next start: the app's settings first, then the time settings (either order).
+    const app::Registry_t again(win::AppSettingsKey());
+    const win::TimeSettings_t next(win::AppSettingsKey());
+    EXPECT_FALSE(next.useLocalTime.Get());
+    EXPECT_EQ(5.5 * 3600, next.userUtcOffset.Get().GetSeconds());
+    ASSERT_TRUE(win::AppSettingsKey().TryQueryValue("UserUtcOffset"));
+    EXPECT_EQ(8u, win::AppSettingsKey().TryQueryValue("UserUtcOffset")->bytes.size());
+    {
+        app::PreferencesSheet_t sheet(settings, {});
+        EXPECT_DOUBLE_EQ(5.5, Find<QDoubleSpinBox>(sheet, "UtcOffset")->value());
+    }
+    // An offset of minutes from an earlier build (+2 hours).
+    std::uint8_t minutes[4];
+    win::RegCodec_t<std::int32_t>::Encode(120, minutes);
+    win::AppSettingsKey().SetValue("UserUtcOffset", win::kRegBinary, minutes, 4);
+    EXPECT_EQ(7200, win::TimeSettings_t(win::AppSettingsKey()).userUtcOffset.Get().GetSeconds());
+    times.useLocalTime.Set(true);
+    times.userUtcOffset.Set(glo::TimeSpan_t(0));
+}
+
 TEST_F(AppPreferencesSheet, StartsOnThePageShownLastOrTheOneAskedFor)
 {
     {

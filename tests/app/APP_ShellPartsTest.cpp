@@ -7,8 +7,10 @@
 #include "app/shell/APP_Text.h"
 #include "app/shell/APP_UserTimeStr.h"
 #include "pal/PAL_Registry.h"
+#include "support/SUP_ScratchRegistry.h"
 #include "support/TestSupport.h"
 #include "win/WIN_DebugServer.h"
+#include "win/WIN_TimeSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -134,11 +136,34 @@ TEST(AppUserTimeStr, FixedOffsetsAndTheirTexts)
         EXPECT_EQ(c.time, text.FormatTime());
         EXPECT_EQ(std::string(c.time) + " " + c.offset, text.FormatDateTime());
     }
-    // The computer's zone as the C library gives it.
+    // The computer's zone as the C library gives it: the time alone, no offset text.
     support::ScopedEnv_t zone("TZ", "Europe/Vaduz");
     ::tzset();
-    EXPECT_EQ("08:05:00 UTC+01:00", app::UserTimeStr_t(t, true, 0).FormatDateTime());
-    EXPECT_EQ("09:05:00 UTC+02:00", app::UserTimeStr_t(ShellTestUtc(2026, 7, 1, 7, 5), true, 0).FormatDateTime());
+    const app::UserTimeStr_t winter(t, true, 0), summer(ShellTestUtc(2026, 7, 1, 7, 5), true, 0);
+    EXPECT_EQ("08:05:00", winter.FormatDateTime());
+    EXPECT_EQ("", winter.FormatUtcOffset());
+    EXPECT_EQ(60, winter.GetOffsetMinutes());
+    EXPECT_EQ("09:05:00", summer.FormatDateTime());
+    EXPECT_EQ(120, summer.GetOffsetMinutes());
+}
+
+// The holder follows the foundation library's time settings, which keep the offset in seconds.
+TEST(AppUserTimeStr, FollowsTheTimeSettings)
+{
+    win::TimeSettings_t& times = win::GetTimeSettings();
+    const bool local = times.useLocalTime.Get();
+    const glo::TimeSpan_t offset = times.userUtcOffset.Get();
+    const glo::Time_t t = ShellTestUtc(2026, 12, 17, 7, 5);
+    times.useLocalTime.Set(false);
+    times.userUtcOffset.Set(glo::TimeSpan_t(2 * 3600));
+    EXPECT_EQ("09:05:00 UTC+02:00", app::UserTimeStr_t(t).FormatDateTime());
+    times.userUtcOffset.Set(glo::TimeSpan_t(-5.5 * 3600));
+    EXPECT_EQ("01:35:00 UTC-05:30", app::UserTimeStr_t(t).FormatDateTime());
+    // The app's own settings object on the same key leaves the offset as the time settings keep it.
+    const app::Registry_t registry(win::AppSettingsKey());
+    EXPECT_EQ(-5.5 * 3600, win::TimeSettings_t(win::AppSettingsKey()).userUtcOffset.Get().GetSeconds());
+    times.useLocalTime.Set(local);
+    times.userUtcOffset.Set(offset);
 }
 
 TEST(AppDebugServer, WritesOnlyWhileOnPrivatelyAndNeverThroughALink)

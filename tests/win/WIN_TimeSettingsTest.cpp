@@ -105,3 +105,23 @@ TEST(WinUserTimeFormat, TellsTwelveFromTwentyFourHours)
 }
 
 } // namespace
+
+// The time page of earlier builds kept the offset itself as 4 bytes of minutes under the same
+// key: the user's offset is taken over in seconds, never replaced by the default.
+TEST_F(WinTimeSettings, AnOffsetStoredInMinutesIsTakenOver)
+{
+    const struct {
+        std::int32_t minutes;
+        double seconds;
+    } cases[] = {{120, 7200}, {-330, -19800}, {0, 0}, {13 * 60, 46800}};
+    for (const auto& c : cases) {
+        std::uint8_t minutes[4];
+        win::RegCodec_t<std::int32_t>::Encode(c.minutes, minutes);
+        key_.SetValue("UserUtcOffset", win::kRegBinary, minutes, 4);
+        const win::TimeSettings_t s(key_);
+        EXPECT_EQ(s.userUtcOffset.Get().GetSeconds(), c.seconds) << c.minutes;
+        EXPECT_EQ(Stored("UserUtcOffset", win::kRegBinary).size(), 8u) << c.minutes;
+        const win::TimeSettings_t again(key_);
+        EXPECT_EQ(again.userUtcOffset.Get().GetSeconds(), c.seconds) << c.minutes;
+    }
+}

@@ -146,7 +146,7 @@ std::array<std::string, ListCtrlWaypoints_t::kColumns> WaypointColumnTexts(const
     std::string time;
     if (w.time.IsSet()) {
         const UserTimeStr_t text(w.time.Get());
-        time = text.FormatDate() + " " + text.FormatTime() + " " + text.FormatUtcOffset();
+        time = text.FormatDate() + " " + text.FormatDateTime();
     }
     return {"",
             key.name.GetText(),

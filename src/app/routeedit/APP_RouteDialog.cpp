@@ -59,6 +59,25 @@ std::string Trimmed(const QString& text)
 
 void RouteDialog_t::SetDirectionsPageFactory(DirectionsPageFactory_t factory) { DirectionsFactory() = std::move(factory); }
 void RouteDialog_t::SetProfileHook(ProfileHook_t hook) { Profile() = std::move(hook); }
+
+namespace {
+
+RouteDialog_t::ProfileOfferedHook_t& ProfileOfferedHeld()
+{
+    static RouteDialog_t::ProfileOfferedHook_t hook;
+    return hook;
+}
+
+} // namespace
+
+void RouteDialog_t::SetProfileOfferedHook(ProfileOfferedHook_t hook) { ProfileOfferedHeld() = std::move(hook); }
+
+bool RouteDialog_t::ProfileOffered(const udb::Route_t& route, const udb::Database_t& database)
+{
+    if (!Profile() || route.points.size() < 2) return false;
+    const ProfileOfferedHook_t& offered = ProfileOfferedHeld();
+    return !offered || offered(route, database);
+}
 const RouteDialog_t::ProfileHook_t& RouteDialog_t::ProfileHook() { return Profile(); }
 
 bool RouteDialog_t::IsAnyOpen() { return OpenDialog() != nullptr; }

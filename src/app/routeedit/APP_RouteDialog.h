@@ -8,6 +8,7 @@
 
 #include "app/data/APP_WaypointDialog.h"
 #include "app/routeedit/APP_RouteStops.h"
+#include "geo/GEO_Position.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -15,6 +16,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -76,8 +79,13 @@ private:
     void AddWaypoints();
     void Properties();
     void Profile();
+    bool ProfileOffered();
 
     RouteDialog_t& owner_;
+    // The route the profile was last offered or refused for, and the answer.
+    std::vector<geo::Position_t> profilePoints_;
+    std::size_t profileStops_ = 0;
+    std::optional<bool> profileOffered_;
     std::unique_ptr<RouteStopsJournal_t> journal_;
     std::unique_ptr<RouteStops_t> stops_;
     QListWidget* list_ = nullptr;
@@ -102,6 +110,11 @@ public:
     PageHooks_t& DirectionsHooks() noexcept { return directionsHooks_; }
     static void SetProfileHook(ProfileHook_t hook);
     static const ProfileHook_t& ProfileHook();
+    // Whether a route's profile is offered: the maps hold elevations along it. Without this
+    // hook every route of two or more points is offered once the profile hook is set.
+    using ProfileOfferedHook_t = std::function<bool(const udb::Route_t& route, const udb::Database_t& database)>;
+    static void SetProfileOfferedHook(ProfileOfferedHook_t hook);
+    static bool ProfileOffered(const udb::Route_t& route, const udb::Database_t& database);
 
     // A stored route (key with a name) or a new one; fromSelection: the selected user waypoints
     // become its first stops.

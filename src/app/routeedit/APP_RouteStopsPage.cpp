@@ -178,7 +178,7 @@ void RouteStopsPage_t::UpdateCommands()
         {kCmdReverse, count >= 2},
         {kCmdRecalculate, count >= 2 && RouteMapOf(map) != nullptr},
         {kCmdProperties, stops_->SingleStopSelected(rows)},
-        {kCmdProfile, count >= 2 && static_cast<bool>(RouteDialog_t::ProfileHook())},
+        {kCmdProfile, count >= 2 && ProfileOffered()},
         {kCmdRedo, journal_->CanRedo()},
         {kCmdUndo, journal_->CanUndo()},
         {kCmdDelete, stops_->HasSelectedStops(rows)},
@@ -350,6 +350,21 @@ void RouteStopsPage_t::Properties()
     }
     journal_->Edited();
     Refresh(stops_->EndRow());
+}
+
+bool RouteStopsPage_t::ProfileOffered()
+{
+    // Asking the maps may open several: asked again only when the route's points changed.
+    const udb::Route_t& route = owner_.Edited().route;
+    std::vector<geo::Position_t> points;
+    for (const udb::RouteWaypoint_t& point : route.points)
+        points.insert(points.end(), point.leg.points.begin(), point.leg.points.end());
+    if (!profileOffered_ || profileStops_ != route.points.size() || !(profilePoints_ == points)) {
+        profilePoints_ = std::move(points);
+        profileStops_ = route.points.size();
+        profileOffered_ = RouteDialog_t::ProfileOffered(route, owner_.Edited().Database());
+    }
+    return *profileOffered_;
 }
 
 void RouteStopsPage_t::Profile()

@@ -67,8 +67,6 @@ Registry_t::Registry_t(const win::RegKey_t& rootKey)
       showInfoBar(root, "ShowInfoBar", true),
       showDebug(root, "ShowDebug", {}),
       moreWptDetails(root, "MoreWptDetails", false),
-      useLocalTime(root, "UseLocalTime", true),
-      userUtcOffset(root, "UserUtcOffset", 0),
       dockState(root, "DockState", std::string()),
       homeLatitude(root, "HomeLatitude", {}),
       homeLongitude(root, "HomeLongitude", {}),

@@ -152,9 +152,8 @@ public:
     Setting_t<bool> showInfoBar;
     Setting_t<bool> showDebug;
     Setting_t<bool> moreWptDetails;
-    // The user's time zone (time page): the computer's zone, or a fixed offset in minutes.
-    Setting_t<bool> useLocalTime;
-    Setting_t<std::int32_t> userUtcOffset;
+    // The user's time zone (time page) is kept by the foundation library's time settings
+    // (win::GetTimeSettings), which own "UseLocalTime" and "UserUtcOffset" under this key.
     // The bars' layout as the frame saved it (base64 text of the toolkit's state).
     Setting_t<std::string> dockState;
     // The home position (latitude, longitude in degrees); absent until the user sets it.

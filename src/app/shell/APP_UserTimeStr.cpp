@@ -2,16 +2,25 @@
 
 #include "app/shell/APP_UserTimeStr.h"
 
-#include "app/shell/APP_Registry.h"
+#include "win/WIN_TimeSettings.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace app {
 
+std::int32_t UserUtcOffsetMinutes()
+{
+    const double seconds = win::GetTimeSettings().userUtcOffset.Get().GetSeconds();
+    // The time page offers -12 to +13 hours; the holder clamps anything else stored.
+    if (!(seconds > -24 * 3600.0)) return -24 * 60;
+    if (!(seconds < 24 * 3600.0)) return 24 * 60;
+    return static_cast<std::int32_t>(std::lround(seconds / 60));
+}
+
 UserTimeStr_t::UserTimeStr_t(glo::Time_t time)
-    : UserTimeStr_t(time, Registry_t::Instance().useLocalTime.Get(), Registry_t::Instance().userUtcOffset.Get())
+    : UserTimeStr_t(time, win::GetTimeSettings().useLocalTime.Get(), UserUtcOffsetMinutes())
 {
 }
 
@@ -26,6 +35,7 @@ UserTimeStr_t::UserTimeStr_t(glo::Time_t time, bool useLocalTime, std::int32_t u
         if (utcOffsetMinutes < -12 * 60) utcOffsetMinutes = -12 * 60;
         if (utcOffsetMinutes > 13 * 60) utcOffsetMinutes = 13 * 60;
         offsetMinutes_ = utcOffsetMinutes;
+        fixedOffset_ = true;
         const std::time_t shifted = t + static_cast<std::time_t>(utcOffsetMinutes) * 60;
         ::gmtime_r(&shifted, &fields_);
     }
@@ -45,18 +55,21 @@ std::string UserTimeStr_t::FormatDate() const
     return std::string(text, n);
 }
 
-std::string UserTimeStr_t::FormatUtcOffset() const
+std::string UserTimeStr_t::OffsetText(std::int32_t minutes)
 {
-    if (offsetMinutes_ == 0) return "UTC";
-    const int m = std::abs(offsetMinutes_);
+    if (minutes == 0) return "UTC";
+    const int m = std::abs(minutes);
     char text[32];
-    std::snprintf(text, sizeof text, "UTC%c%02d:%02d", offsetMinutes_ < 0 ? '-' : '+', m / 60, m % 60);
+    std::snprintf(text, sizeof text, "UTC%c%02d:%02d", minutes < 0 ? '-' : '+', m / 60, m % 60);
     return text;
 }
 
+std::string UserTimeStr_t::FormatUtcOffset() const { return fixedOffset_ ? OffsetText(offsetMinutes_) : std::string(); }
+
 std::string UserTimeStr_t::FormatDateTime() const
 {
-    return FormatTime() + " " + FormatUtcOffset();
+    const std::string offset = FormatUtcOffset();
+    return offset.empty() ? FormatTime() : FormatTime() + " " + offset;
 }
 
 } // namespace app

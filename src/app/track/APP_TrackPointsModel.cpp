@@ -122,7 +122,7 @@ std::string TrackPointsModel_t::Text(int row, int column) const
         if (!d.point.time.IsSet()) return {};
         {
             const UserTimeStr_t t(d.point.time.Get());
-            return shown(t.FormatDate() + " " + t.FormatTime() + " " + t.FormatUtcOffset());
+            return shown(t.FormatDate() + " " + t.FormatDateTime());
         }
     case kAltitude:
         if (!d.point.position.GetElevation().IsSet()) return {};

@@ -45,6 +45,18 @@ std::vector<geo::Position_t> CutPolyline(const std::vector<geo::Position_t>& pol
     return piece;
 }
 
+bool RouteHasElevationData(const mpl::Map_t& baseMap, const udb::Route_t& route, const udb::Database_t& database)
+{
+    // The legs where they are calculated, and the stops themselves (legs may still be pending).
+    geo::Box_t box;
+    for (const udb::RouteWaypoint_t& point : route.points) {
+        for (const geo::Position_t& p : point.leg.points) box.Extend(geo::Box_t(p, p));
+        const auto found = database.GetWaypoints().find(point.id);
+        if (found != database.GetWaypoints().end()) box.Extend(geo::Box_t(found->second.position, found->second.position));
+    }
+    return !box.IsEmpty() && HasElevationData(baseMap, box);
+}
+
 VerticalProfileDialog_t::VerticalProfileDialog_t(const mpl::Map_t& baseMap, const udb::Route_t& route,
                                                  const udb::Database_t& database, pal::gui::Window_t* parent)
     : ProfileDialogBase_t("VerticalProfileDialog", parent), profiler_(baseMap)

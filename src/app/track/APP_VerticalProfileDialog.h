@@ -25,6 +25,10 @@ struct ProfileVia_t {
 // The piece [a, b] (metres along the polyline) of the polyline.
 std::vector<geo::Position_t> CutPolyline(const std::vector<geo::Position_t>& polyline, double a, double b);
 
+// Whether the route's profile can be offered: the base map or a map of its product holds
+// elevation data within the box of the route's legs and stops.
+bool RouteHasElevationData(const mpl::Map_t& baseMap, const udb::Route_t& route, const udb::Database_t& database);
+
 class VerticalProfileDialog_t : public ProfileDialogBase_t {
 public:
     VerticalProfileDialog_t(const mpl::Map_t& baseMap, const udb::Route_t& route, const udb::Database_t& database,

@@ -32,7 +32,8 @@ void HandDownUserTime()
 {
     cel::SetUserTimeSource([](glo::Time_t time) {
         const UserTimeStr_t text(time);
-        return cel::UserTimeText_t{text.GetOffsetMinutes(), text.FormatDate(), text.FormatTime(), text.FormatUtcOffset()};
+        return cel::UserTimeText_t{text.GetOffsetMinutes(), text.FormatDate(), text.FormatTime(),
+                                   UserTimeStr_t::OffsetText(text.GetOffsetMinutes())};
     });
 }
 

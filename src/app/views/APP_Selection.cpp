@@ -2,6 +2,7 @@
 
 #include "APP_Selection.h"
 
+#include "app/shell/APP_Text.h"
 #include "udb/UDB_Waypoint.h"
 
 namespace app {
@@ -106,18 +107,15 @@ udb::WaypointIdSet_t Selection_t::GetUserWaypoints() const
 std::string Selection_t::GetDescription() const
 {
     const std::size_t total = Total();
-    if (total == 1) {
-        if (!waypoints_.empty()) return "\"" + waypoints_.begin()->name.GetText() + "\"";
-        if (!routes_.empty()) return "\"" + routes_.begin()->name.GetText() + "\"";
-        if (!tracks_.empty()) return "\"" + tracks_.begin()->Text() + "\"";
-        return "\"" + maps_.begin()->name + "\"";
-    }
-    std::string text = std::to_string(total) + " ";
-    if (total == waypoints_.size()) return text + "Waypoints";
-    if (total == routes_.size()) return text + "Routes";
-    if (total == tracks_.size()) return text + "Tracks";
-    if (total == maps_.size()) return text + "Maps";
-    return text + "Items";
+    if (total == 0) return Text(9016);
+    const auto kind = [total](std::size_t size, std::uint32_t one, std::uint32_t several) -> std::uint32_t {
+        if (size != total) return 0;
+        return size == 1 ? one : several;
+    };
+    for (const std::uint32_t id : {kind(waypoints_.size(), 9018, 8999), kind(routes_.size(), 9019, 8997),
+                                   kind(tracks_.size(), 9002, 8998), kind(maps_.size(), 9020, 8996)})
+        if (id != 0) return Text(id);
+    return Text(9017);
 }
 
 int& CurrentWaypointCategory()

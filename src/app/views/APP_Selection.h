@@ -48,7 +48,8 @@ public:
     bool ContainsTrack(const udb::TrackId_t& key) const { return tracks_.count(key) != 0; }
     // The selected waypoints of the user's own (key type 0).
     udb::WaypointIdSet_t GetUserWaypoints() const;
-    // The text for "%0" of the selection's menu items: one item by name, else a count.
+    // The text for "%0" of the selection's menu items, from the language strings: what kind of
+    // items, one or several ("Waypoint", "Routes", "Items", "Selection" when empty); no count.
     std::string GetDescription() const;
 
     bool IsChanged() const noexcept { return changed_; }

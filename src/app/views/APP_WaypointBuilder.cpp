@@ -142,11 +142,9 @@ udb::WaypointId_t StoreHomeWaypointIn(udb::Database_t& database, const std::stri
 std::string WaypointCreationText()
 {
     const glo::Time_t now;
-    const Registry_t& settings = Registry_t::Instance();
-    const bool local = settings.useLocalTime.Get();
-    const UserTimeStr_t text(now, local, settings.userUtcOffset.Get());
+    const UserTimeStr_t text(now);
     std::string result = text.FormatDate() + " " + text.FormatTime();
-    if (!local) result += " (" + text.FormatUtcOffset() + ")";
+    if (text.HasUtcOffset()) result += " (" + text.FormatUtcOffset() + ")";
     return result;
 }
 

@@ -200,6 +200,32 @@ TEST_F(AppRouteDialog, TheDirectionsPageAndTheProfileAreTheHooksTheyAreGivenAndO
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
     EXPECT_EQ(db.GetRoutes().find(key)->second.link, "file:///home/user/trip.gpx");
+    // The profile is offered only where the maps hold elevations along the route: asked once for
+    // the route as it opens, not again while it stays the same.
+    int asked = 0;
+    app::RouteDialog_t::SetProfileOfferedHook([&asked](const udb::Route_t& route, const udb::Database_t&) {
+        ++asked;
+        EXPECT_EQ(route.points.size(), 2u);
+        return false;
+    });
+    {
+        app::RouteDialog_t dialog(db, key, false, nullptr, nullptr);
+        dialog.show();
+        EXPECT_FALSE(dialog.StopsPage().Command(app::RouteStopsPage_t::kCmdProfile)->isEnabled());
+        const int once = asked;
+        EXPECT_GE(once, 1);
+        dialog.StopsPage().UpdateCommands();
+        EXPECT_EQ(asked, once);
+        dialog.reject();
+    }
+    app::RouteDialog_t::SetProfileOfferedHook([](const udb::Route_t&, const udb::Database_t&) { return true; });
+    {
+        app::RouteDialog_t dialog(db, key, false, nullptr, nullptr);
+        dialog.show();
+        EXPECT_TRUE(dialog.StopsPage().Command(app::RouteStopsPage_t::kCmdProfile)->isEnabled());
+        dialog.reject();
+    }
+    app::RouteDialog_t::SetProfileOfferedHook(nullptr);
     app::RouteDialog_t::SetDirectionsPageFactory(nullptr);
     app::RouteDialog_t::SetProfileHook(nullptr);
     app::RouteDialog_t plain(db, key, false, nullptr, nullptr);

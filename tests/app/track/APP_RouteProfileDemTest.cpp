@@ -126,6 +126,19 @@ TEST_F(RouteProfileDem, TheProfilerFollowsThePlane)
     EXPECT_TRUE(d.empty());
     EXPECT_TRUE(e.empty());
     EXPECT_TRUE(app::HasElevationData(base, geo::Box_t(p.GetLatitude() + 100, p.GetLatitude(), p.GetLongitude() + 100, p.GetLongitude())));
+
+    // The route dialog offers the profile of a route over the maps, not of one far away.
+    udb::Route_t route, away;
+    udb::Path_t leg, far;
+    leg.SetStraight(p, q);
+    far.SetStraight(Degrees(60.0, 10.0), Degrees(60.1, 10.1));
+    route.AppendWaypoint(udb::WaypointId_t("P"), udb::Path_t());
+    route.AppendWaypoint(udb::WaypointId_t("Q"), leg);
+    away.AppendWaypoint(udb::WaypointId_t("R"), udb::Path_t());
+    away.AppendWaypoint(udb::WaypointId_t("S"), far);
+    const udb::Database_t none(udb::Name_t("WPT"), 6);
+    EXPECT_TRUE(app::RouteHasElevationData(base, route, none));
+    EXPECT_FALSE(app::RouteHasElevationData(base, away, none));
 }
 
 TEST_F(RouteProfileDem, ARouteOutsideEveryMap)

@@ -37,6 +37,7 @@
 #include "tdb/TDB_Registry.h"
 #include "udb/UDB_Database.h"
 #include "win/WIN_RegKey.h"
+#include "win/WIN_TimeSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -708,11 +709,11 @@ TEST(MapWindowTools, ARightClickWithTheZoomToolZoomsOutWithoutAMenu)
 // computer's: 09:26 UTC at a fixed UTC+05:30 is 14:56 (worked by hand), whatever zone the computer is in.
 TEST(MapWindowTides, TheDialogsShowTimesInTheTimePagesZone)
 {
-    app::Registry_t& settings = app::Registry_t::Instance();
+    win::TimeSettings_t& settings = win::GetTimeSettings();
     const bool local = settings.useLocalTime.Get();
-    const std::int32_t offset = settings.userUtcOffset.Get();
+    const glo::TimeSpan_t offset = settings.userUtcOffset.Get();
     settings.useLocalTime.Set(false);
-    settings.userUtcOffset.Set(330);
+    settings.userUtcOffset.Set(glo::TimeSpan_t(330 * 60));
     cel::SetUserTimeSource({});
     app::ConnectTideEntry(nullptr);
     const cel::UserTimeText_t text = cel::UserTimeAt(glo::Time_t::FromFieldsUtc(2015, 6, 12, 9, 26, 0));
