@@ -374,6 +374,31 @@ std::optional<int> MonitorOfRect(const FrameRect_t& rect, const std::vector<Fram
 
 bool Application_t::Start()
 {
+    std::unique_ptr<tdb::SplashWindow_t> splash = OpenSplash();
+    const std::uint32_t product = ChooseProductTellingLeftOut(splash);
+    impl_->Step("splash-and-products");
+    MakeDocumentAndFrame();
+    impl_->Step("document-and-frame");
+    LoadUserData();
+    impl_->Step("user-data");
+    MainFrame_t& frame = *impl_->frame;
+    map::GetSlaveModeManager().SetEnabled(commandLine_.slave);
+    PutProductIntoMap(frame, product, splash);
+    impl_->Step("product");
+    const bool minimised = LayOutFrame(frame);
+    ConnectMap(frame);
+    impl_->Step("layout");
+    ShowFrame(frame, minimised);
+    splash.reset();
+    impl_->Step("shown");
+    ShowCaution(frame);
+    StartLinkOrSimulator(frame);
+    impl_->Step("link-or-simulator");
+    return true;
+}
+
+std::unique_ptr<tdb::SplashWindow_t> Application_t::OpenSplash()
+{
     Registry_t& settings = Registry_t::Instance();
     // The labels and popups of the map in the font the user chose, the symbol pictures in the
     // size chosen.
@@ -396,6 +421,11 @@ bool Application_t::Start()
     } catch (const glo::Exception_t& e) {
         std::fprintf(stderr, "Tarvik: no splash window: %s\n", e.what());
     }
+    return splash;
+}
+
+std::uint32_t Application_t::ChooseProductTellingLeftOut(std::unique_ptr<tdb::SplashWindow_t>& splash)
+{
     // The registered products left out of the catalogue, named once in one message (before the
     // notice that none is left, when that is so).
     std::string leftOut;
@@ -409,10 +439,13 @@ bool Application_t::Start()
         if (splash) splash.reset();
         ApplicationMessage(leftOut, false);
     }
-    const std::uint32_t product = ChooseProduct();
-    impl_->Step("splash-and-products");
+    return ChooseProduct();
+}
 
-    // The document over the data folder, the colour scheme, the frame.
+// The document over the data folder, the colour scheme, the frame.
+void Application_t::MakeDocumentAndFrame()
+{
+    Registry_t& settings = Registry_t::Instance();
     const std::string folder = win::GetAppDataFolder("Tarvik");
     udb::WaypointPreferences_t& wpt = udb::WaypointPreferences();
     impl_->document = std::make_unique<Document_t>(folder, udb::Name_t(wpt.name.Get()), wpt.NameLength());
@@ -424,20 +457,23 @@ bool Application_t::Start()
                                                             NavPreferences_t::Instance().GetLastPosition(),
                                                             &PvtServer_t::Instance());
     impl_->frame = std::make_unique<MainFrame_t>(*impl_->document, settings, *impl_->colours);
-    MainFrame_t& frame = *impl_->frame;
-    impl_->Step("document-and-frame");
+}
+
+void Application_t::LoadUserData()
+{
     pal::gui::Application_t::Instance()->SetMainWindow(pal::gui::kNoWindow);
     // From here on a request to end (a logout, kill) ends as File > Exit does: the user data are
     // saved first. The signal only writes to a pipe; the work is done here, in the event loop.
     impl_->termination = std::make_unique<QSocketNotifier>(pal::TerminationRequestFd(), QSocketNotifier::Read);
     QObject::connect(impl_->termination.get(), &QSocketNotifier::activated, [this] { OnTerminationRequest(); });
     impl_->document->OnOpenDocument();
-    frame.GetFormView()->OnUpdate();
-    impl_->Step("user-data");
+    impl_->frame->GetFormView()->OnUpdate();
+}
 
-    map::GetSlaveModeManager().SetEnabled(commandLine_.slave);
-
-    // The map product into the map window; a missing medium gives the base map silently.
+// The map product into the map window; a missing medium gives the base map silently.
+void Application_t::PutProductIntoMap(MainFrame_t& frame, std::uint32_t product,
+                                      std::unique_ptr<tdb::SplashWindow_t>& splash)
+{
     try {
         frame.FillProducts(product);
         frame.SelectProduct(product);
@@ -448,7 +484,11 @@ bool Application_t::Start()
         ApplicationMessage(Text(8941), false);
         frame.GetMapView()->SelectBaseMap();
     }
-    impl_->Step("product");
+}
+
+// The scale, the detail, the bars and the frame's place; whether it starts minimised.
+bool Application_t::LayOutFrame(MainFrame_t& frame)
+{
     // The zoom levels of the distance units; the first view shows about 200 m across 100 pixels
     // (the product may have zoomed the window to its whole extent).
     frame.GetMapView()->LoadZoomUnits(MapSettings().distanceUnitsType.Get());
@@ -459,8 +499,14 @@ bool Application_t::Start()
     // maximised state.
     const bool minimised = qEnvironmentVariable("TARVIK_START_MINIMIZED") == "1";
     frame.RestoreFrameRect(!minimised);
-    frame.GetMapView()->SetDetail(settings.detail.Get());
-    // The main map shows the vessel from now on, starting at the stored last position.
+    frame.GetMapView()->SetDetail(Registry_t::Instance().detail.Get());
+    return minimised;
+}
+
+// The main map shows the vessel from now on, starting at the stored last position; the pages,
+// dialogs and commands that work on it are connected to it.
+void Application_t::ConnectMap(MainFrame_t& frame)
+{
     MapWindow_t& map = *frame.GetMapWindow();
     impl_->vessels->simulatorRunning = [f = &frame] { return f->IsSimulatorRunning(); };
     impl_->vessels->AddListener(&map);
@@ -495,7 +541,12 @@ bool Application_t::Start()
     RouteDialog_t::SetProfileOfferedHook([m = &map](const udb::Route_t& route, const udb::Database_t& database) {
         return m->HasProduct() && RouteHasElevationData(m->GetBaseMap(), route, database);
     });
+}
 
+// The frame shown; what waits for the first map is queued.
+void Application_t::ShowFrame(MainFrame_t& frame, bool minimised)
+{
+    Registry_t& settings = Registry_t::Instance();
     const bool debug = settings.showDebug.IsSet() && settings.showDebug.Get();
     if (debug) win::DebugLoggingOn = true;
 
@@ -509,7 +560,6 @@ bool Application_t::Start()
     });
 
     frame.firstMapDrawn = [this] { AfterFirstMap(); };
-    impl_->Step("layout");
     // The information pages are made once the first map is drawn.
     frame.GetFormView()->deferWindows = true;
     impl_->afterFirstMap.push_back([f = &frame] { f->GetFormView()->EndDeferral(); });
@@ -517,15 +567,21 @@ bool Application_t::Start()
     if (minimised) frame.showMinimized();
     else frame.show();
     frame.GetMapView()->setFocus();
-    splash.reset();
-    impl_->Step("shown");
+}
 
-    if (!qEnvironmentVariableIsSet("TARVIK_SKIP_CAUTION") && !ApplicationQuiet()) {
-        CautionDialog_t caution(&frame);
-        caution.Show([this] { return impl_->terminated || impl_->terminating; });
-        Impl_t::Report("caution-closed");
-    }
+void Application_t::ShowCaution(MainFrame_t& frame)
+{
+    if (qEnvironmentVariableIsSet("TARVIK_SKIP_CAUTION") || ApplicationQuiet()) return;
+    CautionDialog_t caution(&frame);
+    caution.Show([this] { return impl_->terminated || impl_->terminating; });
+    Impl_t::Report("caution-closed");
+}
 
+// A unit named on the command line, then the simulator or the device link; the files named on
+// the command line are imported once the loop runs.
+void Application_t::StartLinkOrSimulator(MainFrame_t& frame)
+{
+    Registry_t& settings = Registry_t::Instance();
     // A unit named on the command line is used when it is attached.
     if (commandLine_.usbUnitId.IsSet()) {
         try {
@@ -555,8 +611,6 @@ bool Application_t::Start()
     }
     if (!commandLine_.files.empty())
         QTimer::singleShot(0, &frame, [f = &frame, files = commandLine_.files] { f->ImportFiles(files); });
-    impl_->Step("link-or-simulator");
-    return true;
 }
 
 std::optional<geo::Position_t> ProductAreaAwayFromVessel(const geo::Box_t& area, const glo::Optional_t<geo::Position_t>& vessel)

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace tdb {
+class SplashWindow_t;
+}
+
 namespace app {
 
 class ColorSchemeMonitor_t;
@@ -77,7 +81,19 @@ public:
     bool EndingOnRequest() const noexcept;
 
 private:
+    // The start's steps, in this order.
     bool Start();
+    std::unique_ptr<tdb::SplashWindow_t> OpenSplash();
+    // The products left out of the catalogue told (the splash closed for it), the product chosen.
+    std::uint32_t ChooseProductTellingLeftOut(std::unique_ptr<tdb::SplashWindow_t>& splash);
+    void MakeDocumentAndFrame();
+    void LoadUserData();
+    void PutProductIntoMap(MainFrame_t& frame, std::uint32_t product, std::unique_ptr<tdb::SplashWindow_t>& splash);
+    bool LayOutFrame(MainFrame_t& frame);
+    void ConnectMap(MainFrame_t& frame);
+    void ShowFrame(MainFrame_t& frame, bool minimised);
+    void ShowCaution(MainFrame_t& frame);
+    void StartLinkOrSimulator(MainFrame_t& frame);
     // SIGTERM or SIGHUP came: the main window closes as File > Exit closes it.
     void OnTerminationRequest();
     std::uint32_t ChooseProduct();

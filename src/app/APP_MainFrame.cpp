@@ -192,6 +192,29 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
 
     // Panes: the status row above, the map and the form view below it.
+    BuildStatusRow();
+    BuildFormPanes();
+    BuildCommands();
+    BuildMenus();
+    BuildBars();
+    BuildStatusBar();
+    ConnectMapView();
+    ConnectDocument();
+    StartTimers();
+    ConnectLinkRestartAndSplitters();
+    StartPowerMonitor();
+    RegisterLinkCalls();
+    OpenSyncChannel();
+    RefreshUserData();
+    statusView_->OnInitialUpdate(settings_.transferInitialized.Get());
+    UpdateCommands();
+    resize(1024, 720);
+    if (settings_.showDebug.IsSet() && settings_.showDebug.Get()) CreateTrackPlayer();
+}
+
+// The status row above the map, in the splitter that holds the map and the form view below it.
+void MainFrame_t::BuildStatusRow()
+{
     statusSplitter_ = new QSplitter(Qt::Vertical, this);
     statusSplitter_->setObjectName("StatusSplitter");
     statusRow_ = new QWidget(statusSplitter_);
@@ -210,6 +233,11 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     statusRow_->installEventFilter(new FrameDoubleClick_t(statusRow_, [this] { QTimer::singleShot(0, this, [this] { OpenPreferences(771); }); }));
     statusRow_->setMinimumHeight(30);
     statusRow_->setMaximumHeight(100);
+}
+
+// The map and the form view below it, in their splitters.
+void MainFrame_t::BuildFormPanes()
+{
     formSplitter_ = new FormSplitterWnd_t(settings_.showInfoTabs.Get(), statusSplitter_);
     mapView_ = new MapView_t(formSplitter_);
     formView_ = new FormView_t(settings_, &colours_, formSplitter_);
@@ -239,12 +267,11 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     statusSplitter_->setSizes({settings_.statusSplitSize.IsSet() ? std::clamp(settings_.statusSplitSize.Get(), 30, 100) : 40, 600});
     setCentralWidget(statusSplitter_);
     statusRow_->setVisible(settings_.showInfoBar.Get());
+}
 
-    BuildCommands();
-    BuildMenus();
-    BuildBars();
-    BuildStatusBar();
-
+// The map view's and the map window's reports into the frame.
+void MainFrame_t::ConnectMapView()
+{
     mapView_->firstMapDrawn = [this] {
         if (firstMapDrawn) firstMapDrawn();
     };
@@ -272,8 +299,11 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
             std::fprintf(stderr, "Tarvik: product notice for %s\n", product.GetName().c_str());
         };
     map.showPrintError = [this](std::uint32_t id) { ShowMessage(Text(id), true); };
+}
 
-    // The document's messages and view updates.
+// The document's messages and view updates.
+void MainFrame_t::ConnectDocument()
+{
     document_.notify = [this](const DocumentMessage_t& m) { ShowMessage(m.text, m.kind); };
     document_.updateViews = [this](int) { RefreshUserData(); };
     document_.postToUi = [alive = std::weak_ptr<bool>(alive_)](std::function<void()> fn) {
@@ -283,9 +313,12 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
         });
     };
     document_.navigating = [this] { return settings_.navigating.Get(); };
+}
 
-    // Timers: 1 autosave every 300 s, 2 the colour scheme every minute (automatic scheme only),
-    // 5 the simulator's steps; the commands' states are refreshed while idle.
+// Timers: 1 autosave every 300 s, 2 the colour scheme every minute (automatic scheme only),
+// 5 the simulator's steps, 6 the link's restart; the commands' states are refreshed while idle.
+void MainFrame_t::StartTimers()
+{
     autosave_ = new QTimer(this);
     autosave_->setInterval(300000);
     connect(autosave_, &QTimer::timeout, this, [this] {
@@ -316,6 +349,10 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     linkRestartTimer_->setSingleShot(true);
     linkRestartTimer_->setInterval(500);
     connect(linkRestartTimer_, &QTimer::timeout, this, [this] { Guarded("device link", [this] { RestartLink(); }); });
+}
+
+void MainFrame_t::ConnectLinkRestartAndSplitters()
+{
     // The receive thread ended on an error: the user is asked whether to start it again.
     FrameServer_t::Instance().SetRestartHandlers([this] { return Show(Text(532), kMbYesNoQuestion, 0) == kIdYes; },
                                                  [this] { ScheduleLinkRestart(); });
@@ -323,8 +360,10 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     if (QWidget* mapWidget = mapView_->GetMapWindow().GetWidget()) mapWidget->installEventFilter(this);
     connect(statusSplitter_, &QSplitter::splitterMoved, this, [this] { UpdateMinimumHeight(); });
     connect(formSplitter_, &QSplitter::splitterMoved, this, [this] { UpdateMinimumHeight(); });
+}
 
-    // Power.
+void MainFrame_t::StartPowerMonitor()
+{
     powerLog_ = std::make_unique<PowerLog_t>();
     power_ = new PowerMonitor_t(this);
     connect(power_, &PowerMonitor_t::Suspending, this, [this] { OnSuspend(); });
@@ -332,8 +371,11 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
     connect(power_, &PowerMonitor_t::StatusChanged, this, [this](const PowerStatus_t& s) { OnPowerStatus(s); });
     power_->Start();
     OnPowerStatus(power_->GetStatus());
+}
 
-    // The link thread's calls.
+// The link thread's calls.
+void MainFrame_t::RegisterLinkCalls()
+{
     accessPoint_.Register({dio::kFrameListenerInterface, 1}, frameListenerRef_);
     accessPoint_.Register({dio::kMessageBoxInterface, 1}, messageBoxRef_);
     accessPoint_.Register({dio::kFatalDialogInterface, 1}, fatalDialogRef_);
@@ -343,8 +385,11 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
                                                            [this](Status_t status) { OnBatteryLinkStatus(status); });
     FrameServer_t::Instance().AddListener(batteryListener_.get(), kBatteryPacketId);
     UpdateGridPane();
+}
 
-    // Map synchronisation: our channel in the user's private runtime folder.
+// Map synchronisation: our channel in the user's private runtime folder.
+void MainFrame_t::OpenSyncChannel()
+{
     try {
         sync_ = std::make_unique<map::LocalSyncChannel_t>(map::LocalSyncChannel_t::DefaultFolder());
         map::GetSlaveModeManager().SetTransport(sync_.get());
@@ -354,12 +399,6 @@ MainFrame_t::MainFrame_t(Document_t& document, Registry_t& settings, ColorScheme
         // No runtime folder: this program does not synchronise.
         sync_.reset();
     }
-
-    RefreshUserData();
-    statusView_->OnInitialUpdate(settings_.transferInitialized.Get());
-    UpdateCommands();
-    resize(1024, 720);
-    if (settings_.showDebug.IsSet() && settings_.showDebug.Get()) CreateTrackPlayer();
 }
 
 void MainFrame_t::CreateTrackPlayer()

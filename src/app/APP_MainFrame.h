@@ -292,6 +292,17 @@ private:
         std::function<bool()> enabled;  // empty: always
         std::function<bool()> checked;  // empty: not checkable
     };
+    // The constructor's steps, in this order (the menus, bars and commands between the panes and
+    // the map view).
+    void BuildStatusRow();
+    void BuildFormPanes();
+    void ConnectMapView();
+    void ConnectDocument();
+    void StartTimers();
+    void ConnectLinkRestartAndSplitters();
+    void StartPowerMonitor();
+    void RegisterLinkCalls();
+    void OpenSyncChannel();
     void BuildMenus();
     void AddMenuItems(QMenu* menu, const std::vector<pal::MenuItem_t>& items);
     void BuildBars();

@@ -317,6 +317,298 @@ bool DemRecordBefore(const DemRecord_t& a, const DemRecord_t& b)
     return a.sample < b.sample;
 }
 
+// One profile: the work space carved up, the samples located map by map, read from the DEMs in
+// sorted order and the runs without DEM estimated.
+struct ElevProfile_t {
+    MDB_elev_profile_cfg_type* cfg;
+    const MDB_position_type* points;
+    std::uint32_t point_count;
+    MDB_elev_profile_type* result;
+    std::uint32_t n = 0;
+    std::uint8_t* work = nullptr;
+    std::uint64_t size = 0;
+    std::uint32_t* segs = nullptr;
+    std::uint64_t total = 0;
+    std::uint64_t step = 0;
+    DemRecord_t* records = nullptr;
+    std::uint32_t recordCount = 0;
+    // Runs of samples that no map's DEM covers, estimated from the vector maps at the end. The
+    // newest run lies at the front of the runs (they are read back from runsEnd down).
+    DemRun_t* runsEnd = nullptr;
+    DemRun_t* runs = nullptr;
+    void* cornerWork = nullptr;
+    std::uint32_t cornerSize = 0;
+    DemProfileCorners_t corners;
+    std::uint32_t levelSize = 0;
+    Current_t cur;
+    std::uint32_t every = 1;
+    std::uint32_t written = 0;
+
+    ElevProfile_t(MDB_elev_profile_cfg_type* c, const MDB_position_type* p, std::uint32_t count,
+                  MDB_elev_profile_type* r)
+        : cfg(c), points(p), point_count(count), result(r), n(r->count)
+    {
+    }
+    ~ElevProfile_t() { ReleaseCurrent(&cur); }
+    ElevProfile_t(const ElevProfile_t&) = delete;
+    ElevProfile_t& operator=(const ElevProfile_t&) = delete;
+
+    // The work space, from an 8-byte boundary.
+    int alignWork()
+    {
+        work = static_cast<std::uint8_t*>(cfg->work);
+        size = work ? cfg->work_size : 0;
+        const std::uintptr_t misalign = reinterpret_cast<std::uintptr_t>(work) % 8;
+        if (misalign) {
+            const std::uint32_t skip = static_cast<std::uint32_t>(8 - misalign);
+            if (size < skip) return MDB_NO_ROOM;
+            work += skip;
+            size -= skip;
+        }
+        return MDB_OK;
+    }
+
+    // The segments' start distances and lengths (in the caller's table or the work space).
+    int measure()
+    {
+        segs = result->segments;
+        const std::uint64_t segBytes = (static_cast<std::uint64_t>(point_count) - 1) * 8;
+        if (!segs) {
+            if (size < segBytes) return MDB_NO_ROOM;
+            segs = reinterpret_cast<std::uint32_t*>(work);
+            work += segBytes;
+            size -= segBytes;
+        }
+        total = 0;
+        for (std::uint32_t i = 0; i + 1 < point_count; ++i) {
+            const std::uint32_t len = SegmentLength(points[i], points[i + 1]);
+            segs[2 * i] = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, 0xFFFFFFFFu));
+            segs[2 * i + 1] = len;
+            total += len;
+        }
+        if (total == 0) return MDB_BAD_DATA;
+        if (total > 0xFFFFFFFFu) total = 0xFFFFFFFFu;
+        result->length = static_cast<std::uint32_t>(total);
+        return MDB_OK;
+    }
+
+    // The samples' spacing; a single sample lies at the start of the polyline.
+    void spaceSamples()
+    {
+        step = n > 1 ? total * 32768 / (n - 1) : 0;
+        if (n > 1 && step == 0) {
+            step = 1;
+            result->used = static_cast<std::uint32_t>(total * 32768 + 1);
+        }
+        result->step = step;
+        for (std::uint32_t i = 0; i < n; ++i) result->samples[i] = MDB_NO_ELEVATION;
+        if (!cfg->line_types.present) MDB_set_codes(&cfg->line_types, kLineTypes, nullptr, 8);
+        if (!cfg->point_types.present) MDB_set_codes(&cfg->point_types, kPointTypes, nullptr, 3);
+        every = std::max<std::uint32_t>(n / 4, 1);
+    }
+
+    // The reserve holds a slot per sample, then the room where the DEM levels of neighbouring
+    // maps are selected for the corners of cells at the edge of a map's level. The records of the
+    // sorted pass grow from the front of the slots and the runs of samples without DEM from their
+    // back: every sample adds a record or starts or extends a run, so both together never need
+    // more. The corner table takes up to a quarter of the rest, before the current map's level.
+    int carveReserve()
+    {
+        const std::uint64_t reserve = static_cast<std::uint64_t>(n) * 96 + std::max<std::uint64_t>(4ull * n, 2164);
+        if (size < reserve) return MDB_NO_ROOM;
+        static_assert(sizeof(DemRecord_t) <= 48, "a record per sample fits the reserve");
+        static_assert(sizeof(DemRun_t) <= sizeof(DemRecord_t), "a run fits a record's slot");
+        records = reinterpret_cast<DemRecord_t*>(work);
+        recordCount = 0;
+        const std::uint32_t slotCount = result->used < n ? result->used : n;
+        const std::uint64_t recordBytes = std::uint64_t{slotCount} * sizeof(DemRecord_t);
+        runsEnd = reinterpret_cast<DemRun_t*>(work + recordBytes);
+        runs = runsEnd;
+        cornerWork = work + recordBytes;
+        cornerSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(reserve - recordBytes, 0xFFFFFFFFu));
+        work += reserve;
+        size -= reserve;
+        corners.count = static_cast<std::size_t>(
+            std::max<std::uint64_t>(std::min<std::uint64_t>(size / 4 / sizeof(DemProfileCorner_t), kDemProfileCorners), 1));
+        const std::uint64_t cornerTable = corners.count * sizeof(DemProfileCorner_t);
+        if (size < cornerTable) return MDB_NO_ROOM;
+        corners.slots = reinterpret_cast<DemProfileCorner_t*>(work);
+        for (std::size_t k = 0; k < corners.count; ++k) new (&corners.slots[k]) DemProfileCorner_t();
+        work += cornerTable;
+        size -= cornerTable;
+        levelSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFu));
+        return MDB_OK;
+    }
+
+    void noDem(std::uint32_t i)
+    {
+        if (runs != runsEnd && runs->last + 1 == i) {
+            runs->last = i;
+        } else {
+            --runs;
+            *runs = DemRun_t{i, i};
+        }
+    }
+
+    int progress()
+    {
+        if (++written % every != 0 || !cfg->progress) return 0;
+        return cfg->progress(cfg->progress_user, 2, result);
+    }
+
+    // Every sample located: read at once at the edge of a map's level, recorded for the sorted
+    // pass inside it, or added to a run without DEM.
+    int locateAll()
+    {
+        const std::uint32_t used = result->used;
+        Walk_t walk{points, point_count, segs};
+        for (std::uint32_t i = 0; i < used; ++i) {
+            const std::uint64_t d = i + 1 == used && n > 1 ? total * 32768 : i * step;
+            const MDB_position_type p = PositionAt(&walk, d);
+            if (!cur.map || !Covers(&cur, p, false))
+                if (int st = findMap(p)) return st;
+            if (int st = locate(i, p)) return st;
+        }
+        ReleaseCurrent(&cur);
+        return MDB_OK;
+    }
+
+    // The maps at the position, one after another, until one covers it; then the fallback map.
+    int findMap(const MDB_position_type& p)
+    {
+        ReleaseCurrent(&cur);
+        const MDB_box_type rect{p.lat, p.lon, p.lat, p.lon};
+        std::uint32_t previous = 0;
+        MDB_map_type* last = nullptr;
+        for (int round = 0; round < 64 && !cur.map; ++round) {
+            MDB_map_type* candidate = nullptr;
+            const int status = cfg->map(cfg->map_user, previous, &rect, &candidate);
+            if (status == MDB_NOT_FOUND || (status == MDB_OK && (!candidate || candidate == last))) break;
+            if (status != MDB_OK) return status;
+            last = candidate;
+            previous = candidate->map_id;
+            if (int s = Prepare(&cur, candidate, cfg->level_mode, step, work, levelSize)) return s;
+            if (!Covers(&cur, p, true)) ReleaseCurrent(&cur);
+        }
+        if (cur.map || !cfg->fallback) return MDB_OK;
+        MDB_map_type* candidate = nullptr;
+        const int fs = cfg->fallback(cfg->fallback_user, &candidate);
+        if (fs == MDB_OK && candidate) {
+            if (int s = Prepare(&cur, candidate, cfg->level_mode, step, work, levelSize)) return s;
+            if (!Covers(&cur, p, true)) ReleaseCurrent(&cur);
+        } else if (fs != MDB_OK && fs != MDB_NOT_FOUND) {
+            return fs;
+        }
+        return MDB_OK;
+    }
+
+    int locate(std::uint32_t i, const MDB_position_type& p)
+    {
+        if (!cur.dem) {
+            noDem(i);
+            return MDB_OK;
+        }
+        MDB_dem_located_type at;
+        int status = MDB_dem_locate(cur.map, &p, cur.interpolate, &at);
+        if (status == MDB_NOT_FOUND) {
+            noDem(i);
+            return MDB_OK;
+        }
+        std::int32_t e = MDB_NO_ELEVATION;
+        bool edge = false;
+        if (status == MDB_OK && cur.interpolate) {
+            status = InterpolateAtEdge(cfg, cur.map, at, step, cornerWork, cornerSize, &corners, &e, &edge);
+            // The neighbouring maps' lookups moved the current map's tile state.
+            if (status == MDB_OK && edge) status = MDB_dem_locate(cur.map, &p, cur.interpolate, &at);
+        }
+        if (status != MDB_OK) return status;
+        if (!edge) {
+            // Read in the sorted pass, tile by tile.
+            new (&records[recordCount++]) DemRecord_t{cur.map, cur.map->map_id, i, at, cur.level, cur.interpolate};
+            return MDB_OK;
+        }
+        result->samples[i] = e == MDB_NO_ELEVATION_1 ? MDB_NO_ELEVATION : e;
+        return progress();
+    }
+
+    // The sorted pass: each map's level selected once and its tiles decoded in order.
+    int readSorted()
+    {
+        std::sort(records, records + recordCount, DemRecordBefore);
+        MDB_map_type* selected = nullptr;
+        for (std::uint32_t k = 0; k < recordCount; ++k) {
+            const DemRecord_t& rec = records[k];
+            if (k == 0 || rec.map_id != records[k - 1].map_id || rec.map != records[k - 1].map) {
+                if (selected) MDB_dem_reset_tile_state(selected);
+                if (int st = selectMap(rec, &selected)) return st;
+            }
+            if (!selected) continue;
+            std::int32_t e = MDB_NO_ELEVATION;
+            int st = MDB_dem_value_at(selected, &rec.at, rec.interpolate, &e);
+            if (st == MDB_OK) {
+                result->samples[rec.sample] = e == MDB_NO_ELEVATION_1 ? MDB_NO_ELEVATION : e;
+                st = progress();
+            }
+            if (st != 0) {
+                MDB_dem_reset_tile_state(selected);
+                return st;
+            }
+        }
+        if (selected) MDB_dem_reset_tile_state(selected);
+        return MDB_OK;
+    }
+
+    // The record the samples were located in serves while it still holds their map; a caller
+    // that reused it for another map gives the map back by its id. *selected stays empty when
+    // the map is gone.
+    int selectMap(const DemRecord_t& rec, MDB_map_type** selected)
+    {
+        *selected = nullptr;
+        MDB_map_type* m = rec.map->map_id == rec.map_id ? rec.map : nullptr;
+        if (!m) {
+            const int bs = cfg->map_by_id(cfg->map_by_id_user, rec.map_id, &m);
+            if (bs != MDB_OK && bs != MDB_NOT_FOUND) return bs;
+            if (bs != MDB_OK || !m || m->map_id != rec.map_id) return MDB_OK;
+        }
+        std::uint32_t taken = 0;
+        if (int st = MDB_dem_tile_table(m, rec.level, work, levelSize, &taken)) return st;
+        *selected = m;
+        return MDB_OK;
+    }
+
+    // The runs without DEM, estimated from the vector maps, first run first.
+    int estimateRuns()
+    {
+        MDB_profile_ctx_type ctx;
+        ctx.cfg = cfg;
+        ctx.result = result;
+        ctx.points = points;
+        ctx.point_count = point_count;
+        ctx.segments = segs;
+        ctx.work = work;
+        ctx.work_size = size;
+        for (const DemRun_t* run = runsEnd; run != runs;) {
+            --run;
+            const int status = MDB_profile_estimate(&ctx, run->first, run->last);
+            if (status != MDB_OK && status != MDB_NOT_FOUND) return status;
+        }
+        return MDB_OK;
+    }
+
+    int profile()
+    {
+        int st = alignWork();
+        if (st == MDB_OK) st = measure();
+        if (st != MDB_OK) return st;
+        spaceSamples();
+        st = carveReserve();
+        if (st == MDB_OK) st = locateAll();
+        if (st == MDB_OK) st = readSorted();
+        if (st == MDB_OK) st = estimateRuns();
+        return st;
+    }
+};
+
 } // namespace
 
 void MDB_set_codes(MDB_code_set_type* set, const std::uint16_t* codes, const std::int32_t* values, std::uint32_t count)
@@ -376,206 +668,6 @@ int MDB_elev_profile(MDB_elev_profile_cfg_type* cfg, const MDB_position_type* po
     const std::uint32_t n = result->count;
     result->used = n;
     result->reserved = MDB_NO_ELEVATION;
-
-    // The work space, from an 8-byte boundary.
-    auto* work = static_cast<std::uint8_t*>(cfg->work);
-    std::uint64_t size = work ? cfg->work_size : 0;
-    const std::uintptr_t misalign = reinterpret_cast<std::uintptr_t>(work) % 8;
-    if (misalign) {
-        const std::uint32_t skip = static_cast<std::uint32_t>(8 - misalign);
-        if (size < skip) return MDB_NO_ROOM;
-        work += skip;
-        size -= skip;
-    }
-
-    std::uint32_t* segs = result->segments;
-    const std::uint64_t segBytes = (static_cast<std::uint64_t>(point_count) - 1) * 8;
-    if (!segs) {
-        if (size < segBytes) return MDB_NO_ROOM;
-        segs = reinterpret_cast<std::uint32_t*>(work);
-        work += segBytes;
-        size -= segBytes;
-    }
-    std::uint64_t total = 0;
-    for (std::uint32_t i = 0; i + 1 < point_count; ++i) {
-        const std::uint32_t len = SegmentLength(points[i], points[i + 1]);
-        segs[2 * i] = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, 0xFFFFFFFFu));
-        segs[2 * i + 1] = len;
-        total += len;
-    }
-    if (total == 0) return MDB_BAD_DATA;
-    if (total > 0xFFFFFFFFu) total = 0xFFFFFFFFu;
-    result->length = static_cast<std::uint32_t>(total);
-
-    // A single sample lies at the start of the polyline.
-    std::uint64_t step = n > 1 ? total * 32768 / (n - 1) : 0;
-    if (n > 1 && step == 0) {
-        step = 1;
-        result->used = static_cast<std::uint32_t>(total * 32768 + 1);
-    }
-    result->step = step;
-    for (std::uint32_t i = 0; i < n; ++i) result->samples[i] = MDB_NO_ELEVATION;
-    if (!cfg->line_types.present) MDB_set_codes(&cfg->line_types, kLineTypes, nullptr, 8);
-    if (!cfg->point_types.present) MDB_set_codes(&cfg->point_types, kPointTypes, nullptr, 3);
-
-    const std::uint64_t reserve = static_cast<std::uint64_t>(n) * 96 + std::max<std::uint64_t>(4ull * n, 2164);
-    if (size < reserve) return MDB_NO_ROOM;
-    // The reserve holds a slot per sample, then the room where the DEM levels of neighbouring
-    // maps are selected for the corners of cells at the edge of a map's level. The records of the
-    // sorted pass grow from the front of the slots and the runs of samples without DEM from their
-    // back: every sample adds a record or starts or extends a run, so both together never need
-    // more. The corner table takes up to a quarter of the rest, before the current map's level.
-    static_assert(sizeof(DemRecord_t) <= 48, "a record per sample fits the reserve");
-    static_assert(sizeof(DemRun_t) <= sizeof(DemRecord_t), "a run fits a record's slot");
-    auto* records = reinterpret_cast<DemRecord_t*>(work);
-    std::uint32_t recordCount = 0;
-    const std::uint32_t slotCount = result->used < n ? result->used : n;
-    const std::uint64_t recordBytes = std::uint64_t{slotCount} * sizeof(DemRecord_t);
-    DemRun_t* runsEnd = reinterpret_cast<DemRun_t*>(work + recordBytes);
-    DemRun_t* runs = runsEnd;  // the runs found so far, in order, from runs to runsEnd
-    void* cornerWork = work + recordBytes;
-    const auto cornerSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(reserve - recordBytes, 0xFFFFFFFFu));
-    work += reserve;
-    size -= reserve;
-    DemProfileCorners_t corners;
-    corners.count = static_cast<std::size_t>(
-        std::max<std::uint64_t>(std::min<std::uint64_t>(size / 4 / sizeof(DemProfileCorner_t), kDemProfileCorners), 1));
-    const std::uint64_t cornerTable = corners.count * sizeof(DemProfileCorner_t);
-    if (size < cornerTable) return MDB_NO_ROOM;
-    corners.slots = reinterpret_cast<DemProfileCorner_t*>(work);
-    for (std::size_t k = 0; k < corners.count; ++k) new (&corners.slots[k]) DemProfileCorner_t();
-    work += cornerTable;
-    size -= cornerTable;
-    const auto levelSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFu));
-
-    Walk_t walk{points, point_count, segs};
-    Current_t cur;
-    struct ReleaseAtEnd_t {
-        Current_t* cur;
-        ~ReleaseAtEnd_t() { ReleaseCurrent(cur); }
-    } releaseAtEnd{&cur};
-    const std::uint32_t used = result->used;
-    const std::uint32_t every = std::max<std::uint32_t>(n / 4, 1);
-    std::uint32_t written = 0;
-    // Runs of samples that no map's DEM covers, estimated from the vector maps at the end. The
-    // newest run lies at the front of the runs (they are read back from runsEnd down).
-    const auto noDem = [&](std::uint32_t i) {
-        if (runs != runsEnd && runs->last + 1 == i) {
-            runs->last = i;
-        } else {
-            --runs;
-            *runs = DemRun_t{i, i};
-        }
-    };
-    for (std::uint32_t i = 0; i < used; ++i) {
-        const std::uint64_t d = i + 1 == used && n > 1 ? total * 32768 : i * step;
-        const MDB_position_type p = PositionAt(&walk, d);
-
-        if (!cur.map || !Covers(&cur, p, false)) {
-            ReleaseCurrent(&cur);
-            // The maps at the position, one after another, until one covers it.
-            const MDB_box_type rect{p.lat, p.lon, p.lat, p.lon};
-            std::uint32_t previous = 0;
-            MDB_map_type* last = nullptr;
-            for (int round = 0; round < 64 && !cur.map; ++round) {
-                MDB_map_type* candidate = nullptr;
-                const int status = cfg->map(cfg->map_user, previous, &rect, &candidate);
-                if (status == MDB_NOT_FOUND || (status == MDB_OK && (!candidate || candidate == last))) break;
-                if (status != MDB_OK) return status;
-                last = candidate;
-                previous = candidate->map_id;
-                if (int s = Prepare(&cur, candidate, cfg->level_mode, step, work, levelSize)) return s;
-                if (!Covers(&cur, p, true)) ReleaseCurrent(&cur);
-            }
-            if (!cur.map && cfg->fallback) {
-                MDB_map_type* candidate = nullptr;
-                const int fs = cfg->fallback(cfg->fallback_user, &candidate);
-                if (fs == MDB_OK && candidate) {
-                    if (int s = Prepare(&cur, candidate, cfg->level_mode, step, work, levelSize)) return s;
-                    if (!Covers(&cur, p, true)) ReleaseCurrent(&cur);
-                } else if (fs != MDB_OK && fs != MDB_NOT_FOUND) {
-                    return fs;
-                }
-            }
-        }
-        if (!cur.dem) {
-            noDem(i);
-            continue;
-        }
-        MDB_dem_located_type at;
-        int status = MDB_dem_locate(cur.map, &p, cur.interpolate, &at);
-        if (status == MDB_NOT_FOUND) {
-            noDem(i);
-            continue;
-        }
-        std::int32_t e = MDB_NO_ELEVATION;
-        bool edge = false;
-        if (status == MDB_OK && cur.interpolate) {
-            status = InterpolateAtEdge(cfg, cur.map, at, step, cornerWork, cornerSize, &corners, &e, &edge);
-            // The neighbouring maps' lookups moved the current map's tile state.
-            if (status == MDB_OK && edge) status = MDB_dem_locate(cur.map, &p, cur.interpolate, &at);
-        }
-        if (status != MDB_OK) return status;
-        if (!edge) {
-            // Read in the sorted pass, tile by tile.
-            new (&records[recordCount++]) DemRecord_t{cur.map, cur.map->map_id, i, at, cur.level, cur.interpolate};
-            continue;
-        }
-        result->samples[i] = e == MDB_NO_ELEVATION_1 ? MDB_NO_ELEVATION : e;
-        if (++written % every == 0 && cfg->progress) {
-            const int ps = cfg->progress(cfg->progress_user, 2, result);
-            if (ps != 0) return ps;
-        }
-    }
-    ReleaseCurrent(&cur);
-    // The sorted pass: each map's level selected once and its tiles decoded in order.
-    std::sort(records, records + recordCount, DemRecordBefore);
-    // The record the samples were located in serves while it still holds their map; a caller
-    // that reused it for another map gives the map back by its id.
-    MDB_map_type* selected = nullptr;
-    for (std::uint32_t k = 0; k < recordCount; ++k) {
-        const DemRecord_t& rec = records[k];
-        if (k == 0 || rec.map_id != records[k - 1].map_id || rec.map != records[k - 1].map) {
-            if (selected) MDB_dem_reset_tile_state(selected);
-            selected = nullptr;
-            MDB_map_type* m = rec.map->map_id == rec.map_id ? rec.map : nullptr;
-            if (!m) {
-                const int bs = cfg->map_by_id(cfg->map_by_id_user, rec.map_id, &m);
-                if (bs != MDB_OK && bs != MDB_NOT_FOUND) return bs;
-                if (bs != MDB_OK || !m || m->map_id != rec.map_id) continue;
-            }
-            std::uint32_t taken = 0;
-            if (int st = MDB_dem_tile_table(m, rec.level, work, levelSize, &taken)) return st;
-            selected = m;
-        }
-        if (!selected) continue;
-        std::int32_t e = MDB_NO_ELEVATION;
-        if (int st = MDB_dem_value_at(selected, &rec.at, rec.interpolate, &e)) {
-            MDB_dem_reset_tile_state(selected);
-            return st;
-        }
-        result->samples[rec.sample] = e == MDB_NO_ELEVATION_1 ? MDB_NO_ELEVATION : e;
-        if (++written % every == 0 && cfg->progress) {
-            const int ps = cfg->progress(cfg->progress_user, 2, result);
-            if (ps != 0) {
-                MDB_dem_reset_tile_state(selected);
-                return ps;
-            }
-        }
-    }
-    if (selected) MDB_dem_reset_tile_state(selected);
-    MDB_profile_ctx_type ctx;
-    ctx.cfg = cfg;
-    ctx.result = result;
-    ctx.points = points;
-    ctx.point_count = point_count;
-    ctx.segments = segs;
-    ctx.work = work;
-    ctx.work_size = size;
-    for (const DemRun_t* run = runsEnd; run != runs;) {
-        --run;
-        const int status = MDB_profile_estimate(&ctx, run->first, run->last);
-        if (status != MDB_OK && status != MDB_NOT_FOUND) return status;
-    }
-    return MDB_OK;
+    ElevProfile_t profile(cfg, points, point_count, result);
+    return profile.profile();
 }

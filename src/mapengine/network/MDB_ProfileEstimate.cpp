@@ -537,6 +537,212 @@ int EstNodesRun(MDB_profile_ctx_type* ctx, std::uint32_t a, std::uint32_t b)
     return MDB_OK;
 }
 
+// The elevation at a position from the wanted objects around it (see MDB_profile_radius_search):
+// rounds over a growing box fill the candidate slots, then their inverse-distance mean.
+struct EstRadiusSearch_t {
+    MDB_elev_profile_cfg_type* cfg;
+    MDB_profile_ctx_type* ctx;
+    MDB_position_type p;
+    std::int32_t c;
+    std::uint32_t slotCount;
+    EstSlot_t slots[kEstMaxSlots];
+    std::uint64_t radius;
+    EstPools_t* pools = nullptr;
+    // The objects a round finds, in the order met, linked through their pool entries.
+    std::uint32_t stamp = 0;
+    EstPooled_t* found = nullptr;
+    EstPooled_t** tail = &found;
+
+    EstRadiusSearch_t(MDB_profile_ctx_type* x, const MDB_position_type& at)
+        : cfg(x->cfg), ctx(x), p(at), c(EstCos(at.lat)),
+          slotCount(std::min<std::uint32_t>(std::max<std::uint8_t>(x->cfg->candidate_slots, 1), kEstMaxSlots)),
+          radius(std::max<std::uint32_t>(x->cfg->initial_radius, 1))
+    {
+    }
+    EstRadiusSearch_t(const EstRadiusSearch_t&) = delete;
+    EstRadiusSearch_t& operator=(const EstRadiusSearch_t&) = delete;
+
+    int search(std::int32_t* elevation)
+    {
+        // Outside a run the objects are pooled over the work space for this search alone.
+        pools = static_cast<EstPools_t*>(ctx->pools);
+        if (!pools)
+            if (int st = EstPoolsOpen(ctx->work, ctx->work_size, &pools)) return st;
+        for (std::uint32_t k = 0; k < std::max<std::uint32_t>(cfg->max_rounds, 1); ++k) {
+            if (int st = gather(k)) return st;
+            if (exact(elevation)) return MDB_OK;
+            if (int st = fillSlots()) return st;
+            if (enough(k)) break;
+        }
+        return mean(elevation);
+    }
+
+    // The round's box, and the objects with an elevation of every map in it.
+    int gather(std::uint32_t k)
+    {
+        if (k > 0) radius = static_cast<std::uint64_t>(static_cast<double>(radius) * (1.0 + cfg->radius_growth) + 0.5);
+        radius = std::min<std::uint64_t>(radius, 0x3FFFFFFF);
+        MDB_box_type box;
+        MDB_box_around(&p, static_cast<std::int32_t>(radius), c, &box);
+        bool first = k == 0;
+        stamp = ++pools->stamp;
+        found = nullptr;
+        tail = &found;
+        return EstEachMap(cfg, box, [&](MDB_map_type* m) { return visitMap(m, &first, &box); });
+    }
+
+    int visitMap(MDB_map_type* m, bool* first, MDB_box_type* box)
+    {
+        if (*first) {
+            // The first map's resolution scales the starting radius.
+            *first = false;
+            const int bits = m->tre.coord_bits[std::min<int>(m->tre.lowest_level, MDB_LEVELS - 1)];
+            const int shift = 24 - std::clamp(bits, 1, 24);
+            radius = std::min<std::uint64_t>(std::uint64_t{std::max<std::uint32_t>(cfg->initial_radius, 1)} << shift,
+                                             0x3FFFFFFF);
+            MDB_box_around(&p, static_cast<std::int32_t>(radius), c, box);
+        }
+        EstQuery_t query(m, *cfg, *box);
+        MDB_box_type near;
+        MDB_box_around(&p, static_cast<std::int32_t>(std::min<std::uint64_t>((3 * radius + 1) / 2, 0x3FFFFFFF)), c, &near);
+        return EstEachObject(
+            m,
+            [&](const MDB_line_type& l, const MDB_obj_info_type& info) {
+                EstPooled_t* o = nullptr;
+                if (int ps = EstPooled(pools, true, m, EstLineId(l), l.shape.type, l.shape.subtype, info, l.shape.label,
+                                       &o))
+                    return ps;
+                if (!o->has_elevation) return int{MDB_OK};
+                MDB_position_type nearest{0, 0};
+                const std::uint32_t d = EstNearestOnLine(l, p, near, c, &nearest);
+                if (d == UINT32_MAX) return int{MDB_OK};
+                return take(o, d, nearest);
+            },
+            [&](const MDB_point_type& q, const MDB_obj_info_type& info) {
+                EstPooled_t* o = nullptr;
+                if (int ps = EstPooled(pools, false, m, EstPointId(q), q.type, q.subtype, info, q.label, &o)) return ps;
+                if (!o->has_elevation) return int{MDB_OK};
+                const MDB_position_type at{q.latitude, q.longitude};
+                return take(o, EstDistance(p, at, c), at);
+            });
+    }
+
+    // An object met in this round: its nearest distance kept. One at the position ends the walk.
+    int take(EstPooled_t* o, std::uint32_t distance, const MDB_position_type& nearest)
+    {
+        if (o->stamp == stamp) {
+            if (distance < o->distance) {
+                o->distance = distance;
+                o->nearest = nearest;
+            }
+        } else {
+            o->stamp = stamp;
+            o->distance = distance;
+            o->nearest = nearest;
+            o->next_found = nullptr;
+            *tail = o;
+            tail = &o->next_found;
+        }
+        return distance == 0 ? int{MDB_NOT_FOUND} : int{MDB_OK};
+    }
+
+    bool exact(std::int32_t* elevation) const
+    {
+        for (const EstPooled_t* f = found; f; f = f->next_found) {
+            if (f->distance == 0) {
+                *elevation = f->elevation;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    int fillSlots()
+    {
+        for (const EstPooled_t* f = found; f; f = f->next_found) {
+            EstObject_t o;
+            o.map_id = f->map_id;
+            o.id = f->id;
+            o.line = f->line;
+            o.elevation = f->elevation;
+            o.distance = f->distance;
+            o.nearest = f->nearest;
+            EstSlot_t* target = slotFor(o);
+            if (!target) continue;
+            // An object behind another wanted one does not speak for the position.
+            bool hidden = false;
+            if (int hs = EstHidden(cfg, p, o, &hidden)) return hs;
+            if (hidden) continue;
+            target->used = true;
+            target->object = o;
+        }
+        return MDB_OK;
+    }
+
+    // The slot an object takes: none when it is there already or farther than the objects kept.
+    EstSlot_t* slotFor(const EstObject_t& o)
+    {
+        // An object met again (the next round, another subdivision) is the one in its slot.
+        bool again = false;
+        for (std::uint32_t i = 0; i < slotCount; ++i)
+            again = again || (slots[i].used && slots[i].object.map_id == o.map_id && slots[i].object.id == o.id &&
+                              slots[i].object.line == o.line);
+        if (again) return nullptr;
+        // Pieces of one contour count once: the nearest piece stands for it.
+        EstSlot_t* same = nullptr;
+        if (o.line)
+            for (std::uint32_t i = 0; i < slotCount; ++i)
+                if (slots[i].used && slots[i].object.line && slots[i].object.elevation == o.elevation) same = &slots[i];
+        if (same) return o.distance >= same->object.distance ? nullptr : same;
+        for (std::uint32_t i = 0; i < slotCount; ++i)
+            if (!slots[i].used) return &slots[i];
+        EstSlot_t* far = &slots[0];
+        for (std::uint32_t i = 1; i < slotCount; ++i)
+            if (slots[i].object.distance > far->object.distance) far = &slots[i];
+        return o.distance >= far->object.distance ? nullptr : far;
+    }
+
+    bool enough(std::uint32_t k) const
+    {
+        std::uint32_t used = 0, lines = 0;
+        for (std::uint32_t i = 0; i < slotCount; ++i)
+            if (slots[i].used) {
+                ++used;
+                lines += slots[i].object.line ? 1 : 0;
+            }
+        return lines >= cfg->enough_lines || used == slotCount || (lines == 1 && k >= cfg->single_line_round);
+    }
+
+    // The inverse-distance mean of the slots (squared weights with two or more points).
+    int mean(std::int32_t* elevation) const
+    {
+        std::uint32_t used = 0, points = 0;
+        const EstSlot_t* nearest = nullptr;
+        for (std::uint32_t i = 0; i < slotCount; ++i)
+            if (slots[i].used) {
+                ++used;
+                points += slots[i].object.line ? 0 : 1;
+                if (!nearest || slots[i].object.distance < nearest->object.distance) nearest = &slots[i];
+            }
+        if (!used) return MDB_NOT_FOUND;
+        std::int64_t sum = 0;
+        std::uint64_t weights = 0;
+        for (std::uint32_t i = 0; i < slotCount; ++i) {
+            if (!slots[i].used) continue;
+            std::uint64_t w = 0x80000000u / slots[i].object.distance;
+            if (points >= 2) w = w * w >> 31;
+            sum += std::int64_t{slots[i].object.elevation} * static_cast<std::int64_t>(w);
+            weights += w;
+        }
+        if (weights == 0) {
+            *elevation = nearest->object.elevation;
+            return MDB_OK;
+        }
+        *elevation = static_cast<std::int32_t>(((sum >> 8) * 256) / static_cast<std::int64_t>(weights));
+        return MDB_OK;
+    }
+};
+
 } // namespace
 
 MDB_position_type MDB_profile_position(const MDB_profile_ctx_type* ctx, std::uint64_t distance)
@@ -669,157 +875,8 @@ void MDB_profile_fill(const MDB_profile_node_type* nodes, std::uint32_t count, s
 int MDB_profile_radius_search(MDB_profile_ctx_type* ctx, const MDB_position_type* position, std::int32_t* elevation)
 {
     if (!ctx || !ctx->cfg || !ctx->cfg->map || !position || !elevation) return MDB_BAD_DATA;
-    MDB_elev_profile_cfg_type* cfg = ctx->cfg;
-    const MDB_position_type p = *position;
-    const std::int32_t c = EstCos(p.lat);
-    const std::uint32_t slotCount = std::min<std::uint32_t>(std::max<std::uint8_t>(cfg->candidate_slots, 1), kEstMaxSlots);
-    EstSlot_t slots[kEstMaxSlots];
-    std::uint64_t radius = std::max<std::uint32_t>(cfg->initial_radius, 1);
-    // Outside a run the objects are pooled over the work space for this search alone.
-    EstPools_t* pools = static_cast<EstPools_t*>(ctx->pools);
-    if (!pools) {
-        if (int st = EstPoolsOpen(ctx->work, ctx->work_size, &pools)) return st;
-    }
-    for (std::uint32_t k = 0; k < std::max<std::uint32_t>(cfg->max_rounds, 1); ++k) {
-        if (k > 0) radius = static_cast<std::uint64_t>(static_cast<double>(radius) * (1.0 + cfg->radius_growth) + 0.5);
-        radius = std::min<std::uint64_t>(radius, 0x3FFFFFFF);
-        MDB_box_type box;
-        MDB_box_around(&p, static_cast<std::int32_t>(radius), c, &box);
-        bool first = k == 0;
-        // The objects this round finds, in the order met, linked through their pool entries.
-        const std::uint32_t stamp = ++pools->stamp;
-        EstPooled_t* found = nullptr;
-        EstPooled_t** tail = &found;
-        const auto take = [&](EstPooled_t* o, std::uint32_t distance, const MDB_position_type& nearest) {
-            if (o->stamp == stamp) {
-                if (distance < o->distance) {
-                    o->distance = distance;
-                    o->nearest = nearest;
-                }
-            } else {
-                o->stamp = stamp;
-                o->distance = distance;
-                o->nearest = nearest;
-                o->next_found = nullptr;
-                *tail = o;
-                tail = &o->next_found;
-            }
-            return distance == 0 ? int{MDB_NOT_FOUND} : int{MDB_OK};
-        };
-        const int ms = EstEachMap(cfg, box, [&](MDB_map_type* m) {
-            if (first) {
-                // The first map's resolution scales the starting radius.
-                first = false;
-                const int bits = m->tre.coord_bits[std::min<int>(m->tre.lowest_level, MDB_LEVELS - 1)];
-                const int shift = 24 - std::clamp(bits, 1, 24);
-                radius = std::min<std::uint64_t>(std::uint64_t{std::max<std::uint32_t>(cfg->initial_radius, 1)} << shift,
-                                                 0x3FFFFFFF);
-                MDB_box_around(&p, static_cast<std::int32_t>(radius), c, &box);
-            }
-            EstQuery_t query(m, *cfg, box);
-            MDB_box_type near;
-            MDB_box_around(&p, static_cast<std::int32_t>(std::min<std::uint64_t>((3 * radius + 1) / 2, 0x3FFFFFFF)), c, &near);
-            return EstEachObject(
-                m,
-                [&](const MDB_line_type& l, const MDB_obj_info_type& info) {
-                    EstPooled_t* o = nullptr;
-                    if (int ps = EstPooled(pools, true, m, EstLineId(l), l.shape.type, l.shape.subtype, info,
-                                           l.shape.label, &o))
-                        return ps;
-                    if (!o->has_elevation) return int{MDB_OK};
-                    MDB_position_type nearest{0, 0};
-                    const std::uint32_t d = EstNearestOnLine(l, p, near, c, &nearest);
-                    if (d == UINT32_MAX) return int{MDB_OK};
-                    return take(o, d, nearest);
-                },
-                [&](const MDB_point_type& q, const MDB_obj_info_type& info) {
-                    EstPooled_t* o = nullptr;
-                    if (int ps = EstPooled(pools, false, m, EstPointId(q), q.type, q.subtype, info, q.label, &o))
-                        return ps;
-                    if (!o->has_elevation) return int{MDB_OK};
-                    const MDB_position_type at{q.latitude, q.longitude};
-                    return take(o, EstDistance(p, at, c), at);
-                });
-        });
-        if (ms != MDB_OK) return ms;
-        for (const EstPooled_t* f = found; f; f = f->next_found) {
-            if (f->distance == 0) {
-                *elevation = f->elevation;
-                return MDB_OK;
-            }
-        }
-        for (const EstPooled_t* f = found; f; f = f->next_found) {
-            EstObject_t o;
-            o.map_id = f->map_id;
-            o.id = f->id;
-            o.line = f->line;
-            o.elevation = f->elevation;
-            o.distance = f->distance;
-            o.nearest = f->nearest;
-            // An object met again (the next round, another subdivision) is the one in its slot.
-            bool again = false;
-            for (std::uint32_t i = 0; i < slotCount; ++i)
-                again = again || (slots[i].used && slots[i].object.map_id == o.map_id && slots[i].object.id == o.id &&
-                                  slots[i].object.line == o.line);
-            if (again) continue;
-            // Pieces of one contour count once: the nearest piece stands for it.
-            EstSlot_t* same = nullptr;
-            if (o.line)
-                for (std::uint32_t i = 0; i < slotCount; ++i)
-                    if (slots[i].used && slots[i].object.line && slots[i].object.elevation == o.elevation) same = &slots[i];
-            if (same && o.distance >= same->object.distance) continue;
-            EstSlot_t* target = same;
-            if (!target) {
-                for (std::uint32_t i = 0; i < slotCount && !target; ++i)
-                    if (!slots[i].used) target = &slots[i];
-            }
-            if (!target) {
-                EstSlot_t* far = &slots[0];
-                for (std::uint32_t i = 1; i < slotCount; ++i)
-                    if (slots[i].object.distance > far->object.distance) far = &slots[i];
-                if (o.distance >= far->object.distance) continue;
-                target = far;
-            }
-            // An object behind another wanted one does not speak for the position.
-            bool hidden = false;
-            if (int hs = EstHidden(cfg, p, o, &hidden)) return hs;
-            if (hidden) continue;
-            target->used = true;
-            target->object = o;
-        }
-        std::uint32_t used = 0, lines = 0;
-        for (std::uint32_t i = 0; i < slotCount; ++i)
-            if (slots[i].used) {
-                ++used;
-                lines += slots[i].object.line ? 1 : 0;
-            }
-        if (lines >= cfg->enough_lines || used == slotCount || (lines == 1 && k >= cfg->single_line_round)) break;
-    }
-    // The inverse-distance mean of the slots (squared weights with two or more points).
-    std::uint32_t used = 0, points = 0;
-    const EstSlot_t* nearest = nullptr;
-    for (std::uint32_t i = 0; i < slotCount; ++i)
-        if (slots[i].used) {
-            ++used;
-            points += slots[i].object.line ? 0 : 1;
-            if (!nearest || slots[i].object.distance < nearest->object.distance) nearest = &slots[i];
-        }
-    if (!used) return MDB_NOT_FOUND;
-    std::int64_t sum = 0;
-    std::uint64_t weights = 0;
-    for (std::uint32_t i = 0; i < slotCount; ++i) {
-        if (!slots[i].used) continue;
-        std::uint64_t w = 0x80000000u / slots[i].object.distance;
-        if (points >= 2) w = w * w >> 31;
-        sum += std::int64_t{slots[i].object.elevation} * static_cast<std::int64_t>(w);
-        weights += w;
-    }
-    if (weights == 0) {
-        *elevation = nearest->object.elevation;
-        return MDB_OK;
-    }
-    *elevation = static_cast<std::int32_t>(((sum >> 8) * 256) / static_cast<std::int64_t>(weights));
-    return MDB_OK;
+    EstRadiusSearch_t search(ctx, *position);
+    return search.search(elevation);
 }
 
 int MDB_profile_estimate(MDB_profile_ctx_type* ctx, std::uint32_t first, std::uint32_t last)

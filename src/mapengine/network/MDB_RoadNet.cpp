@@ -603,6 +603,239 @@ int skipOne(MDB_bits_type* rd, std::uint32_t* flags)
     return MDB_OK;
 }
 
+// The decoding of one shape block of the most detailed level (see MDB_road_shape).
+struct ShapeBlock_t {
+    MDB_map_type* map;
+    MDB_road_rec_type* road;
+    MDB_bits_type* rd;
+    std::uint32_t nodes;
+    bool next_shape;
+    MDB_line_type* line;
+    MDB_huff_table_type& table;
+    bool parsed = false;  // the geometry table was parsed for this block and is dropped after it
+    unsigned shift = 0;
+    bool flags = false;
+    std::uint32_t blockStart = 0;
+    bool P = false, B = false, R = false;
+    int sign[2] = {0, 0};
+    std::uint64_t total = 0;
+    MDB_bits_mark_type before{};
+    std::size_t firstPoint = 0;
+    MDB_box_type box{};
+    struct Pair_t {
+        std::int32_t lon, lat;
+        bool node;
+    };
+    std::vector<Pair_t> backRun;
+    std::uint32_t count = 0;
+    MDB_position_type prev{};
+    bool backwards = false;
+    int status = MDB_OK;  // a failed step to the next node: the points so far are kept
+
+    ShapeBlock_t(MDB_map_type* m, MDB_road_rec_type* r, MDB_bits_type* bits, std::uint32_t n, bool next,
+                 MDB_line_type* l, std::uint32_t detail)
+        : map(m), road(r), rd(bits), nodes(n), next_shape(next), line(l), table(m->nod.geometry_table),
+          shift(32 - r->resolution), flags((detail & MDB_DETAIL_FLAG_BITS) && mostDetailed(m)),
+          firstPoint(l->shape.points.size()),
+          box{r->node.pos.lat, r->node.pos.lon, r->node.pos.lat, r->node.pos.lon}
+    {
+    }
+    ~ShapeBlock_t()
+    {
+        if (parsed) table = MDB_huff_table_type();
+    }
+    ShapeBlock_t(const ShapeBlock_t&) = delete;
+    ShapeBlock_t& operator=(const ShapeBlock_t&) = delete;
+
+    bool bitsLeft() { return MDB_bits_used_back(rd, before) < total; }
+    std::uint32_t toOffset(std::int32_t v) const { return static_cast<std::uint32_t>(v) << shift; }
+
+    void push(MDB_position_type p, bool nodeBit)
+    {
+        MDB_box_extend(&box, p.lat, p.lon);
+        if (flags) p.lat = nodeBit ? (p.lat | 1) : (p.lat & ~1);
+        line->shape.points.push_back(p);
+    }
+
+    // The block's field code and head. The head's data byte; then the whole bytes still in the
+    // reader's word go back to the stream, so the word holds just the bits of the head left under
+    // its flags.
+    int readHead()
+    {
+        if (int st = MDB_bits_align_back(rd)) return st;
+        // Where the block starts, for a look at the next one (a reader reopened there: copies of
+        // a reader share the file's buffer).
+        blockStart = MDB_bits_byte_position_back(rd);
+        std::uint32_t length = 0, value = 0, width = 0;
+        if (int st = MDB_bits_fieldcode_back(rd, &length, &value, &width)) return st;
+        if (length < 1) return MDB_BAD_DATA;  // fewer bits than the block's head
+        if (int st = MDB_huff_geometry_table(map, &parsed)) return st;
+        std::uint32_t byte = 0;
+        if (int st = MDB_bits_get_back(rd, &byte, 8)) return st;
+        const std::uint32_t xbits = width + 8;
+        const std::uint32_t x = value << 8 | byte;
+        std::uint32_t used = 0;
+        const auto head = [&]() { return (x >> (xbits - ++used)) & 1u; };
+        P = head();
+        B = head();
+        R = head();
+        for (int axis = 0; axis < 2; ++axis)
+            if (head()) sign[axis] = head() ? -1 : 1;
+        const std::uint32_t k = xbits - used;  // 3 to 13 bits
+        if (int st = MDB_bits_unread_back(rd, x, k)) return st;
+        total = width + 8ull * length - used;
+        before = MDB_bits_mark(rd);
+        return MDB_OK;
+    }
+
+    int readValue(int axis, std::int32_t* out)
+    {
+        std::uint32_t v = 0;
+        if (int st = MDB_huff_read_symbol_back(&table, rd, &v)) return st;
+        std::int32_t d = static_cast<std::int32_t>(v);
+        if (sign[axis] < 0) d = -d;
+        if (sign[axis] == 0 && v != 0) {
+            std::uint32_t b = 0;
+            if (int st = MDB_bits_get_back(rd, &b, 1)) return st;
+            if (b) d = -d;
+        }
+        *out = d;
+        return MDB_OK;
+    }
+
+    // The runs of points, each ended by the next node of the piece.
+    int decode()
+    {
+        if (!B) push(road->node.pos, true);
+        prev = road->node.pos;
+        backwards = B;
+        // Every point takes at least two bits, so the block's bits bound both loops.
+        while (bitsLeft()) {
+            std::uint32_t runCount = 0;
+            if (!R) {
+                if (int st = MDB_huff_read_symbol_back(&table, rd, &runCount)) return st;
+                if (runCount == 0) break;
+            }
+            bool stop = false;
+            if (int st = readRun(runCount, &stop)) return st;
+            if (backwards) {
+                closeBackRun();
+                if (stop) break;
+                continue;
+            }
+            if (stop || count >= nodes) break;
+            bool more = false;
+            if (int st = stepNode(&more)) return st;
+            if (!more) break;
+        }
+        return MDB_OK;
+    }
+
+    // One run's points; *stop when the block's bits or its end mark end the walk.
+    int readRun(std::uint32_t runCount, bool* stop)
+    {
+        for (std::uint32_t i = 0;; ++i) {
+            if (!bitsLeft()) {
+                *stop = true;
+                return MDB_OK;
+            }
+            Pair_t pr{0, 0, false};
+            if (int st = readValue(0, &pr.lon)) return st;
+            if (int st = readValue(1, &pr.lat)) return st;
+            if (P) {
+                std::uint32_t b = 0;
+                if (int st = MDB_bits_get_back(rd, &b, 1)) return st;
+                pr.node = b != 0;
+            }
+            if (pr.lon == 0 && pr.lat == 0 && !pr.node && !backwards) {
+                *stop = true;
+                return MDB_OK;
+            }
+            if (backwards) {
+                backRun.push_back(pr);
+            } else {
+                prev.lat &= ~1;
+                prev.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(prev.lon) + toOffset(pr.lon));
+                prev.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(prev.lat) + toOffset(pr.lat));
+                push(prev, pr.node);
+            }
+            if (R) {
+                std::uint32_t b = 0;
+                if (int st = MDB_bits_get_back(rd, &b, 1)) return st;
+                if (b) return MDB_OK;
+            } else if (i + 1 == runCount) {
+                return MDB_OK;
+            }
+        }
+    }
+
+    // From the node back towards the run's start: each point is the following point minus its
+    // pair.
+    void closeBackRun()
+    {
+        std::vector<MDB_position_type> rebuilt(backRun.size());
+        MDB_position_type p = road->node.pos;
+        for (std::size_t j = backRun.size(); j-- > 0;) {
+            p.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lon) - toOffset(backRun[j].lon));
+            p.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lat) - toOffset(backRun[j].lat));
+            rebuilt[j] = p;
+        }
+        for (std::size_t j = 0; j < rebuilt.size(); ++j) push(rebuilt[j], backRun[j].node);
+        push(road->node.pos, true);
+        prev = road->node.pos;
+        backwards = false;
+    }
+
+    // Onto the node that ends the run, which is pushed unless the next block does; *more is
+    // false when the walk ends there.
+    int stepNode(bool* more)
+    {
+        *more = false;
+        const int st = MDB_road_next_piece(map, road);
+        if (st == MDB_NOT_FOUND) return MDB_OK;
+        if (st) {
+            status = st;
+            return MDB_OK;
+        }
+        ++count;
+        if (count >= nodes && next_shape) {
+            bool nextPushes = false;
+            if (int e = nextBlockBackwards(&nextPushes)) return e;
+            if (nextPushes) return MDB_OK;
+        }
+        push(road->node.pos, true);
+        prev = road->node.pos;
+        *more = count < nodes;
+        return MDB_OK;
+    }
+
+    // The next block's flag B: that piece's first run ends at this node, which it pushes.
+    int nextBlockBackwards(bool* backwardsNext)
+    {
+        MDB_bits_type peek;
+        std::uint32_t l2 = 0, v2 = 0, w2 = 0;
+        if (int e = MDB_road_stream(map, blockStart, &peek, "road walk block")) return e;
+        if (int e = skipOne(&peek, nullptr)) return e;
+        if (int e = MDB_bits_align_back(&peek)) return e;
+        if (int e = MDB_bits_fieldcode_back(&peek, &l2, &v2, &w2)) return e;
+        *backwardsNext = (v2 >> (w2 - 2)) & 1;
+        if (*backwardsNext) return MDB_OK;
+        // The look moved the file's buffer: our reader takes its bytes afresh.
+        return MDB_bits_reload(rd);
+    }
+
+    int finish(bool last)
+    {
+        auto& points = line->shape.points;
+        if (flags && points.size() > firstPoint) {
+            points[firstPoint].lat &= ~1;
+            if (last) points.back().lat &= ~1;
+        }
+        MDB_shape_set_box(&line->shape, box);
+        return status;
+    }
+};
+
 } // namespace
 
 int MDB_road_skip_block(MDB_bits_type* rd)
@@ -666,169 +899,10 @@ int MDB_road_shape(MDB_map_type* map, MDB_road_rec_type* road, MDB_bits_type* rd
 {
     if (!map || !road || !rd || !line) return MDB_BAD_DATA;
     if (road->resolution == 0 || road->resolution > 32) return MDB_BAD_DATA;
-    const unsigned shift = 32 - road->resolution;
-    if (int st = MDB_bits_align_back(rd)) return st;
-    // Where the block starts, for a look at the next one (a reader reopened there: copies of a
-    // reader share the file's buffer).
-    const std::uint32_t blockStart = MDB_bits_byte_position_back(rd);
-    std::uint32_t length = 0, value = 0, width = 0;
-    if (int st = MDB_bits_fieldcode_back(rd, &length, &value, &width)) return st;
-    if (length < 1) return MDB_BAD_DATA;  // fewer bits than the block's head
-    bool parsed = false;
-    if (int st = MDB_huff_geometry_table(map, &parsed)) return st;
-    MDB_huff_table_type& table = map->nod.geometry_table;
-    struct Release_t {
-        MDB_huff_table_type* t;
-        bool on;
-        ~Release_t()
-        {
-            if (on) *t = MDB_huff_table_type();
-        }
-    } release{&table, parsed};
-
-    // The head's data byte; then the whole bytes still in the reader's word go back to the
-    // stream, so the word holds just the bits of the head left under its flags.
-    std::uint32_t byte = 0;
-    if (int st = MDB_bits_get_back(rd, &byte, 8)) return st;
-    const std::uint32_t xbits = width + 8;
-    const std::uint32_t x = value << 8 | byte;
-    std::uint32_t used = 0;
-    const auto head = [&]() { return (x >> (xbits - ++used)) & 1u; };
-    const bool P = head(), B = head(), R = head();
-    int sign[2] = {0, 0};
-    for (int axis = 0; axis < 2; ++axis)
-        if (head()) sign[axis] = head() ? -1 : 1;
-    const std::uint32_t k = xbits - used;  // 3 to 13 bits
-    if (int st = MDB_bits_unread_back(rd, x, k)) return st;
-
-    const std::uint64_t total = width + 8ull * length - used;
-    const MDB_bits_mark_type before = MDB_bits_mark(rd);
-    const auto consumed = [&]() { return MDB_bits_used_back(rd, before); };
-    const auto bitsLeft = [&]() { return consumed() < total; };
-
-    const bool flags = (detail & MDB_DETAIL_FLAG_BITS) && mostDetailed(map);
-    auto& points = line->shape.points;
-    const std::size_t firstPoint = points.size();
-    MDB_box_type box{road->node.pos.lat, road->node.pos.lon, road->node.pos.lat, road->node.pos.lon};
-    const auto push = [&](MDB_position_type p, bool nodeBit) {
-        MDB_box_extend(&box, p.lat, p.lon);
-        if (flags) p.lat = nodeBit ? (p.lat | 1) : (p.lat & ~1);
-        points.push_back(p);
-    };
-    const auto toOffset = [shift](std::int32_t v) { return static_cast<std::uint32_t>(v) << shift; };
-    const auto readValue = [&](int axis, std::int32_t* out) -> int {
-        std::uint32_t v = 0;
-        if (int st = MDB_huff_read_symbol_back(&table, rd, &v)) return st;
-        std::int32_t d = static_cast<std::int32_t>(v);
-        if (sign[axis] < 0) d = -d;
-        if (sign[axis] == 0 && v != 0) {
-            std::uint32_t b = 0;
-            if (int st = MDB_bits_get_back(rd, &b, 1)) return st;
-            if (b) d = -d;
-        }
-        *out = d;
-        return MDB_OK;
-    };
-
-    struct Pair_t {
-        std::int32_t lon, lat;
-        bool node;
-    };
-    std::vector<Pair_t> backRun;
-    std::uint32_t count = 0;
-    if (!B) push(road->node.pos, true);
-    MDB_position_type prev = road->node.pos;
-    bool backwards = B;
-    int status = MDB_OK;
-    // Every point takes at least two bits, so the block's bits bound both loops.
-    while (bitsLeft()) {
-        std::uint32_t runCount = 0;
-        if (!R) {
-            if (int st = MDB_huff_read_symbol_back(&table, rd, &runCount)) return st;
-            if (runCount == 0) break;
-        }
-        bool stop = false;
-        for (std::uint32_t i = 0;; ++i) {
-            if (!bitsLeft()) {
-                stop = true;
-                break;
-            }
-            Pair_t pr{0, 0, false};
-            if (int st = readValue(0, &pr.lon)) return st;
-            if (int st = readValue(1, &pr.lat)) return st;
-            if (P) {
-                std::uint32_t b = 0;
-                if (int st = MDB_bits_get_back(rd, &b, 1)) return st;
-                pr.node = b != 0;
-            }
-            if (pr.lon == 0 && pr.lat == 0 && !pr.node && !backwards) {
-                stop = true;
-                break;
-            }
-            if (backwards) {
-                backRun.push_back(pr);
-            } else {
-                prev.lat &= ~1;
-                prev.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(prev.lon) + toOffset(pr.lon));
-                prev.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(prev.lat) + toOffset(pr.lat));
-                push(prev, pr.node);
-            }
-            if (R) {
-                std::uint32_t b = 0;
-                if (int st = MDB_bits_get_back(rd, &b, 1)) return st;
-                if (b) break;
-            } else if (i + 1 == runCount) {
-                break;
-            }
-        }
-        if (backwards) {
-            // From the node back towards the run's start: each point is the following point
-            // minus its pair.
-            std::vector<MDB_position_type> rebuilt(backRun.size());
-            MDB_position_type p = road->node.pos;
-            for (std::size_t j = backRun.size(); j-- > 0;) {
-                p.lon = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lon) - toOffset(backRun[j].lon));
-                p.lat = static_cast<std::int32_t>(static_cast<std::uint32_t>(p.lat) - toOffset(backRun[j].lat));
-                rebuilt[j] = p;
-            }
-            for (std::size_t j = 0; j < rebuilt.size(); ++j) push(rebuilt[j], backRun[j].node);
-            push(road->node.pos, true);
-            prev = road->node.pos;
-            backwards = false;
-            if (stop) break;
-            continue;
-        }
-        if (stop) break;
-        if (count >= nodes) break;
-        const int st = MDB_road_next_piece(map, road);
-        if (st == MDB_NOT_FOUND) break;
-        if (st) {
-            status = st;
-            break;
-        }
-        ++count;
-        if (count >= nodes && next_shape) {
-            // The next block's flag B: that piece's first run ends at this node, which it pushes.
-            MDB_bits_type peek;
-            std::uint32_t l2 = 0, v2 = 0, w2 = 0;
-            if (int e = MDB_road_stream(map, blockStart, &peek, "road walk block")) return e;
-            if (int e = skipOne(&peek, nullptr)) return e;
-            if (int e = MDB_bits_align_back(&peek)) return e;
-            if (int e = MDB_bits_fieldcode_back(&peek, &l2, &v2, &w2)) return e;
-            if ((v2 >> (w2 - 2)) & 1) break;
-            // The look moved the file's buffer: our reader takes its bytes afresh.
-            if (int e = MDB_bits_reload(rd)) return e;
-        }
-        push(road->node.pos, true);
-        prev = road->node.pos;
-        if (count >= nodes) break;
-    }
-    if (flags && points.size() > firstPoint) {
-        points[firstPoint].lat &= ~1;
-        if (last) points.back().lat &= ~1;
-    }
-    MDB_shape_set_box(&line->shape, box);
-    return status;
+    ShapeBlock_t block(map, road, rd, nodes, next_shape, line, detail);
+    if (int st = block.readHead()) return st;
+    if (int st = block.decode()) return st;
+    return block.finish(last);
 }
 
 int MDB_road_line_geometry(MDB_map_type* map, MDB_road_rec_type* road, std::uint32_t piece, MDB_line_type* line,

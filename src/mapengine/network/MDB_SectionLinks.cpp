@@ -91,6 +91,29 @@ unsigned linkShift(const MDB_nod_info_type& nod)
 
 std::uint8_t between(std::uint8_t k, std::uint8_t h) { return static_cast<std::uint8_t>(k + ((h - k) & 0xFF) / 2); }
 
+// One entry of a link list while it is decoded: its items as the stream gives them, then the
+// values completed, filtered and written into a link record.
+struct LinkEntry_t {
+    std::uint32_t index = 0;
+    MDB_link_item_type item;
+    unsigned level = 0;
+    bool last = false;
+    int kind = 2;
+    bool hasTarget = false, hasLength = false, headingGiven = false, kindPasses = false;
+    std::int32_t target = -1;
+    std::uint32_t length = 0, lflags = 0;
+    std::uint8_t mark = 0;
+    std::int32_t roadIndex = -1;
+    int heading = -1;
+    int chord = -1, straight = -1;
+    MDB_node_type far;
+    bool farRead = false;
+    std::uint32_t straightDist = 0;
+    const RoadData_t* data = nullptr;
+    unsigned roadLevel = 0;
+    bool replace = false;
+};
+
 struct Decoder_t {
     MDB_map_type* map = nullptr;
     const MDB_link_req_type* req = nullptr;
@@ -99,7 +122,27 @@ struct Decoder_t {
     RoadData_t roads[256] = {};
     std::uint8_t touched[256] = {};  // the roads whose entries a read filled, for the next read
     int touchedCount = 0;
+
+    // The walk over one list.
+    const MDB_node_type* node = nullptr;
+    const MDB_route_rec_type* rec = nullptr;
+    MDB_link_list_type list;
+    std::uint64_t listStart = 0;
+    bool full = false;
+    unsigned shift = 0;
+    bool altClasses = false;
+    std::int32_t prevRoad = -1;
+    int prevHeading = -1, firstHeading = -1;
+    std::uint32_t acc = 0;
+    bool backSeen = false;
+    std::pair<std::uint8_t, std::uint8_t> pairs[kMaxPairs];
+    int pairCount = 0;
+    std::uint32_t primary = kNone;
+    int waiting[64];  // appended records waiting for a heading
+    int waitCount = 0;
+
     bool linkBack() const { return req->target >= 0 && req->kind == MDB_LINK_KIND_FORWARD; }
+    int& count() const { return *req->count; }
 
     // Made ready for another read: the roads the last one loaded are forgotten.
     void start(MDB_map_type* m, const MDB_link_req_type* r, const MDB_route_ctx_type* c)
@@ -124,269 +167,339 @@ struct Decoder_t {
     }
 
     int run();
+    int open();
+    int readEntry(LinkEntry_t& e);
+    int completeBack(LinkEntry_t& e);
+    int completeForward(LinkEntry_t& e);
+    void track(LinkEntry_t& e);
+    int loadRoad(LinkEntry_t& e);
+    bool wanted(LinkEntry_t& e) const;
+    void chordAndLength(LinkEntry_t& e, MDB_link_type& l) const;
+    int roadFields(const LinkEntry_t& e, MDB_link_type& l) const;
+    int append(const LinkEntry_t& e, const MDB_link_type& l);
+    void fill(std::uint8_t h);
+    int finish();
 };
 
 int Decoder_t::run()
 {
-    MDB_map_type* m = map;
-    const MDB_nod_info_type& nod = m->nod;
-    const MDB_node_type* node = req->node;
-    const MDB_route_rec_type* rec = req->record;
-    if (!req->links || !req->count || req->room < 0) return MDB_BAD_DATA;
-    *req->count = 0;
-    if (!MDB_nod_section_ok(nod) || rec->index != node->record) return MDB_BAD_DATA;
-    if (int st = layout(m, rec, &lay)) return st;
-    MDB_link_list_type list;
-    std::uint64_t start = 0;
-    if (int st = MDB_link_list_open(m, node, &list, &start)) return st;
-
-    const bool full = list.full;
-    const unsigned shift = linkShift(nod);
-    const bool altClasses = ctx && ctx->cfg && ctx->cfg->alt_class_set != 0 && (nod.flags & 0x4000);
-    std::int32_t prevRoad = -1;
-    int prevHeading = -1, firstHeading = -1;
-    std::uint32_t acc = 0;
-    bool backSeen = false;
-    bool& fwdSeen = list.forward_seen;
-    int& prevKind = list.prev_kind;
-    std::pair<std::uint8_t, std::uint8_t> pairs[kMaxPairs];
-    int pairCount = 0;
-    std::uint32_t primary = kNone;
-    int waiting[64];  // appended records waiting for a heading
-    int waitCount = 0;
-    int& count = *req->count;
-    const auto fill = [&](std::uint8_t h) {
-        std::uint8_t k = 0;
-        for (int w = 0; w < waitCount; ++w) {
-            MDB_link_type& l = req->links[waiting[w]];
-            if (w == 0) k = l.heading;
-            l.heading = between(k, h);
-            k = l.heading;
-            l.mark &= ~0x0C;
-            l.start_heading = l.heading;
-        }
-        waitCount = 0;
-    };
-
+    if (int st = open()) return st;
     for (std::uint32_t entry = 0;; ++entry) {
-        // 1-9: the entry's flag and items.
-        MDB_link_item_type item;
-        if (int st = MDB_link_list_head(&list, &item)) return st;
-        if (item.has_road) backSeen = false;
-        if (int st = MDB_link_list_items(&list, &item)) return st;
-        const std::uint32_t f = item.flag;
-        const unsigned level = list.level;
-        const bool last = f & 0x80;
-        const int kind = item.kind;
-        const bool hasTarget = item.has_target, hasLength = item.has_length;
-        std::int32_t target = -1;
-        std::uint32_t length = 0, lflags = 0;
-        std::uint8_t mark = 0;
-        std::int32_t roadIndex = item.has_road ? item.road : hasTarget ? prevRoad : -1;
-        int heading = prevHeading;
-        const bool headingGiven = item.has_heading;
-        if (headingGiven) {
-            heading = item.heading;
-            acc = 0;
-        } else if (kind == 2) {
-            if (full) return MDB_BAD_DATA;
-            mark |= 4;
-        }
-        if (hasLength) {
-            if (kind == 1 && !fwdSeen && (!full || item.toggle)) mark ^= 1;
-            length = shift < 32 ? item.length << shift : 0;
-            if (full) {
-                acc += length;
-                length = acc;
-            }
-        }
-        if (hasTarget) {
-            if (item.far_index != kNone) {
-                std::uint32_t id = 0;
-                if (int st = MDB_node_link_entry(m, rec, item.far_index, &id)) return st;
-                target = static_cast<std::int32_t>(id);
-            } else {
-                mark |= 2;
-                target = static_cast<std::int32_t>(item.target_id);
-            }
-        }
-        int chord = item.chord_bearing, straight = item.straightness;
-        if (item.chord) lflags |= MDB_LINK_CHORD;
-        const bool kindPasses = req->kind < 0 || req->kind == kind;
-        // 10: compact completions.
-        MDB_node_type far;
-        bool farRead = false;
-        if (!full && kind == 0 && kindPasses) {
-            far.id = target;
-            if (int st = MDB_node_record(m, &far)) return st;
-            MDB_route_rec_type farRec;
-            if (int st = MDB_road_record(m, far.record, &farRec)) return st;
-            MDB_link_type back;
-            int got = 0;
-            MDB_link_req_type q;
-            q.node = &far;
-            q.record = &farRec;
-            q.links = &back;
-            q.room = 1;
-            q.count = &got;
-            q.target = node->id;
-            q.kind = MDB_LINK_KIND_FORWARD;
-            q.all_levels = true;
-            const int st = MDB_read_node_links(m, &q, nullptr);
-            if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
-            if (got == 0) return MDB_BAD_DATA;
-            length = back.length;
-            roadIndex = back.road_index;
-            chord = (back.start_heading + 128) & 0xFF;
-            straight = back.straightness;
-            lflags |= back.flags & MDB_LINK_CHORD;
-            if (kind != prevKind || roadIndex != prevRoad) backSeen = false;
-            if (!headingGiven && !backSeen) {
-                int found = -1;
-                for (int p = 0; p < pairCount; ++p)
-                    if (pairs[p].first == roadIndex) found = pairs[p].second;
-                if (found < 0) return MDB_BAD_DATA;
-                heading = (found + 128) & 0xFF;
-            }
-        }
-        std::uint32_t straightDist = 0;
-        if (!full && kind == 1) {
-            far.id = target;
-            if (int st = MDB_node_record(m, &far)) return st;
-            farRead = true;
-            const std::int32_t c = meanCosine(node->pos, far.pos);
-            if (!hasLength) heading = bearing(node->pos, far.pos, c);
-            if (!fwdSeen) {
-                if (pairCount >= kMaxPairs) return MDB_NO_ROOM;
-                pairs[pairCount++] = {static_cast<std::uint8_t>(roadIndex & 0xFF), static_cast<std::uint8_t>(heading & 0xFF)};
-            }
-            const std::uint32_t raw = MDB_dist_semicircles(
-                static_cast<std::int32_t>(static_cast<std::uint32_t>(far.pos.lon) - static_cast<std::uint32_t>(node->pos.lon)),
-                static_cast<std::int32_t>(static_cast<std::uint32_t>(far.pos.lat) - static_cast<std::uint32_t>(node->pos.lat)), c);
-            const std::uint64_t step = std::uint64_t{1} << std::min(shift, 31u);
-            straightDist = static_cast<std::uint32_t>(std::min<std::uint64_t>(((raw + step / 2) & ~(step - 1)), 0xFFFFFFFFu));
-        }
-        if (roadIndex >= 0 && (roadIndex >= rec->roads)) return MDB_BAD_DATA;
-        // 11: state, waiting headings, primary links.
-        if (headingGiven || hasTarget) {
-            prevRoad = roadIndex;
-            prevHeading = heading;
-            prevKind = kind;
-            if (entry == 0 && heading >= 0) firstHeading = heading;
-            if (waitCount && heading >= 0) fill(static_cast<std::uint8_t>(heading));
-        }
-        if (hasTarget) {
-            if (kind == 1 && !fwdSeen) {
-                fwdSeen = true;
-                primary = static_cast<std::uint32_t>(target);
-            } else if (kind == 0 && !backSeen) {
-                backSeen = true;
-                primary = static_cast<std::uint32_t>(target);
-            } else {
-                lflags |= MDB_LINK_CONTINUES;
-            }
-        }
-        // 12: filters and merging.
-        const RoadData_t* d = nullptr;
-        if (roadIndex >= 0)
-            if (int st = road(static_cast<std::uint32_t>(roadIndex), &d)) return st;
-        const unsigned roadLevel = d ? (d->flags >> 4) & 7 : 0;
-        bool append = kindPasses && (req->target < 0 || target == req->target);
-        if (append && req->road >= 0) append = hasTarget && d && d->net == req->road;
-        if (append && !req->all_levels) {
-            const int minLevel = req->min_level;
-            append = hasTarget ? (static_cast<int>(level) >= minLevel || static_cast<int>(roadLevel) >= minLevel)
-                               : static_cast<int>(level) >= minLevel;
-        }
-        bool replace = false;
-        if (append && hasTarget && (lflags & MDB_LINK_CONTINUES) && !req->all_levels && count > 0) {
-            const MDB_link_type& prev = req->links[count - 1];
-            if (prev.road_index == static_cast<std::uint8_t>(roadIndex) &&
-                (prev.flags & MDB_LINK_DIRECTION) == (kind == 1 ? MDB_LINK_DIRECTION : 0u)) {
-                if (static_cast<int>((prev.flags >> MDB_LINK_LEVEL_SHIFT) & 7) < req->min_level) replace = true;
-                else append = false;
-            }
-        }
-        if (!append) {
-            if (last) break;
+        LinkEntry_t e;
+        e.index = entry;
+        if (int st = readEntry(e)) return st;
+        if (int st = completeBack(e)) return st;
+        if (int st = completeForward(e)) return st;
+        if (e.roadIndex >= 0 && (e.roadIndex >= rec->roads)) return MDB_BAD_DATA;
+        track(e);
+        if (int st = loadRoad(e)) return st;
+        if (!wanted(e)) {
+            if (e.last) break;
             continue;
         }
-        // 13: the record.
         MDB_link_type l;
-        l.target = static_cast<std::uint32_t>(target);
-        l.heading = static_cast<std::uint8_t>(heading < 0 ? 0 : heading);
-        if (!full && kind == 1 && farRead) {
-            const std::int32_t c = meanCosine(node->pos, far.pos);
-            const std::uint8_t to = bearing(node->pos, far.pos, c);
-            if (hasLength) {
-                length += straightDist;
-                chord = to;
-                straight = length == 0 || straightDist >= length
-                               ? 255
-                               : static_cast<int>(std::uint64_t{straightDist} * 256 / length);
-                if (!(to == l.heading && straightDist == length)) lflags |= MDB_LINK_CHORD;
-            } else {
-                length = straightDist;
-            }
-        }
-        if (chord < 0) {
-            chord = l.heading;
-            straight = 255;
-        }
-        l.start_heading = static_cast<std::uint8_t>(chord);
-        l.straightness = static_cast<std::uint8_t>(std::min(straight, 255));
-        l.length = linkBack() ? length : toMetres(length);
-        l.mark = mark;
-        l.primary_target = primary;
-        lflags |= (level & 7) << MDB_LINK_LEVEL_SHIFT;
-        if (kind == 1) lflags |= MDB_LINK_DIRECTION;
-        if (d) {
-            l.road = static_cast<std::uint32_t>(d->net);
-            l.road_index = static_cast<std::uint8_t>(roadIndex);
-            if (d->flags & 8) lflags |= kind == 1 ? 1u : (kind == 0 ? 2u : 0u);
-            if (d->lineType == 12) lflags |= MDB_LINK_LINE12;
-            if (d->lineType == 10) lflags |= MDB_LINK_UNPAVED;
-            std::uint32_t cls = d->flags & 7, speed = (d->flags >> 8) & 7;
-            if (altClasses) {
-                std::uint8_t a = 0, b = 0;
-                const int st = MDB_road_alt_classes(m, rec, static_cast<std::uint32_t>(roadIndex), &a, &b);
-                if (st == MDB_OK) {
-                    cls = ctx->cfg->alt_class_set == 1 ? a : b;
-                    speed = 7;
-                } else if (st != MDB_NOT_FOUND) {
-                    return st;
-                }
-            }
-            lflags |= cls << MDB_LINK_CLASS_SHIFT;
-            lflags |= std::uint32_t{d->access & 0x3FFu} << MDB_LINK_ACCESS_SHIFT;
-            if (d->flags & 0x80) lflags |= MDB_LINK_TOLL;
-            lflags |= roadLevel << MDB_LINK_ROAD_LEVEL_SHIFT;
-            l.class_byte = static_cast<std::uint8_t>(speed | ((d->flags >> 11) & 1) << 3 | ((d->flags >> 12) & 7) << 4 |
-                                                     ((d->lineType == 26 || d->lineType == 27) ? 0x80 : 0));
-        } else {
-            l.road = kNone;
-            l.road_index = 0xFF;
-        }
-        l.flags = lflags;
-        // 14: append.
-        if (replace) {
-            req->links[count - 1] = l;
-        } else {
-            if (count >= req->room) return MDB_NO_ROOM;
-            if (!headingGiven && !hasTarget) {
-                if (waitCount >= 64) return MDB_BAD_DATA;
-                waiting[waitCount++] = count;
-            }
-            req->links[count++] = l;
-        }
-        if (linkBack() || last) break;
+        chordAndLength(e, l);
+        if (int st = roadFields(e, l)) return st;
+        if (int st = append(e, l)) return st;
+        if (linkBack() || e.last) break;
     }
-    // 15: the end of the list.
+    return finish();
+}
+
+// The request checked, the record's layout read and the list opened.
+int Decoder_t::open()
+{
+    node = req->node;
+    rec = req->record;
+    const MDB_nod_info_type& nod = map->nod;
+    if (!req->links || !req->count || req->room < 0) return MDB_BAD_DATA;
+    count() = 0;
+    if (!MDB_nod_section_ok(nod) || rec->index != node->record) return MDB_BAD_DATA;
+    if (int st = layout(map, rec, &lay)) return st;
+    listStart = 0;
+    if (int st = MDB_link_list_open(map, node, &list, &listStart)) return st;
+    full = list.full;
+    shift = linkShift(nod);
+    altClasses = ctx && ctx->cfg && ctx->cfg->alt_class_set != 0 && (nod.flags & 0x4000);
+    prevRoad = -1;
+    prevHeading = firstHeading = -1;
+    acc = 0;
+    backSeen = false;
+    pairCount = 0;
+    primary = kNone;
+    waitCount = 0;
+    return MDB_OK;
+}
+
+// 1-9: the entry's flag and items.
+int Decoder_t::readEntry(LinkEntry_t& e)
+{
+    MDB_link_item_type& item = e.item;
+    if (int st = MDB_link_list_head(&list, &item)) return st;
+    if (item.has_road) backSeen = false;
+    if (int st = MDB_link_list_items(&list, &item)) return st;
+    e.level = list.level;
+    e.last = item.flag & 0x80;
+    e.kind = item.kind;
+    e.hasTarget = item.has_target;
+    e.hasLength = item.has_length;
+    e.roadIndex = item.has_road ? item.road : e.hasTarget ? prevRoad : -1;
+    e.heading = prevHeading;
+    e.headingGiven = item.has_heading;
+    if (e.headingGiven) {
+        e.heading = item.heading;
+        acc = 0;
+    } else if (e.kind == 2) {
+        if (full) return MDB_BAD_DATA;
+        e.mark |= 4;
+    }
+    if (e.hasLength) {
+        if (e.kind == 1 && !list.forward_seen && (!full || item.toggle)) e.mark ^= 1;
+        e.length = shift < 32 ? item.length << shift : 0;
+        if (full) {
+            acc += e.length;
+            e.length = acc;
+        }
+    }
+    if (e.hasTarget) {
+        if (item.far_index != kNone) {
+            std::uint32_t id = 0;
+            if (int st = MDB_node_link_entry(map, rec, item.far_index, &id)) return st;
+            e.target = static_cast<std::int32_t>(id);
+        } else {
+            e.mark |= 2;
+            e.target = static_cast<std::int32_t>(item.target_id);
+        }
+    }
+    e.chord = item.chord_bearing;
+    e.straight = item.straightness;
+    if (item.chord) e.lflags |= MDB_LINK_CHORD;
+    e.kindPasses = req->kind < 0 || req->kind == e.kind;
+    return MDB_OK;
+}
+
+// 10: a compact link against the road's direction, completed from the link back at its target.
+int Decoder_t::completeBack(LinkEntry_t& e)
+{
+    if (full || e.kind != 0 || !e.kindPasses) return MDB_OK;
+    e.far.id = e.target;
+    if (int st = MDB_node_record(map, &e.far)) return st;
+    MDB_route_rec_type farRec;
+    if (int st = MDB_road_record(map, e.far.record, &farRec)) return st;
+    MDB_link_type back;
+    int got = 0;
+    MDB_link_req_type q;
+    q.node = &e.far;
+    q.record = &farRec;
+    q.links = &back;
+    q.room = 1;
+    q.count = &got;
+    q.target = node->id;
+    q.kind = MDB_LINK_KIND_FORWARD;
+    q.all_levels = true;
+    const int st = MDB_read_node_links(map, &q, nullptr);
+    if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
+    if (got == 0) return MDB_BAD_DATA;
+    e.length = back.length;
+    e.roadIndex = back.road_index;
+    e.chord = (back.start_heading + 128) & 0xFF;
+    e.straight = back.straightness;
+    e.lflags |= back.flags & MDB_LINK_CHORD;
+    if (e.kind != list.prev_kind || e.roadIndex != prevRoad) backSeen = false;
+    if (!e.headingGiven && !backSeen) {
+        int found = -1;
+        for (int p = 0; p < pairCount; ++p)
+            if (pairs[p].first == e.roadIndex) found = pairs[p].second;
+        if (found < 0) return MDB_BAD_DATA;
+        e.heading = (found + 128) & 0xFF;
+    }
+    return MDB_OK;
+}
+
+// 10: a compact link along the road's direction: its heading and straight distance from the
+// target node's position.
+int Decoder_t::completeForward(LinkEntry_t& e)
+{
+    if (full || e.kind != 1) return MDB_OK;
+    e.far.id = e.target;
+    if (int st = MDB_node_record(map, &e.far)) return st;
+    e.farRead = true;
+    const MDB_node_type& far = e.far;
+    const std::int32_t c = meanCosine(node->pos, far.pos);
+    if (!e.hasLength) e.heading = bearing(node->pos, far.pos, c);
+    if (!list.forward_seen) {
+        if (pairCount >= kMaxPairs) return MDB_NO_ROOM;
+        pairs[pairCount++] = {static_cast<std::uint8_t>(e.roadIndex & 0xFF), static_cast<std::uint8_t>(e.heading & 0xFF)};
+    }
+    const std::uint32_t raw = MDB_dist_semicircles(
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(far.pos.lon) - static_cast<std::uint32_t>(node->pos.lon)),
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(far.pos.lat) - static_cast<std::uint32_t>(node->pos.lat)), c);
+    const std::uint64_t step = std::uint64_t{1} << std::min(shift, 31u);
+    e.straightDist = static_cast<std::uint32_t>(std::min<std::uint64_t>(((raw + step / 2) & ~(step - 1)), 0xFFFFFFFFu));
+    return MDB_OK;
+}
+
+// 11: state, waiting headings, primary links.
+void Decoder_t::track(LinkEntry_t& e)
+{
+    if (e.headingGiven || e.hasTarget) {
+        prevRoad = e.roadIndex;
+        prevHeading = e.heading;
+        list.prev_kind = e.kind;
+        if (e.index == 0 && e.heading >= 0) firstHeading = e.heading;
+        if (waitCount && e.heading >= 0) fill(static_cast<std::uint8_t>(e.heading));
+    }
+    if (!e.hasTarget) return;
+    if (e.kind == 1 && !list.forward_seen) {
+        list.forward_seen = true;
+        primary = static_cast<std::uint32_t>(e.target);
+    } else if (e.kind == 0 && !backSeen) {
+        backSeen = true;
+        primary = static_cast<std::uint32_t>(e.target);
+    } else {
+        e.lflags |= MDB_LINK_CONTINUES;
+    }
+}
+
+int Decoder_t::loadRoad(LinkEntry_t& e)
+{
+    if (e.roadIndex >= 0)
+        if (int st = road(static_cast<std::uint32_t>(e.roadIndex), &e.data)) return st;
+    e.roadLevel = e.data ? (e.data->flags >> 4) & 7 : 0;
+    return MDB_OK;
+}
+
+// 12: filters and merging. A continuing link of the road just appended replaces it when that
+// one lies below the wanted level, and is left out otherwise.
+bool Decoder_t::wanted(LinkEntry_t& e) const
+{
+    bool append = e.kindPasses && (req->target < 0 || e.target == req->target);
+    if (append && req->road >= 0) append = e.hasTarget && e.data && e.data->net == req->road;
+    if (append && !req->all_levels) {
+        const int minLevel = req->min_level;
+        append = e.hasTarget ? (static_cast<int>(e.level) >= minLevel || static_cast<int>(e.roadLevel) >= minLevel)
+                             : static_cast<int>(e.level) >= minLevel;
+    }
+    if (append && e.hasTarget && (e.lflags & MDB_LINK_CONTINUES) && !req->all_levels && count() > 0) {
+        const MDB_link_type& prev = req->links[count() - 1];
+        if (prev.road_index == static_cast<std::uint8_t>(e.roadIndex) &&
+            (prev.flags & MDB_LINK_DIRECTION) == (e.kind == 1 ? MDB_LINK_DIRECTION : 0u)) {
+            if (static_cast<int>((prev.flags >> MDB_LINK_LEVEL_SHIFT) & 7) < req->min_level) e.replace = true;
+            else append = false;
+        }
+    }
+    return append;
+}
+
+// 13: the record's target, headings, length and level.
+void Decoder_t::chordAndLength(LinkEntry_t& e, MDB_link_type& l) const
+{
+    l.target = static_cast<std::uint32_t>(e.target);
+    l.heading = static_cast<std::uint8_t>(e.heading < 0 ? 0 : e.heading);
+    if (!full && e.kind == 1 && e.farRead) {
+        const std::int32_t c = meanCosine(node->pos, e.far.pos);
+        const std::uint8_t to = bearing(node->pos, e.far.pos, c);
+        if (e.hasLength) {
+            e.length += e.straightDist;
+            e.chord = to;
+            e.straight = e.length == 0 || e.straightDist >= e.length
+                             ? 255
+                             : static_cast<int>(std::uint64_t{e.straightDist} * 256 / e.length);
+            if (!(to == l.heading && e.straightDist == e.length)) e.lflags |= MDB_LINK_CHORD;
+        } else {
+            e.length = e.straightDist;
+        }
+    }
+    if (e.chord < 0) {
+        e.chord = l.heading;
+        e.straight = 255;
+    }
+    l.start_heading = static_cast<std::uint8_t>(e.chord);
+    l.straightness = static_cast<std::uint8_t>(std::min(e.straight, 255));
+    l.length = linkBack() ? e.length : toMetres(e.length);
+    l.mark = e.mark;
+    l.primary_target = primary;
+    e.lflags |= (e.level & 7) << MDB_LINK_LEVEL_SHIFT;
+    if (e.kind == 1) e.lflags |= MDB_LINK_DIRECTION;
+}
+
+// 13: what the record takes from its road (class, speed, access, toll), and its flags.
+int Decoder_t::roadFields(const LinkEntry_t& e, MDB_link_type& l) const
+{
+    std::uint32_t lflags = e.lflags;
+    const RoadData_t* d = e.data;
+    if (!d) {
+        l.road = kNone;
+        l.road_index = 0xFF;
+        l.flags = lflags;
+        return MDB_OK;
+    }
+    l.road = static_cast<std::uint32_t>(d->net);
+    l.road_index = static_cast<std::uint8_t>(e.roadIndex);
+    if (d->flags & 8) lflags |= e.kind == 1 ? 1u : (e.kind == 0 ? 2u : 0u);
+    if (d->lineType == 12) lflags |= MDB_LINK_LINE12;
+    if (d->lineType == 10) lflags |= MDB_LINK_UNPAVED;
+    std::uint32_t cls = d->flags & 7, speed = (d->flags >> 8) & 7;
+    if (altClasses) {
+        std::uint8_t a = 0, b = 0;
+        const int st = MDB_road_alt_classes(map, rec, static_cast<std::uint32_t>(e.roadIndex), &a, &b);
+        if (st == MDB_OK) {
+            cls = ctx->cfg->alt_class_set == 1 ? a : b;
+            speed = 7;
+        } else if (st != MDB_NOT_FOUND) {
+            return st;
+        }
+    }
+    lflags |= cls << MDB_LINK_CLASS_SHIFT;
+    lflags |= std::uint32_t{d->access & 0x3FFu} << MDB_LINK_ACCESS_SHIFT;
+    if (d->flags & 0x80) lflags |= MDB_LINK_TOLL;
+    lflags |= e.roadLevel << MDB_LINK_ROAD_LEVEL_SHIFT;
+    l.class_byte = static_cast<std::uint8_t>(speed | ((d->flags >> 11) & 1) << 3 | ((d->flags >> 12) & 7) << 4 |
+                                             ((d->lineType == 26 || d->lineType == 27) ? 0x80 : 0));
+    l.flags = lflags;
+    return MDB_OK;
+}
+
+// 14: append. A record without a heading of its own waits for the next entry that has one.
+int Decoder_t::append(const LinkEntry_t& e, const MDB_link_type& l)
+{
+    int& n = count();
+    if (e.replace) {
+        req->links[n - 1] = l;
+        return MDB_OK;
+    }
+    if (n >= req->room) return MDB_NO_ROOM;
+    if (!e.headingGiven && !e.hasTarget) {
+        if (waitCount >= 64) return MDB_BAD_DATA;
+        waiting[waitCount++] = n;
+    }
+    req->links[n++] = l;
+    return MDB_OK;
+}
+
+// The waiting records take headings halfway between the one before them and h.
+void Decoder_t::fill(std::uint8_t h)
+{
+    std::uint8_t k = 0;
+    for (int w = 0; w < waitCount; ++w) {
+        MDB_link_type& l = req->links[waiting[w]];
+        if (w == 0) k = l.heading;
+        l.heading = between(k, h);
+        k = l.heading;
+        l.mark &= ~0x0C;
+        l.start_heading = l.heading;
+    }
+    waitCount = 0;
+}
+
+// 15: the end of the list.
+int Decoder_t::finish()
+{
     if (waitCount) {
-        if (firstHeading < 0 || count == 0 || waiting[waitCount - 1] != count - 1) return MDB_BAD_DATA;
+        if (firstHeading < 0 || count() == 0 || waiting[waitCount - 1] != count() - 1) return MDB_BAD_DATA;
         fill(static_cast<std::uint8_t>(firstHeading));
     }
-    if (req->end_pos) *req->end_pos = static_cast<std::uint32_t>(start + MDB_link_list_bytes(list));
+    if (req->end_pos) *req->end_pos = static_cast<std::uint32_t>(listStart + MDB_link_list_bytes(list));
     return MDB_OK;
 }
 

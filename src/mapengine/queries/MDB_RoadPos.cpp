@@ -716,49 +716,69 @@ int MDB_find_road_lines(MDB_map_type* map, const MDB_road_query_type* query, MDB
     return st;
 }
 
-int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, const MDB_road_query_type* query,
-                       std::uint32_t line_types, const MDB_line_match_type* candidate, MDB_road_pos_type* pos)
-{
-    if (!work || !slot || !slot->map || !query || !candidate || !pos) return MDB_BAD_DATA;
-    *pos = MDB_road_pos_type{};
-    pos->map_id = slot->map_id;
-    pos->pos = candidate->projection;
-    pos->road_id = candidate->net_road;
-    pos->line_id = candidate->id;
-    pos->candidate_id = candidate->id;
-    pos->label = candidate->label;
-    pos->point = candidate->seg_index;
-    pos->candidate_distance = candidate->distance;
-    const std::vector<MDB_road_link_ref_type>* roadLinks = nullptr;
-    if (int st = roadPosRoadLinks(work, slot, static_cast<std::uint32_t>(candidate->net_road), &roadLinks)) return st;
-    std::vector<const MDB_road_link_ref_type*> links;
-    for (const MDB_road_link_ref_type& l : *roadLinks)
-        if (l.flags & MDB_LINK_DIRECTION) links.push_back(&l);
-    if (links.empty()) return MDB_NOT_FOUND;
+namespace {
 
-    // The point on the road's shape and the link whose stretch of the shape holds it; without
-    // a shape, the nearest of the straight lines between the links' nodes.
-    const MDB_road_shape_type* shape = roadPosShape(work, slot->map, candidate->net_road);
-    RoadPosOnShape_t on;
-    std::vector<RoadPosStretch_t> stretches;
-    if (shape && roadPosProject(*shape, candidate->projection, &on)) stretches = roadPosStretches(*shape, links);
-    const RoadPosStretch_t* at = nullptr;
-    std::uint32_t gap = 0xFFFFFFFFu;
-    for (const RoadPosStretch_t& st : stretches) {
-        const std::uint32_t g = on.along < st.from ? st.from - on.along : on.along > st.to ? on.along - st.to : 0;
-        if (g < gap) {
-            gap = g;
-            at = &st;
-        }
+// A route end placed on the road of a candidate line (see MDB_road_pos_build).
+struct RoadPosBuild_t {
+    MDB_line_work_type* work;
+    const MDB_rte_map_type* slot;
+    const MDB_road_query_type* query;
+    std::uint32_t line_types;
+    const MDB_line_match_type* candidate;
+    MDB_road_pos_type* pos;
+    std::vector<const MDB_road_link_ref_type*> links;  // the road's links along its direction
+    const MDB_road_link_ref_type* link = nullptr;      // the one the position lies on
+    std::uint8_t direction = 0;                        // the road's direction at the position
+    MDB_link_type ab;
+    std::uint32_t flags = 0;
+    std::uint32_t headingDrops = 0;
+
+    RoadPosBuild_t(MDB_line_work_type* w, const MDB_rte_map_type* s, const MDB_road_query_type* q, std::uint32_t types,
+                   const MDB_line_match_type* c, MDB_road_pos_type* p)
+        : work(w), slot(s), query(q), line_types(types), candidate(c), pos(p)
+    {
     }
-    const MDB_road_link_ref_type* link = nullptr;
-    MDB_position_type nodeA{0, 0}, nodeB{0, 0};
-    if (at) {
+
+    // The candidate's fields, and the road's links.
+    int start()
+    {
+        *pos = MDB_road_pos_type{};
+        pos->map_id = slot->map_id;
+        pos->pos = candidate->projection;
+        pos->road_id = candidate->net_road;
+        pos->line_id = candidate->id;
+        pos->candidate_id = candidate->id;
+        pos->label = candidate->label;
+        pos->point = candidate->seg_index;
+        pos->candidate_distance = candidate->distance;
+        const std::vector<MDB_road_link_ref_type>* roadLinks = nullptr;
+        if (int st = roadPosRoadLinks(work, slot, static_cast<std::uint32_t>(candidate->net_road), &roadLinks)) return st;
+        for (const MDB_road_link_ref_type& l : *roadLinks)
+            if (l.flags & MDB_LINK_DIRECTION) links.push_back(&l);
+        return links.empty() ? MDB_NOT_FOUND : MDB_OK;
+    }
+
+    // The point on the road's shape and the link whose stretch of the shape holds it; false
+    // without a shape.
+    bool placeOnShape()
+    {
+        const MDB_road_shape_type* shape = roadPosShape(work, slot->map, candidate->net_road);
+        RoadPosOnShape_t on;
+        std::vector<RoadPosStretch_t> stretches;
+        if (shape && roadPosProject(*shape, candidate->projection, &on)) stretches = roadPosStretches(*shape, links);
+        const RoadPosStretch_t* at = nullptr;
+        std::uint32_t gap = 0xFFFFFFFFu;
+        for (const RoadPosStretch_t& st : stretches) {
+            const std::uint32_t g = on.along < st.from ? st.from - on.along : on.along > st.to ? on.along - st.to : 0;
+            if (g < gap) {
+                gap = g;
+                at = &st;
+            }
+        }
+        if (!at) return false;
         link = at->link;
-        nodeA = link->a;
-        nodeB = link->b;
         const std::uint32_t along = std::clamp(on.along, at->from, at->to);
-        if (along != on.along) on.pos = along == at->from ? nodeA : nodeB;
+        if (along != on.along) on.pos = along == at->from ? link->a : link->b;
         pos->pos = on.pos;
         pos->along = along;
         pos->dist_a = along - at->from;
@@ -768,13 +788,19 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
         pos->point = shape->point[on.segment];
         pos->info[0] = along;
         pos->info[1] = shape->along.back();
-        pos->heading_a = MDB_bearing(&on.pos, &shape->points[on.segment]);
-        if (pos->heading_a == 0 && on.segment > 0 && on.pos.lat == shape->points[on.segment].lat &&
-            on.pos.lon == shape->points[on.segment].lon)
-            pos->heading_a = MDB_bearing(&on.pos, &shape->points[on.segment - 1]);
-        pos->heading_b = MDB_bearing(&on.pos, &shape->points[on.segment + 1]);
-        on.direction = MDB_bearing(&shape->points[on.segment], &shape->points[on.segment + 1]);
-    } else {
+        const auto& points = shape->points;
+        pos->heading_a = MDB_bearing(&on.pos, &points[on.segment]);
+        if (pos->heading_a == 0 && on.segment > 0 && on.pos.lat == points[on.segment].lat &&
+            on.pos.lon == points[on.segment].lon)
+            pos->heading_a = MDB_bearing(&on.pos, &points[on.segment - 1]);
+        pos->heading_b = MDB_bearing(&on.pos, &points[on.segment + 1]);
+        direction = MDB_bearing(&points[on.segment], &points[on.segment + 1]);
+        return true;
+    }
+
+    // Without a shape: the nearest of the straight lines between the links' nodes.
+    void placeOnLinks()
+    {
         const std::int32_t cosine = roadPosCosine(candidate->projection.lat);
         std::uint32_t best = 0xFFFFFFFFu;
         MDB_position_type p{0, 0};
@@ -787,8 +813,7 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
                 p = q;
             }
         }
-        nodeA = link->a;
-        nodeB = link->b;
+        const MDB_position_type nodeA = link->a, nodeB = link->b;
         pos->pos = p;
         pos->dist_a = roadPosDist(p, nodeA);
         pos->dist_b = roadPosDist(p, nodeB);
@@ -796,93 +821,130 @@ int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, c
         pos->node_number = 1;
         pos->heading_a = MDB_bearing(&p, &nodeA);
         pos->heading_b = MDB_bearing(&p, &nodeB);
-        on.direction = MDB_bearing(&nodeA, &nodeB);
+        direction = MDB_bearing(&nodeA, &nodeB);
     }
-    pos->node_a = link->from;
-    pos->node_b = link->to;
-    MDB_link_type ab;
-    const MDB_rte_cfg_type* cfg = query->cfg;
-    if (cfg && cfg->alt_class_set != 0 && (slot->map->nod.flags & 0x4000)) {
-        // The alternative classes are the link reader's when it is given the configuration.
-        MDB_route_ctx_type ctx;
-        ctx.cfg = cfg;
-        if (int s = MDB_link_between(&ctx, slot, pos->node_a, pos->node_b, -1, &ab)) return s;
-    } else if (int s = roadPosBetween(work, slot, pos->node_a, pos->node_b, &ab)) {
-        return s;
+
+    // The link from node A to node B, as the route search reads it.
+    int readLink()
+    {
+        pos->node_a = link->from;
+        pos->node_b = link->to;
+        const MDB_rte_cfg_type* cfg = query->cfg;
+        if (cfg && cfg->alt_class_set != 0 && (slot->map->nod.flags & 0x4000)) {
+            // The alternative classes are the link reader's when it is given the configuration.
+            MDB_route_ctx_type ctx;
+            ctx.cfg = cfg;
+            return MDB_link_between(&ctx, slot, pos->node_a, pos->node_b, -1, &ab);
+        }
+        return roadPosBetween(work, slot, pos->node_a, pos->node_b, &ab);
     }
-    if ((line_types & MDB_ROAD_TYPES_VEHICLE) && MDB_link_closed_to_vehicle(cfg, ab)) return MDB_NOT_FOUND;
-    const bool forwardOk = (ab.flags & 0x2) == 0;   // travel from A to B
-    const bool backwardOk = (ab.flags & 0x1) == 0;  // travel from B to A
-    std::uint32_t flags = 0;
-    if (ab.flags & MDB_LINK_ONEWAY_MASK) flags |= MDB_RPOS_ONEWAY;
-    // The start leaves towards a node; the end is reached from one.
-    const bool useA = query->start ? backwardOk : forwardOk;
-    const bool useB = query->start ? forwardOk : backwardOk;
-    if (useA) flags |= MDB_RPOS_DIR_A;
-    if (useB) flags |= MDB_RPOS_DIR_B;
-    flags |= static_cast<std::uint32_t>(MDB_link_class(ab)) << MDB_RPOS_CLASS_SHIFT;
-    // The kind by the line's type, or by the type the routing data gives the road.
-    const std::uint32_t kind = roadPosKind(candidate->type);
-    flags |= (kind == 0 && (ab.flags & MDB_LINK_LINE12) ? 2u : kind) << MDB_RPOS_KIND_SHIFT;
-    flags |= static_cast<std::uint32_t>(MDB_link_road_level(ab)) << MDB_RPOS_LEVEL_SHIFT;
-    flags |= static_cast<std::uint32_t>(ab.class_byte & MDB_CLASS_SPEED_MASK) << MDB_RPOS_SPEED_SHIFT;
-    if (ab.class_byte & MDB_CLASS_MILES) flags |= MDB_RPOS_MILES;
+
+    // The directions the link allows and what the position takes from it.
+    void linkFlags()
+    {
+        const bool forwardOk = (ab.flags & 0x2) == 0;   // travel from A to B
+        const bool backwardOk = (ab.flags & 0x1) == 0;  // travel from B to A
+        if (ab.flags & MDB_LINK_ONEWAY_MASK) flags |= MDB_RPOS_ONEWAY;
+        // The start leaves towards a node; the end is reached from one.
+        const bool useA = query->start ? backwardOk : forwardOk;
+        const bool useB = query->start ? forwardOk : backwardOk;
+        if (useA) flags |= MDB_RPOS_DIR_A;
+        if (useB) flags |= MDB_RPOS_DIR_B;
+        flags |= static_cast<std::uint32_t>(MDB_link_class(ab)) << MDB_RPOS_CLASS_SHIFT;
+        // The kind by the line's type, or by the type the routing data gives the road.
+        const std::uint32_t kind = roadPosKind(candidate->type);
+        flags |= (kind == 0 && (ab.flags & MDB_LINK_LINE12) ? 2u : kind) << MDB_RPOS_KIND_SHIFT;
+        flags |= static_cast<std::uint32_t>(MDB_link_road_level(ab)) << MDB_RPOS_LEVEL_SHIFT;
+        flags |= static_cast<std::uint32_t>(ab.class_byte & MDB_CLASS_SPEED_MASK) << MDB_RPOS_SPEED_SHIFT;
+        if (ab.class_byte & MDB_CLASS_MILES) flags |= MDB_RPOS_MILES;
+    }
+
     // The directions the query's heading leaves out: the road's direction at the position
     // against the heading.
     // A position well off the road (a car park beside it, say) says nothing of the way the
     // vehicle will join the road: the heading counts only for a vehicle on it.
-    std::uint32_t headingDrops = 0;
-    if (query->heading_valid && candidate->distance <= kRoadPosHeadingReach) {
-        const std::uint8_t d = static_cast<std::uint8_t>(query->heading - on.direction);
+    void dropByHeading()
+    {
+        if (!query->heading_valid || candidate->distance > kRoadPosHeadingReach) return;
+        const std::uint8_t d = static_cast<std::uint8_t>(query->heading - direction);
         if (d < 80 || d > 176) headingDrops |= MDB_RPOS_DIR_A;
         if (d > 48 && d < 208) headingDrops |= MDB_RPOS_DIR_B;
         flags &= ~headingDrops;
     }
+
     // Entry penalty: where the road's step at node A carries restriction mark 5 and the query
     // asks for a penalty, it falls on one direction, chosen by the side of the road the sought
     // position lies on, the map's traffic side and whether this is the start; -1 closes that
     // direction.
-    if (query->entry_penalty != 0) {
+    void entryPenalty()
+    {
+        if (query->entry_penalty == 0) return;
         MDB_ulnk_hdr_type rec;
         std::uint16_t step = 0;
-        if (MDB_road_get(slot->map, pos->road_id, &rec) == MDB_OK &&
-            MDB_road_link_count(slot->map, pos->node_a, &rec, &step, nullptr) == MDB_OK &&
-            (MDB_road_step_marks(slot->map, &rec, step) & 0x20)) {
-            const bool leftHand = (slot->map->nod.flags & 0x100) != 0;
-            const bool start = query->start != 0;
-            const bool onA = candidate->side ? leftHand != start : leftHand == start;
-            const std::uint32_t dir = onA ? MDB_RPOS_DIR_A : MDB_RPOS_DIR_B;
-            if (query->entry_penalty == 0xFFFFFFFFu) {
-                flags &= ~dir;
-                headingDrops |= dir;
-            } else {
-                const std::uint8_t penalty =
-                    static_cast<std::uint8_t>(query->entry_penalty >= 256 ? 255 : query->entry_penalty & 0xFF);
-                (onA ? pos->penalty_a : pos->penalty_b) = penalty;
-            }
+        if (MDB_road_get(slot->map, pos->road_id, &rec) != MDB_OK ||
+            MDB_road_link_count(slot->map, pos->node_a, &rec, &step, nullptr) != MDB_OK ||
+            !(MDB_road_step_marks(slot->map, &rec, step) & 0x20))
+            return;
+        const bool leftHand = (slot->map->nod.flags & 0x100) != 0;
+        const bool start = query->start != 0;
+        const bool onA = candidate->side ? leftHand != start : leftHand == start;
+        const std::uint32_t dir = onA ? MDB_RPOS_DIR_A : MDB_RPOS_DIR_B;
+        if (query->entry_penalty == 0xFFFFFFFFu) {
+            flags &= ~dir;
+            headingDrops |= dir;
+        } else {
+            const std::uint8_t penalty =
+                static_cast<std::uint8_t>(query->entry_penalty >= 256 ? 255 : query->entry_penalty & 0xFF);
+            (onA ? pos->penalty_a : pos->penalty_b) = penalty;
         }
     }
+
     // A position at a junction is the junction: the route may leave it (or reach it) by any
     // link the junction has, whatever the one-way rule of the link the position was found on.
     // Only a direction the heading or an entry penalty closed keeps the position off its node.
     // The point stays where it lies on the road (at most 3.6 m from the node): the route is
     // drawn from there, and the search starts at the node.
-    if ((headingDrops & MDB_RPOS_DIR_A) == 0 && pos->dist_a < kRoadPosOntoNode && pos->dist_a <= pos->dist_b) {
-        flags = (flags & ~MDB_RPOS_DIR_B) | MDB_RPOS_DIR_A;
-        if (pos->dist_a != 0) flags |= MDB_RPOS_MOVED;
-        pos->along -= pos->dist_a;
-        pos->dist_a = 0;
-        pos->node_b = -1;
-    } else if ((headingDrops & MDB_RPOS_DIR_B) == 0 && pos->dist_b < kRoadPosOntoNode) {
-        flags = (flags & ~MDB_RPOS_DIR_A) | MDB_RPOS_DIR_B;
-        if (pos->dist_b != 0) flags |= MDB_RPOS_MOVED;
-        pos->along += pos->dist_b;
-        pos->dist_b = 0;
-        pos->node_a = -1;
+    void ontoNode()
+    {
+        if ((headingDrops & MDB_RPOS_DIR_A) == 0 && pos->dist_a < kRoadPosOntoNode && pos->dist_a <= pos->dist_b) {
+            flags = (flags & ~MDB_RPOS_DIR_B) | MDB_RPOS_DIR_A;
+            if (pos->dist_a != 0) flags |= MDB_RPOS_MOVED;
+            pos->along -= pos->dist_a;
+            pos->dist_a = 0;
+            pos->node_b = -1;
+        } else if ((headingDrops & MDB_RPOS_DIR_B) == 0 && pos->dist_b < kRoadPosOntoNode) {
+            flags = (flags & ~MDB_RPOS_DIR_A) | MDB_RPOS_DIR_B;
+            if (pos->dist_b != 0) flags |= MDB_RPOS_MOVED;
+            pos->along += pos->dist_b;
+            pos->dist_b = 0;
+            pos->node_a = -1;
+        }
     }
-    pos->flags = flags;
-    if ((flags & (MDB_RPOS_DIR_A | MDB_RPOS_DIR_B)) == 0) return MDB_NOT_FOUND;
-    return MDB_OK;
+
+    int build()
+    {
+        if (int st = start()) return st;
+        if (!placeOnShape()) placeOnLinks();
+        if (int st = readLink()) return st;
+        if ((line_types & MDB_ROAD_TYPES_VEHICLE) && MDB_link_closed_to_vehicle(query->cfg, ab)) return MDB_NOT_FOUND;
+        linkFlags();
+        dropByHeading();
+        entryPenalty();
+        ontoNode();
+        pos->flags = flags;
+        if ((flags & (MDB_RPOS_DIR_A | MDB_RPOS_DIR_B)) == 0) return MDB_NOT_FOUND;
+        return MDB_OK;
+    }
+};
+
+} // namespace
+
+int MDB_road_pos_build(MDB_line_work_type* work, const MDB_rte_map_type* slot, const MDB_road_query_type* query,
+                       std::uint32_t line_types, const MDB_line_match_type* candidate, MDB_road_pos_type* pos)
+{
+    if (!work || !slot || !slot->map || !query || !candidate || !pos) return MDB_BAD_DATA;
+    RoadPosBuild_t b(work, slot, query, line_types, candidate, pos);
+    return b.build();
 }
 
 int MDB_find_road_pos(const MDB_rte_map_type* slot, const MDB_road_query_type* query, MDB_line_work_type* work,
