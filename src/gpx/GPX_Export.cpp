@@ -10,7 +10,6 @@
 #include "xml/XML_PieceWriter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -54,13 +53,9 @@ xml::Optional_t<T> OptionalOf(const std::optional<typename T::Value_t>& value)
     return value ? xml::Optional_t<T>(T(*value)) : xml::Optional_t<T>();
 }
 
-// Six decimals are written: a longitude that would be written as 180.000000, which GPX 1.1 does
-// not allow, is the same meridian as -180.
-gpx11::longitudeType Longitude11(double lon)
-{
-    if (lon < 180.0 && std::llround(lon * 1e6) == 180000000LL) lon = -180.0;
-    return gpx11::longitudeType(xml::Decimal_t(lon));
-}
+// Written as exactly as it is held, a longitude below 180 never reads as 180, which GPX 1.1 does
+// not allow: it is written as it is.
+gpx11::longitudeType Longitude11(double lon) { return gpx11::longitudeType(xml::Decimal_t(lon)); }
 
 xml::String_t Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 

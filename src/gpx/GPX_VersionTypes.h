@@ -1,8 +1,8 @@
 #ifndef GPX_VERSIONTYPES_H
 #define GPX_VERSIONTYPES_H
 // GPX_VersionTypes.h - the simple types of the GPX 1.0 and 1.1 records, one model for both: a
-// version's latitude and longitude are degrees of that version's range (its table below each
-// version's records), and the other simple types are the same in both. Included by
+// version's latitude and longitude are degrees of that version's range (a table at the top of
+// each version's header), and the other simple types are the same in both. Included by
 // GPX10_Types.h and GPX11_Types.h, with what both need.
 
 #include "glo/GLO_Exception.h"

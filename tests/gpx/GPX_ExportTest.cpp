@@ -180,7 +180,9 @@ TEST(GpxExport, ExtensionValuesRoundTripAndUnnamedSymbolsFailTheExport)
 }
 
 // 179.9999996 is within range but would be written 180.000000, which GPX 1.1 refuses.
-TEST(GpxExport, ALongitudeRoundedTo180IsWrittenAsMinus180)
+// A longitude just below 180 (the easternmost the user data holds is 179.99999991618...) is written
+// as it is: it stays valid for GPX 1.1, which leaves 180 out, and reads back as the same value.
+TEST(GpxExport, ALongitudeJustBelow180IsWrittenAsItIs)
 {
     gpx::ImportedContent_t content;
     gpx::ImportedWaypoint_t waypoint;
@@ -188,15 +190,15 @@ TEST(GpxExport, ALongitudeRoundedTo180IsWrittenAsMinus180)
     content.waypoints.push_back(waypoint);
     gpx::ImportedTrack_t track;
     gpx::ImportedTrackPoint_t point;
-    point.lon = 179.9999999;
+    point.lon = 2147483647 / 11930464.711111112;
     track.points = {point};
     content.tracks.push_back(track);
     support::TempDir_t dir;
     gpx::Document11_t(gpx::MakeGpx11Root(content, L"t", kNow)).WriteFile(dir / "east.gpx");
     ExpectValid(dir / "east.gpx", "gpx11.xsd");
     const gpx::ImportedContent_t read = gpx::ContentToImport(*gpx::CreateDocument(dir / "east.gpx"));
-    EXPECT_DOUBLE_EQ(read.waypoints.at(0).lon, -180.0);
-    EXPECT_DOUBLE_EQ(read.tracks.at(0).points.at(0).lon, -180.0);
+    EXPECT_EQ(read.waypoints.at(0).lon, 179.9999996);
+    EXPECT_EQ(read.tracks.at(0).points.at(0).lon, point.lon);
 }
 
 TEST(GpxExport, PositionsOutsideTheVersionsRangesFailTheExport)
@@ -255,7 +257,7 @@ TEST(GpxExport, PiecesGiveTheBytesOfTheWholeDocument)
         std::optional<gpx::Moment_t> time;
     } kEdgePoints[] = {
             {90.0, -180.0, std::nullopt, std::nullopt},
-            {-90.0, 179.9999995, 0.0, std::nullopt},  // written as -180
+            {-90.0, 179.9999995, 0.0, std::nullopt},  // written as it is
             {-0.0000001, 0.0, std::nullopt, gpx::Moment_t(0, 0)},
             {12.3456789, -122.25, -411.5, gpx::Moment_t(951782400, 0)},     // 2000-02-29
             {1.0, 2.0, 8848.86, gpx::Moment_t(-2208988800LL, 0)},           // 1900-01-01
