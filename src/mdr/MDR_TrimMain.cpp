@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kMainModule = "mdr_trim_main";
 constexpr std::uint32_t kMultiByteSortBits = 0x1C00;  // sort table flags bits 10 to 12
 constexpr int kNameSection = 15;
+constexpr std::uint64_t kHeldWholeBytes = 1u << 20;
 } // namespace
 
 void PutUint(std::vector<std::uint8_t>& out, std::uint32_t value, unsigned width)
@@ -78,23 +79,35 @@ void Trimmer_t::HoldNames(std::uint32_t budget)
 {
     ctx_.file->held_length = 0;
     heldNames_.clear();
+    // A small index (a product of a few towns) is held whole, read once: the passes read its
+    // records and names all over, each read otherwise a walk through the image's file layers.
+    if (ctx_.file_size <= kHeldWholeBytes) {
+        LimitReads(0);
+        HoldBytes(0, static_cast<std::uint32_t>(ctx_.file_size));
+        return;
+    }
     const std::uint32_t readBytes = LimitReads(budget);
     const MDB_mdr_sec_type& names = ctx_.sec[kNameSection];
     // Half of what is left: the trim's own lists take the rest.
     if (names.length == 0 || names.length > (budget - readBytes) / 2 || std::uint64_t{names.offset} + names.length > ctx_.file_size)
         return;
-    heldNames_.resize(names.length);
-    for (std::uint32_t at = 0; at < names.length;) {
-        const std::uint32_t n = std::min<std::uint32_t>(names.length - at, 65535);
-        ReadAt(std::int64_t{names.offset} + at, heldNames_.data() + at, n);
-        at += n;
-    }
     // The passes read a name for every record, in the order of the names, from all over the
     // strings, which the read blocks cannot hold: the handle copies names from here and keeps
     // its read blocks for the records, read in runs.
+    HoldBytes(names.offset, names.length);
+}
+
+void Trimmer_t::HoldBytes(std::uint32_t offset, std::uint32_t length)
+{
+    heldNames_.resize(length);
+    for (std::uint32_t at = 0; at < length;) {
+        const std::uint32_t n = std::min<std::uint32_t>(length - at, 65535);
+        ReadAt(std::int64_t{offset} + at, heldNames_.data() + at, n);
+        at += n;
+    }
     ctx_.file->held = heldNames_.data();
-    ctx_.file->held_begin = names.offset;
-    ctx_.file->held_length = names.length;
+    ctx_.file->held_begin = offset;
+    ctx_.file->held_length = length;
 }
 
 void Trimmer_t::ReadSourceHeader()

@@ -89,7 +89,7 @@ public:
     void ReadSourceHeader();
     // Keeps the read blocks within half the budget (bytes of the new index), then reads the
     // source's name strings into memory once, for the rest of the trimmer's reads, when they
-    // fit in half of what is left of the budget.
+    // fit in half of what is left of the budget. An index of at most 1 MiB is held whole.
     void HoldNames(std::uint32_t budget);
     // Fewer read blocks, within half the budget, none when one set does not fit; their bytes.
     std::uint32_t LimitReads(std::uint32_t budget);
@@ -202,6 +202,8 @@ private:
     unsigned ListWidth(unsigned list) const;
     std::uint32_t ListTarget(unsigned list) const;
     std::uint32_t ReadUint(std::int64_t offset, unsigned width);
+    // Reads bytes [offset, offset + length) of the source into memory for the handle's reads.
+    void HoldBytes(std::uint32_t offset, std::uint32_t length);
     void WriteRecord(std::vector<std::uint8_t>& rec, std::uint32_t& position);
 
     MDB_mdr_type ctx_;
@@ -226,7 +228,7 @@ private:
         a.fill(-1);
         return a;
     }
-    std::vector<std::uint8_t> heldNames_;  // the name strings, when they fit the trim's budget
+    std::vector<std::uint8_t> heldNames_;  // the name strings (or a small index), held for the reads
     Header_t source_, header_;
     bool multiByte_ = false, noRegions_ = false, noCountries_ = false;
     unsigned stringWidth_ = 3, newMapWidth_ = 0, oldMapWidth_ = 0;

@@ -10,6 +10,7 @@
 #include "mpl/MPL_FileMedia.h"
 #include "mpl/MPL_ImageLocation.h"
 #include "mpl/MPL_Map.h"
+#include "pal/PAL_File.h"
 #include "tdb/TDB_Product.h"
 #include "tdb/TDB_ProductDir.h"
 #include "tdb/TDB_Region.h"
@@ -108,8 +109,12 @@ ImagePlan_t::ImagePlan_t(const MapChoice_t& choice, const SubfileChoice_t& subfi
         image.promptText = BuilderText(5709, {product.GetName()}) + BuilderText(5710);
         const bool noRouting = ExcludesRouting(subfiles, product);
         bool found = false;
-        for (const std::string& folder : ProductImageFolders(map.productId, sources)) {
+        const std::vector<std::string> folders = ProductImageFolders(map.productId, sources);
+        for (const std::string& folder : folders) {
             image.path = folder + "/" + EightDigitName(map.mapId) + ".img";
+            // An update folder without the map is passed by at once; the product's own folder
+            // (the last) may be on a medium to ask for.
+            if (&folder != &folders.back() && !pal::PathExists(image.path)) continue;
             try {
                 ReadImage(map, image, prompter, terminate);
             } catch (const dsk::FileNotFound_t&) {
