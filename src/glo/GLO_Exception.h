@@ -24,6 +24,8 @@ public:
     Exception_t& operator=(const Exception_t&) = default;
 
     const char* what() const noexcept override { return message_.c_str(); }
+    // Catchers that know where the failure happened append it to the message and throw on.
+    void AppendMessage(const std::string& text) { message_ += text; }
 
     std::string GetDetail() const { return extra_; }
     const char* GetSourceFile() const noexcept { return sourceFile_; }

@@ -10,6 +10,7 @@
 #include "tdb/TDB_Region.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace app {
 
@@ -194,11 +195,19 @@ void MmpMapCache_t::Fill(const geo::Position_t& position, std::uint32_t radius)
         names = CatalogueMapsIn(base->GetMapKey(), criteria.box);
         fromCatalogue = true;
     }
-    // A map missing or unreadable ends only the work on its area.
+    // A map missing or unreadable ends only the work on its area; any other failure ends the
+    // fill, saying where it was asked for.
     for (const std::string& name : names) {
         try {
             FillFromArea(*base, name, fromCatalogue);
         } catch (const mpl::MapException_t&) {
+        } catch (glo::Exception_t& e) {
+            std::ostringstream where;
+            where.precision(9);
+            where << "Filling map cache for (lat,lon): " << position.GetLatitudeDegrees() << ", "
+                  << position.GetLongitudeDegrees() << "\nRoad Search Radius: " << radius << "\n";
+            e.AppendMessage(where.str());
+            throw;
         }
     }
 }
