@@ -1,24 +1,29 @@
 // APP_StartBench.cpp - Tarvik from the start of its process to the first complete map in its
 // main window (the drawn demo town, the routable demo town velmor-demo make writes, and the
 // product velmor-mapgen makes from the Liechtenstein extract of data/osm, the map make run
-// opens), its resident memory then, how long velmor-demo make takes, and how long an autosave
-// of a large user database holds the user-interface thread.
+// opens), its resident memory then, the same start with a user data file that holds a route of
+// 40,000 points, how long velmor-demo make takes, and how long an autosave of a large user
+// database holds the user-interface thread.
 //
 // Goals: first map of the Liechtenstein product under 500 ms and no slower than the drawn demo
 // town's (about 150 ms), under 150 MB resident; the routable demo town made in under 2 s (its
 // peer: the drawn town, made in the same process); the autosave never holding the
-// user-interface thread for more than 50 ms. The peer of the start is a bare Qt window of the
+// user-interface thread for more than 50 ms; the long route never on the start's path (its first
+// map as the start without it, its routes read after the first map). The peer of the start is a bare Qt window of the
 // same size to its first paint, in the same run; the start's steps (the end of each since the
 // process started) are given as counters.
 
 #include "DemoTown.h"
 #include "app/shell/APP_Document.h"
 #include "udb/UDB_Database.h"
+#include "udb/UDB_File.h"
+#include "udb/UDB_FileHeader.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -64,15 +69,49 @@ struct StartBenchWorld_t {
 struct StartFigures_t {
     double firstMapMs = -1;
     double residentMb = -1;
+    double routesLoadedMs = -1;  // the user data's routes read (after the first map)
     std::vector<std::pair<std::string, double>> steps;
 };
 
-// One start of the program, which reports and closes after the first map.
-StartFigures_t StartOnce(const std::string& product, int round)
+// The user data of a long imported route: 40,000 points that stand in the route only (as the
+// GPX import stores a route's points), written as DOZ.udb.
+const std::string& LongRouteUserData()
+{
+    static const std::string bytes = [] {
+        udb::Database_t db(udb::Name_t("WPT"), 10);
+        udb::Route_t route;
+        for (int i = 0; i < 40000; ++i) {
+            const udb::WaypointId_t key(udb::Name_t("P" + std::to_string(i)), udb::WaypointId_t::kMapPoint, "", 0, 0, {}, 0, 0);
+            udb::Waypoint_t w;
+            w.position.SetLatitudeDegrees(47.05 + 0.2 * i / 40000);
+            w.position.SetLongitudeDegrees(9.50 + 0.05 * std::sin(i / 500.0));
+            db.InsertWaypoint(key, w);
+            route.points.emplace_back(key, udb::Path_t());
+        }
+        route.UpdateBox();
+        udb::RouteId_t key{udb::Name_t("Long route")};
+        db.InsertRoute(key, route);
+        db.EndTransaction();
+        return udb::WriteDatabaseStream(db, udb::FileHeader());
+    }();
+    return bytes;
+}
+
+// One start of the program, which reports and closes after the first map; with userData, that
+// as the user data file.
+StartFigures_t StartOnce(const std::string& product, int round, const std::string* userData = nullptr)
 {
     const std::string home = StartBenchWorld_t::Get().root + "/home-" + std::to_string(round);
     fs::create_directories(home + "/runtime");
     ::chmod((home + "/runtime").c_str(), 0700);
+    if (userData) {
+        fs::create_directories(home + "/data/VELMOR/Tarvik");
+        std::FILE* f = std::fopen((home + "/data/VELMOR/Tarvik/DOZ.udb").c_str(), "wb");
+        if (f) {
+            std::fwrite(userData->data(), 1, userData->size(), f);
+            std::fclose(f);
+        }
+    }
     const std::string command = "env VELMOR_REGISTRY_DIR='" + product + "/registry' XDG_DATA_HOME='" + home + "/data' XDG_RUNTIME_DIR='" + home +
                                 "/runtime' TARVIK_INSTANCE_DIR='" + home + "/instance' QT_QPA_PLATFORM=offscreen TARVIK_SKIP_CAUTION=1 "
                                 "TARVIK_QUIET_MESSAGES=1 TARVIK_REPORT_START=exit '" TARVIK_PROGRAM "' /Sim 2>/dev/null";
@@ -84,6 +123,7 @@ StartFigures_t StartOnce(const std::string& product, int round)
         double v = 0;
         if (std::sscanf(line, "first-map-ms %lf", &v) == 1) f.firstMapMs = v;
         if (std::sscanf(line, "resident-kb %lf", &v) == 1) f.residentMb = v / 1024.0;
+        if (std::sscanf(line, "routes-loaded-ms %lf", &v) == 1) f.routesLoadedMs = v;
         char step[64];
         if (std::sscanf(line, "start-step %63s %lf", step, &v) == 2) f.steps.emplace_back(step, v);
     }
@@ -100,7 +140,7 @@ double StartMedian(std::vector<double> v)
 
 enum class StartProduct_t { DrawnDemo, RoutableDemo, Liechtenstein };
 
-void StartBench(benchmark::State& state, StartProduct_t which)
+void StartBench(benchmark::State& state, StartProduct_t which, const std::string* userData = nullptr)
 {
     StartBenchWorld_t& world = StartBenchWorld_t::Get();
     if (which == StartProduct_t::Liechtenstein && !world.liechtensteinMade) {
@@ -114,22 +154,24 @@ void StartBench(benchmark::State& state, StartProduct_t which)
     const std::string& product = which == StartProduct_t::Liechtenstein  ? world.liechtenstein
                                  : which == StartProduct_t::RoutableDemo ? world.routableDemo
                                                                          : world.demo;
-    std::vector<double> first, resident;
+    std::vector<double> first, resident, routes;
     std::map<std::string, std::vector<double>> steps;
     int round = 0;
     for (auto _ : state) {
-        const StartFigures_t f = StartOnce(product, round++);
+        const StartFigures_t f = StartOnce(product, round++, userData);
         if (f.firstMapMs < 0) {
             state.SkipWithError("Tarvik did not report its first map");
             return;
         }
         first.push_back(f.firstMapMs);
         resident.push_back(f.residentMb);
+        if (f.routesLoadedMs >= 0) routes.push_back(f.routesLoadedMs);
         for (const auto& [name, ms] : f.steps) steps[name].push_back(ms);
         state.SetIterationTime(f.firstMapMs / 1000.0);
     }
     state.counters["first_map_ms_median"] = StartMedian(first);
     state.counters["resident_MB_median"] = StartMedian(resident);
+    if (userData) state.counters["routes_loaded_ms_median"] = StartMedian(routes);
     for (const auto& [name, values] : steps) state.counters["step_" + name + "_ms"] = StartMedian(values);
 }
 
@@ -156,10 +198,17 @@ void BM_FirstPaintBareQtWindow(benchmark::State& state)
 void BM_FirstMapDemo(benchmark::State& state) { StartBench(state, StartProduct_t::DrawnDemo); }
 void BM_FirstMapRoutableDemo(benchmark::State& state) { StartBench(state, StartProduct_t::RoutableDemo); }
 void BM_FirstMapLiechtenstein(benchmark::State& state) { StartBench(state, StartProduct_t::Liechtenstein); }
+// The same with a user data file that holds a route of 40,000 points: its routes are read after the
+// first map (routes_loaded_ms), which must not wait for them (its peer: the start above).
+void BM_FirstMapLiechtensteinLongRoute(benchmark::State& state)
+{
+    StartBench(state, StartProduct_t::Liechtenstein, &LongRouteUserData());
+}
 BENCHMARK(BM_FirstPaintBareQtWindow)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstMapDemo)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstMapRoutableDemo)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstMapLiechtenstein)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstMapLiechtensteinLongRoute)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // velmor-demo make, the whole process: the routable demo town of make run (goal under 2 s).
 void BM_MakeRoutableDemo(benchmark::State& state)

@@ -466,8 +466,14 @@ void Application_t::LoadUserData()
     // saved first. The signal only writes to a pipe; the work is done here, in the event loop.
     impl_->termination = std::make_unique<QSocketNotifier>(pal::TerminationRequestFd(), QSocketNotifier::Read);
     QObject::connect(impl_->termination.get(), &QSocketNotifier::activated, [this] { OnTerminationRequest(); });
-    impl_->document->OnOpenDocument();
+    // The routes of the user data wait for the first map, which does not show them yet: a long
+    // route does not hold it up.
+    impl_->document->OnOpenDocumentRoutesLater();
     impl_->frame->GetFormView()->OnUpdate();
+    impl_->WhenFirstMap([this] {
+        impl_->document->LoadHeldRoutes();
+        Impl_t::Report("routes-loaded");
+    });
 }
 
 // The map product into the map window; a missing medium gives the base map silently.

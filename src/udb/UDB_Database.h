@@ -55,6 +55,12 @@ enum ChangeFlags_t : std::uint32_t {
     kMapSetChanged = 0x20,
 };
 
+// The parts of a stream a read takes: all, all but the routes, the active route and the
+// waypoints that stand in routes only (what a map shows first: the user's own waypoints, the
+// tracks, the maps), or those alone, read into the database that holds the rest. The rest's
+// read gives the conversions (waypoints renamed) that the routes' read follows.
+enum class StreamPart_t { kAll, kWithoutRoutes, kRoutesOnly };
+
 class Database_t : public journal::Database_t {
 public:
     Database_t(const Name_t& waypointNamePrefix, std::uint32_t waypointNameLength);
@@ -157,6 +163,9 @@ public:
     // of the header-less older form.
     void Write(basic_ostream& out) const;
     WaypointIdConversions_t Merge(basic_istream& in);
+    // leftOut (when given): whether the part left records of the stream out.
+    WaypointIdConversions_t Merge(basic_istream& in, StreamPart_t part, const WaypointIdConversions_t& earlier,
+                                  bool* leftOut = nullptr);
     void ReadOldFile(bin::basic_istream& in);
 
     // Queries.

@@ -116,7 +116,11 @@ void Database_t::Write(basic_ostream& out) const
 // The working state of one Merge.
 class MergeReader_t {
 public:
-    MergeReader_t(Database_t& db, basic_istream& in) : db_(db), in_(in) {}
+    MergeReader_t(Database_t& db, basic_istream& in, StreamPart_t part = StreamPart_t::kAll,
+                  const WaypointIdConversions_t& earlier = {})
+        : db_(db), in_(in), part_(part), conversions_(earlier)
+    {
+    }
 
     WaypointIdConversions_t Run()
     {
@@ -160,9 +164,16 @@ public:
         return conversions_;
     }
 
+    bool LeftOut() const noexcept { return leftOut_; }
+
 private:
     void Dispatch(char type, basic_istream& payload)
     {
+        if (part_ != StreamPart_t::kAll && !InPart(type, payload)) {
+            recordRead_ = true;
+            leftOut_ = true;
+            return;
+        }
         switch (type) {
         case kWaypointRecord: return Waypoint(payload);
         case kRouteRecord: return Route(payload);
@@ -172,6 +183,27 @@ private:
         case kMapSetRecord: return MapSet(payload);
         default: return;  // unknown records are skipped
         }
+    }
+
+    // Whether a record belongs to the part read; a waypoint's key tells whether it stands in
+    // routes only (its payload is read again from the start when it is taken).
+    bool InPart(char type, basic_istream& payload)
+    {
+        bool routes = false;
+        switch (type) {
+        case kRouteRecord:
+        case kActiveRouteRecord: routes = true; break;
+        case kWaypointRecord: {
+            WaypointId_t key;
+            key.Read(payload);
+            if (payload.fail()) throw BadStream_t("UDB_Database", __LINE__, "waypoint payload does not parse");
+            routes = key.type != WaypointId_t::kUser;
+            payload.seekg(0);
+            break;
+        }
+        default: break;
+        }
+        return routes == (part_ == StreamPart_t::kRoutesOnly);
     }
 
     void Waypoint(basic_istream& payload)
@@ -287,6 +319,8 @@ private:
 
     Database_t& db_;
     basic_istream& in_;
+    StreamPart_t part_;
+    bool leftOut_ = false;
     std::map<WaypointId_t, Waypoint_t, LessAllFields_t> pending_;
     WaypointIdConversions_t conversions_;
     std::deque<std::pair<RouteId_t, Route_t>> queuedRoutes_;
@@ -297,6 +331,15 @@ private:
 WaypointIdConversions_t Database_t::Merge(basic_istream& in)
 {
     return MergeReader_t(*this, in).Run();
+}
+
+WaypointIdConversions_t Database_t::Merge(basic_istream& in, StreamPart_t part, const WaypointIdConversions_t& earlier,
+                                          bool* leftOut)
+{
+    MergeReader_t reader(*this, in, part, earlier);
+    WaypointIdConversions_t conversions = reader.Run();
+    if (leftOut) *leftOut = reader.LeftOut();
+    return conversions;
 }
 
 void Database_t::ReadOldFile(bin::basic_istream& in)

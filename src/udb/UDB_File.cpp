@@ -122,6 +122,13 @@ void CheckStreamEnd(const char* at, const char* end)
 
 WaypointIdConversions_t ReadDatabaseStream(const std::string& bytes, Database_t& database)
 {
+    return ReadDatabaseStream(bytes, database, StreamPart_t::kAll);
+}
+
+WaypointIdConversions_t ReadDatabaseStream(const std::string& bytes, Database_t& database, StreamPart_t part,
+                                           const WaypointIdConversions_t& earlier, bool* leftOut)
+{
+    if (leftOut) *leftOut = false;
     ByteView_t buffer(bytes.data(), bytes.data() + bytes.size());
     if (HasOwnSignature(bytes)) {
         basic_istream in(&buffer);
@@ -129,10 +136,11 @@ WaypointIdConversions_t ReadDatabaseStream(const std::string& bytes, Database_t&
             if (in.HeaderVersion() > kOwnHeaderVersion || in.DataVersion() > kOwnDataVersion)
                 throw NewerVersion_t("UDB_File", __LINE__, std::string());
             CheckStreamEnd(buffer.Position(), bytes.data() + bytes.size());
-            return database.Merge(in);
+            return database.Merge(in, part, earlier, leftOut);
         }
         buffer.pubseekpos(0, std::ios_base::in);
     }
+    if (part == StreamPart_t::kRoutesOnly) return {};
     bin::basic_istream in(&buffer);
     database.ReadOldFile(in);
     return {};

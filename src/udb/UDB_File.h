@@ -34,6 +34,10 @@ std::string WriteDatabaseStream(const Database_t& database, const doc::Info_t& h
 // A stream with header counts as whole only when it ends with its map-set record (the last record
 // every writer puts out): one cut at a record boundary is BadStream_t, never half the data.
 WaypointIdConversions_t ReadDatabaseStream(const std::string& bytes, Database_t& database);
+// The same for a part of the stream (StreamPart_t); leftOut (when given): whether it left records
+// out. A header-less stream is read whole with the rest, and nothing with the routes.
+WaypointIdConversions_t ReadDatabaseStream(const std::string& bytes, Database_t& database, StreamPart_t part,
+                                           const WaypointIdConversions_t& earlier = {}, bool* leftOut = nullptr);
 
 // Replaces the file whole (temporary file in the same folder, fsync, rename).
 void SaveDatabaseFile(const std::string& path, const Database_t& database, const doc::Info_t& header);

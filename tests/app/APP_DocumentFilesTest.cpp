@@ -162,6 +162,75 @@ TEST(AppDocumentFiles, ADamagedUserFileIsKeptTheUserToldAndNothingHalfWrittenLef
     for (const Damage_t& c : cases) check(c);
 }
 
+// The routes held back at the start (so that the first map need not wait for them) come in
+// before any save: the saved file holds what the file held. A route that does not read keeps
+// the file (moved aside, the user told) while the rest of the user data stays loaded.
+TEST(AppDocumentFiles, RoutesHeldAtTheStartAreNeverLost)
+{
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    apptest::FillDatabase(db, 40, {"Monday"});
+    apptest::InsertStraightRoute(db, "To the lake", "W1", "W7");
+    // A route through a point that stands in routes only (not one of the user's waypoints).
+    const udb::WaypointId_t via(udb::Name_t("Crossing"), udb::WaypointId_t::kMapIntersection, "ED", 5, 6, {}, 300, 99);
+    db.InsertWaypoint(via, apptest::WaypointAtDegrees(47.2, 9.6));
+    udb::Route_t route;
+    route.points.emplace_back(udb::WaypointId_t(udb::Name_t("W2")), udb::Path_t());
+    route.points.emplace_back(via, udb::Path_t());
+    route.UpdateBox();
+    udb::RouteId_t key{udb::Name_t("Over the crossing")};
+    db.InsertRoute(key, route);
+    db.EndTransaction();
+    const std::string bytes = udb::WriteDatabaseStream(db, udb::FileHeader());
+    {
+        support::TempDir_t dir;
+        const std::string folder = dir.Path() + "/";
+        support::WriteFile(folder + "DOZ.udb", bytes);
+        app::Document_t doc(folder, "WPT", 10);
+        doc.OnOpenDocumentRoutesLater();
+        EXPECT_TRUE(doc.HoldsRoutes());
+        EXPECT_TRUE(doc.GetDatabase().GetRoutes().empty());
+        EXPECT_EQ(doc.GetDatabase().GetWaypoints().size(), 40u);
+        EXPECT_EQ(doc.GetDatabase().GetTracks().size(), 1u);
+        // The exit's save before the routes were asked for.
+        ASSERT_TRUE(doc.Save());
+        EXPECT_FALSE(doc.HoldsRoutes());
+        EXPECT_EQ(doc.GetDatabase().GetRoutes().size(), 2u);
+        EXPECT_EQ(udb::WriteDatabaseStream(*udb::LoadDatabaseFile(folder + "DOZ.udb", "WPT", 10), udb::FileHeader()), bytes);
+        EXPECT_TRUE(doc.collected.empty());
+    }
+    // The first route record's payload made unreadable: the start reads the rest.
+    std::string damaged = bytes;
+    bool patched = false;
+    for (std::size_t at : RecordBoundaries(bytes)) {
+        if (bytes[at + 4] != 'R') continue;
+        std::uint32_t length = 0;
+        for (int i = 3; i >= 0; --i) length = (length << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+        std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(at + 5), damaged.begin() + static_cast<std::ptrdiff_t>(at + 5 + length), '\xFF');
+        patched = true;
+        break;
+    }
+    ASSERT_TRUE(patched);
+    support::TempDir_t dir;
+    const std::string folder = dir.Path() + "/";
+    const std::string path = folder + "DOZ.udb";
+    support::WriteFile(path, damaged);
+    app::Document_t doc(folder, "WPT", 10);
+    doc.OnOpenDocumentRoutesLater();
+    EXPECT_EQ(doc.GetDatabase().GetWaypoints().size(), 40u);
+    EXPECT_TRUE(doc.collected.empty());
+    doc.LoadHeldRoutes();
+    EXPECT_EQ(doc.GetDatabase().GetWaypoints().size(), 40u);
+    EXPECT_EQ(doc.GetDatabase().GetTracks().size(), 1u);
+    ASSERT_EQ(doc.collected.size(), 1u);
+    const auto aside = FilesStartingWith(dir.Path(), "DOZ.udb.");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(support::ReadFile(folder + aside[0]), damaged);
+    EXPECT_NE(std::string::npos, doc.collected[0].text.find(folder + aside[0])) << doc.collected[0].text;
+    ASSERT_TRUE(doc.Save());
+    EXPECT_EQ(support::ReadFile(folder + aside[0]), damaged);
+    EXPECT_NO_THROW(udb::LoadDatabaseFile(doc.UserFilePath(), "WPT", 10));
+}
+
 // The older form is never removed while the usual file could not be read: it is the one left.
 TEST(AppDocumentFiles, AnUnreadableFileKeepsItsOlderFormToo)
 {

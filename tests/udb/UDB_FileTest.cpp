@@ -228,6 +228,62 @@ TEST_F(UdbFile, NamesThatAreNotTextAndCollidingKeys)
     EXPECT_EQ(db.GetRoutes().begin()->second.points[0].id.name.GetText(), "Bad?");
 }
 
+// The rest of a stream first, then its routes (with the active route and the waypoints that
+// stand in routes only) into the same database: the same data as one read of the whole stream,
+// renamed waypoints followed. Rows: every kind of record; a route through a waypoint whose name
+// is not text (renamed by the first read); a stream without routes.
+TEST_F(UdbFile, TheRoutesReadAfterTheRest)
+{
+    const doc::Info_t h = FileHeader();
+    const std::string everyKind = [] {
+        Database_t db(Name_t("W"), 6);
+        Fill(db, 1);
+        return WriteDatabaseStream(db, FileHeader());
+    }();
+    const std::string renamed = [&h] {
+        Bytes_t body;
+        const auto wRecord = [&](const WaypointId_t& key) {
+            return Bytes_t().Raw(udbtest::Payload(key, h)).Raw(udbtest::Payload(Waypoint_t(), h)).Str();
+        };
+        body.Record('W', wRecord(WaypointId_t(Name_t("Bad\xFF"))));
+        body.Record('W', wRecord(WaypointId_t(Name_t("Via"), WaypointId_t::kMapIntersection, "ED", 5, 6, {}, 300, 99)));
+        Route_t route;
+        route.AppendWaypoint(WaypointId_t(Name_t("Bad\xFF")), Path_t());
+        route.AppendWaypoint(WaypointId_t(Name_t("Via"), WaypointId_t::kMapIntersection, "ED", 5, 6, {}, 300, 99), Path_t());
+        body.Record('R', Bytes_t().Raw(udbtest::Payload(RouteId_t(Name_t("R")), h)).Raw(udbtest::Payload(route, h)).Str());
+        body.Record('V', Bytes_t().Z("").U8(1).Str());
+        std::stringbuf buffer;
+        basic_ostream out(h, &buffer);
+        return buffer.str() + body.Str();
+    }();
+    const std::string noRoutes = [] {
+        Database_t db(Name_t("W"), 6);
+        db.InsertWaypoint(WaypointId_t(Name_t("Home")), udbtest::WaypointAt(10, 20));
+        return WriteDatabaseStream(db, FileHeader());
+    }();
+    const struct {
+        const char* label;
+        const std::string& stream;
+        std::size_t routes;
+    } rows[] = {{"every kind of record", everyKind, 1}, {"a renamed waypoint", renamed, 1}, {"no routes", noRoutes, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        Database_t whole(Name_t("W"), 6);
+        ReadDatabaseStream(row.stream, whole);
+        Database_t split(Name_t("W"), 6);
+        bool leftOut = false;
+        const WaypointIdConversions_t first = ReadDatabaseStream(row.stream, split, StreamPart_t::kWithoutRoutes, {}, &leftOut);
+        EXPECT_EQ(leftOut, row.routes != 0);
+        EXPECT_TRUE(split.GetRoutes().empty());
+        EXPECT_TRUE(split.GetActiveRoute().empty());
+        for (const auto& [key, waypoint] : split.GetWaypoints()) EXPECT_EQ(key.type, WaypointId_t::kUser);
+        EXPECT_EQ(split.GetTracks().size(), whole.GetTracks().size());
+        ReadDatabaseStream(row.stream, split, StreamPart_t::kRoutesOnly, first);
+        EXPECT_EQ(split.GetRoutes().size(), row.routes);
+        EXPECT_EQ(WriteDatabaseStream(split, h), WriteDatabaseStream(whole, h));
+    }
+}
+
 TEST_F(UdbFile, HeaderlessOlderForm)
 {
     const doc::Info_t zero = [] {

@@ -289,20 +289,56 @@ void Document_t::OnOpenDocument()
     redo_.Clear();
 }
 
-bool Document_t::ReadFile(const std::string& path, udb::Database_t& database)
+void Document_t::OnOpenDocumentRoutesLater()
 {
-    if (refuseRead && refuseRead(path)) throw ReadError_t(__FILE__, __LINE__, path);
-    const std::string bytes = DocumentReadBytes(path);
-    lastReadXml_ = DocumentLooksLikeXml(bytes);
-    if (lastReadXml_) {
-        if (DocumentLowerExtension(path) == ".loc") return ImportLocFile(path, database);
-        return ImportGpxFile(path, database);
-    }
-    // Into a fresh database first: a file that fails halfway leaves the target as it was.
-    auto scratch = NewDatabase();
-    udb::WaypointIdConversions_t conversions;
+    holdRoutes_ = true;
+    struct Reset_t {
+        bool& hold;
+        ~Reset_t() { hold = false; }
+    } reset{holdRoutes_};
+    OnOpenDocument();
+}
+
+void Document_t::LoadHeldRoutes()
+{
+    if (heldUserBytes_.empty()) return;
+    const std::string bytes = std::move(heldUserBytes_);
+    const std::string path = std::move(heldUserPath_);
+    const udb::WaypointIdConversions_t earlier = std::move(heldConversions_);
+    heldUserBytes_.clear();
+    heldUserPath_.clear();
+    heldConversions_.clear();
     try {
-        udb::ReadDatabaseStream(bytes, *scratch);
+        // The whole file once more first: routes that do not read leave the user data as they are.
+        auto scratch = NewDatabase();
+        ReadStream(path, bytes, *scratch, udb::StreamPart_t::kAll);
+        const udb::WaypointIdConversions_t conversions = ReadStream(path, bytes, *user_, udb::StreamPart_t::kRoutesOnly, earlier);
+        if (conversions.size() != earlier.size()) modified_ = true;
+    } catch (const glo::Exception_t&) {
+        // The file is kept as it is, aside (or in place, the saves going elsewhere), so that the
+        // routes it holds are never written over.
+        user_->EndTransaction();
+        std::string text = DocumentText(510, {path});
+        const std::string aside = MoveAside(path, "damaged");
+        if (aside.empty()) {
+            KeepAndSaveElsewhere(path, kUserFile, text, userName_);
+        } else {
+            text += "\n\n" + DocumentText(8960, {aside});
+            Tell(DocumentMessage_t::kWarning, text);
+        }
+        if (updateViews) updateViews(0);
+        return;
+    }
+    user_->EndTransaction();
+    if (updateViews) updateViews(0);
+}
+
+udb::WaypointIdConversions_t Document_t::ReadStream(const std::string& path, const std::string& bytes,
+                                                    udb::Database_t& database, udb::StreamPart_t part,
+                                                    const udb::WaypointIdConversions_t& earlier, bool* leftOut)
+{
+    try {
+        return udb::ReadDatabaseStream(bytes, database, part, earlier, leftOut);
     } catch (const udb::NewerVersion_t&) {
         throw FutureVersion_t(__FILE__, __LINE__, path);
     } catch (const udb::FileFormatError_t&) {
@@ -316,10 +352,39 @@ bool Document_t::ReadFile(const std::string& path, udb::Database_t& database)
         // collide, say): the file is no user data we can read.
         throw udb::BadStream_t(__FILE__, __LINE__);
     }
+}
+
+bool Document_t::ReadFile(const std::string& path, udb::Database_t& database)
+{
+    if (refuseRead && refuseRead(path)) throw ReadError_t(__FILE__, __LINE__, path);
+    const std::string bytes = DocumentReadBytes(path);
+    lastReadXml_ = DocumentLooksLikeXml(bytes);
+    if (lastReadXml_) {
+        if (DocumentLowerExtension(path) == ".loc") return ImportLocFile(path, database);
+        return ImportGpxFile(path, database);
+    }
+    // Into a fresh database first: a file that fails halfway leaves the target as it was.
+    auto scratch = NewDatabase();
+    bool holding = holdRoutes_ && &database == user_.get();
+    const udb::WaypointIdConversions_t first = ReadStream(
+        path, bytes, *scratch, holding ? udb::StreamPart_t::kWithoutRoutes : udb::StreamPart_t::kAll, {}, &holding);
     const std::string again = udb::WriteDatabaseStream(*scratch, udb::FileHeader());
-    conversions = udb::ReadDatabaseStream(again, database);
+    const udb::WaypointIdConversions_t conversions = udb::ReadDatabaseStream(again, database);
     database.EndTransaction();
     modified_ = !conversions.empty();
+    if (holding) {
+        // The routes name the file's keys: those the two reads changed, as the user data hold them.
+        udb::WaypointIdConversions_t held;
+        for (const auto& [from, to] : first) {
+            const auto next = conversions.find(to);
+            held[from] = next == conversions.end() ? to : next->second;
+        }
+        for (const auto& [from, to] : conversions)
+            if (first.count(from) == 0) held[from] = to;
+        heldUserBytes_ = bytes;
+        heldUserPath_ = path;
+        heldConversions_ = std::move(held);
+    }
     return true;
 }
 
@@ -397,6 +462,7 @@ bool Document_t::ImportLocFile(const std::string& path, udb::Database_t& databas
 
 bool Document_t::ImportFile(const std::string& path, MergeSummary_t* summary, const MergeQuestions_t* questions)
 {
+    LoadHeldRoutes();
     if (!DocumentFilePresent(path)) {
         Tell(DocumentMessage_t::kWarning, DocumentText(8961, {path}));
         return false;
@@ -513,6 +579,7 @@ void Document_t::WriteSnapshot(const Snapshot_t& snapshot)
 
 bool Document_t::Save()
 {
+    LoadHeldRoutes();
     WaitForBackgroundSave();
     try {
         WriteSnapshot(TakeSnapshot());
@@ -532,6 +599,7 @@ bool Document_t::DoSave()
 
 bool Document_t::SaveUserDataTo(const std::string& path)
 {
+    LoadHeldRoutes();
     WaitForBackgroundSave();
     StorePvtTrack();
     // The track log would have gone into the active-route file: it goes with the user data.
@@ -555,6 +623,7 @@ void Document_t::WaitForBackgroundSave()
 
 void Document_t::SaveInBackground(std::function<void(bool)> done)
 {
+    LoadHeldRoutes();
     WaitForBackgroundSave();
     // Both files' contents are copied here as snapshots whose tracks share their points with
     // the live ones (copied only when one side changes them): the user data and the active-route

@@ -77,6 +77,12 @@ public:
     // save) and the user is told where; loading goes on with the other file. One that is GPX is
     // read, and a copy of it kept aside under such a name, since the saves write user data over it.
     void OnOpenDocument();
+    // The same with the routes of the user data (and the waypoints that stand in them only) held
+    // back, so that the first map need not wait for them; LoadHeldRoutes reads them. Every save
+    // and import reads them first, so that nothing of the file is lost or met twice.
+    void OnOpenDocumentRoutesLater();
+    void LoadHeldRoutes();
+    bool HoldsRoutes() const noexcept { return !heldUserBytes_.empty(); }
     // Removes what saves killed half-way left (their temporaries beside the two files), when
     // last changed before olderThan; OnOpenDocument does it with the program's start. The count.
     std::size_t RemoveStaleTemporaries(const timespec& olderThan) const;
@@ -198,6 +204,10 @@ private:
     void KeepAndSaveElsewhere(const std::string& path, const std::string& name, const std::string& told, std::string& saveName);
     void MoveTracksInto(udb::Database_t& from, const std::string& name);
     std::unique_ptr<udb::Database_t> NewDatabase() const;
+    // A user-data stream read with its faults as the document names them (path: the file's).
+    udb::WaypointIdConversions_t ReadStream(const std::string& path, const std::string& bytes, udb::Database_t& database,
+                                            udb::StreamPart_t part, const udb::WaypointIdConversions_t& earlier = {},
+                                            bool* leftOut = nullptr);
 
     std::string folder_;
     udb::Name_t prefix_;
@@ -209,6 +219,11 @@ private:
     // Whether the last file ReadFile read was XML (GPX or LOC).
     bool lastReadXml_ = false;
     std::string userName_ = kUserFile, activeRouteName_ = kActiveRouteFile;
+    // The user file's bytes while its routes are held back, its path, and the conversions of the
+    // rest's read (file's keys to the user data's) that the routes follow.
+    bool holdRoutes_ = false;
+    std::string heldUserBytes_, heldUserPath_;
+    udb::WaypointIdConversions_t heldConversions_;
     // While a file of the data folder loads, what it tells is gathered here (one message in the end).
     std::vector<DocumentMessage_t>* held_ = nullptr;
     struct Worker_t;
