@@ -4,10 +4,15 @@
 #include "pal/gui/PAL_Window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <mutex>
+#include <optional>
 
 namespace pal::gui {
 
@@ -47,6 +52,63 @@ void Fill(QMenu& menu, const std::vector<MenuItem_t>& items, std::uint32_t& chos
     }
 }
 
+// The click that closed a popup menu outside it. On X11 the window system gives that click to
+// the menu, which closes and keeps it: the button the user clicked beside the menu (a tool-bar
+// button, say) would need a second click. The click is handed on to the window under it once
+// the menu has closed, as the other desktops do.
+class MenuOutsideClick_t : public QObject {
+public:
+    std::optional<QPointF> at;  // global position of the press
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+    bool released = false;
+
+    // Hands the click on: the press, and the release when it came already, posted in their order
+    // to the window under the click, which routes them to its widget as a click of the user's.
+    void Replay() const
+    {
+        if (!at) return;
+        const QPoint global = at->toPoint();
+        QWidget* under = QApplication::widgetAt(global);
+        if (!under || qobject_cast<QMenu*>(under->window())) return;
+        // A modal window that stands over the widget keeps its input for itself.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != under->window() && !modal->isAncestorOf(under))
+            return;
+        QWindow* window = under->window()->windowHandle();
+        if (!window) return;
+        const QPointF local = window->mapFromGlobal(*at);
+        QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, local, local, *at, button,
+                                                            buttons | button, modifiers));
+        // The release came while the menu closed (the menu saw it, or the window below it got it
+        // without its press): it follows the press.
+        if (released || !(QGuiApplication::mouseButtons() & button))
+            QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, local, local, *at, button,
+                                                                buttons & ~button, modifiers));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType() && !at) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            const QPoint global = m->globalPosition().toPoint();
+            bool inMenu = false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMenu*>(w) && w->isVisible() && w->geometry().contains(global)) inMenu = true;
+            if (!inMenu) {
+                at = m->globalPosition();
+                button = m->button();
+                buttons = m->buttons() & ~m->button();
+                modifiers = m->modifiers();
+            }
+        } else if (e->type() == QEvent::MouseButtonRelease && at && !released) {
+            released = static_cast<QMouseEvent*>(e)->button() == button;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 PopupMenuHandler_t SetPopupMenuHandler(PopupMenuHandler_t handler)
@@ -66,7 +128,15 @@ std::uint32_t TrackPopupMenu(Window_t* owner, Point_t screenPoint, const std::ve
     QMenu menu(owner ? owner->GetWidget() : nullptr);
     std::uint32_t chosen = 0;
     Fill(menu, items, chosen, 0);
+    // Only X11 keeps the click that closes a menu; the toolkit hands it on elsewhere.
+    const bool handOn = QGuiApplication::platformName() == QLatin1String("xcb") && QCoreApplication::instance();
+    MenuOutsideClick_t outside;
+    if (handOn) QCoreApplication::instance()->installEventFilter(&outside);
     menu.exec(QPoint(screenPoint.x, screenPoint.y));
+    if (handOn) {
+        QCoreApplication::instance()->removeEventFilter(&outside);
+        if (chosen == 0) outside.Replay();
+    }
     return chosen;
 }
 

@@ -2,7 +2,7 @@
 # tarvik-map-window-test.sh - the map window on a desktop by night, on a product velmor-mapgen
 # makes of an OpenStreetMap extract: the names stay calm after the map is dragged (light letters
 # on the dark map, never light boxes), and a tool-bar button answers the first click after a
-# hover popup showed over the map.
+# hover popup showed over the map, and the click that closes the map's context menu beside it.
 #
 #   tarvik-map-window-test.sh TARVIK VELMOR-MAPGEN VELMOR-REG EXTRACT
 #
@@ -46,19 +46,35 @@ printf '[%s]\n"ColorScheme" = binary:02 00 00 00\n[%s\\Navigation]\n"LastPositio
 "$reg" import --hive user "$work/night.txt" >/dev/null || fail "the night colours could not be set"
 
 : >"$work/tarvik.log"
-env -u TARVIK_QUIET_MESSAGES -u TARVIK_SKIP_CAUTION -u TARVIK_SNAPSHOT -u QT_QPA_PLATFORM TARVIK_REPORT_START=1 \
-    VELMOR_VOICE_OUTPUT="wav:$work/voice.wav" \
-    "$tarvik" /Sim >>"$work/tarvik.log" 2>&1 &
-tarvik_pid=$!
-caution=$(window_named Caution 600) || fail "no Caution"
-xdotool windowactivate --sync "$caution" 2>/dev/null
-xdotool key --clearmodifiers Return
-if notice=$(window_named "Map Product Notice" 50); then
-    xdotool windowactivate --sync "$notice" 2>/dev/null
+# Starts Tarvik, answers the Caution and the product's notice, and sets main to its window.
+start_tarvik() {
+    env -u TARVIK_QUIET_MESSAGES -u TARVIK_SKIP_CAUTION -u TARVIK_SNAPSHOT -u QT_QPA_PLATFORM TARVIK_REPORT_START=1 \
+        VELMOR_VOICE_OUTPUT="wav:$work/voice.wav" \
+        "$tarvik" /Sim >>"$work/tarvik.log" 2>&1 &
+    tarvik_pid=$!
+    caution=$(window_named Caution 600) || fail "no Caution"
+    xdotool windowactivate --sync "$caution" 2>/dev/null
     xdotool key --clearmodifiers Return
-fi
-main=$(window_named Tarvik 50) || fail "no main window"
-xdotool windowactivate --sync "$main" 2>/dev/null
+    if notice=$(window_named "Map Product Notice" 50); then
+        xdotool windowactivate --sync "$notice" 2>/dev/null
+        xdotool key --clearmodifiers Return
+    fi
+    main=$(window_named Tarvik 50) || fail "no main window"
+    xdotool windowactivate --sync "$main" 2>/dev/null
+}
+# Closes the main window and waits for Tarvik to end; tool is then the tool it stored.
+close_tarvik() {
+    xdotool windowactivate --sync "$main" 2>/dev/null
+    xdotool key --clearmodifiers alt+F4
+    for _ in $(seq 300); do running || break; sleep 0.1; done
+    running && fail "Tarvik did not end after its window was closed"
+    wait "$tarvik_pid"
+    local code=$?
+    tarvik_pid=
+    [ "$code" -eq 0 ] || fail "Tarvik ended with code $code"
+    tool=$("$reg" export --hive user "$settings" 2>/dev/null | sed -n 's/^"CurrentTool" = binary:\(..\).*/\1/p')
+}
+start_tarvik
 grep -q '^colours night' "$work/tarvik.log" || sleep 2
 grep -q '^colours night' "$work/tarvik.log" || fail "Tarvik did not start in its night colours"
 sleep 3
@@ -90,7 +106,6 @@ awk -v a="$first" -v b="$dragged" 'BEGIN { exit !(b < 0.05 && b < 2 * a + 0.005)
 # A hover popup over the map, then one click on the hand tool's button (the third of the
 # tools of the main tool bar, pointer, zoom and hand, which stands 696 pixels from the left in
 # the tool bar's row).
-tool_before=$("$reg" export --hive user "$settings" 2>/dev/null | sed -n 's/^"CurrentTool" = binary:\(..\).*/\1/p')
 xdotool mousemove --window "$main" "$map_x" "$map_y"
 sleep 0.3
 xdotool mousemove --window "$main" $((map_x + 1)) $((map_y + 1))
@@ -99,15 +114,22 @@ import -window "$main" "$work/map-window-popup.png" 2>/dev/null
 xdotool mousemove --window "$main" 696 34 click 1
 sleep 1
 import -window "$main" "$work/map-window-hand.png" 2>/dev/null
-xdotool windowactivate --sync "$main" 2>/dev/null
-xdotool key --clearmodifiers alt+F4
-for _ in $(seq 300); do running || break; sleep 0.1; done
-running && fail "Tarvik did not end after its window was closed"
-wait "$tarvik_pid"
-code=$?
-tarvik_pid=
-[ "$code" -eq 0 ] || fail "Tarvik ended with code $code"
-tool_after=$("$reg" export --hive user "$settings" 2>/dev/null | sed -n 's/^"CurrentTool" = binary:\(..\).*/\1/p')
-echo "tool before the click: ${tool_before:-none}, after it: $tool_after"
-[ "$tool_after" = 02 ] || fail "the first click on the hand tool after a popup did not choose it (tool $tool_after)"
-echo "the names stay calm after a drag by night; the hand tool answers the first click after a popup"
+close_tarvik
+echo "the tool after a click on the hand tool's button after a popup: $tool"
+[ "$tool" = 02 ] || fail "the first click on the hand tool after a popup did not choose it (tool $tool)"
+
+# Again, the hand tool chosen: the map's context menu open, then one click on the pointer
+# tool's button beside it (640 pixels from the left): the click that closes the menu chooses
+# the tool too.
+start_tarvik
+sleep 3
+xdotool mousemove --window "$main" "$map_x" "$map_y" click 3
+sleep 1
+import -window "$main" "$work/map-window-menu.png" 2>/dev/null
+xdotool mousemove --window "$main" 640 34 click 1
+sleep 1
+import -window "$main" "$work/map-window-pointer.png" 2>/dev/null
+close_tarvik
+echo "the tool after a click on the pointer tool's button beside the context menu: $tool"
+[ "$tool" = 03 ] || fail "the click that closed the context menu on the pointer tool's button did not choose it (tool $tool)"
+echo "the names stay calm after a drag by night; the tool buttons answer the first click after a popup and beside a menu"
