@@ -66,12 +66,15 @@ public:
 
     // Hands the click on: the press, and the release when it came already, posted in their order
     // to the window under the click, which routes them to its widget as a click of the user's.
-    void Replay() const
+    // A click on the widget the menu was opened over only closes the menu: the map's tool would
+    // otherwise act on it (a waypoint made where the user only wanted the menu gone).
+    void Replay(const QWidget* opener) const
     {
         if (!at) return;
         const QPoint global = at->toPoint();
         QWidget* under = QApplication::widgetAt(global);
         if (!under || qobject_cast<QMenu*>(under->window())) return;
+        if (opener && (under == opener || opener->isAncestorOf(under))) return;
         // A modal window that stands over the widget keeps its input for itself.
         if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != under->window() && !modal->isAncestorOf(under))
             return;
@@ -135,7 +138,7 @@ std::uint32_t TrackPopupMenu(Window_t* owner, Point_t screenPoint, const std::ve
     menu.exec(QPoint(screenPoint.x, screenPoint.y));
     if (handOn) {
         QCoreApplication::instance()->removeEventFilter(&outside);
-        if (chosen == 0) outside.Replay();
+        if (chosen == 0) outside.Replay(owner ? owner->GetWidget() : nullptr);
     }
     return chosen;
 }
