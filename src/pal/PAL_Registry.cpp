@@ -101,7 +101,7 @@ const std::array<const char*, kSqlCount> kSql = {
     " CASE WHEN typeof(v.data) = 'blob' THEN CASE WHEN length(v.data) <= ?2 THEN v.data END"
     " WHEN typeof(v.data) <> 'text' OR ?3 = 0 THEN v.data END,"
     " CASE WHEN typeof(v.data) = 'blob' THEN length(v.data) ELSE -1 END,"
-    " CASE WHEN s.depth = ?4 THEN (SELECT count(*) FROM keys c WHERE c.parent = k.id AND c.id <> k.id AND c.id > 1)"
+    " CASE WHEN s.depth = ?4 THEN (SELECT count(*) FROM keys c WHERE c.parent = k.id)"
     " ELSE 0 END"
     " FROM sub s JOIN keys k ON k.id = s.id LEFT JOIN vals v ON v.key = k.id",
     // A key known to be new (its parent was just made): no lookup before or after.
