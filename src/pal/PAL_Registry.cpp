@@ -55,7 +55,7 @@ const char* const kSchema =
 enum Sql_t : std::size_t {
     kFindKey, kKeyExists, kInsertKey, kListKeys, kListValues, kParentOf, kChildKeys, kDataVersion,
     kQueryValue, kUpsertValue, kDeleteValue, kDeleteLeaf, kDeleteKey, kReadTree, kReadTreeTo, kAddKey,
-    kTreeIds, kDeleteKeys, kSqlCount
+    kTreeIds, kDeleteKeys, kAddValue, kSqlCount
 };
 
 // A child is never the root (id 1) nor its own parent: as every key has one parent, what is
@@ -113,6 +113,8 @@ const std::array<const char*, kSqlCount> kSql = {
     // The keys of a list (a JSON array of ids), sub-keys already gone: each delete cascades to
     // the key's values only.
     "DELETE FROM keys WHERE id IN (SELECT value FROM json_each(?1)) AND id <> 1",
+    // A value of a key made just now: none of that name can exist.
+    "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)",
 };
 
 // Listings of this many keys are kept: a depth-first walk keeps the whole path.
@@ -1036,11 +1038,16 @@ void Registry_t::AddTree(RegKeyId_t parent, const RegTree_t& tree)
     for (std::size_t i = 0; i < order.size(); ++i) {
         const RegTreeKey_t& k = tree.keys.at(order[i].first);
         CheckName(k.name, kMaxKeyNameBytes, true);
+        std::vector<std::string> folds;
         for (const auto& [name, data] : k.values) {
             CheckName(name, kMaxValueNameBytes, false);
             if (data.bytes.size() > kMaxValueBytes)
                 throw RegistryError_t(kRegInvalidParameter, "registry value \"" + name + "\" too large");
+            if (k.values.size() > 1) folds.push_back(FoldRegistryName(name));
         }
+        std::sort(folds.begin(), folds.end());
+        if (std::adjacent_find(folds.begin(), folds.end()) != folds.end())
+            throw RegistryError_t(kRegInvalidParameter, "registry: a key of a tree to add names a value twice");
         deepest = std::max(deepest, depthOf[order[i].first]);
         if (order.size() > tree.keys.size())
             throw RegistryError_t(kRegInvalidParameter, "registry: a tree to add names a key twice");
@@ -1081,7 +1088,7 @@ void Registry_t::AddTree(RegKeyId_t parent, const RegTree_t& tree)
         ids[i] = *id;
         for (const auto& [name, data] : k.values) {
             const std::string valueFold = FoldRegistryName(name);  // bound, not copied: kept until the step
-            Db_t::Stmt_t stmt(writer, kUpsertValue, true);
+            Db_t::Stmt_t stmt(writer, made[i] ? kAddValue : kUpsertValue, true);
             stmt.Bind(1, *id).Bind(2, name).Bind(3, valueFold).Bind(4, static_cast<std::int64_t>(data.type));
             stmt.BindBlob(5, data.bytes.data(), data.bytes.size()).Step();
         }

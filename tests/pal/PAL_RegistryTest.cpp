@@ -625,6 +625,8 @@ TEST_F(RegistryStore, AddTreeWritesWhatTheKeyByKeyCallsWriteOrNothing)
         {"a value too large", [](pal::RegTree_t& t) { t.keys.back().values[0].second.bytes.assign(pal::kMaxValueBytes + 1, 'x'); },
          pal::kRegInvalidParameter},
         {"a key twice", [](pal::RegTree_t& t) { t.keys[0].subKeys.push_back(t.keys[0].subKeys.front()); }, pal::kRegInvalidParameter},
+        {"a value twice", [](pal::RegTree_t& t) { t.keys.back().values.push_back({"ID", t.keys.back().values[0].second}); },
+         pal::kRegInvalidParameter},
     };
     for (const Refused_t& r : refused) {
         SCOPED_TRACE(r.what);
