@@ -92,8 +92,9 @@ const std::array<const char*, kSqlCount> kSql = {
     " CASE WHEN typeof(v.data) = 'blob' THEN length(v.data) ELSE -1 END"
     " FROM sub s JOIN keys k ON k.id = s.id LEFT JOIN vals v ON v.key = k.id",
     // The same down to ?4 levels below ?1; a key on the last level read gives the number of its
-    // sub-keys, which are not read. (A damaged loop may bring a key on several levels: the
-    // reader takes it once.)
+    // sub-keys, which are not read (a key that is its own parent, in a damaged file, counts
+    // itself: the count is only ever too high). A damaged loop may bring a key on several
+    // levels: the reader takes it once.
     "WITH RECURSIVE sub(id, depth) AS (SELECT id, 0 FROM keys WHERE id = ?1"
     " UNION SELECT k.id, s.depth + 1 FROM keys k JOIN sub s ON k.parent = s.id"
     " WHERE k.id <> s.id AND k.id > 1 AND s.depth < ?4)"
