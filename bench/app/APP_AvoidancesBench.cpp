@@ -4,7 +4,11 @@
 // with nothing changed (the areas rewritten, the roads untouched). The peer in the same run is the
 // store's own whole-set save of the same records (one transaction, no database).
 //
-// Goals: load under 100 ms, save under 100 ms.
+// Also the read of the avoided roads after another program wrote to the store (the kept set no
+// longer stands, the store is read), beside its peer in the same run: the whole tree of the
+// roads read in one statement, as the read was before it stopped at the links' keys.
+//
+// Goals: load under 100 ms, save under 100 ms, the read after another program's write under 5 ms.
 
 #include "app/route/APP_RouteAvoid.h"
 #include "app/routeedit/APP_RouteAvoidEdits.h"
@@ -136,6 +140,43 @@ void BM_PeerWholeSetSave(benchmark::State& state)
     for (auto _ : state) app::SaveRouteAvoidances(s.areas, s.roads, areas, roads);
 }
 BENCHMARK(BM_PeerWholeSetSave)->Unit(benchmark::kMillisecond);
+// Another program touches the store before each read.
+void TouchFromElsewhere(Store_t& s, int n)
+{
+    const auto other = std::make_shared<pal::Registry_t>(s.dir / "user.db");
+    win::RegKey_t(win::RegKey_t(other, "HKEY_CURRENT_USER"), "Software\\Velmor\\Elsewhere", kCreate).SetString("Touch", std::to_string(n));
+}
+void BM_ReadRoadsAfterAnotherProgramWrote(benchmark::State& state)
+{
+    Store_t s;
+    app::SaveRouteAvoidances(s.areas, s.roads, BenchAreas(), BenchRoads());
+    int n = 0;
+    std::size_t links = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TouchFromElsewhere(s, ++n);
+        state.ResumeTiming();
+        const auto roads = app::ReadRoadAvoidancesShared(s.roads);
+        links = roads->empty() ? 0 : roads->front().links.size();
+    }
+    if (links != std::size_t(kLinks)) state.SkipWithError("not read");
+}
+BENCHMARK(BM_ReadRoadsAfterAnotherProgramWrote)->Unit(benchmark::kMillisecond);
+void BM_PeerReadWholeRoadsTree(benchmark::State& state)
+{
+    Store_t s;
+    app::SaveRouteAvoidances(s.areas, s.roads, BenchAreas(), BenchRoads());
+    pal::Registry_t& store = s.roads.GetHandle().Store();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TouchFromElsewhere(s, ++n);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store.ReadTree(s.roads.GetHandle().Id(), state.range(0) ? std::size_t(state.range(0)) : pal::Registry_t::kWholeTree).keys.size());
+    }
+}
+// Argument 0: the whole tree (the peer); 2: the store's part of the read above, to the links' keys.
+BENCHMARK(BM_PeerReadWholeRoadsTree)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

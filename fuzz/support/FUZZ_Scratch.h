@@ -1,7 +1,7 @@
 #ifndef FUZZ_SUPPORT_FUZZ_SCRATCH_H
 #define FUZZ_SUPPORT_FUZZ_SCRATCH_H
 // FUZZ_Scratch.h - the one scratch folder of a fuzz process: made on first use under $TMPDIR (or
-// /tmp), emptied and removed when the process exits. Harnesses that need a real file write it here.
+// /dev/shm, else /tmp), emptied and removed when the process exits. Harnesses that need a real file write it here.
 
 #include <cstdint>
 #include <cstdio>
@@ -45,8 +45,12 @@ public:
 private:
     Scratch_t()
     {
+        // In memory where the system has a memory file system and no TMPDIR says otherwise:
+        // the harnesses' files (a settings store each run, with the syncs its journal makes)
+        // need no disk, and a sync on a disk costs more than the run itself.
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base == '/' ? base : "/tmp") + "/velmor-fuzz-XXXXXX";
+        const bool shm = (base == nullptr || *base != '/') && ::access("/dev/shm", W_OK | X_OK) == 0;
+        std::string pattern = std::string(base != nullptr && *base == '/' ? base : shm ? "/dev/shm" : "/tmp") + "/velmor-fuzz-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("fuzz scratch: mkdtemp failed");
         path_ = pattern;
         std::atexit(Remove);

@@ -54,7 +54,8 @@ const char* const kSchema =
 
 enum Sql_t : std::size_t {
     kFindKey, kKeyExists, kInsertKey, kListKeys, kListValues, kParentOf, kChildKeys, kDataVersion,
-    kQueryValue, kUpsertValue, kDeleteValue, kDeleteLeaf, kDeleteKey, kReadTree, kSqlCount
+    kQueryValue, kUpsertValue, kDeleteValue, kDeleteLeaf, kDeleteKey, kReadTree, kReadTreeTo, kAddKey,
+    kTreeIds, kDeleteKeys, kAddValue, kSqlCount
 };
 
 // A child is never the root (id 1) nor its own parent: as every key has one parent, what is
@@ -90,6 +91,31 @@ const std::array<const char*, kSqlCount> kSql = {
     " WHEN typeof(v.data) <> 'text' OR ?3 = 0 THEN v.data END,"
     " CASE WHEN typeof(v.data) = 'blob' THEN length(v.data) ELSE -1 END"
     " FROM sub s JOIN keys k ON k.id = s.id LEFT JOIN vals v ON v.key = k.id",
+    // The same down to ?4 levels below ?1; a key on the last level read gives the number of its
+    // sub-keys, which are not read (a key that is its own parent, in a damaged file, counts
+    // itself: the count is only ever too high). A damaged loop may bring a key on several
+    // levels: the reader takes it once.
+    "WITH RECURSIVE sub(id, depth) AS (SELECT id, 0 FROM keys WHERE id = ?1"
+    " UNION SELECT k.id, s.depth + 1 FROM keys k JOIN sub s ON k.parent = s.id"
+    " WHERE k.id <> s.id AND k.id > 1 AND s.depth < ?4)"
+    " SELECT k.id, k.parent, k.name, k.fold, v.id, v.name, v.type,"
+    " CASE WHEN typeof(v.data) = 'blob' THEN CASE WHEN length(v.data) <= ?2 THEN v.data END"
+    " WHEN typeof(v.data) <> 'text' OR ?3 = 0 THEN v.data END,"
+    " CASE WHEN typeof(v.data) = 'blob' THEN length(v.data) ELSE -1 END,"
+    " CASE WHEN s.depth = ?4 THEN (SELECT count(*) FROM keys c WHERE c.parent = k.id)"
+    " ELSE 0 END"
+    " FROM sub s JOIN keys k ON k.id = s.id LEFT JOIN vals v ON v.key = k.id",
+    // A key known to be new (its parent was just made): no lookup before or after.
+    "INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)",
+    // Every key below ?1 (itself included) with its level, for a delete of the whole tree.
+    "WITH RECURSIVE sub(id, depth) AS (SELECT id, 0 FROM keys WHERE id = ?1"
+    " UNION SELECT k.id, s.depth + 1 FROM keys k JOIN sub s ON k.parent = s.id WHERE k.id <> s.id AND k.id > 1)"
+    " SELECT id, depth FROM sub",
+    // The keys of a list (a JSON array of ids), sub-keys already gone: each delete cascades to
+    // the key's values only.
+    "DELETE FROM keys WHERE id IN (SELECT value FROM json_each(?1)) AND id <> 1",
+    // A value of a key made just now: none of that name can exist.
+    "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)",
 };
 
 // Listings of this many keys are kept: a depth-first walk keeps the whole path.
@@ -366,6 +392,8 @@ public:
         Db_t::Stmt_t stmt(*this, kDataVersion, false);
         return stmt.Step() ? stmt.Int(0) : 0;
     }
+
+    RegKeyId_t LastInsert() const noexcept { return sqlite3_last_insert_rowid(db_); }
 
     std::optional<RegKeyId_t> FindKey(RegKeyId_t parent, const std::string& fold)
     {
@@ -813,14 +841,17 @@ const RegData_t* RegTree_t::Value(const RegTreeKey_t& key, const std::string& na
     return nullptr;
 }
 
-RegTree_t Registry_t::ReadTree(RegKeyId_t key)
+RegTree_t Registry_t::ReadTree(RegKeyId_t key) { return ReadTree(key, kWholeTree); }
+
+RegTree_t Registry_t::ReadTree(RegKeyId_t key, std::size_t depth)
 {
+    const bool whole = depth >= kMaxKeyDepth + 2;
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     RegTree_t tree;
     Db_t* db = Reader();
     if (db == nullptr) {
         if (key != kRootKey) throw RegistryError_t(kRegKeyDeleted, "registry " + path_ + ": key was deleted");
-        tree.keys.push_back(RegTreeKey_t{kRootKey, std::string(), {}, {}});
+        tree.keys.push_back(RegTreeKey_t{kRootKey, std::string(), {}, {}, 0});
         return tree;
     }
     // What the rows give besides the tree: each key's parent and fold, each value's id.
@@ -835,22 +866,26 @@ RegTree_t Registry_t::ReadTree(RegKeyId_t key)
         index.clear();
         rows.clear();
         tree.keys.clear();
-        Db_t::Stmt_t stmt(*db, kReadTree, false);
+        Db_t::Stmt_t stmt(*db, whole ? kReadTree : kReadTreeTo, false);
         stmt.Bind(1, key).Bind(2, static_cast<std::int64_t>(kMaxValueBytes)).Bind(3, std::int64_t(skipText ? 1 : 0));
+        if (!whole) stmt.Bind(4, static_cast<std::int64_t>(depth));
         RegKeyId_t last = 0;
         std::size_t at = 0;
+        bool again = false;  // a key met before (a damaged loop): its values are taken already
         while (stmt.Step()) {
             const RegKeyId_t id = stmt.Int(0);
             if (tree.keys.empty() || id != last) {
                 last = id;
                 const auto [it, added] = index.emplace(id, tree.keys.size());
                 at = it->second;
+                again = !added;
                 if (added) {
-                    tree.keys.push_back(RegTreeKey_t{id, stmt.Bytes(2), {}, {}});
+                    tree.keys.push_back(RegTreeKey_t{id, stmt.Bytes(2), {}, {}, 0});
                     rows.push_back(Row_t{stmt.Int(1), stmt.Bytes(3), {}});
+                    if (!whole) tree.keys.back().subKeysNotRead = static_cast<std::uint32_t>(std::clamp<std::int64_t>(stmt.Int(9), 0, UINT32_MAX));
                 }
             }
-            if (stmt.IsNull(4)) continue;
+            if (again || stmt.IsNull(4)) continue;
             const std::int64_t type = stmt.Int(6);
             if (stmt.Type(6) != SQLITE_INTEGER || type < 0 || type > UINT32_MAX || stmt.IsNull(7)) {
                 const std::string why = !stmt.IsNull(7)  ? std::string("no value type")
@@ -963,24 +998,103 @@ bool Registry_t::DeleteTree(RegKeyId_t parent, const std::string& name)
         db->CheckKey(parent);
         return false;
     }
-    // Parents before their children; deleted children first, so that no delete cascades further
-    // than to a key's own values, however deep the tree (SQLite stops cascades at 1000 levels).
-    std::vector<RegKeyId_t> order{*key};
-    std::unordered_set<RegKeyId_t> seen{*key};
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        Db_t::Stmt_t children(*db, kChildKeys, false);
-        children.Bind(1, order[i]);
-        while (children.Step())
-            if (seen.insert(children.Int(0)).second) order.push_back(children.Int(0));
+    // The keys level by level from one walk; the deepest level is deleted first, so that no
+    // delete cascades further than to a key's own values, however deep the tree (SQLite stops
+    // cascades at 1000 levels). One statement a level.
+    std::vector<std::vector<RegKeyId_t>> levels;
+    {
+        std::unordered_set<RegKeyId_t> seen;
+        Db_t::Stmt_t walk(*db, kTreeIds, false);
+        walk.Bind(1, *key);
+        while (walk.Step()) {
+            if (!seen.insert(walk.Int(0)).second) continue;
+            const std::size_t level = static_cast<std::size_t>(std::max<std::int64_t>(walk.Int(1), 0));
+            if (levels.size() <= level) levels.resize(level + 1);
+            levels[level].push_back(walk.Int(0));
+        }
     }
     Batch_t batch(*this);
     Db_t& writer = Writer();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        Db_t::Stmt_t stmt(writer, kDeleteKey, true);
-        stmt.Bind(1, *it).Step();
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+        std::string ids = "[";
+        for (const RegKeyId_t id : *level) {
+            if (ids.size() > 1) ids += ',';
+            ids += std::to_string(id);
+        }
+        ids += ']';
+        Db_t::Stmt_t stmt(writer, kDeleteKeys, true);
+        stmt.Bind(1, ids).Step();
     }
     batch.Commit();
     return true;
+}
+
+void Registry_t::AddTree(RegKeyId_t parent, const RegTree_t& tree)
+{
+    if (tree.keys.empty()) return;
+    // Every name and size checked before anything is written.
+    std::size_t deepest = 0;
+    std::vector<std::size_t> depthOf(tree.keys.size(), 0);
+    std::vector<std::pair<std::size_t, std::size_t>> order{{0, 0}};  // (key, its parent's slot)
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const RegTreeKey_t& k = tree.keys.at(order[i].first);
+        CheckName(k.name, kMaxKeyNameBytes, true);
+        std::vector<std::string> folds;
+        for (const auto& [name, data] : k.values) {
+            CheckName(name, kMaxValueNameBytes, false);
+            if (data.bytes.size() > kMaxValueBytes)
+                throw RegistryError_t(kRegInvalidParameter, "registry value \"" + name + "\" too large");
+            if (k.values.size() > 1) folds.push_back(FoldRegistryName(name));
+        }
+        std::sort(folds.begin(), folds.end());
+        if (std::adjacent_find(folds.begin(), folds.end()) != folds.end())
+            throw RegistryError_t(kRegInvalidParameter, "registry: a key of a tree to add names a value twice");
+        deepest = std::max(deepest, depthOf[order[i].first]);
+        if (order.size() > tree.keys.size())
+            throw RegistryError_t(kRegInvalidParameter, "registry: a tree to add names a key twice");
+        for (const std::size_t sub : k.subKeys) {
+            depthOf.at(sub) = depthOf[order[i].first] + 1;
+            order.emplace_back(sub, i);
+        }
+    }
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    Db_t* db = Reader();
+    if (db == nullptr && parent != kRootKey)
+        throw RegistryError_t(kRegKeyDeleted, "registry " + path_ + ": key was deleted");
+    if (db != nullptr) {
+        CheckDepthBelow(*db, parent);
+        if ((parent == kRootKey ? 0 : DepthOf(*db, parent)) + 1 + deepest > kMaxKeyDepth)
+            throw RegistryError_t(kRegInvalidParameter, "registry " + path_ + ": key paths are at most " +
+                                                            std::to_string(kMaxKeyDepth) + " levels deep");
+    }
+    Batch_t batch(*this);
+    Db_t& writer = Writer();
+    // slot i: the id of order[i]'s key, and whether it was made just now (its sub-keys then
+    // cannot exist: they are inserted without a lookup).
+    std::vector<RegKeyId_t> ids(order.size());
+    std::vector<bool> made(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const RegTreeKey_t& k = tree.keys[order[i].first];
+        const RegKeyId_t under = i == 0 ? parent : ids[order[i].second];
+        const bool parentNew = i != 0 && made[order[i].second];
+        const std::string fold = FoldRegistryName(k.name);
+        std::optional<RegKeyId_t> id;
+        if (!parentNew) id = writer.FindKey(under, fold);
+        if (!id) {
+            Db_t::Stmt_t insert(writer, kAddKey, true);
+            insert.Bind(1, under).Bind(2, k.name).Bind(3, fold).Step();
+            id = writer.LastInsert();
+            made[i] = true;
+        }
+        ids[i] = *id;
+        for (const auto& [name, data] : k.values) {
+            const std::string valueFold = FoldRegistryName(name);  // bound, not copied: kept until the step
+            Db_t::Stmt_t stmt(writer, made[i] ? kAddValue : kUpsertValue, true);
+            stmt.Bind(1, *id).Bind(2, name).Bind(3, valueFold).Bind(4, static_cast<std::int64_t>(data.type));
+            stmt.BindBlob(5, data.bytes.data(), data.bytes.size()).Step();
+        }
+    }
+    batch.Commit();
 }
 
 Registry_t::Stamp_t Registry_t::ChangeStamp()

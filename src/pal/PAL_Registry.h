@@ -86,6 +86,9 @@ struct RegTreeKey_t {
     std::string name;
     std::vector<std::size_t> subKeys;
     std::vector<std::pair<std::string, RegData_t>> values;
+    // Read only so deep: the number of sub-keys this key has below the depth read (not in
+    // subKeys).
+    std::uint32_t subKeysNotRead = 0;
 };
 
 struct RegTree_t {
@@ -155,6 +158,15 @@ public:
     // kMaxValueBytes) is left out and named on the standard error output. A deleted key
     // throws kRegKeyDeleted; a hive without a file reads as an empty root.
     RegTree_t ReadTree(RegKeyId_t key);
+    // The same down to depth levels below the key (0: the key alone): a key on the last level
+    // gives the number of its sub-keys in subKeysNotRead instead of them.
+    RegTree_t ReadTree(RegKeyId_t key, std::size_t depth);
+    static constexpr std::size_t kWholeTree = static_cast<std::size_t>(-1);
+
+    // Adds the tree under parent in one transaction: the sub-key keys[0].name (opened when it
+    // exists, else made) with keys[0]'s values set, and so on down its sub-keys. Every name,
+    // size and the depth are checked before anything is written; a failure writes nothing.
+    void AddTree(RegKeyId_t parent, const RegTree_t& tree);
 
     // Empty when the value does not exist.
     std::optional<RegData_t> QueryValue(RegKeyId_t key, const std::string& name);

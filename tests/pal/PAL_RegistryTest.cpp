@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -511,6 +512,155 @@ TEST_F(RegistryStore, ReadTreeOfAMissingKeyFailsAndDamagedValuesAreLeftOut)
     const pal::RegTree_t loop = looped.ReadTree(a);
     ASSERT_EQ(loop.keys.size(), 2u);
     EXPECT_EQ(WalkTree(loop, loop.keys[0]), "A{}[B{}[] ]");
+}
+
+// A tree read to a depth: the levels read are those of the whole read; a key on the last level
+// gives the number of its sub-keys instead of them (a damaged loop read once).
+TEST_F(RegistryStore, ReadTreeToADepthCountsTheKeysBelowIt)
+{
+    const RegKeyId_t top = store_.CreateKey(kRootKey, "Top");
+    SetBinary(store_, top, "v", "top");
+    for (int i = 0; i < 3; ++i) {
+        const RegKeyId_t item = store_.CreateKey(top, "Item" + std::to_string(i));
+        SetBinary(store_, item, "name", std::to_string(i));
+        const RegKeyId_t links = store_.CreateKey(item, "Links");
+        for (int k = 0; k < 5 * i; ++k) SetBinary(store_, store_.CreateKey(links, std::to_string(k)), "id", std::to_string(k));
+    }
+    const pal::RegTree_t whole = store_.ReadTree(top);
+    struct Case_t {
+        std::size_t depth;
+        std::size_t keys;                    // keys read
+        std::vector<std::uint32_t> notRead;  // per item: its Links key's count (depth 2), or the item's own (depth 1)
+    };
+    const Case_t cases[] = {{0, 1, {}}, {1, 4, {1, 1, 1}}, {2, 7, {0, 5, 10}}, {3, 22, {0, 0, 0}}};
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const pal::RegTree_t tree = store_.ReadTree(top, c.depth);
+        ASSERT_EQ(tree.keys.size(), c.keys);
+        EXPECT_EQ(tree.keys[0].id, top);
+        ASSERT_EQ(tree.keys[0].values.size(), 1u);
+        EXPECT_EQ(tree.keys[0].values[0].second.bytes, "top");
+        EXPECT_EQ(tree.keys[0].subKeysNotRead, c.depth == 0 ? 3u : 0u);
+        for (std::size_t i = 0; i < c.notRead.size(); ++i) {
+            const pal::RegTreeKey_t& item = tree.keys[tree.keys[0].subKeys.at(i)];
+            EXPECT_EQ(item.name, "Item" + std::to_string(i));
+            EXPECT_EQ(pal::RegTree_t::Value(item, "name")->bytes, std::to_string(i));
+            const std::uint32_t notRead = c.depth == 1 ? item.subKeysNotRead : tree.keys[item.subKeys.at(0)].subKeysNotRead;
+            EXPECT_EQ(notRead, c.notRead[i]);
+        }
+    }
+    EXPECT_EQ(WalkTree(store_.ReadTree(top, 3), store_.ReadTree(top, 3).keys[0]), WalkTree(whole, whole.keys[0]));
+    // A loop below the key (the key hung below its grandchild) is read once to any depth.
+    const RegKeyId_t a = store_.CreateKey(kRootKey, "A");
+    const RegKeyId_t b = store_.CreateKey(a, "B");
+    SetBinary(store_, a, "v", "a");
+    const RegKeyId_t c = store_.CreateKey(b, "C");
+    RawSql(path_, "UPDATE keys SET parent = " + std::to_string(c) + " WHERE id = " + std::to_string(a));
+    Registry_t looped(path_);
+    const pal::RegTree_t loop = looped.ReadTree(a, 10);
+    ASSERT_EQ(loop.keys.size(), 3u);
+    EXPECT_EQ(loop.keys[0].values.size(), 1u);
+}
+
+// A tree added in one step is what the key-by-key calls make of it, under an existing key (its
+// values replaced, its sub-keys joined) or a new one; a tree with a bad name, an oversized
+// value or too deep writes nothing; deleting it leaves nothing of it in the file.
+TEST_F(RegistryStore, AddTreeWritesWhatTheKeyByKeyCallsWriteOrNothing)
+{
+    // The tree: Item{Name, Size}[Points[000..009{Lat,Lon}] Links[000..004{Id}]].
+    pal::RegTree_t tree;
+    const auto key = [&tree](std::optional<std::size_t> parent, const std::string& name) {
+        tree.keys.push_back(pal::RegTreeKey_t{0, name, {}, {}, 0});
+        if (parent) tree.keys[*parent].subKeys.push_back(tree.keys.size() - 1);
+        return tree.keys.size() - 1;
+    };
+    const auto value = [](const std::string& bytes) { return pal::RegData_t{pal::kRegBinary, bytes}; };
+    const std::size_t item = key(std::nullopt, "Item");
+    tree.keys[item].values = {{"Name", value("road")}, {"Size", value("10")}};
+    const std::size_t points = key(item, "Points");
+    for (int j = 0; j < 10; ++j) tree.keys[key(points, "00" + std::to_string(j))].values = {{"Lat", value("n" + std::to_string(j))}, {"Lon", value("e" + std::to_string(j))}};
+    const std::size_t links = key(item, "Links");
+    for (int k = 0; k < 5; ++k) tree.keys[key(links, "00" + std::to_string(k))].values = {{"Id", value(std::to_string(k))}};
+
+    // The same by the key-by-key calls, in a second store; an existing item with an old value
+    // and an old sub-key in both.
+    support::TempDir_t other;
+    Registry_t byKeys(other / "by-keys.db");
+    for (Registry_t* s : {&store_, &byKeys}) {
+        const RegKeyId_t parent = s->CreateKey(kRootKey, "Roads");
+        const RegKeyId_t old = s->CreateKey(parent, "item");
+        SetBinary(*s, old, "Size", "old");
+        SetBinary(*s, old, "Kept", "yes");
+        SetBinary(*s, s->CreateKey(old, "Older"), "x", "1");
+    }
+    {
+        const RegKeyId_t parent = byKeys.OpenKey(kRootKey, "Roads");
+        std::vector<std::pair<std::size_t, RegKeyId_t>> todo{{item, parent}};
+        for (std::size_t i = 0; i < todo.size(); ++i) {
+            const pal::RegTreeKey_t& k = tree.keys[todo[i].first];
+            const RegKeyId_t id = byKeys.CreateKey(todo[i].second, k.name);
+            for (const auto& [name, data] : k.values) SetBinary(byKeys, id, name, data.bytes);
+            for (const std::size_t sub : k.subKeys) todo.emplace_back(sub, id);
+        }
+    }
+    const RegKeyId_t roads = store_.OpenKey(kRootKey, "Roads");
+    store_.AddTree(roads, tree);
+    EXPECT_EQ(WalkByKeys(store_, roads, "Roads"), WalkByKeys(byKeys, byKeys.OpenKey(kRootKey, "Roads"), "Roads"));
+    EXPECT_EQ(WalkByKeys(store_, roads, "Roads"),
+              "Roads{}[item{Size=3:10,Kept=3:yes,Name=3:road,}[Links{}[000{Id=3:0,}[] 001{Id=3:1,}[] 002{Id=3:2,}[] "
+              "003{Id=3:3,}[] 004{Id=3:4,}[] ] Older{x=3:1,}[] Points{}[000{Lat=3:n0,Lon=3:e0,}[] 001{Lat=3:n1,Lon=3:e1,}[] "
+              "002{Lat=3:n2,Lon=3:e2,}[] 003{Lat=3:n3,Lon=3:e3,}[] 004{Lat=3:n4,Lon=3:e4,}[] 005{Lat=3:n5,Lon=3:e5,}[] "
+              "006{Lat=3:n6,Lon=3:e6,}[] 007{Lat=3:n7,Lon=3:e7,}[] 008{Lat=3:n8,Lon=3:e8,}[] 009{Lat=3:n9,Lon=3:e9,}[] ] ] ]");
+
+    // Refused whole: nothing of the tree is written, whatever comes first.
+    const std::string before = WalkByKeys(store_, kRootKey, "");
+    struct Refused_t {
+        const char* what;
+        std::function<void(pal::RegTree_t&)> change;
+        std::uint32_t code;
+    };
+    const Refused_t refused[] = {
+        {"a key name too long", [](pal::RegTree_t& t) { t.keys.back().name = std::string(300, 'k'); }, pal::kRegInvalidParameter},
+        {"an empty key name", [](pal::RegTree_t& t) { t.keys.back().name.clear(); }, pal::kRegInvalidParameter},
+        {"a value too large", [](pal::RegTree_t& t) { t.keys.back().values[0].second.bytes.assign(pal::kMaxValueBytes + 1, 'x'); },
+         pal::kRegInvalidParameter},
+        {"a key twice", [](pal::RegTree_t& t) { t.keys[0].subKeys.push_back(t.keys[0].subKeys.front()); }, pal::kRegInvalidParameter},
+        {"a value twice", [](pal::RegTree_t& t) { t.keys.back().values.push_back({"ID", t.keys.back().values[0].second}); },
+         pal::kRegInvalidParameter},
+    };
+    for (const Refused_t& r : refused) {
+        SCOPED_TRACE(r.what);
+        pal::RegTree_t bad = tree;
+        bad.keys[0].name = "New";
+        r.change(bad);
+        EXPECT_EQ(RegistryCodeOf([&] { store_.AddTree(roads, bad); }), r.code);
+        EXPECT_EQ(WalkByKeys(store_, kRootKey, ""), before);
+    }
+    // Too deep: a chain of keys that would pass the depth limit below the key.
+    pal::RegTree_t chain;
+    for (std::size_t d = 0; d < pal::kMaxKeyDepth; ++d) {
+        chain.keys.push_back(pal::RegTreeKey_t{0, "d" + std::to_string(d), {}, {}, 0});
+        if (d > 0) chain.keys[d - 1].subKeys.push_back(d);
+    }
+    EXPECT_EQ(RegistryCodeOf([&] { store_.AddTree(roads, chain); }), pal::kRegInvalidParameter);
+    EXPECT_EQ(WalkByKeys(store_, kRootKey, ""), before);
+    chain.keys.pop_back();
+    chain.keys.back().subKeys.clear();
+    store_.AddTree(kRootKey, chain);
+
+    // Deleted, the item leaves no key or value behind in the file.
+    ASSERT_TRUE(store_.DeleteTree(roads, "ITEM"));
+    EXPECT_EQ(WalkByKeys(store_, roads, "Roads"), "Roads{}[]");
+    ASSERT_TRUE(store_.DeleteTree(kRootKey, "d0"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT (SELECT count(*) FROM keys), (SELECT count(*) FROM vals)", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 2);  // the root and Roads
+    EXPECT_EQ(sqlite3_column_int(stmt, 1), 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
 }
 
 TEST_F(RegistryStore, TheChangeStampMovesWithEveryWriteAndOnlyThen)

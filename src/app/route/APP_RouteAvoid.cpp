@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 
 namespace app {
 
@@ -63,10 +64,15 @@ AvoidNode_t AvoidSub(const AvoidNode_t& parent, const std::string& name)
 }
 
 std::uint32_t AvoidCount(const win::RegKey_t& key) { return key.CountSubKeys(); }
-std::uint32_t AvoidCount(const AvoidNode_t& node) { return static_cast<std::uint32_t>(node.key->subKeys.size()); }
+std::uint32_t AvoidCount(const AvoidNode_t& node)
+{
+    return static_cast<std::uint32_t>(node.key->subKeys.size()) + node.key->subKeysNotRead;
+}
 win::RegKey_t AvoidSubAt(const win::RegKey_t& key, std::uint32_t index) { return win::RegKey_t::OpenSubKeyAt(key, index); }
 AvoidNode_t AvoidSubAt(const AvoidNode_t& node, std::uint32_t index)
 {
+    // Sub-keys below the depth read: the item is read again through its key.
+    if (index >= node.key->subKeys.size()) throw AvoidIncomplete_t{};
     return AvoidNode_t{node.tree, &node.tree->keys[node.key->subKeys[index]]};
 }
 
@@ -365,9 +371,14 @@ struct AvoidKept_t {
 // Every item below parent through read, the damaged ones left out: all of them from one read
 // of the store, an incomplete one through its key. The set is shared with later readers while
 // the store does not change. known: the store's stamp, read by the caller just before.
+// A road is read down to its "Polyline" and "Avoidances" keys: their thousands of sub-keys are
+// only counted, as the packed values stand for them while the counts agree.
+constexpr std::size_t kAvoidRoadDepth = 2;
+// depth: how deep below parent the one read goes (keys below it only counted).
 template <class Item_t, class Read_t>
 std::shared_ptr<const std::vector<Item_t>> AvoidReadShared(const win::RegKey_t& parent, const Read_t& read,
-                                                           const pal::Registry_t::Stamp_t* known = nullptr)
+                                                           const pal::Registry_t::Stamp_t* known = nullptr,
+                                                           std::size_t depth = pal::Registry_t::kWholeTree)
 {
     AvoidKept_t<Item_t>& kept = AvoidKept_t<Item_t>::Get();
     pal::Registry_t& store = parent.GetHandle().Store();
@@ -376,7 +387,7 @@ std::shared_ptr<const std::vector<Item_t>> AvoidReadShared(const win::RegKey_t& 
     try {
         stamp = known != nullptr ? *known : store.ChangeStamp();
         if (auto found = kept.Find(parent, store, stamp)) return found;
-        tree = store.ReadTree(parent.GetHandle().Id());
+        tree = store.ReadTree(parent.GetHandle().Id(), depth);
     } catch (const pal::RegistryError_t& e) {
         throw win::RegError_t(__FILE__, __LINE__, parent.GetName(), e.Code());
     }
@@ -436,37 +447,72 @@ std::string AvoidWriteArea(const win::RegKey_t& areas, const std::string& name, 
     return key;
 }
 
+// A value as the key's writes store it (win::detail::WriteValue).
+template <class T>
+pal::RegData_t AvoidData(const T& value)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        return pal::RegData_t{win::kRegSz, value + '\0'};
+    } else {
+        std::uint8_t bytes[win::RegCodec_t<T>::kSize];
+        win::RegCodec_t<T>::Encode(value, bytes);
+        return pal::RegData_t{win::RegCodec_t<T>::kType, std::string(bytes, bytes + sizeof bytes)};
+    }
+}
+
+// A key of the tree to add, under the key at index parent (none for the top).
+std::size_t AvoidTreeKey(pal::RegTree_t& tree, std::optional<std::size_t> parent, std::string name)
+{
+    tree.keys.push_back(pal::RegTreeKey_t{0, std::move(name), {}, {}, 0});
+    const std::size_t at = tree.keys.size() - 1;
+    if (parent) tree.keys[*parent].subKeys.push_back(at);
+    return at;
+}
+
+void AvoidTreePosition(pal::RegTreeKey_t& key, const char* lat, const char* lon, const geo::Position_t& p)
+{
+    key.values.emplace_back(lat, AvoidData<std::int32_t>(p.GetLatitude()));
+    key.values.emplace_back(lon, AvoidData<std::int32_t>(p.GetLongitude()));
+}
+
 std::string AvoidWriteRoad(const win::RegKey_t& roads, const RoadAvoidance_t& road, const std::vector<geo::Position_t>& polyline,
                            const std::vector<AvoidedLink_t>& links)
 {
     const std::string key = ChooseAvoidanceKeyName(roads, static_cast<std::int64_t>(std::time(nullptr)));
-    const win::RegKey_t item = AvoidSub(roads, key);
-    const win::RegKey_t polylineKey = AvoidSub(item, "Polyline");
-    AvoidSet<std::string>(item, "Name", road.name);
-    AvoidSet<std::uint32_t>(item, "ProductId", road.productId);
-    AvoidWritePosition(item, "StartLat", "StartLon", road.start);
-    AvoidWritePosition(item, "StopLat", "StopLon", road.stop);
-    // One sub-key per point and per link, named by the index in nine digits: the layout every
-    // reader of the store knows. Beside them, where they fit, the points and the links once more
-    // as one binary value each: a route calculation reads the whole set at every start, and one
-    // value a road reads in a fraction of the time of a key a link (see AvoidReadRoad).
-    if (polyline.size() <= kAvoidPointsInValue) {
-        const std::string bytes = AvoidEncodePoints(polyline);
-        item.SetValue(kAvoidPointsValue, win::kRegBinary, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    // The item is written in one step of the store (its thousands of keys in one transaction,
+    // without a lookup for a key that cannot exist yet), in the layout the keys' writes give.
+    pal::RegTree_t tree;
+    const std::size_t item = AvoidTreeKey(tree, std::nullopt, key);
+    const std::size_t polylineKey = AvoidTreeKey(tree, item, "Polyline");
+    {
+        pal::RegTreeKey_t& k = tree.keys[item];
+        k.values.emplace_back("Name", AvoidData<std::string>(road.name));
+        k.values.emplace_back("ProductId", AvoidData<std::uint32_t>(road.productId));
+        AvoidTreePosition(k, "StartLat", "StartLon", road.start);
+        AvoidTreePosition(k, "StopLat", "StopLon", road.stop);
+        // One sub-key per point and per link, named by the index in nine digits: the layout every
+        // reader of the store knows. Beside them, where they fit, the points and the links once
+        // more as one binary value each: a route calculation reads the whole set at every start,
+        // and one value a road reads in a fraction of the time of a key a link (see AvoidReadRoad).
+        if (polyline.size() <= kAvoidPointsInValue) k.values.emplace_back(kAvoidPointsValue, pal::RegData_t{win::kRegBinary, AvoidEncodePoints(polyline)});
+        if (links.size() <= kAvoidLinksInValue) k.values.emplace_back(kAvoidLinksValue, pal::RegData_t{win::kRegBinary, AvoidEncodeLinks(links)});
     }
-    if (links.size() <= kAvoidLinksInValue) {
-        const std::string bytes = AvoidEncodeLinks(links);
-        item.SetValue(kAvoidLinksValue, win::kRegBinary, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    }
+    tree.keys.reserve(tree.keys.size() + polyline.size() + links.size() + 1);
     for (std::size_t j = 0; j < polyline.size(); ++j)
-        AvoidWritePosition(AvoidSub(polylineKey, AvoidIndexName(j)), "Lat", "Lon", polyline[j]);
-    const win::RegKey_t linksKey = AvoidSub(item, "Avoidances");
+        AvoidTreePosition(tree.keys[AvoidTreeKey(tree, polylineKey, AvoidIndexName(j))], "Lat", "Lon", polyline[j]);
+    const std::size_t linksKey = AvoidTreeKey(tree, item, "Avoidances");
     for (std::size_t k = 0; k < links.size(); ++k) {
-        const win::RegKey_t link = AvoidSub(linksKey, AvoidIndexName(k));
-        AvoidSet<std::uint32_t>(link, "MapId", links[k].mapId);
-        AvoidSet<std::uint32_t>(link, "LinkId", links[k].linkId);
-        AvoidSet<std::uint32_t>(link, "StartNodeId", links[k].startNodeId);
-        AvoidSet<std::uint32_t>(link, "StopNodeId", links[k].stopNodeId);
+        pal::RegTreeKey_t& link = tree.keys[AvoidTreeKey(tree, linksKey, AvoidIndexName(k))];
+        link.values.emplace_back("MapId", AvoidData<std::uint32_t>(links[k].mapId));
+        link.values.emplace_back("LinkId", AvoidData<std::uint32_t>(links[k].linkId));
+        link.values.emplace_back("StartNodeId", AvoidData<std::uint32_t>(links[k].startNodeId));
+        link.values.emplace_back("StopNodeId", AvoidData<std::uint32_t>(links[k].stopNodeId));
+    }
+    if (!roads.GetHandle().IsWritable()) throw win::RegError_t(__FILE__, __LINE__, roads.GetName() + "\\" + key, pal::kRegAccessDenied);
+    try {
+        roads.GetHandle().Store().AddTree(roads.GetHandle().Id(), tree);
+    } catch (const pal::RegistryError_t& e) {
+        throw win::RegError_t(__FILE__, __LINE__, roads.GetName() + "\\" + key, e.Code());
     }
     return key;
 }
@@ -505,17 +551,18 @@ void WriteAreaAvoidance(const win::RegKey_t& areas, const std::string& name, con
 
 void ReadRoadAvoidances(const win::RegKey_t& roads, std::vector<RoadAvoidance_t>& out)
 {
-    AvoidReadAll(roads, [](const auto& item) { return AvoidReadRoad(item); }, out);
+    out = *ReadRoadAvoidancesShared(roads);
 }
 
 std::shared_ptr<const std::vector<RoadAvoidance_t>> ReadRoadAvoidancesShared(const win::RegKey_t& roads)
 {
-    return AvoidReadShared<RoadAvoidance_t>(roads, [](const auto& item) { return AvoidReadRoad(item); });
+    return AvoidReadShared<RoadAvoidance_t>(roads, [](const auto& item) { return AvoidReadRoad(item); }, nullptr, kAvoidRoadDepth);
 }
 
 std::shared_ptr<const std::vector<RoadAvoidance_t>> ReadRoadAvoidancesShared(const AvoidanceKeys_t& keys)
 {
-    return AvoidReadShared<RoadAvoidance_t>(keys.roads, [](const auto& item) { return AvoidReadRoad(item); }, &keys.stamp);
+    return AvoidReadShared<RoadAvoidance_t>(keys.roads, [](const auto& item) { return AvoidReadRoad(item); }, &keys.stamp,
+                                            kAvoidRoadDepth);
 }
 
 void WriteRoadAvoidance(const win::RegKey_t& roads, const RoadAvoidance_t& road,
