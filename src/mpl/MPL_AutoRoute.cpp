@@ -49,16 +49,28 @@ std::optional<std::pair<std::uint16_t, std::uint16_t>> AutoRoutePlace(const Abst
         return node.PlaceOnRoad();
     }
     const RouteMapsIntf_t::NodeData_t data = maps.ReadNode(node.GetMapId(), road.roadId, node.GetNodeId());
+    // A node of another road (the next node after a start that leaves its road at a junction
+    // within the first metres) has no place among this road's points.
+    std::size_t before = 0, all = 0;
+    for (std::size_t p = 0; p < road.pieces.size(); ++p) {
+        if (p < data.pieceIndex) before += road.pieces[p].points.size();
+        all += road.pieces[p].points.size();
+    }
+    if (data.pieceIndex >= road.pieces.size() || before + data.pointIndex >= all) return std::nullopt;
     return std::make_pair(data.pieceIndex, data.pointIndex);
 }
 
-// The place's index among all points of the road.
+// The place's index among all points of the road. A place one past the last point of its piece
+// (a route end found at the end of a piece) is the next piece's first point.
 std::size_t AutoRoutePointIndex(const RouteRoad_t& road, std::pair<std::uint16_t, std::uint16_t> place)
 {
     glo::Assert(place.first < road.pieces.size(), __FILE__, __LINE__);
-    glo::Assert(place.second < road.pieces[place.first].points.size(), __FILE__, __LINE__);
-    std::size_t index = 0;
-    for (std::size_t p = 0; p < place.first; ++p) index += road.pieces[p].points.size();
+    std::size_t index = 0, all = 0;
+    for (std::size_t p = 0; p < road.pieces.size(); ++p) {
+        if (p < place.first) index += road.pieces[p].points.size();
+        all += road.pieces[p].points.size();
+    }
+    glo::Assert(index + place.second < all, __FILE__, __LINE__);
     return index + place.second;
 }
 

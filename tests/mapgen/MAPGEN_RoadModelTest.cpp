@@ -286,7 +286,7 @@ TEST(MapgenRoadModel, StreetsMeetRoundASquareOpenToCars)
 {
     const std::vector<std::pair<double, double>> nodes = {
         {47.100, 9.500}, {47.100, 9.501}, {47.101, 9.501}, {47.101, 9.500},  // the square's corners
-        {47.099, 9.499}, {47.102, 9.502},                                     // the streets' far ends
+        {47.095, 9.495}, {47.106, 9.506},                                     // the streets' far ends
     };
     const struct {
         Tags_t square;
@@ -424,6 +424,52 @@ std::map<std::int64_t, ModelWay_t> ReadModel(const std::string& path)
     return model.roads;
 }
 
+// The ways of the model's pieces shorter than 500 m in all that no way joins to the rest (ways
+// join where they share a point), the longest piece aside: roads drawn without routing by the
+// README. Lengths on a sphere of 6,371 km.
+std::set<std::int64_t> ModelIslands(const std::map<std::int64_t, ModelWay_t>& model)
+{
+    std::map<std::pair<std::int32_t, std::int32_t>, std::size_t> pointIndex;
+    std::vector<std::size_t> parent;
+    const auto find = [&parent](std::size_t x) {
+        while (parent[x] != x) x = parent[x] = parent[parent[x]];
+        return x;
+    };
+    const auto indexOf = [&](const std::pair<std::int32_t, std::int32_t>& p) {
+        const auto [it, added] = pointIndex.emplace(p, parent.size());
+        if (added) parent.push_back(parent.size());
+        return it->second;
+    };
+    std::map<std::int64_t, double> metres;
+    for (const auto& [id, w] : model) {
+        double m = 0;
+        for (std::size_t i = 0; i + 1 < w.points.size(); ++i) {
+            const std::size_t a = find(indexOf(w.points[i])), b = find(indexOf(w.points[i + 1]));
+            if (a != b) parent[a] = b;
+            const double toRad = 3.14159265358979 * 2 / 16777216.0;
+            const double dLat = (w.points[i + 1].first - w.points[i].first) * toRad;
+            const double dLon = (w.points[i + 1].second - w.points[i].second) * toRad * std::cos(w.points[i].first * toRad);
+            m += 6371000.0 * std::sqrt(dLat * dLat + dLon * dLon);
+        }
+        if (w.points.size() == 1) indexOf(w.points[0]);
+        metres[id] = m;
+    }
+    std::map<std::size_t, double> pieceMetres;
+    for (const auto& [id, w] : model)
+        if (!w.points.empty()) pieceMetres[find(pointIndex.at(w.points.front()))] += metres[id];
+    std::size_t longest = 0;
+    double most = -1;
+    for (const auto& [root, m] : pieceMetres)
+        if (m > most) most = m, longest = root;
+    std::set<std::int64_t> out;
+    for (const auto& [id, w] : model) {
+        if (w.points.empty()) continue;
+        const std::size_t root = find(pointIndex.at(w.points.front()));
+        if (root != longest && pieceMetres[root] < 500) out.insert(id);
+    }
+    return out;
+}
+
 // What the product's links say of one way.
 struct ProductWay_t {
     unsigned links = 0, placed = 0;                // links, and those placed on the way
@@ -497,9 +543,14 @@ TEST(MapgenRoadModel, EveryExtractsRoadsAreTheProductsRoads)
             }
         }
         unsigned roads = 0, oneWays = 0, unplaced = 0;
+        const std::set<std::int64_t> islands = ModelIslands(model);
         for (const auto& [id, m] : model) {
             SCOPED_TRACE("way " + std::to_string(id));
             const auto it = product.find(id);
+            if (islands.count(id) != 0) {
+                EXPECT_EQ(product.end(), it) << "a road of a small piece nothing joins has links";
+                continue;
+            }
             ASSERT_NE(product.end(), it) << "a road of the model is no road of the product";
             const ProductWay_t& p = it->second;
             ++roads;
@@ -518,7 +569,8 @@ TEST(MapgenRoadModel, EveryExtractsRoadsAreTheProductsRoads)
             }
         }
         for (const auto& [id, p] : product) EXPECT_EQ(1u, model.count(id)) << "way " << id << " is a road of the product only";
-        std::cout << x.file << ": " << roads << " roads (" << oneWays << " one-way) alike in the model and the product, "
+        std::cout << x.file << ": " << roads << " roads (" << oneWays << " one-way) alike in the model and the product (" << islands.size()
+                  << " more in small pieces nothing joins, without links in both), "
                   << unplaced << " of them with no link placed on the way (cut by the map grid, or passing a point twice)\n";
         EXPECT_LT(unplaced * 20, roads);
     }

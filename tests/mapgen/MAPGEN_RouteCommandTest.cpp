@@ -276,6 +276,59 @@ TEST(RouteCommandRestrictions, ViaRoadsOnALadderOfStreets)
     }
 }
 
+// A route end beside a small piece of roads that nothing joins (two unnamed service roads, as a
+// car park's lanes in an extract): the piece keeps its lines but no routing, so the end takes
+// the street beside it and the route is found, where the end's road had no way out before. A
+// piece of 500 m or more is kept routable. The lengths: 0.001 degrees of longitude at 47 N are
+// about 76 m.
+TEST(RouteCommandIslands, AnEndBesideAPieceNothingJoinsTakesTheStreet)
+{
+    const struct {
+        const char* label;
+        double pieceEast;  // longitude of the end of the piece's first road (from 9.501; the second as long on)
+        bool routable;     // the piece keeps its routing
+    } rows[] = {
+        {"a piece of 2 x 76 m", 9.502, false},
+        {"a piece of 2 x 380 m", 9.506, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        support::TempDir_t dir;
+        char xml[2048];
+        std::snprintf(xml, sizeof xml,
+                      "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6'>\n"
+                      "<node id='1' version='1' lat='47.0' lon='9.500'/><node id='2' version='1' lat='47.0' lon='9.520'/>"
+                      "<node id='3' version='1' lat='47.0003' lon='9.501'/><node id='4' version='1' lat='47.0003' lon='%.4f'/>"
+                      "<node id='5' version='1' lat='47.0003' lon='%.4f'/>\n"
+                      "<way id='10' version='1'><nd ref='1'/><nd ref='2'/><tag k='highway' v='residential'/>"
+                      "<tag k='name' v='Long Street'/></way>\n"
+                      "<way id='11' version='1'><nd ref='3'/><nd ref='4'/><tag k='highway' v='service'/></way>\n"
+                      "<way id='12' version='1'><nd ref='4'/><nd ref='5'/><tag k='highway' v='service'/></way>\n</osm>\n",
+                      row.pieceEast, 2 * row.pieceEast - 9.501);
+        const std::string osm = dir / "island.osm";
+        std::ofstream(osm) << xml;
+        const mapgen::Extract_t extract = mapgen::ReadOsm(osm);
+        ASSERT_EQ(3u, extract.network.roads.size());
+        EXPECT_TRUE(extract.network.roads[0].Routable()) << "the street";
+        EXPECT_EQ(row.routable, extract.network.roads[1].Routable());
+        EXPECT_EQ(row.routable, extract.network.roads[2].Routable());
+        EXPECT_EQ(row.routable ? 0u : 2u, extract.islandRoads);
+        mapgen::Options_t options;
+        options.folder = dir / "island";
+        options.productName = "Island";
+        options.columns = 1;
+        options.rows = 1;
+        mapgen::MakeProduct(extract, options);
+        if (row.routable) continue;
+        // From beside the piece's first road (11 m from it, 22 m from the street) to the
+        // street's far end.
+        const Run_t r = RunDemo("'" + options.folder + "' 47.0002 9.5013 47.0 9.519");
+        ASSERT_EQ(0, r.status) << r.err << r.out;
+        // Along the street from about 9.5013 to 9.519: about 1.35 km.
+        EXPECT_NEAR(1.35, RouteKm(r.out), 0.1) << r.out;
+    }
+}
+
 TEST(RouteCommandReal, LiechtensteinFromVaduzToSchaan)
 {
     const std::string pbf = std::string(VELMOR_SOURCE_DIR) + "/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf";

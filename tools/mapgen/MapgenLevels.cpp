@@ -173,7 +173,100 @@ std::uint32_t MlLinkLevels(support::RoadNetwork_t& net, const MlGraph_t& g)
     return raised;
 }
 
+// The road's points in order: its junctions and the shape points between them.
+std::vector<support::RnPos_t> MlRoadLine(const support::RoadNetwork_t& net, const support::RnRoad_t& r)
+{
+    std::vector<support::RnPos_t> line;
+    for (std::size_t i = 0; i < r.junctions.size(); ++i) {
+        if (i > 0 && i - 1 < r.shapes.size()) line.insert(line.end(), r.shapes[i - 1].begin(), r.shapes[i - 1].end());
+        line.push_back(net.junctions[r.junctions[i]]);
+    }
+    return line;
+}
+
+// Drops the entries of a list that `named` finds naming a dropped road, and the same entries
+// of a list parallel to it (time conditions, classes: a missing entry there is its default).
+template <class T, class U, class Named_t>
+void MlDropNamed(std::vector<T>& list, std::vector<U>* parallel, Named_t named)
+{
+    const std::size_t had = parallel != nullptr ? parallel->size() : 0;
+    if (parallel != nullptr) parallel->resize(std::max(had, list.size()));
+    std::size_t kept = 0, keptParallel = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (named(list[i])) continue;
+        if (parallel != nullptr) {
+            (*parallel)[kept] = std::move((*parallel)[i]);
+            if (i < had) keptParallel = kept + 1;
+        }
+        list[kept++] = std::move(list[i]);
+    }
+    list.resize(kept);
+    if (parallel != nullptr) parallel->resize(keptParallel);
+}
+
 } // namespace
+
+std::uint32_t DropRoadIslands(support::RoadNetwork_t& net, double metres)
+{
+    const std::size_t n = net.junctions.size();
+    std::vector<std::uint32_t> parent(n);
+    std::iota(parent.begin(), parent.end(), 0u);
+    const auto find = [&](std::uint32_t x) {
+        while (parent[x] != x) x = parent[x] = parent[parent[x]];
+        return x;
+    };
+    std::vector<double> length(net.roads.size(), 0);
+    for (std::size_t ri = 0; ri < net.roads.size(); ++ri) {
+        const support::RnRoad_t& r = net.roads[ri];
+        if (!r.Routable()) continue;
+        for (std::size_t i = 0; i + 1 < r.junctions.size(); ++i) {
+            length[ri] += support::RnEdgeMetres(net, r, i);
+            const std::uint32_t a = find(r.junctions[i]), b = find(r.junctions[i + 1]);
+            if (a != b) parent[a] = b;
+        }
+    }
+    // Per piece (its root junction): the length of its roads.
+    std::vector<double> pieceMetres(n, 0);
+    for (std::size_t ri = 0; ri < net.roads.size(); ++ri) {
+        const support::RnRoad_t& r = net.roads[ri];
+        if (r.Routable() && !r.junctions.empty()) pieceMetres[find(r.junctions.front())] += length[ri];
+    }
+    // The longest piece is kept whatever its length (an extract of one short street).
+    std::uint32_t longest = kMlNone;
+    for (std::uint32_t j = 0; j < n; ++j)
+        if (parent[j] == j && (longest == kMlNone || pieceMetres[j] > pieceMetres[longest])) longest = j;
+    std::vector<bool> gone(net.roads.size(), false);
+    std::uint32_t dropped = 0;
+    for (std::size_t ri = 0; ri < net.roads.size(); ++ri) {
+        support::RnRoad_t& r = net.roads[ri];
+        if (!r.Routable() || r.junctions.empty()) continue;
+        const std::uint32_t root = find(r.junctions.front());
+        if (root == longest || pieceMetres[root] >= metres) continue;
+        std::vector<support::RnPos_t> line = MlRoadLine(net, r);
+        if (line.size() < 2) continue;
+        r.line = std::move(line);
+        r.junctions.clear();
+        r.shapes.clear();
+        r.lengths.clear();
+        r.markedAt = -1;
+        r.marks = 0;
+        gone[ri] = true;
+        ++dropped;
+    }
+    if (dropped == 0) return 0;
+    const auto turnGone = [&](const support::RnTurnBan_t& b) { return gone[b.from] || gone[b.to]; };
+    const auto pathGone = [&](const support::RnPathBan_t& p) {
+        return std::any_of(p.roads.begin(), p.roads.end(), [&](std::uint32_t r) { return gone[r]; });
+    };
+    MlDropNamed(net.bans, &net.banTimes, turnGone);
+    MlDropNamed(net.classTurns, &net.classOf, turnGone);
+    MlDropNamed(net.paths, static_cast<std::vector<int>*>(nullptr), turnGone);
+    MlDropNamed(net.signs, static_cast<std::vector<int>*>(nullptr), [&](const support::RnSign_t& s) { return gone[s.road] || gone[s.exit]; });
+    MlDropNamed(net.pathBans, &net.pathBanTimes, pathGone);
+    MlDropNamed(net.longPaths, static_cast<std::vector<int>*>(nullptr), pathGone);
+    MlDropNamed(net.pathClasses, &net.pathClassOf, pathGone);
+    return dropped;
+}
 
 std::uint32_t JoinRoutingLevels(support::RoadNetwork_t& net)
 {

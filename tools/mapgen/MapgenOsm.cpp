@@ -913,6 +913,7 @@ Extract_t ReadOsm(const std::string& path)
         }));
         file.close();
         reader.Finish();
+        out.islandRoads = DropRoadIslands(out.network);
         out.roadsRaised = JoinRoutingLevels(out.network);
     } catch (const std::exception& e) {
         throw std::runtime_error("cannot read " + path + ": " + e.what());

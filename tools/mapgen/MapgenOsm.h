@@ -44,11 +44,20 @@ struct Extract_t {
     std::uint64_t viaWaysRead = 0, viaWaysUsed = 0;  // of them, those with a via road
     std::uint64_t exitJunctions = 0;  // highway=motorway_junction nodes on the roads
     std::uint32_t roadsRaised = 0;    // roads given a higher routing level to join the levels' networks
+    std::uint32_t islandRoads = 0;    // roads of small pieces nothing joins, kept as lines without routing
     std::int32_t north = 0, east = 0, south = 0, west = 0;  // map units, of everything kept
 };
 
 // Reads the extract; throws std::runtime_error with the reason when it cannot.
 Extract_t ReadOsm(const std::string& path);
+
+// The pieces of the road network shorter than `metres` in all that no road joins to the rest
+// (a car park's lanes, a drive cut off at the extract's edge) keep their lines, names and house
+// numbers but no routing: a route end near one takes the next road, whose network leads
+// somewhere. The longest piece is always kept. Returns the roads made so. ReadOsm does this
+// before it joins the levels.
+constexpr double kIslandMetres = 500;
+std::uint32_t DropRoadIslands(support::RoadNetwork_t& net, double metres = kIslandMetres);
 
 // Raises the routing level of roads so that the roads of each level form one network (link roads
 // between higher roads, the ways on from a level's dead ends, the shortest joins between its

@@ -325,8 +325,9 @@ int main(int argc, char** argv)
         std::cout << "Product \"" << options.productName << "\" written to " << options.folder << "\n"
                   << "  read     " << extract.nodesRead << " nodes, " << extract.waysRead << " ways, " << extract.relationsRead
                   << " relations in " << ms(start, read) << " ms\n"
-                  << "  network  " << s.junctions << " junctions, " << s.roads << " roads (" << s.walkways
-                  << " of them footways, paths and tracks nothing is routed on), " << extract.restrictionsUsed << " of "
+                  << "  network  " << s.junctions << " junctions, " << s.roads << " roads (" << s.walkways - extract.islandRoads
+                  << " of them footways, paths and tracks nothing is routed on, " << extract.islandRoads
+                  << " of small pieces no road joins, drawn without routing), " << extract.restrictionsUsed << " of "
                   << extract.restrictionsRead << " turn restrictions (" << s.bans << " turn bans, " << s.paths << " prescribed turns; "
                   << extract.viaWaysUsed << " of " << extract.viaWaysRead << " with a via road, as " << s.pathBans << " of "
                   << extract.network.pathBans.size() << " bans and " << s.longPaths << " of " << extract.network.longPaths.size()

@@ -76,6 +76,14 @@ RoadCursor_t RouteCalcCursorOf(const mpl::RoadGeometry_t& geometry, const LegNod
     if (node.mapId == geometry.mapId && node.roadId == geometry.roadId && node.piece < geometry.pieces.size() &&
         node.point < geometry.pieces[node.piece].size())
         return RoadCursor_t{node.piece, node.point};
+    // A place one past its piece's last point (a route end on the stretch after the joint of
+    // two pieces, counted on from the first) is that stretch's end in the next piece.
+    if (node.mapId == geometry.mapId && node.roadId == geometry.roadId && node.piece + 1 < geometry.pieces.size() &&
+        node.point == geometry.pieces[node.piece].size() && !geometry.pieces[node.piece + 1].empty()) {
+        const auto& next = geometry.pieces[node.piece + 1];
+        const bool joint = !geometry.pieces[node.piece].empty() && RouteCalcSame(geometry.pieces[node.piece].back(), next.front());
+        return RoadCursor_t{node.piece + 1u, joint && next.size() > 1 ? 1u : 0u};
+    }
     // A shape point at the node first (a node of the next road usually ends this one): the
     // first in the road's order, as the nearest stretch is only wanted when there is none.
     for (std::size_t i = 0; i < geometry.pieces.size(); ++i) {
