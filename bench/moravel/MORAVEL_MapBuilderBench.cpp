@@ -52,7 +52,9 @@ void Fsync(const std::string& path)
 }
 
 // The product of the folder made by velmor-mapgen, every map of it in one image: three runs.
-int Measure(const std::string& folder, const std::string& what)
+// goal: the product is of the size the throughput goal is set for (else its share is shown
+// without the goal).
+int Measure(const std::string& folder, const std::string& what, bool goal)
 {
     const fs::path scratch = fs::path(folder).parent_path();
     ::setenv("VELMOR_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
@@ -91,9 +93,12 @@ int Measure(const std::string& folder, const std::string& what)
         cp = std::min(cp, Seconds(a, Clock_t::now()));
     }
     std::printf("image of all %zu maps of %s (%.2f MB of map images, image %.2f MB): %.3f s (of it the index trim "
-                "%.3f s); cat of the map images %.3f s; %.0f %% of cat's throughput (goal >= 70 %%: %s)\n",
+                "%.3f s); cat of the map images %.3f s; %.0f %% of cat's throughput (%s)\n",
                 product.maps.size(), what.c_str(), double(mapBytes) / 1048576.0, double(imageBytes) / 1048576.0, ours,
-                trim, cp, 100.0 * cp / ours, cp / ours >= 0.7 ? "met" : "NOT met");
+                trim, cp, 100.0 * cp / ours,
+                !goal                ? "no goal at this size: the goal of 70 % is set for the generated country"
+                : cp / ours >= 0.7 ? "goal >= 70 %: met"
+                                     : "goal >= 70 %: NOT met");
     std::fflush(stdout);
     // VELMOR_BENCH_KEEP=FOLDER keeps the last image there (to compare the images of two builds).
     if (const char* keep = std::getenv("VELMOR_BENCH_KEEP"))
@@ -143,7 +148,7 @@ std::string MakeLiechtenstein(const fs::path& scratch)
 int main(int argc, char** argv)
 {
     try {
-        if (argc == 4 && std::strcmp(argv[1], "--measure") == 0) return Measure(argv[2], argv[3]);
+        if (argc == 5 && std::strcmp(argv[1], "--measure") == 0) return Measure(argv[2], argv[3], std::strcmp(argv[4], "goal") == 0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_map_builder: %s\n", e.what());
         return 1;
@@ -152,8 +157,8 @@ int main(int argc, char** argv)
     fs::create_directories(scratch);
     try {
         const std::string self = fs::canonical("/proc/self/exe").string();
-        Spawn({self, "--measure", MakeCountry(scratch), "the generated country 32x32x32"});
-        Spawn({self, "--measure", MakeLiechtenstein(scratch), "Liechtenstein"});
+        Spawn({self, "--measure", MakeCountry(scratch), "the generated country 32x32x32", "goal"});
+        Spawn({self, "--measure", MakeLiechtenstein(scratch), "Liechtenstein", "no-goal"});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_map_builder: %s\n", e.what());
         fs::remove_all(scratch);
