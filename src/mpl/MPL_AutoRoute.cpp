@@ -47,41 +47,52 @@ double AutoRouteBearing(const MDB_position_type& a, const MDB_position_type& b)
     return deg;
 }
 
+// The place lies on the road: a point of its piece, or one past the piece's last point where
+// another piece follows (see AutoRoutePointIndex).
+bool AutoRouteOnRoad(const RouteRoad_t& road, std::pair<std::uint16_t, std::uint16_t> place)
+{
+    if (place.first >= road.pieces.size()) return false;
+    const std::size_t size = road.pieces[place.first].points.size();
+    return place.second < size ||
+           (place.second == size && place.first + 1u < road.pieces.size() && !road.pieces[place.first + 1u].points.empty());
+}
+
 // Where a node lies on a road: a goal by its own place, a network node by its node information
 // on that road. None when the node lies on another road: a goal placed at a junction keeps the
-// road it was found on, whichever road of the junction the route arrives by.
+// road it was found on, whichever road of the junction the route arrives by; a network node of
+// another road (the next node after a start that leaves its road at a junction within the first
+// metres) has no place among this road's points.
 std::optional<std::pair<std::uint16_t, std::uint16_t>> AutoRoutePlace(const AbstNode_t& node, std::uint32_t mapId,
                                                                       const RouteRoad_t& road, RouteMapsIntf_t& maps)
 {
     if (node.GetMapId() != mapId) return std::nullopt;
+    std::pair<std::uint16_t, std::uint16_t> place;
     if (dynamic_cast<const Goal_t*>(&node) != nullptr) {
         if (node.GetRoadId() != road.roadId) return std::nullopt;
-        return node.PlaceOnRoad();
+        place = node.PlaceOnRoad();
+    } else {
+        const RouteMapsIntf_t::NodeData_t data = maps.ReadNode(node.GetMapId(), road.roadId, node.GetNodeId());
+        place = {data.pieceIndex, data.pointIndex};
     }
-    const RouteMapsIntf_t::NodeData_t data = maps.ReadNode(node.GetMapId(), road.roadId, node.GetNodeId());
-    // A node of another road (the next node after a start that leaves its road at a junction
-    // within the first metres) has no place among this road's points.
-    std::size_t before = 0, all = 0;
-    for (std::size_t p = 0; p < road.pieces.size(); ++p) {
-        if (p < data.pieceIndex) before += road.pieces[p].points.size();
-        all += road.pieces[p].points.size();
-    }
-    if (data.pieceIndex >= road.pieces.size() || before + data.pointIndex >= all) return std::nullopt;
-    return std::make_pair(data.pieceIndex, data.pointIndex);
+    if (!AutoRouteOnRoad(road, place)) return std::nullopt;
+    return place;
 }
 
 // The place's index among all points of the road. A place one past the last point of its piece
-// (a route end found at the end of a piece) is the next piece's first point.
+// (a route end on the stretch after the joint of two pieces, counted on from the first) is the
+// end of that stretch in the next piece: its second point where the pieces share the joint.
 std::size_t AutoRoutePointIndex(const RouteRoad_t& road, std::pair<std::uint16_t, std::uint16_t> place)
 {
     glo::Assert(place.first < road.pieces.size(), __FILE__, __LINE__);
-    std::size_t index = 0, all = 0;
-    for (std::size_t p = 0; p < road.pieces.size(); ++p) {
-        if (p < place.first) index += road.pieces[p].points.size();
-        all += road.pieces[p].points.size();
-    }
-    glo::Assert(index + place.second < all, __FILE__, __LINE__);
-    return index + place.second;
+    std::size_t index = 0;
+    for (std::size_t p = 0; p < place.first; ++p) index += road.pieces[p].points.size();
+    const auto& points = road.pieces[place.first].points;
+    if (place.second < points.size()) return index + place.second;
+    glo::Assert(place.second == points.size() && place.first + 1 < road.pieces.size(), __FILE__, __LINE__);
+    const auto& next = road.pieces[place.first + 1].points;
+    glo::Assert(!next.empty(), __FILE__, __LINE__);
+    const bool joint = !points.empty() && points.back().lat == next.front().lat && points.back().lon == next.front().lon;
+    return index + points.size() + (joint && next.size() > 1 ? 1 : 0);
 }
 
 } // namespace

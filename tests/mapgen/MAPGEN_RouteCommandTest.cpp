@@ -276,11 +276,11 @@ TEST(RouteCommandRestrictions, ViaRoadsOnALadderOfStreets)
     }
 }
 
-// A route end beside a small piece of roads that nothing joins (two unnamed service roads, as a
-// car park's lanes in an extract): the piece keeps its lines but no routing, so the end takes
-// the street beside it and the route is found, where the end's road had no way out before. A
-// piece of 500 m or more is kept routable. The lengths: 0.001 degrees of longitude at 47 N are
-// about 76 m.
+// A route end beside a small piece of roads that nothing joins (two unnamed service roads with a
+// turn ban between them, as a car park's lanes in an extract): the piece keeps its lines but no
+// routing (nor its ban), so the end takes the street beside it and the route is found, where the
+// end's road had no way out before. A piece of 500 m or more is kept routable. The lengths: 0.001
+// degrees of longitude at 47 N are about 76 m.
 TEST(RouteCommandIslands, AnEndBesideAPieceNothingJoinsTakesTheStreet)
 {
     const struct {
@@ -303,7 +303,10 @@ TEST(RouteCommandIslands, AnEndBesideAPieceNothingJoinsTakesTheStreet)
                       "<way id='10' version='1'><nd ref='1'/><nd ref='2'/><tag k='highway' v='residential'/>"
                       "<tag k='name' v='Long Street'/></way>\n"
                       "<way id='11' version='1'><nd ref='3'/><nd ref='4'/><tag k='highway' v='service'/></way>\n"
-                      "<way id='12' version='1'><nd ref='4'/><nd ref='5'/><tag k='highway' v='service'/></way>\n</osm>\n",
+                      "<way id='12' version='1'><nd ref='4'/><nd ref='5'/><tag k='highway' v='service'/></way>\n"
+                      "<relation id='20' version='1'><member type='way' ref='11' role='from'/><member type='node' ref='4' role='via'/>"
+                      "<member type='way' ref='12' role='to'/><tag k='type' v='restriction'/>"
+                      "<tag k='restriction' v='no_straight_on'/></relation>\n</osm>\n",
                       row.pieceEast, 2 * row.pieceEast - 9.501);
         const std::string osm = dir / "island.osm";
         std::ofstream(osm) << xml;
@@ -313,6 +316,8 @@ TEST(RouteCommandIslands, AnEndBesideAPieceNothingJoinsTakesTheStreet)
         EXPECT_EQ(row.routable, extract.network.roads[1].Routable());
         EXPECT_EQ(row.routable, extract.network.roads[2].Routable());
         EXPECT_EQ(row.routable ? 0u : 2u, extract.islandRoads);
+        // The piece's turn ban goes with its routing.
+        EXPECT_EQ(row.routable ? 1u : 0u, extract.network.bans.size());
         mapgen::Options_t options;
         options.folder = dir / "island";
         options.productName = "Island";

@@ -1670,20 +1670,91 @@ struct SearchRun_t {
         return MDB_OK;
     }
 
+    // What expanding a state keeps of it for its links: the state, the link it arrived by (arr,
+    // -1 none) and the node behind it, its closed record, and the side's climb and progress.
+    struct ExpandAt_t {
+        int s;
+        const MDB_search_node_type& n;
+        bool seed;     // a start state
+        bool climbs;   // the side may still climb in this search
+        std::uint8_t climbTop;
+        int arr = -1;
+        std::uint32_t behind = MDB_NO_NODE;
+        std::uint32_t ci = 0;            // the closed record
+        std::uint32_t hereEstimate = 0;  // the estimate from the node to the side's target
+        int only = -1;                   // the one link followed in the start free distance
+    };
+
     // Settles state n of side s and expands it.
     // hint: where the node cache holds the node's record (kSearchNoHead: not known).
     int expand(int s, const MDB_search_node_type& n, std::uint32_t hint)
     {
         MDB_search_side_type& side = ctx->side[s];
-        const MDB_search_side_type& other = ctx->side[1 - s];
         const std::uint8_t climbTop = std::min<std::uint8_t>(cfg.top_level, ctx->level_cap);
         // Whether the side may still climb in this search: below its top level on a leg not
         // too short for climbs (neither changes while the side stays on its level). Where it
         // may not, its reach, ups and climb rule are left alone.
-        const bool climbs = side.level < climbTop && ctx->initial_estimate >= cfg.climb_floor;
+        ExpandAt_t e{s, n, n.prev == MDB_NO_NODE, side.level < climbTop && ctx->initial_estimate >= cfg.climb_floor, climbTop};
+        bool settledBefore = false;
+        if (int st = settle(e, hint, &settledBefore)) return st;
+        if (settledBefore) return MDB_OK;
+        const int minLevel = side.level;  // the links taken from here reach at least the side's level
+        noteProgress(e);
+        e.only = startFreeLink(e);
+        // A meeting at this node.
+        if (int st = meet(s, n.node, n.cost, n.prev, n.road, MDB_NO_INDEX, e.ci, nullptr)) return st;
+        // A closed bridge map is not searched any further.
+        if (ctx->bridge_closed && here.map_no == ctx->bridge) return MDB_OK;
+        // Successors. (here may be overwritten by meet's reads of other nodes: it is not,
+        // meet reads into there.)
+        for (int k = 0; k < here.count; ++k) {
+            if (k + 1 < here.own) askRecords(s, searchRef(ctx, here.map_no, here.links[k + 1].target), n.node);
+            const MDB_link_type& l = here.links[k];
+            if (l.target == 0xFFFFFFFFu) continue;
+            if (e.only >= 0 && k != e.only) continue;
+            const bool appended = k >= here.own;
+            const std::uint32_t target = searchRef(ctx, here.mapOf(k), l.target);
+            if (appended && target == n.prev) continue;  // back across the edge it came over
+            // The link's own flags first: the link back where the state came from leads to a
+            // node the side has settled, whose records the look-up below would walk in vain.
+            if (!appended) {
+                if (static_cast<int>((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) < minLevel) continue;
+                if (cfg.vehicle_type != 4) {
+                    if (s == kSearchForward && (l.flags & 0x2)) continue;
+                    if (s == kSearchBackward && (l.flags & 0x1)) continue;
+                }
+                if (e.arr >= 0 && k == e.arr && !cfg.allow_u_turns) continue;
+            }
+            std::uint32_t roadKey = l.road;
+            std::int64_t longPenalty = 0, longOver = 0;
+            if (!longs.empty() && !appended && !longStep(e, k, target, &roadKey, &longPenalty, &longOver)) continue;
+            // A state the side has settled already: nothing to cost.
+            if (settledAt(s, target, n.node, roadKey) != MDB_NO_INDEX) continue;
+            std::uint64_t cost = n.cost;
+            if (!appended) {
+                if (!linkCost(e, k, target, longPenalty, longOver, &cost)) continue;
+            } else {
+                cost += l.length;  // the estimate into a map of another family (0 to a twin node)
+            }
+            if (int st = openState(e, k, target, roadKey, cost)) return st;
+        }
+        climbAfter(e);
+        return MDB_OK;
+    }
+
+    // The state's closed record, in the side's settled records; settledBefore when the side
+    // had settled it already (nothing more to do).
+    int settle(ExpandAt_t& e, std::uint32_t hint, bool* settledBefore)
+    {
+        const int s = e.s;
+        const MDB_search_node_type& n = e.n;
+        MDB_search_side_type& side = ctx->side[s];
         // The state's bucket is written when it settles, after the node's read: asked for now.
         __builtin_prefetch(&side.hash[searchBucket(n.node, side.hash_mask)]);
-        if (settledAt(s, n.node, n.prev, n.road) != MDB_NO_INDEX) return MDB_OK;
+        if (settledAt(s, n.node, n.prev, n.road) != MDB_NO_INDEX) {
+            *settledBefore = true;
+            return MDB_OK;
+        }
         if (ctx->closed_count >= ctx->closed_room) return MDB_NO_ROOM;
         ctx->pinned_map = searchRefMap(ctx, n.node);
         if (int st = nodes.read(ctx, n.node, &here, true, s, n.flags & 7, n.prev, hint)) return st;
@@ -1695,11 +1766,10 @@ struct SearchRun_t {
         nodes.askTargets(here);
         // A start state arrives from its origin (on the backward side: goes on to it) along the
         // origin's road, from the node behind it there.
-        const bool seed = n.prev == MDB_NO_NODE;
-        const int arr = seed ? searchOriginArrival(side, here) : searchArrival(ctx, here, n.prev, n.road & MDB_LONG_ROAD_MASK);
-        const std::uint32_t behind = seed && arr >= 0 ? searchRef(ctx, here.map_no, here.links[arr].target) : n.prev;
-        const std::uint32_t ci = ctx->closed_count++;
-        MDB_closed_node_type& c = ctx->closed[ci];
+        e.arr = e.seed ? searchOriginArrival(side, here) : searchArrival(ctx, here, n.prev, n.road & MDB_LONG_ROAD_MASK);
+        e.behind = e.seed && e.arr >= 0 ? searchRef(ctx, here.map_no, here.links[e.arr].target) : n.prev;
+        e.ci = ctx->closed_count++;
+        MDB_closed_node_type& c = ctx->closed[e.ci];
         c = MDB_closed_node_type{};
         c.node = n.node;
         c.prev = n.prev;
@@ -1711,7 +1781,7 @@ struct SearchRun_t {
         c.set_class_byte(n.class_byte);
         const std::uint32_t bucket = searchBucket(n.node, side.hash_mask);
         c.next = side.hash[bucket];
-        side.hash[bucket] = ci;
+        side.hash[bucket] = e.ci;
         settled.mark(s, n.node, n.prev);
         if (++side.hash_records > (side.hash_mask + 1) / 2) {
             try {
@@ -1729,199 +1799,197 @@ struct SearchRun_t {
             ++ctx->stats->settled;
             ctx->stats->closed_used = ctx->closed_count;
         }
-        if (int st = searchEvent(ctx, MDB_ROUTE_EVENT_SETTLED, n.node, n.prev)) return st;
-        // The links taken from here reach at least the side's level.
-        const int minLevel = side.level;
-        if (climbs && side.origin) side.reach = std::max(side.reach, MDB_dist_estimate(&ctx->cost, &side.origin->pos, &here.node.pos));
-        // How near the side came to its target (the progress that lets a pending list go).
-        std::uint32_t hereEstimate = 0;
-        if (side.target) {
-            const std::uint32_t d = MDB_dist_estimate(&ctx->cost, &side.target->pos, &here.node.pos);
-            hereEstimate = d;
-            if (d < side.best_estimate) {
-                side.best_estimate = d;
-                side.stalls = 0;
-            } else if (side.stalls < 255) {
-                ++side.stalls;
-            }
+        return searchEvent(ctx, MDB_ROUTE_EVENT_SETTLED, n.node, n.prev);
+    }
+
+    // The side's reach from its origin and how near it came to its target (the progress that
+    // lets a pending list go).
+    void noteProgress(ExpandAt_t& e)
+    {
+        MDB_search_side_type& side = ctx->side[e.s];
+        if (e.climbs && side.origin) side.reach = std::max(side.reach, MDB_dist_estimate(&ctx->cost, &side.origin->pos, &here.node.pos));
+        if (!side.target) return;
+        const std::uint32_t d = MDB_dist_estimate(&ctx->cost, &side.target->pos, &here.node.pos);
+        e.hereEstimate = d;
+        if (d < side.best_estimate) {
+            side.best_estimate = d;
+            side.stalls = 0;
+        } else if (side.stalls < 255) {
+            ++side.stalls;
         }
-        // During the start free distance only one link is followed (the node joins the start
-        // list with it); a link to the end position's nodes ends it and empties the list.
-        int only = -1;
-        if (s == kSearchForward && ctx->start_free > 0) {
-            bool nearEnd = false;
-            only = searchFreeLink(ctx, side, here, seed ? -1 : arr, n.prev, &nearEnd);
-            if (nearEnd) ctx->start_count = 0;
-            if (only < 0 || ctx->start_count >= 12) {
-                only = -1;
-                ctx->start_free = 0;
-            } else {
-                const std::uint32_t used = here.links[only].length;
-                ctx->start_free = used >= ctx->start_free ? 0 : ctx->start_free - used;
-                ctx->start_list[ctx->start_count][0] = n.node;
-                ctx->start_list[ctx->start_count][1] = searchRef(ctx, here.mapOf(only), here.links[only].target);
-                ++ctx->start_count;
-            }
+    }
+
+    // During the start free distance only one link is followed (the node joins the start list
+    // with it); a link to the end position's nodes ends it and empties the list. The link, -1
+    // for every link.
+    int startFreeLink(const ExpandAt_t& e)
+    {
+        if (e.s != kSearchForward || ctx->start_free == 0) return -1;
+        MDB_search_side_type& side = ctx->side[e.s];
+        bool nearEnd = false;
+        int only = searchFreeLink(ctx, side, here, e.seed ? -1 : e.arr, e.n.prev, &nearEnd);
+        if (nearEnd) ctx->start_count = 0;
+        if (only < 0 || ctx->start_count >= 12) {
+            ctx->start_free = 0;
+            return -1;
         }
-        // A meeting at this node.
-        if (int st = meet(s, n.node, n.cost, n.prev, n.road, MDB_NO_INDEX, ci, nullptr)) return st;
-        // A closed bridge map is not searched any further.
-        if (ctx->bridge_closed && here.map_no == ctx->bridge) return MDB_OK;
-        // Successors. (here may be overwritten by meet's reads of other nodes: it is not,
-        // meet reads into there.)
-        for (int k = 0; k < here.count; ++k) {
-            if (k + 1 < here.own) askRecords(s, searchRef(ctx, here.map_no, here.links[k + 1].target), n.node);
-            const MDB_link_type& l = here.links[k];
-            if (l.target == 0xFFFFFFFFu) continue;
-            if (only >= 0 && k != only) continue;
-            const bool appended = k >= here.own;
-            const std::uint32_t target = searchRef(ctx, here.mapOf(k), l.target);
-            if (appended && target == n.prev) continue;  // back across the edge it came over
-            // The link's own flags first: the link back where the state came from leads to a
-            // node the side has settled, whose records the look-up below would walk in vain.
-            if (!appended) {
-                if (static_cast<int>((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) < minLevel) continue;
-                if (cfg.vehicle_type != 4) {
-                    if (s == kSearchForward && (l.flags & 0x2)) continue;
-                    if (s == kSearchBackward && (l.flags & 0x1)) continue;
-                }
-                if (arr >= 0 && k == arr && !cfg.allow_u_turns) continue;
-            }
-            // Where the step leaves the side along bans (and class overrides) of three or more
-            // links: the new state's tag in its road key, or the penalty of a ban it completes.
-            // (A class override along them completed: longOver, the change of the cost of its
-            // last link.)
-            std::uint32_t roadKey = l.road;
-            std::int64_t longPenalty = 0, longOver = 0;
-            if (!longs.empty() && !appended) {
-                const LongAt_t at{ctx, &here, s, side.level};
-                const std::uint8_t tag = longs.step(s, static_cast<std::uint8_t>(n.road >> MDB_LONG_TAG_SHIFT),
-                                                    arr >= 0 ? behind : MDB_NO_NODE, arr >= 0 ? here.links[arr].road : MDB_ROUTE_NO_ROAD,
-                                                    n.node, target, l.road, &longPenalty, longTimed, &at, &longOver, longChange);
-                if (longPenalty < 0) continue;
-                roadKey |= std::uint32_t{tag} << MDB_LONG_TAG_SHIFT;
-            }
-            // A state the side has settled already: nothing to cost.
-            if (settledAt(s, target, n.node, roadKey) != MDB_NO_INDEX) continue;
-            std::uint64_t cost = n.cost;
-            std::int64_t penalty = 0;
-            if (!appended) {
-                std::uint32_t taken = 0;
-                if (!searchLinkCost(ctx, here, k, s == kSearchBackward, side.level, &taken)) continue;
-                cost += taken;
-                if (arr >= 0) {
-                    std::uint32_t conn = 0;
-                    const bool ok = s == kSearchForward ? searchConnectKept(ctx, here, arr, k, &conn)
-                                                        : searchConnectKept(ctx, here, k, arr, &conn);
-                    if (!ok) continue;
-                    if (seed && s == kSearchBackward) conn = searchEndConnect(ctx, here, arr, conn);
-                    cost += conn;
-                    // A class override between the two roads: forward it changes the class of
-                    // the link taken here, backward that of the link the side came over (its
-                    // cost already counted, so the change may lower the cost, never below the
-                    // state's own).
-                    const std::int64_t over = s == kSearchForward ? searchClassOverride(ctx, here, arr, k, false, side.level)
-                                                                  : searchClassOverride(ctx, here, k, arr, true, side.level);
-                    if (over != 0) cost = std::max<std::int64_t>(static_cast<std::int64_t>(n.cost),
-                                                                 static_cast<std::int64_t>(cost) + over);
-                }
-                // A class override along the links before: forward it gives the link taken here
-                // its class, backward the last link of its path, which the side took before.
-                if (longOver != 0)
-                    cost = std::max<std::int64_t>(static_cast<std::int64_t>(n.cost), static_cast<std::int64_t>(cost) + longOver);
-                if (behind != MDB_NO_NODE) {
-                    penalty = s == kSearchForward ? searchBans(ctx, here, behind, arr, target, k)
-                                                  : searchBans(ctx, here, target, k, behind, arr);
-                    if (penalty < 0) continue;
-                } else if (s == kSearchForward) {
-                    penalty = searchBans(ctx, here, MDB_NO_NODE, -1, target, k);
-                    if (penalty < 0) continue;
-                }
-                penalty = std::max(penalty, longPenalty);
-                const MDB_rte_cfg_type& c2 = cfg;
-                if ((c2.avoided_link_count != 0 && !c2.avoided_links.empty()) ||
-                    (c2.avoided_area_count != 0 && !c2.avoided_areas.empty()) || ctx->cost.leg_delay) {
-                    const std::int32_t avoid =
-                        MDB_link_avoid_cost(&ctx->cost, here.slot, here.node.id, &l, &here.node.pos, &here.node.pos, s);
-                    if (avoid < 0) continue;
-                    penalty += avoid;
-                }
-                cost += static_cast<std::uint64_t>(penalty);
-            } else {
-                cost += l.length;  // the estimate into a map of another family (0 to a twin node)
-            }
-            const std::uint32_t newCost = searchAdd(cost, 0);
-            // The target's position for its key (its header only).
-            MDB_position_type at = here.node.pos;
-            // The node's own targets are kept beside its links (position and record); a target
-            // across a map edge is looked up in its own map.
-            mdb_search_store::SearchTarget_t* kept = !appended && here.targets ? here.targets + k : nullptr;
-            std::uint32_t record = kept ? kept->head : kSearchNoHead;
-            if (ctx->cost_per_unit > 0 && (!appended || l.length != 0)) {
-                if (kept && kept->pos.lat != kSearchUnknownLat) {
-                    at = kept->pos;
-                    if (record == kSearchNoHead && at.lat != kSearchUnreadLat) record = nodes.recordOf(ctx, here.map_no, l.target);
-                } else if (nodes.position(ctx, here.mapOf(k), l.target, &at, &record) != MDB_OK) {
-                    at.lat = kSearchUnreadLat;
-                }
-                if (kept) *kept = mdb_search_store::SearchTarget_t{at, record};
-                if (at.lat == kSearchUnreadLat) continue;  // an unreadable target leads nowhere
-            }
-            MDB_search_node_type m;
-            m.node = target;
-            m.prev = n.node;
-            m.road = roadKey;
-            m.cost = newCost;
-            m.parent = ci;
-            m.length = l.length;
-            m.link_flags = l.flags;
-            m.class_byte = l.class_byte;
-            // The step to the same node in the next map is no road of its own: the state stays on
-            // the level of the road it came by (else a climb would drop every state that has
-            // just crossed a map edge, and the route would have to keep off the roads it climbed to).
-            const std::uint16_t level = appended && l.road == MDB_ROUTE_NO_ROAD ? (n.flags & 7) : ((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7);
-            m.flags = static_cast<std::uint16_t>(level | (s == kSearchForward ? 8 : 0) |
-                                                 ((l.flags & MDB_LINK_DIRECTION) ? 0x100 : 0));
-            m.key = searchKey(ctx, s, newCost, at);
-            if (appended) record = kSearchNoHead;
-            // Most states are expanded soon after they were opened: their records are asked
-            // for now.
-            nodes.prefetch(ctx, target, record, false);
-            if (appended && !side.flushed && side.pending_room > 0) {
-                if (int st = MDB_add_pending(ctx, s, m)) return st;
-            } else if (int st = searchOpenPush(ctx, s, m, record)) {
-                return st;
-            }
-            if (side.level < other.level && side.below_other < 0xFFFF) ++side.below_other;
-            // A state on a level above the side's, while the side may still climb: an up, unless
-            // the first one would come from the bridge map while the other side is no higher.
-            if ((m.flags & 7) > side.level && side.level < climbTop) {
-                const bool bridgeFirst = ctx->bridge != 0xFFFF && here.map_no == ctx->bridge && side.ups == 0 &&
-                                         !side.in_bridge && (side.level >= other.level || side.below_other < 256);
-                if (climbs && !bridgeFirst && ((n.flags & 7) < (m.flags & 7) || side.ups == 0) && side.ups < 0xFFFF) {
-                    ++side.ups;
-                    if ((l.flags & 0x3) && side.target && at.lat != kSearchUnreadLat &&
-                        MDB_dist_estimate(&ctx->cost, &side.target->pos, &at) > hereEstimate)
-                        ++side.ups_away;
-                }
-                if (int st = searchEvent(ctx, MDB_ROUTE_EVENT_CLIMBED, m.node, m.prev)) return st;
-            }
-            if (ctx->stats) ctx->stats->open_peak = std::max(ctx->stats->open_peak, side.heap_count);
-            if (appended && ctx->stats) ++ctx->stats->crossings;
-            if (int st = meet(s, target, newCost, n.node, roadKey, ci, MDB_NO_INDEX, &l)) return st;
+        const std::uint32_t used = here.links[only].length;
+        ctx->start_free = used >= ctx->start_free ? 0 : ctx->start_free - used;
+        ctx->start_list[ctx->start_count][0] = e.n.node;
+        ctx->start_list[ctx->start_count][1] = searchRef(ctx, here.mapOf(only), here.links[only].target);
+        ++ctx->start_count;
+        return only;
+    }
+
+    // Where the step along own link k leaves the side along bans (and class overrides) of three
+    // or more links: the new state's tag in its road key, or the penalty of a ban it completes
+    // (longOver: the change of the cost of its last link where a class override along them is
+    // completed). False where such a ban closes the step.
+    bool longStep(const ExpandAt_t& e, int k, std::uint32_t target, std::uint32_t* roadKey, std::int64_t* longPenalty,
+                  std::int64_t* longOver)
+    {
+        const MDB_link_type& l = here.links[k];
+        const LongAt_t at{ctx, &here, e.s, ctx->side[e.s].level};
+        const std::uint8_t tag = longs.step(e.s, static_cast<std::uint8_t>(e.n.road >> MDB_LONG_TAG_SHIFT),
+                                            e.arr >= 0 ? e.behind : MDB_NO_NODE, e.arr >= 0 ? here.links[e.arr].road : MDB_ROUTE_NO_ROAD,
+                                            e.n.node, target, l.road, longPenalty, longTimed, &at, longOver, longChange);
+        if (*longPenalty < 0) return false;
+        *roadKey |= std::uint32_t{tag} << MDB_LONG_TAG_SHIFT;
+        return true;
+    }
+
+    // The cost of the step along own link k added to cost: the link, the connection from the
+    // link the state arrived by, class overrides, the bans' penalties and the avoidances. False
+    // where the step may not be taken.
+    bool linkCost(const ExpandAt_t& e, int k, std::uint32_t target, std::int64_t longPenalty, std::int64_t longOver, std::uint64_t* costOut)
+    {
+        const int s = e.s;
+        const int arr = e.arr;
+        const MDB_search_node_type& n = e.n;
+        const MDB_link_type& l = here.links[k];
+        std::uint64_t cost = *costOut;
+        std::uint32_t taken = 0;
+        if (!searchLinkCost(ctx, here, k, s == kSearchBackward, ctx->side[s].level, &taken)) return false;
+        cost += taken;
+        if (arr >= 0) {
+            std::uint32_t conn = 0;
+            const bool ok = s == kSearchForward ? searchConnectKept(ctx, here, arr, k, &conn) : searchConnectKept(ctx, here, k, arr, &conn);
+            if (!ok) return false;
+            if (e.seed && s == kSearchBackward) conn = searchEndConnect(ctx, here, arr, conn);
+            cost += conn;
+            // A class override between the two roads: forward it changes the class of the link
+            // taken here, backward that of the link the side came over (its cost already
+            // counted, so the change may lower the cost, never below the state's own).
+            const std::int64_t over = s == kSearchForward ? searchClassOverride(ctx, here, arr, k, false, ctx->side[s].level)
+                                                          : searchClassOverride(ctx, here, k, arr, true, ctx->side[s].level);
+            if (over != 0) cost = std::max<std::int64_t>(static_cast<std::int64_t>(n.cost), static_cast<std::int64_t>(cost) + over);
         }
-        // The expansions that found ups at each of the level row's counts, and the climb.
-        if (!climbs) return MDB_OK;
+        // A class override along the links before: forward it gives the link taken here its
+        // class, backward the last link of its path, which the side took before.
+        if (longOver != 0) cost = std::max<std::int64_t>(static_cast<std::int64_t>(n.cost), static_cast<std::int64_t>(cost) + longOver);
+        std::int64_t penalty = 0;
+        if (e.behind != MDB_NO_NODE) {
+            penalty = s == kSearchForward ? searchBans(ctx, here, e.behind, arr, target, k) : searchBans(ctx, here, target, k, e.behind, arr);
+            if (penalty < 0) return false;
+        } else if (s == kSearchForward) {
+            penalty = searchBans(ctx, here, MDB_NO_NODE, -1, target, k);
+            if (penalty < 0) return false;
+        }
+        penalty = std::max(penalty, longPenalty);
+        if ((cfg.avoided_link_count != 0 && !cfg.avoided_links.empty()) || (cfg.avoided_area_count != 0 && !cfg.avoided_areas.empty()) ||
+            ctx->cost.leg_delay) {
+            const std::int32_t avoid = MDB_link_avoid_cost(&ctx->cost, here.slot, here.node.id, &l, &here.node.pos, &here.node.pos, s);
+            if (avoid < 0) return false;
+            penalty += avoid;
+        }
+        *costOut = cost + static_cast<std::uint64_t>(penalty);
+        return true;
+    }
+
+    // The state reached along link k at the cost: its key from the target's position, opened
+    // (or kept pending across a map edge), the side's climb count, a meeting at the target.
+    int openState(const ExpandAt_t& e, int k, std::uint32_t target, std::uint32_t roadKey, std::uint64_t cost)
+    {
+        const int s = e.s;
+        const MDB_search_node_type& n = e.n;
+        MDB_search_side_type& side = ctx->side[s];
+        const MDB_search_side_type& other = ctx->side[1 - s];
+        const MDB_link_type& l = here.links[k];
+        const bool appended = k >= here.own;
+        const std::uint32_t newCost = searchAdd(cost, 0);
+        // The target's position for its key (its header only).
+        MDB_position_type at = here.node.pos;
+        // The node's own targets are kept beside its links (position and record); a target
+        // across a map edge is looked up in its own map.
+        mdb_search_store::SearchTarget_t* kept = !appended && here.targets ? here.targets + k : nullptr;
+        std::uint32_t record = kept ? kept->head : kSearchNoHead;
+        if (ctx->cost_per_unit > 0 && (!appended || l.length != 0)) {
+            if (kept && kept->pos.lat != kSearchUnknownLat) {
+                at = kept->pos;
+                if (record == kSearchNoHead && at.lat != kSearchUnreadLat) record = nodes.recordOf(ctx, here.map_no, l.target);
+            } else if (nodes.position(ctx, here.mapOf(k), l.target, &at, &record) != MDB_OK) {
+                at.lat = kSearchUnreadLat;
+            }
+            if (kept) *kept = mdb_search_store::SearchTarget_t{at, record};
+            if (at.lat == kSearchUnreadLat) return MDB_OK;  // an unreadable target leads nowhere
+        }
+        MDB_search_node_type m;
+        m.node = target;
+        m.prev = n.node;
+        m.road = roadKey;
+        m.cost = newCost;
+        m.parent = e.ci;
+        m.length = l.length;
+        m.link_flags = l.flags;
+        m.class_byte = l.class_byte;
+        // The step to the same node in the next map is no road of its own: the state stays on
+        // the level of the road it came by (else a climb would drop every state that has just
+        // crossed a map edge, and the route would have to keep off the roads it climbed to).
+        const std::uint16_t level = appended && l.road == MDB_ROUTE_NO_ROAD ? (n.flags & 7) : ((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7);
+        m.flags = static_cast<std::uint16_t>(level | (s == kSearchForward ? 8 : 0) | ((l.flags & MDB_LINK_DIRECTION) ? 0x100 : 0));
+        m.key = searchKey(ctx, s, newCost, at);
+        if (appended) record = kSearchNoHead;
+        // Most states are expanded soon after they were opened: their records are asked for
+        // now.
+        nodes.prefetch(ctx, target, record, false);
+        if (appended && !side.flushed && side.pending_room > 0) {
+            if (int st = MDB_add_pending(ctx, s, m)) return st;
+        } else if (int st = searchOpenPush(ctx, s, m, record)) {
+            return st;
+        }
+        if (side.level < other.level && side.below_other < 0xFFFF) ++side.below_other;
+        // A state on a level above the side's, while the side may still climb: an up, unless
+        // the first one would come from the bridge map while the other side is no higher.
+        if ((m.flags & 7) > side.level && side.level < e.climbTop) {
+            const bool bridgeFirst = ctx->bridge != 0xFFFF && here.map_no == ctx->bridge && side.ups == 0 && !side.in_bridge &&
+                                     (side.level >= other.level || side.below_other < 256);
+            if (e.climbs && !bridgeFirst && ((n.flags & 7) < (m.flags & 7) || side.ups == 0) && side.ups < 0xFFFF) {
+                ++side.ups;
+                if ((l.flags & 0x3) && side.target && at.lat != kSearchUnreadLat &&
+                    MDB_dist_estimate(&ctx->cost, &side.target->pos, &at) > e.hereEstimate)
+                    ++side.ups_away;
+            }
+            if (int st = searchEvent(ctx, MDB_ROUTE_EVENT_CLIMBED, m.node, m.prev)) return st;
+        }
+        if (ctx->stats) ctx->stats->open_peak = std::max(ctx->stats->open_peak, side.heap_count);
+        if (appended && ctx->stats) ++ctx->stats->crossings;
+        return meet(s, target, newCost, n.node, roadKey, e.ci, MDB_NO_INDEX, &l);
+    }
+
+    // The expansions that found ups at each of the level row's counts, and the climb.
+    void climbAfter(const ExpandAt_t& e)
+    {
+        if (!e.climbs) return;
+        MDB_search_side_type& side = ctx->side[e.s];
         if (side.ups != 0 && side.level <= 4) {
             const MDB_route_level_row_type& row = MDB_route_level_rows[cfg.level_table * 5 + side.level];
             for (int i = 0; i < 3; ++i)
                 if (side.ups >= row.count[i] && side.up_runs[i] < 255) ++side.up_runs[i];
         }
-        if (MDB_side_may_climb(ctx, s)) {
-            MDB_climb_level(ctx, s);
+        if (MDB_side_may_climb(ctx, e.s)) {
+            MDB_climb_level(ctx, e.s);
             if (ctx->stats) ctx->stats->top_level = std::max(ctx->stats->top_level, side.level);
         }
-        return MDB_OK;
     }
 };
 
