@@ -276,6 +276,7 @@ void MainFrame_t::ConnectMapView()
         if (firstMapDrawn) firstMapDrawn();
     };
     mapView_->viewChanged = [this] { OnViewChanged(); };
+    mapView_->fellBackToBaseMap = [this] { ShowNoProductSelected(); };
     mapView_->pointerMoved = [this](double lat, double lon) {
         geo::Position_t at;
         at.SetLatitudeDegrees(lat);

@@ -134,6 +134,8 @@ public:
     // changes nothing and says nothing; one whose language is not installed gives the base map
     // with string 8941. The keyboard focus goes back to the map.
     void SwitchProduct(std::uint32_t code);
+    // The map shows the base map, no product: none selected in the list, the product pane empty.
+    void ShowNoProductSelected();
     // How SwitchProduct puts the product into the map (SelectProduct when empty; tests replace it).
     std::function<void(std::uint32_t)> productLoader;
     // The view bar's product list; none with fewer than two products besides the base map.

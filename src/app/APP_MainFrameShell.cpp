@@ -71,15 +71,20 @@ void MainFrame_t::SwitchProduct(std::uint32_t code)
     } catch (const glo::LocaleDoesNotExist_t&) {
         ShellMessageBox(Text(8941), pal::gui::kMbOk | pal::gui::kMbIconWarning);
         mapView_->SelectBaseMap();
-        // The base map has no entry of its own in the list: none is selected.
-        if (productBox_) {
-            const QSignalBlocker quiet(productBox_);
-            productBox_->setCurrentIndex(-1);
-        }
-        UpdateRuntimeChecks();
-        SetPaneText(2, {});
+        ShowNoProductSelected();
     }
     if (QWidget* map = mapView_->GetMapWindow().GetWidget()) map->setFocus();
+}
+
+void MainFrame_t::ShowNoProductSelected()
+{
+    // The base map has no entry of its own in the list: none is selected.
+    if (productBox_) {
+        const QSignalBlocker quiet(productBox_);
+        productBox_->setCurrentIndex(-1);
+    }
+    UpdateRuntimeChecks();
+    SetPaneText(2, {});
 }
 
 void MainFrame_t::ScheduleLinkRestart()

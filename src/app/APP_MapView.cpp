@@ -173,6 +173,7 @@ void MapView_t::FollowBaseMap()
     if (base == nullptr || !window_->HasProduct() || window_->GetProduct().GetCode() != base->GetCode() ||
         productCode_ == base->GetCode()) {
         SelectBaseMap();
+        if (fellBackToBaseMap) fellBackToBaseMap();
         return;
     }
     // The window shows the built-in base map now: the view's product is that one.
@@ -180,6 +181,7 @@ void MapView_t::FollowBaseMap()
     drawnOnce_ = false;
     shapes_.clear();
     roadsRead_ = false;
+    if (fellBackToBaseMap) fellBackToBaseMap();
 }
 
 void MapView_t::SelectBaseMap()

@@ -101,6 +101,9 @@ public:
     std::function<void()> viewChanged;
     // The pointer's position in degrees (status bar).
     std::function<void(double latitude, double longitude)> pointerMoved;
+    // The maps' medium went while they were drawn and the view shows the base map now (the
+    // product list and the product pane no longer name the product).
+    std::function<void()> fellBackToBaseMap;
 
     // After each paint of the map window.
     void AfterPaint();

@@ -1676,6 +1676,25 @@ TEST_F(AppFrame, TheProductSwitchsFailuresLeaveTheMapOrGiveTheBaseMap)
     EXPECT_EQ(code, frame->GetMapView()->GetProductCode());
 }
 
+// The maps' medium gone while they were drawn: the map falls back to the base map, and the
+// status bar no longer names the product as the one shown.
+TEST_F(AppFrame, AFallBackToTheBaseMapLeavesNoProductNamedInTheStatusBar)
+{
+    const std::uint32_t code = DemoCode();
+    frame->SelectProduct(code);
+    const QString name = QString::fromStdString(tdb::ProductDir_t::Instance().GetProduct(code).GetName());
+    const auto named = [&] {
+        for (const QLabel* label : frame->statusBar()->findChildren<QLabel*>())
+            if (label->text().contains(name)) return true;
+        return false;
+    };
+    ASSERT_TRUE(named());
+    app::MapWindow_t& window = frame->GetMapView()->GetMapWindow();
+    ASSERT_TRUE(window.selectBaseMap);
+    window.selectBaseMap(glo::LoadString(9069));
+    EXPECT_FALSE(named());
+}
+
 // Every grid of the position settings: the text Go To shows for a place in Liechtenstein reads
 // back as the same place, within the grid's rounding; where the grid's text would not read
 // back (a place outside its area) the dialog shows degrees, which every grid reads.
