@@ -19,7 +19,10 @@
 #include <tcd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <climits>
+#include <iterator>
 #include <ctime>
 #include <cmath>
 #include <cstdio>
@@ -711,4 +714,32 @@ TEST_F(MapgenTides, AnchorageKeepsEveryConstituentAndAgreesWithTheHandSum)
                     tides.stations[site->station].constants.size(), worst, worstMinutes);
     }
     EXPECT_TRUE(seen);
+}
+
+// A header whose counts the file cannot hold (tables larger than the file, a bit width beyond 32)
+// is refused before libtcd sizes anything by it, at once.
+TEST(MapgenTide, HeaderCountsTheFileCannotHoldAreRefused)
+{
+    support::TempDir_t scratch;
+    const std::string good = scratch / "good.tcd";
+    WriteTcd(good);
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NO_THROW(mapgen::ReadTides(good, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN));
+    for (const char* key : {"[NUMBER OF YEARS] = ", "[SPEED BITS] = ", "[TZFILE SIZE] = ", "[DATUM TYPES] = "}) {
+        SCOPED_TRACE(key);
+        std::string damaged = bytes;
+        const std::size_t at = damaged.find(key);
+        ASSERT_NE(at, std::string::npos);
+        // The number's digits all nines: the header keeps its length.
+        std::size_t digits = 0;
+        for (std::size_t i = at + std::strlen(key); i < damaged.size() && std::isdigit(static_cast<unsigned char>(damaged[i])); ++i, ++digits)
+            damaged[i] = '9';
+        ASSERT_GE(digits, 2u);
+        const std::string path = scratch / "damaged.tcd";
+        std::ofstream(path, std::ios::binary) << damaged;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(mapgen::ReadTides(path, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN), std::runtime_error);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
 }

@@ -14,12 +14,14 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <cerrno>
 #include <cstdio>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -234,6 +236,53 @@ std::optional<support::TideCorrection_t> Correction(const TIDE_RECORD& r)
     return c;
 }
 
+// libtcd sizes its tables from the header's numbers as they stand: numbers that the file cannot
+// hold are refused here, before libtcd allocates for them (a damaged count is the most common
+// damage, and the reading child would end on it).
+bool TcdHeaderFits(const std::string& header, std::uintmax_t fileBytes)
+{
+    std::map<std::string, double> values;
+    std::size_t at = 0;
+    while (at < header.size()) {
+        const std::size_t end = std::min(header.find('\n', at), header.size());
+        const std::string line = header.substr(at, end - at);
+        at = end + 1;
+        const std::size_t close = line.find("] = ");
+        if (line.empty() || line[0] != '[' || close == std::string::npos) continue;
+        char* stop = nullptr;
+        const double v = std::strtod(line.c_str() + close + 4, &stop);
+        if (stop != line.c_str() + close + 4) values[line.substr(1, close - 1)] = v;
+    }
+    const auto value = [&values](const char* key) -> std::optional<double> {
+        const auto it = values.find(key);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    };
+    for (const auto& [key, v] : values) {
+        if (key.size() > 5 && key.compare(key.size() - 5, 5, " BITS") == 0 && !(v >= 0 && v <= 32)) return false;
+        if (!(v >= -1e12 && v <= 1e12)) return false;
+    }
+    const double bytes = static_cast<double>(fileBytes);
+    if (const auto n = value("NUMBER OF RECORDS"); n && !(*n >= 0 && *n <= bytes)) return false;
+    if (const auto n = value("CONSTITUENTS"); n && !(*n >= 0 && *n <= MAX_CONSTITUENTS)) return false;
+    if (const auto n = value("NUMBER OF YEARS"); n && !(*n >= 0 && *n <= 10000)) return false;
+    // The tables of names (types x size each) and the yearly constituent tables lie in the file.
+    double tables = 0;
+    for (const char* kind : {"LEVEL UNIT", "DIRECTION UNIT", "RESTRICTION", "DATUM", "LEGALESE", "TZFILE", "CONSTITUENT"}) {
+        const std::string name(kind);
+        const auto types = value((name == "TZFILE" ? "TZFILES" : name == "CONSTITUENT" ? "CONSTITUENTS" : name + " TYPES").c_str());
+        const auto size = value((name + " SIZE").c_str());
+        if (types && size) {
+            if (!(*types >= 0 && *size >= 0)) return false;
+            tables += *types * *size;
+        }
+    }
+    const auto constituents = value("CONSTITUENTS"), years = value("NUMBER OF YEARS");
+    const auto equilibrium = value("EQUILIBRIUM BITS"), node = value("NODE BITS");
+    if (constituents && years && equilibrium && node) tables += *constituents * *years * (*equilibrium + *node) / 8;
+    return tables <= bytes;
+}
+
 // The text header every TCD file starts with: "[VERSION] = ...", a header size within the file
 // and the header's end mark before it.
 bool HasTcdHeader(const std::string& path)
@@ -254,7 +303,8 @@ bool HasTcdHeader(const std::string& path)
     in.clear();
     in.seekg(0);
     in.read(header.data(), size);
-    return in.gcount() == size && header.find("[END OF ASCII HEADER DATA]") != std::string::npos;
+    return in.gcount() == size && header.find("[END OF ASCII HEADER DATA]") != std::string::npos &&
+           TcdHeaderFits(header, bytes);
 }
 
 // Set by the sanitizers' runtime where the program has one (the test and fuzzing builds): what
@@ -269,37 +319,120 @@ void EndChildAtExit()
     ::_exit(1);
 }
 
+// Whether libtcd reads the whole file: opened, every record read, closed. 0 when it does.
+int ReadWholeHere(const std::string& path)
+{
+    std::string name = path;
+    if (!open_tide_db(name.data())) return 1;
+    const DB_HEADER_PUBLIC h = get_tide_db_header();
+    auto r = std::make_unique<TIDE_RECORD>();
+    int verdict = 0;
+    for (std::uint32_t i = 0; i < h.number_of_records && verdict == 0; ++i)
+        if (read_tide_record(static_cast<NV_INT32>(i), r.get()) < 0) verdict = 1;
+    close_tide_db();
+    return verdict;
+}
+
 // libtcd stops the program on some damaged files (an assertion, exit()) and trusts the sizes a
 // file gives: a child process reads the whole file first, and only a file it read to its end
-// is opened here.
-bool ReadsWhole(const std::string& path)
-{
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
+// is opened here. The child stays and reads the next file asked for (a fork for every file
+// costs tens of milliseconds in a large process); once libtcd has ended one, the next file
+// gets a child of its own. A file that holds the child past 30 seconds ends it too.
+class TcdReadingChild_t {
+public:
+    ~TcdReadingChild_t() { Stop(); }
+
+    bool ReadsWhole(const std::string& path)
+    {
+        if (child_ < 0 && !Start()) return false;
+        const std::uint32_t length = static_cast<std::uint32_t>(path.size());
+        std::string request(reinterpret_cast<const char*>(&length), sizeof length);
+        request += path;
+        char verdict = 1;
+        if (!SendAll(request) || ::recv(socket_, &verdict, 1, MSG_WAITALL) != 1) {
+            Stop();
+            return false;
+        }
+        return verdict == 0;
+    }
+
+private:
+    bool SendAll(const std::string& bytes)
+    {
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t n = ::send(socket_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            at += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    bool Start()
+    {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child < 0) {
+            ::close(ends[0]);
+            ::close(ends[1]);
+            return false;
+        }
+        if (child == 0) {
+            ::close(ends[0]);
+            Serve(ends[1]);
+        }
+        ::close(ends[1]);
+        child_ = child;
+        socket_ = ends[0];
+        return true;
+    }
+
+    [[noreturn]] static void Serve(int socket)
+    {
         // The child's end is the verdict: the program's own fault and abort handlers (a crash
         // report, a fuzzer's) are not for what libtcd does here.
         for (const int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(sig, SIG_DFL);
+        ::signal(SIGALRM, SIG_DFL);
         if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
         std::atexit(EndChildAtExit);
         std::at_quick_exit(EndChildAtExit);
-        // Reading the largest file takes well under a second; a loop in a damaged one ends here.
-        ::alarm(30);
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) ::dup2(null, STDERR_FILENO);
-        std::string name = path;
-        if (!open_tide_db(name.data())) ::_exit(1);
-        const DB_HEADER_PUBLIC h = get_tide_db_header();
-        auto r = std::make_unique<TIDE_RECORD>();
-        for (std::uint32_t i = 0; i < h.number_of_records; ++i)
-            if (read_tide_record(static_cast<NV_INT32>(i), r.get()) < 0) ::_exit(1);
-        ::_exit(0);
+        for (;;) {
+            std::uint32_t length = 0;
+            if (::recv(socket, &length, sizeof length, MSG_WAITALL) != static_cast<ssize_t>(sizeof length) || length > 65536)
+                ::_exit(0);
+            std::string path(length, '\0');
+            if (length != 0 && ::recv(socket, path.data(), length, MSG_WAITALL) != static_cast<ssize_t>(length)) ::_exit(0);
+            // Reading the largest file takes well under a second; a loop in a damaged one ends here.
+            ::alarm(30);
+            const char verdict = static_cast<char>(ReadWholeHere(path));
+            ::alarm(0);
+            if (::send(socket, &verdict, 1, MSG_NOSIGNAL) != 1) ::_exit(0);
+        }
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+
+    void Stop()
+    {
+        if (child_ < 0) return;
+        ::close(socket_);  // the child ends when its request channel closes
+        socket_ = -1;
+        int status = 0;
+        while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+        }
+        child_ = -1;
+    }
+
+    pid_t child_ = -1;
+    int socket_ = -1;
+};
+
+bool ReadsWhole(const std::string& path)
+{
+    static TcdReadingChild_t child;
+    return child.ReadsWhole(path);
 }
 
 struct Closer_t {
