@@ -81,7 +81,7 @@ void Product_t::Read(bin::basic_istream& stream, bool signatureFirst)
         ReadRecords(stream);
     } catch (const glo::OutOfRange_t& e) {
         // A position of the file beyond the poles: said as the product file's damage.
-        throw glo::Exception_t(__FILE__, __LINE__, std::string("the product file gives ") + e.what(), {});
+        throw glo::OutOfRange_t(e.GetSourceFile(), e.GetLine(), std::string("the product file gives ") + e.what());
     }
     if (copyright_.IsEmpty()) copyright_.Add(Copyright_t::kDefaultLine);
 }
