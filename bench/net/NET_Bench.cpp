@@ -4,7 +4,9 @@
 //   - the time from a cancel to the end of a download that is under way (goal: under 100 ms);
 //   - the 1,000th error appended to a report (read, validated, rewritten), beside xmllint
 //     validating that file against the same schema (goal: the append under 100 ms);
-//   - an update check end to end on loopback, request to "no update" (goal: under 50 ms).
+//   - an update check end to end on loopback, request to "no update" (goal: under 50 ms);
+//   - the time an update check takes to give up on a server that takes the request and never
+//     answers, and on one that drips its reply a byte every two seconds (goal: within 30 s).
 #include "err/ERR_ClientError.h"
 #include "err/ERR_LogFile.h"
 #include "net/NET_Download.h"
@@ -15,11 +17,13 @@
 #include "xml/XML_Resources.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -184,26 +188,40 @@ public:
     std::uint32_t last = 0;
 };
 
+const char kNoUpdateReply[] = "<Responses xmlns=\"http://www.velmor.example/xmlschemas/PcSoftwareUpdate/v2\"><Response>"
+                              "<RequestedPartNumber>VLM-01107-00</RequestedPartNumber></Response></Responses>";
+
+// The update server's settings in a machine hive of their own, pointing at a loopback port.
+struct UpdateTarget_t {
+    support::TempDir_t hives;
+    win::RegKey_t root{std::make_shared<pal::Registry_t>(hives / "machine.db"), "HKEY_LOCAL_MACHINE"};
+    win::RegKey_t key{root, "Software\\Velmor", win::RegKey_t::KeyCreator_t()};
+    std::optional<upd::Settings_t> settings;
+    upd::Program_t program;
+
+    explicit UpdateTarget_t(std::uint16_t serverPort)
+    {
+        key.SetString("UpdateWebServer", "127.0.0.1");
+        const unsigned char port[2] = {static_cast<unsigned char>(serverPort), static_cast<unsigned char>(serverPort >> 8)};
+        key.SetValue("UpdateServerPort", 3, port, 2);
+        settings.emplace(key);
+        program.productName = "Tarvik";
+        program.partNumber = "VLM-01107-00";
+        program.buildType = "Release";
+        program.version[0] = 5;
+    }
+};
+
 void UpdateCheck(const support::TestCa_t& ca)
 {
     support::HttpsServer_t server(ca.serverCert, ca.serverKey, [](const support::HttpRequest_t&) {
         support::HttpResponse_t response;
-        response.body = "<Responses xmlns=\"http://www.velmor.example/xmlschemas/PcSoftwareUpdate/v2\"><Response>"
-                        "<RequestedPartNumber>VLM-01107-00</RequestedPartNumber></Response></Responses>";
+        response.body = kNoUpdateReply;
         return response;
     });
-    support::TempDir_t hives;
-    win::RegKey_t root(std::make_shared<pal::Registry_t>(hives / "machine.db"), "HKEY_LOCAL_MACHINE");
-    win::RegKey_t key(root, "Software\\Velmor", win::RegKey_t::KeyCreator_t());
-    key.SetString("UpdateWebServer", "127.0.0.1");
-    const unsigned char port[2] = {static_cast<unsigned char>(server.Port()), static_cast<unsigned char>(server.Port() >> 8)};
-    key.SetValue("UpdateServerPort", 3, port, 2);
-    const upd::Settings_t settings(key);
-    upd::Program_t program;
-    program.productName = "Tarvik";
-    program.partNumber = "VLM-01107-00";
-    program.buildType = "Release";
-    program.version[0] = 5;
+    UpdateTarget_t target(server.Port());
+    const upd::Settings_t& settings = *target.settings;
+    const upd::Program_t& program = target.program;
     std::vector<double> times;
     for (int round = 0; round < 10; ++round) {
         Ui_t ui;
@@ -214,6 +232,38 @@ void UpdateCheck(const support::TestCa_t& ca)
     }
     std::printf("update check on loopback (request, TLS, validated reply, \"no update\"): median %.1f ms of 10 "
                 "(goal < 50 ms: %s)\n", Median(times), Median(times) < 50 ? "met" : "NOT met");
+}
+
+// A server that takes the request and holds its answer back, and one that sends its answer a
+// byte every two seconds (a megabyte announced): the check's own time limit ends both.
+void UpdateGiveUp(const support::TestCa_t& ca)
+{
+    for (const bool dripping : {false, true}) {
+        std::atomic<bool> released{false};
+        support::HttpsServer_t server(ca.serverCert, ca.serverKey, [&released, dripping](const support::HttpRequest_t&) {
+            support::HttpResponse_t response;
+            if (dripping) {
+                response.generated = 1u << 20;
+                response.blockSize = 1;
+                response.blockDelayMs = 2000;
+                return response;
+            }
+            for (int i = 0; i < 1800 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            response.body = kNoUpdateReply;
+            return response;
+        });
+        UpdateTarget_t target(server.Port());
+        Ui_t ui;
+        const auto start = Clock_t::now();
+        upd::CheckForUpdates(*target.settings, std::nullopt, target.program, ui, ca.caCert);
+        const double took = Seconds(Clock_t::now() - start);
+        released = true;
+        const double goal = static_cast<double>(upd::kCheckTimeLimit.count());
+        std::printf("update check against a %s server: gave up after %.1f s, %u request(s) (goal within %.0f s: %s)\n",
+                    dripping ? "dripping (a byte every 2 s)" : "silent", took, server.Requests(), goal,
+                    took <= goal + 1 ? "met" : "NOT met");
+        server.Stop();
+    }
 }
 
 } // namespace
@@ -233,5 +283,6 @@ int main()
     CancelLatency(*ca, folder / "files");
     ThousandthError(folder / "report");
     UpdateCheck(*ca);
+    UpdateGiveUp(*ca);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "afx/AFX_Resources.h"
 #include "glo/GLO_Exception.h"
 #include "win/WIN_File.h"
+#include "win/WIN_Locale.h"
 #include "win/WIN_TimeSettings.h"
 
 #include "pal/gui/PAL_Application.h"
@@ -354,6 +355,8 @@ void DateTimeCtrl_t::Attach(pal::gui::Window_t& dialog, std::int32_t dateId, std
 {
     InitControlMember(dialog, dateId, date_);
     InitControlMember(dialog, timeId, time_);
+    // The date in the same picture as the lists of times show it.
+    date_.SetFormat(win::DatePickerPicture(win::UserShortDatePicture()));
     SetRange(localTime, earliest, latest);
     SetTimeFormat(initial);
     SetTime(localTime, initial);

@@ -3,6 +3,7 @@
 #include "APP_Application.h"
 
 #include "APP_Dialogs.h"
+#include "pal/gui/PAL_CommonDialogs.h"
 #include "APP_Preferences.h"
 #include "APP_FormView.h"
 #include "APP_MainFrame.h"
@@ -79,7 +80,7 @@ Application_t* g_application = nullptr;
 
 bool ApplicationQuiet()
 {
-    return qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES");
+    return pal::gui::EnvironmentSwitchOn("TARVIK_QUIET_MESSAGES");
 }
 
 void ApplicationMessage(const std::string& text, bool error)

@@ -3,6 +3,7 @@
 #include "APP_Dialogs.h"
 
 #include "afx/AFX_Resources.h"
+#include "pal/gui/PAL_CommonDialogs.h"
 #include "pal/gui/PAL_Application.h"
 #include "app/shell/APP_Text.h"
 #include "tdb/dlg/TDB_ProductInfoDialog.h"
@@ -38,7 +39,7 @@ QString DialogText(std::uint32_t id, const std::vector<std::string>& args = {})
 // A refusal of the data exchange: a message box, or standard error where messages are quiet.
 void DialogRefuse(QWidget* parent, const QString& title, const QString& text)
 {
-    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
+    if (pal::gui::EnvironmentSwitchOn("TARVIK_QUIET_MESSAGES")) {
         std::fprintf(stderr, "Tarvik: %s\n", text.toLocal8Bit().constData());
         return;
     }
@@ -175,7 +176,7 @@ AboutBox_t::AboutBox_t(QWidget* parent) : QDialog(parent)
     connect(drivers, &QPushButton::clicked, this, [this] {
         try {
             const QString text = QString::fromStdString(DriverVersionsText(win::GetDriversFolder()));
-            if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
+            if (pal::gui::EnvironmentSwitchOn("TARVIK_QUIET_MESSAGES")) {
                 std::fprintf(stderr, "Tarvik: %s\n", text.toLocal8Bit().constData());
                 return;
             }

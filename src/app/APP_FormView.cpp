@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QResizeEvent>
@@ -40,6 +41,8 @@
 #include <QTabBar>
 #include <QTreeView>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <cmath>
 #include <cstdio>
@@ -422,8 +425,29 @@ bool WaypointsPage_t::OnInitDialog()
     afx::InitControlMember(*this, kCategory, category_);
     AddAnchor(kCategoryLabel, afx::kAnchorFar, afx::kAnchorNear);
     AddAnchor(kCategory, afx::kAnchorFar, afx::kAnchorNear);
+    if (category_.HasWindow()) categoryWidth_ = category_.Combo()->width();
     FillCategories();
     return result;
+}
+
+void WaypointsPage_t::OnResize(std::int32_t width, std::int32_t height)
+{
+    UserDataPage_t::OnResize(width, height);
+    QComboBox* box = category_.HasWindow() ? category_.Combo() : nullptr;
+    if (box == nullptr) return;
+    // Its own width back from the right edge, cut where the page ends.
+    if (categoryWidth_ == 0) categoryWidth_ = box->width();
+    QRect at = box->geometry();
+    at.setLeft(std::max(0, at.right() + 1 - categoryWidth_));
+    if (at != box->geometry()) box->setGeometry(at);
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.rect = QRect(0, 0, 200, box->height());
+    const int button = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box).width();
+    constexpr int kEdge = 2;  // the width of a window edge
+    const bool fits = at.width() >= button + 2 * kEdge;
+    box->setEnabled(fits);
+    box->setVisible(fits);
 }
 
 void WaypointsPage_t::FillCategories()

@@ -246,6 +246,9 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnDestroy() override;
+    // The category box follows the right edge; on a page too narrow for it, it is cut at the
+    // left edge, and hidden and disabled once narrower than its drop-down button.
+    void OnResize(std::int32_t width, std::int32_t height) override;
     bool OnCommand(std::int32_t sourceId, std::uint32_t code) override;
     void AddRows() override;
     bool IsItemSelected(std::size_t item) const override;
@@ -273,6 +276,7 @@ private:
     void FillRows();
     ListCtrlWaypoints_t rows_{true};
     pal::gui::ComboBox_t category_;
+    int categoryWidth_ = 0;  // the category box's own width, as its template gives it
     int categorySeen_;
     bool listening_ = false;
 };

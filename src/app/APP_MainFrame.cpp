@@ -295,7 +295,7 @@ void MainFrame_t::ConnectMapView()
         else if (!text.empty()) SetPaneText(0, QString::fromStdString(text));
     };
     // With messages kept quiet (tests, make run) the product notice goes to the log.
-    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES"))
+    if (pal::gui::EnvironmentSwitchOn("TARVIK_QUIET_MESSAGES"))
         map.showProductNotice = [](const tdb::Product_t& product) {
             std::fprintf(stderr, "Tarvik: product notice for %s\n", product.GetName().c_str());
         };
@@ -486,7 +486,7 @@ void MainFrame_t::ShowMessage(const std::string& text, bool error)
 void MainFrame_t::ShowMessage(const std::string& text, int kind)
 {
     SetPaneText(0, QString::fromStdString(text).section('\n', 0, 0));
-    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
+    if (pal::gui::EnvironmentSwitchOn("TARVIK_QUIET_MESSAGES")) {
         std::fprintf(stderr, "Tarvik: %s\n", text.c_str());
         return;
     }
@@ -1390,7 +1390,7 @@ void MainFrame_t::closeEvent(QCloseEvent* event)
     bool saved = false;
     Guarded("save", [this, &saved] {
         const UnsavedCloseQuestions_t questions = DialogUnsavedCloseQuestions(this);
-        const bool ask = !qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES") &&
+        const bool ask = !pal::gui::EnvironmentSwitchOn("TARVIK_QUIET_MESSAGES") &&
                          !(Application_t::Instance() && Application_t::Instance()->EndingOnRequest());
         saved = SaveForClose(document_, ask ? &questions : nullptr);
     });
@@ -1593,7 +1593,7 @@ void MainFrame_t::OnConnectionStatus(Status_t status)
 
 std::int32_t MainFrame_t::Show(const std::string& text, std::uint32_t type, std::uint32_t)
 {
-    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
+    if (pal::gui::EnvironmentSwitchOn("TARVIK_QUIET_MESSAGES")) {
         std::fprintf(stderr, "Tarvik: %s\n", text.c_str());
         return type == kMbYesNoQuestion ? kIdNo : 1;
     }
@@ -1607,7 +1607,7 @@ std::int32_t MainFrame_t::Ask(const std::string& unitTime, const std::string& co
 {
     // The three choices of the clock comparison: the unit's time for the computer, the
     // computer's for the unit, or leave both.
-    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) return kLeaveClocks;
+    if (pal::gui::EnvironmentSwitchOn("TARVIK_QUIET_MESSAGES")) return kLeaveClocks;
     return TimeCompareQuestion_t(nullptr).Ask(unitTime, computerTime);
 }
 

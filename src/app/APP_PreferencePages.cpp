@@ -4,6 +4,7 @@
 #include "APP_PreferencePages.h"
 
 #include "app/shell/APP_Document.h"
+#include "pal/gui/PAL_CommonDialogs.h"
 #include "app/shell/APP_Text.h"
 #include "app/views/APP_VesselUpdater.h"
 #include "app/voice/APP_Voice.h"
@@ -62,7 +63,7 @@ std::string TrimRight(const std::string& text)
 
 void ShowPreferenceRefusal(QWidget* parent, const std::string& text)
 {
-    if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
+    if (pal::gui::EnvironmentSwitchOn("TARVIK_QUIET_MESSAGES")) {
         std::fprintf(stderr, "Tarvik: %s\n", text.c_str());
         return;
     }

@@ -37,7 +37,7 @@ std::int32_t ShellMessageBox(const std::string& text, std::uint32_t flags, pal::
 {
     pal::gui::MessageBoxHandler_t handler = pal::gui::SetMessageBoxHandler(nullptr);
     pal::gui::SetMessageBoxHandler(handler);
-    if (!handler && qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
+    if (!handler && pal::gui::EnvironmentSwitchOn("TARVIK_QUIET_MESSAGES")) {
         std::fprintf(stderr, "Tarvik: %s\n", text.c_str());
         const std::uint32_t type = flags & pal::gui::kMbTypeMask;
         return type == pal::gui::kMbYesNo || type == pal::gui::kMbYesNoCancel ? pal::gui::kIdNo

@@ -13,7 +13,8 @@ namespace {
 
 void CheckLatitude(std::int64_t latitude, const char* sourceFile, unsigned line)
 {
-    if (latitude < -kMaxLatitude || latitude > kMaxLatitude) throw glo::OutOfRange_t(sourceFile, line);
+    if (latitude < -kMaxLatitude || latitude > kMaxLatitude)
+        throw glo::OutOfRange_t(sourceFile, line, "a latitude beyond the poles (" + std::to_string(latitude) + " semicircles)");
 }
 
 // Steps 2 and 3 of every conversion: scale, round half away from zero, keep the low 32 bits.

@@ -74,10 +74,15 @@ void Product_t::Read(bin::basic_istream& stream, bool signatureFirst)
     if (stream.bad()) detail::ThrowBadRecord(__FILE__, __LINE__, "the product header runs past the end of the file");
     if (stream.fail() || header.GetType() != 'P')
         throw glo::Exception_t(__FILE__, __LINE__, "the product file does not start with its header record", {});
-    ReadHeader(header);
-    if (signatureFirst && NeedsSignature()) CheckTrailingSignature(stream);
-    regions_->SetProductKey(code_);
-    ReadRecords(stream);
+    try {
+        ReadHeader(header);
+        if (signatureFirst && NeedsSignature()) CheckTrailingSignature(stream);
+        regions_->SetProductKey(code_);
+        ReadRecords(stream);
+    } catch (const glo::OutOfRange_t& e) {
+        // A position of the file beyond the poles: said as the product file's damage.
+        throw glo::OutOfRange_t(e.GetSourceFile(), e.GetLine(), std::string("the product file gives ") + e.what());
+    }
     if (copyright_.IsEmpty()) copyright_.Add(Copyright_t::kDefaultLine);
 }
 
@@ -87,7 +92,7 @@ void Product_t::ReadHeader(bin::basic_istream& header)
     bin::ReadLE(header, formatVersion_);
     bin::ReadZString(header, name_);
     if (header.fail()) throw glo::Exception_t(__FILE__, __LINE__, "the product header is cut short", {});
-    if (formatVersion_ / 100 > 4) throw UnsupportedFormatVersion_t(__FILE__, __LINE__);
+    if (formatVersion_ / 100 > 4) throw UnsupportedFormatVersion_t(__FILE__, __LINE__, formatVersion_);
 
     routingSizeExponent_ = code_ == kRoutingExponentProduct ? kRoutingExponentOfThatProduct : 0;
     routingFlag_ = 1;

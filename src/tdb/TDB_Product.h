@@ -51,7 +51,12 @@ public:
     class UnsupportedFormatVersion_t : public glo::Exception_t {
     public:
         UnsupportedFormatVersion_t(const char* sourceFile, unsigned line)
-            : glo::Exception_t(sourceFile, line, {}, {}) {}
+            : glo::Exception_t(sourceFile, line, "the product file is of a format version this program does not read", {}) {}
+        UnsupportedFormatVersion_t(const char* sourceFile, unsigned line, std::uint32_t version)
+            : glo::Exception_t(sourceFile, line,
+                               "the product file is of format version " + std::to_string(version) +
+                                   ", which this program does not read (versions up to 499)",
+                               {}) {}
     };
 
     // The string of the built-in product's name.

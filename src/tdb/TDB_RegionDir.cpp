@@ -63,7 +63,11 @@ void RegionDir_t::Read(bin::basic_istream& stream)
         Region_t& added = *region.release();
         if (parentId != 0) {
             const auto parent = regions_.find(parentId);
-            if (parent == regions_.end()) throw glo::Exception_t(__FILE__, __LINE__, {}, {});
+            if (parent == regions_.end())
+                throw glo::Exception_t(__FILE__, __LINE__,
+                                       "region " + std::to_string(id) + " names region " + std::to_string(parentId) +
+                                           " as its parent, which the product file does not hold",
+                                       {});
             parent->second->AddChild(added);
         }
     }

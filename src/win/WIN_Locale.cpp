@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cctype>
+#include <exception>
 #include <mutex>
 #include <sstream>
 #include <utility>
@@ -148,3 +149,75 @@ const std::locale& GetUserLocale()
 }
 
 } // namespace glo
+
+namespace win {
+
+const std::string& UserShortDatePicture()
+{
+    static const std::string picture = [] {
+        try {
+            return GetLocaleInfoString(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE);
+        } catch (const std::exception&) {
+            return std::string("M/d/yyyy");
+        }
+    }();
+    return picture;
+}
+
+namespace {
+
+// Runs of one letter of the picture, quoted text and the rest, in order.
+template <class Visit_t>
+void WalkDatePicture(const std::string& picture, Visit_t visit)
+{
+    for (std::size_t i = 0; i < picture.size();) {
+        const char c = picture[i];
+        if (c == '\'') {
+            const std::size_t end = picture.find('\'', i + 1);
+            const std::size_t stop = end == std::string::npos ? picture.size() - 1 : end;
+            visit('\'', 0, picture.substr(i, stop + 1 - i));
+            i = stop + 1;
+            continue;
+        }
+        std::size_t n = 1;
+        while (i + n < picture.size() && picture[i + n] == c) ++n;
+        visit(c, n, picture.substr(i, n));
+        i += n;
+    }
+}
+
+} // namespace
+
+std::string FormatShortDate(const std::tm& fields, const std::string& picture)
+{
+    std::string text;
+    const auto number = [&text](int value, std::size_t digits) {
+        std::string s = std::to_string(value);
+        while (s.size() < digits) s.insert(0, "0");
+        text += s;
+    };
+    const int year = fields.tm_year + 1900;
+    WalkDatePicture(picture, [&](char c, std::size_t n, const std::string& run) {
+        if (c == 'd' && n <= 2) number(fields.tm_mday, n);
+        else if (c == 'M' && n <= 2) number(fields.tm_mon + 1, n);
+        else if (c == 'y' && n == 2) number(((year % 100) + 100) % 100, 2);
+        else if (c == 'y') number(year, n);
+        else if (c == '\'') text += run.size() >= 2 && run.back() == '\'' ? run.substr(1, run.size() - 2) : run.substr(1);
+        else text += run;
+    });
+    return text;
+}
+
+std::string FormatShortDate(const std::tm& fields) { return FormatShortDate(fields, UserShortDatePicture()); }
+
+std::string DatePickerPicture(const std::string& picture)
+{
+    std::string qt;
+    WalkDatePicture(picture, [&qt](char c, std::size_t n, const std::string& run) {
+        if (c == 'y') qt += n == 2 ? "yy" : "yyyy";
+        else qt += run;
+    });
+    return qt;
+}
+
+} // namespace win

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <locale>
+#include <ctime>
 #include <string>
 
 namespace win {
@@ -46,6 +47,18 @@ bool IsMultiByteCodePage(std::uint32_t codePage);
 // The system's text for a locale item of LOCALE_USER_DEFAULT, LOCALE_SYSTEM_DEFAULT or a Windows
 // locale number. Throws win::Error_t for an unknown locale number or item.
 std::string GetLocaleInfoString(std::uint32_t locale, std::uint32_t type);
+
+// The user's short date picture (LOCALE_SSHORTDATE of LOCALE_USER_DEFAULT: "M/d/yy", "dd.MM.yy"),
+// read once.
+const std::string& UserShortDatePicture();
+// The date of the fields in a short date picture: runs of d, M and y are the day, month and year
+// (one letter without a leading zero, two with; y and yyyy the full year, yy its last two digits),
+// text in single quotes and every other character as it stands. The lists of times and the date
+// pickers show dates in the same picture.
+std::string FormatShortDate(const std::tm& fields, const std::string& picture);
+std::string FormatShortDate(const std::tm& fields);
+// The same picture in the date pickers' notation (the full year always as yyyy).
+std::string DatePickerPicture(const std::string& picture);
 
 // The text read as a decimal integer; asserts that it could be read.
 std::int32_t ParseLocaleNumber(const std::string& text);

@@ -43,6 +43,8 @@
 #include <QSplitterHandle>
 #include <QTabBar>
 #include <QTest>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -525,6 +527,37 @@ TEST_F(AppFormView, TheRightClickMenuOfTheWaypointsSendsItsCommandsToTheMainWind
     EXPECT_EQ((std::vector<std::uint32_t>{9259, 0, 57635, 57634, 57637, 9229, 0, 9230, 9200}), ids);
     EXPECT_EQ(app::Text(9257), menus[0].back().text);
     EXPECT_EQ((std::vector<std::uint32_t>{9200, 9190}), sent);
+}
+
+// On a page too narrow for it the category box is hidden and disabled; widened again, it comes
+// back, at the page's right edge.
+TEST_F(AppFormView, TheCategoryBoxHidesOnANarrowPage)
+{
+    app::FormView_t& form = Show(0);
+    auto* page = dynamic_cast<app::WaypointsPage_t*>(form.GetSheet().GetAppPage(0));
+    ASSERT_TRUE(page);
+    QComboBox* box = page->GetCategoryList().Combo();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    const auto widthOfPage = [box] { return box->parentWidget()->width(); };
+    for (const int width : {60, 12, 700}) {
+        SCOPED_TRACE(width);
+        form.resize(width, 200);
+        pal::gui::Application_t::ProcessEvents(20);
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.rect = QRect(0, 0, 200, box->height());
+        const int button = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box).width();
+        const bool fits = std::min(box->geometry().right() + 1, widthOfPage()) >= button + 4;
+        EXPECT_EQ(fits, box->isVisible());
+        EXPECT_EQ(fits, box->isEnabled());
+        if (width == 12) EXPECT_FALSE(box->isVisible());
+        if (width == 700) {
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_GT(box->geometry().left(), widthOfPage() / 2);
+        }
+        EXPECT_GE(box->geometry().left(), 0);
+    }
 }
 
 // The selection's menu texts name what is selected in the words of the language file, never a

@@ -6,22 +6,29 @@
 #include "CEL_TideFixture.h"
 #include "map/draw/MAP_FeatureProperties.h"
 #include "mpl/MPL_Map.h"
+#include "pal/gui/PAL_Application.h"
 #include "pal/gui/PAL_Controls.h"
 #include "pal/gui/PAL_CommonDialogs.h"
 #include "support/SUP_ImageBuilder.h"
 #include "support/SUP_MapBuilder.h"
 #include "support/SUP_MapLbl.h"
 #include "support/TestSupport.h"
+#include "win/WIN_Locale.h"
 #include "win/WIN_TimeSettings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QDateTimeEdit>
+#include <QFontMetrics>
+#include <QTreeWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -80,6 +87,36 @@ TEST(CelTideDialog, ListsTheHighAndLowWatersOfTheDay)
         dialog.Graph().UpdateNow();
         dialog.Grab().save(QString(dir) + "/tide_dialog.png");
     }
+    dialog.Destroy();
+}
+
+// As it opens, the list's first column holds its longest date and time uncut, and the start box
+// shows the date in the same picture as the list.
+TEST(CelTideDialog, TheTimesAreUncutAndTheStartBoxWritesDatesAsTheListDoes)
+{
+    TdScene_t scene;
+    const celtest::S2Station_t station(1.05, 1.35, 0);
+    cel::TideDialog_t dialog(station, TdUtc(2026, 12, 29, 1), 7, "Harbour", nullptr);
+    ASSERT_TRUE(dialog.CreateModeless());
+    dialog.Show(true);
+    pal::gui::Application_t::ProcessEvents();
+    QTreeWidget* tree = dialog.List().Tree();
+    const QFontMetrics metrics(tree->font());
+    int widest = 0;
+    for (const std::string& t : TdColumn(dialog, 0)) widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(t)));
+    ASSERT_GT(widest, 0);
+    EXPECT_GE(dialog.List().GetColumnWidth(0), widest);
+    // The start date in the list's picture: 12/29/26 or 29.12.26, as the locale writes it.
+    std::tm fields{};
+    fields.tm_year = 2026 - 1900;
+    fields.tm_mon = 11;
+    fields.tm_mday = 29;
+    const std::string date = win::FormatShortDate(fields);
+    const auto pickers = dialog.GetWidget()->findChildren<QDateTimeEdit*>();
+    bool shown = false;
+    for (QDateTimeEdit* edit : pickers) shown = shown || edit->text().toStdString() == date;
+    EXPECT_TRUE(shown) << date;
+    EXPECT_EQ(dialog.List().GetItemText(0, 0).substr(0, date.size()), date);
     dialog.Destroy();
 }
 

@@ -70,6 +70,13 @@ TEST(DamagedProduct, EveryCommandSaysWhatIsWrong)
          "not found or unreadable"},
         {"the product file gone", [](const std::string& p) { std::filesystem::remove(p + "/velmor-mapgen.tdb"); },
          "is missing"},
+        // Bytes of the product file's header and region directory: each damage is named.
+        {"the product file's format version changed",
+         [](const std::string& p) { DpOverwrite(p + "/velmor-mapgen.tdb", 8, "\xff\xff"); }, "format version"},
+        {"a latitude of the product file beyond the poles",
+         [](const std::string& p) { DpOverwrite(p + "/velmor-mapgen.tdb", 52, "\xff\xff"); }, "beyond the poles"},
+        {"a region's parent changed",
+         [](const std::string& p) { DpOverwrite(p + "/velmor-mapgen.tdb", 116, "\xff\xff"); }, "as its parent"},
     };
     const struct {
         const char* name;

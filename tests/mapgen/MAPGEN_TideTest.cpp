@@ -18,7 +18,12 @@
 #include <gtest/gtest.h>
 #include <tcd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <climits>
+#include <iterator>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -570,3 +575,171 @@ TEST_F(MapgenTides, PredictionsAgreeWithAnIndependentPredictor)
 }
 
 } // namespace
+
+namespace {
+
+const std::string kXtide = "/usr/share/xtide/harmonics-dwf-20191229-free.tcd";
+
+// Heights (feet above the datum) of a reference station of a TCD file summed by hand from the
+// file's own constants and yearly tables: h = datum + sum of amplitude x f x cos(speed x t + V0+u
+// - epoch), t in hours since the start of the UTC year (the file's epochs are at UTC here).
+struct HandSum_t {
+    double datum = 0;
+    std::vector<double> amplitude, epoch, speed;
+    std::map<int, std::pair<std::vector<double>, std::vector<double>>> years;  // year -> f, V0+u
+    bool feet = true;
+
+    bool Read(const std::string& path, const char* name)
+    {
+        std::string file = path;
+        if (!open_tide_db(file.data())) return false;
+        const DB_HEADER_PUBLIC db = get_tide_db_header();
+        TIDE_RECORD r;
+        bool found = false;
+        for (NV_U_INT32 i = 0; i < db.number_of_records && !found; ++i)
+            found = read_tide_record(static_cast<NV_INT32>(i), &r) >= 0 && std::strcmp(r.header.name, name) == 0;
+        if (found) {
+            feet = std::string(get_level_units(r.level_units)) == "feet";
+            datum = r.datum_offset;
+            for (NV_U_INT32 c = 0; c < db.constituents; ++c) {
+                amplitude.push_back(r.amplitude[c]);
+                epoch.push_back(r.epoch[c]);
+                speed.push_back(get_speed(static_cast<NV_INT32>(c)));
+            }
+            for (int year = 2023; year <= 2025; ++year) {
+                auto& [f, v] = years[year];
+                for (NV_U_INT32 c = 0; c < db.constituents; ++c) {
+                    f.push_back(get_node_factor(static_cast<NV_INT32>(c), year - db.start_year));
+                    v.push_back(get_equilibrium(static_cast<NV_INT32>(c), year - db.start_year));
+                }
+            }
+            EXPECT_EQ(r.zone_offset, 0) << "epochs at another meridian";
+        }
+        close_tide_db();
+        return found;
+    }
+    // Metres at a time.
+    double At(glo::Time_t time) const
+    {
+        const std::tm utc = time.GetUtcTm(0);
+        const int year = utc.tm_year + 1900;
+        const auto& [f, v] = years.at(year);
+        const double t = glo::Time_t::Difference(time, glo::Time_t::FromFieldsUtc(static_cast<std::uint16_t>(year), 1, 1, 0, 0, 0)).GetSeconds() / 3600;
+        double h = datum;
+        for (std::size_t c = 0; c < amplitude.size(); ++c)
+            if (amplitude[c] > 0) h += amplitude[c] * f[c] * std::cos((speed[c] * t + v[c] - epoch[c]) * M_PI / 180);
+        return feet ? h * 0.3048 : h;
+    }
+    std::size_t Constituents() const
+    {
+        std::size_t n = 0;
+        for (double a : amplitude) n += a > 0 ? 1 : 0;
+        return n;
+    }
+};
+
+} // namespace
+
+// Anchorage in Debian's harmonics file has 119 constituents; the file has constituents sharing a
+// speed with another (M1 and NO1, MP1 and TAU1, MO3 and 2MK3 ...) and one written with the
+// opposite sign (KJ2-IHO). Every one is kept, and the predictions agree with the hand sum of the
+// same file (its node factors and equilibrium arguments), the turns found to 5 seconds.
+TEST_F(MapgenTides, AnchorageKeepsEveryConstituentAndAgreesWithTheHandSum)
+{
+    if (!std::filesystem::exists(kXtide)) GTEST_SKIP() << "no " << kXtide << " (Debian's xtide-data)";
+    const char* const kName = "Anchorage, Knik Arm, Cook Inlet, Alaska";
+    HandSum_t hand;
+    ASSERT_TRUE(hand.Read(kXtide, kName));
+    support::TempDir_t scratch;
+    const std::string osm = scratch / "anchorage.osm";
+    {
+        std::ofstream out(osm);
+        out << "<?xml version='1.0' encoding='UTF-8'?>\n<osm version='0.6' generator='test'>\n"
+            << "<node id='1' version='1' lat='61.20' lon='-149.95'/><node id='2' version='1' lat='61.27' lon='-149.84'/>\n"
+            << "<way id='10' version='1'><nd ref='1'/><nd ref='2'/><tag k='highway' v='residential'/><tag k='name' v='Street'/></way>\n"
+            << "</osm>\n";
+    }
+    mapgen::Extract_t extract = mapgen::ReadOsm(osm);
+    mapgen::TideData_t tides = mapgen::ReadTides(kXtide, extract.north, extract.east, extract.south, extract.west);
+    ASSERT_FALSE(tides.sites.empty());
+    const auto site = std::find_if(tides.sites.begin(), tides.sites.end(), [&](const mapgen::TideSite_t& s) { return s.name == kName; });
+    ASSERT_NE(site, tides.sites.end());
+    EXPECT_EQ(tides.stations[site->station].constants.size(), hand.Constituents());
+    mapgen::AddTidePoints(tides, &extract);
+    mapgen::Options_t options;
+    options.folder = scratch / "product";
+    options.tides = &tides;
+    const mapgen::Summary_t made = mapgen::MakeProduct(extract, options);
+    mapgentest::ProductMap_t m(made, 0);
+    ASSERT_EQ(m.opened, MDB_OK);
+    bool seen = false;
+    for (const ProductStation_t& p : Read(m, made.maps[0])) {
+        if (p.name != kName) continue;
+        seen = true;
+        const glo::Time_t start = glo::Time_t::FromFieldsUtc(2024, 3, 1, 0, 0, 0);
+        std::vector<mpl::TideEvent_t> events;
+        std::vector<mpl::TideSample_t> samples;
+        p.station->Predict(start, 7, 4, events, samples);
+        ASSERT_GT(samples.size(), 7u * 24);
+        double worst = 0;
+        for (const mpl::TideSample_t& s : samples) {
+            glo::Time_t t = s.time.startOfYear;
+            t += s.time.sinceStart;
+            worst = std::max(worst, std::fabs(s.height - hand.At(t)));
+        }
+        // The tide's range here is about 9 m; with constituents left out the heights were up to
+        // 36 cm off and the turns up to 16 minutes.
+        EXPECT_LT(worst, 0.01) << "heights differ from the hand sum by up to " << worst << " m";
+        // Each high and low water at the hand sum's turn, found to the second.
+        ASSERT_GT(events.size(), 20u);
+        double worstMinutes = 0;
+        for (const mpl::TideEvent_t& e : events) {
+            glo::Time_t t = e.time.startOfYear;
+            t += e.time.sinceStart;
+            const double sign = e.isHigh ? 1 : -1;
+            double best = 0, bestHeight = -1e9;
+            for (int s = -40 * 60; s <= 40 * 60; s += 5) {
+                glo::Time_t u = t;
+                u += glo::TimeSpan_t(s);
+                const double h = sign * hand.At(u);
+                if (h > bestHeight) {
+                    bestHeight = h;
+                    best = s;
+                }
+            }
+            worstMinutes = std::max(worstMinutes, std::fabs(best) / 60);
+        }
+        EXPECT_LT(worstMinutes, 0.2) << "turns differ from the hand sum by up to " << worstMinutes << " min";
+        std::printf("Anchorage: %zu constituents, heights within %.3f m, turns within %.2f min of the hand sum\n",
+                    tides.stations[site->station].constants.size(), worst, worstMinutes);
+    }
+    EXPECT_TRUE(seen);
+}
+
+// A header whose counts the file cannot hold (tables larger than the file, a bit width beyond 32)
+// is refused before libtcd sizes anything by it, at once.
+TEST(MapgenTide, HeaderCountsTheFileCannotHoldAreRefused)
+{
+    support::TempDir_t scratch;
+    const std::string good = scratch / "good.tcd";
+    WriteTcd(good);
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NO_THROW(mapgen::ReadTides(good, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN));
+    for (const char* key : {"[NUMBER OF YEARS] = ", "[SPEED BITS] = ", "[TZFILE SIZE] = ", "[DATUM TYPES] = "}) {
+        SCOPED_TRACE(key);
+        std::string damaged = bytes;
+        const std::size_t at = damaged.find(key);
+        ASSERT_NE(at, std::string::npos);
+        // The number's digits all nines: the header keeps its length.
+        std::size_t digits = 0;
+        for (std::size_t i = at + std::strlen(key); i < damaged.size() && std::isdigit(static_cast<unsigned char>(damaged[i])); ++i, ++digits)
+            damaged[i] = '9';
+        ASSERT_GE(digits, 2u);
+        const std::string path = scratch / "damaged.tcd";
+        std::ofstream(path, std::ios::binary) << damaged;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(mapgen::ReadTides(path, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN), std::runtime_error);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+}

@@ -375,3 +375,40 @@ TEST(RoadNetworkMaps, CompactLinksNeverShorterThanTheirStraightLine)
 }
 
 } // namespace
+
+// A road of 45 km between its two junctions (a motorway across empty land) does not fit a link's
+// length field (19.5 km): it is cut by plain nodes, every link at most 15 km, the links together
+// as long as the road, and the map encodes and reads back.
+TEST(RoadNetworkMaps, ALinkLongerThanItsLengthFieldIsCutByPlainNodes)
+{
+    RoadNetwork_t net;
+    net.junctions = {{2300000, 400000}, {2300000, 400000 + 29000}};  // 29000 units east: about 45 km here
+    support::RnRoad_t road;
+    road.junctions = {0, 1};
+    road.roadClass = 4;
+    road.names = {"Long Road"};
+    net.roads.push_back(road);
+    for (const bool compact : {false, true}) {
+        SCOPED_TRACE(compact);
+        support::RnOptions_t options;
+        options.columns = options.rows = 1;
+        std::map<std::uint32_t, std::string> labels;
+        const std::vector<RnMap_t> maps = Encode(net, options, compact, &labels);
+        ASSERT_EQ(1u, maps.size());
+        std::uint64_t forward = 0;
+        std::size_t links = 0;
+        for (const support::RnLink_t& l : maps[0].links) {
+            if (!l.forward) continue;
+            ++links;
+            forward += l.metres;
+            EXPECT_LE(l.metres, 15000u);
+        }
+        EXPECT_EQ(forward, support::RnEdgeMetres(net, net.roads[0], 0));
+        EXPECT_GE(links, 3u);
+        std::set<std::uint32_t> seen;
+        std::uint64_t read = 0;
+        mapcheck::ExpectRoadMapReadsBack(net, maps[0], &labels, &seen, &read);
+        EXPECT_EQ(2u, seen.size());
+        EXPECT_EQ(forward, read);
+    }
+}

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -540,4 +541,21 @@ TEST(ModalQueue, DialogsOpenFromTheLoopOneAtATimeAfterTheFenceAndTheShownModal)
     QueueModal([&log] { log.push_back("after the failure"); });
     ASSERT_TRUE(LoopUntil([&log] { return !log.empty(); }));
     EXPECT_EQ(0u, QueuedModalCount());
+}
+
+// A switch of the environment is on when set to anything but nothing or "0": the quiet mode of
+// message boxes can be turned off again with =0.
+TEST(PalEnvironmentSwitch, OnUnlessUnsetEmptyOrZero)
+{
+    const struct {
+        const char* value;
+        bool on;
+    } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}, {"yes", true}, {"00", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value) ::setenv("PAL_TEST_SWITCH", c.value, 1);
+        else ::unsetenv("PAL_TEST_SWITCH");
+        EXPECT_EQ(c.on, pal::gui::EnvironmentSwitchOn("PAL_TEST_SWITCH"));
+    }
+    ::unsetenv("PAL_TEST_SWITCH");
 }

@@ -88,6 +88,41 @@ struct RnCut_t {
     std::vector<bool> crossing;       // the point lies on a grid line (a boundary node)
 };
 
+// The length field of a link holds less than 2^20 units of 2 semicircles (19.5 km): a longer
+// stretch between two nodes (a motorway between towns, a road across empty land) is cut by plain
+// nodes in between, none of its pieces longer than this.
+constexpr double kRnLongestStretch = 15000;
+
+void RnSplitLongStretches(RnCut_t& cut, std::uint32_t metres)
+{
+    if (metres <= kRnLongestStretch || cut.points.size() < 2) return;
+    const double step = kRnLongestStretch / metres;  // in shares of the length
+    RnCut_t out;
+    const auto push = [&out](const RnPos_t& p, double share, bool crossing) {
+        out.points.push_back(p);
+        out.share.push_back(share);
+        out.crossing.push_back(crossing);
+    };
+    push(cut.points[0], cut.share[0], cut.crossing[0]);
+    double lastNode = cut.share[0];
+    for (std::size_t k = 1; k < cut.points.size(); ++k) {
+        const double s0 = cut.share[k - 1], s1 = cut.share[k];
+        const RnPos_t& a = cut.points[k - 1];
+        const RnPos_t& b = cut.points[k];
+        while (s1 - lastNode > step && s1 > s0) {
+            const double at = lastNode + step;
+            const double t = std::clamp((at - s0) / (s1 - s0), 0.0, 1.0);
+            const RnPos_t p{static_cast<std::int32_t>(std::lround(a.lat + t * (double(b.lat) - a.lat))),
+                            static_cast<std::int32_t>(std::lround(a.lon + t * (double(b.lon) - a.lon)))};
+            if (!(p == out.points.back()) && !(p == b)) push(p, at, true);
+            lastNode = at;
+        }
+        push(b, s1, cut.crossing[k]);
+        if (cut.crossing[k]) lastNode = s1;
+    }
+    cut = std::move(out);
+}
+
 RnCut_t RnCutPolyline(const std::vector<RnPos_t>& line, const RnCell_t& cell)
 {
     std::vector<double> along(1, 0);
@@ -192,7 +227,8 @@ void RnPlanner_t::Stretches(std::uint32_t r, const std::vector<RnPos_t>& line, s
 {
     const RnRoad_t& road = net.roads[r];
     const bool routed = ja != kRnNone;
-    const RnCut_t cut = RnCutPolyline(line, cell);
+    RnCut_t cut = RnCutPolyline(line, cell);
+    if (routed) RnSplitLongStretches(cut, metres);
     // Stretches between the nodes of the cut (junctions and crossings), each in one map.
     std::size_t from = 0;
     std::uint32_t usedMetres = 0;

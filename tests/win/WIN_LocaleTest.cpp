@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -156,3 +157,28 @@ TEST(WinLocale, CodePageCacheTakesConcurrentFirstQueries)
 }
 
 } // namespace
+
+// Dates in a short date picture, as the lists of times write them, and the same picture in the
+// date pickers' notation.
+TEST(WinShortDate, PicturesOfTheLocales)
+{
+    std::tm fields{};
+    fields.tm_year = 2026 - 1900;
+    fields.tm_mon = 0;
+    fields.tm_mday = 5;
+    const struct {
+        const char* picture;
+        const char* text;
+        const char* picker;
+    } cases[] = {
+        {"M/d/yy", "1/5/26", "M/d/yy"},           {"dd.MM.yy", "05.01.26", "dd.MM.yy"},
+        {"y-MM-dd", "2026-01-05", "yyyy-MM-dd"},  {"d/M/yyyy", "5/1/2026", "d/M/yyyy"},
+        {"dd 'de' MM", "05 de 01", "dd 'de' MM"}, {"yyyy'年'M'月'd'日'", "2026年1月5日", "yyyy'年'M'月'd'日'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        EXPECT_EQ(c.text, win::FormatShortDate(fields, c.picture));
+        EXPECT_EQ(c.picker, win::DatePickerPicture(c.picture));
+    }
+    EXPECT_FALSE(win::FormatShortDate(fields).empty());
+}

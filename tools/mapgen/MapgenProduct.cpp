@@ -528,6 +528,20 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     b.summary.east = box.east;
     b.summary.north = box.north;
     if (options.tides) MgTideTable(b, features, *options.tides);
+    // The engine takes a DEM that marks samples without elevation, in a routable map, to cover
+    // only the map's coverage areas (background areas): the map's box stands as one, on every
+    // level, or a route profile finds no elevation anywhere in the map.
+    std::vector<Feature_t> coverage;
+    if (dem && std::any_of(dem->heights.begin(), dem->heights.end(), [](float h) { return std::isnan(h); })) {
+        Feature_t f;
+        f.type = 0x4B;
+        f.levels = kDetailed | kMiddle | kOverview;
+        const auto at = [](std::int64_t lat, std::int64_t lon) {
+            return support::RnPos_t{static_cast<std::int32_t>(lat), static_cast<std::int32_t>(lon)};
+        };
+        f.points = {at(box.south, box.west), at(box.south, box.east), at(box.north, box.east), at(box.north, box.west)};
+        coverage.push_back(std::move(f));
+    }
 
     b.desc.name = m.name;
     b.desc.mapId = m.number;
@@ -554,6 +568,7 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
                 MgAddObjects(objects[d], 'L', roadLines[p], shift, d == kMgDetailedLevel ? static_cast<std::int32_t>(p) : -1);
         if (d == kMgDetailedLevel)
             for (const Feature_t& f : housePoints) MgAddObjects(objects[d], 'P', f, shift, -1);
+        for (const Feature_t& f : coverage) MgAddObjects(objects[d], 'A', f, shift, -1);
     }
     for (int d = 0; d < kMgLevelCount; ++d) {
         std::vector<MgLeaf_t*> level;

@@ -5,6 +5,7 @@
 #include <tcd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -13,12 +14,14 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <cerrno>
 #include <cstdio>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,22 +73,98 @@ int HhmmMinutes(std::int32_t hhmm)
     return (hhmm < 0 ? -1 : 1) * (a / 100 * 60 + a % 100);
 }
 
-// The file's constituents by our numbers: -1 for one we do not have, or one whose speed is
-// shared with another of the file's (then which of ours it is cannot be told).
-std::vector<int> OurNumbers(std::uint32_t count, std::uint32_t* unknown)
+// Years at which a file's constituent is compared with ours: across a nodal cycle and more,
+// inside the prediction's time base.
+constexpr int kTideCompareYears[] = {1991, 1996, 2001, 2006, 2011, 2016, 2021};
+
+double TideAngleApart(double a, double b)
 {
-    std::vector<int> numbers(count, -1);
-    std::vector<bool> taken(kTideConstituentCount, false);
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return std::min(d, 360.0 - d);
+}
+
+// Which of our constituents stands for one of the file's, and how its constants are carried
+// over: amplitude x scale, epoch - shift (degrees).
+struct OurConstituent_t {
+    int number = -1;
+    double scale = 1, shift = 0;
+};
+
+// Our constituent for the file's constituent c: the standard set by name; else, among ours of the
+// same speed, the one whose node factor and equilibrium argument follow the file's own yearly
+// tables best. Constituents may share a speed and differ in both: one that agrees (within 3
+// degrees and 0.03) is taken as it is, one that differs by a steady amount (a sign convention of
+// 180 degrees) with that amount taken out, and otherwise the closest, its mean difference taken
+// out, so that every constituent of a station counts, as long as it strays less than 30 degrees
+// and half its size. Number -1 when we have none of its speed that does.
+OurConstituent_t OurNumberOf(std::uint32_t c, const DB_HEADER_PUBLIC& header)
+{
+    const char* name = get_constituent(static_cast<NV_INT32>(c));
+    const double speed = get_speed(static_cast<NV_INT32>(c));
+    const int byName = tide_number_of(name, speed);
+    if (byName >= 0 && byName < 37) return {byName, 1, 0};
+    static const std::vector<std::array<tide_speed_arg, kTideConstituentCount>> ours = [] {
+        std::vector<std::array<tide_speed_arg, kTideConstituentCount>> table;
+        for (const int year : kTideCompareYears) {
+            tide_astro astro;
+            tide_base_constituents(tide_day_start(year, 1, 1), astro);
+            std::array<tide_speed_arg, kTideConstituentCount> row{};
+            for (int i = 0; i < kTideConstituentCount; ++i)
+                if (!tide_constituent(astro, i, row[static_cast<std::size_t>(i)])) row[static_cast<std::size_t>(i)].speed = -1;
+            table.push_back(row);
+        }
+        return table;
+    }();
+    OurConstituent_t best;
+    double bestScore = 0;
+    for (int i = 0; i < kTideConstituentCount; ++i) {
+        if (std::fabs(ours[0][static_cast<std::size_t>(i)].speed - speed) >= 2e-5) continue;
+        // The differences year by year: their mean, then how far each year strays from it.
+        double sx = 0, sy = 0, ratio = 0;
+        std::vector<std::pair<double, double>> seen;  // angle difference, factor ratio
+        for (std::size_t y = 0; y < std::size(kTideCompareYears); ++y) {
+            const int index = kTideCompareYears[y] - header.start_year;
+            if (index < 0 || index >= static_cast<int>(header.number_of_years)) continue;
+            const tide_speed_arg& our = ours[y][static_cast<std::size_t>(i)];
+            if (our.f <= 0) continue;
+            const double d = (get_equilibrium(static_cast<NV_INT32>(c), index) - our.arg) * M_PI / 180;
+            const double r = get_node_factor(static_cast<NV_INT32>(c), index) / our.f;
+            sx += std::cos(d);
+            sy += std::sin(d);
+            ratio += r;
+            seen.emplace_back(d, r);
+        }
+        // Without the file's tables the speed alone decides, as long as it is ours alone.
+        if (seen.empty()) return {byName, 1, 0};
+        const double mean = std::atan2(sy, sx);
+        ratio /= static_cast<double>(seen.size());
+        double angle = 0, factor = 0;
+        for (const auto& [d, r] : seen) {
+            angle = std::max(angle, TideAngleApart(d * 180 / M_PI, mean * 180 / M_PI));
+            factor = std::max(factor, std::fabs(r - ratio));
+        }
+        double shift = mean * 180 / M_PI, scale = ratio;
+        // Agreeing within the tables' rounding: taken as it is.
+        if (TideAngleApart(shift, 0) < 3.0 && std::fabs(scale - 1) < 0.03) shift = 0, scale = 1;
+        // One that strays further than the constituent's own size would do more harm than good.
+        if (angle > 30 || factor > 0.5 * scale) continue;
+        const double score = angle / 3.0 + factor / 0.03;
+        if (best.number < 0 || score < bestScore) {
+            best = {i, scale, shift};
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+// The file's constituents as ours (number -1 for one we have none of its speed). Two of the
+// file's that are one of ours both keep it; a station's constants of one number are added together.
+std::vector<OurConstituent_t> OurNumbers(std::uint32_t count, const DB_HEADER_PUBLIC& header, std::uint32_t* unknown)
+{
+    std::vector<OurConstituent_t> numbers(count);
     for (std::uint32_t c = 0; c < count; ++c) {
-        const double speed = get_speed(static_cast<NV_INT32>(c));
-        int n = tide_number_of(get_constituent(static_cast<NV_INT32>(c)), speed);
-        if (n >= 37)
-            for (std::uint32_t o = 0; o < count; ++o)
-                if (o != c && std::fabs(get_speed(static_cast<NV_INT32>(o)) - speed) < 2e-5) n = -1;
-        if (n >= 0 && taken[static_cast<std::size_t>(n)]) n = -1;
-        if (n >= 0) taken[static_cast<std::size_t>(n)] = true;
-        else ++*unknown;
-        numbers[c] = n;
+        numbers[c] = OurNumberOf(c, header);
+        if (numbers[c].number < 0) ++*unknown;
     }
     return numbers;
 }
@@ -100,7 +179,7 @@ bool Metres(const TIDE_RECORD& r) { return std::string(get_level_units(r.level_u
 
 // A reference station as the map keeps it; none when it cannot (no constituent of ours, a mean
 // level below the datum or above 65 feet, amplitudes above 32 feet).
-std::optional<support::TideStationRecord_t> StationRecord(const TIDE_RECORD& r, const std::vector<int>& numbers)
+std::optional<support::TideStationRecord_t> StationRecord(const TIDE_RECORD& r, const std::vector<OurConstituent_t>& numbers)
 {
     const int meridian = HhmmMinutes(r.zone_offset);
     const std::optional<int> zone = StandardOffsetMinutes(get_tzfile(r.header.tzfile));
@@ -109,14 +188,31 @@ std::optional<support::TideStationRecord_t> StationRecord(const TIDE_RECORD& r, 
     const double level = TideThousandths(r.datum_offset, Metres(r));
     if (level < 0 || level > 65535) return std::nullopt;
     s.meanLevel = static_cast<std::uint16_t>(std::lround(level));
+    // Per number of ours, the sum of the file's constants as a vector (amplitude, phase at the
+    // station's clock); one constant each as a rule.
+    std::map<int, std::pair<double, double>> sums;
+    std::vector<int> order;
     for (std::size_t c = 0; c < numbers.size() && c < MAX_CONSTITUENTS; ++c) {
-        if (numbers[c] < 0 || r.amplitude[c] <= 0) continue;
-        const double a = TideThousandths(r.amplitude[c], Metres(r));
+        const OurConstituent_t& our = numbers[c];
+        if (our.number < 0 || r.amplitude[c] <= 0) continue;
+        const double a = TideThousandths(r.amplitude[c], Metres(r)) * our.scale;
+        const double phase = support::TidePhase(r.epoch[c] - our.shift, get_speed(static_cast<NV_INT32>(c)), s.minutes, meridian) *
+                             (2 * M_PI / 4096);
+        auto [at, fresh] = sums.try_emplace(our.number, 0.0, 0.0);
+        if (fresh) order.push_back(our.number);
+        at->second.first += a * std::cos(phase);
+        at->second.second += a * std::sin(phase);
+    }
+    for (const int n : order) {
+        const auto [x, y] = sums[n];
+        const double a = std::hypot(x, y);
         if (a > 0x7FFF) return std::nullopt;
         const auto amplitude = static_cast<std::uint16_t>(std::lround(a));
         if (amplitude == 0) continue;
-        s.constants.push_back({static_cast<std::uint8_t>(numbers[c]), amplitude,
-                               support::TidePhase(r.epoch[c], get_speed(static_cast<NV_INT32>(c)), s.minutes, meridian)});
+        double turn = std::atan2(y, x) / (2 * M_PI);
+        if (turn < 0) turn += 1;
+        const auto phase = static_cast<std::uint16_t>(static_cast<long>(std::lround(turn * 4096)) % 4096);
+        s.constants.push_back({static_cast<std::uint8_t>(n), amplitude, phase});
     }
     if (s.constants.empty() || std::abs(s.minutes) > 15 * 60 + 59) return std::nullopt;
     return s;
@@ -140,6 +236,53 @@ std::optional<support::TideCorrection_t> Correction(const TIDE_RECORD& r)
     return c;
 }
 
+// libtcd sizes its tables from the header's numbers as they stand: numbers that the file cannot
+// hold are refused here, before libtcd allocates for them (a damaged count is the most common
+// damage, and the reading child would end on it).
+bool TcdHeaderFits(const std::string& header, std::uintmax_t fileBytes)
+{
+    std::map<std::string, double> values;
+    std::size_t at = 0;
+    while (at < header.size()) {
+        const std::size_t end = std::min(header.find('\n', at), header.size());
+        const std::string line = header.substr(at, end - at);
+        at = end + 1;
+        const std::size_t close = line.find("] = ");
+        if (line.empty() || line[0] != '[' || close == std::string::npos) continue;
+        char* stop = nullptr;
+        const double v = std::strtod(line.c_str() + close + 4, &stop);
+        if (stop != line.c_str() + close + 4) values[line.substr(1, close - 1)] = v;
+    }
+    const auto value = [&values](const char* key) -> std::optional<double> {
+        const auto it = values.find(key);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    };
+    for (const auto& [key, v] : values) {
+        if (key.size() > 5 && key.compare(key.size() - 5, 5, " BITS") == 0 && !(v >= 0 && v <= 32)) return false;
+        if (!(v >= -1e12 && v <= 1e12)) return false;
+    }
+    const double bytes = static_cast<double>(fileBytes);
+    if (const auto n = value("NUMBER OF RECORDS"); n && !(*n >= 0 && *n <= bytes)) return false;
+    if (const auto n = value("CONSTITUENTS"); n && !(*n >= 0 && *n <= MAX_CONSTITUENTS)) return false;
+    if (const auto n = value("NUMBER OF YEARS"); n && !(*n >= 0 && *n <= 10000)) return false;
+    // The tables of names (types x size each) and the yearly constituent tables lie in the file.
+    double tables = 0;
+    for (const char* kind : {"LEVEL UNIT", "DIRECTION UNIT", "RESTRICTION", "DATUM", "LEGALESE", "TZFILE", "CONSTITUENT"}) {
+        const std::string name(kind);
+        const auto types = value((name == "TZFILE" ? "TZFILES" : name == "CONSTITUENT" ? "CONSTITUENTS" : name + " TYPES").c_str());
+        const auto size = value((name + " SIZE").c_str());
+        if (types && size) {
+            if (!(*types >= 0 && *size >= 0)) return false;
+            tables += *types * *size;
+        }
+    }
+    const auto constituents = value("CONSTITUENTS"), years = value("NUMBER OF YEARS");
+    const auto equilibrium = value("EQUILIBRIUM BITS"), node = value("NODE BITS");
+    if (constituents && years && equilibrium && node) tables += *constituents * *years * (*equilibrium + *node) / 8;
+    return tables <= bytes;
+}
+
 // The text header every TCD file starts with: "[VERSION] = ...", a header size within the file
 // and the header's end mark before it.
 bool HasTcdHeader(const std::string& path)
@@ -160,7 +303,8 @@ bool HasTcdHeader(const std::string& path)
     in.clear();
     in.seekg(0);
     in.read(header.data(), size);
-    return in.gcount() == size && header.find("[END OF ASCII HEADER DATA]") != std::string::npos;
+    return in.gcount() == size && header.find("[END OF ASCII HEADER DATA]") != std::string::npos &&
+           TcdHeaderFits(header, bytes);
 }
 
 // Set by the sanitizers' runtime where the program has one (the test and fuzzing builds): what
@@ -175,37 +319,120 @@ void EndChildAtExit()
     ::_exit(1);
 }
 
+// Whether libtcd reads the whole file: opened, every record read, closed. 0 when it does.
+int ReadWholeHere(const std::string& path)
+{
+    std::string name = path;
+    if (!open_tide_db(name.data())) return 1;
+    const DB_HEADER_PUBLIC h = get_tide_db_header();
+    auto r = std::make_unique<TIDE_RECORD>();
+    int verdict = 0;
+    for (std::uint32_t i = 0; i < h.number_of_records && verdict == 0; ++i)
+        if (read_tide_record(static_cast<NV_INT32>(i), r.get()) < 0) verdict = 1;
+    close_tide_db();
+    return verdict;
+}
+
 // libtcd stops the program on some damaged files (an assertion, exit()) and trusts the sizes a
 // file gives: a child process reads the whole file first, and only a file it read to its end
-// is opened here.
-bool ReadsWhole(const std::string& path)
-{
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0) return false;
-    if (child == 0) {
+// is opened here. The child stays and reads the next file asked for (a fork for every file
+// costs tens of milliseconds in a large process); once libtcd has ended one, the next file
+// gets a child of its own. A file that holds the child past 30 seconds ends it too.
+class TcdReadingChild_t {
+public:
+    ~TcdReadingChild_t() { Stop(); }
+
+    bool ReadsWhole(const std::string& path)
+    {
+        if (child_ < 0 && !Start()) return false;
+        const std::uint32_t length = static_cast<std::uint32_t>(path.size());
+        std::string request(reinterpret_cast<const char*>(&length), sizeof length);
+        request += path;
+        char verdict = 1;
+        if (!SendAll(request) || ::recv(socket_, &verdict, 1, MSG_WAITALL) != 1) {
+            Stop();
+            return false;
+        }
+        return verdict == 0;
+    }
+
+private:
+    bool SendAll(const std::string& bytes)
+    {
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t n = ::send(socket_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            at += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    bool Start()
+    {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child < 0) {
+            ::close(ends[0]);
+            ::close(ends[1]);
+            return false;
+        }
+        if (child == 0) {
+            ::close(ends[0]);
+            Serve(ends[1]);
+        }
+        ::close(ends[1]);
+        child_ = child;
+        socket_ = ends[0];
+        return true;
+    }
+
+    [[noreturn]] static void Serve(int socket)
+    {
         // The child's end is the verdict: the program's own fault and abort handlers (a crash
         // report, a fuzzer's) are not for what libtcd does here.
         for (const int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::signal(sig, SIG_DFL);
+        ::signal(SIGALRM, SIG_DFL);
         if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
         std::atexit(EndChildAtExit);
         std::at_quick_exit(EndChildAtExit);
-        // Reading the largest file takes well under a second; a loop in a damaged one ends here.
-        ::alarm(30);
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) ::dup2(null, STDERR_FILENO);
-        std::string name = path;
-        if (!open_tide_db(name.data())) ::_exit(1);
-        const DB_HEADER_PUBLIC h = get_tide_db_header();
-        auto r = std::make_unique<TIDE_RECORD>();
-        for (std::uint32_t i = 0; i < h.number_of_records; ++i)
-            if (read_tide_record(static_cast<NV_INT32>(i), r.get()) < 0) ::_exit(1);
-        ::_exit(0);
+        for (;;) {
+            std::uint32_t length = 0;
+            if (::recv(socket, &length, sizeof length, MSG_WAITALL) != static_cast<ssize_t>(sizeof length) || length > 65536)
+                ::_exit(0);
+            std::string path(length, '\0');
+            if (length != 0 && ::recv(socket, path.data(), length, MSG_WAITALL) != static_cast<ssize_t>(length)) ::_exit(0);
+            // Reading the largest file takes well under a second; a loop in a damaged one ends here.
+            ::alarm(30);
+            const char verdict = static_cast<char>(ReadWholeHere(path));
+            ::alarm(0);
+            if (::send(socket, &verdict, 1, MSG_NOSIGNAL) != 1) ::_exit(0);
+        }
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+
+    void Stop()
+    {
+        if (child_ < 0) return;
+        ::close(socket_);  // the child ends when its request channel closes
+        socket_ = -1;
+        int status = 0;
+        while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+        }
+        child_ = -1;
+    }
+
+    pid_t child_ = -1;
+    int socket_ = -1;
+};
+
+bool ReadsWhole(const std::string& path)
+{
+    static TcdReadingChild_t child;
+    return child.ReadsWhole(path);
 }
 
 struct Closer_t {
@@ -264,7 +491,8 @@ TideData_t ReadTides(const std::string& path, std::int32_t north, std::int32_t e
     const Closer_t closer;
     const DB_HEADER_PUBLIC header = get_tide_db_header();
     TideData_t out;
-    const std::vector<int> numbers = OurNumbers(std::min<std::uint32_t>(header.constituents, MAX_CONSTITUENTS), &out.unknownConstituents);
+    const std::vector<OurConstituent_t> numbers =
+        OurNumbers(std::min<std::uint32_t>(header.constituents, MAX_CONSTITUENTS), header, &out.unknownConstituents);
     std::map<std::int32_t, std::uint32_t> kept;  // record number of a reference station -> its station
     std::vector<std::int32_t> subordinates;
     auto r = std::make_unique<TIDE_RECORD>();

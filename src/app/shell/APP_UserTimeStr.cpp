@@ -2,6 +2,7 @@
 
 #include "app/shell/APP_UserTimeStr.h"
 
+#include "win/WIN_Locale.h"
 #include "win/WIN_TimeSettings.h"
 
 #include <cmath>
@@ -50,9 +51,7 @@ std::string UserTimeStr_t::FormatTime() const
 
 std::string UserTimeStr_t::FormatDate() const
 {
-    char text[64];
-    const std::size_t n = std::strftime(text, sizeof text, "%x", &fields_);
-    return std::string(text, n);
+    return win::FormatShortDate(fields_);
 }
 
 std::string UserTimeStr_t::OffsetText(std::int32_t minutes)

@@ -22,7 +22,7 @@ public:
 
     // "HH:MM:SS" (24 hours).
     std::string FormatTime() const;
-    // The locale's short date of the held time in its zone.
+    // The user's short date of the held time in its zone (win::FormatShortDate).
     std::string FormatDate() const;
     // The time text and, when the time is held at the user's fixed offset, a blank and the offset
     // text ("08:05:00 UTC+02:00"); in the computer's zone the time text alone.

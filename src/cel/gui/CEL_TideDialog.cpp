@@ -14,6 +14,8 @@
 #include <QDateTimeEdit>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -151,6 +153,8 @@ void TideDialog_t::FillList()
         list_.SetItemText(row, 2, e.isHigh ? high : low);
         ++row;
     }
+    // The times of other days may be longer: the first column follows them.
+    SizeColumns();
 }
 
 void TideDialog_t::SizeColumns()
@@ -163,9 +167,17 @@ void TideDialog_t::SizeColumns()
     };
     list_.GetWidget()->setUpdatesEnabled(false);
     for (std::int32_t column = 1; column < 3; ++column) list_.SetColumnWidth(column, textWidth(column) + 20);
-    // The rows' width inside the frame, so that no horizontal scroll bar is needed.
-    const std::int32_t rest = list_.Tree()->viewport()->width() - list_.GetColumnWidth(1) - list_.GetColumnWidth(2);
-    list_.SetColumnWidth(0, std::max(rest, textWidth(0)));
+    // The rows' width inside the frame, so that no horizontal scroll bar is needed. Taken from the
+    // list's own size: while the dialog opens, its viewport has not been laid out yet.
+    QTreeView* tree = list_.Tree();
+    std::int32_t inside = tree->width() - 2 * tree->frameWidth();
+    if (tree->verticalScrollBar()->isVisibleTo(tree)) inside -= tree->verticalScrollBar()->sizeHint().width();
+    const std::int32_t rest = inside - list_.GetColumnWidth(1) - list_.GetColumnWidth(2);
+    // Never narrower than its heading, nor than the longest date and time it holds.
+    std::int32_t widest = textWidth(0);
+    for (std::int32_t row = 0; row < list_.GetItemCount(); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(list_.GetItemText(row, 0))) + 12);
+    list_.SetColumnWidth(0, std::max(rest, widest));
     list_.GetWidget()->setUpdatesEnabled(true);
 }
 

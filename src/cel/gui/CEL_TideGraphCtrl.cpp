@@ -350,7 +350,7 @@ std::string TideGraphCtrl_t::FormatTideTime(bool useGivenOffset, glo::Time_t tim
     }
     const std::tm fields = time.GetUtcTm(offset.GetSeconds());
     const bool twelve = win::GetUserTimeFormat().is12Hour;
-    return TideStrftime("%x", fields) + " " + TideStrftime(twelve ? "%I:%M:%S %p" : "%H:%M:%S", fields) + " " +
+    return win::FormatShortDate(fields) + " " + TideStrftime(twelve ? "%I:%M:%S %p" : "%H:%M:%S", fields) + " " +
            TideOffsetText(offset);
 }
 

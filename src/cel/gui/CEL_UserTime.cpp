@@ -2,6 +2,8 @@
 
 #include "cel/gui/CEL_UserTime.h"
 
+#include "win/WIN_Locale.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -25,7 +27,7 @@ UserTimeText_t ComputerZoneText(glo::Time_t time)
     UserTimeText_t text;
     text.offsetMinutes = static_cast<std::int32_t>(fields.tm_gmtoff / 60);
     char buffer[64];
-    text.date.assign(buffer, std::strftime(buffer, sizeof buffer, "%x", &fields));
+    text.date = win::FormatShortDate(fields);
     std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", fields.tm_hour, fields.tm_min, fields.tm_sec);
     text.time = buffer;
     const int m = std::abs(text.offsetMinutes);

@@ -82,7 +82,7 @@ class DialogUi_t : public ReportUi_t {
 public:
     void ShowErrorDialog(const ClientError_t& error, const std::string& reportText) override
     {
-        if (!OnGuiThread() || qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
+        if (!OnGuiThread() || pal::gui::EnvironmentSwitchOn("TARVIK_QUIET_MESSAGES")) {
             std::fprintf(stderr, "%s\n", error.GetSummary().c_str());
             return;
         }
@@ -91,7 +91,7 @@ public:
     void ShowLaunchFailure(const std::string& productName) override
     {
         const std::string text = win::LoadResourceString(5602, __FILE__, __LINE__).Format(productName, __FILE__, __LINE__);
-        if (!OnGuiThread() || qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) {
+        if (!OnGuiThread() || pal::gui::EnvironmentSwitchOn("TARVIK_QUIET_MESSAGES")) {
             std::fprintf(stderr, "%s\n", text.c_str());
             return;
         }

@@ -30,7 +30,7 @@ void ShowLeftCrash()
         const ae1::ErrorReport_t* report = log.GetReport();
         if (!report || report->errors.empty()) return;
         const std::string text = log.GetReportText();
-        if (!qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) ShowOldErrorDialog(ClientError_t(report->errors.back()), text);
+        if (!pal::gui::EnvironmentSwitchOn("TARVIK_QUIET_MESSAGES")) ShowOldErrorDialog(ClientError_t(report->errors.back()), text);
         else std::fprintf(stderr, "%s\n", ClientError_t(report->errors.back()).GetSummary().c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "The last crash cannot be shown: %s\n", e.what());
@@ -68,7 +68,7 @@ void StartErrorReporting(const std::string& productName)
         } catch (const QuaverelLaunchFailureException_t&) {
             const std::string text = win::LoadResourceString(5602, __FILE__, __LINE__).Format(productName, __FILE__, __LINE__);
             std::fprintf(stderr, "%s\n", text.c_str());
-            if (!qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES"))
+            if (!pal::gui::EnvironmentSwitchOn("TARVIK_QUIET_MESSAGES"))
                 pal::gui::MessageBox(pal::gui::kNoWindow, text, productName, pal::gui::kMbOk);
         }
     } else if (crashed) {

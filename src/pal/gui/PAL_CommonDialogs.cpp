@@ -14,6 +14,8 @@
 #include <QUrl>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -198,6 +200,12 @@ std::int32_t AskUser(const MessageBoxRequest_t& request)
         if (e.code() != std::future_errc::broken_promise) throw;
         return DefaultAnswer(request.flags);  // never asked: as if the user had cancelled
     }
+}
+
+bool EnvironmentSwitchOn(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
 }
 
 std::int32_t MessageBox(WindowId_t owner, const std::string& text, const std::string& caption, std::uint32_t flags)

@@ -36,6 +36,10 @@ struct MessageBoxRequest_t {
 std::int32_t MessageBox(const MessageBoxRequest_t& request);
 std::int32_t MessageBox(WindowId_t owner, const std::string& text, const std::string& caption, std::uint32_t flags);
 
+// Whether a switch of the environment (such as the quiet mode of message boxes in tests and
+// scripted runs) is on: set to anything but nothing or "0".
+bool EnvironmentSwitchOn(const char* name);
+
 // The box of a thread with a way to the user (HasWayToUser): on the user-interface thread shown
 // at once; from a worker shown on the user-interface thread once no modal fence holds it (over
 // any modal dialog, the worker's own progress dialog say), the worker waiting for the answer.

@@ -123,7 +123,7 @@ public:
     {
         const std::string text = win::LoadResourceString(stringId, __FILE__, __LINE__).Format(arguments, __FILE__, __LINE__);
         std::fprintf(stderr, "%s\n", text.c_str());
-        if (qEnvironmentVariableIsSet("TARVIK_QUIET_MESSAGES")) return;
+        if (pal::gui::EnvironmentSwitchOn("TARVIK_QUIET_MESSAGES")) return;
         const std::uint32_t icon = stringId == kNoUpdateString ? 0x40 : stringId == kRefusedString ? 0x30 : 0;
         pal::gui::MessageBox(pal::gui::kNoWindow, text, win::GetAppMetaData().GetProductName(), pal::gui::kMbOk | icon);
     }
