@@ -26,6 +26,15 @@ extract=$here/data/osm/liechtenstein-2013-08-03.osm.pbf
 map_dir=$tree/liechtenstein
 run_registry=$tree/run/registry
 
+# VELMOR_REGISTRY_DIR would put the machine's settings in that folder too, so that Tarvik would
+# not read the run folder's (the demo town would be missing) and Liechtenstein would be
+# registered in that folder's machine file: make run keeps the user's settings where they are
+# without it.
+if [ -n "${VELMOR_REGISTRY_DIR:-}" ]; then
+    echo "make run keeps the machine's settings in $run_registry: VELMOR_REGISTRY_DIR ($VELMOR_REGISTRY_DIR) is not used; your own settings are in ${XDG_CONFIG_HOME:-${HOME:-~}/.config}/velmor."
+    unset VELMOR_REGISTRY_DIR
+fi
+
 # Whether the product of folder $1 is missing, does not open, or is older than $2 (or $3).
 stale() {
     local db=$1/registry/machine-registry.db
