@@ -57,10 +57,12 @@ if [ -x "$mapgen" ] && [ -f "$extract" ]; then
 fi
 
 # The machine's settings for Tarvik: the demo's, with Liechtenstein installed beside it; made
-# again whenever one of the products is newer.
+# again whenever one of the products is newer or Liechtenstein is missing from them (or listed
+# though its map cannot be made).
 run_db=$run_registry/machine-registry.db
 if [ ! -f "$run_db" ] || [ "$demo_dir/registry/machine-registry.db" -nt "$run_db" ] ||
     { [ -n "$with_map" ] && [ "$map_dir/registry/machine-registry.db" -nt "$run_db" ]; } ||
+    { [ -n "$with_map" ] && ! grep -q liechtenstein "$run_db" 2>/dev/null; } ||
     { [ -z "$with_map" ] && grep -q liechtenstein "$run_db" 2>/dev/null; }; then
     mkdir -p "$run_registry" || exit 1
     cp "$demo_dir/registry/machine-registry.db" "$run_db.new" || exit 1
