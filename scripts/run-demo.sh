@@ -26,6 +26,15 @@ extract=$here/data/osm/liechtenstein-2013-08-03.osm.pbf
 map_dir=$tree/liechtenstein
 run_registry=$tree/run/registry
 
+# VELMOR_REGISTRY_DIR would put the machine's settings in that folder too, so that Tarvik would
+# not read the run folder's (the demo town would be missing) and Liechtenstein would be
+# registered in that folder's machine file: make run keeps the user's settings where they are
+# without it.
+if [ -n "${VELMOR_REGISTRY_DIR:-}" ]; then
+    echo "make run keeps the machine's settings in $run_registry: VELMOR_REGISTRY_DIR ($VELMOR_REGISTRY_DIR) is not used; your own settings are in ${XDG_CONFIG_HOME:-${HOME:-~}/.config}/velmor."
+    unset VELMOR_REGISTRY_DIR
+fi
+
 # Whether the product of folder $1 is missing, does not open, or is older than $2 (or $3).
 stale() {
     local db=$1/registry/machine-registry.db
@@ -48,10 +57,12 @@ if [ -x "$mapgen" ] && [ -f "$extract" ]; then
 fi
 
 # The machine's settings for Tarvik: the demo's, with Liechtenstein installed beside it; made
-# again whenever one of the products is newer.
+# again whenever one of the products is newer or Liechtenstein is missing from them (or listed
+# though its map cannot be made).
 run_db=$run_registry/machine-registry.db
 if [ ! -f "$run_db" ] || [ "$demo_dir/registry/machine-registry.db" -nt "$run_db" ] ||
     { [ -n "$with_map" ] && [ "$map_dir/registry/machine-registry.db" -nt "$run_db" ]; } ||
+    { [ -n "$with_map" ] && ! grep -q liechtenstein "$run_db" 2>/dev/null; } ||
     { [ -z "$with_map" ] && grep -q liechtenstein "$run_db" 2>/dev/null; }; then
     mkdir -p "$run_registry" || exit 1
     cp "$demo_dir/registry/machine-registry.db" "$run_db.new" || exit 1

@@ -88,7 +88,7 @@ std::size_t AutoRoutePointIndex(const RouteRoad_t& road, std::pair<std::uint16_t
     for (std::size_t p = 0; p < place.first; ++p) index += road.pieces[p].points.size();
     const auto& points = road.pieces[place.first].points;
     if (place.second < points.size()) return index + place.second;
-    glo::Assert(place.second == points.size() && place.first + 1 < road.pieces.size(), __FILE__, __LINE__);
+    glo::Assert(place.second == points.size() && std::size_t{place.first} + 1 < road.pieces.size(), __FILE__, __LINE__);
     const auto& next = road.pieces[place.first + 1].points;
     glo::Assert(!next.empty(), __FILE__, __LINE__);
     const bool joint = !points.empty() && points.back().lat == next.front().lat && points.back().lon == next.front().lon;

@@ -56,6 +56,12 @@ run "a start with the map up to date"
 touch -d '2001-01-01 00:00' "$map/registry/machine-registry.db"
 run "a start after velmor-mapgen changed"
 [ "$map/registry/machine-registry.db" -nt "$scratch/tree/bin/velmor-mapgen" ] || fail "a map older than velmor-mapgen was not made again"
+# Machine settings that list the demo alone (left by a start whose registration went elsewhere),
+# newer than both products: Liechtenstein is registered in them again.
+cp "$scratch/tree/demo/registry/machine-registry.db" "$scratch/tree/run/registry/machine-registry.db"
+run "a start with Liechtenstein missing from the machine settings"
+grep -qF '[Software\Velmor\Dovenhall\Products\Liechtenstein]' "$scratch/machine.txt" ||
+    fail "Liechtenstein missing from the machine settings was not registered again: $(cat "$scratch/machine.txt")"
 
 # Finding and routing on the map make run opens.
 found=$("$demo_program" find "$map" address Städtle 43) || fail "find failed"

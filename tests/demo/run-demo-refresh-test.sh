@@ -53,4 +53,12 @@ run "a broken demo"
 stamp=$(stat -c %Y.%i "$demo/registry/machine-registry.db")
 bash "$script" "$scratch/tree" --refresh-only >/dev/null || fail "the refresh of a current demo"
 [ "$stamp" = "$(stat -c %Y.%i "$demo/registry/machine-registry.db")" ] || fail "a current demo was made again"
+# With VELMOR_REGISTRY_DIR set, Tarvik still reads the run folder's machine settings (both
+# products) and nothing is registered in that folder.
+export VELMOR_REGISTRY_DIR=$scratch/shared
+mkdir -p "$VELMOR_REGISTRY_DIR"
+run "VELMOR_REGISTRY_DIR set"
+[ ! -e "$VELMOR_REGISTRY_DIR/machine-registry.db" ] || fail "make run wrote machine settings into VELMOR_REGISTRY_DIR"
+grep -q 'VELMOR_REGISTRY_DIR' "$scratch/run.log" || fail "make run did not say that VELMOR_REGISTRY_DIR is not used"
+unset VELMOR_REGISTRY_DIR
 echo "PASS"

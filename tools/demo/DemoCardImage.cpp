@@ -156,7 +156,7 @@ int RunShowImage(int argc, char** argv, std::ostream& out, std::ostream& err)
     try {
         auto image = std::make_shared<ImageFiles_t>(argv[0]);
         const std::vector<std::string> maps = image->NamesWith(".TRE"), indexes = image->NamesWith(".MDR");
-        out << maps.size() << " maps:";
+        out << maps.size() << (maps.size() == 1 ? " map:" : " maps:");
         for (const std::string& m : maps) out << " " << m;
         out << "\n";
         if (indexes.empty()) {

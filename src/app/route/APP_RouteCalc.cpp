@@ -78,7 +78,7 @@ RoadCursor_t RouteCalcCursorOf(const mpl::RoadGeometry_t& geometry, const LegNod
         return RoadCursor_t{node.piece, node.point};
     // A place one past its piece's last point (a route end on the stretch after the joint of
     // two pieces, counted on from the first) is that stretch's end in the next piece.
-    if (node.mapId == geometry.mapId && node.roadId == geometry.roadId && node.piece + 1 < geometry.pieces.size() &&
+    if (node.mapId == geometry.mapId && node.roadId == geometry.roadId && std::size_t{node.piece} + 1 < geometry.pieces.size() &&
         node.point == geometry.pieces[node.piece].size() && !geometry.pieces[node.piece + 1].empty()) {
         const auto& next = geometry.pieces[node.piece + 1];
         const bool joint = !geometry.pieces[node.piece].empty() && RouteCalcSame(geometry.pieces[node.piece].back(), next.front());

@@ -938,7 +938,7 @@ TEST_F(MapBuilderProduct, VelmorDemoSendsMapsToACardFolderAsMoravelDoes)
             EXPECT_NE(text.substr(0, text.find('\n')).find(line.substr(line.rfind(' ') + 1, 8)), std::string::npos) << line;
     ASSERT_EQ(demo("send-maps " + folder + " 2", &text), 0) << text;
     ASSERT_EQ(demo("show-image '" + image + "'", &text), 0) << text;
-    EXPECT_EQ(text.rfind("1 maps: ", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("1 map: ", 0), 0u) << text;
     EXPECT_EQ(std::distance(fs::directory_iterator(card + "/velmor"), {}), 1);
     EXPECT_EQ(demo("show-image '" + image + "' Qqq", &text), 1) << text;
     // An empty folder and a missing one hold no product: said so, the card left alone.
@@ -951,7 +951,7 @@ TEST_F(MapBuilderProduct, VelmorDemoSendsMapsToACardFolderAsMoravelDoes)
     EXPECT_EQ(demo("send-maps " + folder + " 7", &text), 1) << text;
     EXPECT_NE(text.find("no map 7"), std::string::npos) << text;
     EXPECT_EQ(demo("show-image '" + image + "'", &text), 0) << text;
-    EXPECT_EQ(text.rfind("1 maps: ", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("1 map: ", 0), 0u) << text;
 }
 #endif
 
