@@ -6,6 +6,7 @@
 #include "glo/GLO_Exception.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -73,6 +74,16 @@ public:
     virtual void Send(const udb::Database_t& database, const ItemSet_t& items);
     // The received database, owned by the device until its next Receive.
     virtual const udb::Database_t& Receive(const ItemSet_t& items);
+    // Called with the transfer dialog's bar (0 to 100, the step under way) each time it moves,
+    // on the user-interface thread, so that a window behind the dialog can show it too. An
+    // empty observer follows nothing.
+    void FollowProgress(std::function<void(std::int32_t)> observer) { progressObserver_ = std::move(observer); }
+
+protected:
+    const std::function<void(std::int32_t)>& ProgressObserver() const { return progressObserver_; }
+
+private:
+    std::function<void(std::int32_t)> progressObserver_;
 };
 
 } // namespace vdx

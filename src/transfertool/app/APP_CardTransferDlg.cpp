@@ -72,6 +72,12 @@ bool CardTransferDlg_t::OnInitDialog()
     return result;
 }
 
+void CardTransferDlg_t::SetPos(std::int32_t position)
+{
+    xfr::ProgressDlg_t::SetPos(position);
+    if (work_->followBar) work_->followBar(position);
+}
+
 void CardTransferDlg_t::StopWorker() { thread_.reset(); }
 
 void CardTransferDlg_t::RunWork(CardWork_t& work, dio::UIAccessPoint_t& access)

@@ -11,6 +11,7 @@
 #include "xfr/dlg/XFR_ProgressDlg.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,8 @@ using CardSent_t = vdx::DriveSent_t;
 struct CardWork_t {
     vdx::MapChoice_t maps;
     std::string card;
+    // Told each position of the dialog's bar, on the user-interface thread only.
+    std::function<void(std::int32_t)> followBar;
 
     std::mutex mutex;  // guards what follows
     std::optional<CardSent_t> result;
@@ -36,6 +39,7 @@ public:
     ~CardTransferDlg_t() override;
     // The worker's procedure (the thread entry's body).
     static void RunWork(CardWork_t& work, dio::UIAccessPoint_t& access);
+    void SetPos(std::int32_t position) override;
 
 protected:
     bool OnInitDialog() override;

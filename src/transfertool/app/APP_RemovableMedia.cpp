@@ -40,6 +40,7 @@ void RemovableMedia_t::Send(const udb::Database_t& database, const ItemSet_t& it
     work_ = std::make_shared<app::CardWork_t>();
     work_->card = mountPoint_;
     work_->maps = MapsToSend(database, items);
+    work_->followBar = ProgressObserver();
     app::CardTransferDlg_t dialog(work_);
     dialog.DoModal();
     std::lock_guard<std::mutex> hold(work_->mutex);

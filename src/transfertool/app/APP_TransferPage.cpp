@@ -191,6 +191,13 @@ bool TransferPage_t::Send()
     go_->setEnabled(false);
     bool sent = false;
     std::string failure;
+    // The page's bar moves with the dialog's, so that it stands at 100 % when the result shows.
+    progress_->setValue(0);
+    device->FollowProgress([this](std::int32_t percent) { progress_->setValue(std::clamp(percent, 0, 100) * 10); });
+    struct Unfollow_t {
+        vdx::Device_t& device;
+        ~Unfollow_t() { device.FollowProgress({}); }
+    } unfollow{*device};
     try {
         device->Send(*database, vdx::ItemsOf(Operations(), false));
         sent = true;

@@ -40,9 +40,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sys/wait.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -62,13 +64,20 @@ void Shot(QWidget& window, const char* name)
 // closes it as the user would.
 class DialogWatch_t {
 public:
-    explicit DialogWatch_t(bool pressCancel)
+    // seen: called on each look while the dialog is up, with whether its work is done (Close
+    // offered), before Close is pressed.
+    explicit DialogWatch_t(bool pressCancel, std::function<void(bool done)> seen = {})
     {
         const QString close = QString::fromStdString(win::LoadResourceString(5809, __FILE__, __LINE__).GetText());
         timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [close, pressCancel] {
+        QObject::connect(&timer_, &QTimer::timeout, [close, pressCancel, seen] {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal) return;
+            if (seen) {
+                bool done = false;
+                for (QAbstractButton* b : modal->findChildren<QAbstractButton*>()) done = done || (b->text() == close && b->isEnabled());
+                seen(done);
+            }
             for (QAbstractButton* b : modal->findChildren<QAbstractButton*>()) {
                 if (pressCancel && b->text().contains("Cancel")) {
                     b->click();
@@ -256,10 +265,21 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     moraveltest::Next(frame);
     ASSERT_EQ(frame.Sheet().currentPage(), &frame.Transfer());
     EXPECT_FALSE(frame.Transfer().isComplete());
+    // The page's bar behind the dialog moves with the steps and stands at 100 % once the result
+    // shows, not only after Close.
+    std::vector<int> moving;
+    int atResult = -1;
     {
-        DialogWatch_t watch(false);
+        DialogWatch_t watch(false, [&](bool done) {
+            const int value = frame.Transfer().Progress()->value();
+            if (done) atResult = value;
+            else if (moving.empty() || moving.back() != value) moving.push_back(value);
+        });
         ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
     }
+    EXPECT_EQ(atResult, 1000);
+    EXPECT_TRUE(std::any_of(moving.begin(), moving.end(), [](int v) { return v > 0; }))
+        << "the page's bar stayed at 0 while the image was built";
     EXPECT_TRUE(frame.Transfer().isComplete());
     Shot(frame, "6-transfer-done");
     EXPECT_EQ(frame.Transfer().Progress()->value(), 1000);
