@@ -9,6 +9,7 @@
 
 #include "app/shell/APP_Text.h"
 #include "geo/GEO_Settings.h"
+#include "glo/GLO_Time.h"
 #include "mat/MAT_UnitConverterTable.h"
 #include "pal/PAL_Registry.h"
 #include "support/TestSupport.h"
@@ -298,6 +299,46 @@ TEST(StatusView, FieldsFollowMappingAndGuidingAndTheFixAndLinkChangeTheText)
     const QImage shot = view.grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(5, 3)), QColor(Qt::black));
     EXPECT_GE(view.GetTextControl().font().pixelSize(), 24);
+}
+
+// Arrived, the bar keeps the arrival text and its picture and its routing fields go on following
+// the vehicle; once guidance is stopped it is back to the road and the mapping fields.
+TEST(StatusView, AfterTheArrivalTheRoutingFieldsFollowUntilGuidanceStops)
+{
+    World_t w;
+    const auto shown = w.ShownView();
+    app::StatusView_t& view = *shown;
+    w.frames.OnConnectionStatus(app::ConnectionStatus_t::kIdentified);
+    w.navigator.SetState(app::Navigator_t::FixNoRoute);
+    w.positions.ProcessFix(Fix(3));
+    w.navigator.SetState(app::Navigator_t::FollowingRoute);
+    const std::string arriving = Label(427) + "Vaduz";
+    w.navigator.Announce(arriving);
+    w.navigator.SetState(app::Navigator_t::Arrived);
+    EXPECT_EQ(view.GetMode(), 2);
+    EXPECT_EQ(view.GetStatusText(), arriving);
+    EXPECT_EQ(view.GetPicture(), app::TurnImageList_t::kArriving);
+    EXPECT_EQ(view.GetPaneLabel(0), Label(432));
+    app::Navigator_t::Progress_t progress;
+    for (const double left : {32.0, 12.0, 0.0}) {
+        progress.distanceToNext = progress.distanceToDestination = left;
+        progress.timeToNext = progress.timeToDestination = left / 10;
+        w.navigator.SetProgress(progress, {});
+        EXPECT_EQ(view.GetPaneValue(0), w.sources.distance->FormatWithUnit(left, true));
+        EXPECT_EQ(view.GetPaneValue(1), glo::TimeSpan_t(left / 10).Format(1, 0, false));
+    }
+    // Guidance stopped: not guiding, heading and speed; a fix names the road again.
+    w.navigator.SetState(app::Navigator_t::FixNoRoute);
+    EXPECT_EQ(view.GetMode(), 1);
+    EXPECT_EQ(view.GetStatusText(), Label(428));
+    EXPECT_EQ(view.GetPaneLabel(0), Label(408));
+    EXPECT_EQ(view.GetPaneLabel(1), Label(407) + " (" + w.sources.speed->GetLargeAbbreviation() + ")");
+    w.positions.ProcessFix(Fix(3));
+    EXPECT_EQ(view.GetStatusText(), app::Text(544, {"Landstrasse"}));
+    EXPECT_EQ(view.GetPaneValue(1), "36");
+    // An announcement after the stop (none is made) would not bring the arrival back.
+    w.navigator.Announce(arriving);
+    EXPECT_EQ(view.GetStatusText(), app::Text(544, {"Landstrasse"}));
 }
 
 TEST(StatusView, DamagedFieldSettingsShowTheDefaults)

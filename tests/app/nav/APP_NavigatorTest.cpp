@@ -500,6 +500,12 @@ TEST_F(AppNavigator, ADriveAnnouncesAtTheStretchDistancesAndArrives)
     const int progress = listener.progress;
     Fix(At(1000, -790), 180, 2);
     EXPECT_EQ(progress + 1, listener.progress);
+    EXPECT_NEAR(10, nav->GetProgress().distanceToNext, 1);
+    // Standing on the destination: nothing left to drive.
+    Fix(At(1000, -800), 180, 0);
+    EXPECT_NEAR(0, nav->GetProgress().distanceToNext, 1);
+    EXPECT_NEAR(0, nav->GetProgress().distanceToDestination, 1);
+    EXPECT_EQ(Navigator_t::Arrived, nav->GetState());
     EXPECT_TRUE(said.empty());
     nav->StopNavigation();
     EXPECT_EQ(Navigator_t::FixNoRoute, nav->GetState());
