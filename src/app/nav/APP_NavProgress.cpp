@@ -7,6 +7,7 @@
 #include "geo/GEO_CardinalDirections.h"
 #include "glo/GLO_Exception.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -331,9 +332,26 @@ void Navigator_t::UpdateProgress(const Cursor_t& cursor)
     progress_.timeToNext = share * stretchTime_;
     progress_.distanceToDestination = progress_.distanceToNext + remainingDistance_;
     progress_.timeToDestination = progress_.timeToNext + remainingTime_;
+    if (state_ == Arrived) ArrivedProgress();
     const geo::Vector_t ahead(geo::PositionPair_t(position_, segment.Second()));
     guidance_ = Guidance_t{true, ahead.GetDistance(), ahead.GetBearing()};
     Broadcast([](NavListener_t& listener) { listener.OnProgress(); });
+}
+
+// Arrived, the destination is the next point and no farther than the vehicle is from it: the
+// route's last metres may wind past the goal, or end on a spur beside the road the match keeps
+// to while the receiver stands at the goal.
+void Navigator_t::ArrivedProgress()
+{
+    const geo::Position_t& goal = WaypointOf(Destination()).position;
+    double away = geo::Distance(position_, goal);
+    if (fixPosition_.IsSet()) away = std::min(away, geo::Distance(fixPosition_.Get(), goal));
+    if (away < progress_.distanceToNext) {
+        progress_.timeToNext *= progress_.distanceToNext > 0 ? away / progress_.distanceToNext : 0.0;
+        progress_.distanceToNext = away;
+    }
+    progress_.distanceToDestination = progress_.distanceToNext;
+    progress_.timeToDestination = progress_.timeToNext;
 }
 
 void Navigator_t::ComputeApproach()

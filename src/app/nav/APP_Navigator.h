@@ -269,6 +269,7 @@ private:
     std::string SayTarget(const Spoken_t& s, const glo::Optional_t<double>& lastBearing);
     std::pair<std::string, mpl::Maneuver_t> SayManeuver(const Spoken_t& s, const mpl::Maneuver_t& maneuver);
     void ChainFollowing(const Spoken_t& s);
+    void ArrivedProgress();
     void AnnounceTarget(std::size_t target, std::int32_t side);
     void AnnounceGuidanceStart();
     void StraightProgress(std::size_t node);

@@ -506,6 +506,15 @@ TEST_F(AppNavigator, ADriveAnnouncesAtTheStretchDistancesAndArrives)
     EXPECT_NEAR(0, nav->GetProgress().distanceToNext, 1);
     EXPECT_NEAR(0, nav->GetProgress().distanceToDestination, 1);
     EXPECT_EQ(Navigator_t::Arrived, nav->GetState());
+    // The receiver at the goal while the match stays 32 m back on the road (a spur it never
+    // took): the goal is reached, not 32 m ahead for ever.
+    FixApart(At(1000, -800), 180, At(1000, -768), 180, 0);
+    EXPECT_NEAR(0, nav->GetProgress().distanceToNext, 1);
+    EXPECT_NEAR(0, nav->GetProgress().timeToNext, 0.5);
+    EXPECT_NEAR(0, nav->GetProgress().distanceToDestination, 1);
+    // Away from it again, the distance to the goal as the crow flies when the route left winds.
+    FixApart(At(1000, -780), 0, At(1000, -760), 0, 2);
+    EXPECT_NEAR(20, nav->GetProgress().distanceToNext, 1);
     EXPECT_TRUE(said.empty());
     nav->StopNavigation();
     EXPECT_EQ(Navigator_t::FixNoRoute, nav->GetState());
