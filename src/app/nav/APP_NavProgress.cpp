@@ -386,17 +386,18 @@ bool Navigator_t::AnnounceApproach()
         return false;
     }
     const double d = progress_.distanceToNext;
-    // A vehicle at its goal has arrived: on the last stretch also where the route's last metres
-    // wind (round a block, along a spur and back) farther than it is from the goal itself; and
-    // near the end of the route also where the match stayed on a road beside the goal (a short
-    // spur it never took) while the receiver itself stands at the goal.
+    // A vehicle at its goal has arrived: near the end of the route also where the route's last
+    // metres wind (round a block, along a spur and back) farther than it is from the goal itself,
+    // or where the match stayed on a road beside the goal (a short spur it never took) while the
+    // receiver itself stands at the goal. Farther from the end a route that passes by its goal
+    // (one off the road, reached by a loop) is driven on: the arrival is not told while a long
+    // way is left.
     const geo::Position_t& goal = WaypointOf(Destination()).position;
     const double arrive = destinationDistance_ >= 0 ? destinationDistance_ : kProgressArriveMetres;
-    const bool lastStretch = destinationDistance_ >= 0 && geo::Distance(position_, goal) <= destinationDistance_;
     const bool nearEnd = progress_.distanceToDestination <= kProgressArriveRemainingMetres &&
                          (geo::Distance(position_, goal) <= arrive ||
                           (fixPosition_.IsSet() && geo::Distance(fixPosition_.Get(), goal) <= arrive));
-    if (d <= destinationDistance_ || lastStretch || nearEnd) {
+    if (d <= destinationDistance_ || nearEnd) {
         Arrive();
         return false;
     }

@@ -746,6 +746,27 @@ TEST_F(AppNavigator, NearTheEndAFixOffTheRoadsStillCountsAsOnTheRoute)
     }
 }
 
+// A route that passes by its goal far from its end (a goal off the road, reached by a loop) is
+// driven on: the arrival comes at the end, not where the goal is passed with 800 m left.
+TEST_F(AppNavigator, AGoalPassedByFarFromTheRoutesEndIsReachedAtTheEnd)
+{
+    nav.reset();
+    patch = [](udb::Route_t& route, udb::Database_t&) {
+        route.points[1].leg = Leg({At(1000, 0), At(1000, -1200), At(1300, -1200), At(1300, -800), At(1000, -800)});
+    };
+    Build();
+    StartGuidanceTo(1000, -800);
+    Drive(0, 0, 1000, 0);
+    Drive(1000, 0, 1000, -1200);
+    EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+    Drive(1000, -1200, 1300, -1200);
+    Drive(1300, -1200, 1300, -800);
+    EXPECT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+    Drive(1300, -800, 1000, -800);
+    EXPECT_EQ(Navigator_t::Arrived, nav->GetState());
+    EXPECT_LT(nav->GetProgress().distanceToNext, 60);
+}
+
 // At its goal the vehicle has arrived, also where the last stretch winds on (along a spur
 // and back) farther than the goal is, where the last stretch has no calculated time, and where
 // the match stays 60 m short of the goal while the receiver itself stands at it.
