@@ -76,6 +76,9 @@ namespace app {
 
 namespace {
 
+// How long a start waits for an instance that is ending (writing its data) before it gives up.
+constexpr int kEndingInstanceWaitMs = 15000;
+
 Application_t* g_application = nullptr;
 
 bool ApplicationQuiet()
@@ -295,10 +298,17 @@ bool Application_t::InitInstance()
     mpl::InstallEngineTextServices();
     // 2. One instance per user: a second start hands over to the first and ends.
     impl_->instance = std::make_unique<InstanceChecker_t>(qEnvironmentVariable("TARVIK_INSTANCE_DIR").toStdString());
+    // An instance that holds the lock but does not answer is ending (its window closed, its data
+    // being written): this start waits for it and goes on.
+    if (impl_->instance->IsOtherInstanceRunning() && !impl_->instance->ActivateOtherInstance() &&
+        !impl_->instance->WaitForLock(kEndingInstanceWaitMs)) {
+        std::fprintf(stderr, "Tarvik: %s\n", Text(9337, {"Tarvik"}).c_str());
+        exitCode_ = 1;
+        return false;
+    }
     if (impl_->instance->IsOtherInstanceRunning()) {
-        const bool answered = impl_->instance->ActivateOtherInstance();
         std::fprintf(stderr, "Tarvik: %s\n", Text(9336, {"Tarvik"}).c_str());
-        exitCode_ = answered ? 0 : 1;
+        exitCode_ = 0;
         return false;
     }
     impl_->Step("single-instance");
@@ -558,13 +568,19 @@ void Application_t::ShowFrame(MainFrame_t& frame, bool minimised)
     if (debug) win::DebugLoggingOn = true;
 
     impl_->instance->Listen([this] {
+        // An instance that is ending (its window closed, on a signal or by the user) brings no
+        // window back: the later start waits for it to end and then runs.
         MainFrame_t* f = impl_->frame.get();
-        if (!f) return;
+        if (!f || impl_->terminating || impl_->terminated || !f->isVisible()) return false;
         if (f->isMinimized()) f->showNormal();
         f->show();
         f->raise();
         f->activateWindow();
+        return true;
     });
+    // From the moment the program is to end, later starts are no longer answered.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, impl_->instance.get(),
+                     [instance = impl_->instance.get()] { instance->StopListening(); });
 
     frame.firstMapDrawn = [this] { AfterFirstMap(); };
     // The information pages are made once the first map is drawn.
@@ -748,6 +764,8 @@ int Application_t::Run()
         ReportFailure(std::current_exception(), "main loop");
         code = 1;
     }
+    // A start from now on waits for this instance to end instead of handing over to it.
+    if (impl_->instance) impl_->instance->StopListening();
     // Whatever ended the loop, the user data are written before the program goes.
     SaveUserData();
     if (qEnvironmentVariableIsSet("TARVIK_REPORT_START") && impl_->document) {

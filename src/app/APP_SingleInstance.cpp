@@ -9,7 +9,9 @@
 #include "pal/PAL_PrivateFolder.h"
 
 #include <QLocalServer>
+#include <QDeadlineTimer>
 #include <QLocalSocket>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,24 +106,65 @@ InstanceChecker_t::~InstanceChecker_t()
 
 bool InstanceChecker_t::ActivateOtherInstance(int timeoutMs) const
 {
+    // The whole exchange within timeoutMs: an instance that is ending has stopped answering, and
+    // its socket may still take the connection.
+    QDeadlineTimer deadline(std::max(timeoutMs, 0));
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(folder_ + "/instance.socket"));
-    if (!socket.waitForConnected(timeoutMs)) return false;
+    if (!socket.waitForConnected(int(deadline.remainingTime()))) return false;
     if (!InstancePeerIsUs(socket.socketDescriptor())) return false;
     socket.write(kInstanceRequest);
     // flush writes what it can at once; whatever is left goes out while we wait for the answer.
     socket.flush();
     QByteArray answer;
-    for (int rounds = 0; rounds < 50 && !answer.endsWith('\n'); ++rounds) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(timeoutMs / 10)) {
-            if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0) break;
+    while (!answer.endsWith('\n') && answer.size() < 64) {
+        if (socket.bytesAvailable() == 0) {
+            if (deadline.hasExpired()) break;
+            if (!socket.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1))) && socket.bytesAvailable() == 0 &&
+                (socket.state() != QLocalSocket::ConnectedState || deadline.hasExpired()))
+                break;
         }
         answer += socket.read(64);
     }
     return answer == kInstanceAnswer;
 }
 
-void InstanceChecker_t::Listen(std::function<void()> activate)
+bool InstanceChecker_t::WaitForLock(int timeoutMs)
+{
+    if (lockFd_ >= 0) return true;
+    if (!otherRunning_) return false;
+    const std::string lock = folder_ + "/instance.lock";
+    QDeadlineTimer deadline(std::max(timeoutMs, 0));
+    for (;;) {
+        const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            ::close(fd);
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            lockFd_ = fd;
+            otherRunning_ = false;
+            return true;
+        }
+        const int code = errno;
+        ::close(fd);
+        if (code != EWOULDBLOCK || deadline.hasExpired()) return false;
+        QThread::msleep(50);
+    }
+}
+
+void InstanceChecker_t::StopListening()
+{
+    // Later starts find no one to hand over to at once, instead of waiting for an answer that
+    // an ending instance no longer gives; the lock stays held until the instance is gone.
+    if (!server_) return;
+    server_->close();
+    server_.reset();
+}
+
+void InstanceChecker_t::Listen(std::function<bool()> activate)
 {
     if (lockFd_ < 0) return;
     activate_ = std::move(activate);
@@ -148,8 +192,7 @@ void InstanceChecker_t::Listen(std::function<void()> activate)
                 }
                 if (!socket->canReadLine()) return;
                 const QByteArray line = socket->readLine();
-                if (line == kInstanceRequest) {
-                    if (activate_) activate_();
+                if (line == kInstanceRequest && activate_ && activate_()) {
                     socket->write(kInstanceAnswer);
                     socket->flush();
                 }

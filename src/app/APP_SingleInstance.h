@@ -28,9 +28,16 @@ public:
     bool IsOtherInstanceRunning() const noexcept { return otherRunning_; }
     // Asks the other instance to come to the front; true when it answered.
     bool ActivateOtherInstance(int timeoutMs = 3000) const;
+    // Waits up to timeoutMs for the other instance to end and takes the lock then; true when
+    // this instance holds it (an instance that is ending still holds it while it saves).
+    bool WaitForLock(int timeoutMs);
+    // Ends the hand-over (the program is ending): later starts no longer wait for an answer.
+    void StopListening();
     // Starts listening for later starts (only the holder of the lock); activate is called on
-    // the user-interface thread for each request of a process of the same user.
-    void Listen(std::function<void()> activate);
+    // the user-interface thread for each request of a process of the same user and says whether
+    // the window came to the front. When it did not (the instance is ending) the request gets no
+    // answer, and the later start waits for this instance to end.
+    void Listen(std::function<bool()> activate);
 
     const std::string& GetFolder() const noexcept { return folder_; }
     // The first private folder of the candidates; empty when none can be made private.
@@ -41,7 +48,7 @@ private:
     int lockFd_ = -1;
     bool otherRunning_ = false;
     std::unique_ptr<QLocalServer> server_;
-    std::function<void()> activate_;
+    std::function<bool()> activate_;
 };
 
 } // namespace app

@@ -23,9 +23,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -291,6 +296,65 @@ TEST(AppInstanceFolder, OnlyAPrivateFolderIsUsedAndCannotCheckIsNotRunning)
         EXPECT_FALSE(alone.IsOtherInstanceRunning()) << place;
     }
     EXPECT_TRUE(apptest::FilesStartingWith(decoy.Path(), "instance").empty());
+}
+
+// An instance that is ending holds the lock while it writes its data and answers no more: a
+// start waits for it and then runs; neither a lock nor a socket left by an ended process refuses
+// a start, and an instance that stops listening is asked no more.
+TEST(AppInstanceFolder, AnEndingOrEndedInstanceNeverRefusesAStart)
+{
+    support::TempDir_t dir;
+    const std::string lock = dir / "instance.lock", socket = dir / "instance.socket";
+    ASSERT_EQ(0, ::chmod(dir.Path().c_str(), 0700));
+    // Another process holds the lock for a while and never answers (it is ending).
+    int ready[2];
+    ASSERT_EQ(0, ::pipe(ready));
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+        (void)!::write(ready[1], "x", 1);
+        ::usleep(700 * 1000);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(1, ::read(ready[0], &byte, 1));
+    ::close(ready[0]);
+    ::close(ready[1]);
+    // Its socket still takes connections but is served no more.
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket.c_str(), socket.size() + 1);
+    ASSERT_EQ(0, ::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, ::listen(listening, 4));
+    app::InstanceChecker_t start(dir.Path());
+    ASSERT_TRUE(start.IsOtherInstanceRunning());
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(start.ActivateOtherInstance(1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1800));
+    // The process ends: its socket file stays behind.
+    ::close(listening);
+    EXPECT_TRUE(start.WaitForLock(10000));
+    EXPECT_FALSE(start.IsOtherInstanceRunning());
+    int status = 0;
+    ASSERT_EQ(holder, ::waitpid(holder, &status, 0));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    // The holder of the lock takes over the socket's name; once it stops listening a later start
+    // is not answered and finds the lock still held until the instance is gone.
+    bool activated = false;
+    start.Listen([&activated] { activated = true; return true; });
+    app::InstanceChecker_t second(dir.Path());
+    ASSERT_TRUE(second.IsOtherInstanceRunning());
+    EXPECT_FALSE(second.WaitForLock(100));
+    EXPECT_EQ(0, ::access(socket.c_str(), F_OK));
+    start.StopListening();
+    EXPECT_NE(0, ::access(socket.c_str(), F_OK));
+    EXPECT_FALSE(second.ActivateOtherInstance(500));
+    EXPECT_FALSE(activated);
 }
 
 // A close whose save fails: the user saves elsewhere, quits without saving, or stays. Scripted

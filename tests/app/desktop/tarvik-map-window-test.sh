@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # tarvik-map-window-test.sh - the map window on a desktop by night, on a product velmor-mapgen
 # makes of an OpenStreetMap extract: the names stay calm after the map is dragged (light letters
-# on the dark map, never light boxes), and a tool-bar button answers the first click after a
-# hover popup showed over the map, and the click that closes the map's context menu beside it.
+# on the dark map, never light boxes), the map stays drawn beside a dialog in front of the window,
+# and a tool-bar button answers the first click after a hover popup showed over the map, and the
+# click that closes the map's context menu beside it.
 #
 #   tarvik-map-window-test.sh TARVIK VELMOR-MAPGEN VELMOR-REG EXTRACT
 #
@@ -87,6 +88,37 @@ light_share() {
     convert "$work/$1.png" -crop "$band" +repage -colorspace Gray -threshold 80% -format '%[fx:mean]' info:
 }
 first=$(light_share map-window-first)
+# A dialog in front of the window (Tools > Preferences, modal): the map stays drawn where the
+# dialog does not cover it. The pixels of the map band outside the dialog (and a margin for its
+# frame) are compared with those of before it opened.
+xdotool mousemove --window "$main" 5 $((HEIGHT - 5))  # no popup over the band
+sleep 1
+import -window root "$work/map-window-before-dialog.png" 2>/dev/null || fail "no picture of the screen"
+xdotool key --clearmodifiers alt+t p
+prefs=$(window_named Preferences 50) || fail "Tools > Preferences did not open"
+# To the right half of the map, so that most of the band stays in sight.
+xdotool windowmove --sync "$prefs" $((X + WIDTH / 2)) $((Y + HEIGHT * 15 / 100)) 2>/dev/null
+sleep 3
+import -window root "$work/map-window-dialog.png" 2>/dev/null || fail "no picture of the screen"
+main_x=$X main_y=$Y main_height=$HEIGHT main_width=$WIDTH
+eval "$(xdotool getwindowgeometry --shell "$prefs")"
+band_on_screen="$main_width"x$((main_height * 14 / 100))+$main_x+$((main_y + main_height * 22 / 100))
+changed=$(convert "$work/map-window-before-dialog.png" "$work/map-window-dialog.png" -compose difference -composite \
+    -fill black -draw "rectangle $((X - 30)),$((Y - 60)) $((X + WIDTH + 30)),$((Y + HEIGHT + 30))" \
+    -crop "$band_on_screen" +repage -colorspace Gray -threshold 6% -format '%[fx:mean]' info:)
+drawn=$(convert "$work/map-window-before-dialog.png" -crop "$band_on_screen" +repage -colorspace Gray \
+    -format '%[fx:standard_deviation]' info:)
+xdotool windowactivate --sync "$prefs" 2>/dev/null
+xdotool key --clearmodifiers Escape
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Preferences$' >/dev/null 2>&1 || break; sleep 0.1; done
+echo "the map band beside the Preferences dialog: $changed of its pixels changed (the map's contrast $drawn)"
+awk -v d="$drawn" 'BEGIN { exit !(d > 0.02) }' || fail "no map was drawn before the dialog opened (contrast $drawn)"
+awk -v c="$changed" 'BEGIN { exit !(c < 0.01) }' ||
+    fail "the map beside the Preferences dialog is not the map of before it opened ($changed of its pixels changed)"
+xdotool windowactivate --sync "$main" 2>/dev/null
+eval "$(xdotool getwindowgeometry --shell "$main")"
+sleep 1
+
 # Dragged by the pointer tool: the picture moves and is drawn again with its names.
 map_x=$((WIDTH / 2))
 map_y=$((HEIGHT * 29 / 100))
