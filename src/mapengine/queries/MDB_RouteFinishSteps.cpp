@@ -499,9 +499,14 @@ Revise_t finishReviseKind(const MDB_route_node_rec_type& prev, const MDB_rec_nod
         s = MDB_MAN_NONE;
         return Revise_t::write;
     }
+    const bool roundaboutExit = s == MDB_MAN_LEAVE_ROUNDABOUT || s == MDB_MAN_LEAVE_ROUNDABOUT_RIGHT ||
+                                s == MDB_MAN_LEAVE_ROUNDABOUT_FAR || s == MDB_MAN_LEAVE_ROUNDABOUT_FAR_RIGHT;
     if (c == MDB_MAN_LEAVE_RAMP && (s == MDB_MAN_ENTER_RAMP || mark || prev.length <= 75)) {
         if (before.desc.all_ramps || before.desc.forced || before.signs) return Revise_t::none;
-        s = s == MDB_MAN_KEEP_RIGHT ? 2 : s == MDB_MAN_KEEP_LEFT ? 6 : finishTurnOf(pt, t);
+        // A short slip road out of a roundabout is part of its exit: the exit stays the
+        // manoeuvre. The angle at the roundabout's exit node is taken from the circle's own
+        // heading there and says nothing of the side the route turns to.
+        if (!roundaboutExit) s = s == MDB_MAN_KEEP_RIGHT ? 2 : s == MDB_MAN_KEEP_LEFT ? 6 : finishTurnOf(pt, t);
         return Revise_t::merge;
     }
     if (s == MDB_MAN_LEAVE_RAMP && (mark || c != MDB_MAN_NONE)) {
