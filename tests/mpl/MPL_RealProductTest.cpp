@@ -297,6 +297,35 @@ TEST_F(MplRealProduct, ARoundaboutLeftBySlipRoadIsItsExit)
     EXPECT_TRUE(named) << "the exit names the road it leads to";
 }
 
+// A start 240 m up Schaanerstrasse, which bends on the way to Lochgass: the route comes down it
+// heading south-east and turns left (about 90 degrees) into Lochgass. The first turn is measured
+// from the way the road comes into the junction, not from its heading at the start.
+TEST_F(MplRealProduct, TheFirstTurnFromAStartOnABendingRoad)
+{
+    mpl::RouteMaps_t maps;
+    AddEveryMap(maps);
+    const auto at = [](double lat, double lon) {
+        return MDB_position_type{static_cast<std::int32_t>(lat * kRpSemicircles), static_cast<std::int32_t>(lon * kRpSemicircles)};
+    };
+    MDB_rte_cfg_type cfg;
+    MDB_rte_cfg_init(&cfg);
+    const mpl::RouteAnswer_t answer = mpl::CalculateRoute(maps, at(47.14862, 9.50944), at(47.17811, 9.55436), cfg, 500);
+    ASSERT_EQ(answer.outcome, mpl::RouteOutcome_t::kRoute);
+    const mpl::AutoRoute_t& route = answer.route;
+    const MDB_position_type junction = at(47.14673, 9.51098);
+    std::vector<std::uint32_t> kinds;
+    for (std::size_t k = 0; k < route.nodes.size(); ++k) {
+        const mpl::AbstNode_t& node = route.nodes[k];
+        const double dLat = (node.GetPosition().lat - junction.lat) / kRpSemicircles * 111195.0;
+        const double dLon = (node.GetPosition().lon - junction.lon) / kRpSemicircles * 111195.0 * std::cos(47.14673 / 180 * 3.141592653589793);
+        const std::uint32_t kind = node.GetManeuver().GetKind();
+        if (std::hypot(dLat, dLon) > 20 || kind == 0 || kind == 22 || kind == 23) continue;
+        kinds.push_back(kind);
+    }
+    ASSERT_EQ(kinds.size(), 1u) << "one manoeuvre at the junction";
+    EXPECT_TRUE(kinds[0] >= 5 && kinds[0] <= 7) << "a left turn, not kind " << kinds[0];
+}
+
 TEST_F(MplRealProduct, KeepingSomeMapsTakesOutTheOthersAndRoutesAsBefore)
 {
     // A route worker keeps its map set from one calculation to the next and takes out only the
