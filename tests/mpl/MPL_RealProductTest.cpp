@@ -18,10 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #ifdef VELMOR_MAPGEN_PROGRAM
 
@@ -255,6 +258,72 @@ TEST_F(MplRealProduct, ARouteFromVaduzToSchaanWithItsInstructions)
     const mpl::RouteAnswer_t wide = mpl::CalculateRoute(maps, from, to, cfg, 2000);
     ASSERT_EQ(wide.outcome, mpl::RouteOutcome_t::kRoute);
     EXPECT_EQ(wide.route.length, route.length) << "a wider radius places the ends on the same roads";
+}
+
+// Down the Rhine on Rheinstrasse into the small roundabout Kreisel Rheindamm (heading south)
+// and out of it east by a slip road of some 35 m onto Zollstrasse: a left turn of about 107
+// degrees. The exit is the manoeuvre, never a turn to the right (the slip road bears right off
+// the circle).
+TEST_F(MplRealProduct, ARoundaboutLeftBySlipRoadIsItsExit)
+{
+    mpl::RouteMaps_t maps;
+    AddEveryMap(maps);
+    const auto at = [](double lat, double lon) {
+        return MDB_position_type{static_cast<std::int32_t>(lat * kRpSemicircles), static_cast<std::int32_t>(lon * kRpSemicircles)};
+    };
+    MDB_rte_cfg_type cfg;
+    MDB_rte_cfg_init(&cfg);
+    const mpl::RouteAnswer_t answer = mpl::CalculateRoute(maps, at(47.13527, 9.51207), at(47.1397, 9.5227), cfg, 500);
+    ASSERT_EQ(answer.outcome, mpl::RouteOutcome_t::kRoute);
+    const mpl::AutoRoute_t& route = answer.route;
+    // The manoeuvres within 40 m of the roundabout (its middle at 47.13265 9.51281).
+    const MDB_position_type middle = at(47.13265, 9.51281);
+    std::vector<std::uint32_t> kinds;
+    bool named = false;
+    for (std::size_t k = 0; k < route.nodes.size(); ++k) {
+        const mpl::AbstNode_t& node = route.nodes[k];
+        const double dLat = (node.GetPosition().lat - middle.lat) / kRpSemicircles * 111195.0;
+        const double dLon = (node.GetPosition().lon - middle.lon) / kRpSemicircles * 111195.0 * std::cos(47.13265 / 180 * 3.141592653589793);
+        const std::uint32_t kind = node.GetManeuver().GetKind();
+        if (std::hypot(dLat, dLon) > 40 || kind == 0 || kind == 22 || kind == 23) continue;
+        kinds.push_back(kind);
+        if (kind >= 15 && kind <= 19) named = node.text.find("Zollstrasse") != std::string::npos;
+    }
+    ASSERT_FALSE(kinds.empty()) << "no manoeuvre at the roundabout";
+    EXPECT_EQ(kinds.front(), 14u) << "into the roundabout";
+    const std::uint32_t out = kinds.back();
+    EXPECT_TRUE(out == 15 || out == 16 || out == 18 || out == 19) << "out of the roundabout by kind " << out;
+    for (const std::uint32_t kind : kinds) EXPECT_TRUE(kind < 1 || kind > 3) << "a right turn, kind " << kind;
+    EXPECT_TRUE(named) << "the exit names the road it leads to";
+}
+
+// A start 240 m up Schaanerstrasse, which bends on the way to Lochgass: the route comes down it
+// heading south-east and turns left (about 90 degrees) into Lochgass. The first turn is measured
+// from the way the road comes into the junction, not from its heading at the start.
+TEST_F(MplRealProduct, TheFirstTurnFromAStartOnABendingRoad)
+{
+    mpl::RouteMaps_t maps;
+    AddEveryMap(maps);
+    const auto at = [](double lat, double lon) {
+        return MDB_position_type{static_cast<std::int32_t>(lat * kRpSemicircles), static_cast<std::int32_t>(lon * kRpSemicircles)};
+    };
+    MDB_rte_cfg_type cfg;
+    MDB_rte_cfg_init(&cfg);
+    const mpl::RouteAnswer_t answer = mpl::CalculateRoute(maps, at(47.14862, 9.50944), at(47.17811, 9.55436), cfg, 500);
+    ASSERT_EQ(answer.outcome, mpl::RouteOutcome_t::kRoute);
+    const mpl::AutoRoute_t& route = answer.route;
+    const MDB_position_type junction = at(47.14673, 9.51098);
+    std::vector<std::uint32_t> kinds;
+    for (std::size_t k = 0; k < route.nodes.size(); ++k) {
+        const mpl::AbstNode_t& node = route.nodes[k];
+        const double dLat = (node.GetPosition().lat - junction.lat) / kRpSemicircles * 111195.0;
+        const double dLon = (node.GetPosition().lon - junction.lon) / kRpSemicircles * 111195.0 * std::cos(47.14673 / 180 * 3.141592653589793);
+        const std::uint32_t kind = node.GetManeuver().GetKind();
+        if (std::hypot(dLat, dLon) > 20 || kind == 0 || kind == 22 || kind == 23) continue;
+        kinds.push_back(kind);
+    }
+    ASSERT_EQ(kinds.size(), 1u) << "one manoeuvre at the junction";
+    EXPECT_TRUE(kinds[0] >= 5 && kinds[0] <= 7) << "a left turn, not kind " << kinds[0];
 }
 
 TEST_F(MplRealProduct, KeepingSomeMapsTakesOutTheOthersAndRoutesAsBefore)

@@ -225,8 +225,12 @@ RouteReport_t CalculateRoute(const std::vector<std::string>& images, double lat1
         step.latitude = RouteToDegrees(a.pos.lat);
         step.longitude = RouteToDegrees(a.pos.lon);
         step.code = 0;
-        const MDB_rte_map_type* slot = result->rec_count > 0 ? maps.SlotOf(recs[0].map_id) : nullptr;
-        if (slot) step.road = RouteRoadName(slot->map, MDB_route_rec_road(recs[0]));
+        // The road the start lies on; the first record's road is the one its node leaves by.
+        const MDB_rte_map_type* slot = maps.SlotOf(a.map_id);
+        if (slot && a.road_id >= 0)
+            step.road = RouteRoadName(slot->map, static_cast<std::uint32_t>(a.road_id));
+        else if (slot = result->rec_count > 0 ? maps.SlotOf(recs[0].map_id) : nullptr; slot)
+            step.road = RouteRoadName(slot->map, MDB_route_rec_road(recs[0]));
         step.metres = 0;
         out.steps.push_back(step);
     }
@@ -249,7 +253,9 @@ RouteReport_t CalculateRoute(const std::vector<std::string>& images, double lat1
                     out.line.push_back({RouteToDegrees(n.pos.lat), RouteToDegrees(n.pos.lon)});
             }
         // The manoeuvre the calculation's finishing pass gave the record.
-        const int code = i == 0 ? 0 : r.maneuver & 0x1F;
+        // (The first record's is a manoeuvre of its own only when the start lies off its node.)
+        const bool startOnNode = r.node_lat == a.pos.lat && r.node_lon == a.pos.lon;
+        const int code = i == 0 && startOnNode ? 0 : r.maneuver & 0x1F;
         if (code != 0 && slot) {
             RouteStep_t step;
             step.latitude = RouteToDegrees(r.node_lat);
@@ -257,6 +263,10 @@ RouteReport_t CalculateRoute(const std::vector<std::string>& images, double lat1
             step.code = code;
             step.exit = MDB_route_rec_exit(r);
             step.road = RouteRoadName(slot->map, MDB_route_rec_road(r));
+            // Mark 0x20: the road is named by the next record's (a slip road without a name).
+            if (step.road.empty() && (r.maneuver & 0x20) && i + 1 < result->rec_count && recs[i + 1].map_id == r.map_id &&
+                MDB_route_rec_road(recs[i + 1]) != MDB_ROUTE_NO_ROAD)
+                step.road = RouteRoadName(slot->map, MDB_route_rec_road(recs[i + 1]));
             step.metres = along;
             out.steps.push_back(step);
         }

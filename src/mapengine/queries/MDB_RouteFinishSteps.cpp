@@ -119,8 +119,27 @@ int MDB_record_heading(const MDB_route_node_rec_type* recs, std::uint32_t count,
         *heading = static_cast<std::uint8_t>(h + 128);
         return MDB_OK;
     }
-    if (!leaving && index == 0) return finishPosHeading(start, node, heading) ? MDB_OK : MDB_BAD_DATA;
     const MDB_rte_map_type* slot = finishSlot(slots, slot_count, r.map_id);
+    if (!leaving && index == 0) {
+        std::uint8_t h = 0;
+        if (!finishPosHeading(start, node, &h)) return MDB_BAD_DATA;
+        // The way the start's road comes into the node: its link there back towards the
+        // start's other node. The road's heading at the start says nothing of it on a road that
+        // bends between the two.
+        const bool atA = start->node_a >= 0 && static_cast<std::uint32_t>(start->node_a) == node;
+        const std::int32_t other = atA ? start->node_b : start->node_a;
+        MDB_link_type links[MDB_DESC_MAX_LINKS];
+        int n = 0;
+        if (slot && slot->map && start->map_id == r.map_id && start->road_id >= 0 && other >= 0 &&
+            MDB_node_links_read(slot, static_cast<std::int32_t>(node), links, MDB_DESC_MAX_LINKS, &n) == MDB_OK)
+            for (int k = 0; k < n; ++k)
+                if (links[k].road == static_cast<std::uint32_t>(start->road_id) && links[k].target == static_cast<std::uint32_t>(other)) {
+                    h = static_cast<std::uint8_t>(links[k].heading + 128);
+                    break;
+                }
+        *heading = h;
+        return MDB_OK;
+    }
     if (leaving) return finishLinkHeading(slot, node, MDB_route_rec_road(r), (r.rec_flags & 0x40) != 0, heading);
     const MDB_route_node_rec_type& p = recs[index - 1];
     std::uint8_t h = 0;
@@ -499,9 +518,14 @@ Revise_t finishReviseKind(const MDB_route_node_rec_type& prev, const MDB_rec_nod
         s = MDB_MAN_NONE;
         return Revise_t::write;
     }
+    const bool roundaboutExit = s == MDB_MAN_LEAVE_ROUNDABOUT || s == MDB_MAN_LEAVE_ROUNDABOUT_RIGHT ||
+                                s == MDB_MAN_LEAVE_ROUNDABOUT_FAR || s == MDB_MAN_LEAVE_ROUNDABOUT_FAR_RIGHT;
     if (c == MDB_MAN_LEAVE_RAMP && (s == MDB_MAN_ENTER_RAMP || mark || prev.length <= 75)) {
         if (before.desc.all_ramps || before.desc.forced || before.signs) return Revise_t::none;
-        s = s == MDB_MAN_KEEP_RIGHT ? 2 : s == MDB_MAN_KEEP_LEFT ? 6 : finishTurnOf(pt, t);
+        // A short slip road out of a roundabout is part of its exit: the exit stays the
+        // manoeuvre. The angle at the roundabout's exit node is taken from the circle's own
+        // heading there and says nothing of the side the route turns to.
+        if (!roundaboutExit) s = s == MDB_MAN_KEEP_RIGHT ? 2 : s == MDB_MAN_KEEP_LEFT ? 6 : finishTurnOf(pt, t);
         return Revise_t::merge;
     }
     if (s == MDB_MAN_LEAVE_RAMP && (mark || c != MDB_MAN_NONE)) {

@@ -743,6 +743,10 @@ TEST(RouteFinish, MarksAndTheRevisionOfThePreviousRecord)
         {"a sign on the way on", 2, 20, 40, 40, 2, false, false, true, false, false, 2, 2, 0},
         {"off a ramp and turning: the turn", 11, 20, 0, 64, 3, false, false, false, false, false, 0x20, 2, 0},
         {"leaving a roundabout and turning: the exit", 0x8F, 20, 40, 40, 2, false, false, false, false, false, 0xAF, 0, 0x20},
+        // Into a roundabout heading south and out of it east by a short unnamed slip road: the
+        // circle's heading at its exit node turns right onto the slip road, the route turns left.
+        {"out of a roundabout by a short slip road: the exit", 0x10, 34, 36, 8, 11, false, false, false, false, false, 0x30, 0, 0x20},
+        {"the 2nd exit by a short slip road: the exit", 0x4F, 34, 36, 8, 11, false, false, false, false, false, 0x6F, 0, 0x20},
         {"keep right, then off the ramp: a right turn", 25, 50, 10, 10, 11, false, false, false, false, false, 0x22, 0, 0x20},
         {"keep right, then off a forced ramp", 25, 50, 10, 10, 11, false, false, false, true, false, 25, 11, 0},
         {"onto a ramp, then a turn: the ramp mark goes", 0x48, 20, 0, 64, 2, false, false, false, false, false, 0x20, 2, 0},
