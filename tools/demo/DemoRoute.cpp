@@ -225,9 +225,17 @@ RouteReport_t CalculateRoute(const std::vector<std::string>& images, double lat1
         step.latitude = RouteToDegrees(a.pos.lat);
         step.longitude = RouteToDegrees(a.pos.lon);
         step.code = 0;
-        // The road the start lies on; the first record's road is the one its node leaves by.
+        // A start along a road names that road; a start at the first record's node (a junction,
+        // within a few metres) names the road the route leaves it by, which is that record's.
+        bool startOnFirstNode = false;
+        if (result->rec_count > 0) {
+            const double dLat = RouteToDegrees(recs[0].node_lat) - RouteToDegrees(a.pos.lat);
+            const double dLon = (RouteToDegrees(recs[0].node_lon) - RouteToDegrees(a.pos.lon)) *
+                                std::cos(RouteToDegrees(a.pos.lat) * 3.14159265358979323846 / 180.0);
+            startOnFirstNode = std::hypot(dLat, dLon) * 111320.0 < 10.0;
+        }
         const MDB_rte_map_type* slot = maps.SlotOf(a.map_id);
-        if (slot && a.road_id >= 0)
+        if (slot && a.road_id >= 0 && !startOnFirstNode)
             step.road = RouteRoadName(slot->map, static_cast<std::uint32_t>(a.road_id));
         else if (slot = result->rec_count > 0 ? maps.SlotOf(recs[0].map_id) : nullptr; slot)
             step.road = RouteRoadName(slot->map, MDB_route_rec_road(recs[0]));
