@@ -860,20 +860,12 @@ int main(int argc, char** argv)
                                                                  : kBenchPairs;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures appear as they are measured, also into a file
     const std::string data = std::string(VELMOR_SOURCE_DIR) + "/../shared/data";
-    std::string pattern = (std::filesystem::temp_directory_path() / "bench_route-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
+    const routebench::WorkFolder_t workFolder("bench_route");
+    if (workFolder.Empty()) {
         std::fprintf(stderr, "bench_route: cannot make a temporary folder in %s\n", std::filesystem::temp_directory_path().c_str());
         return 1;
     }
-    const std::string work = pattern;
-    struct WorkFolder_t {
-        std::string path;
-        ~WorkFolder_t()
-        {
-            std::error_code ec;
-            if (!std::getenv("ROUTE_BENCH_KEEP")) std::filesystem::remove_all(path, ec);
-        }
-    } workFolder{work};
+    const std::string& work = workFolder.Path();
     std::printf("bench_route: work buffer %u KB, decoded nodes kept up to %zu MB; data in %s; %s\n", kWorkBuffer / 1024, kNodeCache >> 20,
                 work.c_str(), mapgen::kAttribution);
     try {

@@ -575,20 +575,12 @@ int main(int argc, char** argv)
     const std::string data = std::string(VELMOR_SOURCE_DIR) + "/../shared/data";
     // The products and Routino's database go to a temporary folder, removed at the end (kept
     // with ROUTE_BENCH_KEEP set).
-    std::string pattern = (std::filesystem::temp_directory_path() / "bench_route_frontend-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
+    const routebench::WorkFolder_t workFolder("bench_route_frontend");
+    if (workFolder.Empty()) {
         std::fprintf(stderr, "bench_route_frontend: cannot make a temporary folder in %s\n", std::filesystem::temp_directory_path().c_str());
         return 1;
     }
-    const std::string work = pattern;
-    struct WorkFolder_t {
-        std::string path;
-        ~WorkFolder_t()
-        {
-            std::error_code ec;
-            if (!std::getenv("ROUTE_BENCH_KEEP")) std::filesystem::remove_all(path, ec);
-        }
-    } workFolder{work};
+    const std::string& work = workFolder.Path();
     std::printf("bench_route_frontend: %zu via points through AutoRouter_t, the bare engine and Routino; data in %s; %s\n", kVias,
                 work.c_str(), mapgen::kAttribution);
     int result = 0;

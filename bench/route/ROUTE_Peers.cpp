@@ -10,6 +10,7 @@
 #include <cmath>
 #include <ctime>
 #include <cstdlib>
+#include <stdlib.h>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -148,6 +149,18 @@ PeerRoute_t RoutinoRouter_t::Route(double lat1, double lon1, double lat2, double
     std::free(points[0]);
     std::free(points[1]);
     return out;
+}
+
+WorkFolder_t::WorkFolder_t(const std::string& name)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+}
+
+WorkFolder_t::~WorkFolder_t()
+{
+    std::error_code ec;
+    if (!path_.empty() && !std::getenv("ROUTE_BENCH_KEEP")) std::filesystem::remove_all(path_, ec);
 }
 
 } // namespace routebench

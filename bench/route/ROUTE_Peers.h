@@ -65,6 +65,22 @@ private:
     void* translation_ = nullptr;
 };
 
+// The bench's temporary folder for its products and databases (NAME-XXXXXX in the system's
+// temporary folder), removed at the end unless ROUTE_BENCH_KEEP is set. Empty() when it could
+// not be made.
+class WorkFolder_t {
+public:
+    explicit WorkFolder_t(const std::string& name);
+    ~WorkFolder_t();
+    WorkFolder_t(const WorkFolder_t&) = delete;
+    WorkFolder_t& operator=(const WorkFolder_t&) = delete;
+    bool Empty() const noexcept { return path_.empty(); }
+    const std::string& Path() const noexcept { return path_; }
+
+private:
+    std::string path_;
+};
+
 } // namespace routebench
 
 #endif
