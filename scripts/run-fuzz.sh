@@ -57,10 +57,18 @@ run_one() {
   local corpora=("$work")
   [ -d "$seeds" ] && corpora+=("$seeds")
   rm -f "$logs/$name.failed" "$logs/$name.rate"
+  # Options of single targets. mapengine_route: each input reaches thousands of the engine's
+  # edges, and libFuzzer's entropic bookkeeping of rare features (not trimmed in a run this
+  # short) then cost half of the run's time; without it the target runs three times as many
+  # inputs and reaches more in the same time.
+  local options=()
+  case "$name" in
+    mapengine_route) options=(-entropic=0) ;;
+  esac
   # -print_funcs=0: no "NEW_FUNC" lines, whose symbolizer (started at the first new function)
   # costs seconds of a short run; the inputs and what they reach are the same.
   if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_funcs=0 \
-       -print_final_stats=1 -artifact_prefix="$artifacts/" "${corpora[@]}" > "$logs/$name.log" 2>&1; then
+       -print_final_stats=1 ${options[@]+"${options[@]}"} -artifact_prefix="$artifacts/" "${corpora[@]}" > "$logs/$name.log" 2>&1; then
     # libFuzzer's final statistics: executions in all and per second.
     local runs rate
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$name.log" | tail -n 1)

@@ -1,13 +1,15 @@
 // Fuzz target: route calculations over a small road network map whose NOD and NET bytes come
 // from the fuzzer. A 4 x 4 grid with a turn ban and a class override along three links is
-// written as a map once; each input patches its NOD (from byte 4 on) and NET (the rest) at the
-// offsets its first bytes give, then routes between node positions chosen by the input through
-// the driver (in a guarded work area) and between coordinates through the calculation entry. Every outcome must be a status code, the
-// guard bytes behind the work area must stay, and every search ends (the work area bounds it).
+// written as a map once per node format; each input patches a copy of its NOD (from byte 4 on)
+// and NET (the rest) at the offsets its first bytes give, then routes between node positions
+// chosen by the input through the driver (in a guarded work area) and between coordinates
+// through the calculation entry. Every outcome must be a status code, the guard bytes behind
+// the work area must stay, and every search ends (the work area bounds it).
 //
 // Input: bytes 0-1 the NOD patch offset, 2-3 the NET patch offset, 4 the split between the
-// NOD and NET patch bytes, 5 start node, 6 end node (bit 7: the map in the classic node format),
-// 7 configuration bits, then the patch bytes.
+// NOD and NET patch bytes, 5 start node (bit 7: the calculation once more through a
+// calculation context, twice, with the same answer), 6 end node (bit 7: the map in the classic
+// node format), 7 configuration bits, then the patch bytes.
 
 #include "mapengine/reading/MDB_Map.h"
 #include "mapengine/queries/MDB_RouteCalc.h"
@@ -29,6 +31,10 @@ struct RouteFuzzBase_t {
     support::RoadNetwork_t net;
     std::vector<support::RnMap_t> maps;
     support::MapDesc_t desc;
+    // The map's files as the builder writes them, but NOD and NET (the input's): the other
+    // files do not depend on those two, so they are written once.
+    support::BuiltMap_t files;
+    std::string nodName, netName;
 };
 
 RouteFuzzBase_t RouteFuzzMake(bool classic)
@@ -77,6 +83,12 @@ RouteFuzzBase_t RouteFuzzMake(bool classic)
             s.lines.push_back(line);
         }
         b.desc.subdivs.push_back(s);
+        b.desc.raw["NOD"] = m.nod;
+        b.desc.raw["NET"] = m.net;
+        b.files = support::BuildMap(b.desc);
+        b.nodName = b.desc.name + ".NOD";
+        b.netName = b.desc.name + ".NET";
+        if (b.files.files.erase(b.nodName) != 1 || b.files.files.erase(b.netName) != 1) std::abort();
         return b;
     }();
 }
@@ -126,8 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 8 || size > 8 + 512) return 0;
     const RouteFuzzBase_t& base = RouteFuzzBase((data[6] & 0x80) != 0);
     const support::RnMap_t& m = base.maps[0];
-    support::MapDesc_t d = base.desc;
-    support::Bytes_t nod = m.nod, net = m.net;
+    // The patches go into copies of the two subfiles, kept from input to input (no allocation
+    // once they have grown to the largest patch).
+    static support::Bytes_t nod, net;
+    nod.assign(m.nod.begin(), m.nod.end());
+    net.assign(m.net.begin(), m.net.end());
     const std::size_t nodAt = (data[0] | data[1] << 8) % (nod.size() + 1);
     const std::size_t netAt = (data[2] | data[3] << 8) % (net.size() + 1);
     const std::size_t patch = size - 8;
@@ -141,12 +156,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (at < net.size()) net[at] = data[8 + i];
         else net.push_back(data[8 + i]);
     }
-    d.raw["NOD"] = nod;
-    d.raw["NET"] = net;
     auto image = std::make_shared<support::MemImage_t>(64);
-    support::BuildMap(d).InstallInto(*image);
+    base.files.InstallInto(*image);
+    image->Put(base.nodName, nod);
+    image->Put(base.netName, net);
     MDB_map_type map;
-    if (MDB_open_map(&map, d.name.c_str(), nullptr, support::MemImage_t::Location(image)) != MDB_OK) return 0;
+    if (MDB_open_map(&map, base.desc.name.c_str(), nullptr, support::MemImage_t::Location(image)) != MDB_OK) return 0;
     MDB_rte_map_type slot;
     if (MDB_open_route_map(&map, &slot, false, false) == MDB_OK) {
         MDB_rte_cfg_type cfg;
@@ -161,7 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             cfg.avoided_area_penalty = (data[7] & 0x40) ? MDB_CLOSED : 100;
         }
         cfg.start_free_distance = (data[4] & 0x80) ? 250 : 0;
-        const std::int32_t a = m.nodes[data[5] % m.nodes.size()].id;
+        const std::size_t startNode = (data[5] & 0x7F) % m.nodes.size();
+        const std::int32_t a = m.nodes[startNode].id;
         const std::int32_t b = m.nodes[data[6] % m.nodes.size()].id;
         MDB_road_pos_type pa, pb;
         const int sa = MDB_road_pos_at_node(&slot, a, &pa);
@@ -214,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A position near the chosen start node, placed by the road finder.
         MDB_line_work_type work;
         MDB_road_query_type q;
-        q.pos = {(m.nodes[data[5] % m.nodes.size()].pos.lat + 3) * 256, (m.nodes[data[5] % m.nodes.size()].pos.lon + 5) * 256};
+        q.pos = {(m.nodes[startNode].pos.lat + 3) * 256, (m.nodes[startNode].pos.lon + 5) * 256};
         q.radius = 50;
         q.entry_penalty = (data[2] & 1) ? 0xFFFFFFFFu : data[2];
         MDB_road_pos_type p;
@@ -237,13 +253,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int plain = MDB_calc_route(&req);
         if (!RouteFuzzStatusOk(plain)) std::abort();
         // Twice more through a calculation context (the second time from the maps and nodes it
-        // kept): the same answer.
-        MDB_route_context_type* context = MDB_route_context_open(2, std::size_t{1} << 20);
-        if (!context) std::abort();
-        req.context = context;
-        for (int pass = 0; pass < 2; ++pass)
-            if (MDB_calc_route(&req) != plain) std::abort();
-        MDB_route_context_close(context);
+        // kept): the same answer. For half the inputs only (start byte bit 7), since each
+        // calculation costs about as much as everything else of an input.
+        if (data[5] & 0x80) {
+            MDB_route_context_type* context = MDB_route_context_open(2, std::size_t{1} << 20);
+            if (!context) std::abort();
+            req.context = context;
+            for (int pass = 0; pass < 2; ++pass)
+                if (MDB_calc_route(&req) != plain) std::abort();
+            MDB_route_context_close(context);
+        }
     }
     MDB_close_map(&map);
     return 0;
