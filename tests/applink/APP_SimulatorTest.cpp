@@ -1,4 +1,5 @@
-// The position simulator: standing still, driving a leg, speed steps and stopping.
+// The position simulator: standing still, driving a leg, speed steps and stopping, a jump
+// while it drives.
 
 #include "app/link/APP_Simulator.h"
 
@@ -24,6 +25,15 @@ geo::Position_t East(double metres)
     geo::Position_t position;
     position.SetLatitudeDegrees(0.0);
     position.SetLongitudeRadians(metres / 6378137.0);
+    return position;
+}
+
+// metresEast along the equator, metresNorth off it (1 m is 1 / 6378137 rad on the sphere).
+geo::Position_t At(double metresEast, double metresNorth)
+{
+    geo::Position_t position;
+    position.SetLatitudeRadians(metresNorth / 6378137.0);
+    position.SetLongitudeRadians(metresEast / 6378137.0);
     return position;
 }
 
@@ -120,6 +130,62 @@ TEST(AppSimulator, SpeedStepsAndRoutesItMayNotDrive)
     };
     simulator.OnNavState(5);
     EXPECT_FALSE(simulator.IsFollowing());
+}
+
+// Set Position Here while the guided route is driven: a jump the navigator keeps on the route
+// (a position beside its road) drives on from there after a few fixes; a jump off the route,
+// one the navigator finds off it, or one while the simulator stood still, stays where it is.
+TEST(AppSimulator, AJumpWhileDrivingGoesOnAlongTheRouteOnlyWhereTheNavigatorKeepsItOnTheRoute)
+{
+    struct Case_t {
+        const char* what;
+        bool drivingBefore;
+        double north;   // metres from the route's road
+        int navigator;  // the navigator's state after the jump
+        bool drivesOn;
+    };
+    const Case_t cases[] = {
+        {"beside the road, kept on the route", true, 12.0, 6, true},
+        {"on the road, kept on the route", true, 0.0, 6, true},
+        {"200 m off, not yet found off the route", true, 200.0, 6, false},
+        {"beside the road, found off the route", true, 12.0, 7, false},
+        {"beside the road, not driving before", false, 12.0, 6, false},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sim_t s;
+        app::Simulator_t simulator(s.positions, s.frames, At(0, 0));
+        // 1000 m in 100 s: 10 m/s.
+        simulator.activeRoute = [](std::vector<app::SimLeg_t>& route) {
+            route = {{{At(0, 0), At(1000, 0)}, 100.0}};
+            return true;
+        };
+        int state = c.drivingBefore ? 5 : 1;
+        simulator.navigatorState = [&state] { return state; };
+        simulator.Start();
+        ASSERT_EQ(simulator.IsFollowing(), c.drivingBefore);
+        for (int i = 0; i < 3; ++i) simulator.OnTimer();
+        state = 6;
+        simulator.OnNavState(6);
+        simulator.SetPosition(At(500, c.north));
+        EXPECT_FALSE(simulator.IsFollowing());
+        state = c.navigator;
+        simulator.OnNavState(c.navigator);
+        for (int i = 0; i < 6; ++i) simulator.OnTimer();
+        EXPECT_EQ(simulator.IsFollowing(), c.drivesOn);
+        const ioa::PvtData_t& last = s.listener.fixes.back();
+        const double east = last.longitude * 6378137.0;
+        const double north = last.latitude * 6378137.0;
+        if (c.drivesOn) {
+            // Back on the road at the point nearest the jump, then 10 m a fix for four fixes.
+            EXPECT_NEAR(north, 0.0, 0.05);
+            EXPECT_NEAR(east, 540.0, 0.1);
+            EXPECT_NEAR(s.positions.GetHeading(), 90.0, 1e-6);
+        } else {
+            EXPECT_NEAR(north, c.north, 0.05);
+            EXPECT_NEAR(east, 500.0, 0.05);
+        }
+    }
 }
 
 } // namespace

@@ -171,14 +171,15 @@ struct RnPlanner_t {
     std::uint32_t Junction(std::uint32_t map, std::uint32_t j)
     {
         RnMap_t& m = maps[map];
-        if (m.junctionNode[j] == kRnNone) {
-            m.junctionNode[j] = static_cast<std::uint32_t>(m.nodes.size());
-            RnNode_t n;
-            n.pos = net.junctions.at(j);
-            n.junction = j;
-            m.nodes.push_back(n);
-        }
-        return m.junctionNode[j];
+        const std::uint32_t known = m.junctionNode.at(j);
+        if (known != kRnNone) return known;
+        const auto node = static_cast<std::uint32_t>(m.nodes.size());
+        m.junctionNode.Set(j, node);
+        RnNode_t n;
+        n.pos = net.junctions.at(j);
+        n.junction = j;
+        m.nodes.push_back(n);
+        return node;
     }
     std::uint32_t Crossing(std::uint32_t map, const RnPos_t& p)
     {
@@ -386,6 +387,32 @@ RoadNetwork_t GeneratedCountry(const CountryOptions_t& o)
     return net;
 }
 
+std::uint32_t RnJunctionNodes_t::operator[](std::size_t junction) const
+{
+    if (!building_.empty()) {
+        const auto it = building_.find(static_cast<std::uint32_t>(junction));
+        return it == building_.end() ? none_ : it->second;
+    }
+    const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), junction,
+                                     [](const std::pair<std::uint32_t, std::uint32_t>& e, std::size_t j) { return e.first < j; });
+    return it == sorted_.end() || it->first != junction ? none_ : it->second;
+}
+
+std::uint32_t RnJunctionNodes_t::at(std::size_t junction) const
+{
+    if (junction >= size_) throw std::out_of_range("no such junction");
+    return (*this)[junction];
+}
+
+void RnJunctionNodes_t::Seal()
+{
+    sorted_.insert(sorted_.end(), building_.begin(), building_.end());
+    std::unordered_map<std::uint32_t, std::uint32_t>().swap(building_);
+    std::sort(sorted_.begin(), sorted_.end());
+    sorted_.erase(std::unique(sorted_.begin(), sorted_.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), sorted_.end());
+    sorted_.shrink_to_fit();
+}
+
 std::vector<RnMap_t> PlanRoadNetwork(const RoadNetwork_t& net, const RnOptions_t& options)
 {
     if (options.columns == 0 || options.rows == 0) throw std::invalid_argument("a network needs one map at least");
@@ -463,13 +490,14 @@ std::vector<RnMap_t> PlanRoadNetwork(const RoadNetwork_t& net, const RnOptions_t
         for (RnNode_t& n : m.nodes)
             if (n.junction == kRnNone) n.boundary = crossingMaps[{n.pos.lat, n.pos.lon}] > 1;
     for (RnMap_t& m : plan.maps) {
+        m.junctionNode.Seal();
         std::set<std::uint32_t> present;
         for (const RnLink_t& l : m.links) present.insert(l.road);
         for (const RnPiece_t& p : m.pieces)
             if (!net.roads[p.road].Routable()) present.insert(p.road);
         m.roads.assign(present.begin(), present.end());
     }
-    return plan.maps;
+    return std::move(plan.maps);
 }
 
 void RnPutLength(MsbBitWriter_t& w, std::uint32_t v)

@@ -25,6 +25,8 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace support {
@@ -202,6 +204,34 @@ struct RnPiece_t {
     std::vector<bool> steps;           // per point: a step of the road's node data (the line marks it)
 };
 
+// Per junction of the description: its node in one map (index into the map's nodes), kRnNone
+// when the junction lies elsewhere. Only the map's own junctions are stored (a dense list per
+// map would grow as junctions x maps); read as a list of every junction.
+class RnJunctionNodes_t {
+public:
+    // Every one of `junctions` junctions without a node.
+    void assign(std::size_t junctions, std::uint32_t none)
+    {
+        size_ = junctions;
+        none_ = none;
+        sorted_.clear();
+        building_.clear();
+    }
+    std::size_t size() const { return size_; }
+    std::uint32_t operator[](std::size_t junction) const;
+    // As operator[]; throws std::out_of_range for a junction the description does not have.
+    std::uint32_t at(std::size_t junction) const;
+    void Set(std::uint32_t junction, std::uint32_t node) { building_[junction] = node; }
+    // Done filling: the entries are kept as a sorted list.
+    void Seal();
+
+private:
+    std::size_t size_ = 0;
+    std::uint32_t none_ = kRnNone;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sorted_;
+    std::unordered_map<std::uint32_t, std::uint32_t> building_;
+};
+
 struct RnMap_t {
     std::string name;
     std::uint32_t number = 0;
@@ -215,7 +245,7 @@ struct RnMap_t {
     Bytes_t net, nod;
     std::vector<std::uint32_t> roadOffsets;  // per description road: NET offset, kRnNone when absent
     std::uint32_t records = 0;               // routing records written
-    std::vector<std::uint32_t> junctionNode; // per junction: index into nodes, kRnNone when elsewhere
+    RnJunctionNodes_t junctionNode;          // per junction: index into nodes, kRnNone when elsewhere
     std::uint32_t pathBansWritten = 0;       // of the network's pathBans
     std::uint32_t longPathsWritten = 0;      // of its longPaths
     std::uint32_t NodeOfJunction(std::uint32_t junction) const { return junctionNode.at(junction); }

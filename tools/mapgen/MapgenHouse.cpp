@@ -164,9 +164,17 @@ HousePlan_t PlanHouses(const std::vector<HouseAddress_t>& addresses, const suppo
                     seen[id] = a;
                     const auto [m, p] = pieces[id];
                     const std::uint32_t road = maps[m].pieces[p].road;
-                    const std::vector<std::string> names = namesOf(road);
-                    const bool named = std::find(names.begin(), names.end(), addr.street) != names.end();
-                    if (!named && names.size() >= kHouseMaxNames) continue;
+                    // As namesOf(road) would give them, without a copy for every piece near.
+                    bool named = false;
+                    std::size_t nameCount = 0;
+                    if (const auto given = plan.names.find(road); given != plan.names.end()) {
+                        nameCount = given->second.size();
+                        named = std::find(given->second.begin(), given->second.end(), addr.street) != given->second.end();
+                    } else {
+                        for (const std::string& n : network.roads[road].names)
+                            if (!n.empty()) ++nameCount, named = named || n == addr.street;
+                    }
+                    if (!named && nameCount >= kHouseMaxNames) continue;
                     const HouseProj_t q = HouseProject(maps[m].pieces[p].points, addr.pos, c);
                     if (named && q.d2 < own.proj.d2) own = {q, id};
                     Best_t& nearest = network.roads.at(road).Routable() ? any : path;

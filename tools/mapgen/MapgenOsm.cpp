@@ -889,7 +889,7 @@ std::uint8_t SpeedCode(std::uint8_t roadClass, unsigned kmh)
 
 std::int32_t ToUnits(double degrees) { return static_cast<std::int32_t>(std::lround(degrees * (1 << 24) / 360.0)); }
 
-Extract_t ReadOsm(const std::string& path)
+Extract_t ReadOsm(const std::string& path, OsmPass_t* also)
 {
     Extract_t out;
     try {
@@ -901,17 +901,36 @@ Extract_t ReadOsm(const std::string& path)
             else filter.add_rule(true, osmium::TagMatcher{t.key});
         }
         osmium::area::MultipolygonManager<osmium::area::Assembler> areas{config, filter};
-        osmium::relations::read_relations(input, areas);
+        {
+            // The relations (as osmium::relations::read_relations reads them), for the areas
+            // and for what else is read.
+            osmium::io::Reader relations{input, osmium::osm_entity_bits::relation};
+            while (osmium::memory::Buffer buffer = relations.read())
+                for (osmium::memory::Item& item : buffer.select<osmium::memory::Item>()) {
+                    osmium::apply_item(item, areas);
+                    if (also) also->Relation(item);
+                }
+            relations.close();
+            osmium::apply_flush(areas);
+            areas.prepare_for_lookup();
+            if (also) also->RelationsRead();
+        }
         using Index_t = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
         Index_t index;
         osmium::handler::NodeLocationsForWays<Index_t> locations{index};
         locations.ignore_errors();
         MgReader_t reader(out);
         osmium::io::Reader file{input};
-        osmium::apply(file, locations, reader, areas.handler([&reader](osmium::memory::Buffer&& buffer) {
-            osmium::apply(buffer, reader);
-        }));
+        auto& areaHandler = areas.handler([&reader](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, reader); });
+        // Object by object as osmium::apply(file, ...) goes, the handlers flushed at the end.
+        while (osmium::memory::Buffer buffer = file.read())
+            for (osmium::memory::Item& item : buffer.select<osmium::memory::Item>()) {
+                osmium::apply_item(item, locations, reader, areaHandler);
+                if (also) also->Object(item);
+            }
+        osmium::apply_flush(locations, reader, areaHandler);
         file.close();
+        if (also) also->Done();
         reader.Finish();
         out.islandRoads = DropRoadIslands(out.network);
         out.roadsRaised = JoinRoutingLevels(out.network);

@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+namespace osmium::memory {
+class Item;
+}
+
 namespace mapgen {
 
 // Level mask bits: the most detailed level, the middle one, the overview.
@@ -48,8 +52,21 @@ struct Extract_t {
     std::int32_t north = 0, east = 0, south = 0, west = 0;  // map units, of everything kept
 };
 
-// Reads the extract; throws std::runtime_error with the reason when it cannot.
-Extract_t ReadOsm(const std::string& path);
+// Something more that is read from an extract in ReadOsm's own passes over it, so that the file
+// is parsed and its node locations are indexed once: each relation of the relations pass, then
+// every object of the main pass (its ways' node locations filled in), then Done().
+class OsmPass_t {
+public:
+    virtual ~OsmPass_t() = default;
+    virtual void Relation(osmium::memory::Item& item) = 0;
+    virtual void RelationsRead() = 0;
+    virtual void Object(osmium::memory::Item& item) = 0;
+    virtual void Done() = 0;
+};
+
+// Reads the extract (and what `also` reads from it); throws std::runtime_error with the reason
+// when it cannot.
+Extract_t ReadOsm(const std::string& path, OsmPass_t* also = nullptr);
 
 // The pieces of the road network shorter than `metres` in all that no road joins to the rest
 // (a car park's lanes, a drive cut off at the extract's edge) keep their lines, names and house

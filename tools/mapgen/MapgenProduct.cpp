@@ -472,13 +472,21 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
         for (const std::string& code : numbering->postals.at(mapIndex)) b.lbl.AddPostalCode(b.Label(code));
         placeIds.cities = static_cast<std::uint32_t>(numbering->cities[mapIndex].size());
         placeIds.postals = static_cast<std::uint32_t>(numbering->postals[mapIndex].size());
-        if (options.houses)
-            for (const HouseAddress_t& a : *options.houses) {
-                const std::int32_t place = HouseNearestPlace(*numbering, *options.places, a.pos);
-                placeIds.city.push_back(HouseCityRecord(*numbering, place, mapIndex));
-                const auto postal = numbering->postalId.find({a.postcode, mapIndex});
-                placeIds.postal.push_back(postal == numbering->postalId.end() ? -1 : static_cast<std::int32_t>(postal->second));
-            }
+        if (options.houses) {
+            // Only the houses whose numbers lie on this map's roads are looked up; the others
+            // are never read here.
+            placeIds.city.assign(options.houses->size(), -1);
+            placeIds.postal.assign(options.houses->size(), -1);
+            if (feet)
+                for (const auto& piece : *feet)
+                    for (const HouseFoot_t& foot : piece.second) {
+                        const HouseAddress_t& a = options.houses->at(foot.address);
+                        const std::int32_t place = HouseNearestPlace(*numbering, *options.places, a.pos);
+                        placeIds.city[foot.address] = HouseCityRecord(*numbering, place, mapIndex);
+                        const auto postal = numbering->postalId.find({a.postcode, mapIndex});
+                        placeIds.postal[foot.address] = postal == numbering->postalId.end() ? -1 : static_cast<std::int32_t>(postal->second);
+                    }
+        }
     }
     // --- end
     // --- h16

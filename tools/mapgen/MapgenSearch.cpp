@@ -37,6 +37,8 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 namespace mapgen {
 
@@ -384,28 +386,14 @@ public:
     }
 };
 
-// Reads the extract's administrative areas and gives each place its region.
-void MsReadRegions(const std::string& path, SearchData_t& data)
+// Gives each place its region, from the extract's administrative areas.
+void MsAssignRegions(const std::vector<MsRegion_t>& regions, SearchData_t& data)
 {
-    osmium::area::Assembler::config_type config;
-    osmium::TagsFilter filter{false};
-    filter.add_rule(true, "boundary", "administrative");
-    osmium::area::MultipolygonManager<osmium::area::Assembler> manager{config, filter};
-    const osmium::io::File input{path};
-    osmium::relations::read_relations(input, manager);
-    using Index_t = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
-    Index_t index;
-    osmium::handler::NodeLocationsForWays<Index_t> locations{index};
-    locations.ignore_errors();
-    MsRegionReader_t reader;
-    osmium::io::Reader file{input};
-    osmium::apply(file, locations, manager.handler([&reader](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, reader); }));
-    file.close();
     std::map<std::string, std::size_t> countries;  // level-2 areas: places they hold
     for (SearchPlace_t& p : data.places) {
         int best = 99;
         // An administrative area that holds the place comes before what its tags say.
-        for (const MsRegion_t& r : reader.regions) {
+        for (const MsRegion_t& r : regions) {
             if (!r.Holds(p.pos)) continue;
             if (r.level == 2) ++countries[r.name];
             else if (r.level < best) {
@@ -424,27 +412,79 @@ void MsReadRegions(const std::string& path, SearchData_t& data)
             }
     }
 }
+
+osmium::TagsFilter MsRegionFilter()
+{
+    osmium::TagsFilter filter{false};
+    filter.add_rule(true, "boundary", "administrative");
+    return filter;
+}
+
+// The search content read in the passes over an extract that read its roads (ReadOsm): the
+// content's objects, and the administrative areas assembled from their relations and ways.
+class MsPass_t : public OsmPass_t {
+public:
+    explicit MsPass_t(SearchData_t& data) : data_(data), reader_(data), manager_{config_, MsRegionFilter()} {}
+    void Relation(osmium::memory::Item& item) override { osmium::apply_item(item, manager_); }
+    void RelationsRead() override
+    {
+        osmium::apply_flush(manager_);
+        manager_.prepare_for_lookup();
+        handler_ = &manager_.handler([this](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, regions_); });
+    }
+    void Object(osmium::memory::Item& item) override { osmium::apply_item(item, reader_, *handler_); }
+    void Done() override
+    {
+        osmium::apply_flush(reader_, *handler_);
+        reader_.Finish();
+        // --- s16c
+        MsAssignRegions(regions_.regions, data_);
+        // --- end
+    }
+
+private:
+    using Manager_t = osmium::area::MultipolygonManager<osmium::area::Assembler>;
+    using Handler_t = std::remove_reference_t<decltype(std::declval<Manager_t&>().handler())>;
+    SearchData_t& data_;
+    MsReader_t reader_;
+    osmium::area::Assembler::config_type config_;
+    Manager_t manager_;
+    MsRegionReader_t regions_;
+    Handler_t* handler_ = nullptr;  // the manager's, once the relations are read
+};
 // --- end
 
 } // namespace
+
+Extract_t ReadOsmAndSearchData(const std::string& path, SearchData_t* data)
+{
+    MsPass_t pass(*data);
+    return ReadOsm(path, &pass);
+}
 
 SearchData_t ReadSearchData(const std::string& path)
 {
     SearchData_t data;
     try {
+        MsPass_t pass(data);
         const osmium::io::File input{path};
+        osmium::io::Reader relations{input, osmium::osm_entity_bits::relation};
+        while (osmium::memory::Buffer buffer = relations.read())
+            for (osmium::memory::Item& item : buffer.select<osmium::memory::Item>()) pass.Relation(item);
+        relations.close();
+        pass.RelationsRead();
         using Index_t = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
         Index_t index;
         osmium::handler::NodeLocationsForWays<Index_t> locations{index};
         locations.ignore_errors();
-        MsReader_t reader(data);
         osmium::io::Reader file{input};
-        osmium::apply(file, locations, reader);
+        while (osmium::memory::Buffer buffer = file.read())
+            for (osmium::memory::Item& item : buffer.select<osmium::memory::Item>()) {
+                osmium::apply_item(item, locations);
+                pass.Object(item);
+            }
         file.close();
-        reader.Finish();
-        // --- s16c
-        MsReadRegions(path, data);
-        // --- end
+        pass.Done();
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("cannot read the extract's search content: ") + e.what());
     }
@@ -847,12 +887,12 @@ void HousePlaceInputs(const SearchData_t& data, std::vector<HousePlace_t>* place
 // --- moravel49
 Summary_t MakeIndexedProduct(const std::string& extractPath, Options_t options)
 {
-    const SearchData_t data = ReadSearchData(extractPath);
+    SearchData_t data;
+    Extract_t extract = ReadOsmAndSearchData(extractPath, &data);
     const std::vector<HouseAddress_t> houses = HouseAddresses(data);
     std::vector<HousePlace_t> places;
     std::vector<HousePostal_t> postals;
     HousePlaceInputs(data, &places, &postals);
-    Extract_t extract = ReadOsm(extractPath);
     AddSearchPoints(data, &extract);
     options.houses = &houses;
     options.places = &places;

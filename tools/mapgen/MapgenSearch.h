@@ -69,6 +69,8 @@ const std::vector<PoiCategory_t>& PoiCategories();
 
 // Reads the search content of the extract; throws std::runtime_error when it cannot.
 SearchData_t ReadSearchData(const std::string& path);
+// ReadOsm and ReadSearchData in one: the extract is parsed once for both.
+Extract_t ReadOsmAndSearchData(const std::string& path, SearchData_t* data);
 
 // The index description: map numbers by the grid cell each item lies in (plans from the
 // product), names in code page 1252; streets of the same name near the same place once.

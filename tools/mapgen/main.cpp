@@ -273,16 +273,15 @@ int main(int argc, char** argv)
     try {
         const auto start = std::chrono::steady_clock::now();
         MgProgress_t progress;
-        progress.Phase(country ? "making the country" : "reading the roads");
-        mapgen::Extract_t extract = country ? mapgen::CountryExtract(countryOptions) : mapgen::ReadOsm(input);
-        const auto read = std::chrono::steady_clock::now();
-        // --- h16
+        progress.Phase(country ? "making the country" : "reading the roads, addresses and places");
         // The extract's addresses: their numbers go onto the roads, the rest into the index.
         mapgen::SearchData_t searchData;
+        mapgen::Extract_t extract =
+            country ? mapgen::CountryExtract(countryOptions) : mapgen::ReadOsmAndSearchData(input, &searchData);
+        const auto read = std::chrono::steady_clock::now();
+        // --- h16
         std::vector<mapgen::HouseAddress_t> houses;
         if (!country) {
-            progress.Phase("reading the addresses and places");
-            searchData = mapgen::ReadSearchData(input);
             houses = mapgen::HouseAddresses(searchData);
             options.houses = &houses;
         }

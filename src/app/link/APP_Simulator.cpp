@@ -14,6 +14,11 @@ namespace {
 
 constexpr double kMphPerMetrePerSecond = 2.2374145431945305;
 constexpr double kShortSegmentMetres = 0.5;
+// A jump onto the route: the drive goes on after this many fixes the navigator kept on its
+// route, when the vessel lies at most this far from it (the navigator's cross-track limit).
+constexpr int kResumeFixes = 3;
+constexpr double kResumeMetres = 30.0;
+constexpr int kFollowingRouteState = 6;
 
 // A whole number in [0, scale], from the C library's generator whatever its range.
 double RandomShare(int scale)
@@ -66,6 +71,7 @@ void Simulator_t::OnTimer()
 void Simulator_t::SetPosition(const geo::Position_t& position)
 {
     position_ = position;
+    if (following_) ticksOnRouteAfterJump_ = 0;
     following_ = false;
 }
 
@@ -73,6 +79,7 @@ void Simulator_t::OnNavState(int state)
 {
     if (!running_) return;
     glo::Assert(state <= 9, __FILE__, __LINE__);
+    if (state != kFollowingRouteState) ticksOnRouteAfterJump_ = -1;
     if (state == 1 || state == 4 || state == 8) {
         distance_ = 0;
         following_ = false;
@@ -98,6 +105,7 @@ void Simulator_t::StartRoute()
 {
     distance_ = 0;
     following_ = false;
+    ticksOnRouteAfterJump_ = -1;
     std::vector<SimLeg_t> route;
     if (!activeRoute || !activeRoute(route) || route.empty()) return;
     if (!askDrive()) return;
@@ -106,6 +114,50 @@ void Simulator_t::StartRoute()
     point_ = 0;
     following_ = true;
     following_ = Advance();
+}
+
+void Simulator_t::ResumeRoute()
+{
+    ticksOnRouteAfterJump_ = -1;
+    std::vector<SimLeg_t> route;
+    if (!activeRoute || !activeRoute(route) || route.empty()) return;
+    // The segment nearest the vessel, measured on the plane of each segment's start (segments
+    // are short against the earth's radius).
+    bool found = false;
+    double best = kResumeMetres;
+    double bestBearing = 0;
+    std::size_t bestLeg = 0, bestPoint = 0;
+    geo::Position_t bestAt;
+    for (std::size_t l = 0; l < route.size(); ++l) {
+        const auto& points = route[l].points;
+        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+            const geo::Vector_t segment(geo::PositionPair_t(points[i], points[i + 1]));
+            if (segment.GetDistance() < kShortSegmentMetres) continue;
+            const geo::Vector_t toVessel(geo::PositionPair_t(points[i], position_));
+            const double angle = (toVessel.GetBearing() - segment.GetBearing()) * M_PI / 180.0;
+            const double along = toVessel.GetDistance() < 1e-6
+                                     ? 0.0
+                                     : std::clamp(toVessel.GetDistance() * std::cos(angle), 0.0, segment.GetDistance());
+            const geo::Position_t at = geo::PositionPair_t(geo::Vector_t(points[i], along, segment.GetBearing())).Second();
+            const double off = geo::Vector_t(geo::PositionPair_t(at, position_)).GetDistance();
+            if (off <= best) {
+                found = true;
+                best = off;
+                bestLeg = l;
+                bestPoint = i;
+                bestAt = at;
+                bestBearing = segment.GetBearing();
+            }
+        }
+    }
+    if (!found) return;
+    route_ = std::move(route);
+    leg_ = bestLeg;
+    point_ = bestPoint;
+    position_ = bestAt;
+    bearing_ = bestBearing;
+    following_ = true;
+    PlanSegment();
 }
 
 bool Simulator_t::SkipShortSegments()
@@ -176,6 +228,9 @@ void Simulator_t::Step()
 {
     ioa::PvtData_t fix;
     FixTimeOf(now(), fix.weekStartDays, fix.timeOfWeek);
+    if (!following_ && ticksOnRouteAfterJump_ >= 0 && navigatorState() == kFollowingRouteState &&
+        ++ticksOnRouteAfterJump_ >= kResumeFixes)
+        ResumeRoute();
     if (following_) {
         if (--secondsLeft_ <= 0) {
             position_ = NextPoint();

@@ -3,8 +3,10 @@
 // APP_Simulator.h - the stand-in for the GPS receiver: while it runs, a made-up satellite
 // report and fix every second; when guidance starts along the active route, the simulated
 // vehicle drives along the route's polylines at a speed from each leg's travel time, else it
-// stands still at its last position. User-interface thread only; the main frame's one-shot
-// timer calls OnTimer.
+// stands still at its last position. A jump (SetPosition) while it drives stops the drive; when
+// the navigator keeps the vessel on its route for a few fixes after the jump (the new position
+// lies on the route), the drive goes on from the route's point nearest the vessel. User-interface
+// thread only; the main frame's one-shot timer calls OnTimer.
 
 #include "app/link/APP_PvtServer.h"
 #include "geo/GEO_Vector.h"
@@ -52,6 +54,8 @@ public:
 
 private:
     void StartRoute();
+    // After a jump onto the route: the drive from the route's point nearest the vessel.
+    void ResumeRoute();
     bool Advance();
     void PlanSegment();
     void JitterSatellites();
@@ -75,6 +79,9 @@ private:
     std::size_t leg_ = 0;
     std::size_t point_ = 0;
     int speedStep_ = 0;
+    // Fixes the navigator has kept the vessel on its route since a jump that stopped the drive;
+    // -1 when no such jump waits.
+    int ticksOnRouteAfterJump_ = -1;
     glo::Optional_t<geo::Position_t> lastPosition_;
 };
 
