@@ -57,17 +57,26 @@ run_one() {
   local corpora=("$work")
   [ -d "$seeds" ] && corpora+=("$seeds")
   rm -f "$logs/$name.failed" "$logs/$name.rate"
-  # Options of single targets. mapengine_route: each input reaches thousands of the engine's
-  # edges, and libFuzzer's entropic bookkeeping of rare features (not trimmed in a run this
-  # short) then cost half of the run's time; without it the target runs three times as many
-  # inputs and reaches more in the same time.
-  local options=()
+  # Options of single targets.
+  # mapengine_route: each input reaches thousands of the engine's edges, and libFuzzer's entropic
+  # bookkeeping of rare features (not trimmed in a run this short) then cost half of the run's
+  # time; without it the target runs three times as many inputs and reaches more in the same time.
+  # mapgen_tides: libtcd writes no harmonics file under 71 KB (its name tables have fixed sizes),
+  # so at the usual length every input was a cut file; and the reading child's end on a damaged
+  # file (libtcd's own faults, which the sanitizer reports there) started the symbolizer over
+  # this whole program every time. A failure's stack is then printed without names: run the
+  # target on the saved input to have them.
+  local options=() sanitizer=${ASAN_OPTIONS:-}
   case "$name" in
     mapengine_route) options=(-entropic=0) ;;
+    mapgen_tides)
+      options=(-max_len=131072)
+      sanitizer="${sanitizer:+$sanitizer:}symbolize=0"
+      ;;
   esac
   # -print_funcs=0: no "NEW_FUNC" lines, whose symbolizer (started at the first new function)
   # costs seconds of a short run; the inputs and what they reach are the same.
-  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_funcs=0 \
+  if ASAN_OPTIONS="$sanitizer" "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_funcs=0 \
        -print_final_stats=1 ${options[@]+"${options[@]}"} -artifact_prefix="$artifacts/" "${corpora[@]}" > "$logs/$name.log" 2>&1; then
     # libFuzzer's final statistics: executions in all and per second.
     local runs rate

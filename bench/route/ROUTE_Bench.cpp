@@ -28,9 +28,11 @@
 #include "OsmCountry.h"
 
 #include "mapengine/network/MDB_RouteCost.h"
+#include "mapengine/queries/MDB_RouteSearch.h"
 #include "support/SUP_EngineTurnRule.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -41,8 +43,10 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -371,6 +375,272 @@ void RunAvoidedAreas(const support::RoadNetwork_t& net, const std::vector<Pair_t
                 settled[1], retried, found, seconds, static_cast<unsigned long long>(hash));
 }
 
+// The open states' heap alone, over the operations the searches of a pass made (their trace
+// from the probe), replayed by the engine's heap and by a binary heap of the same entries and
+// records (how the engine kept its open states before), in turns; the fastest of three
+// replays of each. A climb keeps the least keys of as many states as the search kept.
+struct HeapOps_t {
+    bool (*push)(MDB_search_side_type*, const MDB_search_node_type&, std::uint32_t);
+    MDB_search_node_type (*pop)(MDB_search_side_type*);
+};
+
+bool BinaryHeapPush(MDB_search_side_type* side, const MDB_search_node_type& n, std::uint32_t hint)
+{
+    MDB_search_side_type& s = *side;
+    if (s.heap_count >= s.heap_room) return false;
+    std::uint32_t r = s.free_rec;
+    if (r != MDB_NO_INDEX) {
+        s.free_rec = s.recs[r].node;
+    } else {
+        r = s.recs_used++;
+    }
+    s.recs[r] = MDB_open_rec_type{n.node, n.prev, n.road, n.cost, n.parent, n.length, n.link_flags, n.flags, n.class_byte};
+    std::uint32_t i = s.heap_count++;
+    while (i > 0) {
+        const std::uint32_t p = (i - 1) / 2;
+        if (!(n.key < s.heap[p].key)) break;
+        s.heap[i] = s.heap[p];
+        i = p;
+    }
+    s.heap[i] = MDB_open_key_type{n.key, r, hint};
+    return true;
+}
+
+MDB_search_node_type BinaryHeapPop(MDB_search_side_type* side)
+{
+    MDB_search_side_type& s = *side;
+    const MDB_open_key_type top = s.heap[0];
+    const MDB_open_key_type last = s.heap[--s.heap_count];
+    std::uint32_t i = 0;
+    const std::uint32_t n = s.heap_count;
+    for (std::uint32_t c = 1; c + 1 < n; c = 2 * i + 1) {
+        c += s.heap[c + 1].key < s.heap[c].key ? 1u : 0u;
+        s.heap[i] = s.heap[c];
+        i = c;
+    }
+    if (2 * i + 1 < n) {
+        s.heap[i] = s.heap[2 * i + 1];
+        i = 2 * i + 1;
+    }
+    while (i > 0) {
+        const std::uint32_t p = (i - 1) / 2;
+        if (s.heap[p].key < last.key) break;
+        s.heap[i] = s.heap[p];
+        i = p;
+    }
+    if (n > 0) s.heap[i] = last;
+    MDB_open_rec_type& r = s.recs[top.rec];
+    MDB_search_node_type out;
+    out.node = r.node;
+    out.prev = r.prev;
+    out.flags = r.flags;
+    out.road = r.road;
+    out.cost = r.cost;
+    out.parent = r.parent;
+    out.length = r.length;
+    out.link_flags = r.link_flags;
+    out.class_byte = r.class_byte;
+    out.key = top.key;
+    r.node = s.free_rec;
+    s.free_rec = top.rec;
+    return out;
+}
+
+// Milliseconds of one replay of the trace (sink: what the pops gave, so that nothing is left out).
+double ReplayHeap(const std::vector<MDB_route_heap_op_type>& trace, const HeapOps_t& ops, std::uint32_t room, double* sink)
+{
+    std::vector<MDB_open_key_type> heap[2] = {std::vector<MDB_open_key_type>(room), std::vector<MDB_open_key_type>(room)};
+    std::vector<MDB_open_rec_type> recs[2] = {std::vector<MDB_open_rec_type>(room), std::vector<MDB_open_rec_type>(room)};
+    MDB_search_side_type sides[2];
+    for (int i = 0; i < 2; ++i) {
+        sides[i].heap = heap[i].data();
+        sides[i].recs = recs[i].data();
+        sides[i].heap_room = room;
+    }
+    MDB_search_node_type n;
+    double sum = 0;
+    std::uint32_t id = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const MDB_route_heap_op_type& o : trace) {
+        MDB_search_side_type& side = sides[o.side & 1];
+        switch (o.op) {
+        case MDB_route_heap_op_type::START:
+            for (MDB_search_side_type& s : sides) {
+                s.heap_count = s.recs_used = 0;
+                s.free_rec = MDB_NO_INDEX;
+            }
+            break;
+        case MDB_route_heap_op_type::PUSH:
+            n.key = o.key;
+            n.node = ++id;
+            n.cost = id;
+            ops.push(&side, n, id);
+            break;
+        case MDB_route_heap_op_type::POP:
+            if (side.heap_count) sum += ops.pop(&side).key;
+            break;
+        case MDB_route_heap_op_type::CLIMB:
+        case MDB_route_heap_op_type::EVICT: {
+            const std::uint32_t keep = o.op == MDB_route_heap_op_type::CLIMB ? std::min(o.count, side.heap_count)
+                                                                          : side.heap_count - (side.heap_count ? 1 : 0);
+            std::sort(side.heap, side.heap + side.heap_count,
+                      [](const MDB_open_key_type& a, const MDB_open_key_type& b) { return a.key < b.key; });
+            for (std::uint32_t i = keep; i < side.heap_count; ++i) {
+                side.recs[side.heap[i].rec].node = side.free_rec;
+                side.free_rec = side.heap[i].rec;
+            }
+            side.heap_count = keep;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    *sink += sum;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Where the search's time goes: the engine's routes of a mode run again with the search's probe
+// set, while a second thread reads the part of the loop the search is in every few
+// microseconds (of wall time, while a route runs) and counts the samples per part. The shares
+// are of the samples inside the route calls; the time per settled state of each part is its
+// share of the routes' time over the states they settled. The probe's marks cost the search a
+// test of a pointer at each part, and with the probe set a store: the pass is apart from the
+// rows above, which run without it.
+class LoopProfile_t {
+public:
+    LoopProfile_t() : sampler_([this] { Sample(); }) { MDB_route_probe_set(&probe_); }
+    ~LoopProfile_t()
+    {
+        MDB_route_probe_set(nullptr);
+        stop_.store(true);
+        sampler_.join();
+    }
+    LoopProfile_t(const LoopProfile_t&) = delete;
+    LoopProfile_t& operator=(const LoopProfile_t&) = delete;
+
+    template <class Route_t>
+    void Time(Route_t route)
+    {
+        inRoute_.store(true);
+        const auto t0 = std::chrono::steady_clock::now();
+        route();
+        ms_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        inRoute_.store(false);
+        ++routes_;
+    }
+
+    // Prints the table (call after the routes, before the destructor).
+    void Print(const char* mode)
+    {
+        MDB_route_probe_set(nullptr);
+        stop_.store(true);
+        sampler_.join();
+        sampler_ = std::thread([] {});
+        std::uint64_t all = 0;
+        for (std::uint64_t n : samples_) all += n;
+        const std::uint64_t inSearch = all - samples_[MDB_ROUTE_PART_NONE];
+        const double settled = double(std::max<std::uint64_t>(probe_.settled, 1));
+        std::printf("  where the search's time goes (%s, the engine row's %u routes again with the loop's probe set; %llu samples from "
+                    "a second thread every %.1f us of the routes' %.0f ms, %.1f %% of them inside the search; %.0f states settled, "
+                    "%.2f links looked at each):\n",
+                    mode, routes_, static_cast<unsigned long long>(all), all ? 1e3 * ms_ / double(all) : 0.0, ms_,
+                    all ? 100.0 * double(inSearch) / double(all) : 0.0, double(probe_.settled), double(probe_.links) / settled);
+        static const char* const names[MDB_ROUTE_PART_COUNT] = {
+            "outside the search (ends, result, finishing)",
+            "loop: turns, stop test, pending lists",
+            "heap: least key out (sift down)",
+            "settled records and bits: look-up, write, hash",
+            "node read answered by the node cache",
+            "node or target position decoded from its map",
+            "link checks: level, direction, settled test",
+            "link cost: class, connection, overrides, bans",
+            "target position and key (potentials)",
+            "heap: state in (sift up)",
+            "meetings with the other side",
+            "progress estimates, start free distance, climb",
+        };
+        std::printf("    %-48s %8s %8s %12s\n", "part", "samples", "share", "ns/settled");
+        for (int p = 1; p <= MDB_ROUTE_PART_COUNT; ++p) {
+            const int i = p % MDB_ROUTE_PART_COUNT;  // the part outside the search last
+            const double share = all ? double(samples_[i]) / double(all) : 0.0;
+            std::printf("    %-48s %8llu %7.1f%% %12.1f\n", names[i], static_cast<unsigned long long>(samples_[i]), 100 * share,
+                        1e6 * ms_ * share / settled);
+        }
+        const double reads = double(probe_.nodes_kept + probe_.nodes_decoded), positions = double(probe_.positions_kept + probe_.positions_read);
+        std::printf("    node reads: %.0f, %.1f %% answered by the node cache (%.2f per settled state); target positions looked up "
+                    "in its table: %.0f, %.1f %% of them read from the map\n",
+                    reads, reads > 0 ? 100.0 * double(probe_.nodes_kept) / reads : 0.0, reads / settled, positions,
+                    positions > 0 ? 100.0 * double(probe_.positions_read) / positions : 0.0);
+    }
+
+    // The same routes once more with the probe keeping the operations on the open states
+    // (apart from the sampled pass: the trace's appends cost the heap's parts), and the heap
+    // replayed alone from them.
+    template <class Routes_t>
+    void PrintHeapReplay(Routes_t routes)
+    {
+        std::vector<MDB_route_heap_op_type> trace;
+        trace.reserve(std::size_t{1} << 20);
+        MDB_route_probe_type probe;
+        probe.heap_trace = &trace;
+        MDB_route_probe_set(&probe);
+        routes();
+        MDB_route_probe_set(nullptr);
+        if (probe.heap_trace == nullptr) {
+            std::printf("    the heap alone: not measured (no memory for the trace)\n");
+            return;
+        }
+        std::uint64_t pushes = 0, pops = 0;
+        std::uint32_t most = 0, now[2] = {0, 0};
+        for (const MDB_route_heap_op_type& o : trace) {
+            if (o.op == MDB_route_heap_op_type::PUSH) {
+                ++pushes;
+                most = std::max(most, ++now[o.side & 1]);
+            } else if (o.op == MDB_route_heap_op_type::POP) {
+                ++pops;
+                if (now[o.side & 1]) --now[o.side & 1];
+            } else if (o.op == MDB_route_heap_op_type::CLIMB) {
+                now[o.side & 1] = std::min(now[o.side & 1], o.count);
+            } else if (o.op == MDB_route_heap_op_type::EVICT) {
+                if (now[o.side & 1]) --now[o.side & 1];
+            } else {
+                now[0] = now[1] = 0;
+            }
+        }
+        const HeapOps_t engineHeap{MDB_open_heap_push, MDB_open_heap_pop}, binaryHeap{BinaryHeapPush, BinaryHeapPop};
+        double best[2] = {1e300, 1e300}, sink = 0;
+        for (int round = 0; round < 3; ++round)
+            for (int h = 0; h < 2; ++h) best[h] = std::min(best[h], ReplayHeap(trace, h == 0 ? engineHeap : binaryHeap, most + 1, &sink));
+        const double perPop = 1e6 / double(std::max<std::uint64_t>(pops, 1));
+        std::printf("    the heap alone, replayed from the trace of the same routes (%llu states in, %llu out, at most %u open on a side; "
+                    "fastest of 3 replays in turns): the engine's 4-ary heap %.1f ns per state out, a binary heap %.1f ns (%.2fx)%s\n",
+                    static_cast<unsigned long long>(pushes), static_cast<unsigned long long>(pops), most, best[0] * perPop, best[1] * perPop,
+                    best[1] / std::max(1e-9, best[0]), sink == 0.12345 ? " " : "");
+    }
+
+private:
+    void Sample()
+    {
+        // The shortest sleeps the kernel gives: a timer slack of a nanosecond for this thread.
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        while (!stop_.load(std::memory_order_relaxed)) {
+            if (inRoute_.load(std::memory_order_relaxed)) {
+                const unsigned p = probe_.part.load(std::memory_order_relaxed);
+                if (p < MDB_ROUTE_PART_COUNT) ++samples_[p];
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(5));
+        }
+    }
+
+    MDB_route_probe_type probe_;
+    std::atomic<bool> stop_{false}, inRoute_{false};
+    std::uint64_t samples_[MDB_ROUTE_PART_COUNT] = {};  // written by the sampler, read once it stopped
+    double ms_ = 0;
+    std::uint32_t routes_ = 0;
+    std::thread sampler_;
+};
+
 // library: a router of its own (its own calculation context and decoded nodes, so that neither
 // row reads nodes the other decoded for the same pair) for the calculation as the map product
 // library runs it; mplLibrary (when given) the library's own calculation over its route maps.
@@ -445,6 +715,15 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
             if (r.found && best.found && best.metres > 0 && !fastest) sr.over.push_back(100.0 * (r.metres - best.metres) / best.metres);
         }
     }
+    // The engine's routes again, sampled (ROUTE_BENCH_PROFILE=0 leaves the pass out).
+    std::unique_ptr<LoopProfile_t> profile;
+    if (const char* p = std::getenv("ROUTE_BENCH_PROFILE"); engine.Ready() && !(p && std::string(p) == "0")) {
+        profile = std::make_unique<LoopProfile_t>();
+        for (const Pair_t& pair : pairs) {
+            const support::RnPos_t a = net.junctions[pair.from], b = net.junctions[pair.to];
+            profile->Time([&] { engine.Route(Degrees(a.lat), Degrees(a.lon), Degrees(b.lat), Degrees(b.lon), fastest); });
+        }
+    }
     std::printf("\n%s, %zu pairs, %s (Boost's graph built in %.0f ms; Boost on the first %u pairs)\n", d.name.c_str(),
                 pairs.size(), fastest ? "fastest" : "shortest", buildMs, std::min<std::uint32_t>(referencePairs, std::uint32_t(pairs.size())));
     PrintHeader();
@@ -466,6 +745,15 @@ ModeFigures_t RunMode(const DataSet_t& d, const std::vector<Pair_t>& pairs, bool
     }
     PrintRow("Boost Dijkstra", sb, false);
     if (engine.Ready()) std::printf("  kept across the calculations: %s\n", engine.Kept().c_str());
+    if (profile) {
+        profile->Print(fastest ? "fastest" : "shortest");
+        profile->PrintHeapReplay([&] {
+            for (const Pair_t& pair : pairs) {
+                const support::RnPos_t a = net.junctions[pair.from], b = net.junctions[pair.to];
+                engine.Route(Degrees(a.lat), Degrees(a.lon), Degrees(b.lat), Degrees(b.lon), fastest);
+            }
+        });
+    }
     if (engine.Ready() && !se.ms.empty())
         std::printf("  placing both ends (engine ends, apart from the calculation): median %.3f ms, mean %.3f ms, %.1f %% of "
                     "the calculation's mean; the first pair %.3f ms (a cold road finder in the first mode)\n",

@@ -327,6 +327,14 @@ bool ProgressDlg_t::OnInitDialog()
     return result;
 }
 
+void ProgressDlg_t::AppearWithNextFrame()
+{
+    if (delayMs_ > 0 || !HasWindow() || timerId_ != 0) return;
+    Collapse();
+    timerId_ = kFrameTimerId;
+    SetTimer(timerId_, kFrameMs);
+}
+
 void ProgressDlg_t::Collapse()
 {
     collapsed_ = true;
@@ -361,6 +369,10 @@ void ProgressDlg_t::OnAppearTimer(std::uint32_t timerId)
     if (timerId_ == 0 || timerId != timerId_) return;
     KillTimer(timerId_);
     timerId_ = 0;
+    if (timerId == kFrameTimerId) {
+        if (collapsed_) Appear();
+        return;
+    }
     if (GetBarMode() == kBarIndefinite || GetBarPos() < 50) {
         Appear();
     } else {

@@ -156,6 +156,10 @@ public:
     static constexpr std::uint32_t kLateAppearTimerId = 2;
     // After the first wait, a dialog still collapsed appears at the latest after this many more.
     static constexpr std::uint32_t kLateAppearMs = 10000;
+    // A dialog without delay that waits for the screen's next frame (AppearWithNextFrame):
+    // work done sooner than that never makes its window appear.
+    static constexpr std::uint32_t kFrameTimerId = 3;
+    static constexpr std::uint32_t kFrameMs = 16;
 
     // delay 0: the dialog appears at once where its template places it.
     ProgressDlg_t(pal::gui::Window_t* parent, std::uint32_t delayMs, int barMode, std::uint32_t templateId,
@@ -172,6 +176,11 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    // Called after the base's OnInitDialog by a dialog whose work is often shorter than a frame
+    // (a route of a few legs): without a delay, the dialog stays collapsed until the next frame
+    // is due (kFrameMs) and then appears as a delayed one does, whatever the bar shows.
+    // Cancel and the worker's calls work from the start. A dialog with a delay keeps its rule.
+    void AppearWithNextFrame();
     void Collapse() override;
     void CentreOnParent() override;
     void OnOK() override;

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -229,6 +230,98 @@ TEST(AppDocumentFiles, RoutesHeldAtTheStartAreNeverLost)
     ASSERT_TRUE(doc.Save());
     EXPECT_EQ(support::ReadFile(folder + aside[0]), damaged);
     EXPECT_NO_THROW(udb::LoadDatabaseFile(doc.UserFilePath(), "WPT", 10));
+}
+
+// Changes the user makes between the window showing and the held routes coming in: the routes
+// of the file join them (merged as an import is) instead of the file being taken for damaged,
+// and the change stays - in the data, in the saved file and after a start from it.
+TEST(AppDocumentFiles, ChangesBeforeTheHeldRoutesComeInKeepBoth)
+{
+    udb::Database_t db(udb::Name_t("WPT"), 10);
+    apptest::FillDatabase(db, 10);
+    apptest::InsertStraightRoute(db, "To the lake", "W1", "W7");
+    apptest::InsertStraightRoute(db, "Home", "W2", "W3");
+    db.EndTransaction();
+    const std::string bytes = udb::WriteDatabaseStream(db, udb::FileHeader());
+    struct Case_t {
+        const char* what;
+        std::function<void(udb::Database_t&)> change;
+        std::function<void(const udb::Database_t&)> expect;
+    };
+    const auto routeThrough = [](const udb::Database_t& d, const char* from, const char* to) {
+        std::size_t n = 0;
+        for (const auto& [key, route] : d.GetRoutes())
+            if (route.points.size() == 2 && route.points.front().id.name.GetText() == std::string(from) &&
+                route.points.back().id.name.GetText() == std::string(to))
+                ++n;
+        return n;
+    };
+    const std::vector<Case_t> cases = {
+        {"a new route under the name of one of the file's",
+         [](udb::Database_t& d) { apptest::InsertStraightRoute(d, "To the lake", "W4", "W5"); },
+         [&](const udb::Database_t& d) {
+             EXPECT_EQ(d.GetRoutes().size(), 3u);
+             const auto mine = d.GetRoutes().find(udb::RouteId_t{udb::Name_t("To the lake")});
+             ASSERT_NE(mine, d.GetRoutes().end());
+             EXPECT_EQ(mine->second.points.front().id.name.GetText(), "W4");
+             EXPECT_EQ(routeThrough(d, "W1", "W7"), 1u);
+             EXPECT_EQ(routeThrough(d, "W2", "W3"), 1u);
+         }},
+        {"a waypoint of a file's route deleted (no route used it yet)",
+         [](udb::Database_t& d) { EXPECT_EQ(d.EraseWaypoint(udb::WaypointId_t(udb::Name_t("W7"))), 1u); },
+         [&](const udb::Database_t& d) {
+             EXPECT_EQ(d.GetRoutes().size(), 2u);
+             EXPECT_EQ(routeThrough(d, "W1", "W7"), 1u);
+             EXPECT_EQ(d.GetWaypoints().count(udb::WaypointId_t(udb::Name_t("W7"))), 1u);
+         }},
+        {"a waypoint added",
+         [](udb::Database_t& d) { d.InsertWaypoint(udb::WaypointId_t(udb::Name_t("New")), apptest::WaypointAtDegrees(47.5, 9.1)); },
+         [&](const udb::Database_t& d) {
+             EXPECT_EQ(d.GetRoutes().size(), 2u);
+             EXPECT_EQ(d.GetWaypoints().count(udb::WaypointId_t(udb::Name_t("New"))), 1u);
+         }},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::TempDir_t dir;
+        const std::string folder = dir.Path() + "/";
+        support::WriteFile(folder + "DOZ.udb", bytes);
+        {
+            app::Document_t doc(folder, "WPT", 10);
+            doc.OnOpenDocumentRoutesLater();
+            ASSERT_TRUE(doc.HoldsRoutes());
+            c.change(doc.GetDatabase());
+            doc.GetDatabase().EndTransaction();
+            doc.LoadHeldRoutes();
+            EXPECT_FALSE(doc.HoldsRoutes());
+            EXPECT_TRUE(doc.collected.empty()) << doc.collected.front().text;
+            EXPECT_TRUE(FilesStartingWith(dir.Path(), "DOZ.udb.").empty());
+            c.expect(doc.GetDatabase());
+            // An undo now has nothing to take back that would lose the file's routes.
+            doc.OnEditUndo();
+            EXPECT_EQ(routeThrough(doc.GetDatabase(), "W1", "W7"), 1u);
+            ASSERT_TRUE(doc.Save());
+        }
+        app::Document_t again(folder, "WPT", 10);
+        again.OnOpenDocument();
+        EXPECT_TRUE(again.collected.empty());
+        c.expect(again.GetDatabase());
+    }
+    // Saved in the window (a quit before the first map): the file's routes and the change both.
+    support::TempDir_t dir;
+    const std::string folder = dir.Path() + "/";
+    support::WriteFile(folder + "DOZ.udb", bytes);
+    {
+        app::Document_t doc(folder, "WPT", 10);
+        doc.OnOpenDocumentRoutesLater();
+        cases[0].change(doc.GetDatabase());
+        doc.GetDatabase().EndTransaction();
+        ASSERT_TRUE(doc.Save());
+        EXPECT_TRUE(doc.collected.empty());
+    }
+    app::Document_t again(folder, "WPT", 10);
+    again.OnOpenDocument();
+    cases[0].expect(again.GetDatabase());
 }
 
 // The older form is never removed while the usual file could not be read: it is the one left.

@@ -694,8 +694,8 @@ TEST_F(AppFrame, ImportingAWaypointTheUserChangedAsksWhetherToReplaceIt)
         EXPECT_NE(std::string::npos, asked[0].find("Hut")) << asked[0];
         EXPECT_EQ(1u, db.GetWaypoints().size());  // no renamed copy beside it
         EXPECT_NEAR(given == 6 ? 47.1 : 47.3, db.GetWaypoints().at(hut).position.GetLatitudeDegrees(), 1e-6);
-        // The file did not come in as new.
-        EXPECT_EQ(app::Text(62001, {"hut.gpx", "0"}), frame->Pane(0)->text().toStdString());
+        // The file did not come in as new, and the message says so in words.
+        EXPECT_EQ("Imported from hut.gpx: nothing new.", frame->Pane(0)->text().toStdString());
     }
     app::MapPrompts_t::Instance().query = saved;
 }

@@ -101,6 +101,9 @@ public:
                                                   std::make_shared<WorkerArgs_t>(WorkerArgs_t{work_, shared_}), false);
     }
 
+    // The appearance with the next frame, as a dialog calls it after its base's OnInitDialog.
+    void AppearWithTheNextFrame() { AppearWithNextFrame(); }
+
     bool collapsedAtEnd = false;
     std::string seenAtEnd;
     int stops = 0;
@@ -393,6 +396,45 @@ TEST_F(TuiProgressDlg, AppearsCentredOnlyWhileLessThanHalfDone)
             EXPECT_FALSE(dialog.IsCollapsed());
         }
     }
+    TestDlg_t atOnce(&parent, 0, tui::kBarDeterminate, nullptr, shared);
+    ASSERT_TRUE(atOnce.CreateModeless(&parent));
+    EXPECT_FALSE(atOnce.IsCollapsed());
+}
+
+TEST_F(TuiProgressDlg, ADialogWithoutDelayCanWaitForTheNextFrameAndThenAlwaysAppears)
+{
+    // Without a delay: collapsed until the frame timer, then at its template's place and size
+    // even when the bar is past half (the half-done rule belongs to a delay). With a delay the
+    // call changes nothing: the delay and its rule hold.
+    for (const int position : {0, 50, 100}) {
+        SCOPED_TRACE(position);
+        TestDlg_t dialog(&parent, 0, tui::kBarDeterminate, nullptr, shared);
+        ASSERT_TRUE(dialog.CreateModeless(&parent));
+        dialog.AppearWithTheNextFrame();
+        EXPECT_TRUE(dialog.IsCollapsed());
+        const Rect_t placed = dialog.GetRememberedRect();
+        EXPECT_LT(dialog.GetWindowRect().Width(), placed.Width());
+        dialog.AppearWithTheNextFrame();  // a second call starts no second wait
+        dialog.SetPos(position);
+        dialog.OnAppearTimer(tui::ProgressDlg_t::kAppearTimerId);
+        EXPECT_TRUE(dialog.IsCollapsed()) << "only the frame timer ends the wait";
+        dialog.OnAppearTimer(tui::ProgressDlg_t::kFrameTimerId);
+        EXPECT_FALSE(dialog.IsCollapsed());
+        const Rect_t p = parent.GetWindowRect();
+        const Rect_t r = dialog.GetWindowRect();
+        EXPECT_EQ(r.Width(), placed.Width());
+        EXPECT_EQ(r.Height(), placed.Height());
+        EXPECT_EQ(r.left, (p.left + p.right) / 2 - placed.Width() / 2);
+    }
+    TestDlg_t delayed(&parent, 2000, tui::kBarDeterminate, nullptr, shared);
+    ASSERT_TRUE(delayed.CreateModeless(&parent));
+    delayed.AppearWithTheNextFrame();
+    delayed.OnAppearTimer(tui::ProgressDlg_t::kFrameTimerId);
+    EXPECT_TRUE(delayed.IsCollapsed()) << "a delayed dialog waits for its delay";
+    delayed.SetPos(60);
+    delayed.OnAppearTimer(tui::ProgressDlg_t::kAppearTimerId);
+    EXPECT_TRUE(delayed.IsCollapsed()) << "and keeps its half-done rule";
+    // Without a delay and without the call, the dialog is there at once (as before).
     TestDlg_t atOnce(&parent, 0, tui::kBarDeterminate, nullptr, shared);
     ASSERT_TRUE(atOnce.CreateModeless(&parent));
     EXPECT_FALSE(atOnce.IsCollapsed());

@@ -116,6 +116,7 @@ HousePlan_t PlanHouses(const std::vector<HouseAddress_t>& addresses, const suppo
     plan.feet.resize(maps.size());
     // The pieces of every map by the grid cells their boxes touch.
     std::vector<std::pair<std::size_t, std::size_t>> pieces;
+    std::vector<std::array<std::int32_t, 4>> boxes;  // per piece: south, west, north, east
     std::unordered_map<std::int64_t, std::vector<std::uint32_t>> cells;
     for (std::size_t m = 0; m < maps.size(); ++m)
         for (std::size_t p = 0; p < maps[m].pieces.size(); ++p) {
@@ -130,6 +131,7 @@ HousePlan_t PlanHouses(const std::vector<HouseAddress_t>& addresses, const suppo
             }
             const auto id = static_cast<std::uint32_t>(pieces.size());
             pieces.push_back({m, p});
+            boxes.push_back({s, w, n, e});
             for (std::int64_t y = HouseCellOf(s); y <= HouseCellOf(n); ++y)
                 for (std::int64_t x = HouseCellOf(w); x <= HouseCellOf(e); ++x) cells[HouseCellKey(y, x)].push_back(id);
         }
@@ -164,6 +166,16 @@ HousePlan_t PlanHouses(const std::vector<HouseAddress_t>& addresses, const suppo
                     seen[id] = a;
                     const auto [m, p] = pieces[id];
                     const std::uint32_t road = maps[m].pieces[p].road;
+                    // A piece whose box lies farther than the nearest pieces found so far comes
+                    // no nearer (a little room left for the rounding of the projection).
+                    const Best_t& nearestSoFar = network.roads[road].Routable() ? any : path;
+                    const auto& box = boxes[id];
+                    const double px = addr.pos.lon * c, py = addr.pos.lat;
+                    const double bx = std::max({0.0, box[1] * c - px, px - box[3] * c});
+                    const double by = std::max({0.0, double(box[0]) - py, py - double(box[2])});
+                    const double lower = bx * bx + by * by;
+                    const auto beyond = [lower](double d2) { return d2 < 1e300 && lower > d2 * (1 + 1e-9) + 1.0; };
+                    if (beyond(nearestSoFar.proj.d2) && beyond(own.proj.d2)) continue;
                     // As namesOf(road) would give them, without a copy for every piece near.
                     bool named = false;
                     std::size_t nameCount = 0;

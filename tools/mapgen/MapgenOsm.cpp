@@ -392,6 +392,15 @@ public:
     }
 
     void Finish();
+    // What was read, once Finish made the network of it.
+    void Release()
+    {
+        pointsSeen_ = {};
+        exits_ = {};
+        ways_ = {};
+        paths_ = {};
+        restrictions_ = {};
+    }
 
 private:
     static std::string Name(const osmium::TagList& tags)
@@ -893,45 +902,49 @@ Extract_t ReadOsm(const std::string& path, OsmPass_t* also)
 {
     Extract_t out;
     try {
-        const osmium::io::File input{path};
-        osmium::area::Assembler::config_type config;
-        osmium::TagsFilter filter{false};
-        for (const MgTagType_t& t : kMgAreaTypes) {
-            if (t.value) filter.add_rule(true, osmium::TagMatcher{t.key, t.value});
-            else filter.add_rule(true, osmium::TagMatcher{t.key});
-        }
-        osmium::area::MultipolygonManager<osmium::area::Assembler> areas{config, filter};
-        {
-            // The relations (as osmium::relations::read_relations reads them), for the areas
-            // and for what else is read.
-            osmium::io::Reader relations{input, osmium::osm_entity_bits::relation};
-            while (osmium::memory::Buffer buffer = relations.read())
-                for (osmium::memory::Item& item : buffer.select<osmium::memory::Item>()) {
-                    osmium::apply_item(item, areas);
-                    if (also) also->Relation(item);
-                }
-            relations.close();
-            osmium::apply_flush(areas);
-            areas.prepare_for_lookup();
-            if (also) also->RelationsRead();
-        }
-        using Index_t = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
-        Index_t index;
-        osmium::handler::NodeLocationsForWays<Index_t> locations{index};
-        locations.ignore_errors();
         MgReader_t reader(out);
-        osmium::io::Reader file{input};
-        auto& areaHandler = areas.handler([&reader](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, reader); });
-        // Object by object as osmium::apply(file, ...) goes, the handlers flushed at the end.
-        while (osmium::memory::Buffer buffer = file.read())
-            for (osmium::memory::Item& item : buffer.select<osmium::memory::Item>()) {
-                osmium::apply_item(item, locations, reader, areaHandler);
-                if (also) also->Object(item);
+        {
+            // The readers' indexes and the file go before the network is made of what was read.
+            const osmium::io::File input{path};
+            osmium::area::Assembler::config_type config;
+            osmium::TagsFilter filter{false};
+            for (const MgTagType_t& t : kMgAreaTypes) {
+                if (t.value) filter.add_rule(true, osmium::TagMatcher{t.key, t.value});
+                else filter.add_rule(true, osmium::TagMatcher{t.key});
             }
-        osmium::apply_flush(locations, reader, areaHandler);
-        file.close();
-        if (also) also->Done();
+            osmium::area::MultipolygonManager<osmium::area::Assembler> areas{config, filter};
+            {
+                // The relations (as osmium::relations::read_relations reads them), for the areas
+                // and for what else is read.
+                osmium::io::Reader relations{input, osmium::osm_entity_bits::relation};
+                while (osmium::memory::Buffer buffer = relations.read())
+                    for (osmium::memory::Item& item : buffer.select<osmium::memory::Item>()) {
+                        osmium::apply_item(item, areas);
+                        if (also) also->Relation(item);
+                    }
+                relations.close();
+                osmium::apply_flush(areas);
+                areas.prepare_for_lookup();
+                if (also) also->RelationsRead();
+            }
+            using Index_t = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+            Index_t index;
+            osmium::handler::NodeLocationsForWays<Index_t> locations{index};
+            locations.ignore_errors();
+            osmium::io::Reader file{input};
+            auto& areaHandler = areas.handler([&reader](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, reader); });
+            // Object by object as osmium::apply(file, ...) goes, the handlers flushed at the end.
+            while (osmium::memory::Buffer buffer = file.read())
+                for (osmium::memory::Item& item : buffer.select<osmium::memory::Item>()) {
+                    osmium::apply_item(item, locations, reader, areaHandler);
+                    if (also) also->Object(item);
+                }
+            osmium::apply_flush(locations, reader, areaHandler);
+            file.close();
+            if (also) also->Done();
+        }
         reader.Finish();
+        reader.Release();
         out.islandRoads = DropRoadIslands(out.network);
         out.roadsRaised = JoinRoutingLevels(out.network);
     } catch (const std::exception& e) {

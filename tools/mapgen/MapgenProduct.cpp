@@ -18,14 +18,19 @@
 #include "pal/PAL_CodePage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace mapgen {
 
@@ -893,9 +898,18 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     if (maps.size() > 1) header.detailThreshold = 0;
     support::ProductFile_t file(header);
     file.Composite(1, 0, all, MgLatin(options.productName));
-    for (std::size_t i = 0; i < maps.size(); ++i) {
-        support::RnMap_t& m = maps[i];
+    // Each map is made and written on its own (by several threads at once with options.threads);
+    // the product file lists them in order as they are done.
+    struct MgMade_t {
         MapSummary_t ms;
+        support::LeafRecord_t leaf;
+        std::exception_ptr failed;
+        bool done = false;
+    };
+    std::vector<MgMade_t> made(maps.size());
+    const auto makeMap = [&](std::size_t i) {
+        support::RnMap_t& m = maps[i];
+        MapSummary_t& ms = made[i].ms;
         const std::vector<support::ImageFile_t> files =
             MgMapFiles(e, m, features[i], options, dem.get(), &ms, options.houses ? &housePlan.feet[i] : nullptr,
                        housePlan.names.empty() ? nullptr : &houseNetwork, options.places ? &numbering : nullptr,
@@ -906,8 +920,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         const std::string image = support::BuildImage(files, io);
         demo::WriteFileAtomically(ms.image, image);
         ms.imageBytes = image.size();
-        summary.bytes += image.size();
-        support::LeafRecord_t leaf;
+        support::LeafRecord_t& leaf = made[i].leaf;
         leaf.id = m.number;
         leaf.parent = 1;
         // The map's region is the box of all it holds: a feature is written whole into the map of
@@ -920,9 +933,63 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
             leaf.sizes.push_back(static_cast<std::uint32_t>(f.bytes.size()));
             leaf.names.push_back(f.name);
         }
-        file.Leaf(leaf);
-        summary.maps.push_back(ms);
+    };
+    const auto takeMap = [&](std::size_t i) {
+        summary.bytes += made[i].ms.imageBytes;
+        file.Leaf(made[i].leaf);
+        summary.maps.push_back(std::move(made[i].ms));
+        made[i].leaf = {};
         if (options.progress) options.progress(i + 1, maps.size());
+    };
+    const std::size_t threads = std::min<std::size_t>(std::max(1u, options.threads), maps.size());
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < maps.size(); ++i) {
+            makeMap(i);
+            takeMap(i);
+        }
+    } else {
+        std::mutex lock;
+        std::condition_variable doneOne;
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> pool;
+        for (std::size_t t = 0; t < threads; ++t)
+            pool.emplace_back([&] {
+                while (!stop) {
+                    const std::size_t i = next++;
+                    if (i >= maps.size()) break;
+                    std::exception_ptr failed;
+                    try {
+                        makeMap(i);
+                    } catch (...) {
+                        failed = std::current_exception();
+                        stop = true;
+                    }
+                    const std::lock_guard<std::mutex> hold(lock);
+                    made[i].failed = failed;
+                    made[i].done = true;
+                    doneOne.notify_all();
+                }
+            });
+        std::exception_ptr failed;
+        for (std::size_t i = 0; i < maps.size() && !failed; ++i) {
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                // A map is taken only after every map before it, and each taken map is done.
+                doneOne.wait(hold, [&] { return made[i].done; });
+                failed = made[i].failed;
+            }
+            if (failed) break;
+            try {
+                takeMap(i);
+            } catch (...) {
+                failed = std::current_exception();
+                stop = true;
+            }
+        }
+        stop = stop || failed;
+        for (std::thread& t : pool) t.join();
+        if (failed) std::rethrow_exception(failed);
     }
     if (options.copyrights.empty()) {
         file.Copyrights({MgLatin(kAttribution), MgLatin("Made with velmor-mapgen from an OpenStreetMap extract")});
@@ -976,6 +1043,20 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         }
     }
     return summary;
+}
+
+void ReleasePlans(Summary_t* summary)
+{
+    for (support::RnMap_t& m : summary->plans) {
+        m.nodes = {};
+        m.links = {};
+        m.pieces = {};
+        m.roads = {};
+        m.net = {};
+        m.nod = {};
+        m.roadOffsets = {};
+        m.junctionNode = {};
+    }
 }
 
 } // namespace mapgen

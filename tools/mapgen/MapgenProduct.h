@@ -54,6 +54,8 @@ struct Options_t {
     // Tide stations whose points (features with a tide site) the maps carry, or none.
     const TideData_t* tides = nullptr;
     // --- end
+    // Maps made at the same time, each by a thread of its own (the product is the same).
+    unsigned threads = 1;
     // Told the maps written so far and of how many, after each map (none: nothing is told).
     std::function<void(std::size_t done, std::size_t of)> progress;
 };
@@ -103,6 +105,9 @@ struct Summary_t {
 // Writes the product into options.folder (created when missing); files are written to
 // temporary files renamed into place. Throws std::exception subclasses with a clear message.
 Summary_t MakeProduct(const Extract_t& extract, const Options_t& options);
+// Frees the plans' nodes, links, pieces and encoded data, keeping their names, numbers and
+// boxes (what the search index takes of them).
+void ReleasePlans(Summary_t* summary);
 
 } // namespace mapgen
 

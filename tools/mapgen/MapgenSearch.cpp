@@ -252,6 +252,9 @@ public:
     {
         // --- s16
         for (const MsInterpolation_t& way : interpolations_) MsInterpolate(way, numbered_, named_, out_.addresses);
+        numbered_ = {};
+        interpolations_ = {};
+        named_ = {};
         // --- end
         std::size_t most = 0;
         for (const auto& [name, n] : placeCountries_)
@@ -440,6 +443,9 @@ public:
         // --- s16c
         MsAssignRegions(regions_.regions, data_);
         // --- end
+        // Kept to the end: no room left over from the lists' growth.
+        data_.addresses.shrink_to_fit();
+        data_.streets.shrink_to_fit();
     }
 
 private:
@@ -504,7 +510,7 @@ static std::uint32_t MsLabelIn(const std::vector<std::map<std::string, std::uint
 support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
                                       const std::string& fallbackCountry,
                                       const std::vector<std::map<std::string, std::uint32_t>>* labels,
-                                      const std::vector<const MapSummary_t*>* maps)
+                                      const std::vector<const MapSummary_t*>* maps, const SearchInputs_t* inputs)
 {
     if (plans.empty()) throw std::runtime_error("search index: the product has no maps");
     support::SearchIndexContent_t indexContent;
@@ -523,10 +529,14 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
 
     // Cities: every named place, numbered per map as the maps' city tables number them; postal
     // codes likewise (each code once per map).
-    std::vector<HousePlace_t> places;
-    std::vector<HousePostal_t> postals;
-    HousePlaceInputs(data, &places, &postals);
-    const std::vector<HouseAddress_t> houses = HouseAddresses(data);
+    std::vector<HousePlace_t> ownPlaces;
+    std::vector<HousePostal_t> ownPostals;
+    std::vector<HouseAddress_t> ownHouses;
+    if (!inputs || !inputs->places || !inputs->postals) HousePlaceInputs(data, &ownPlaces, &ownPostals);
+    if (!inputs || !inputs->houses) ownHouses = HouseAddresses(data);
+    const std::vector<HousePlace_t>& places = inputs && inputs->places && inputs->postals ? *inputs->places : ownPlaces;
+    const std::vector<HousePostal_t>& postals = inputs && inputs->places && inputs->postals ? *inputs->postals : ownPostals;
+    const std::vector<HouseAddress_t>& houses = inputs && inputs->houses ? *inputs->houses : ownHouses;
     const HouseNumbering_t numbering = HouseNumbers(places, postals, plans, &houses);
     // A place's own record (in its own map) is the one its streets and points refer to.
     std::vector<std::int32_t> ownRecord(data.places.size(), -1);
@@ -706,7 +716,8 @@ void RegisterFamilyIndex(const Summary_t& product, const Options_t& options, con
 
 } // namespace
 
-SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& product, const Options_t& options)
+SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& product, const Options_t& options,
+                                 const SearchInputs_t* inputs)
 {
     std::vector<std::map<std::string, std::uint32_t>> labels;
     std::vector<const MapSummary_t*> maps;
@@ -714,7 +725,7 @@ SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& prod
         labels.push_back(m.labels);
         maps.push_back(&m);
     }
-    support::SearchIndexContent_t indexContent = SearchContent(data, product.plans, options.productName, &labels, &maps);
+    support::SearchIndexContent_t indexContent = SearchContent(data, product.plans, options.productName, &labels, &maps, inputs);
     // Blocks per map, so that a device image can carry the index trimmed to its maps.
     indexContent.perMapBlocks = true;
     const support::Bytes_t mdr = support::BuildSearchIndex(indexContent);
@@ -869,6 +880,9 @@ support::SrtSection_t SearchSrtSection()
 std::vector<HouseAddress_t> HouseAddresses(const SearchData_t& data)
 {
     std::vector<HouseAddress_t> out;
+    out.reserve(static_cast<std::size_t>(std::count_if(data.addresses.begin(), data.addresses.end(), [](const SearchAddress_t& a) {
+        return !a.street.empty() && !a.number.empty();
+    })));
     for (const SearchAddress_t& a : data.addresses)
         if (!a.street.empty() && !a.number.empty()) out.push_back({a.street, a.number, a.pos, a.postcode});
     return out;
@@ -878,7 +892,10 @@ void HousePlaceInputs(const SearchData_t& data, std::vector<HousePlace_t>* place
 {
     places->clear();
     postals->clear();
+    places->reserve(data.places.size());
     for (const SearchPlace_t& p : data.places) places->push_back({p.name, p.place, p.pos, p.region});
+    postals->reserve(static_cast<std::size_t>(
+        std::count_if(data.addresses.begin(), data.addresses.end(), [](const SearchAddress_t& a) { return !a.postcode.empty(); })));
     for (const SearchAddress_t& a : data.addresses)
         if (!a.postcode.empty()) postals->push_back({a.postcode, a.pos});
 }
@@ -899,7 +916,8 @@ Summary_t MakeIndexedProduct(const std::string& extractPath, Options_t options)
     options.postals = &postals;
     options.country = data.country.empty() ? options.productName : data.country;
     const Summary_t product = MakeProduct(extract, options);
-    WriteSearchIndex(data, product, options);
+    const SearchInputs_t inputs{&houses, &places, &postals};
+    WriteSearchIndex(data, product, options, &inputs);
     return product;
 }
 // --- end

@@ -79,10 +79,18 @@ Extract_t ReadOsmAndSearchData(const std::string& path, SearchData_t* data);
 // With maps (per plan: what the map holds), each point of interest names its object in the
 // map that holds it (MapSummary_t::pointObjects), and each postal code of a map is an
 // address-data record naming its group of the map's suffix table (MapSummary_t::postalGroups).
+// With inputs, the houses, places and postal codes that the maps were made with from the same
+// content (HouseAddresses and HousePlaceInputs of it) are taken instead of being made again.
+struct SearchInputs_t {
+    const std::vector<HouseAddress_t>* houses = nullptr;
+    const std::vector<HousePlace_t>* places = nullptr;
+    const std::vector<HousePostal_t>* postals = nullptr;
+};
 support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
                                       const std::string& fallbackCountry,
                                       const std::vector<std::map<std::string, std::uint32_t>>* labels = nullptr,
-                                      const std::vector<const MapSummary_t*>* maps = nullptr);
+                                      const std::vector<const MapSummary_t*>* maps = nullptr,
+                                      const SearchInputs_t* inputs = nullptr);
 
 // --- poi43b
 // The map point type and subtype of a point of a category (group, index in the group), and the
@@ -126,7 +134,9 @@ struct SearchSummary_t {
     std::uint64_t bytes = 0;
 };
 // Writes <folder>/product/maps/SEARCH.img with SEARCH.MDR and its sort table SEARCH.SRT.
-SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& product, const Options_t& options);
+// The plans of the product need only their numbers and boxes. Inputs as for SearchContent.
+SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& product, const Options_t& options,
+                                 const SearchInputs_t* inputs = nullptr);
 
 // --- moravel49
 // The product of an extract with its search index as velmor-mapgen makes it: house numbers,

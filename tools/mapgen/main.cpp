@@ -7,6 +7,7 @@
 #include "MapgenSearch.h"
 #include "ProductInstall.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -309,9 +311,11 @@ int main(int argc, char** argv)
             options.tides = &tides;
         }
         // --- end
+        // The maps are made four at a time where the machine has the cores for it.
+        options.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
         progress.Phase("writing the maps");
         options.progress = [&progress](std::size_t done, std::size_t of) { progress.Step(done, of); };
-        const mapgen::Summary_t s = mapgen::MakeProduct(extract, options);
+        mapgen::Summary_t s = mapgen::MakeProduct(extract, options);
         progress.Clear();
         const auto done = std::chrono::steady_clock::now();
         const auto ms = [](auto a, auto b) { return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count(); };
@@ -354,12 +358,16 @@ int main(int argc, char** argv)
                       << " points, " << m.lines << " lines, " << m.areas << " areas"
                       << (m.demBytes ? ", DEM " + std::to_string(m.demBytes) + " bytes" : std::string()) << "\n";
         if (!s.demUnused.empty()) std::cerr << "velmor-mapgen: no elevations were added: " << s.demUnused << "\n";
+        // The index needs neither the network nor the maps' routing data: their room goes back.
+        extract = mapgen::Extract_t{};
+        mapgen::ReleasePlans(&s);
         // --- s16
         // A generated country has no extract to index.
         if (!country) {
             const auto indexStart = std::chrono::steady_clock::now();
             progress.Phase("writing the search index");
-            const mapgen::SearchSummary_t index = mapgen::WriteSearchIndex(searchData, s, options);
+            const mapgen::SearchInputs_t inputs{&houses, &places, &postals};
+            const mapgen::SearchSummary_t index = mapgen::WriteSearchIndex(searchData, s, options, &inputs);
             progress.Clear();
             std::cout << "  search   " << index.cities << " places, " << index.streets << " streets, " << index.pois
                       << " points of interest, " << index.postals << " postal codes, " << index.bytes << " bytes in "

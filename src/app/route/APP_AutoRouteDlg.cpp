@@ -221,6 +221,9 @@ AutoRouteDlg_t::~AutoRouteDlg_t() { worker_.thread_.reset(); }
 bool AutoRouteDlg_t::OnInitDialog()
 {
     const bool result = tui::ProgressDlg_t::OnInitDialog();
+    // Most calculations of a few legs end within a frame: their window is never painted (the
+    // painting would take a core from the engine's thread).
+    AppearWithNextFrame();
     SetTitle(Text(kAutoRouteTitle));
     LegQuery_t first;
     if (work_->TakeLeg(0, first)) SetItemText(tui::kProgressText3, AutoRouteLegLine(first));

@@ -297,6 +297,8 @@ void Document_t::OnOpenDocumentRoutesLater()
         ~Reset_t() { hold = false; }
     } reset{holdRoutes_};
     OnOpenDocument();
+    // What the start itself did to the user data (a track log archived) is no change of the user's.
+    changedWhileHeld_ = false;
 }
 
 void Document_t::LoadHeldRoutes()
@@ -312,8 +314,35 @@ void Document_t::LoadHeldRoutes()
         // The whole file once more first: routes that do not read leave the user data as they are.
         auto scratch = NewDatabase();
         ReadStream(path, bytes, *scratch, udb::StreamPart_t::kAll);
-        const udb::WaypointIdConversions_t conversions = ReadStream(path, bytes, *user_, udb::StreamPart_t::kRoutesOnly, earlier);
-        if (conversions.size() != earlier.size()) modified_ = true;
+        if (changedWhileHeld_) {
+            // The user changed the data before the routes came in (a route of a name the file
+            // uses, a waypoint of a route deleted or renamed): the file's routes are merged as an
+            // import would merge them, with the waypoints they go through, so that neither the
+            // user's change nor a route of the file is lost. The steps before cannot be undone
+            // over the merge, as after other bulk changes.
+            auto routes = NewDatabase();
+            for (const auto& [key, route] : scratch->GetRoutes()) {
+                for (const udb::RouteWaypoint_t& point : route.points) {
+                    const auto found = scratch->GetWaypoints().find(point.id);
+                    if (found != scratch->GetWaypoints().end() && routes->GetWaypoints().count(point.id) == 0)
+                        routes->InsertWaypoint(point.id, found->second);
+                }
+                udb::RouteId_t copy = key;
+                routes->InsertRoute(copy, route);
+            }
+            routes->EndTransaction();
+            {
+                journal::JournalRestorer_t noJournal(*user_, nullptr);
+                MergeDatabase(*routes, *user_);
+            }
+            undo_.Clear();
+            redo_.Clear();
+            modified_ = true;
+        } else {
+            const udb::WaypointIdConversions_t conversions =
+                ReadStream(path, bytes, *user_, udb::StreamPart_t::kRoutesOnly, earlier);
+            if (conversions.size() != earlier.size()) modified_ = true;
+        }
     } catch (const glo::Exception_t&) {
         // The file is kept as it is, aside (or in place, the saves going elsewhere), so that the
         // routes it holds are never written over.
@@ -509,6 +538,7 @@ bool Document_t::ImportFile(const std::string& path, MergeSummary_t* summary, co
 
 std::string Document_t::Export(std::string path, ExportVersion_t version)
 {
+    LoadHeldRoutes();
     const std::string ext = version == ExportVersion_t::Oldest ? ".dvh" : ".udb";
     const std::size_t slash = path.rfind('/');
     const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -808,6 +838,7 @@ void Document_t::ChangeStarting()
 void Document_t::TransactionComplete(const std::uint32_t& changeFlags)
 {
     if (changeFlags == 0x20) return;
+    if (changeFlags != 0 && !heldUserBytes_.empty()) changedWhileHeld_ = true;
     if (updateViews) updateViews(changeFlags & 0x10 ? 1 : 0);
 }
 

@@ -273,7 +273,7 @@ std::string DescribeImport(const std::string& fileName, const MergeSummary_t& su
         return text;
     };
     if (summary.Added() == 0 && summary.Replaced() == 0 && summary.Kept() == 0 && summary.There() != 0) return Text(62002, {fileName});
-    std::string text = Text(62001, {fileName, summary.Added() == 0 ? std::string("0") : counts(summary.waypointsAdded, summary.routesAdded, summary.tracksAdded, summary.routePointsAdded)});
+    std::string text = Text(62001, {fileName, summary.Added() == 0 ? Text(62021) : counts(summary.waypointsAdded, summary.routesAdded, summary.tracksAdded, summary.routePointsAdded)});
     if (summary.There() != 0) text += "\n" + Text(62003, {counts(summary.waypointsThere, summary.routesThere, summary.tracksThere)});
     if (summary.Replaced() != 0) text += "\n" + Text(62011, {counts(summary.waypointsReplaced, summary.routesReplaced, summary.tracksReplaced)});
     if (summary.Kept() != 0) text += "\n" + Text(62012, {counts(summary.waypointsKept, summary.routesKept, summary.tracksKept)});

@@ -1,6 +1,6 @@
 // MDB_RouteSearch.cpp - the bidirectional route search over directed states and the legs of the route it finds.
 //
-// Both sides keep a binary heap of open states by cost (stale entries are skipped when popped)
+// Both sides keep a 4-ary heap of open states by cost (stale entries are skipped when popped)
 // and a hashed set of settled states. A meeting is looked for whenever a side settles a state
 // or reaches a node that the other side has settled; the connection cost at the meeting node
 // (turn, road change, turn bans) is the same one the sides use when they expand a node. The
@@ -18,6 +18,7 @@
 #include "mapengine/network/MDB_RouteTime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -86,6 +87,39 @@ std::uint32_t searchRefId(const MDB_search_ctx_type* ctx, std::uint32_t ref)
 std::uint32_t searchRefMap(const MDB_search_ctx_type* ctx, std::uint32_t ref)
 {
     return ctx->id_bits >= 32 ? 0 : ref >> ctx->id_bits;
+}
+
+// The probe a profiler samples (MDB_route_probe_set); null: none.
+MDB_route_probe_type* searchProbe = nullptr;
+
+// Marks the part of the loop the search enters.
+[[gnu::always_inline]] inline void searchPart(MDB_route_part part)
+{
+    if (searchProbe) searchProbe->part.store(part, std::memory_order_relaxed);
+}
+// Counts an event of the probe's.
+[[gnu::always_inline]] inline void searchCount(std::uint64_t MDB_route_probe_type::*what)
+{
+    if (searchProbe) ++(searchProbe->*what);
+}
+
+// Appends an operation on side s's open states to the probe's trace (when it keeps one).
+[[gnu::noinline]] void searchTraceKeep(std::uint8_t op, int s, double key, std::uint32_t count)
+{
+    MDB_route_heap_op_type o;
+    o.key = key;
+    o.count = count;
+    o.side = static_cast<std::uint8_t>(s);
+    o.op = op;
+    try {
+        searchProbe->heap_trace->push_back(o);
+    } catch (const std::bad_alloc&) {
+        searchProbe->heap_trace = nullptr;  // the trace ends short
+    }
+}
+[[gnu::always_inline]] inline void searchTrace(std::uint8_t op, int s, double key = 0, std::uint32_t count = 0)
+{
+    if (searchProbe && searchProbe->heap_trace) searchTraceKeep(op, s, key, count);
 }
 
 std::uint32_t searchAdd(std::uint64_t a, std::uint64_t b)
@@ -613,8 +647,10 @@ double searchKey(const MDB_search_ctx_type* ctx, int s, std::uint32_t cost, cons
     return static_cast<double>(cost) + (s == 0 ? pot : -pot);
 }
 
-// Heap of open states.
-bool searchHeapPush(MDB_search_side_type& s, const MDB_search_node_type& n, std::uint32_t hint)
+// Heap of open states: 4-ary (MDB_open_heap_parent). Four children of 16 bytes take a cache
+// line, and a pop goes down half as many levels as in a binary heap, choosing among four
+// children with three comparisons.
+[[gnu::always_inline]] inline bool searchHeapPush(MDB_search_side_type& s, const MDB_search_node_type& n, std::uint32_t hint)
 {
     if (s.heap_count >= s.heap_room) return false;
     std::uint32_t r = s.free_rec;
@@ -624,44 +660,51 @@ bool searchHeapPush(MDB_search_side_type& s, const MDB_search_node_type& n, std:
         r = s.recs_used++;
     }
     s.recs[r] = MDB_open_rec_type{n.node, n.prev, n.road, n.cost, n.parent, n.length, n.link_flags, n.flags, n.class_byte};
+    MDB_open_key_type* const h = s.heap;
     std::uint32_t i = s.heap_count++;
     while (i > 0) {
-        const std::uint32_t p = (i - 1) / 2;
-        if (!(n.key < s.heap[p].key)) break;
-        s.heap[i] = s.heap[p];
+        const std::uint32_t p = MDB_open_heap_parent(i);
+        if (!(n.key < h[p].key)) break;
+        h[i] = h[p];
         i = p;
     }
-    s.heap[i] = MDB_open_key_type{n.key, r, hint};
+    h[i] = MDB_open_key_type{n.key, r, hint};
     return true;
 }
 
-MDB_search_node_type searchHeapPop(MDB_search_side_type& s)
+[[gnu::always_inline]] inline MDB_search_node_type searchHeapPop(MDB_search_side_type& s)
 {
-    const MDB_open_key_type top = s.heap[0];
-    const MDB_open_key_type last = s.heap[--s.heap_count];
+    MDB_open_key_type* const h = s.heap;
+    const MDB_open_key_type top = h[0];
+    const MDB_open_key_type last = h[--s.heap_count];
     std::uint32_t i = 0;
     const std::uint32_t n = s.heap_count;
-    // The hole goes down along the smaller children to a leaf, then the last entry rises from
+    // The hole goes down along the least children to a leaf, then the last entry rises from
     // there past every entry on that path whose key is not below its own: the place where a
-    // sift from the top would have stopped (keys grow along the path), with one comparison a
-    // level on the way down.
-    // (Where both children exist the choice is made without a branch: it goes either way.)
-    for (std::uint32_t c = 1; c + 1 < n; c = 2 * i + 1) {
-        c += s.heap[c + 1].key < s.heap[c].key ? 1u : 0u;
-        s.heap[i] = s.heap[c];
-        i = c;
+    // sift from the top would have stopped (keys grow along the path). Of four children the
+    // least is chosen without branches, in two pairs and then between their winners (the
+    // first of equal keys wins).
+    for (std::uint32_t c = 1; c + 3 < n; c = 4 * i + 1) {
+        const std::uint32_t a = c + (h[c + 1].key < h[c].key ? 1u : 0u);
+        const std::uint32_t b = c + 2 + (h[c + 3].key < h[c + 2].key ? 1u : 0u);
+        const std::uint32_t m = h[b].key < h[a].key ? b : a;
+        h[i] = h[m];
+        i = m;
     }
-    if (2 * i + 1 < n) {
-        s.heap[i] = s.heap[2 * i + 1];
-        i = 2 * i + 1;
+    if (std::uint32_t c = 4 * i + 1; c < n) {
+        std::uint32_t m = c;
+        for (std::uint32_t j = c + 1; j < n; ++j)
+            if (h[j].key < h[m].key) m = j;
+        h[i] = h[m];
+        i = m;
     }
     while (i > 0) {
-        const std::uint32_t p = (i - 1) / 2;
-        if (s.heap[p].key < last.key) break;
-        s.heap[i] = s.heap[p];
+        const std::uint32_t p = MDB_open_heap_parent(i);
+        if (h[p].key < last.key) break;
+        h[i] = h[p];
         i = p;
     }
-    if (n > 0) s.heap[i] = last;
+    if (n > 0) h[i] = last;
     MDB_open_rec_type& r = s.recs[top.rec];
     MDB_search_node_type out;
     out.node = r.node;
@@ -734,6 +777,16 @@ double MDB_search_bound(const MDB_search_ctx_type* ctx, const MDB_position_type&
     return searchBound(ctx, p, e);
 }
 
+bool MDB_open_heap_push(MDB_search_side_type* side, const MDB_search_node_type& n, std::uint32_t hint)
+{
+    return searchHeapPush(*side, n, hint);
+}
+
+MDB_search_node_type MDB_open_heap_pop(MDB_search_side_type* side)
+{
+    return searchHeapPop(*side);
+}
+
 int MDB_evict_open_leaf(MDB_search_ctx_type* ctx, int s)
 {
     MDB_search_side_type& side = ctx->side[s];
@@ -741,7 +794,8 @@ int MDB_evict_open_leaf(MDB_search_ctx_type* ctx, int s)
     std::uint32_t at = MDB_NO_INDEX;
     int atLevel = 6;
     double atKey = 0;
-    for (std::uint32_t i = std::max<std::uint32_t>(n / 2, 1); i < n; ++i) {
+    // The leaves: the entries without a child (and with a parent).
+    for (std::uint32_t i = std::max<std::uint32_t>(MDB_open_heap_first_leaf(n), 1); i < n; ++i) {
         const MDB_open_rec_type& r = side.recs[side.heap[i].rec];
         if (r.prev == MDB_NO_NODE) continue;
         const int level = r.flags & 7;
@@ -760,7 +814,7 @@ int MDB_evict_open_leaf(MDB_search_ctx_type* ctx, int s)
     if (at < side.heap_count) {
         std::uint32_t i = at;
         while (i > 0) {
-            const std::uint32_t p = (i - 1) / 2;
+            const std::uint32_t p = MDB_open_heap_parent(i);
             if (!(last.key < side.heap[p].key)) break;
             side.heap[i] = side.heap[p];
             i = p;
@@ -955,6 +1009,7 @@ void MDB_climb_level(MDB_search_ctx_type* ctx, int s)
             }
         }
         side.heap_count = kept;
+        searchTrace(MDB_route_heap_op_type::CLIMB, s, 0, kept);
     }
     // Pending states more than one level below the new level go.
     if (!side.flushed && side.pending_count) {
@@ -975,8 +1030,10 @@ int searchOpenPush(MDB_search_ctx_type* ctx, int s, const MDB_search_node_type& 
     MDB_search_side_type& side = ctx->side[s];
     if (!searchHeapPush(side, n, hint)) {
         if (int st = MDB_evict_open_leaf(ctx, s)) return st;
+        searchTrace(MDB_route_heap_op_type::EVICT, s);
         if (!searchHeapPush(side, n, hint)) return MDB_NO_ROOM;
     }
+    searchTrace(MDB_route_heap_op_type::PUSH, s, n.key);
     return searchEvent(ctx, MDB_ROUTE_EVENT_OPENED, n.node, n.prev);
 }
 
@@ -1107,6 +1164,7 @@ public:
             h = at != kSearchNoHead ? store->head(at) : nullptr;
         }
         if (h) {
+            searchCount(&MDB_route_probe_type::nodes_kept);
             info->slot = MDB_route_map_get(ctx, map_no);
             info->map_no = static_cast<std::uint16_t>(map_no);
             info->node = h->node;
@@ -1119,6 +1177,8 @@ public:
             info->bans = store->bans(at, h->count);
             info->memo = memoOf(map_no, store, at, h);
         } else {
+            searchPart(MDB_ROUTE_PART_NODE_DECODE);
+            searchCount(&MDB_route_probe_type::nodes_decoded);
             info->targets = nullptr;
             info->memo = nullptr;
             if (int st = searchReadNode(ctx, ref, 0, info, false)) return st;
@@ -1126,6 +1186,7 @@ public:
         }
         if (side < 0 || !(info->node.flags & MDB_NODE_BOUNDARY) || map_no == ctx->bridge) return MDB_OK;
         if (prev != MDB_NO_NODE && searchRefMap(ctx, prev) != map_no) return MDB_OK;
+        searchPart(MDB_ROUTE_PART_NODE_DECODE);
         return edgeLinks(ctx, ref, info, side, state_level);
     }
 
@@ -1187,10 +1248,13 @@ public:
         MDB_rte_map_type* slot = MDB_route_map_get(ctx, map_no);
         if (!store || !slot) return MDB_BAD_DATA;
         if (const SearchStoreSlot_t* e = store->find(id)) {
+            searchCount(&MDB_route_probe_type::positions_kept);
             *pos = e->pos;
             *head = e->head;
             return MDB_OK;
         }
+        searchPart(MDB_ROUTE_PART_NODE_DECODE);
+        searchCount(&MDB_route_probe_type::positions_read);
         MDB_node_type n;
         MDB_node_query_type q;
         q.id = static_cast<std::int32_t>(id);
@@ -1590,6 +1654,7 @@ struct SearchRun_t {
     {
         const int o = 1 - s;
         MDB_search_side_type& other = ctx->side[o];
+        searchPart(MDB_ROUTE_PART_MEET);
         if (!searchClosedAny(ctx, other, node)) return MDB_OK;
         // Meetings in the bridge map: when as many as max_meetings less one were recorded
         // there, the bridge map is closed (unless a side starts in it).
@@ -1599,7 +1664,9 @@ struct SearchRun_t {
             ctx->bridge_closed = true;
             return MDB_OK;
         }
+        searchPart(MDB_ROUTE_PART_NODE_KEPT);
         if (int st = nodes.read(ctx, node, &there, false)) return st;  // here's links stay where they are
+        searchPart(MDB_ROUTE_PART_MEET);
         if (there.ban_count) learnLong(there);
         // Each side's link at the node towards where its state came from: a start state's
         // towards its side's origin (the node beside it, behind, when the origin lies off the
@@ -1699,6 +1766,7 @@ struct SearchRun_t {
         if (int st = settle(e, hint, &settledBefore)) return st;
         if (settledBefore) return MDB_OK;
         const int minLevel = side.level;  // the links taken from here reach at least the side's level
+        searchPart(MDB_ROUTE_PART_PROGRESS);
         noteProgress(e);
         e.only = startFreeLink(e);
         // A meeting at this node.
@@ -1708,6 +1776,8 @@ struct SearchRun_t {
         // Successors. (here may be overwritten by meet's reads of other nodes: it is not,
         // meet reads into there.)
         for (int k = 0; k < here.count; ++k) {
+            searchPart(MDB_ROUTE_PART_LINK_CHECK);
+            searchCount(&MDB_route_probe_type::links);
             if (k + 1 < here.own) askRecords(s, searchRef(ctx, here.map_no, here.links[k + 1].target), n.node);
             const MDB_link_type& l = here.links[k];
             if (l.target == 0xFFFFFFFFu) continue;
@@ -1731,13 +1801,16 @@ struct SearchRun_t {
             // A state the side has settled already: nothing to cost.
             if (settledAt(s, target, n.node, roadKey) != MDB_NO_INDEX) continue;
             std::uint64_t cost = n.cost;
+            searchPart(MDB_ROUTE_PART_LINK_COST);
             if (!appended) {
                 if (!linkCost(e, k, target, longPenalty, longOver, &cost)) continue;
             } else {
                 cost += l.length;  // the estimate into a map of another family (0 to a twin node)
             }
+            searchPart(MDB_ROUTE_PART_KEY);
             if (int st = openState(e, k, target, roadKey, cost)) return st;
         }
+        searchPart(MDB_ROUTE_PART_PROGRESS);
         climbAfter(e);
         return MDB_OK;
     }
@@ -1749,6 +1822,7 @@ struct SearchRun_t {
         const int s = e.s;
         const MDB_search_node_type& n = e.n;
         MDB_search_side_type& side = ctx->side[s];
+        searchPart(MDB_ROUTE_PART_RECORD);
         // The state's bucket is written when it settles, after the node's read: asked for now.
         __builtin_prefetch(&side.hash[searchBucket(n.node, side.hash_mask)]);
         if (settledAt(s, n.node, n.prev, n.road) != MDB_NO_INDEX) {
@@ -1757,7 +1831,10 @@ struct SearchRun_t {
         }
         if (ctx->closed_count >= ctx->closed_room) return MDB_NO_ROOM;
         ctx->pinned_map = searchRefMap(ctx, n.node);
+        searchPart(MDB_ROUTE_PART_NODE_KEPT);
         if (int st = nodes.read(ctx, n.node, &here, true, s, n.flags & 7, n.prev, hint)) return st;
+        searchPart(MDB_ROUTE_PART_RECORD);
+        searchCount(&MDB_route_probe_type::settled);
         if (here.ban_count) learnLong(here);
         // The targets are wanted once the links are costed: asked for now, they arrive while
         // the links are looked at.
@@ -1952,11 +2029,13 @@ struct SearchRun_t {
         // Most states are expanded soon after they were opened: their records are asked for
         // now.
         nodes.prefetch(ctx, target, record, false);
+        searchPart(MDB_ROUTE_PART_HEAP_PUSH);
         if (appended && !side.flushed && side.pending_room > 0) {
             if (int st = MDB_add_pending(ctx, s, m)) return st;
         } else if (int st = searchOpenPush(ctx, s, m, record)) {
             return st;
         }
+        searchPart(MDB_ROUTE_PART_PROGRESS);
         if (side.level < other.level && side.below_other < 0xFFFF) ++side.below_other;
         // A state on a level above the side's, while the side may still climb: an up, unless
         // the first one would come from the bridge map while the other side is no higher.
@@ -2032,6 +2111,11 @@ int searchSeed(MDB_search_ctx_type* ctx, int s)
 
 } // namespace
 
+void MDB_route_probe_set(MDB_route_probe_type* probe)
+{
+    searchProbe = probe;
+}
+
 bool MDB_pending_flush_due(const MDB_search_ctx_type* ctx, int side)
 {
     return ctx && side >= 0 && side < 2 && searchFlushDue(ctx, side);
@@ -2046,6 +2130,8 @@ int searchRunOnce(MDB_search_ctx_type* ctx, MDB_long_bans_type& longs)
         new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}, {}, SearchSettledBits_t(ctx), longs});
     if (!run) return MDB_NO_ROOM;
     run->nodes.keepCosts();
+    searchPart(MDB_ROUTE_PART_LOOP);
+    searchTrace(MDB_route_heap_op_type::START, 0);
     int st = MDB_OK;
     for (int s = 0; s < 2 && st == MDB_OK; ++s) st = searchSeed(ctx, s);
     // The sides take turns of side_steps steps (half as many for a side that starts in the
@@ -2059,6 +2145,7 @@ int searchRunOnce(MDB_search_ctx_type* ctx, MDB_long_bans_type& longs)
     std::uint32_t turn = 0;  // steps of the current side in its turn
     const bool freeStart = ctx->start_free == 0;
     while (st == MDB_OK) {
+        searchPart(MDB_ROUTE_PART_LOOP);
         // A side without open states, and both sides once they met, take their pending states
         // in (the test below then sees every state of both sides).
         for (int s = 0; s < 2 && st == MDB_OK; ++s) {
@@ -2123,6 +2210,8 @@ int searchRunOnce(MDB_search_ctx_type* ctx, MDB_long_bans_type& longs)
         }
         const int s = cur;
         const std::uint32_t hint = ctx->side[s].heap[0].hint;
+        searchPart(MDB_ROUTE_PART_HEAP_POP);
+        searchTrace(MDB_route_heap_op_type::POP, s);
         const MDB_search_node_type n = searchHeapPop(ctx->side[s]);
         if (ctx->side[s].heap_count) {
             const MDB_open_key_type& top = ctx->side[s].heap[0];
@@ -2130,9 +2219,11 @@ int searchRunOnce(MDB_search_ctx_type* ctx, MDB_long_bans_type& longs)
         }
         if (n.prev == MDB_NO_NODE && ctx->side[s].seeds_open) --ctx->side[s].seeds_open;
         st = run->expand(s, n, hint);
+        searchPart(MDB_ROUTE_PART_LOOP);
         if (st == MDB_OK) st = searchPendingRules(ctx, s);
         ++ctx->steps;
     }
+    searchPart(MDB_ROUTE_PART_NONE);
     // Out of work area with a meeting found: the route of the best meeting so far.
     if (st == MDB_NO_ROOM && ctx->best.cost != kSearchInf) return MDB_OK;
     if (st != MDB_OK) return st;

@@ -20,6 +20,7 @@
 #include "mapengine/queries/MDB_RoadPos.h"
 #include "mapengine/queries/MDB_RouteResult.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -71,7 +72,7 @@ struct MDB_closed_node_type {
 };
 static_assert(sizeof(MDB_closed_node_type) == 32, "a settled state takes 32 bytes");
 
-// The open list keeps the states apart from their keys: a binary heap of (key, record)
+// The open list keeps the states apart from their keys: a 4-ary heap of (key, record)
 // pairs moves 16 bytes a step, the records stay where they were written. A record and its heap
 // entry take the room of one MDB_search_node_type.
 struct MDB_open_key_type {
@@ -91,9 +92,14 @@ static_assert(sizeof(MDB_open_rec_type) == 32, "an open record takes 32 bytes");
 // The bytes of the work area an open state takes: its heap entry and its record.
 constexpr std::size_t MDB_ROUTE_OPEN_STATE_BYTES = sizeof(MDB_open_key_type) + sizeof(MDB_open_rec_type);
 
+// The open states' heap: the parent of entry i (above 0), and the first entry without a child
+// in a heap of n entries.
+constexpr std::uint32_t MDB_open_heap_parent(std::uint32_t i) { return (i - 1) / 4; }
+constexpr std::uint32_t MDB_open_heap_first_leaf(std::uint32_t n) { return (n + 2) / 4; }
+
 // One side of the search.
 struct MDB_search_side_type {
-    MDB_open_key_type* heap = nullptr;     // open states, a binary heap by key
+    MDB_open_key_type* heap = nullptr;     // open states, a 4-ary heap by key
     MDB_open_rec_type* recs = nullptr;     // their records
     std::uint32_t recs_used = 0;           // records ever taken
     std::uint32_t free_rec = 0xFFFFFFFFu;  // the first free record
@@ -346,6 +352,12 @@ int MDB_cross_map_edge(MDB_search_ctx_type* ctx, int side, int state_level, int 
 // (100 - memory_reserve) % of them; or the side's level is 3 or more.
 bool MDB_pending_flush_due(const MDB_search_ctx_type* ctx, int side);
 
+// The open states of a side: a state in (its record taken from the free records or the unused
+// ones; false when the heap is full) and the state of the least key out (the heap not empty).
+// Of equal keys, either may come first.
+bool MDB_open_heap_push(MDB_search_side_type* side, const MDB_search_node_type& n, std::uint32_t hint);
+MDB_search_node_type MDB_open_heap_pop(MDB_search_side_type* side);
+
 // Gives up one open state of side `side` when its open states fill their room: among the
 // heap's leaves, the state on the lowest level (levels 0 to 5), of those the one with the
 // highest key; the heap's top and the start states stay. Reported as an event (1 when the
@@ -429,6 +441,49 @@ struct MDB_route_run_type {
 // area's aligned start (*result). 0 with a result; 1 missing argument, bad configuration or
 // data, cancelled; 2 work area too small; 3 no route or an end without a usable node.
 int MDB_route_driver(const MDB_route_run_type* run, MDB_route_result_type** result);
+
+// Where the search's time goes, for a profiler that samples it from another thread: with a
+// probe set (MDB_route_probe_set), the searches of every thread write the part of their loop
+// they are in into the probe's part as they enter it (relaxed stores, one thread searching at
+// a time), and count the node reads and key positions the node cache answered or decoded.
+// Without a probe the loop tests a null pointer at each part.
+enum MDB_route_part : std::uint8_t {
+    MDB_ROUTE_PART_NONE = 0,     // no search running
+    MDB_ROUTE_PART_LOOP,         // the loop's own work: turns, the stop test, pending lists, seeds
+    MDB_ROUTE_PART_HEAP_POP,     // the open states' heap: the least key out
+    MDB_ROUTE_PART_RECORD,       // settled records: looked up, written, hashed (and the settled bits)
+    MDB_ROUTE_PART_NODE_KEPT,    // a node read the node cache answered
+    MDB_ROUTE_PART_NODE_DECODE,  // a node, or a target's position, decoded from its map (and kept)
+    MDB_ROUTE_PART_LINK_CHECK,   // a link's level, direction, turning back, bans of 3+ links, settled test
+    MDB_ROUTE_PART_LINK_COST,    // its cost: class and speed, connection, class overrides, restrictions
+    MDB_ROUTE_PART_KEY,          // the target's position and the state's key (the potentials)
+    MDB_ROUTE_PART_HEAP_PUSH,    // the open states' heap: a state in
+    MDB_ROUTE_PART_MEET,         // meetings with the other side's settled states
+    MDB_ROUTE_PART_PROGRESS,     // estimates to the target, start free distance, climbing
+    MDB_ROUTE_PART_COUNT
+};
+// An operation on a side's open states as the probe's trace records it: a state in (its key),
+// the least out, a climb that kept count states, one given up for room, the start of a search.
+struct MDB_route_heap_op_type {
+    enum : std::uint8_t { PUSH, POP, CLIMB, EVICT, START };
+    double key = 0;
+    std::uint32_t count = 0;
+    std::uint8_t side = 0;
+    std::uint8_t op = PUSH;
+};
+struct MDB_route_probe_type {
+    std::atomic<std::uint8_t> part{MDB_ROUTE_PART_NONE};
+    // When set, the operations on the open states are appended (to replay them apart).
+    std::vector<MDB_route_heap_op_type>* heap_trace = nullptr;
+    // Written by the searching thread only: node reads the node cache answered and those it
+    // decoded; target positions it answered (beside their node's links or in its table) and
+    // those it read from the map.
+    std::uint64_t nodes_kept = 0, nodes_decoded = 0;
+    std::uint64_t positions_kept = 0, positions_read = 0;
+    std::uint64_t settled = 0, links = 0;  // states settled, links looked at
+};
+// Sets the probe (null: none). Not while a search runs.
+void MDB_route_probe_set(MDB_route_probe_type* probe);
 
 // The smallest work area a driver run accepts.
 constexpr std::size_t MDB_ROUTE_MIN_AREA = 1456;

@@ -71,16 +71,25 @@ struct FakeScript_t {
     std::vector<std::array<std::size_t, 4>> avoidances;
 };
 
-// Presses Cancel of the modal dialog up now (from any thread).
+// Presses Cancel of the modal dialog up now (from any thread), or as soon as it is on the
+// screen: the dialog appears with the next frame. A press before any dialog of the calculation
+// under way was seen is given up when a later calculation starts, or after a second.
+void PressCancelWhenUp(std::size_t calculation, std::chrono::steady_clock::time_point until)
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+            if (b->text().contains("Cancel")) b->click();
+        return;
+    }
+    if (app::LastRouteCalcStats().calculations != calculation || std::chrono::steady_clock::now() > until) return;
+    QTimer::singleShot(1, qApp, [calculation, until] { PressCancelWhenUp(calculation, until); });
+}
+
 void PressCancel()
 {
     QMetaObject::invokeMethod(
         qApp,
-        [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
-                    if (b->text().contains("Cancel")) b->click();
-        },
+        [] { PressCancelWhenUp(app::LastRouteCalcStats().calculations, std::chrono::steady_clock::now() + std::chrono::seconds(1)); },
         Qt::QueuedConnection);
 }
 
@@ -719,6 +728,33 @@ TEST_F(AppAutoRouter, ALastLegLongerThanTheDialogWatchesEndsTheDialogAsAnyOther)
         EXPECT_TRUE(lines.count(app::Text(8931, {c.leg.first, c.leg.second}))) << "the line naming the long leg";
     }
     Reports().clear();
+}
+
+// The dialog waits for the next frame before it appears (a calculation done sooner never paints
+// a window), then appears at its full size while the legs are calculated, and its Cancel stops a
+// long leg in the engine.
+TEST_F(AppAutoRouter, TheDialogOfALongCalculationAppearsAndItsCancelStopsIt)
+{
+    script->acts = {{1, Act_t::kSlow}, {2, Act_t::kSlow}};
+    int seenFull = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) return;
+        if (modal->width() <= 1) return;  // still waiting for the frame
+        if (seenFull++ == 0) PressCancel();
+    });
+    poll.start(1);
+    udb::Route_t route = Straight("ABC");
+    app::AutoRouter_t router = Router(route);
+    EXPECT_THROW(router.CalcRoute(), app::RouteAborted_t);
+    poll.stop();
+    EXPECT_GT(seenFull, 0) << "the dialog appeared";
+    std::size_t generated = 0;
+    for (const auto& p : route.points) generated += p.id.IsRouteNode() ? 1 : 0;
+    EXPECT_LT(generated, 6u) << "the second leg was not finished";
+    EXPECT_EQ(Vias(route), "A B C ");
+    EXPECT_TRUE(Reports().empty()) << "a cancel is no error";
 }
 
 TEST_F(AppAutoRouter, AWorkerStillInTheEngineAfterTheDialogTouchesNothingOfTheCaller)

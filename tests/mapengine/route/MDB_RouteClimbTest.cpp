@@ -233,7 +233,7 @@ TEST(RouteClimb, ClimbKeepsTheNewLevelAndAFewLowerStates)
         std::vector<double> now;
         for (std::uint32_t i = 0; i < s.heap_count; ++i) {
             now.push_back(s.heap[i].key);
-            if (i > 0) EXPECT_LE(s.heap[(i - 1) / 2].key, s.heap[i].key) << "heap order at " << i;
+            if (i > 0) EXPECT_LE(s.heap[MDB_open_heap_parent(i)].key, s.heap[i].key) << "heap order at " << i;
         }
         std::sort(now.begin(), now.end());
         EXPECT_EQ(c.kept, now);
