@@ -126,6 +126,11 @@ void DeleteOldInstaller(const std::string& path)
 
 void DeleteOldInstaller()
 {
+    // Where the folder was never made nothing was left; it is not made for this (a data folder
+    // that cannot be written would only bring an error about an installer that never was).
+    const std::string unmade = pal::UserDataFolder() + "VELMOR/" + win::GetAppMetaData().GetProductName() + "/Updates";
+    struct stat status {};
+    if (::lstat(unmade.c_str(), &status) != 0 && errno == ENOENT) return;
     DeleteOldInstaller(GetInstallerPath());
     // What a download cut short by a kill or a crash left: its temporary files ("vcd" and six
     // letters), in this folder that only the program writes to.

@@ -256,6 +256,23 @@ TEST_F(UpdateServer_t, AnAcceptedUpdateIsDownloadedCheckedAndStartedWithRestart)
     EXPECT_EQ(fs::status(upd::GetInstallerFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
+// A start with no update ever downloaded finds no Updates folder: nothing to remove, and the
+// folder is not made for it (a data folder that cannot be written would fail the start's clean-up).
+TEST_F(UpdateServer_t, CleaningUpWithoutAnyDownloadMakesNoFolder)
+{
+    const fs::path fresh = *folder_ / "fresh-data";
+    fs::remove_all(fresh);
+    fs::create_directories(fresh);
+    const support::ScopedEnv_t data("XDG_DATA_HOME", fresh);
+    EXPECT_NO_THROW(upd::DeleteOldInstaller());
+    EXPECT_FALSE(fs::exists(fresh / "VELMOR")) << "made for nothing";
+    // Once a download made the folder, its leftovers go as before.
+    updtest::WriteFile(upd::GetInstallerPath(), "left behind");
+    upd::DeleteOldInstaller();
+    EXPECT_FALSE(fs::exists(upd::GetInstallerPath()));
+    EXPECT_TRUE(fs::is_directory(upd::GetInstallerFolder()));
+}
+
 TEST_F(UpdateServer_t, NothingUncheckedIsEverStarted)
 {
     const struct {

@@ -176,10 +176,8 @@ std::unique_ptr<udb::Database_t> TransferPage_t::DatabaseToSend() const
     std::unique_ptr<udb::Database_t> database =
         data_.Loaded() ? data_.Loaded()->Snapshot() : std::make_unique<udb::Database_t>("", 3);
     database->EraseAllMaps();
-    if (const ProductMaps_t* product = maps_.ChosenProduct())
-        for (std::uint32_t id : maps_.ChosenIds())
-            for (const MapEntry_t& map : product->maps)
-                if (map.id == id) database->InsertMap(udb::Map_t(product->code, id, map.name));
+    for (const MapsPage_t::ChosenMap_t& chosen : maps_.ChosenMaps())
+        database->InsertMap(udb::Map_t(chosen.product->code, chosen.map->id, chosen.map->name));
     return database;
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -66,10 +67,19 @@ class MapsPage_t : public QWizardPage {
 public:
     explicit MapsPage_t(std::vector<ProductMaps_t> products, QWidget* parent = nullptr);
     bool isComplete() const override;
-    // The chosen maps of the product of the first chosen map (one product per image).
-    const ProductMaps_t* ChosenProduct() const;
+    // A chosen map and the product it belongs to.
+    struct ChosenMap_t {
+        const ProductMaps_t* product;
+        const MapEntry_t* map;
+    };
+    // The chosen maps of every product, product by product: one image holds the maps of any
+    // number of products, each map's file named by its number.
+    std::vector<ChosenMap_t> ChosenMaps() const;
     std::vector<std::uint32_t> ChosenIds() const;
     std::uint64_t ChosenBytes() const;
+    // Two chosen maps of the same number (products made apart with the same numbers): the
+    // first such pair, which keeps the page from completing.
+    std::optional<std::pair<ChosenMap_t, ChosenMap_t>> ClashingMaps() const;
     QTreeWidget* Tree() const { return tree_; }
     QLabel* TotalLabel() const { return total_; }
 

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 namespace app {
 
@@ -55,6 +57,7 @@ MapsPage_t::MapsPage_t(std::vector<ProductMaps_t> products, QWidget* parent)
         top->setExpanded(true);
     }
     total_ = new QLabel(this);
+    total_->setWordWrap(true);
     layout->addWidget(tree_);
     layout->addWidget(total_);
     connect(tree_, &QTreeWidget::itemChanged, this, [this] { OnItemChanged(); });
@@ -63,46 +66,55 @@ MapsPage_t::MapsPage_t(std::vector<ProductMaps_t> products, QWidget* parent)
 
 void MapsPage_t::OnItemChanged()
 {
-    total_->setText(Q(CountText(20500, 20112, ChosenIds().size(), {win::FormatByteCount(ChosenBytes())})));
+    std::string text = CountText(20500, 20112, ChosenIds().size(), {win::FormatByteCount(ChosenBytes())});
+    if (const auto clash = ClashingMaps()) text += "\n" + Text(20115, {clash->first.map->name, clash->second.map->name});
+    total_->setText(Q(text));
     emit completeChanged();
 }
 
-const ProductMaps_t* MapsPage_t::ChosenProduct() const
+std::vector<MapsPage_t::ChosenMap_t> MapsPage_t::ChosenMaps() const
 {
-    for (int p = 0; p < tree_->topLevelItemCount(); ++p)
-        if (tree_->topLevelItem(p)->checkState(0) != Qt::Unchecked) return &products_[static_cast<std::size_t>(p)];
-    return nullptr;
+    std::vector<ChosenMap_t> chosen;
+    for (int p = 0; p < tree_->topLevelItemCount(); ++p) {
+        const QTreeWidgetItem* top = tree_->topLevelItem(p);
+        const ProductMaps_t& product = products_[static_cast<std::size_t>(top->data(0, kIdRole).toULongLong())];
+        for (int i = 0; i < top->childCount(); ++i) {
+            if (top->child(i)->checkState(0) != Qt::Checked) continue;
+            const std::uint32_t id = top->child(i)->data(0, kIdRole).toUInt();
+            for (const MapEntry_t& map : product.maps)
+                if (map.id == id) chosen.push_back({&product, &map});
+        }
+    }
+    return chosen;
 }
 
 std::vector<std::uint32_t> MapsPage_t::ChosenIds() const
 {
     std::vector<std::uint32_t> ids;
-    const ProductMaps_t* product = ChosenProduct();
-    if (!product) return ids;
-    const QTreeWidgetItem* top = tree_->topLevelItem(static_cast<int>(product - products_.data()));
-    for (int i = 0; i < top->childCount(); ++i)
-        if (top->child(i)->checkState(0) == Qt::Checked) ids.push_back(top->child(i)->data(0, kIdRole).toUInt());
+    for (const ChosenMap_t& chosen : ChosenMaps()) ids.push_back(chosen.map->id);
     return ids;
 }
 
 std::uint64_t MapsPage_t::ChosenBytes() const
 {
     std::uint64_t total = 0;
-    const ProductMaps_t* product = ChosenProduct();
-    if (!product) return 0;
-    const std::vector<std::uint32_t> ids = ChosenIds();
-    for (const MapEntry_t& map : product->maps)
-        if (std::find(ids.begin(), ids.end(), map.id) != ids.end()) total += map.bytes;
+    for (const ChosenMap_t& chosen : ChosenMaps()) total += chosen.map->bytes;
     return total;
+}
+
+std::optional<std::pair<MapsPage_t::ChosenMap_t, MapsPage_t::ChosenMap_t>> MapsPage_t::ClashingMaps() const
+{
+    const std::vector<ChosenMap_t> chosen = ChosenMaps();
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+        for (std::size_t j = i + 1; j < chosen.size(); ++j)
+            if (chosen[i].map->id == chosen[j].map->id) return std::make_pair(chosen[i], chosen[j]);
+    return std::nullopt;
 }
 
 bool MapsPage_t::isComplete() const
 {
-    // One image holds the maps of one product.
-    int products = 0;
-    for (int p = 0; p < tree_->topLevelItemCount(); ++p)
-        if (tree_->topLevelItem(p)->checkState(0) != Qt::Unchecked) ++products;
-    return products <= 1;  // none: user data alone
+    // No maps: user data alone. The image names each map's file by its number.
+    return !ClashingMaps().has_value();
 }
 
 DevicePage_t::DevicePage_t(DeviceSources_t sources, const MapsPage_t& maps, const UserDataPage_t& data, QWidget* parent)

@@ -145,6 +145,70 @@ TEST_F(MoravelWizard, MapsOfTheCatalogueWithTheSizesOfTheirFiles)
     EXPECT_EQ(frame.Maps().TotalLabel()->text().left(14), "0 maps chosen,");
 }
 
+// One image takes the maps of several products: ticking maps of two products counts and sends
+// them all; two maps of one number (two products made apart, both numbered from the same first
+// map) cannot share an image, and the page says which and does not complete.
+TEST_F(MoravelWizard, MapsOfSeveralProductsGoTogetherUnlessTwoShareANumber)
+{
+    ASSERT_EQ(products_.size(), 1u);
+    const app::ProductMaps_t& first = products_[0];
+    ASSERT_GE(first.maps.size(), 3u);
+    // A second product of another family: its maps numbered apart, but for the last one, which
+    // takes the number of the first product's first map.
+    app::ProductMaps_t second = first;
+    second.code = 7u << 16 | 1;
+    second.name = "Second Extract";
+    for (std::size_t i = 0; i < second.maps.size(); ++i) {
+        second.maps[i].id = 70001 + static_cast<std::uint32_t>(i);
+        second.maps[i].name = "Second " + std::to_string(i);
+    }
+    second.maps.back().id = first.maps[0].id;
+    app::WizardFrame_t frame({first, second});
+    QTreeWidget* tree = frame.Maps().Tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    struct Case_t {
+        const char* what;
+        std::vector<int> ofFirst, ofSecond;  // indexes of the ticked maps
+        bool complete;
+    };
+    const int last = static_cast<int>(second.maps.size()) - 1;
+    const Case_t cases[] = {
+        {"maps of the first product", {0, 1}, {}, true},
+        {"maps of the second product", {}, {0, 1}, true},
+        {"maps of both", {0, 2}, {1}, true},
+        {"two maps of one number", {0}, {last}, false},
+        {"none", {}, {}, true},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint32_t> ids;
+        std::uint64_t bytes = 0;
+        for (int p = 0; p < 2; ++p) {
+            const app::ProductMaps_t& product = p == 0 ? first : second;
+            const std::vector<int>& which = p == 0 ? c.ofFirst : c.ofSecond;
+            QTreeWidgetItem* top = tree->topLevelItem(p);
+            for (int i = 0; i < top->childCount(); ++i) {
+                const bool ticked = std::count(which.begin(), which.end(), i) != 0;
+                top->child(i)->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+                if (!ticked) continue;
+                ids.push_back(product.maps[static_cast<std::size_t>(i)].id);
+                bytes += product.maps[static_cast<std::size_t>(i)].bytes;
+            }
+        }
+        EXPECT_EQ(frame.Maps().isComplete(), c.complete);
+        EXPECT_EQ(frame.Maps().ChosenIds(), ids);
+        EXPECT_EQ(frame.Maps().ChosenBytes(), bytes);
+        const std::string told = frame.Maps().TotalLabel()->text().toStdString();
+        const std::string count = std::to_string(ids.size()) + (ids.size() == 1 ? " map chosen," : " maps chosen,");
+        EXPECT_EQ(told.substr(0, count.size()), count) << told;
+        const bool named = told.find(first.maps[0].name) != std::string::npos && told.find(second.maps.back().name) != std::string::npos;
+        EXPECT_EQ(named, !c.complete) << told;
+        std::vector<std::uint32_t> codes;
+        for (const auto& chosen : frame.Maps().ChosenMaps()) codes.push_back(chosen.product->code);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), second.code), static_cast<long>(c.ofSecond.size()));
+    }
+}
+
 // A user-data file with one waypoint, one route over it and one track.
 void WriteEveryKind(const std::string& path)
 {
