@@ -58,9 +58,10 @@ run_one() {
   [ -d "$seeds" ] && corpora+=("$seeds")
   rm -f "$logs/$name.failed" "$logs/$name.rate"
   # Options of single targets.
-  # mapengine_route: each input reaches thousands of the engine's edges, and libFuzzer's entropic
-  # bookkeeping of rare features (not trimmed in a run this short) then cost half of the run's
-  # time; without it the target runs three times as many inputs and reaches more in the same time.
+  # mapengine_route, gpx: each input reaches thousands of edges (a route search; six readings of
+  # the document), and libFuzzer's entropic bookkeeping of rare features (not trimmed in a run
+  # this short) then cost half of the route target's time and a sixth of the other's; without it
+  # they run more inputs and reach as much or more in the same time.
   # mapgen_tides: libtcd writes no harmonics file under 71 KB (its name tables have fixed sizes),
   # so at the usual length every input was a cut file; and the reading child's end on a damaged
   # file (libtcd's own faults, which the sanitizer reports there) started the symbolizer over
@@ -68,7 +69,7 @@ run_one() {
   # target on the saved input to have them.
   local options=() sanitizer=${ASAN_OPTIONS:-}
   case "$name" in
-    mapengine_route) options=(-entropic=0) ;;
+    mapengine_route|gpx) options=(-entropic=0) ;;
     mapgen_tides)
       options=(-max_len=131072)
       sanitizer="${sanitizer:+$sanitizer:}symbolize=0"
