@@ -66,13 +66,15 @@ run_one() {
   # so at the usual length every input was a cut file; and the reading child's end on a damaged
   # file (libtcd's own faults, which the sanitizer reports there) started the symbolizer over
   # this whole program every time. A failure's stack is then printed without names: run the
-  # target on the saved input to have them.
+  # target on the saved input to have them. Each such end forks a new child, whose cost grows
+  # with the memory the process holds: the sanitizer keeps 16 MB of freed memory (not 256 MB)
+  # to catch a use after free, still many inputs' worth; a fifth to two thirds more inputs.
   local options=() sanitizer=${ASAN_OPTIONS:-}
   case "$name" in
     mapengine_route|gpx) options=(-entropic=0) ;;
     mapgen_tides)
       options=(-max_len=131072)
-      sanitizer="${sanitizer:+$sanitizer:}symbolize=0"
+      sanitizer="${sanitizer:+$sanitizer:}symbolize=0:quarantine_size_mb=16"
       ;;
   esac
   # -print_funcs=0: no "NEW_FUNC" lines, whose symbolizer (started at the first new function)
