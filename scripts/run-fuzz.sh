@@ -58,20 +58,23 @@ run_one() {
   [ -d "$seeds" ] && corpora+=("$seeds")
   rm -f "$logs/$name.failed" "$logs/$name.rate"
   # Options of single targets.
-  # mapengine_route: each input reaches thousands of the engine's edges, and libFuzzer's entropic
-  # bookkeeping of rare features (not trimmed in a run this short) then cost half of the run's
-  # time; without it the target runs three times as many inputs and reaches more in the same time.
+  # mapengine_route, gpx: each input reaches thousands of edges (a route search; six readings of
+  # the document), and libFuzzer's entropic bookkeeping of rare features (not trimmed in a run
+  # this short) then cost half of the route target's time and a sixth of the other's; without it
+  # they run more inputs and reach as much or more in the same time.
   # mapgen_tides: libtcd writes no harmonics file under 71 KB (its name tables have fixed sizes),
   # so at the usual length every input was a cut file; and the reading child's end on a damaged
   # file (libtcd's own faults, which the sanitizer reports there) started the symbolizer over
   # this whole program every time. A failure's stack is then printed without names: run the
-  # target on the saved input to have them.
+  # target on the saved input to have them. Each such end forks a new child, whose cost grows
+  # with the memory the process holds: the sanitizer keeps 16 MB of freed memory (not 256 MB)
+  # to catch a use after free, still many inputs' worth; a fifth to two thirds more inputs.
   local options=() sanitizer=${ASAN_OPTIONS:-}
   case "$name" in
-    mapengine_route) options=(-entropic=0) ;;
+    mapengine_route|gpx) options=(-entropic=0) ;;
     mapgen_tides)
       options=(-max_len=131072)
-      sanitizer="${sanitizer:+$sanitizer:}symbolize=0"
+      sanitizer="${sanitizer:+$sanitizer:}symbolize=0:quarantine_size_mb=16"
       ;;
   esac
   # -print_funcs=0: no "NEW_FUNC" lines, whose symbolizer (started at the first new function)

@@ -297,15 +297,28 @@ TEST(AppDocumentFiles, ChangesBeforeTheHeldRoutesComeInKeepBoth)
             EXPECT_TRUE(doc.collected.empty()) << doc.collected.front().text;
             EXPECT_TRUE(FilesStartingWith(dir.Path(), "DOZ.udb.").empty());
             c.expect(doc.GetDatabase());
-            // An undo now has nothing to take back that would lose the file's routes.
-            doc.OnEditUndo();
-            EXPECT_EQ(routeThrough(doc.GetDatabase(), "W1", "W7"), 1u);
             ASSERT_TRUE(doc.Save());
         }
         app::Document_t again(folder, "WPT", 10);
         again.OnOpenDocument();
         EXPECT_TRUE(again.collected.empty());
         c.expect(again.GetDatabase());
+    }
+    // The routes' coming in is no step of its own: an undo takes back at most the user's change,
+    // never the file's routes.
+    for (const Case_t* c : {&cases[0], &cases[2]}) {
+        SCOPED_TRACE(c->what);
+        support::TempDir_t dir;
+        const std::string folder = dir.Path() + "/";
+        support::WriteFile(folder + "DOZ.udb", bytes);
+        app::Document_t doc(folder, "WPT", 10);
+        doc.OnOpenDocumentRoutesLater();
+        c->change(doc.GetDatabase());
+        doc.GetDatabase().EndTransaction();
+        doc.LoadHeldRoutes();
+        doc.OnEditUndo();
+        EXPECT_EQ(routeThrough(doc.GetDatabase(), "W1", "W7"), 1u);
+        EXPECT_EQ(routeThrough(doc.GetDatabase(), "W2", "W3"), 1u);
     }
     // Saved in the window (a quit before the first map): the file's routes and the change both.
     support::TempDir_t dir;

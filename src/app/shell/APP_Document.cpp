@@ -297,8 +297,6 @@ void Document_t::OnOpenDocumentRoutesLater()
         ~Reset_t() { hold = false; }
     } reset{holdRoutes_};
     OnOpenDocument();
-    // What the start itself did to the user data (a track log archived) is no change of the user's.
-    changedWhileHeld_ = false;
 }
 
 void Document_t::LoadHeldRoutes()
@@ -314,12 +312,17 @@ void Document_t::LoadHeldRoutes()
         // The whole file once more first: routes that do not read leave the user data as they are.
         auto scratch = NewDatabase();
         ReadStream(path, bytes, *scratch, udb::StreamPart_t::kAll);
-        if (changedWhileHeld_) {
-            // The user changed the data before the routes came in (a route of a name the file
-            // uses, a waypoint of a route deleted or renamed): the file's routes are merged as an
-            // import would merge them, with the waypoints they go through, so that neither the
-            // user's change nor a route of the file is lost. The steps before cannot be undone
-            // over the merge, as after other bulk changes.
+        try {
+            const udb::WaypointIdConversions_t conversions =
+                ReadStream(path, bytes, *user_, udb::StreamPart_t::kRoutesOnly, earlier);
+            if (conversions.size() != earlier.size()) modified_ = true;
+        } catch (const glo::Exception_t&) {
+            // The file reads, but its routes do not fit the user data as the user changed them
+            // before the routes came in (a route of a name the file uses, a waypoint of a route
+            // deleted or renamed): they are merged as an import would merge them, with the
+            // waypoints they go through, so that neither the change nor a route of the file is
+            // lost (those that came in already are met again the same and not doubled). The
+            // steps before cannot be undone over the merge, as after other bulk changes.
             auto routes = NewDatabase();
             for (const auto& [key, route] : scratch->GetRoutes()) {
                 for (const udb::RouteWaypoint_t& point : route.points) {
@@ -338,10 +341,6 @@ void Document_t::LoadHeldRoutes()
             undo_.Clear();
             redo_.Clear();
             modified_ = true;
-        } else {
-            const udb::WaypointIdConversions_t conversions =
-                ReadStream(path, bytes, *user_, udb::StreamPart_t::kRoutesOnly, earlier);
-            if (conversions.size() != earlier.size()) modified_ = true;
         }
     } catch (const glo::Exception_t&) {
         // The file is kept as it is, aside (or in place, the saves going elsewhere), so that the
@@ -838,7 +837,6 @@ void Document_t::ChangeStarting()
 void Document_t::TransactionComplete(const std::uint32_t& changeFlags)
 {
     if (changeFlags == 0x20) return;
-    if (changeFlags != 0 && !heldUserBytes_.empty()) changedWhileHeld_ = true;
     if (updateViews) updateViews(changeFlags & 0x10 ? 1 : 0);
 }
 

@@ -80,7 +80,7 @@ public:
     // The same with the routes of the user data (and the waypoints that stand in them only) held
     // back, so that the first map need not wait for them; LoadHeldRoutes reads them. Every save,
     // import and export reads them first, so that nothing of the file is lost or met twice; when
-    // the user changed the data meanwhile, they are merged as an import is (nothing of either lost).
+    // they do not fit what the user changed meanwhile, they are merged as an import is.
     void OnOpenDocumentRoutesLater();
     void LoadHeldRoutes();
     bool HoldsRoutes() const noexcept { return !heldUserBytes_.empty(); }
@@ -225,8 +225,6 @@ private:
     bool holdRoutes_ = false;
     std::string heldUserBytes_, heldUserPath_;
     udb::WaypointIdConversions_t heldConversions_;
-    // Whether the user data changed while the routes were held.
-    bool changedWhileHeld_ = false;
     // While a file of the data folder loads, what it tells is gathered here (one message in the end).
     std::vector<DocumentMessage_t>* held_ = nullptr;
     struct Worker_t;
