@@ -72,7 +72,7 @@ struct MDB_closed_node_type {
 };
 static_assert(sizeof(MDB_closed_node_type) == 32, "a settled state takes 32 bytes");
 
-// The open list keeps the states apart from their keys: a 4-ary heap of (key, record)
+// The open list keeps the states apart from their keys: a binary heap of (key, record)
 // pairs moves 16 bytes a step, the records stay where they were written. A record and its heap
 // entry take the room of one MDB_search_node_type.
 struct MDB_open_key_type {
@@ -94,12 +94,12 @@ constexpr std::size_t MDB_ROUTE_OPEN_STATE_BYTES = sizeof(MDB_open_key_type) + s
 
 // The open states' heap: the parent of entry i (above 0), and the first entry without a child
 // in a heap of n entries.
-constexpr std::uint32_t MDB_open_heap_parent(std::uint32_t i) { return (i - 1) / 4; }
-constexpr std::uint32_t MDB_open_heap_first_leaf(std::uint32_t n) { return (n + 2) / 4; }
+constexpr std::uint32_t MDB_open_heap_parent(std::uint32_t i) { return (i - 1) / 2; }
+constexpr std::uint32_t MDB_open_heap_first_leaf(std::uint32_t n) { return n / 2; }
 
 // One side of the search.
 struct MDB_search_side_type {
-    MDB_open_key_type* heap = nullptr;     // open states, a 4-ary heap by key
+    MDB_open_key_type* heap = nullptr;     // open states, a binary heap by key
     MDB_open_rec_type* recs = nullptr;     // their records
     std::uint32_t recs_used = 0;           // records ever taken
     std::uint32_t free_rec = 0xFFFFFFFFu;  // the first free record

@@ -183,18 +183,16 @@ TEST(RouteSearchEvents, EvictsTheLowestLevelLeafWithTheHighestKey)
         int gone;  // index of the entry that goes, -1 none
     };
     const Case_t cases[] = {
-        // (In a heap of four children an entry's, entries 1 to 4 are the top's children; of 7
-        // entries, 2 to 6 are leaves, 1 holds 5 and 6.)
         {"one state: the top stays", {1}, {0}, {false}, -1},
         {"two states: the leaf", {1, 2}, {0, 0}, {false, false}, 1},
         {"lowest level first", {1, 2, 3, 4, 5, 6, 7}, {0, 0, 0, 1, 0, 2, 1}, {false, false, false, false, false, false, false}, 4},
-        {"equal levels: the highest key", {1, 2, 3, 4, 5, 6, 7}, {0, 0, 1, 1, 1, 1, 1}, {false, false, false, false, false, false, false}, 6},
-        {"inner nodes never go", {1, 9, 2, 3, 4, 10, 11}, {0, 0, 1, 1, 1, 2, 2}, {false, false, false, false, false, false, false}, 4},
-        {"the last entry rises into the leaf's place", {1, 5, 2, 3, 4, 6, 7, 8, 9, 2.5}, {0, 0, 1, 1, 1, 1, 1, 1, 0, 1},
+        {"equal levels: the highest key", {1, 2, 3, 4, 5, 6, 7}, {0, 0, 0, 1, 1, 1, 1}, {false, false, false, false, false, false, false}, 6},
+        {"inner nodes never go", {1, 9, 2, 10, 11, 3, 4}, {0, 0, 0, 2, 2, 1, 1}, {false, false, false, false, false, false, false}, 6},
+        {"the last entry rises into the leaf's place", {1, 3, 2, 6, 4, 7, 8, 9, 10, 5}, {0, 0, 0, 0, 0, 1, 1, 1, 0, 1},
          {false, false, false, false, false, false, false, false, false, false}, 8},
-        {"start states stay", {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}, {false, true, true, true, true}, -1},
-        {"levels above 5 stay", {1, 2, 3, 4}, {0, 6, 6, 7}, {false, false, false, false}, -1},
-        {"start states stay, another goes", {1, 2, 3, 4, 5, 6}, {0, 0, 1, 0, 1, 1}, {false, false, false, true, false, false}, 5},
+        {"start states stay", {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}, {false, false, true, true, true}, -1},
+        {"levels above 5 stay", {1, 2, 3, 4}, {0, 0, 6, 7}, {false, false, false, false}, -1},
+        {"start states stay, another goes", {1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 1, 1}, {false, false, false, true, false, false}, 5},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.label);
