@@ -456,6 +456,19 @@ MDB_search_node_type FourAryHeapPop(MDB_search_side_type* side)
     return out;
 }
 
+// No heap: the replay's own work (reading the trace, the calls), taken off the heaps' times.
+bool NoHeapPush(MDB_search_side_type* side, const MDB_search_node_type&, std::uint32_t)
+{
+    ++side->heap_count;
+    return true;
+}
+MDB_search_node_type NoHeapPop(MDB_search_side_type* side)
+{
+    MDB_search_node_type out;
+    out.key = --side->heap_count;
+    return out;
+}
+
 // Milliseconds of one replay of the trace (sink: what the pops gave, so that nothing is left out).
 double ReplayHeap(const std::vector<MDB_route_heap_op_type>& trace, const HeapOps_t& ops, std::uint32_t room, double* sink)
 {
@@ -619,14 +632,17 @@ public:
             }
         }
         const HeapOps_t engineHeap{MDB_open_heap_push, MDB_open_heap_pop}, fourAryHeap{FourAryHeapPush, FourAryHeapPop};
-        double best[2] = {1e300, 1e300}, sink = 0;
+        const HeapOps_t noHeap{NoHeapPush, NoHeapPop};
+        const HeapOps_t* const heaps[3] = {&engineHeap, &fourAryHeap, &noHeap};
+        double best[3] = {1e300, 1e300, 1e300}, sink = 0;
         for (int round = 0; round < 3; ++round)
-            for (int h = 0; h < 2; ++h) best[h] = std::min(best[h], ReplayHeap(trace, h == 0 ? engineHeap : fourAryHeap, most + 1, &sink));
+            for (int h = 0; h < 3; ++h) best[h] = std::min(best[h], ReplayHeap(trace, *heaps[h], most + 1, &sink));
+        for (int h = 0; h < 2; ++h) best[h] = std::max(best[h] - best[2], 1e-9);
         const double perPop = 1e6 / double(std::max<std::uint64_t>(pops, 1));
         std::printf("    the heap alone, replayed from the trace of the same routes (%llu states in, %llu out, at most %u open on a side; "
-                    "fastest of 3 replays in turns): the engine's binary heap %.1f ns per state out, one of four children an entry %.1f ns "
-                    "(%.2fx)%s\n",
-                    static_cast<unsigned long long>(pushes), static_cast<unsigned long long>(pops), most, best[0] * perPop, best[1] * perPop,
+                    "fastest of 3 replays in turns, less the replay's own %.1f ns): the engine's binary heap %.1f ns per state out "
+                    "(with the states in), one of four children an entry %.1f ns (%.2fx)%s\n",
+                    static_cast<unsigned long long>(pushes), static_cast<unsigned long long>(pops), most, best[2] * perPop, best[0] * perPop, best[1] * perPop,
                     best[1] / std::max(1e-9, best[0]), sink == 0.12345 ? " " : "");
     }
 
