@@ -591,9 +591,11 @@ public:
                         1e6 * ms_ * share / settled);
         }
         const double reads = double(probe_.nodes_kept + probe_.nodes_decoded), positions = double(probe_.positions_kept + probe_.positions_read);
-        std::printf("    node reads: %.0f, %.1f %% answered by the node cache (%.2f per settled state); target positions looked up "
-                    "in its table: %.0f, %.1f %% of them read from the map\n",
-                    reads, reads > 0 ? 100.0 * double(probe_.nodes_kept) / reads : 0.0, reads / settled, positions,
+        std::printf("    node reads: %.0f, %.1f %% answered by the node cache (%.1f %% of them at the record the state's heap entry "
+                    "named, the rest through its table; %.2f reads per settled state); target positions looked up in its table: %.0f, "
+                    "%.1f %% of them read from the map\n",
+                    reads, reads > 0 ? 100.0 * double(probe_.nodes_kept) / reads : 0.0,
+                    probe_.nodes_kept ? 100.0 * double(probe_.nodes_hinted) / double(probe_.nodes_kept) : 0.0, reads / settled, positions,
                     positions > 0 ? 100.0 * double(probe_.positions_read) / positions : 0.0);
     }
 

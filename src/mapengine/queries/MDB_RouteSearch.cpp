@@ -1152,6 +1152,7 @@ public:
         if (!store) return MDB_BAD_DATA;
         SearchStoreHead_t* h = hintsValid() ? store->recordAt(hint, id) : nullptr;
         std::uint32_t at = hint;
+        if (h) searchCount(&MDB_route_probe_type::nodes_hinted);
         if (!h) {
             const SearchStoreSlot_t* e = store->find(id);
             at = e ? e->head : kSearchNoHead;

@@ -479,6 +479,7 @@ struct MDB_route_probe_type {
     // decoded; target positions it answered (beside their node's links or in its table) and
     // those it read from the map.
     std::uint64_t nodes_kept = 0, nodes_decoded = 0;
+    std::uint64_t nodes_hinted = 0;  // of those kept: found where the state's heap entry said, without the table
     std::uint64_t positions_kept = 0, positions_read = 0;
     std::uint64_t settled = 0, links = 0;  // states settled, links looked at
 };
