@@ -1802,7 +1802,7 @@ struct SearchRun_t {
             } else {
                 cost += l.length;  // the estimate into a map of another family (0 to a twin node)
             }
-            searchPart(MDB_ROUTE_PART_KEY);
+            searchPart(MDB_ROUTE_PART_TARGET);
             if (int st = openState(e, k, target, roadKey, cost)) return st;
         }
         searchPart(MDB_ROUTE_PART_PROGRESS);
@@ -2005,6 +2005,7 @@ struct SearchRun_t {
             if (kept) *kept = mdb_search_store::SearchTarget_t{at, record};
             if (at.lat == kSearchUnreadLat) return MDB_OK;  // an unreadable target leads nowhere
         }
+        searchPart(MDB_ROUTE_PART_KEY);
         MDB_search_node_type m;
         m.node = target;
         m.prev = n.node;

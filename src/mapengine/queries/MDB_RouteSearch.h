@@ -456,7 +456,8 @@ enum MDB_route_part : std::uint8_t {
     MDB_ROUTE_PART_NODE_DECODE,  // a node, or a target's position, decoded from its map (and kept)
     MDB_ROUTE_PART_LINK_CHECK,   // a link's level, direction, turning back, bans of 3+ links, settled test
     MDB_ROUTE_PART_LINK_COST,    // its cost: class and speed, connection, class overrides, restrictions
-    MDB_ROUTE_PART_KEY,          // the target's position and the state's key (the potentials)
+    MDB_ROUTE_PART_TARGET,       // the target's position and node record (beside the links or in the node cache's table)
+    MDB_ROUTE_PART_KEY,          // the state's key (the potentials) and its record filled
     MDB_ROUTE_PART_HEAP_PUSH,    // the open states' heap: a state in
     MDB_ROUTE_PART_MEET,         // meetings with the other side's settled states
     MDB_ROUTE_PART_PROGRESS,     // estimates to the target, start free distance, climbing
