@@ -14,6 +14,9 @@
 // figure: each mode's measure over the optimum, pairs without a route refused within 1 ms, a
 // settled state against Boost's time per vertex, the speed before, neither mode beaten by the
 // other pair by pair, and (Liechtenstein) 2,000 ends off the junctions placed on their road.
+// After each mode's rows, where the search's time goes: the engine's routes again, sampled
+// from a second thread through the search's probe, part by part of its loop, and its heap
+// replayed alone from their trace (ROUTE_BENCH_PROFILE=0 leaves this out).
 // ROUTE_BENCH_OVER_DEBUG lists the pairs more than 5 % over the optimum, ROUTE_BENCH_ENDS_DEBUG
 // the ends placed more than 2 m off.
 // Map data (c) OpenStreetMap contributors, ODbL.
