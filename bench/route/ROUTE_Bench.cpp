@@ -14,6 +14,9 @@
 // figure: each mode's measure over the optimum, pairs without a route refused within 1 ms, a
 // settled state against Boost's time per vertex, the speed before, neither mode beaten by the
 // other pair by pair, and (Liechtenstein) 2,000 ends off the junctions placed on their road.
+// After each mode's rows, where the search's time goes: the engine's routes again, sampled
+// from a second thread through the search's probe, part by part of its loop, and its heap
+// replayed alone from their trace (ROUTE_BENCH_PROFILE=0 leaves this out).
 // ROUTE_BENCH_OVER_DEBUG lists the pairs more than 5 % over the optimum, ROUTE_BENCH_ENDS_DEBUG
 // the ends placed more than 2 m off.
 // Map data (c) OpenStreetMap contributors, ODbL.
@@ -376,15 +379,18 @@ void RunAvoidedAreas(const support::RoadNetwork_t& net, const std::vector<Pair_t
 }
 
 // The open states' heap alone, over the operations the searches of a pass made (their trace
-// from the probe), replayed by the engine's heap and by a binary heap of the same entries and
-// records (how the engine kept its open states before), in turns; the fastest of three
-// replays of each. A climb keeps the least keys of as many states as the search kept.
+// from the probe), replayed by the engine's binary heap and by a heap of four children an
+// entry over the same entries and records, in turns; the fastest of three replays of each. A climb keeps the least keys of as many states as the search kept.
 struct HeapOps_t {
     bool (*push)(MDB_search_side_type*, const MDB_search_node_type&, std::uint32_t);
     MDB_search_node_type (*pop)(MDB_search_side_type*);
 };
 
-bool BinaryHeapPush(MDB_search_side_type* side, const MDB_search_node_type& n, std::uint32_t hint)
+// A heap of four children an entry: half as many levels as a binary heap, the least of four
+// children found with three comparisons, without branches.
+constexpr std::uint32_t FourAryParent(std::uint32_t i) { return (i - 1) / 4; }
+
+bool FourAryHeapPush(MDB_search_side_type* side, const MDB_search_node_type& n, std::uint32_t hint)
 {
     MDB_search_side_type& s = *side;
     if (s.heap_count >= s.heap_room) return false;
@@ -395,40 +401,47 @@ bool BinaryHeapPush(MDB_search_side_type* side, const MDB_search_node_type& n, s
         r = s.recs_used++;
     }
     s.recs[r] = MDB_open_rec_type{n.node, n.prev, n.road, n.cost, n.parent, n.length, n.link_flags, n.flags, n.class_byte};
+    MDB_open_key_type* const h = s.heap;
     std::uint32_t i = s.heap_count++;
     while (i > 0) {
-        const std::uint32_t p = (i - 1) / 2;
-        if (!(n.key < s.heap[p].key)) break;
-        s.heap[i] = s.heap[p];
+        const std::uint32_t p = FourAryParent(i);
+        if (!(n.key < h[p].key)) break;
+        h[i] = h[p];
         i = p;
     }
-    s.heap[i] = MDB_open_key_type{n.key, r, hint};
+    h[i] = MDB_open_key_type{n.key, r, hint};
     return true;
 }
 
-MDB_search_node_type BinaryHeapPop(MDB_search_side_type* side)
+MDB_search_node_type FourAryHeapPop(MDB_search_side_type* side)
 {
     MDB_search_side_type& s = *side;
-    const MDB_open_key_type top = s.heap[0];
-    const MDB_open_key_type last = s.heap[--s.heap_count];
+    MDB_open_key_type* const h = s.heap;
+    const MDB_open_key_type top = h[0];
+    const MDB_open_key_type last = h[--s.heap_count];
     std::uint32_t i = 0;
     const std::uint32_t n = s.heap_count;
-    for (std::uint32_t c = 1; c + 1 < n; c = 2 * i + 1) {
-        c += s.heap[c + 1].key < s.heap[c].key ? 1u : 0u;
-        s.heap[i] = s.heap[c];
-        i = c;
+    for (std::uint32_t c = 1; c + 3 < n; c = 4 * i + 1) {
+        const std::uint32_t a = c + (h[c + 1].key < h[c].key ? 1u : 0u);
+        const std::uint32_t b = c + 2 + (h[c + 3].key < h[c + 2].key ? 1u : 0u);
+        const std::uint32_t m = a + (b - a) * static_cast<std::uint32_t>(h[b].key < h[a].key);
+        h[i] = h[m];
+        i = m;
     }
-    if (2 * i + 1 < n) {
-        s.heap[i] = s.heap[2 * i + 1];
-        i = 2 * i + 1;
+    if (std::uint32_t c = 4 * i + 1; c < n) {
+        std::uint32_t m = c;
+        for (std::uint32_t j = c + 1; j < n; ++j)
+            if (h[j].key < h[m].key) m = j;
+        h[i] = h[m];
+        i = m;
     }
     while (i > 0) {
-        const std::uint32_t p = (i - 1) / 2;
-        if (s.heap[p].key < last.key) break;
-        s.heap[i] = s.heap[p];
+        const std::uint32_t p = FourAryParent(i);
+        if (h[p].key < last.key) break;
+        h[i] = h[p];
         i = p;
     }
-    if (n > 0) s.heap[i] = last;
+    if (n > 0) h[i] = last;
     MDB_open_rec_type& r = s.recs[top.rec];
     MDB_search_node_type out;
     out.node = r.node;
@@ -443,6 +456,19 @@ MDB_search_node_type BinaryHeapPop(MDB_search_side_type* side)
     out.key = top.key;
     r.node = s.free_rec;
     s.free_rec = top.rec;
+    return out;
+}
+
+// No heap: the replay's own work (reading the trace, the calls), taken off the heaps' times.
+bool NoHeapPush(MDB_search_side_type* side, const MDB_search_node_type&, std::uint32_t)
+{
+    ++side->heap_count;
+    return true;
+}
+MDB_search_node_type NoHeapPop(MDB_search_side_type* side)
+{
+    MDB_search_node_type out;
+    out.key = --side->heap_count;
     return out;
 }
 
@@ -555,7 +581,8 @@ public:
             "node or target position decoded from its map",
             "link checks: level, direction, settled test",
             "link cost: class, connection, overrides, bans",
-            "target position and key (potentials)",
+            "target's position and record (cache table)",
+            "state's key (potentials) and record",
             "heap: state in (sift up)",
             "meetings with the other side",
             "progress estimates, start free distance, climb",
@@ -568,9 +595,11 @@ public:
                         1e6 * ms_ * share / settled);
         }
         const double reads = double(probe_.nodes_kept + probe_.nodes_decoded), positions = double(probe_.positions_kept + probe_.positions_read);
-        std::printf("    node reads: %.0f, %.1f %% answered by the node cache (%.2f per settled state); target positions looked up "
-                    "in its table: %.0f, %.1f %% of them read from the map\n",
-                    reads, reads > 0 ? 100.0 * double(probe_.nodes_kept) / reads : 0.0, reads / settled, positions,
+        std::printf("    node reads: %.0f, %.1f %% answered by the node cache (%.1f %% of them at the record the state's heap entry "
+                    "named, the rest through its table; %.2f reads per settled state); target positions looked up in its table: %.0f, "
+                    "%.1f %% of them read from the map\n",
+                    reads, reads > 0 ? 100.0 * double(probe_.nodes_kept) / reads : 0.0,
+                    probe_.nodes_kept ? 100.0 * double(probe_.nodes_hinted) / double(probe_.nodes_kept) : 0.0, reads / settled, positions,
                     positions > 0 ? 100.0 * double(probe_.positions_read) / positions : 0.0);
     }
 
@@ -608,14 +637,18 @@ public:
                 now[0] = now[1] = 0;
             }
         }
-        const HeapOps_t engineHeap{MDB_open_heap_push, MDB_open_heap_pop}, binaryHeap{BinaryHeapPush, BinaryHeapPop};
-        double best[2] = {1e300, 1e300}, sink = 0;
+        const HeapOps_t engineHeap{MDB_open_heap_push, MDB_open_heap_pop}, fourAryHeap{FourAryHeapPush, FourAryHeapPop};
+        const HeapOps_t noHeap{NoHeapPush, NoHeapPop};
+        const HeapOps_t* const heaps[3] = {&engineHeap, &fourAryHeap, &noHeap};
+        double best[3] = {1e300, 1e300, 1e300}, sink = 0;
         for (int round = 0; round < 3; ++round)
-            for (int h = 0; h < 2; ++h) best[h] = std::min(best[h], ReplayHeap(trace, h == 0 ? engineHeap : binaryHeap, most + 1, &sink));
+            for (int h = 0; h < 3; ++h) best[h] = std::min(best[h], ReplayHeap(trace, *heaps[h], most + 1, &sink));
+        for (int h = 0; h < 2; ++h) best[h] = std::max(best[h] - best[2], 1e-9);
         const double perPop = 1e6 / double(std::max<std::uint64_t>(pops, 1));
         std::printf("    the heap alone, replayed from the trace of the same routes (%llu states in, %llu out, at most %u open on a side; "
-                    "fastest of 3 replays in turns): the engine's 4-ary heap %.1f ns per state out, a binary heap %.1f ns (%.2fx)%s\n",
-                    static_cast<unsigned long long>(pushes), static_cast<unsigned long long>(pops), most, best[0] * perPop, best[1] * perPop,
+                    "fastest of 3 replays in turns, less the replay's own %.1f ns): the engine's binary heap %.1f ns per state out "
+                    "(with the states in), one of four children an entry %.1f ns (%.2fx)%s\n",
+                    static_cast<unsigned long long>(pushes), static_cast<unsigned long long>(pops), most, best[2] * perPop, best[0] * perPop, best[1] * perPop,
                     best[1] / std::max(1e-9, best[0]), sink == 0.12345 ? " " : "");
     }
 

@@ -1,6 +1,6 @@
 // MDB_RouteSearch.cpp - the bidirectional route search over directed states and the legs of the route it finds.
 //
-// Both sides keep a 4-ary heap of open states by cost (stale entries are skipped when popped)
+// Both sides keep a binary heap of open states by cost (stale entries are skipped when popped)
 // and a hashed set of settled states. A meeting is looked for whenever a side settles a state
 // or reaches a node that the other side has settled; the connection cost at the meeting node
 // (turn, road change, turn bans) is the same one the sides use when they expand a node. The
@@ -647,9 +647,8 @@ double searchKey(const MDB_search_ctx_type* ctx, int s, std::uint32_t cost, cons
     return static_cast<double>(cost) + (s == 0 ? pot : -pot);
 }
 
-// Heap of open states: 4-ary (MDB_open_heap_parent). Four children of 16 bytes take a cache
-// line, and a pop goes down half as many levels as in a binary heap, choosing among four
-// children with three comparisons.
+// Heap of open states: binary. (Four children an entry, each pop half as many levels, were no
+// faster over the searches' own sequences of states in and out: bench_route replays them.)
 [[gnu::always_inline]] inline bool searchHeapPush(MDB_search_side_type& s, const MDB_search_node_type& n, std::uint32_t hint)
 {
     if (s.heap_count >= s.heap_room) return false;
@@ -679,24 +678,19 @@ double searchKey(const MDB_search_ctx_type* ctx, int s, std::uint32_t cost, cons
     const MDB_open_key_type last = h[--s.heap_count];
     std::uint32_t i = 0;
     const std::uint32_t n = s.heap_count;
-    // The hole goes down along the least children to a leaf, then the last entry rises from
+    // The hole goes down along the smaller children to a leaf, then the last entry rises from
     // there past every entry on that path whose key is not below its own: the place where a
-    // sift from the top would have stopped (keys grow along the path). Of four children the
-    // least is chosen without branches, in two pairs and then between their winners (the
-    // first of equal keys wins).
-    for (std::uint32_t c = 1; c + 3 < n; c = 4 * i + 1) {
-        const std::uint32_t a = c + (h[c + 1].key < h[c].key ? 1u : 0u);
-        const std::uint32_t b = c + 2 + (h[c + 3].key < h[c + 2].key ? 1u : 0u);
-        const std::uint32_t m = h[b].key < h[a].key ? b : a;
-        h[i] = h[m];
-        i = m;
+    // sift from the top would have stopped (keys grow along the path), with one comparison a
+    // level on the way down.
+    // (Where both children exist the choice is made without a branch: it goes either way.)
+    for (std::uint32_t c = 1; c + 1 < n; c = 2 * i + 1) {
+        c += h[c + 1].key < h[c].key ? 1u : 0u;
+        h[i] = h[c];
+        i = c;
     }
-    if (std::uint32_t c = 4 * i + 1; c < n) {
-        std::uint32_t m = c;
-        for (std::uint32_t j = c + 1; j < n; ++j)
-            if (h[j].key < h[m].key) m = j;
-        h[i] = h[m];
-        i = m;
+    if (2 * i + 1 < n) {
+        h[i] = h[2 * i + 1];
+        i = 2 * i + 1;
     }
     while (i > 0) {
         const std::uint32_t p = MDB_open_heap_parent(i);
@@ -1158,6 +1152,7 @@ public:
         if (!store) return MDB_BAD_DATA;
         SearchStoreHead_t* h = hintsValid() ? store->recordAt(hint, id) : nullptr;
         std::uint32_t at = hint;
+        if (h) searchCount(&MDB_route_probe_type::nodes_hinted);
         if (!h) {
             const SearchStoreSlot_t* e = store->find(id);
             at = e ? e->head : kSearchNoHead;
@@ -1807,7 +1802,7 @@ struct SearchRun_t {
             } else {
                 cost += l.length;  // the estimate into a map of another family (0 to a twin node)
             }
-            searchPart(MDB_ROUTE_PART_KEY);
+            searchPart(MDB_ROUTE_PART_TARGET);
             if (int st = openState(e, k, target, roadKey, cost)) return st;
         }
         searchPart(MDB_ROUTE_PART_PROGRESS);
@@ -2010,6 +2005,7 @@ struct SearchRun_t {
             if (kept) *kept = mdb_search_store::SearchTarget_t{at, record};
             if (at.lat == kSearchUnreadLat) return MDB_OK;  // an unreadable target leads nowhere
         }
+        searchPart(MDB_ROUTE_PART_KEY);
         MDB_search_node_type m;
         m.node = target;
         m.prev = n.node;

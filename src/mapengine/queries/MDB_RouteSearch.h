@@ -72,7 +72,7 @@ struct MDB_closed_node_type {
 };
 static_assert(sizeof(MDB_closed_node_type) == 32, "a settled state takes 32 bytes");
 
-// The open list keeps the states apart from their keys: a 4-ary heap of (key, record)
+// The open list keeps the states apart from their keys: a binary heap of (key, record)
 // pairs moves 16 bytes a step, the records stay where they were written. A record and its heap
 // entry take the room of one MDB_search_node_type.
 struct MDB_open_key_type {
@@ -94,12 +94,12 @@ constexpr std::size_t MDB_ROUTE_OPEN_STATE_BYTES = sizeof(MDB_open_key_type) + s
 
 // The open states' heap: the parent of entry i (above 0), and the first entry without a child
 // in a heap of n entries.
-constexpr std::uint32_t MDB_open_heap_parent(std::uint32_t i) { return (i - 1) / 4; }
-constexpr std::uint32_t MDB_open_heap_first_leaf(std::uint32_t n) { return (n + 2) / 4; }
+constexpr std::uint32_t MDB_open_heap_parent(std::uint32_t i) { return (i - 1) / 2; }
+constexpr std::uint32_t MDB_open_heap_first_leaf(std::uint32_t n) { return n / 2; }
 
 // One side of the search.
 struct MDB_search_side_type {
-    MDB_open_key_type* heap = nullptr;     // open states, a 4-ary heap by key
+    MDB_open_key_type* heap = nullptr;     // open states, a binary heap by key
     MDB_open_rec_type* recs = nullptr;     // their records
     std::uint32_t recs_used = 0;           // records ever taken
     std::uint32_t free_rec = 0xFFFFFFFFu;  // the first free record
@@ -456,7 +456,8 @@ enum MDB_route_part : std::uint8_t {
     MDB_ROUTE_PART_NODE_DECODE,  // a node, or a target's position, decoded from its map (and kept)
     MDB_ROUTE_PART_LINK_CHECK,   // a link's level, direction, turning back, bans of 3+ links, settled test
     MDB_ROUTE_PART_LINK_COST,    // its cost: class and speed, connection, class overrides, restrictions
-    MDB_ROUTE_PART_KEY,          // the target's position and the state's key (the potentials)
+    MDB_ROUTE_PART_TARGET,       // the target's position and node record (beside the links or in the node cache's table)
+    MDB_ROUTE_PART_KEY,          // the state's key (the potentials) and its record filled
     MDB_ROUTE_PART_HEAP_PUSH,    // the open states' heap: a state in
     MDB_ROUTE_PART_MEET,         // meetings with the other side's settled states
     MDB_ROUTE_PART_PROGRESS,     // estimates to the target, start free distance, climbing
@@ -479,6 +480,7 @@ struct MDB_route_probe_type {
     // decoded; target positions it answered (beside their node's links or in its table) and
     // those it read from the map.
     std::uint64_t nodes_kept = 0, nodes_decoded = 0;
+    std::uint64_t nodes_hinted = 0;  // of those kept: found where the state's heap entry said, without the table
     std::uint64_t positions_kept = 0, positions_read = 0;
     std::uint64_t settled = 0, links = 0;  // states settled, links looked at
 };

@@ -150,6 +150,45 @@ TEST(RouteSearchEvents, CrossingWithoutContinuation)
     for (std::uint32_t id : heard.deadEndMaps) EXPECT_EQ(maps.Map(1).slot.map_id, id);
 }
 
+// The probe a profiler samples sees the search the callback hears: every state settled, every
+// state put into the open states (and the first operation of the trace is the search's start),
+// and the part of the loop is "none" once the search is done.
+TEST(RouteSearchEvents, TheProbeCountsWhatTheEventsReport)
+{
+    const RoadNetwork_t net = EventsGrid(12, 12);
+    RnOptions_t o;
+    o.columns = 2;
+    RouteMaps_t maps(net, o, false);
+    MDB_rte_cfg_type cfg = PlainDistanceCfg();
+    cfg.quiet = 0;
+    maps.progress = EventsListen;
+    EventsHeard_t heard;
+    maps.progressData = reinterpret_cast<std::uintptr_t>(&heard);
+    std::vector<MDB_route_heap_op_type> trace;
+    MDB_route_probe_type probe;
+    probe.heap_trace = &trace;
+    MDB_route_probe_set(&probe);
+    const RouteRun_t run = maps.RouteJunctions(0, 143, &cfg);
+    MDB_route_probe_set(nullptr);
+    ASSERT_EQ(MDB_OK, run.status);
+    EXPECT_EQ(MDB_ROUTE_PART_NONE, probe.part.load());
+    EXPECT_EQ(heard.kinds[MDB_ROUTE_EVENT_SETTLED], probe.settled);
+    EXPECT_EQ(run.stats.settled, probe.settled);
+    std::uint64_t pushes = 0, pops = 0, starts = 0;
+    for (const MDB_route_heap_op_type& op : trace) {
+        pushes += op.op == MDB_route_heap_op_type::PUSH ? 1 : 0;
+        pops += op.op == MDB_route_heap_op_type::POP ? 1 : 0;
+        starts += op.op == MDB_route_heap_op_type::START ? 1 : 0;
+    }
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(MDB_route_heap_op_type::START, trace.front().op);
+    EXPECT_EQ(run.stats.search_runs, starts);
+    EXPECT_EQ(heard.kinds[MDB_ROUTE_EVENT_OPENED], pushes);
+    EXPECT_GE(pops, probe.settled) << "a state comes out of the heap before it settles (or is found settled already)";
+    EXPECT_GE(probe.nodes_kept + probe.nodes_decoded, probe.settled) << "every settled state's node is read";
+    EXPECT_GT(probe.links, probe.settled);
+}
+
 // An answer of false to any report stops the search with status 1.
 TEST(RouteSearchEvents, FalseAnswerCancels)
 {
@@ -183,18 +222,16 @@ TEST(RouteSearchEvents, EvictsTheLowestLevelLeafWithTheHighestKey)
         int gone;  // index of the entry that goes, -1 none
     };
     const Case_t cases[] = {
-        // (In a heap of four children an entry's, entries 1 to 4 are the top's children; of 7
-        // entries, 2 to 6 are leaves, 1 holds 5 and 6.)
         {"one state: the top stays", {1}, {0}, {false}, -1},
         {"two states: the leaf", {1, 2}, {0, 0}, {false, false}, 1},
         {"lowest level first", {1, 2, 3, 4, 5, 6, 7}, {0, 0, 0, 1, 0, 2, 1}, {false, false, false, false, false, false, false}, 4},
-        {"equal levels: the highest key", {1, 2, 3, 4, 5, 6, 7}, {0, 0, 1, 1, 1, 1, 1}, {false, false, false, false, false, false, false}, 6},
-        {"inner nodes never go", {1, 9, 2, 3, 4, 10, 11}, {0, 0, 1, 1, 1, 2, 2}, {false, false, false, false, false, false, false}, 4},
-        {"the last entry rises into the leaf's place", {1, 5, 2, 3, 4, 6, 7, 8, 9, 2.5}, {0, 0, 1, 1, 1, 1, 1, 1, 0, 1},
+        {"equal levels: the highest key", {1, 2, 3, 4, 5, 6, 7}, {0, 0, 0, 1, 1, 1, 1}, {false, false, false, false, false, false, false}, 6},
+        {"inner nodes never go", {1, 9, 2, 10, 11, 3, 4}, {0, 0, 0, 2, 2, 1, 1}, {false, false, false, false, false, false, false}, 6},
+        {"the last entry rises into the leaf's place", {1, 3, 2, 6, 4, 7, 8, 9, 10, 5}, {0, 0, 0, 0, 0, 1, 1, 1, 0, 1},
          {false, false, false, false, false, false, false, false, false, false}, 8},
-        {"start states stay", {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}, {false, true, true, true, true}, -1},
-        {"levels above 5 stay", {1, 2, 3, 4}, {0, 6, 6, 7}, {false, false, false, false}, -1},
-        {"start states stay, another goes", {1, 2, 3, 4, 5, 6}, {0, 0, 1, 0, 1, 1}, {false, false, false, true, false, false}, 5},
+        {"start states stay", {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}, {false, false, true, true, true}, -1},
+        {"levels above 5 stay", {1, 2, 3, 4}, {0, 0, 6, 7}, {false, false, false, false}, -1},
+        {"start states stay, another goes", {1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 1, 1}, {false, false, false, true, false, false}, 5},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.label);
