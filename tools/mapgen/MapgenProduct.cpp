@@ -442,7 +442,7 @@ void MgTideTable(MgMapBuild_t& b, const std::vector<const Feature_t*>& features,
 std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_t& m, const std::vector<const Feature_t*>& features,
                                                 const Options_t& options, const DemRaster_t* dem, MapSummary_t* summary,
                                                 const std::map<std::size_t, std::vector<HouseFoot_t>>* feet,
-                                                const support::RoadNetwork_t* houseNetwork,
+                                                const std::map<std::uint32_t, std::vector<std::string>>* houseNames,
                                                 const HouseNumbering_t* numbering, std::uint32_t mapIndex)
 {
     MgMapBuild_t b;
@@ -729,18 +729,23 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     // --- end
     // --- h16
     // The roads' names in the NET records include the streets whose numbers they carry.
-    const support::RoadNetwork_t& netNames = houseNetwork ? *houseNetwork : e.network;
-    support::EncodeRoadMap(netNames, m, enc);
+    // (Given beside the network: a copy of it with those names would be as large as it.)
+    const auto namesOf = [&](std::uint32_t road) -> const std::vector<std::string>& {
+        if (houseNames)
+            if (const auto it = houseNames->find(road); it != houseNames->end()) return it->second;
+        return e.network.roads[road].names;
+    };
+    if (houseNames) enc.names = [&namesOf](std::uint32_t road) { return &namesOf(road); };
+    support::EncodeRoadMap(e.network, m, enc);
     b.summary.pathBans = m.pathBansWritten;
     b.summary.longPaths = m.longPathsWritten;
     if (feet) {
         std::vector<HouseRoadName_t> named;
         for (std::uint32_t r : m.roads) {
-            const support::RnRoad_t& road = netNames.roads[r];
+            const std::vector<std::string>& names = namesOf(r);
             if (m.roadOffsets.at(r) == support::kRnNone) continue;
-            for (std::size_t k = 0; k < road.names.size() && k < 4; ++k)
-                if (!road.names[k].empty())
-                    named.push_back({m.roadOffsets[r], static_cast<std::uint8_t>(k), MgLatin(road.names[k])});
+            for (std::size_t k = 0; k < names.size() && k < 4; ++k)
+                if (!names[k].empty()) named.push_back({m.roadOffsets[r], static_cast<std::uint8_t>(k), MgLatin(names[k])});
         }
         HouseRoadNameTable(m.net, std::move(named), ProductSortTable());
     }
@@ -847,8 +852,6 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     // --- h16
     HousePlan_t housePlan;
     if (options.houses) housePlan = PlanHouses(*options.houses, e.network, maps);
-    const support::RoadNetwork_t houseNetwork =
-        housePlan.names.empty() ? support::RoadNetwork_t{} : HouseNamedNetwork(e.network, housePlan);
     // --- s16
     const std::vector<HousePostal_t> noPostals;
     const HouseNumbering_t numbering =
@@ -912,7 +915,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         MapSummary_t& ms = made[i].ms;
         const std::vector<support::ImageFile_t> files =
             MgMapFiles(e, m, features[i], options, dem.get(), &ms, options.houses ? &housePlan.feet[i] : nullptr,
-                       housePlan.names.empty() ? nullptr : &houseNetwork, options.places ? &numbering : nullptr,
+                       housePlan.names.empty() ? nullptr : &housePlan.names, options.places ? &numbering : nullptr,
                        static_cast<std::uint32_t>(i));
         support::ImageOptions_t io;
         io.description = "OPENSTREETMAP " + m.name;
