@@ -468,6 +468,7 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     // The map's city and postal-code tables, numbered as the search index numbers them; the
     // cities and postal codes of the addresses in this map.
     HousePlaceIds_t placeIds;
+    const bool placesGiven = numbering && options.places && options.houses && !options.houses->empty();
     if (numbering && options.places) {
         for (std::uint32_t place : numbering->cities.at(mapIndex)) b.Label(options.places->at(place).name);
         // --- s16c
@@ -480,8 +481,6 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
         if (options.houses) {
             // Only the houses whose numbers lie on this map's roads are looked up; the others
             // are never read here.
-            placeIds.city.assign(options.houses->size(), -1);
-            placeIds.postal.assign(options.houses->size(), -1);
             if (feet)
                 for (const auto& piece : *feet)
                     for (const HouseFoot_t& foot : piece.second) {
@@ -517,8 +516,9 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
             f.name = a.number;
             f.points = {a.pos};
             housePoints.push_back(std::move(f));
-            const std::int32_t city = i < placeIds.city.size() ? placeIds.city[i] : -1;
-            const std::int32_t postal = i < placeIds.postal.size() ? placeIds.postal[i] : -1;
+            const auto cityOf = placeIds.city.find(i), postalOf = placeIds.postal.find(i);
+            const std::int32_t city = cityOf == placeIds.city.end() ? -1 : cityOf->second;
+            const std::int32_t postal = postalOf == placeIds.postal.end() ? -1 : postalOf->second;
             b.houseRecords[&housePoints.back()] =
                 HouseAddressRecord(b.Label(HouseNumberLabel(a.number)), b.Label(a.street), city, placeIds.cities, postal, placeIds.postals);
         }
@@ -724,7 +724,7 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
                     for (const HouseFoot_t& foot : f->second) roadFeet.push_back(&foot);
             }
             return HouseRoadAddress(lines, roadFeet, *options.houses, out, &b.summary.houses,
-                                    placeIds.city.empty() ? nullptr : &placeIds);
+                                    placesGiven ? &placeIds : nullptr);
         };
     // --- end
     // --- h16
