@@ -1255,7 +1255,8 @@ void RnEncoder_t::Write()
         nr.oneWay = road.oneWay;
         if (road.recordFlag) nr.kind = 0x02;
         nr.lineIds.clear();
-        for (const std::string& name : road.names) nr.labels.push_back(enc.label ? enc.label(name) : 0);
+        const std::vector<std::string>* given = enc.names ? enc.names(r) : nullptr;
+        for (const std::string& name : given ? *given : road.names) nr.labels.push_back(enc.label ? enc.label(name) : 0);
         if (nr.labels.empty()) nr.label = 0;
         nr.length = static_cast<std::uint32_t>(std::min<std::uint64_t>(0xFFFFFF, metresOf[r] * kRnUnitsPerCircle / kRnCircumference));
         if (enc.lineIds)

@@ -283,6 +283,9 @@ struct RnEncoding_t {
     std::function<bool(std::uint32_t, AddrData_t*)> address;
     // Whether a road (its index in the description) gets node data; all when empty.
     std::function<bool(std::uint32_t)> nodeData;
+    // The names of a road's record instead of the road's own (nullptr: its own), where they are
+    // given apart from the network.
+    std::function<const std::vector<std::string>*(std::uint32_t road)> names;
 };
 
 // The metres a classic link list gives for a link of the given metres.

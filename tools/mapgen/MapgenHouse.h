@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace support {
@@ -129,7 +130,7 @@ struct HouseLine_t {
 // With places given: per address its city (record of the map's city table) and postal code
 // (record of the map's postal-code table), -1 none; the road's nodes carry them.
 struct HousePlaceIds_t {
-    std::vector<std::int32_t> city, postal;  // per address
+    std::unordered_map<std::uint32_t, std::int32_t> city, postal;  // per address of the map's roads
     std::uint32_t cities = 0, postals = 0;   // records of the map's tables
 };
 bool HouseRoadAddress(const std::vector<HouseLine_t>& lines, const std::vector<const HouseFoot_t*>& feet,

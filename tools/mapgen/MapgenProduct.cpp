@@ -442,7 +442,7 @@ void MgTideTable(MgMapBuild_t& b, const std::vector<const Feature_t*>& features,
 std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_t& m, const std::vector<const Feature_t*>& features,
                                                 const Options_t& options, const DemRaster_t* dem, MapSummary_t* summary,
                                                 const std::map<std::size_t, std::vector<HouseFoot_t>>* feet,
-                                                const support::RoadNetwork_t* houseNetwork,
+                                                const std::map<std::uint32_t, std::vector<std::string>>* houseNames,
                                                 const HouseNumbering_t* numbering, std::uint32_t mapIndex)
 {
     MgMapBuild_t b;
@@ -468,6 +468,7 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     // The map's city and postal-code tables, numbered as the search index numbers them; the
     // cities and postal codes of the addresses in this map.
     HousePlaceIds_t placeIds;
+    const bool placesGiven = numbering && options.places && options.houses && !options.houses->empty();
     if (numbering && options.places) {
         for (std::uint32_t place : numbering->cities.at(mapIndex)) b.Label(options.places->at(place).name);
         // --- s16c
@@ -480,8 +481,6 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
         if (options.houses) {
             // Only the houses whose numbers lie on this map's roads are looked up; the others
             // are never read here.
-            placeIds.city.assign(options.houses->size(), -1);
-            placeIds.postal.assign(options.houses->size(), -1);
             if (feet)
                 for (const auto& piece : *feet)
                     for (const HouseFoot_t& foot : piece.second) {
@@ -517,8 +516,9 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
             f.name = a.number;
             f.points = {a.pos};
             housePoints.push_back(std::move(f));
-            const std::int32_t city = i < placeIds.city.size() ? placeIds.city[i] : -1;
-            const std::int32_t postal = i < placeIds.postal.size() ? placeIds.postal[i] : -1;
+            const auto cityOf = placeIds.city.find(i), postalOf = placeIds.postal.find(i);
+            const std::int32_t city = cityOf == placeIds.city.end() ? -1 : cityOf->second;
+            const std::int32_t postal = postalOf == placeIds.postal.end() ? -1 : postalOf->second;
             b.houseRecords[&housePoints.back()] =
                 HouseAddressRecord(b.Label(HouseNumberLabel(a.number)), b.Label(a.street), city, placeIds.cities, postal, placeIds.postals);
         }
@@ -724,23 +724,28 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
                     for (const HouseFoot_t& foot : f->second) roadFeet.push_back(&foot);
             }
             return HouseRoadAddress(lines, roadFeet, *options.houses, out, &b.summary.houses,
-                                    placeIds.city.empty() ? nullptr : &placeIds);
+                                    placesGiven ? &placeIds : nullptr);
         };
     // --- end
     // --- h16
     // The roads' names in the NET records include the streets whose numbers they carry.
-    const support::RoadNetwork_t& netNames = houseNetwork ? *houseNetwork : e.network;
-    support::EncodeRoadMap(netNames, m, enc);
+    // (Given beside the network: a copy of it with those names would be as large as it.)
+    const auto namesOf = [&](std::uint32_t road) -> const std::vector<std::string>& {
+        if (houseNames)
+            if (const auto it = houseNames->find(road); it != houseNames->end()) return it->second;
+        return e.network.roads[road].names;
+    };
+    if (houseNames) enc.names = [&namesOf](std::uint32_t road) { return &namesOf(road); };
+    support::EncodeRoadMap(e.network, m, enc);
     b.summary.pathBans = m.pathBansWritten;
     b.summary.longPaths = m.longPathsWritten;
     if (feet) {
         std::vector<HouseRoadName_t> named;
         for (std::uint32_t r : m.roads) {
-            const support::RnRoad_t& road = netNames.roads[r];
+            const std::vector<std::string>& names = namesOf(r);
             if (m.roadOffsets.at(r) == support::kRnNone) continue;
-            for (std::size_t k = 0; k < road.names.size() && k < 4; ++k)
-                if (!road.names[k].empty())
-                    named.push_back({m.roadOffsets[r], static_cast<std::uint8_t>(k), MgLatin(road.names[k])});
+            for (std::size_t k = 0; k < names.size() && k < 4; ++k)
+                if (!names[k].empty()) named.push_back({m.roadOffsets[r], static_cast<std::uint8_t>(k), MgLatin(names[k])});
         }
         HouseRoadNameTable(m.net, std::move(named), ProductSortTable());
     }
@@ -847,8 +852,6 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     // --- h16
     HousePlan_t housePlan;
     if (options.houses) housePlan = PlanHouses(*options.houses, e.network, maps);
-    const support::RoadNetwork_t houseNetwork =
-        housePlan.names.empty() ? support::RoadNetwork_t{} : HouseNamedNetwork(e.network, housePlan);
     // --- s16
     const std::vector<HousePostal_t> noPostals;
     const HouseNumbering_t numbering =
@@ -912,7 +915,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         MapSummary_t& ms = made[i].ms;
         const std::vector<support::ImageFile_t> files =
             MgMapFiles(e, m, features[i], options, dem.get(), &ms, options.houses ? &housePlan.feet[i] : nullptr,
-                       housePlan.names.empty() ? nullptr : &houseNetwork, options.places ? &numbering : nullptr,
+                       housePlan.names.empty() ? nullptr : &housePlan.names, options.places ? &numbering : nullptr,
                        static_cast<std::uint32_t>(i));
         support::ImageOptions_t io;
         io.description = "OPENSTREETMAP " + m.name;

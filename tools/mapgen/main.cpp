@@ -19,6 +19,9 @@
 #include <string>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -158,6 +161,15 @@ int Uninstall(const std::string& folder, const Hives_t& hives)
         std::cerr << "velmor-mapgen --uninstall: " << e.what() << "\n";
         return 1;
     }
+}
+
+// Memory freed inside the heap is handed back to the system (else the peak stays as high as
+// if it were still in use).
+void ReturnFreeMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -303,6 +315,9 @@ int main(int argc, char** argv)
             // --- end
         }
         // --- end
+        // What the reading freed goes back to the system before the maps are made: their
+        // threads allocate memory of their own.
+        ReturnFreeMemory();
         // --- tides47c
         mapgen::TideData_t tides;
         if (!tideFile.empty()) {
@@ -361,6 +376,7 @@ int main(int argc, char** argv)
         // The index needs neither the network nor the maps' routing data: their room goes back.
         extract = mapgen::Extract_t{};
         mapgen::ReleasePlans(&s);
+        ReturnFreeMemory();
         // --- s16
         // A generated country has no extract to index.
         if (!country) {
