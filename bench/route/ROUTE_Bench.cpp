@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -51,6 +52,7 @@
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1070,7 +1072,9 @@ struct ChildRun_t {
     bool ok = false;
     double seconds = 0, peakMiB = 0;
 };
-ChildRun_t RunChild(const std::vector<std::string>& args, const std::string& log)
+
+// Runs `args` with stdout and stderr into `log`, from the calling process; waits for it.
+ChildRun_t ForkAndWait(const std::vector<std::string>& args, const std::string& log)
 {
     ChildRun_t out;
     const auto t0 = std::chrono::steady_clock::now();
@@ -1092,6 +1096,107 @@ ChildRun_t RunChild(const std::vector<std::string>& args, const std::string& log
     out.peakMiB = use.ru_maxrss / 1024.0;
     out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return out;
+}
+
+// The timed programs are started by a small launcher process, forked before the bench holds any
+// data. Linux carries a process's peak memory over fork and exec, so a program forked from the
+// bench once it holds a product and Boost's graph would report the bench's pages as its own peak.
+class ChildLauncher_t {
+public:
+    static ChildLauncher_t& Instance()
+    {
+        static ChildLauncher_t launcher;
+        return launcher;
+    }
+
+    void Start()
+    {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid < 0) {
+            close(ends[0]);
+            close(ends[1]);
+            return;
+        }
+        if (pid == 0) {
+            close(ends[0]);
+            Serve(ends[1]);
+        }
+        close(ends[1]);
+        socket_ = ends[0];
+    }
+
+    ChildRun_t Run(const std::vector<std::string>& args, const std::string& log)
+    {
+        if (socket_ < 0) return ForkAndWait(args, log);
+        std::string request;
+        auto put = [&request](const std::string& text) {
+            const std::uint32_t n = static_cast<std::uint32_t>(text.size());
+            request.append(reinterpret_cast<const char*>(&n), sizeof n);
+            request += text;
+        };
+        put(std::to_string(args.size()));
+        put(log);
+        for (const std::string& a : args) put(a);
+        ChildRun_t out;
+        if (!WriteAll(socket_, request.data(), request.size()) || !ReadAll(socket_, &out, sizeof out)) return ForkAndWait(args, log);
+        return out;
+    }
+
+private:
+    static bool WriteAll(int fd, const void* data, std::size_t size)
+    {
+        const char* p = static_cast<const char*>(data);
+        while (size != 0) {
+            const ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            p += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    static bool ReadAll(int fd, void* data, std::size_t size)
+    {
+        char* p = static_cast<char*>(data);
+        while (size != 0) {
+            const ssize_t n = recv(fd, p, size, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            p += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    static bool ReadText(int fd, std::string* text)
+    {
+        std::uint32_t n = 0;
+        if (!ReadAll(fd, &n, sizeof n) || n > (1u << 20)) return false;
+        text->assign(n, '\0');
+        return n == 0 || ReadAll(fd, text->data(), n);
+    }
+
+    [[noreturn]] static void Serve(int fd)
+    {
+        for (;;) {
+            std::string count, log;
+            if (!ReadText(fd, &count) || !ReadText(fd, &log)) _exit(0);
+            std::vector<std::string> args(std::min<unsigned long>(std::strtoul(count.c_str(), nullptr, 10), 1000));
+            for (std::string& a : args)
+                if (!ReadText(fd, &a)) _exit(0);
+            const ChildRun_t run = ForkAndWait(args, log);
+            if (!WriteAll(fd, &run, sizeof run)) _exit(0);
+        }
+    }
+
+    int socket_ = -1;
+};
+
+ChildRun_t RunChild(const std::vector<std::string>& args, const std::string& log)
+{
+    return ChildLauncher_t::Instance().Run(args, log);
 }
 
 // A synthetic country written as an OpenStreetMap file (about `nodes` nodes), made into a product
@@ -1180,6 +1285,7 @@ int main(int argc, char** argv)
     const std::uint32_t countryPairs = only != "osm" && argc > 2 ? static_cast<std::uint32_t>(std::clamp(std::atol(argv[2]), 10L, 100000L))
                                                                  : kBenchPairs;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures appear as they are measured, also into a file
+    ChildLauncher_t::Instance().Start();
     const std::string data = std::string(VELMOR_SOURCE_DIR) + "/../shared/data";
     const routebench::WorkFolder_t workFolder("bench_route");
     if (workFolder.Empty()) {
