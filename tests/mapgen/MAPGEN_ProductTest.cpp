@@ -139,6 +139,24 @@ TEST(MapgenProduct, BadExtractsFailWithTheirReason)
     }
 }
 
+// A generated country holds no OpenStreetMap data: neither its product nor the tool's summary
+// credits OpenStreetMap for it.
+TEST(MapgenProduct, AGeneratedCountryIsNotCreditedToOpenStreetMap)
+{
+    support::TempDir_t scratch;
+    const std::string folder = scratch / "country";
+    const std::string out = scratch / "out.txt";
+    ASSERT_EQ(0, RunMapgen("--country 2x2x4 '" + folder + "'", out)) << ReadText(out);
+    EXPECT_EQ(std::string::npos, ReadText(out).find("OpenStreetMap")) << ReadText(out);
+    const std::vector<demo::ProductReport_t> products = demo::InspectFolder(folder);
+    ASSERT_EQ(1u, products.size());
+    ASSERT_FALSE(products[0].copyrights.empty());
+    for (const std::string& c : products[0].copyrights) {
+        EXPECT_EQ(std::string::npos, c.find("OpenStreetMap")) << c;
+        EXPECT_NE(std::string::npos, c.find("generated")) << c;
+    }
+}
+
 TEST(MapgenProduct, SmallTownOpensWithItsStreetsAndBuildings)
 {
     const std::string osm = kData + "small-town-corner.osm";

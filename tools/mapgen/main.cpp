@@ -41,7 +41,8 @@ int Usage()
                  "  --uninstall        take the registration of DIR's product away again\n"
                  "  --user, --system   in your own settings, or for every user of the machine\n"
                  "                     (default: --system as root, --user otherwise)\n"
-                 "  --name TEXT        product name (default \"OpenStreetMap Extract\")\n"
+                 "  --name TEXT        product name (default \"OpenStreetMap Extract\", with\n"
+                 "                     --country \"Generated Country\")\n"
                  "  --grid COLSxROWS   the grid of maps (default: about 12000 junctions a map)\n"
                  "  --family NUMBER    the product family, 1 to 9999 (default: family 120, its maps\n"
                  "                     numbered from 78000001): its product code is NUMBER x 65536 + 1,\n"
@@ -229,6 +230,7 @@ int main(int argc, char** argv)
     mapgen::Options_t options;
     std::string input;
     bool country = false;
+    bool named = false;
     support::CountryOptions_t countryOptions;
     Register_t registration = Register_t::None;
     std::string tideFile;
@@ -243,6 +245,7 @@ int main(int argc, char** argv)
             hive = a == "--user" ? demo::InstallHive_t::User : demo::InstallHive_t::Machine;
         } else if (a == "--name" && i + 1 < argc) {
             options.productName = argv[++i];
+            named = true;
         } else if (a == "--grid" && i + 1 < argc) {
             if (!ParseGrid(argv[++i], options)) return Usage();
         } else if (a == "--family" && i + 1 < argc) {
@@ -274,6 +277,7 @@ int main(int argc, char** argv)
     }
     if (registration == Register_t::Uninstall) return Usage();
     if ((input.empty() && !country) || options.folder.empty()) return Usage();
+    if (country && !named) options.productName = "Generated Country";
     const Hives_t hives = ChooseHives(hive);
     if (registration == Register_t::Install) {
         // A code no other registered product uses (the folder's own, when it is made again).
@@ -326,6 +330,8 @@ int main(int argc, char** argv)
             options.tides = &tides;
         }
         // --- end
+        // A generated country holds no OpenStreetMap data: its product says what it is.
+        if (country) options.copyrights = {"A generated country made with velmor-mapgen (no real places)"};
         // The maps are made four at a time where the machine has the cores for it.
         options.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
         progress.Phase("writing the maps");
