@@ -9,120 +9,64 @@ packages=(
   libsqlite3-dev libicu-dev libxerces-c-dev
   clang libclang-rt-dev
   tzdata
-  # --- pal gui
   qt6-base-dev libgl-dev fonts-dejavu-core
-  # --- end
   libproj-dev libgeographiclib-dev
-  # --- prt
   poppler-utils
-  # --- end
-  # --- route reference
   libboost-graph-dev
-  # --- end
-  # --- mapgen
   libosmium2-dev libprotozero-dev zlib1g-dev libbz2-dev libexpat1-dev
-  # --- end
-  # --- build budget
   # lld links the sanitized test programs (cmake/Toolchain.cmake uses it when present).
   lld
-  # --- end
-  # --- gpx
   libxml2-utils python3-gpxpy
-  # --- end
-  # --- udb
   # The independent Douglas-Peucker reference of the user-data tests.
   python3 python3-numpy
-  # --- end
-  # --- link
   libusb-1.0-0-dev
-  # --- end
-  # --- e14
   # Elevation rasters (GeoTIFF) read by velmor-mapgen.
   libgdal-dev
-  # --- end
-  # --- r15b
   # The route benchmark's independent peer (its database built from the same extract).
   routino libroutino-dev
-  # --- end
-  # --- w25a
   # The X server without a screen for the main map window's pictures (xvfb-run needs xauth).
   xvfb xauth
-  # --- end
-  # --- voice40
   # Voice prompts: ALSA for playback, espeak-ng and sox to make the American English voice files
   # at build time, aplay for listening.
   libasound2-dev alsa-utils espeak-ng sox
-  # --- end
-  # --- desktop
   # Tarvik's start-up test on a desktop: a window manager and scripted clicks and keys.
   openbox xdotool
-  # --- end
-  # --- nav40
   # The keep-awake lock of route guidance checked against a mock logind on a private bus.
   python3-dbusmock
-  # --- end
-  # --- tides47
   # The tide module's independent references: harmonics, tables and node factors of xtide-data,
   # dumped by tcd-utils' restore_tide_db (libtcd reads TCD files).
   xtide-data tcd-utils libtcd-dev
-  # --- end
-  # --- iov50
   # The unit's screen shots are checked as bitmaps by an independent reader (Pillow).
   python3-pil
-  # --- end
-  # --- tracks45
   # The plots' tick steps are checked against matplotlib's MaxNLocator, a track's length and
   # area against GeographicLib's polygon area on the sphere.
   python3-matplotlib python3-geographiclib
-  # --- end
-  # --- route46c
   # An avoided route's length checked against networkx's shortest path on the road graph.
   python3-networkx
-  # --- end
-  # --- err48
   # HTTP requests and downloads (libcurl over OpenSSL), signatures of updates (libcrypto),
   # symbols of the error reporter's traces (libdw).
   libcurl4-openssl-dev libssl-dev libdw-dev
-  # --- end
-  # --- moravel49
   # Removable drives found through udev; sfdisk reads a device image's first sector in the
   # image tests.
   libudev-dev fdisk
-  # --- end
-  # --- adm51
   # The data card's page CRC checked against crcmod (and its C extension in the benchmark).
   python3-crcmod
-  # --- end
-  # --- adm51b
   # umockdev: a described USB programmer that the real libusb backend enumerates in a test.
   umockdev
-  # --- end
-  # --- palm52
   # Palm::PDB, an independent reader of the Palm databases Moravel queues for a handheld.
   libpalm-pdb-perl
-  # --- end
-  # --- tides47b
   # Sun and moon rise, set, sky positions and phases checked against PyEphem.
   python3-ephem
-  # --- end
-  # --- find42b
   # Xapian's prefix search: the find benchmark's second peer for the suggestions per keystroke.
   libxapian-dev
-  # --- end
-  # --- wpt44b
   # The clipboard as another program sees it (the waypoints page's copy under Xvfb).
   xclip
-  # --- end
-  # --- install73
   # Installing and packaging: manual pages from the tools' --help, the desktop entries' check,
   # the Debian package's dependencies (dpkg-shlibdeps) and its check.
   help2man desktop-file-utils dpkg-dev lintian
-  # --- end
-  # --- maps68
   # The map window's peer: Mapnik draws the same view in the render benchmark's run, and the
   # reference pictures of doc/map-pictures (tools/osm-reference), with GDAL's OSM reader.
   python3-mapnik imagemagick
-  # --- end
 )
 
 missing=()
@@ -132,13 +76,11 @@ for p in "${packages[@]}"; do
   fi
 done
 
-# --- tides47
 # The independent tide predictor of the tide tests and benchmark, pinned by its lock file.
 tide_reference="$(dirname "$0")/../tests/cel_tides/neaps"
 if command -v npm >/dev/null 2>&1 && [ ! -d "$tide_reference/node_modules/@neaps/tide-predictor" ]; then
   (cd "$tide_reference" && npm ci --no-audit --no-fund --silent) || echo "npm ci failed: the tide comparisons will skip"
 fi
-# --- end
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

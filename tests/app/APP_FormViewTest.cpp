@@ -1101,7 +1101,6 @@ TEST(AppSatellitePage, TheSkyPlotTakesTheRoomRightOfTheFields)
 
 } // namespace
 
-// --- tracks45
 namespace {
 
 // The tracks page: a double click opens the track dialog of its track; the record box follows and
@@ -1245,4 +1244,3 @@ TEST_F(AppFormView, AColumnClickSortsTheTracksByTheirTotalsAndAClickKeepsOnlyTra
 }
 
 } // namespace
-// --- end

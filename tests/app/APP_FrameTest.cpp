@@ -1329,7 +1329,6 @@ TEST_F(AppProgram, ASecondStartHandsOverToTheFirstAndEnds)
 
 } // namespace
 
-// --- a24b
 // The unit's battery report (packet 167): the percent from the voltage, the picture from the
 // charge light, the wire form.
 TEST(AppPower, TheUnitsBatteryReportGivesItsPercentAndPicture)

@@ -399,7 +399,6 @@ TEST_F(FndAppFind, FavouritesAreAddedEditedAndDeletedThroughTheirDialog)
     app::MapPrompts_t::Instance().message = nullptr;
 }
 
-// --- poi43b
 // Edit > Find By > Point of Interest: the dialog opens on the point page; a restaurant typed
 // by its name is found, and OK centres the map on it. Find By > City: Vaduz, at the town.
 TEST_F(FndAppFind, ARestaurantFoundByNameFromTheMenuIsCentred)
@@ -459,7 +458,6 @@ TEST_F(FndAppFind, ARestaurantFoundByNameFromTheMenuIsCentred)
     window->OnFind();
     EXPECT_EQ(page, "6208");
 }
-// --- end
 
 // Find Near Here on a point of the map away from its centre: each row's distance is that from
 // the point (measured by GeographicLib on the searches' sphere), none beyond the radius; the

@@ -728,7 +728,6 @@ TEST(MapgenHouse, VillageInTheNeighbouringMap)
     }
 }
 
-// --- s16b
 // A street found by name is placed on a road that carries the name: its own road, the road of
 // another street that carries a street no road is named after, and nowhere for a name no street
 // begins with.
@@ -842,9 +841,7 @@ TEST(MapgenHouse, LiechtensteinStreetsLieOnTheirRoads)
     EXPECT_EQ(placed, tried);
     EXPECT_LT(worst, 10.0) << worstName;
 }
-// --- end
 
-// --- s16c
 // Every place (place=*) and point of interest of the Liechtenstein product is found by its name
 // and placed at the point that stands for it in its map, within a few metres of its node in
 // the extract as libosmium reads it (points of interest: at the position the index was given,
@@ -953,9 +950,7 @@ TEST(MapgenHouse, LiechtensteinPlacesAndPointsAtTheirNodes)
     std::cout << "address data: " << texts.size() << " records name " << named.size() << " postal codes in " << mapsNamed.size()
               << " maps\n";
 }
-// --- end
 
-// --- s16c
 // Where two named streets of the Liechtenstein product meet: every pair of street names whose
 // roads share a junction in the extract (as libosmium reads it, junction positions from the OSM
 // nodes) is searched by both names, and a meeting must lie at one of their shared junctions.
@@ -1012,7 +1007,6 @@ TEST(MapgenHouse, LiechtensteinIntersectionsAtTheirJunctions)
     EXPECT_EQ(found, tried);
     EXPECT_EQ(atJunction, found);
 }
-// --- end
 
 namespace {
 

@@ -82,12 +82,10 @@ TEST(MapgenSearch, FindCommandOverAProduct)
         {"address Goethestrasse", 2, "STREET NUMBER"},
         // Typed with "ss"; a number with a blank and a letter.
         {"address Goethestrasse 13 a", 0, "Goethestra\xC3\x9F" "e 13 a  at 48.13"},
-        // --- s16c
         // Goethestraße and Haydnstraße share node 274969427 at 48.1356574 10.0706984.
         {"intersection goethe / Haydn", 0, "Goethestra\xC3\x9F" "e / Haydnstra\xC3\x9F" "e  at 48.1356"},
         {"intersection Goethe / Zzz", 1, "nothing found"},
         {"intersection Goethestrasse", 2, "STREET / STREET"},
-        // --- end
     };
     for (const Case_t& c : cases) {
         EXPECT_EQ(MapgenSearchRun(VELMOR_DEMO_PROGRAM, "find '" + folder + "' " + c.arguments, &out), c.status) << c.arguments << "\n" << out;
@@ -143,7 +141,6 @@ TEST(MapgenSearch, LiechtensteinPlacesAndStreets)
     EXPECT_EQ(hits, searches);
 }
 
-// --- s16c
 // The regions of the Liechtenstein index are the extract's administrative areas: each village
 // lies in the electoral district the country's constitution puts its municipality in (Unterland:
 // Eschen, Gamprin, Mauren, Ruggell, Schellenberg; Oberland: the other six), whatever the index
@@ -211,9 +208,7 @@ TEST(MapgenSearch, LiechtensteinRegions)
     std::cout << "regions " << entries.size() << ": Oberland " << found["Wahlkreis Oberland"].size() << " places, Unterland "
               << found["Wahlkreis Unterland"].size() << "\n";
 }
-// --- end
 
-// --- s16c
 // A product west of Greenwich (negative longitudes all through the map grid): made whole, and
 // velmor-demo find places cities and points at their nodes (Pizza Hut: node 892 at 41.942933
 // -85.637433; Memory Isle: place=island, node 2405 at 41.944492 -85.63666, as the file says them).
@@ -243,9 +238,7 @@ TEST(MapgenSearch, FindPlacesWestOfGreenwich)
     }
     std::filesystem::remove_all(folder);
 }
-// --- end
 
-// --- s16c
 // The region of a place from a small extract: the administrative area of the lowest admin_level
 // from 3 to 6 that holds it (boundary relations assembled into areas; level 2 gives the country,
 // level 8 is no region), else the region its is_in tags name.
@@ -292,7 +285,6 @@ TEST(MapgenSearch, RegionsOfPlaces)
     ASSERT_EQ(data.places.size(), want.size());
     for (const mapgen::SearchPlace_t& p : data.places) EXPECT_EQ(p.region, want.at(p.name)) << p.name;
 }
-// --- end
 
 // Each town's streets are indexed in the maps they lie in, not in every map whose roads carry
 // the same name: 16 towns whose streets share their names ("Street 2", "Main Street"), one town

@@ -35,7 +35,6 @@ using DemoSearch_t = MDB_mdr_prefix_search_type;
 
 } // namespace
 
-// --- h16
 struct AddressFinder_t::Impl_t {
     MDB_mdr_type mdr;
     bool open = false;
@@ -217,9 +216,7 @@ int AddressFinder_t::FindStreets(const std::string& text, std::vector<StreetHit_
     if (st != MDB_OK && st != MDB_NOT_FOUND) return st;
     return hits->empty() ? MDB_NOT_FOUND : MDB_OK;
 }
-// --- end
 
-// --- s16c
 int AddressFinder_t::FindPlaces(const std::string& text, bool cities, std::vector<PlaceHit_t>* hits, std::size_t max)
 {
     hits->clear();
@@ -327,7 +324,6 @@ int AddressFinder_t::AddressDataTexts(std::vector<std::pair<std::uint32_t, std::
     }
     return texts->empty() ? MDB_NOT_FOUND : MDB_OK;
 }
-// --- end
 
 namespace {
 
@@ -421,7 +417,6 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
     int st = MDB_BAD_DATA;
     int (*next)(MDB_mdr_type*, MDB_mdr_search_type*) = nullptr;
     if (kind == "city" || kind == "point") {
-        // --- s16c
         // Cities and points at the points that stand for them in the maps.
         MDB_mdr_close(&mdr);
         const bool cities = kind == "city";
@@ -436,9 +431,7 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
                     line += ", " + (h.region.empty() ? std::string() : DemoFindUtf8(h.region.c_str()) + ", ") + DemoFindUtf8(h.country.c_str());
                 return line;
             });
-        // --- end
     } else if (kind == "street") {
-        // --- s16b
         // Streets with the position of a road that carries the name.
         MDB_mdr_close(&mdr);
         return ShowPlacedHits<StreetHit_t>(
@@ -447,12 +440,10 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
                 return finder.FindStreets(latin, found, kDemoFindMax + 1);
             },
             [](const StreetHit_t& h) { return DemoFindUtf8(h.name.c_str()); });
-        // --- end
     } else if (kind == "postal") {
         st = MDB_mdr_postal_first(&mdr, latin.c_str(), &ws);
         next = MDB_mdr_postal_next;
     } else if (kind == "address") {
-        // --- h16
         // The house number begins at the last word that begins with a digit ("12", "3 d"),
         // else it is the last word; the words before it are the street.
         MDB_mdr_close(&mdr);
@@ -473,9 +464,7 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
                     out << DemoFindUtf8(h.street.c_str()) << " " << number << (h.exact ? "" : " (nearest number)")
                         << "  at " << DemoFindDegrees(h.lat, h.lon) << "  (map " << h.mapId << ")\n";
             });
-        // --- end
     } else if (kind == "intersection") {
-        // --- s16c
         // STREET / STREET: where the two streets meet.
         MDB_mdr_close(&mdr);
         const std::size_t cut = text.find(" / ");
@@ -495,7 +484,6 @@ int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err)
                         << (h.exact ? "" : " (by another name)") << "  at " << DemoFindDegrees(h.lat, h.lon) << "  (map "
                         << h.mapId << ")\n";
             });
-        // --- end
     } else {
         err << "velmor-demo find: unknown kind \"" << kind << "\" (city, street, point, postal)\n";
         MDB_mdr_close(&mdr);

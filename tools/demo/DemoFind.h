@@ -17,7 +17,6 @@ namespace demo {
 // 1 on failure or when nothing is found, 2 for a bad command line.
 int RunFind(int argc, char** argv, std::ostream& out, std::ostream& err);
 
-// --- h16
 // The address search over a folder's product: a street (code page 1252) found by its name in
 // the search index, the house number placed on the street's roads in the maps.
 struct AddressHit_t {
@@ -37,7 +36,6 @@ struct StreetHit_t {
     bool placed = false;
     std::int32_t lat = 0, lon = 0;  // semicircles
 };
-// --- s16c
 // A city or a point of interest found by name, at the point that stands for it in its map.
 struct PlaceHit_t {
     std::string name, region, country;  // code page 1252; region and country of cities
@@ -52,7 +50,6 @@ struct IntersectionHit_t {
     std::int32_t lat = 0, lon = 0;  // semicircles
     bool exact = false;  // both roads carry the streets' own names
 };
-// --- end
 class AddressFinder_t {
 public:
     // Throws std::runtime_error when the index or a map does not open.
@@ -69,7 +66,6 @@ public:
     // at the middle of the first line of a road in its first map that carries its name
     // (placed false when no road does). An engine status (0 found, 3 nothing found).
     int FindStreets(const std::string& text, std::vector<StreetHit_t>* hits, std::size_t max);
-    // --- s16c
     // The cities (cities true) or points of interest whose names begin with the text, at most
     // max, each placed at the point of the first record of its run that has one. A status as
     // FindStreets gives.
@@ -81,13 +77,11 @@ public:
     // Where two streets (code page 1252, each the street of that name, else the first whose
     // name begins so) meet, best first. An engine status (0 found, 3 nothing found).
     int FindIntersections(const std::string& first, const std::string& second, std::vector<IntersectionHit_t>* hits);
-    // --- end
 
 private:
     struct Impl_t;
     std::unique_ptr<Impl_t> impl_;
 };
-// --- end
 
 } // namespace demo
 

@@ -10,15 +10,9 @@
 #include "DemoTown.h"
 #include "DemoTownRoutable.h"
 #include "DemoUnit.h"
-// --- err48
 #include "DemoUpdateServer.h"
-// --- end
-// --- m19
 #include "DemoView.h"
-// --- end
-// --- moravel49
 #include "DemoCardImage.h"
-// --- end
 
 #include <exception>
 #include <stdexcept>
@@ -62,23 +56,16 @@ int main(int argc, char** argv)
 {
     if (const auto answered = tools::AnswerHelpOrVersion(argc, argv, "velmor-demo", Usage)) return *answered;
     if (argc >= 2 && std::string(argv[1]) == "unit") return demo::RunUnit(argc - 2, argv + 2);
-    // --- err48
     if (argc >= 2 && std::string(argv[1]) == "update-server") return demo::RunUpdateServer(argc - 2, argv + 2);
-    // --- end
-    // --- s16
     if (argc >= 2 && std::string(argv[1]) == "find") return demo::RunFind(argc - 2, argv + 2, std::cout, std::cerr);
-    // --- end
     if (argc >= 2 && std::string(argv[1]) == "route") return demo::RunRoute(argc - 2, argv + 2);
     if (argc >= 2 && std::string(argv[1]) == "replay") return demo::RunReplay(argc - 2, argv + 2, std::cout, std::cerr);
-    // --- moravel49
     if (argc >= 2 && std::string(argv[1]) == "programmer") return cardsim::RunProgrammer(argc - 2, argv + 2, std::cout, std::cerr);
     if (argc >= 2 && std::string(argv[1]) == "send-maps") return demo::RunSendMaps(argc - 2, argv + 2, std::cout, std::cerr);
     if (argc >= 2 && std::string(argv[1]) == "show-image") return demo::RunShowImage(argc - 2, argv + 2, std::cout, std::cerr);
-    // --- end
     if (argc >= 2 && std::string(argv[1]) == "gpx") return demo::RunGpx(argc - 2, argv + 2, std::cout, std::cerr);
     if (argc >= 2 && std::string(argv[1]) == "gpx-export")
         return demo::RunGpxExport(argc - 2, argv + 2, std::cout, std::cerr);
-    // --- m19
     if (argc >= 2 && (std::string(argv[1]) == "view" || std::string(argv[1]) == "render")) {
         try {
             return std::string(argv[1]) == "view" ? demo::RunView(argc - 2, argv + 2) : demo::RunRender(argc - 2, argv + 2);
@@ -87,7 +74,6 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // --- end
     if (argc == 2 && std::string(argv[1]) == "osm") {
         std::cout << demo::DemoTownOsm();
         return 0;

@@ -663,7 +663,6 @@ void HouseRoadNameTable(std::vector<std::uint8_t>& net, std::vector<HouseRoadNam
     support::PutLe(net, 0x2F, 3, 2);
 }
 
-// --- s16c
 std::vector<std::string> HouseMapRegions(const HouseNumbering_t& numbering, const std::vector<HousePlace_t>& places,
                                          std::uint32_t map)
 {
@@ -674,7 +673,6 @@ std::vector<std::string> HouseMapRegions(const HouseNumbering_t& numbering, cons
     }
     return out;
 }
-// --- end
 
 std::string HouseNumberLabel(const std::string& number)
 {

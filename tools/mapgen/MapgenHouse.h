@@ -70,12 +70,10 @@ constexpr double kHouseOtherMap = 600.0;
 HouseNumbering_t HouseNumbers(const std::vector<HousePlace_t>& places, const std::vector<HousePostal_t>& postals,
                               const std::vector<support::RnMap_t>& plans,
                               const std::vector<HouseAddress_t>* houses = nullptr);
-// --- s16c
 // The regions of a map's cities, numbered as the map's LBL region table and the index number
 // them: each name once, in the order of the cities' records.
 std::vector<std::string> HouseMapRegions(const HouseNumbering_t& numbering, const std::vector<HousePlace_t>& places,
                                          std::uint32_t map);
-// --- end
 // The record of a place in a map's city table, -1 when the map has none.
 std::int32_t HouseCityRecord(const HouseNumbering_t& numbering, std::int32_t place, std::uint32_t map);
 // The nearest settlement (city, town, village, hamlet, suburb; any place when there is none)

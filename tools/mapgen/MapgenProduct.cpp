@@ -207,9 +207,7 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
     s.halfWidth = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (east - west) / 2 + 2));
     s.halfHeight = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, (north - south) / 2 + 2));
     const auto rel = [](std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -0x7FFF, 0x7FFF)); };
-    // --- s16c
     std::vector<std::pair<const Feature_t*, std::size_t>> plainPoints;  // detailed level: feature, position
-    // --- end
     for (std::size_t i : leaf.objects) {
         const MgObject_t& o = objects[i];
         const Feature_t& f = *o.feature;
@@ -238,7 +236,6 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
             }
             (f.subtype < 0 ? s.indexed : s.points).push_back(p);
             ++b.summary.points;
-            // --- s16c
             // Object ids of the detailed points: indexed points first, then the others.
             if (detailed && !f.points.empty()) {
                 if (f.subtype < 0)
@@ -247,7 +244,6 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
                 else
                     plainPoints.push_back({&f, s.points.size()});
             }
-            // --- end
             continue;
         }
         support::MapShape_t sh;
@@ -272,14 +268,11 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
             ++b.summary.areas;
         }
     }
-    // --- s16c
     for (const auto& [f, k] : plainPoints)
         b.summary.pointObjects.emplace(std::make_tuple(f->name, f->points[0].lat, f->points[0].lon),
                                        std::uint32_t(leaf.number) << 16 | static_cast<std::uint32_t>(s.indexed.size() + k));
-    // --- end
 }
 
-// --- s16c
 // The map's city table, numbered as the search index numbers it: a city whose place point the
 // map holds is given by that point (point index, subdivision, the index's high bits in the
 // language word), the others by their name's label. Each city lies in its region, else in the
@@ -322,7 +315,6 @@ void MgCityTable(MgMapBuild_t& b, const HouseNumbering_t& numbering, const std::
     b.lbl.cities.recSize = 7;
     b.lbl.citiesWord = 0x80000000u | 1u;  // in the order of the search index, not by name; language words
 }
-// --- end
 
 // The postal-code suffix table of the map's LBL: a group per postal code of the map (its
 // record number, one entry, no suffix characters: the text is the code's label), the entry
@@ -362,9 +354,7 @@ void MgPostalSuffixes(MgMapBuild_t& b, const std::vector<std::string>& codes)
     for (std::uint32_t i = 0; i < 16; ++i) symbols.push_back(i);
     b.desc.tables = {support::HuffTable(0, 4, 8, false, {{0, 4, 0}}, {}, symbols)};
 }
-// --- end
 
-// --- tides47e
 // The notes of the tide sites that have them as the map's text entities, a paragraph a part with
 // its line breaks as the parts mark them; the text entity of each such site. The parts' Huffman
 // table waits in textTable for the map's table section (MgTextEntityTable).
@@ -405,9 +395,7 @@ void MgTextEntityTable(MgMapBuild_t& b)
     support::Bytes_t& lbl = b.desc.raw["LBL"];
     lbl.at(0xEB) = static_cast<std::uint8_t>(number);  // text entities: default table (bits 0-2)
 }
-// --- end
 
-// --- tides47c
 // The map's tide table with the stations of its tide points (and the reference stations of its
 // subordinate ones), and a properties record per point that names its station.
 void MgTideTable(MgMapBuild_t& b, const std::vector<const Feature_t*>& features, const TideData_t& tides)
@@ -436,7 +424,6 @@ void MgTideTable(MgMapBuild_t& b, const std::vector<const Feature_t*>& features,
     b.summary.tidePoints = static_cast<std::uint32_t>(sites.size());
     b.summary.tideBytes = length;
 }
-// --- end
 
 // The map of one grid cell: its features, road pieces and routing data as subfiles.
 std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_t& m, const std::vector<const Feature_t*>& features,
@@ -464,17 +451,14 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
         roadLines.push_back(std::move(f));
     }
     b.pieceLines.assign(m.pieces.size(), {});
-    // --- s16
     // The map's city and postal-code tables, numbered as the search index numbers them; the
     // cities and postal codes of the addresses in this map.
     HousePlaceIds_t placeIds;
     const bool placesGiven = numbering && options.places && options.houses && !options.houses->empty();
     if (numbering && options.places) {
         for (std::uint32_t place : numbering->cities.at(mapIndex)) b.Label(options.places->at(place).name);
-        // --- s16c
         // The records follow once the points are placed (below): a city whose point is in the map
         // is given by that point.
-        // --- end
         for (const std::string& code : numbering->postals.at(mapIndex)) b.lbl.AddPostalCode(b.Label(code));
         placeIds.cities = static_cast<std::uint32_t>(numbering->cities[mapIndex].size());
         placeIds.postals = static_cast<std::uint32_t>(numbering->postals[mapIndex].size());
@@ -492,8 +476,6 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
                     }
         }
     }
-    // --- end
-    // --- h16
     // House numbers: their feet become marked points of the detailed lines.
     std::map<std::size_t, std::set<std::pair<std::int32_t, std::int32_t>>> houseMarks;
     std::map<std::size_t, std::vector<HouseFoot_t>> houseFeet;
@@ -502,7 +484,6 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
             houseFeet[p] = list;
             houseMarks[p] = HouseInsertFeet(roadLines.at(p).points, houseFeet[p]);
         }
-    // --- end
     // Each house with a number on a road of this map stands as an address point of its own.
     std::vector<Feature_t> housePoints;
     if (feet && options.houses) {
@@ -635,15 +616,12 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
             MgFillSubdiv(b, *leaf, objects[d], 24u - kMgLevels[d].bits, d == kMgDetailedLevel);
         }
     for (std::vector<std::uint32_t>& ids : b.pieceLines) ids.erase(std::remove(ids.begin(), ids.end(), 0u), ids.end());
-    // --- s16c
     if (numbering && options.places) MgCityTable(b, *numbering, *options.places, mapIndex, options.country);
-    // --- end
     b.desc.north = static_cast<std::int32_t>(box.north);
     b.desc.south = static_cast<std::int32_t>(box.south);
     b.desc.east = static_cast<std::int32_t>(box.east);
     b.desc.west = static_cast<std::int32_t>(box.west);
 
-    // --- h16
     // The lines of pieces with numbers mark their number nodes.
     for (const auto& [p, marks] : houseMarks)
         for (std::uint32_t id : b.pieceLines[p]) {
@@ -656,8 +634,6 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
             line.pointFlags.assign(pts.size(), 0);
             for (std::size_t k = 0; k < pts.size(); ++k) line.pointFlags[k] = marks.count(pts[k]) ? 1 : 0;
         }
-    // --- end
-    // --- r15b
     // The lines of a road with node data mark its steps (the routing nodes of its one piece in
     // the map), each point once where lines meet; roads whose lines mark house-number nodes
     // carry no node data.
@@ -688,19 +664,15 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
             }
         }
     }
-    // --- end
     // Routing data: NET records name the detailed lines of their pieces.
     support::RnEncoding_t enc;
-    // --- r15b
     enc.nodeData = [&houseRoads, &piecesOfRoad](std::uint32_t road) {
         const auto it = piecesOfRoad.find(road);
         return !houseRoads.count(road) && it != piecesOfRoad.end() && it->second == 1;
     };
-    // --- end
     enc.compact = options.compact;
     enc.label = [&b](const std::string& text) { return b.Label(text); };
     enc.lineIds = [&b](std::size_t piece) { return b.pieceLines.at(piece); };
-    // --- h16
     std::map<std::uint32_t, std::vector<std::size_t>> housePieces;  // per road with numbers
     for (const auto& [p, list] : houseMarks) housePieces[m.pieces[p].road].push_back(p);
     if (feet)
@@ -726,8 +698,6 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
             return HouseRoadAddress(lines, roadFeet, *options.houses, out, &b.summary.houses,
                                     placesGiven ? &placeIds : nullptr);
         };
-    // --- end
-    // --- h16
     // The roads' names in the NET records include the streets whose numbers they carry.
     // (Given beside the network: a copy of it with those names would be as large as it.)
     const auto namesOf = [&](std::uint32_t road) -> const std::vector<std::string>& {
@@ -750,7 +720,6 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
         HouseRoadNameTable(m.net, std::move(named), ProductSortTable());
     }
     b.summary.labels = b.labels;
-    // --- end
     // The detailed lines of a road name its NET record (whose labels are the road's names), as
     // routable lines do: the road finder of route calculations goes from a line to its road.
     for (std::size_t p = 0; p < m.pieces.size() && p < b.pieceLines.size(); ++p) {
@@ -769,9 +738,7 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     b.desc.raw["NOD"] = m.nod;
     const std::string lbl = b.lbl.Build();
     b.desc.raw["LBL"] = support::Bytes_t(lbl.begin(), lbl.end());
-    // --- s16c
     if (numbering && options.places) MgPostalSuffixes(b, numbering->postals.at(mapIndex));
-    // --- end
     MgTextEntityTable(b);
     // Elevations for the two detailed levels: the raster's spacing, then twice it.
     if (dem) {
@@ -849,18 +816,14 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         std::snprintf(name, sizeof name, "%08u", m.number);
         m.name = name;
     }
-    // --- h16
     HousePlan_t housePlan;
     if (options.houses) housePlan = PlanHouses(*options.houses, e.network, maps);
-    // --- s16
     const std::vector<HousePostal_t> noPostals;
     const HouseNumbering_t numbering =
         options.places ? HouseNumbers(*options.places, options.postals ? *options.postals : noPostals, maps, options.houses)
                        : HouseNumbering_t{};
-    // --- end
     summary.housesPlaced = housePlan.placed;
     summary.housesUnplaced = housePlan.unplaced;
-    // --- end
     std::vector<std::vector<const Feature_t*>> features(maps.size());
     for (const auto* list : {&e.points, &e.lines, &e.areas})
         for (const Feature_t& f : *list) {

@@ -33,27 +33,19 @@ struct Options_t {
     std::uint32_t junctionsPerMap = 12000;
     bool compact = false;  // compact link lists instead of full ones
     std::string demRaster;  // an elevation raster (GeoTIFF) for the maps' DEM subfiles, or none
-    // --- h16
     // Addresses whose numbers the roads carry (with the maps' road-name tables), or none.
     const std::vector<HouseAddress_t>* houses = nullptr;
-    // --- end
-    // --- s16
     // The places and postal codes of the extract: the maps' LBL city and postal-code tables,
     // and the cities and postal codes of the roads' numbers (with houses), or none.
     const std::vector<HousePlace_t>* places = nullptr;
     const std::vector<HousePostal_t>* postals = nullptr;
-    // --- end
-    // --- s16c
     // The country of the places (the maps' LBL country table), "" none.
     std::string country;
-    // --- end
     // The product file's copyright lines (UTF-8); none: the OpenStreetMap attribution and the
     // maker's line.
     std::vector<std::string> copyrights;
-    // --- tides47c
     // Tide stations whose points (features with a tide site) the maps carry, or none.
     const TideData_t* tides = nullptr;
-    // --- end
     // Maps made at the same time, each by a thread of its own (the product is the same).
     unsigned threads = 1;
     // Told the maps written so far and of how many, after each map (none: nothing is told).
@@ -71,21 +63,17 @@ struct MapSummary_t {
     std::uint32_t subdivisions = 0;
     std::uint64_t demBytes = 0;  // of the DEM subfile, 0 without one
     std::int64_t west = 0, south = 0, east = 0, north = 0;  // the box of all it holds, map units (east, north exclusive)
-    // --- h16
     std::map<std::string, std::uint32_t> labels;  // label offset of each text (UTF-8)
     std::uint32_t houses = 0;                      // house numbers written
     std::uint32_t housePoints = 0;                 // address points written at their houses
-    // --- end
     std::uint32_t tidePoints = 0, tideBytes = 0;  // tide stations and the bytes of their table
     std::uint32_t tideNotes = 0;  // tide stations with notes (text entities)
-    // --- s16c
     // Object id (subdivision << 16 | index) of each point of the detailed level by its name
     // (UTF-8) and position (map units): the search index names the points and cities by them.
     std::map<std::tuple<std::string, std::int32_t, std::int32_t>, std::uint32_t> pointObjects;
     // Byte offset of each postal code's group in the LBL postal-code suffix table, in the order
     // of the map's postal-code records.
     std::vector<std::uint32_t> postalGroups;
-    // --- end
 };
 
 struct Summary_t {

@@ -85,7 +85,6 @@ bool MsNamedWay(const char* highway)
     return false;
 }
 
-// --- s16
 // An interpolation way (addr:interpolation): its kind and street, its nodes in order.
 struct MsInterpolation_t {
     std::string kind, street;
@@ -164,7 +163,6 @@ void MsInterpolate(const MsInterpolation_t& way, const std::map<osmium::object_i
         lastNumber = n;
     }
 }
-// --- end
 
 class MsReader_t : public osmium::handler::Handler {
 public:
@@ -174,7 +172,6 @@ public:
     {
         if (!n.location().valid()) return;
         Tagged(n.tags(), MsPos(n.location()), true);
-        // --- s16
         // Numbered nodes, for the interpolation ways that run between them.
         const osmium::TagList& tags = n.tags();
         if (const char* number = tags.get_value_by_key("addr:housenumber")) {
@@ -182,14 +179,12 @@ public:
             const char* postcode = tags.get_value_by_key("addr:postcode");
             numbered_[n.id()] = {street ? street : "", number, postcode ? postcode : "", MsPos(n.location())};
         }
-        // --- end
     }
 
     void way(const osmium::Way& w)
     {
         const auto& nodes = w.nodes();
         if (nodes.empty()) return;
-        // --- s16
         if (const char* kind = w.tags().get_value_by_key("addr:interpolation")) {
             MsInterpolation_t way;
             way.kind = kind;
@@ -200,7 +195,6 @@ public:
             interpolations_.push_back(std::move(way));
             return;
         }
-        // --- end
         const osmium::NodeRef& mid = nodes[nodes.size() / 2];
         if (!mid.location().valid()) return;
         const osmium::TagList& tags = w.tags();
@@ -250,12 +244,10 @@ public:
     // the interpolation ways.
     void Finish()
     {
-        // --- s16
         for (const MsInterpolation_t& way : interpolations_) MsInterpolate(way, numbered_, named_, out_.addresses);
         numbered_ = {};
         interpolations_ = {};
         named_ = {};
-        // --- end
         std::size_t most = 0;
         for (const auto& [name, n] : placeCountries_)
             if (n > most) {
@@ -280,13 +272,11 @@ private:
         const char* name = tags.get_value_by_key("name");
         if (isNode) {
             if (const char* place = tags.get_value_by_key("place"); place && name && *name) {
-                // --- s16c
                 // The region its tags name (an administrative area that holds it comes first).
                 const char* region = nullptr;
                 for (const char* key : {"is_in:state", "is_in:province", "is_in:region", "is_in:county"})
                     if (!region) region = tags.get_value_by_key(key);
                 out_.places.push_back({name, place, pos, region ? region : ""});
-                // --- end
                 if (const char* in = tags.get_value_by_key("is_in:country")) ++placeCountries_[in];
             }
         }
@@ -329,7 +319,6 @@ std::uint32_t MsMapOf(const std::vector<support::RnMap_t>& plans, const support:
 
 std::string MsLatin(const std::string& utf8) { return pal::FromUtf8(1252, utf8); }
 
-// --- s16c
 // The administrative areas of admin_level 3 to 6 of an extract (assembled from their boundary
 // relations and closed ways), each with its rings in map units.
 struct MsRegion_t {
@@ -440,9 +429,7 @@ public:
     {
         osmium::apply_flush(reader_, *handler_);
         reader_.Finish();
-        // --- s16c
         MsAssignRegions(regions_.regions, data_);
-        // --- end
         // Kept to the end: no room left over from the lists' growth.
         data_.addresses.shrink_to_fit();
         data_.streets.shrink_to_fit();
@@ -458,7 +445,6 @@ private:
     MsRegionReader_t regions_;
     Handler_t* handler_ = nullptr;  // the manager's, once the relations are read
 };
-// --- end
 
 } // namespace
 
@@ -541,12 +527,10 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
     // A place's own record (in its own map) is the one its streets and points refer to.
     std::vector<std::int32_t> ownRecord(data.places.size(), -1);
     for (std::uint32_t m = 0; m < plans.size(); ++m) {
-        // --- s16c
         // The map's regions (in its country) and its cities in them, or in the country.
         const std::vector<std::string> regions = HouseMapRegions(numbering, places, m);
         for (std::size_t r = 0; r < regions.size(); ++r)
             indexContent.regions.push_back({MsLatin(regions[r]), mapNumber[m], static_cast<std::uint16_t>(r + 1), 1});
-        // --- end
         for (std::size_t k = 0; k < numbering.cities[m].size(); ++k) {
             const std::uint32_t place = numbering.cities[m][k];
             if (numbering.placeMap[place] == m) ownRecord[place] = static_cast<std::int32_t>(indexContent.cities.size());
@@ -596,7 +580,6 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
         const std::int32_t city = g.city;
         seen.insert({s.name, city});
         std::uint32_t map = mapOf(s.pos), label = 0;
-        // --- h16
         if (labels) {
             const std::size_t home = MsMapOf(plans, s.pos);
             for (std::size_t k = 0; k <= labels->size() && !label; ++k) {
@@ -608,9 +591,7 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
                 label = it->second;
             }
         }
-        // --- end
         indexContent.streets.push_back({MsLatin(s.name), map, city, label, 0});
-        // --- s16
         if (labels && label)
             for (std::size_t i = 0; i < labels->size() && i < plans.size(); ++i) {
                 const support::RnMap_t& m = plans[i];
@@ -619,9 +600,7 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
                 const auto it = (*labels)[i].find(s.name);
                 if (it != (*labels)[i].end()) indexContent.streets.push_back({MsLatin(s.name), mapNumber[i], city, it->second, 0});
             }
-        // --- end
     }
-    // --- s16
     // The streets of addresses that no road is named after (a spelling of their own, a street
     // whose road is missing): found where a road carries their numbers under that name.
     if (labels) {
@@ -638,8 +617,6 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
             }
         }
     }
-    // --- end
-    // --- s16c
     // Each point names its object: in the map of its cell, else in the first map that holds it.
     const auto addPoint = [&](const std::string& name, const support::RnPos_t& pos, std::uint8_t group, std::uint8_t subtype,
                               std::int32_t city) {
@@ -660,7 +637,6 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
         const std::uint32_t label = at == mapNumber.end() ? 0 : MsLabelIn(labels, static_cast<std::size_t>(at - mapNumber.begin()), name);
         indexContent.pois.push_back({MsLatin(name), map, group, subtype, city, object, label});
     };
-    // --- poi43b
     // Points in the categories the find dialogs offer; the places as points of category 1, so
     // that the city search of the find dialog finds them by name like any point.
     for (const SearchPoi_t& p : data.pois) {
@@ -669,15 +645,11 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
     }
     for (std::size_t i = 0; i < data.places.size(); ++i)
         addPoint(data.places[i].name, data.places[i].pos, 1, PlaceIndexSubtype(data.places[i].place), ownRecord[i]);
-    // --- end
-    // --- end
     for (std::uint32_t m = 0; m < plans.size(); ++m)
         for (std::size_t k = 0; k < numbering.postals[m].size(); ++k) {
             indexContent.postals.push_back({MsLatin(numbering.postals[m][k]), mapNumber[m], static_cast<std::uint32_t>(k + 1)});
-            // --- s16c
             if (maps && m < maps->size() && (*maps)[m] && k < (*maps)[m]->postalGroups.size())
                 indexContent.addressData.push_back({mapNumber[m], (*maps)[m]->postalGroups[k], 0, MsLatin(numbering.postals[m][k])});
-            // --- end
         }
     indexContent.srt = ProductSortTable();
     return indexContent;
@@ -744,7 +716,6 @@ SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& prod
     return s;
 }
 
-// --- poi43b
 std::pair<std::uint8_t, std::uint8_t> PoiMapType(std::uint8_t group, std::uint8_t index)
 {
     // The map point type and subtype of each category (group, index in the group), as the
@@ -781,9 +752,7 @@ std::uint8_t PlaceIndexSubtype(const std::string& place)
     if (place == "village") return 0x0B;
     return 0x0E;
 }
-// --- end
 
-// --- s16c
 void AddSearchPoints(const SearchData_t& data, Extract_t* extract)
 {
     std::set<std::tuple<std::string, std::int32_t, std::int32_t>> drawn;
@@ -811,7 +780,6 @@ void AddSearchPoints(const SearchData_t& data, Extract_t* extract)
         extract->points.push_back(std::move(f));
     }
 }
-// --- end
 
 const std::string& ProductSortTable()
 {
@@ -876,7 +844,6 @@ support::SrtSection_t SearchSrtSection()
     return s;
 }
 
-// --- h16
 std::vector<HouseAddress_t> HouseAddresses(const SearchData_t& data)
 {
     std::vector<HouseAddress_t> out;
@@ -899,9 +866,7 @@ void HousePlaceInputs(const SearchData_t& data, std::vector<HousePlace_t>* place
     for (const SearchAddress_t& a : data.addresses)
         if (!a.postcode.empty()) postals->push_back({a.postcode, a.pos});
 }
-// --- end
 
-// --- moravel49
 Summary_t MakeIndexedProduct(const std::string& extractPath, Options_t options)
 {
     SearchData_t data;
@@ -920,6 +885,5 @@ Summary_t MakeIndexedProduct(const std::string& extractPath, Options_t options)
     WriteSearchIndex(data, product, options, &inputs);
     return product;
 }
-// --- end
 
 } // namespace mapgen

@@ -24,12 +24,10 @@ struct SearchPlace_t {
     std::string name;   // UTF-8
     std::string place;  // the place=* value
     support::RnPos_t pos;
-    // --- s16c
     // The region: the administrative area of the lowest admin_level from 3 to 6 that holds the
     // place (a state, a province, a district), else the one its is_in:state, :province, :region
     // or :county tag names, "" none.
     std::string region;
-    // --- end
 };
 
 struct SearchStreet_t {
@@ -92,7 +90,6 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
                                       const std::vector<const MapSummary_t*>* maps = nullptr,
                                       const SearchInputs_t* inputs = nullptr);
 
-// --- poi43b
 // The map point type and subtype of a point of a category (group, index in the group), and the
 // index's category code and subtype of it (the find dialogs' categories: food 2, lodging 3,
 // attractions 4, entertainment 5, shopping 6, services and transport 7, community 8); the
@@ -100,21 +97,16 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
 std::pair<std::uint8_t, std::uint8_t> PoiMapType(std::uint8_t group, std::uint8_t index);
 std::pair<std::uint8_t, std::uint8_t> PoiIndexCategory(std::uint8_t group, std::uint8_t index);
 std::uint8_t PlaceIndexSubtype(const std::string& place);
-// --- end
 
-// --- s16c
 // The places and points of interest of the search content that the extract's drawn points do
 // not include (a place kind or category the maps do not draw, a point of interest that is an
 // area), added as points of the detailed level, so that each has an object in its map.
 void AddSearchPoints(const SearchData_t& data, Extract_t* extract);
-// --- end
 
-// --- h16
 // The addresses of the content that name a street and a number.
 std::vector<HouseAddress_t> HouseAddresses(const SearchData_t& data);
 // The places and postal codes of the content, in the order the maps and the index number them.
 void HousePlaceInputs(const SearchData_t& data, std::vector<HousePlace_t>* places, std::vector<HousePostal_t>* postals);
-// --- end
 
 // The sort table of the index: the letters of code page 1252 compare at the primary level as
 // ICU's German transliteration to ASCII (de-ASCII) writes them: the sharp s as "ss", the umlauts
@@ -138,12 +130,10 @@ struct SearchSummary_t {
 SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& product, const Options_t& options,
                                  const SearchInputs_t* inputs = nullptr);
 
-// --- moravel49
 // The product of an extract with its search index as velmor-mapgen makes it: house numbers,
 // places and postal codes in the maps, the index's places and points drawn, the index written.
 // options gives the folder, the name and the grid.
 Summary_t MakeIndexedProduct(const std::string& extractPath, Options_t options);
-// --- end
 
 } // namespace mapgen
 

@@ -297,39 +297,31 @@ int main(int argc, char** argv)
         mapgen::Extract_t extract =
             country ? mapgen::CountryExtract(countryOptions) : mapgen::ReadOsmAndSearchData(input, &searchData);
         const auto read = std::chrono::steady_clock::now();
-        // --- h16
         std::vector<mapgen::HouseAddress_t> houses;
         if (!country) {
             houses = mapgen::HouseAddresses(searchData);
             options.houses = &houses;
         }
-        // --- end
-        // --- s16
         std::vector<mapgen::HousePlace_t> places;
         std::vector<mapgen::HousePostal_t> postals;
         if (!country) {
             mapgen::HousePlaceInputs(searchData, &places, &postals);
             options.places = &places;
             options.postals = &postals;
-            // --- s16c
             // Every place and point of interest of the index gets a point in its map; the maps'
             // place tables name the index's country.
             mapgen::AddSearchPoints(searchData, &extract);
             options.country = searchData.country.empty() ? options.productName : searchData.country;
-            // --- end
         }
-        // --- end
         // What the reading freed goes back to the system before the maps are made: their
         // threads allocate memory of their own.
         ReturnFreeMemory();
-        // --- tides47c
         mapgen::TideData_t tides;
         if (!tideFile.empty()) {
             tides = mapgen::ReadTides(tideFile, extract.north, extract.east, extract.south, extract.west);
             mapgen::AddTidePoints(tides, &extract);
             options.tides = &tides;
         }
-        // --- end
         // A generated country holds no OpenStreetMap data: its product says what it is.
         if (country) options.copyrights = {"A generated country made with velmor-mapgen (no real places)"};
         // The maps are made four at a time where the machine has the cores for it.
@@ -360,7 +352,6 @@ int main(int argc, char** argv)
                   << extract.roadsRaised << " roads raised to a higher routing level to join its network\n"
                   << "  drawn    " << extract.points.size() << " points, " << extract.lines.size() << " lines, "
                   << extract.areas.size() << " areas besides the roads\n";
-        // --- tides47c
         if (!tideFile.empty()) {
             std::uint32_t subordinate = 0;
             for (const mapgen::TideSite_t& t : tides.sites) subordinate += t.correction ? 1 : 0;
@@ -372,7 +363,6 @@ int main(int argc, char** argv)
                 std::cout << "; " << tides.unknownConstituents << " of the file's constituents are not predicted";
             std::cout << "\n";
         }
-        // --- end
         for (const mapgen::MapSummary_t& m : s.maps)
             std::cout << "  map " << m.name << "  " << m.imageBytes << " bytes, " << m.subdivisions << " subdivisions, "
                       << m.nodes << " nodes, " << m.links << " links, " << m.records << " routing records, " << m.points
@@ -383,7 +373,6 @@ int main(int argc, char** argv)
         extract = mapgen::Extract_t{};
         mapgen::ReleasePlans(&s);
         ReturnFreeMemory();
-        // --- s16
         // A generated country has no extract to index.
         if (!country) {
             const auto indexStart = std::chrono::steady_clock::now();
@@ -394,14 +383,11 @@ int main(int argc, char** argv)
             std::cout << "  search   " << index.cities << " places, " << index.streets << " streets, " << index.pois
                       << " points of interest, " << index.postals << " postal codes, " << index.bytes << " bytes in "
                       << index.image << ", made in " << ms(indexStart, std::chrono::steady_clock::now()) << " ms\n";
-            // --- h16
             std::uint32_t written = 0;
             for (const mapgen::MapSummary_t& m : s.maps) written += m.houses;
             std::cout << "  houses   " << written << " house numbers on the roads (" << s.housesPlaced << " addresses near their street, "
                       << s.housesUnplaced << " without)\n";
-            // --- end
         }
-        // --- end
         std::cout << "  product  " << s.productFile << ", " << s.bytes << " bytes in all, made in " << ms(read, done) << " ms\n";
         rusage use{};
         getrusage(RUSAGE_SELF, &use);

@@ -363,14 +363,10 @@ public:
     std::optional<std::string> GetFeatureMenuText() override;
     void OnUpdateContextItem(CmdUi_t& ui);
 
-    // --- w25b
     // What the ruler snaps a click to: the hover popup's text and anchor when one is shown, else
     // the first feature under the point (its labels joined by string 4441, its position or the
     // point), else an empty name and the point.
     std::pair<std::string, pal::gui::Point_t> NameAtPoint(pal::gui::Point_t point);
-    // --- end
-    // --- w25c
-    // --- end
 
 protected:
     // WM_CREATE: the registrations.

@@ -433,7 +433,6 @@ int MDB_mdr_prefix_range(MDB_mdr_type* mdr, const MDB_mdr_prefix_type* block, st
     return MDB_OK;
 }
 
-// --- s16c
 namespace {
 // Compares block record i's target with a record number: 1 when the target is not below it.
 struct MdrsTargetKey_t {
@@ -491,7 +490,6 @@ int MDB_mdr_prefix_place_range(MDB_mdr_type* mdr, const MDB_mdr_prefix_type* blo
     *count = end > *first ? end - *first : 0;
     return MDB_OK;
 }
-// --- end
 
 // --- postal codes
 
@@ -1015,12 +1013,10 @@ int mdrsNarrow(MDB_mdr_type* mdr, MDB_mdr_search_type* ws, unsigned block, int i
         std::memcpy(cut, ws->text, n);
         cut[n] = 0;
         if (in_place) {
-            // --- s16c
             // A place without records of its own in the block is searched by name alone.
             const int st = MDB_mdr_prefix_place_range(mdr, &desc, ws->first, ws->last, &first, &count, cut);
             if (st == MDB_NOT_FOUND) return MDB_OK;
             if (st) return st;
-            // --- end
         } else if (int st = MDB_mdr_prefix_range(mdr, &desc, &first, &count, cut)) {
             return st;
         }
@@ -1648,10 +1644,8 @@ int MDB_mdr_street_first(MDB_mdr_type* mdr, const char* text, MDB_mdr_search_typ
             st = mdrsEntryStreetRun<MDB_mdr_country_entry_type>(mdr, place, 29, 22, MDB_mdr_get_country_entry,
                                                                 &ws->first, &ws->last);
         if (st) return st;
-        // --- s16c
         // The list's name-prefix block holds the records of every place.
         block = list == 20 ? (mdr->sec[20].flags >> 12) & 7 : (mdr->sec[list].flags >> 13) & 7;
-        // --- end
     }
     return mdrsFirst(mdr, ws, text, block, index, ws->record_count, (ws->flags & MDB_MDR_WRAP) != 0, list != 7);
 }
