@@ -290,6 +290,9 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
     double frontTime = 0, insertMs = 0;
     std::vector<double> frontLegTimes;
     std::set<std::uint64_t> digests;  // of the route each run stored (one: every run stored the same)
+    // Of each run: the worker's time in the engine's calls, in the route points and the time the
+    // points took to store.
+    std::vector<double> frontEngine, frontConversion, frontStore;
     const auto frontChain = [&](bool insert) {
         udb::Database_t db{udb::Name_t("WAYPOINT"), 10};
         udb::Route_t route;
@@ -303,6 +306,9 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
         router.CalcRoute();
         const double ms = MsSince(t);
         frontCalls = app::LastRouteCalcStats().engineCalls;
+        frontEngine.push_back(app::LastRouteCalcStats().engineMs);
+        frontConversion.push_back(app::LastRouteCalcStats().conversionMs);
+        frontStore.push_back(app::LastRouteCalcStats().storeMs);
         frontPoints = 0;
         frontTime = 0;
         frontLegTimes.clear();
@@ -345,6 +351,9 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
         return 0;
     }
     std::vector<double> bare, front;
+    frontEngine.clear();
+    frontConversion.clear();
+    frontStore.clear();
     for (int r = 0; r < kRuns; ++r) {
         bare.push_back(bareChain());
         front.push_back(frontChain(r == kRuns - 1));
@@ -362,6 +371,16 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
     std::printf("  the fastest runs: the front end adds %+.1f %% (%+.2f ms per leg)\n",
                 bareFastest > 0 ? 100.0 * (frontFastest - bareFastest) / bareFastest : 0,
                 (frontFastest - bareFastest) / static_cast<double>(legCount));
+    // Where the front end's time goes: the engine on the worker's thread against the same calls
+    // on this one, the route points made of the results, storing them, and the rest (choosing
+    // the via points' maps, the dialog, the hand-overs between the threads).
+    {
+        const double engineMs = Median(frontEngine), conversionMs = Median(frontConversion), storeMs = Median(frontStore);
+        std::printf("  where AutoRouter_t's time goes (medians): engine calls on the worker %.2f ms (%+.1f %% on the bare engine's "
+                    "legs), route points %.2f ms, storing them %.2f ms, the rest (map choice, dialog, hand-overs) %.2f ms\n",
+                    engineMs, bareMs > 0 ? 100.0 * (engineMs - bareMs) / bareMs : 0, conversionMs, storeMs,
+                    frontMs - engineMs - conversionMs - storeMs);
+    }
     // The same work on both sides: every leg the engine found is one the front end routed along
     // roads, with the same driving time, and no other.
     bool sameLegs = frontLegTimes.size() == bareLegTimes.size();

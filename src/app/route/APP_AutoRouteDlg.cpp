@@ -305,7 +305,8 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
                                 report.Bar(EngineProgressBar(base, static_cast<std::uint32_t>(percent), legCount));
                             return true;
                         });
-                    routedTime += std::chrono::steady_clock::now() - started;
+                    const auto engineDone = std::chrono::steady_clock::now();
+                    routedTime += engineDone - started;
                     ++routed;
                     if (legCount != 0) percentBase += kLegShare / legCount;
                     const std::uint32_t convertBase = percentBase;
@@ -318,11 +319,14 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
                         const auto converted = [&](std::size_t k, std::size_t n) {
                             report.Bar(ConversionProgressBar(convertBase, k, n, legCount));
                         };
-                        if (!ConvertLegNodes(nodes, leg.from, leg.to, geometry, stopped, converted, outcome)) {
+                        const bool whole = ConvertLegNodes(nodes, leg.from, leg.to, geometry, stopped, converted, outcome);
+                        const std::lock_guard<std::mutex> hold(work.mutex);
+                        work.conversionTime += std::chrono::steady_clock::now() - engineDone;
+                        if (!whole) {
                             // Cancelled between two stretches: the points made so far stay,
                             // without the straight piece to the next via point.
-                            const std::lock_guard<std::mutex> hold(work.mutex);
                             work.outcomes.push_back(std::move(outcome));
+                            work.engineTime = routedTime;
                             work.engineCalls = work.engine ? work.engine->EngineCalls() : 0;
                             return;
                         }
@@ -337,6 +341,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
             {
                 std::lock_guard<std::mutex> hold(work.mutex);
                 work.outcomes.push_back(std::move(outcome));
+                work.engineTime = routedTime;
                 work.engineCalls = work.engine ? work.engine->EngineCalls() : 0;
             }
             ++legsDone;

@@ -16,6 +16,7 @@
 #include "tui/TUI_ProgressDlg.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,8 @@ struct AutoRouteWork_t {
     bool legsOpen = false;
     std::vector<LegOutcome_t> outcomes;  // the legs finished, in the order they were done
     std::size_t engineCalls = 0;
+    // The worker's time in the engine's calls and in the conversion of their results.
+    std::chrono::steady_clock::duration engineTime{}, conversionTime{};
     bool finished = false;  // every leg done: the dialog's End marks the work done first
 
     // The end of the work as both threads see it. When the worker starts its last leg it posts

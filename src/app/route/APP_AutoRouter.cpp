@@ -17,6 +17,7 @@
 #include "tdb/TDB_Region.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <cctype>
 #include <cstring>
@@ -719,8 +720,12 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
         outcomes = std::move(work->outcomes);
         work->outcomes.clear();
         stats.engineCalls = work->engineCalls;
+        stats.engineMs = std::chrono::duration<double, std::milli>(work->engineTime).count();
+        stats.conversionMs = std::chrono::duration<double, std::milli>(work->conversionTime).count();
     }
+    const auto storing = std::chrono::steady_clock::now();
     ApplyLegOutcomes(route, request_.database, std::move(outcomes), inserted_);
+    stats.storeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - storing).count();
     if (!ok) throw RouteAborted_t(__FILE__, __LINE__);
 }
 

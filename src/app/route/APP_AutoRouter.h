@@ -127,6 +127,12 @@ struct RouteCalcStats_t {
     std::size_t calculations = 0;  // progress dialogs run
     std::size_t legs = 0;          // legs handed to a worker
     std::size_t engineCalls = 0;   // engine runs of the last calculation
+    // Where the last calculation's time went, in milliseconds: the engine's calls and the
+    // route points made of their results (on the worker's thread), and the points stored into
+    // the route and the database (on the user-interface thread, once the dialog has ended).
+    double engineMs = 0;
+    double conversionMs = 0;
+    double storeMs = 0;
 };
 const RouteCalcStats_t& LastRouteCalcStats();
 
