@@ -276,20 +276,34 @@ public:
         if (catalogue_.size() > kRouterAllMapsLimit && !defaultOnly_)
             set_->maps.SetMapFinder([this](const MDB_position_type& p, std::uint16_t family) { return MapsAt(p, family); },
                                     static_cast<std::uint16_t>(std::min<std::size_t>(catalogue_.size() + 1, 0xFFFF)));
+        // The leg over the maps filled for it. The start goes on the matched road when there is
+        // one near; when the engine finds no route from there (the vehicle was matched to a
+        // path, or to a short piece of road that joins no other), the engine places the start
+        // itself, on a road near it that it can route from, with the configuration as given.
+        const auto calculate = [&] {
+            const mpl::RouteStartCandidate_t* candidate = MatchedCandidate(legStart, start);
+            if (candidate == nullptr) {
+                ++calls_;
+                return mpl::CalculateRoute(set_->maps, start, end, cfg, kRouterSearchRadius, report);
+            }
+            const MDB_rte_cfg_type given = cfg;
+            ++calls_;
+            mpl::RouteAnswer_t matched = mpl::CalculateRoute(set_->maps, start, end, cfg, kRouterSearchRadius, report, candidate);
+            if (matched.route.nodes.size() >= 2) return matched;
+            cfg = given;
+            ++calls_;
+            return mpl::CalculateRoute(set_->maps, start, end, cfg, kRouterSearchRadius, report);
+        };
         try {
             FillMaps(leg, true);
-            const mpl::RouteStartCandidate_t* candidate = MatchedCandidate(legStart, start);
-            ++calls_;
-            answer = mpl::CalculateRoute(set_->maps, start, end, cfg, kRouterSearchRadius, report, candidate);
+            answer = calculate();
         } catch (const mpl::AutoRoutingMapException_t&) {
             // A map of the route is missing: from now on only the default map is offered.
             defaultOnly_ = true;
             set_->maps.SetMapFinder({}, 0);
             try {
                 FillMaps(leg, false);
-                const mpl::RouteStartCandidate_t* candidate = MatchedCandidate(legStart, start);
-                ++calls_;
-                answer = mpl::CalculateRoute(set_->maps, start, end, cfg, kRouterSearchRadius, report, candidate);
+                answer = calculate();
             } catch (const mpl::AutoRoutingMapException_t&) {
                 return {};
             }

@@ -4,6 +4,7 @@
 // engine's own result for the same legs, and every via point edit, each calculating exactly the
 // legs it touches.
 
+#include "app/route/APP_AutoRouteDlg.h"
 #include "app/route/APP_AutoRouter.h"
 #include "app/route/APP_RoutePrefs.h"
 
@@ -345,6 +346,81 @@ TEST_F(AppRouteReal, TheMatchedRoadCarriesTheStartOfTheVehiclesLeg)
     const std::vector<app::LegNode_t> far = engine->Calculate(leg, cfg, start, go);
     ASSERT_GE(far.size(), 2u);
     EXPECT_NE(far.front().roadId, static_cast<std::uint32_t>(other));
+}
+
+// A vehicle matched to a road the engine cannot start from (on the hill by Vaduz castle: a path,
+// or a short piece of road that joins no other, beside the castle road) still gets a route along
+// roads: its leg starts on the road the engine places it on. The ends lie about 200 m apart as the
+// crow flies (by hand: 0.00031 degrees of latitude, 34 m; 0.0026 degrees of longitude at 47.14
+// degrees north, 197 m); the road down from the castle into the town is kilometres long.
+TEST_F(AppRouteReal, AVehicleMatchedToARoadWithoutRoutesIsRoutedAlongRoads)
+{
+    const geo::Position_t castle = Deg(47.13899, 9.52480);
+    const geo::Position_t town = Deg(47.1393, 9.5222);  // Staedtle, in the centre of Vaduz
+    const MDB_position_type from{castle.GetLatitude(), castle.GetLongitude()};
+    const MDB_position_type to{town.GetLatitude(), town.GetLongitude()};
+
+    // The roads near the start that the engine finds no route from when the start is put on them.
+    mpl::Map_t map(defaultMap);
+    map.SelectLevel(24);
+    const std::int32_t d = 10000;  // about 100 m
+    map.SetQueryArea(geo::Box_t(castle.GetLatitude() + d, castle.GetLatitude() - d, castle.GetLongitude() + d,
+                                castle.GetLongitude() - d));
+    mpl::Line_t line;
+    std::vector<MDB_line_match_type> near(8);
+    ASSERT_TRUE(map.NearestLine(from, line, near));
+    std::vector<std::uint32_t> dead;
+    for (const MDB_line_match_type& m : near) {
+        if (m.net_road < 0) continue;
+        mpl::Map_t search(defaultMap);
+        mpl::RouteStartCandidate_t candidate;
+        if (!mpl::FindRoadCandidate(search, from, static_cast<std::uint32_t>(m.net_road), 500, candidate)) continue;
+        mpl::RouteMaps_t maps;
+        maps.Add(defaultMap);
+        MDB_rte_cfg_type cfg = prefs->GetRouteConfig(productCode, false).Get();
+        const mpl::RouteAnswer_t answer = mpl::CalculateRoute(maps, from, to, cfg, 500, {}, &candidate);
+        if (answer.route.nodes.size() < 2) dead.push_back(static_cast<std::uint32_t>(m.net_road));
+    }
+    ASSERT_FALSE(dead.empty()) << "a road by the castle that no route starts from";
+
+    // The engine of a leg, for every such road and several headings.
+    std::unique_ptr<app::LegEngine_t> engine = app::MakeLegEngine(defaultMap);
+    app::LegQuery_t leg;
+    leg.from = leg.routeFrom = castle;
+    leg.to = leg.routeTo = town;
+    leg.fromMap = leg.toMap = std::make_shared<const mpl::Map_t>(defaultMap);
+    const auto go = [](int, int) { return true; };
+    for (const std::uint32_t road : dead) {
+        for (const int heading : {0, 64, 160, 224}) {
+            SCOPED_TRACE(testing::Message() << "road " << road << ", heading byte " << heading);
+            app::LegStart_t start;
+            start.heading = static_cast<std::uint8_t>(heading);
+            start.startSpeed = 30;
+            start.matched = app::MatchedLink_t{defaultMap.GetMapId(), road};
+            MDB_rte_cfg_type cfg = prefs->GetRouteConfig(productCode, false).Get();
+            const std::vector<app::LegNode_t> nodes = engine->Calculate(leg, cfg, start, go);
+            ASSERT_GE(nodes.size(), 2u);
+            EXPECT_NE(nodes.front().roadId, road);
+        }
+    }
+
+    // The navigator's recalculation: the vehicle's heading and matched road reach the calculation.
+    db.InsertNewWaypoint(udb::WaypointId_t(udb::Name_t("Castle")), udb::Waypoint_t(castle, 0.0, "", {}, -1));
+    db.InsertNewWaypoint(udb::WaypointId_t(udb::Name_t("Town")), udb::Waypoint_t(town, 0.0, "", {}, -1));
+    const std::uint32_t matchedRoad = dead.front();
+    const std::uint32_t mapId = defaultMap.GetMapId();
+    app::SetMatchedLinkSource([mapId, matchedRoad] { return glo::Optional_t<app::MatchedLink_t>(app::MatchedLink_t{mapId, matchedRoad}); });
+    struct Unset_t {
+        ~Unset_t() { app::SetMatchedLinkSource({}); }
+    } unset;
+    udb::Route_t route = Straight({"Castle", "Town"});
+    app::AutoRouter_t(app::AutoRouteRequest_t{*prefs, route, defaultMap, db, false, glo::Optional_t<double>(225.0), 0, false})
+        .CalcRoute();
+    EXPECT_GE(Generated(route), 2u);
+    double length = 0;
+    for (const udb::RouteWaypoint_t& p : route.points) length += p.leg.Distance();
+    EXPECT_GT(length, 1000.0);
+    EXPECT_LT(length, 5000.0);
 }
 
 } // namespace
