@@ -884,6 +884,28 @@ std::uint32_t searchFreeClosed(const MDB_search_ctx_type* ctx)
     return ctx->closed_room > ctx->closed_count ? ctx->closed_room - ctx->closed_count : 0;
 }
 
+// The closed records still free when the distance mode lets a side onto the top level that the
+// other side is on already (a share of the room, at least kSearchDistanceLastRecords).
+constexpr std::uint64_t kSearchDistanceTopFree = 6;  // per cent
+
+// Whether the distance mode holds side s below the top level because the other side is there:
+// the top level's network (the motorways) is too sparse for the shortest way between two of its
+// far-apart parts, and a route on it at both ends keeps to it over the middle (1 to 3 % longer
+// on the generated country of 4 million junctions, where routes climb onto it). With one side
+// on it and the other on the level below, the meeting comes down from it wherever the shortest
+// way does. Such a side climbs only once the area runs short: free tells whether it may then.
+bool searchDistanceTopHeld(const MDB_search_ctx_type* ctx, int s, std::uint32_t freeRecs, bool* may)
+{
+    const MDB_search_side_type& side = ctx->side[s];
+    const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
+    const std::uint8_t top = std::min<std::uint8_t>(cfg.top_level, ctx->level_cap);
+    if (cfg.fastest || side.level + 1 < top || ctx->side[1 - s].level <= side.level) return false;
+    const std::uint32_t mark = std::max(kSearchDistanceLastRecords,
+                                        static_cast<std::uint32_t>(std::uint64_t{ctx->closed_room} * kSearchDistanceTopFree / 100));
+    *may = side.ups != 0 && freeRecs < mark;
+    return true;
+}
+
 // Whether side s, out of open states with none kept back, has settled every state that a
 // route of this run could pass: then, with no meeting yet, no route joins the two ends. That
 // holds when the side searched every level (it never climbed), left out no link (no start free
@@ -932,6 +954,7 @@ bool MDB_side_may_climb(const MDB_search_ctx_type* ctx, int s)
     const MDB_route_level_row_type* row = searchLevelRow(ctx, side);
     if (!row) return false;
     const std::uint32_t freeRecs = searchFreeClosed(ctx);
+    if (bool may = false; searchDistanceTopHeld(ctx, s, freeRecs, &may)) return may;
     if (freeRecs > side.free_mark2) return false;
     const int e = static_cast<int>(side.ups) - static_cast<int>(side.ups_away);
     for (int i = 0; i < 3; ++i)

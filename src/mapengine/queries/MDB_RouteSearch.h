@@ -367,7 +367,8 @@ int MDB_evict_open_leaf(MDB_search_ctx_type* ctx, int side);
 // Level climbing of side `side`: its closed-record marks for its level (long calculations and
 // low_level_widening lower the first; in the time mode the shares are of at most climb_records
 // records, in the distance mode the second of at most 60,000, the rest of the room counting as
-// free); whether it may climb now; the climb itself, which keeps
+// free); whether it may climb now (in the distance mode a side climbs onto the top level that the
+// other side is on only once the area runs short); the climb itself, which keeps
 // the open states that reach the new level and, of the others, the row's keep count within its
 // slack of the best key.
 void MDB_side_thresholds(MDB_search_ctx_type* ctx, int side);

@@ -168,6 +168,13 @@ TEST(RouteClimb, MayClimbOnUpsReachAndMemory)
         {"time, other side higher: 30 % in use", 1, 0, {4, 0, 0}, 0, 3001, 0, true, 1000000, 0, 1, 1},
         {"distance, other side higher, large area: 3000 free", 1, 0, {4, 0, 0}, 0, 97000, 0, false, 1000000, 0, 0, 1, 100000},
         {"distance, other side higher, large area: 2999 free", 1, 0, {4, 0, 0}, 0, 97001, 0, true, 1000000, 0, 0, 1, 100000},
+        // Onto the top level (4) while the other side is there, the distance mode lets a side
+        // climb only on the same memory mark, not on its ups and reach.
+        {"distance, other side on the top level: ups and reach", 4, 0, {25, 10, 0}, 300000, 4000, 3, false, 1000000, 0, 0, 4},
+        {"distance, other side on the top level: 1999 free", 1, 0, {0, 0, 0}, 0, 8001, 3, true, 1000000, 0, 0, 4},
+        {"distance, other side on the top level: 1999 free, no up", 0, 0, {0, 0, 0}, 0, 8001, 3, false, 1000000, 0, 0, 4},
+        {"distance, both on level 3: ups and reach", 4, 0, {25, 10, 0}, 300000, 4000, 3, true, 1000000, 0, 0, 3},
+        {"time, other side on the top level: ups and reach", 4, 0, {25, 10, 0}, 300000, 4000, 3, true, 1000000, 0, 1, 4},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.label);
@@ -387,5 +394,46 @@ TEST(RouteClimb, TimeModeClimbsAfterTheSameStatesInAnyBuffer)
     EXPECT_GT(climbed, 5u) << "routes that climbed";
 }
 
+// In the distance mode a side does not climb onto the top level while the other side is on it
+// already: the top level's network is too sparse for the shortest way, and a route with both
+// of its ends on it keeps to it over the middle. With one side held on the level below (until
+// the area runs short), the route comes down from the top level wherever the shortest way
+// does. Long shortest routes over a country of 8 x 64 towns with a motorway on every fourth row
+// and column of towns, in a 256 KB work area, against Dijkstra: each climbs onto the motorways
+// (row set 0: both sides reach its level-3 distance). (When both sides climbed onto them, 18 of
+// these 32 routes were more than 1 % longer than the shortest, up to +6.3 %; now the worst is
+// +0.84 %.)
+TEST(RouteClimb, DistanceModeKeepsOneSideBelowTheTopLevel)
+{
+    support::CountryOptions_t country = ClimbCountry(8, 64, 6);
+    country.motorwayEvery = 4;
+    const support::RoadNetwork_t net = support::GeneratedCountry(country);
+    support::RnOptions_t cut;
+    cut.columns = 2;
+    cut.rows = 2;
+    routetest::RouteMaps_t maps(net, cut, false);
+    MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+    cfg.top_level = 4;
+    cfg.level_table = 0;
+    cfg.climb_floor = 0;  // climbing at any distance
+    const support::RouteReference_t reference(net, support::RefOptions_t{});
+    // From a street corner of each town of the southernmost row to one in every second town of
+    // the northernmost row.
+    const std::uint32_t s = country.streets, perTown = s * s;
+    unsigned onTop = 0;
+    for (std::uint32_t fromTown = 0; fromTown < 8; ++fromTown)
+        for (std::uint32_t toTown = 63 * 8 + 1; toTown < 64 * 8; toTown += 2) {
+            const std::uint32_t from = fromTown * perTown + s + 1, to = toTown * perTown + perTown - s - 2;
+            SCOPED_TRACE(testing::Message() << from << " -> " << to);
+            const support::RefRoute_t ref = reference.Route(from, to);
+            ASSERT_TRUE(ref.found);
+            const routetest::RouteRun_t run = maps.RouteJunctions(from, to, &cfg, 256u << 10);
+            ASSERT_EQ(MDB_OK, run.status);
+            EXPECT_LE(run.cost, std::lround(ref.cost * 1.01));
+            EXPECT_GE(run.cost, std::lround(ref.cost)) << "a route shorter than the shortest";
+            if (run.stats.top_level >= 4) ++onTop;
+        }
+    EXPECT_GT(onTop, 24u) << "routes that climbed onto the motorways";
+}
 
 } // namespace
