@@ -69,12 +69,17 @@ run_one() {
   # target on the saved input to have them. Each such end forks a new child, whose cost grows
   # with the memory the process holds: the sanitizer keeps 16 MB of freed memory (not 256 MB)
   # to catch a use after free, still many inputs' worth; a fifth to two thirds more inputs.
-  local options=() sanitizer=${ASAN_OPTIONS:-}
+  # Every target: the sanitizer records no stack of each allocation and free (an unwind for
+  # every malloc, up to a third of a target's time: the route search, the GPX readings, the DEM
+  # tiles); a failure's report then names where it happened but not where the memory was
+  # allocated or freed: run the target on the saved input to have those too. ASAN_OPTIONS set
+  # by the caller comes after, and wins.
+  local options=() sanitizer="malloc_context_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
   case "$name" in
     mapengine_route|gpx) options=(-entropic=0) ;;
     mapgen_tides)
       options=(-max_len=131072)
-      sanitizer="${sanitizer:+$sanitizer:}symbolize=0:quarantine_size_mb=16"
+      sanitizer="symbolize=0:quarantine_size_mb=16:$sanitizer"
       ;;
   esac
   # -print_funcs=0: no "NEW_FUNC" lines, whose symbolizer (started at the first new function)
@@ -88,7 +93,7 @@ run_one() {
     echo "${rate:-0} ${runs:-0}" > "$logs/$name.rate"
     echo "== fuzz_$name: ${seconds} s, no failure, ${runs:-?} executions, ${rate:-?} a second"
   else
-    echo "== fuzz_$name: FAILED; the input is in $artifacts/, the log in $logs/$name.log"
+    echo "== fuzz_$name: FAILED; the input is in $artifacts/, the log in $logs/$name.log (run $target on the input for the allocation stacks)"
     tail -n 60 "$logs/$name.log"
     : > "$logs/$name.failed"
   fi
