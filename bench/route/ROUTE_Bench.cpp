@@ -899,6 +899,12 @@ EndFigures_t MeasureEnds(const support::RoadNetwork_t& net, routebench::EngineRo
         double onLat = 0, onLon = 0;
         if (!engine.PlaceEnd(lat, lon, (k & 1) == 0, &onLat, &onLon)) {
             f.off.push_back(1e9);
+            if (std::getenv("ROUTE_BENCH_ENDS_DEBUG")) {
+                const support::RnRoad_t& r = net.roads[nRoad];
+                std::printf("    not placed: %.7f %.7f (%s), nearest road %u at %.1f m: %.7f %.7f type %u class %u access %x oneway %d junctions %zu\n", lat,
+                            lon, (k & 1) == 0 ? "start" : "end", nRoad, nearest, nLat, nLon, r.lineType, r.roadClass, r.access, r.oneWay,
+                            r.junctions.size());
+            }
             continue;
         }
         ++f.placed;
