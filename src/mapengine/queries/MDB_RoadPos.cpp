@@ -683,22 +683,27 @@ int MDB_find_road_lines(MDB_map_type* map, const MDB_road_query_type* query, MDB
     std::uint32_t r = std::min<std::uint32_t>(rmax, 42800);
     const std::int32_t cosine = roadPosCosine(query->pos.lat);
     int st = MDB_NOT_FOUND;
+    // The nearest lines are taken beyond the candidates asked for, since lines of other types and
+    // roads without routing (footways, paths, short pieces nothing joins) lie among them: four
+    // such lines nearer than a main road 13 m away had left the end without a road.
+    constexpr int kNearLines = 16;
+    MDB_line_match_type near[kNearLines];
     for (;;) {
         MDB_box_around(&query->pos, static_cast<std::int32_t>(r), cosine, &map->query.box);
         for (int i = 0; i < max; ++i) candidates[i] = MDB_line_match_type{};
         // With the points.
         if (work && work->keep_lines) {
-            st = MDB_find_near_lines_kept(map, &query->pos, roadPosLines(work, map), 2, candidates, max);
+            st = MDB_find_near_lines_kept(map, &query->pos, roadPosLines(work, map), 2, near, kNearLines);
         } else {
             MDB_line_type line;
-            st = MDB_find_near_lines(map, &query->pos, &line, 2, candidates, max, nullptr);
+            st = MDB_find_near_lines(map, &query->pos, &line, 2, near, kNearLines, nullptr);
         }
         if (st == MDB_OK) {
             int n = 0;
-            for (int i = 0; i < max; ++i)
-                if (candidates[i].distance != 0xFFFFFFFFu && candidates[i].net_road >= 0 && candidates[i].distance <= r &&
-                    roadPosTypeAllowed(line_types, candidates[i].type) && roadPosRouted(work, map, candidates[i].net_road))
-                    candidates[n++] = candidates[i];
+            for (int i = 0; i < kNearLines && n < max; ++i)
+                if (near[i].distance != 0xFFFFFFFFu && near[i].net_road >= 0 && near[i].distance <= r &&
+                    roadPosTypeAllowed(line_types, near[i].type) && roadPosRouted(work, map, near[i].net_road))
+                    candidates[n++] = near[i];
             if (n > 0) {
                 *count = n;
                 break;

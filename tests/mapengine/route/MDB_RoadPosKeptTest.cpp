@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -385,6 +386,38 @@ TEST(RoadPosKept, LiechtensteinSameAsDecoding)
     EXPECT_GT(counts.none, 500u);
     CompareSearches(*p, 300, 22);
     CompareJunctions(*p, 300, 23);
+}
+
+// Ends 13-14 m from a road open to cars, with footways, paths and pieces of road nothing joins
+// nearer to them (the distances from the extract's own geometry): each finder places them on a
+// road, though more than the candidates it keeps of the nearest lines are no roads it may take.
+TEST(RoadPosKept, AnEndBehindLinesOfNoRoadIsPlacedOnTheRoad)
+{
+    if (!std::filesystem::exists(kKeptExtract)) GTEST_SKIP() << "no extract at " << kKeptExtract << " (the shared data folder is absent)";
+    auto p = MakeProduct(mapgen::ReadOsm(kKeptExtract), 1, 1);
+    ASSERT_EQ(1u, p->maps.size());
+    const struct {
+        double lat, lon;
+        bool start;
+    } kEnds[] = {{47.0930856, 9.5241441, false}, {47.1076467, 9.5266079, true}};
+    for (const bool keep : {false, true})
+        for (const auto& e : kEnds) {
+            SCOPED_TRACE(testing::Message() << e.lat << " " << e.lon << (keep ? " kept lines" : " decoding"));
+            MDB_line_work_type work;
+            work.keep_lines = keep;
+            work.map_index = !keep;
+            MDB_road_query_type q;
+            q.pos = {static_cast<std::int32_t>(std::lround(e.lat * 2147483648.0 / 180)),
+                     static_cast<std::int32_t>(std::lround(e.lon * 2147483648.0 / 180))};
+            q.radius = 500;
+            q.start = e.start ? 1 : 0;
+            MDB_line_match_type c;
+            MDB_road_pos_type pos;
+            ASSERT_EQ(MDB_OK, MDB_find_road_pos(&p->maps[0]->slot, &q, &work, MDB_ROAD_TYPES_ROUTING | MDB_ROAD_TYPES_VEHICLE, &c, &pos));
+            const double dLat = (pos.pos.lat - q.pos.lat) * (180.0 / 2147483648.0) * 111195.0;
+            const double dLon = (pos.pos.lon - q.pos.lon) * (180.0 / 2147483648.0) * 111195.0 * std::cos(e.lat * 3.14159265358979 / 180);
+            EXPECT_LT(std::hypot(dLat, dLon), 20.0);
+        }
 }
 
 TEST(RoadPosKept, GeneratedCountrySameAsDecoding)
