@@ -652,13 +652,7 @@ double searchKey(const MDB_search_ctx_type* ctx, int s, std::uint32_t cost, cons
 [[gnu::always_inline]] inline bool searchHeapPush(MDB_search_side_type& s, const MDB_search_node_type& n, std::uint32_t hint)
 {
     if (s.heap_count >= s.heap_room) return false;
-    std::uint32_t r = s.free_rec;
-    if (r != MDB_NO_INDEX) {
-        s.free_rec = s.recs[r].node;
-    } else {
-        r = s.recs_used++;
-    }
-    s.recs[r] = MDB_open_rec_type{n.node, n.prev, n.road, n.cost, n.parent, n.length, n.link_flags, n.flags, n.class_byte};
+    const std::uint32_t r = MDB_open_store(s, n);
     MDB_open_key_type* const h = s.heap;
     std::uint32_t i = s.heap_count++;
     while (i > 0) {
@@ -699,21 +693,7 @@ double searchKey(const MDB_search_ctx_type* ctx, int s, std::uint32_t cost, cons
         i = p;
     }
     if (n > 0) h[i] = last;
-    MDB_open_rec_type& r = s.recs[top.rec];
-    MDB_search_node_type out;
-    out.node = r.node;
-    out.prev = r.prev;
-    out.flags = r.flags;
-    out.road = r.road;
-    out.cost = r.cost;
-    out.parent = r.parent;
-    out.length = r.length;
-    out.link_flags = r.link_flags;
-    out.class_byte = r.class_byte;
-    out.key = top.key;
-    r.node = s.free_rec;
-    s.free_rec = top.rec;
-    return out;
+    return MDB_open_take(s, top);
 }
 
 constexpr double kSearchNoKey = 1e300;

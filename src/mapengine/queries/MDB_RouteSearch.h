@@ -140,6 +140,39 @@ struct MDB_search_side_type {
     std::uint32_t free_mark2 = 0;
 };
 
+// An open state's record: stored in a free record (or a new one) when the state goes into the
+// heap, its index returned; and the state taken back out of its heap entry, the record freed.
+inline std::uint32_t MDB_open_store(MDB_search_side_type& s, const MDB_search_node_type& n)
+{
+    std::uint32_t r = s.free_rec;
+    if (r != MDB_NO_INDEX) {
+        s.free_rec = s.recs[r].node;
+    } else {
+        r = s.recs_used++;
+    }
+    s.recs[r] = MDB_open_rec_type{n.node, n.prev, n.road, n.cost, n.parent, n.length, n.link_flags, n.flags, n.class_byte};
+    return r;
+}
+
+inline MDB_search_node_type MDB_open_take(MDB_search_side_type& s, const MDB_open_key_type& entry)
+{
+    MDB_open_rec_type& r = s.recs[entry.rec];
+    MDB_search_node_type out;
+    out.node = r.node;
+    out.prev = r.prev;
+    out.flags = r.flags;
+    out.road = r.road;
+    out.cost = r.cost;
+    out.parent = r.parent;
+    out.length = r.length;
+    out.link_flags = r.link_flags;
+    out.class_byte = r.class_byte;
+    out.key = entry.key;
+    r.node = s.free_rec;
+    s.free_rec = entry.rec;
+    return out;
+}
+
 // One row of the level table: how a side climbs from its level. Row set level_table, one row
 // per level 0 to 4 (a side on level 5 or above has none).
 struct MDB_route_level_row_type {
