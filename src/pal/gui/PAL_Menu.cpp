@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -52,6 +54,50 @@ void Fill(QMenu& menu, const std::vector<MenuItem_t>& items, std::uint32_t& chos
     }
 }
 
+// The release of a click handed on whose press was posted before the release came: the next
+// release of that button from the window system, to whichever window it goes, is taken and
+// posted after the press, to the press's window. Given up after a few seconds (a button held
+// down that long is no click).
+class PendingRelease_t : public QObject {
+public:
+    PendingRelease_t(QWindow* window, QPointF local, QPointF global, Qt::MouseButton button, Qt::MouseButtons buttons,
+                     Qt::KeyboardModifiers modifiers)
+        : QObject(QCoreApplication::instance()), window_(window), local_(local), global_(global), button_(button),
+          buttons_(buttons), modifiers_(modifiers)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        QTimer::singleShot(3000, this, [this] { Finish(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (done_ || e->type() != QEvent::MouseButtonRelease || !e->spontaneous()) return false;
+        if (static_cast<QMouseEvent*>(e)->button() != button_) return false;
+        if (window_)
+            QCoreApplication::postEvent(window_, new QMouseEvent(QEvent::MouseButtonRelease, local_, local_, global_,
+                                                                 button_, buttons_ & ~button_, modifiers_));
+        Finish();
+        return true;
+    }
+
+private:
+    void Finish()
+    {
+        if (done_) return;
+        done_ = true;
+        QCoreApplication::instance()->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QPointer<QWindow> window_;
+    QPointF local_, global_;
+    Qt::MouseButton button_;
+    Qt::MouseButtons buttons_;
+    Qt::KeyboardModifiers modifiers_;
+    bool done_ = false;
+};
+
 // The click that closed a popup menu outside it. On X11 the window system gives that click to
 // the menu, which closes and keeps it: the button the user clicked beside the menu (a tool-bar
 // button, say) would need a second click. The click is handed on to the window under it once
@@ -85,9 +131,15 @@ public:
                                                             buttons | button, modifiers));
         // The release came while the menu closed (the menu saw it, or the window below it got it
         // without its press): it follows the press.
-        if (released || !(QGuiApplication::mouseButtons() & button))
+        if (released || !(QGuiApplication::mouseButtons() & button)) {
             QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, local, local, *at, button,
                                                                 buttons & ~button, modifiers));
+            return;
+        }
+        // The release is still to come, and the window system may hand it to the menu that is gone,
+        // or to the window below before the press posted here: it is taken wherever it comes and
+        // posted after the press.
+        new PendingRelease_t(window, local, *at, button, buttons, modifiers);
     }
 
 protected:
