@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRegion>
 
 namespace {
 
@@ -87,6 +88,73 @@ TEST_F(PopupFixture_t, OneFeatureGetsAMarkerAndOnePopupWithoutImage)
         for (int x = 0; x < 400; ++x) ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, qRgb(10, 120, 30) & 0xFFFFFF) << x << "," << y;
     EXPECT_EQ(host.invalidated.size(), 2u);
     EXPECT_THROW(list.Popups()[1]->Erase(dc, host), glo::Exception_t);  // never drawn again
+}
+
+// A context over an image that, like a window's, notes each part it drew on (the part copied
+// to the screen when a window's context ends).
+struct PopupTouchDc_t : pal::gui::Dc_t {
+    using pal::gui::Dc_t::Dc_t;
+    std::vector<pal::gui::Rect_t> touched;
+    void Touched(const pal::gui::Rect_t& r) override { touched.push_back(r); }
+    bool Covers(const map::IntRect_t& r) const
+    {
+        QRegion all;
+        for (const auto& t : touched) all += QRect(t.left, t.top, t.right - t.left, t.bottom - t.top);
+        return QRegion(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)).subtracted(all).isEmpty();
+    }
+};
+
+TEST_F(PopupFixture_t, ErasingTellsTheContextWhatItPutBack)
+{
+    // On a map that is not drawn again (the vessel standing still) only what the context reports
+    // reaches the screen: the pixels an erase puts back must be reported, or the popup stays.
+    PopupTouchDc_t touchDc(&image);
+    map::PopupWindowList_t list;
+    const std::vector<NrstFeature_t> two = {Feature({"Rathaus"}, NrstFeature_t::kPoint, map::IntPoint_t{100, 150}),
+                                            Feature({"Kirchstrasse"}, NrstFeature_t::kLine, std::nullopt)};
+    ASSERT_TRUE(list.Update(touchDc, {100, 150}, two, projector, host));
+    list.Show(touchDc, two, host);
+    ASSERT_EQ(list.Popups().size(), 3u);
+    std::vector<map::IntRect_t> rects;
+    for (const auto& p : list.Popups()) rects.push_back(p->Rect());
+    touchDc.touched.clear();
+    list.Erase(touchDc, host);
+    touchDc.End();
+    for (const map::IntRect_t& r : rects) EXPECT_TRUE(touchDc.Covers(r)) << r.left << "," << r.top;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, qRgb(10, 120, 30) & 0xFFFFFF) << x << "," << y;
+    // A popup cut by the window's edge puts back only what lies inside.
+    map::PopupWindowList_t edge;
+    const std::vector<NrstFeature_t> corner = {Feature({"Kirchstrasse", "Bahnhofstrasse"}, NrstFeature_t::kJunction,
+                                                        map::IntPoint_t{399, 299})};
+    edge.Update(touchDc, {399, 299}, corner, projector, host);
+    edge.Show(touchDc, corner, host);
+    edge.Erase(touchDc, host);
+    touchDc.End();
+    for (int y = 280; y < 300; ++y)
+        for (int x = 380; x < 400; ++x) ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, qRgb(10, 120, 30) & 0xFFFFFF) << x << "," << y;
+}
+
+TEST_F(PopupFixture_t, OnlyFeaturesWithSomethingToSayGetAPopup)
+{
+    struct Case_t {
+        std::vector<std::string> names;
+        std::string extra;
+        bool shown;
+    };
+    const Case_t cases[] = {
+        {{"Rheinpark"}, "", true},
+        {{}, "", false},             // an unnamed wood
+        {{""}, "", false},           // an unnamed road
+        {{" ", "\t"}, "", false},    // names of blanks only
+        {{""}, " 1200 m", true},     // no name, but an elevation to show
+        {{"", "Landstrasse"}, "", true},
+    };
+    for (const Case_t& c : cases) {
+        NrstFeature_t f = Feature(c.names, NrstFeature_t::kArea, std::nullopt);
+        f.extraText = c.extra;
+        EXPECT_EQ(map::HasPopupText(f), c.shown) << (c.names.empty() ? std::string("(none)") : c.names.front()) << c.extra;
+    }
 }
 
 TEST_F(PopupFixture_t, FourFeaturesStackUpwardsWithTheHintLowest)

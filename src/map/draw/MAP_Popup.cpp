@@ -7,7 +7,6 @@
 #include "map/draw/MAP_LabelDraw.h"
 
 #include <QFontMetrics>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +52,12 @@ std::string PopupFeatureText(const NrstFeature_t& f)
 }
 
 } // namespace
+
+bool HasPopupText(const NrstFeature_t& feature)
+{
+    const auto said = [](const std::string& text) { return text.find_first_not_of(" \t") != std::string::npos; };
+    return said(feature.extraText) || std::any_of(feature.names.begin(), feature.names.end(), said);
+}
 
 void CreatePopupFonts()
 {
@@ -106,11 +111,15 @@ void AbstPopupWindow_t::DrawUnsaved(pal::gui::Dc_t& dc, const PopupHost_t& host)
 void AbstPopupWindow_t::Erase(pal::gui::Dc_t& dc, PopupHost_t& host)
 {
     if (!HasSavedBackground()) throw glo::Exception_t("MAP_AbstPopupWindow", 54, "popup erased before drawing", "");
-    if (QImage* target = dc.Target()) {
-        dc.End();
-        QPainter p(target);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(PopupQRect(rect_, dc.GetViewportOrg()).topLeft(), saved_);
+    if (dc.Target()) {
+        // Through the context, so that a window's context copies the restored pixels to the
+        // screen as it does for what it drew: a popup erased behind its back stayed on screen
+        // until the map was drawn again.
+        const int saved = dc.Save();
+        dc.SelectClipRegion(nullptr);
+        dc.DrawImage({rect_.left, rect_.top, rect_.right, rect_.bottom}, saved_, {0, 0, saved_.width(), saved_.height()},
+                     pal::gui::Rop_t::kSrcCopy);
+        dc.Restore(saved);
     }
     saved_ = QImage();
     host.Invalidate(rect_);

@@ -37,6 +37,10 @@ void CreatePopupFonts();
 void ReleasePopupResources();
 const pal::gui::Font_t& PopupFont(bool large);
 
+// Whether the feature has something for its popup to say (a name or its extra text): an unnamed
+// wood or road has not, and gets no popup, not an empty box.
+bool HasPopupText(const NrstFeature_t& feature);
+
 class AbstPopupWindow_t {
 public:
     virtual ~AbstPopupWindow_t() = default;

@@ -117,7 +117,10 @@ void Window_t::HoverAt(pal::gui::Point_t point)
 {
     if (!WantsHoverPopups()) return;
     try {
-        const std::vector<NrstFeature_t> features = FindFeaturesAt(point, true);
+        std::vector<NrstFeature_t> features = FindFeaturesAt(point, true);
+        features.erase(std::remove_if(features.begin(), features.end(),
+                                      [](const NrstFeature_t& f) { return !HasPopupText(f); }),
+                       features.end());
         if (features.empty()) return;
         if (!popups_) return;
         pal::gui::ClientDc_t dc(*this);
