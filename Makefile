@@ -52,7 +52,7 @@ run: release
 try-updates: release
 	@bash scripts/try-updates.sh build/release build/updates $(JOBS)
 
-# Moravel on a map product (Liechtenstein from the shared extract, else the demo town) with a
+# Moravel on a map product (Liechtenstein from the extract in data/osm, else the demo town) with a
 # folder standing for a memory card (scripts/run-moravel.sh); only what it needs is built.
 moravel: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target Moravel moravel-simulated moravel_lang velmor-mapgen velmor-demo

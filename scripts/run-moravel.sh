@@ -3,7 +3,7 @@
 #
 # usage: scripts/run-moravel.sh TREE [--refresh-only]
 #
-# The product is the Liechtenstein product velmor-mapgen makes from the shared extract (six maps
+# The product is the Liechtenstein product velmor-mapgen makes from the extract in data/osm (six maps
 # with a search index; Map data © OpenStreetMap contributors, ODbL), or, without the extract, the
 # demo town of velmor-demo (TREE/demo, as make run has it). The Liechtenstein product lives in
 # TREE/moravel-demo with a machine registry of its own and is made again when its maker is newer.
@@ -20,7 +20,10 @@ set -u
 tree=$(cd "$1" && pwd) || exit 1
 here=$(cd "$(dirname "$0")/.." && pwd)
 demo_dir=$tree/moravel-demo
-pbf=$here/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf
+# The extract the source tree ships (data/osm, as make run uses it); a shared data folder beside
+# the tree is the fallback.
+pbf=$here/data/osm/liechtenstein-2013-08-03.osm.pbf
+[ -f "$pbf" ] || pbf=$here/../shared/data/osm/liechtenstein-2013-08-03.osm.pbf
 mkdir -p "$demo_dir/card" "$demo_dir/palm/Users/Demo User/Install" "$demo_dir/palm/Users/Demo User/Locations/Card"
 
 if [ -f "$pbf" ]; then
@@ -46,9 +49,17 @@ printf '[TrackConduit]\nFileName=%s\n' "$user_dir/tracks.udb" >"$user_dir/user.c
 if [ -f "$gpx" ] && { [ ! -f "$user_dir/tracks.udb" ] || [ "$gpx" -nt "$user_dir/tracks.udb" ]; }; then
     "$tree/bin/velmor-demo" gpx "$gpx" --udb "$user_dir/tracks.udb" >/dev/null ||
         echo "The demo track file was not made; the Palm handheld has no tracks to receive."
+elif [ ! -f "$gpx" ] && [ ! -f "$user_dir/tracks.udb" ]; then
+    echo "No demo tracks ($gpx is not there): the Palm handheld has no tracks to receive."
 fi
 [ "${2:-}" = "--refresh-only" ] && exit 0
 
+# VELMOR_REGISTRY_DIR would put the machine's settings in that folder too, so that Moravel would
+# not list the product of the folder above: it is left out, as make run does.
+if [ -n "${VELMOR_REGISTRY_DIR:-}" ]; then
+    echo "make moravel keeps the machine's settings in $product/registry: VELMOR_REGISTRY_DIR ($VELMOR_REGISTRY_DIR) is not used; your own settings are in ${XDG_CONFIG_HOME:-${HOME:-~}/.config}/velmor."
+    unset VELMOR_REGISTRY_DIR
+fi
 export VELMOR_MACHINE_REGISTRY_DIR=$product/registry
 echo "Moravel: the card is $demo_dir/card, the Palm folder $demo_dir/palm"
 exec "$tree/bin/Moravel" --card "$demo_dir/card" --palm "$demo_dir/palm"
