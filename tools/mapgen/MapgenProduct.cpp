@@ -787,6 +787,19 @@ support::Box_t MgSemicircles(std::int64_t north, std::int64_t east, std::int64_t
     return {s(north), s(east), s(south), s(west)};
 }
 
+// A written map's nodes, links, pieces and encoded data, freed; its name, number and box stay.
+void MgReleasePlan(support::RnMap_t& m)
+{
+    m.nodes = {};
+    m.links = {};
+    m.pieces = {};
+    m.roads = {};
+    m.net = {};
+    m.nod = {};
+    m.roadOffsets = {};
+    m.junctionNode = {};
+}
+
 } // namespace
 
 Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
@@ -809,6 +822,18 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     }
     if (e.network.junctions.empty()) throw std::runtime_error("the extract has no roads to route over");
     std::vector<support::RnMap_t> maps = support::PlanRoadNetwork(e.network, plan);
+    // The plans stay until their maps are written: they keep no room beyond what they hold.
+    for (support::RnMap_t& m : maps) {
+        m.nodes.shrink_to_fit();
+        m.links.shrink_to_fit();
+        m.roads.shrink_to_fit();
+        m.pieces.shrink_to_fit();
+        for (support::RnPiece_t& p : m.pieces) {
+            p.points.shrink_to_fit();
+            p.nodes.shrink_to_fit();
+            p.steps.shrink_to_fit();
+        }
+    }
     // A map's image and subfiles are named by its number in 8 digits, zeros before a family's
     // smaller numbers, as the transfer tool and the devices look a map up.
     for (support::RnMap_t& m : maps) {
@@ -899,6 +924,10 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
             leaf.sizes.push_back(static_cast<std::uint32_t>(f.bytes.size()));
             leaf.names.push_back(f.name);
         }
+        // What only this map needed goes as soon as it is written.
+        if (options.houses) housePlan.feet[i] = {};
+        features[i] = {};
+        if (options.releasePlans) MgReleasePlan(m);
     };
     const auto takeMap = [&](std::size_t i) {
         summary.bytes += made[i].ms.imageBytes;
@@ -1013,16 +1042,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
 
 void ReleasePlans(Summary_t* summary)
 {
-    for (support::RnMap_t& m : summary->plans) {
-        m.nodes = {};
-        m.links = {};
-        m.pieces = {};
-        m.roads = {};
-        m.net = {};
-        m.nod = {};
-        m.roadOffsets = {};
-        m.junctionNode = {};
-    }
+    for (support::RnMap_t& m : summary->plans) MgReleasePlan(m);
 }
 
 } // namespace mapgen

@@ -326,6 +326,8 @@ int main(int argc, char** argv)
         if (country) options.copyrights = {"A generated country made with velmor-mapgen (no real places)"};
         // The maps are made four at a time where the machine has the cores for it.
         options.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        // Of the plans only what the search index takes is kept.
+        options.releasePlans = true;
         progress.Phase("writing the maps");
         options.progress = [&progress](std::size_t done, std::size_t of) { progress.Step(done, of); };
         mapgen::Summary_t s = mapgen::MakeProduct(extract, options);
