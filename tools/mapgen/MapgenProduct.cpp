@@ -32,6 +32,10 @@
 #include <stdexcept>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace mapgen {
 
 namespace {
@@ -928,6 +932,11 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         if (options.houses) housePlan.feet[i] = {};
         features[i] = {};
         if (options.releasePlans) MgReleasePlan(m);
+#ifdef __GLIBC__
+        // The room the map took goes back to the system: the threads' heaps keep what is freed
+        // in them, and the next maps, made on other threads, would not use it.
+        malloc_trim(0);
+#endif
     };
     const auto takeMap = [&](std::size_t i) {
         summary.bytes += made[i].ms.imageBytes;
@@ -947,12 +956,26 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         std::condition_variable doneOne;
         std::atomic<std::size_t> next{0};
         std::atomic<bool> stop{false};
+        // The working room of each map while it is made (its encoder's records, its objects and
+        // subdivisions, its files and image): about 0.5 KB a link and 2 KB a drawn feature on
+        // the synthetic countries and Liechtenstein.
+        std::vector<std::size_t> room(maps.size());
+        for (std::size_t i = 0; i < maps.size(); ++i) room[i] = 512 * maps[i].links.size() + 2048 * features[i].size();
+        std::size_t inMaking = 0;  // of the room, under the lock
         std::vector<std::thread> pool;
         for (std::size_t t = 0; t < threads; ++t)
             pool.emplace_back([&] {
                 while (!stop) {
                     const std::size_t i = next++;
                     if (i >= maps.size()) break;
+                    {
+                        // Maps are begun in order; a map waits until the ones in the making
+                        // leave it room, and is made once taken (also after another failed), so
+                        // that every map before a failed one is done when the failure is taken.
+                        std::unique_lock<std::mutex> hold(lock);
+                        doneOne.wait(hold, [&] { return options.mapsRoom == 0 || inMaking == 0 || inMaking + room[i] <= options.mapsRoom; });
+                        inMaking += room[i];
+                    }
                     std::exception_ptr failed;
                     try {
                         makeMap(i);
@@ -961,6 +984,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
                         stop = true;
                     }
                     const std::lock_guard<std::mutex> hold(lock);
+                    inMaking -= room[i];
                     made[i].failed = failed;
                     made[i].done = true;
                     doneOne.notify_all();

@@ -324,8 +324,10 @@ int main(int argc, char** argv)
         }
         // A generated country holds no OpenStreetMap data: its product says what it is.
         if (country) options.copyrights = {"A generated country made with velmor-mapgen (no real places)"};
-        // The maps are made four at a time where the machine has the cores for it.
+        // The maps are made four at a time where the machine has the cores for it, fewer when
+        // they are large.
         options.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        options.mapsRoom = std::size_t{64} << 20;
         // Of the plans only what the search index takes is kept.
         options.releasePlans = true;
         progress.Phase("writing the maps");
