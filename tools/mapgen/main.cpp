@@ -312,6 +312,8 @@ int main(int argc, char** argv)
             // place tables name the index's country.
             mapgen::AddSearchPoints(searchData, &extract);
             options.country = searchData.country.empty() ? options.productName : searchData.country;
+            // The index takes the addresses from the houses and postal codes made of them.
+            searchData.addresses = {};
         }
         // What the reading freed goes back to the system before the maps are made: their
         // threads allocate memory of their own.
