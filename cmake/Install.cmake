@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix, and the Debian package CPack makes of it.
 #
-#   bin/                      Tarvik, Moravel, velmor-mapgen, velmor-demo, velmor-reg
+#   bin/                      Tarvik, Moravel, velmor-mapgen, velmor-demo, velmor-reg, and
+#                             velmor-mapgen-dem (velmor-mapgen starts it beside itself for --dem)
 #   libexec/velmor/quaverel   the error reporter (the programs look for it there)
 #   share/velmor/             the language resource files and the voice files (VOICE/); the
 #                             programs look beside themselves first, then in ../share/velmor
@@ -14,8 +15,8 @@
 
 include(GNUInstallDirs)
 
-set(_velmor_programs Tarvik Moravel velmor-mapgen velmor-demo velmor-reg)
-set(_velmor_tools velmor-mapgen velmor-demo velmor-reg)
+set(_velmor_programs Tarvik Moravel velmor-mapgen velmor-mapgen-dem velmor-demo velmor-reg)
+set(_velmor_tools velmor-mapgen velmor-mapgen-dem velmor-demo velmor-reg)
 
 # The command-line tools answer --version with the programs' file version.
 foreach(tool IN LISTS _velmor_tools)
@@ -59,6 +60,7 @@ find_program(VELMOR_GZIP gzip)
 if(VELMOR_HELP2MAN AND VELMOR_GZIP)
   set(_velmor_pages)
   set(_velmor_man_what_velmor-mapgen "make map products from OpenStreetMap extracts")
+  set(_velmor_man_what_velmor-mapgen-dem "read an elevation raster for velmor-mapgen --dem")
   set(_velmor_man_what_velmor-demo "the demo map product and checks of map products")
   set(_velmor_man_what_velmor-reg "export and import the Velmor settings as text")
   foreach(tool IN LISTS _velmor_tools)

@@ -20,13 +20,13 @@ DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log"
     { cat "$work/install.log" >&2; fail "cmake --install failed"; }
 prefix="$work/root/usr"
 
-for file in bin/Tarvik bin/Moravel bin/velmor-mapgen bin/velmor-demo bin/velmor-reg libexec/velmor/quaverel \
+for file in bin/Tarvik bin/Moravel bin/velmor-mapgen bin/velmor-mapgen-dem bin/velmor-demo bin/velmor-reg libexec/velmor/quaverel \
     share/velmor/Tarvik_LANG.res share/velmor/Moravel_LANG.res share/applications/tarvik.desktop \
     share/applications/moravel.desktop share/icons/hicolor/scalable/apps/tarvik.svg \
     share/icons/hicolor/scalable/apps/moravel.svg share/doc/velmor/README.md share/doc/velmor/copyright; do
     [ -e "$prefix/$file" ] || fail "the installation has no $file"
 done
-for program in Tarvik Moravel velmor-mapgen velmor-demo velmor-reg; do
+for program in Tarvik Moravel velmor-mapgen velmor-mapgen-dem velmor-demo velmor-reg; do
     [ -x "$prefix/bin/$program" ] || fail "$program is not installed as a program"
 done
 # The language files belong to share/, not beside the programs.
@@ -86,6 +86,14 @@ if [ -n "$extract" ]; then
     "${user_env[@]}" "$prefix/bin/velmor-demo" route "$work/li" 47.1650 9.5090 47.1070 9.5250 >"$work/route.log" 2>&1 ||
         { cat "$work/route.log" >&2; fail "the installed velmor-demo found no route on the product it made"; }
     grep -q -i "km" "$work/route.log" || { cat "$work/route.log" >&2; fail "the route printed no length"; }
+    # --dem: the installed velmor-mapgen starts the raster reader installed beside it.
+    raster="$(dirname "$extract")/../dem/terra-luxembourg-elev-30s.tif"
+    if [ -f "$raster" ]; then
+        "${user_env[@]}" "$prefix/bin/velmor-mapgen" --dem "$raster" "$extract" "$work/li-dem" >"$work/mapgen-dem.log" 2>&1 ||
+            { cat "$work/mapgen-dem.log" >&2; fail "the installed velmor-mapgen could not read a raster with --dem"; }
+        grep -q "holds no elevation inside the extract" "$work/mapgen-dem.log" ||
+            { cat "$work/mapgen-dem.log" >&2; fail "the installed velmor-mapgen did not read the raster"; }
+    fi
 else
     echo "skipped: the installed velmor-mapgen on the Liechtenstein extract (../shared is absent)"
 fi

@@ -1,7 +1,11 @@
 // velmor-mapgen with an elevation raster: the maps' DEM subfiles give back, through the map
 // engine, the elevations GDAL reads from the raster itself (the Luxembourg GeoTIFF of the
-// shared data), and a file that is not a raster ends the tool with the reason.
+// shared data), and a file that is not a raster ends the tool with the reason. The raster is read
+// by velmor-mapgen-dem, which hands its samples over in a file: a malformed one, or a reader that
+// is missing or fails, ends the tool with the reason too.
 
+#include "MapgenDem.h"
+#include "MapgenDemFile.h"
 #include "MapgenOsm.h"
 #include "MapgenProduct.h"
 
@@ -17,11 +21,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <vector>
 
@@ -171,6 +181,133 @@ TEST(MapgenDem, ARasterBesideTheExtractIsToldToHaveAddedNothing)
         EXPECT_EQ(c.told, text.str().find("no elevations were added") != std::string::npos) << text.str();
         if (c.told) EXPECT_NE(std::string::npos, text.str().find("holds no elevation inside the extract")) << text.str();
     }
+}
+
+// The elevation file read back: its samples as written (heights beyond -12000..12000 m and
+// infinities as no elevation), and every kind of damage to it a clear error that names the
+// raster and the reason, before anything the size fields ask for is allocated.
+TEST(MapgenDem, AnElevationFileReadBackOrRefusedWithTheReason)
+{
+    support::TempDir_t scratch;
+    mapgen::DemRaster_t r;
+    r.cols = 3;
+    r.rows = 2;
+    r.west = 6.0;
+    r.north = 49.6;
+    r.lonStep = r.latStep = 1.0 / 120;
+    const float inf = std::numeric_limits<float>::infinity();
+    r.heights = {250.5f, -3.25f, std::numeric_limits<float>::quiet_NaN(), 12001.0f, inf, 8848.0f};
+    const std::string good = scratch / "good.elev";
+    mapgen::WriteDemElevations(r, good);
+    // The header is 48 bytes: magic, cols, rows, west, north, lonStep, latStep; then the samples.
+    EXPECT_EQ(48u + 6 * 4, std::filesystem::file_size(good));
+    const mapgen::DemRaster_t back = mapgen::ReadDemElevations(good, "lux.tif");
+    EXPECT_EQ(3u, back.cols);
+    EXPECT_EQ(2u, back.rows);
+    EXPECT_EQ(6.0, back.west);
+    EXPECT_EQ(49.6, back.north);
+    EXPECT_EQ(1.0 / 120, back.lonStep);
+    EXPECT_EQ(1.0 / 120, back.latStep);
+    ASSERT_EQ(6u, back.heights.size());
+    EXPECT_EQ(250.5f, back.heights[0]);
+    EXPECT_EQ(-3.25f, back.heights[1]);
+    EXPECT_EQ(8848.0f, back.heights[5]);
+    for (int i : {2, 3, 4}) EXPECT_TRUE(std::isnan(back.heights[i])) << i;
+
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto u32 = [](std::string& b, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    const auto f64 = [](std::string& b, std::size_t at, double v) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 8; ++i) b[at + i] = static_cast<char>(bits >> (8 * i));
+    };
+    struct Case_t {
+        const char* name;
+        std::function<void(std::string&)> damage;
+        const char* reason;
+    };
+    const Case_t kCases[] = {
+        {"empty", [](std::string& b) { b.clear(); }, "cut short before their samples"},
+        {"header cut", [](std::string& b) { b.resize(30); }, "cut short before their samples"},
+        {"last sample cut", [](std::string& b) { b.pop_back(); }, "cut short (71 of 72 bytes)"},
+        {"a byte more", [](std::string& b) { b.push_back('x'); }, "hold more than their 6 samples"},
+        {"other magic", [](std::string& b) { b[0] = 'X'; }, "not an elevation file"},
+        {"no columns", [&](std::string& b) { u32(b, 8, 0); }, "has no samples or too many"},
+        {"2^32 x 2^32 samples", [&](std::string& b) { u32(b, 8, 0xFFFFFFFF), u32(b, 12, 0xFFFFFFFF); }, "has no samples or too many"},
+        {"2^28 samples, file short", [&](std::string& b) { u32(b, 8, 1 << 14), u32(b, 12, 1 << 14); }, "cut short (72 of 1073741872 bytes)"},
+        {"step not a number", [&](std::string& b) { f64(b, 32, std::nan("")); }, "is not north-up"},
+        {"rows upwards", [&](std::string& b) { f64(b, 40, -1.0 / 120); }, "is not north-up"},
+        {"beyond the pole", [&](std::string& b) { f64(b, 24, 91.0); }, "lies outside longitude"},
+    };
+    for (const Case_t& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = bytes;
+        c.damage(damaged);
+        const std::string path = scratch / "damaged.elev";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        try {
+            (void)mapgen::ReadDemElevations(path, "lux.tif");
+            ADD_FAILURE() << "read without complaint";
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(0u, what.find("elevation raster lux.tif: ")) << what;
+            EXPECT_NE(std::string::npos, what.find(c.reason)) << what;
+        }
+    }
+}
+
+// velmor-mapgen without its raster reader beside it, or with one that fails or hands back a
+// damaged file, ends with status 1 and the reason, and writes no map; without --dem it needs no
+// reader.
+TEST(MapgenDem, AReaderMissingOrFailingEndsTheToolWithTheReason)
+{
+    support::TempDir_t scratch;
+    const std::string osm = scratch / "streets.osm";
+    WriteLuxembourgStreets(osm);
+    const std::string tool = scratch / "velmor-mapgen";
+    std::filesystem::copy_file(VELMOR_MAPGEN_PROGRAM, tool);
+    const std::string reader = scratch / "velmor-mapgen-dem";
+    const std::string raster = scratch / "any.tif";
+    std::ofstream(raster) << "not read by the stand-in readers\n";
+    struct Case_t {
+        const char* name;
+        const char* script;  // the reader's shell script, or none
+        const char* said;
+    };
+    const Case_t kCases[] = {
+        {"missing", nullptr, "velmor-mapgen-dem is missing"},
+        {"writes nothing", "#!/bin/sh\nexit 0\n", "cut short before their samples"},
+        {"writes a wrong file", "#!/bin/sh\necho not elevations > \"$2\"\n", "cut short before their samples"},
+        {"says why", "#!/bin/sh\necho \"elevation raster $1: has no band\"\nexit 1\n", "any.tif: has no band"},
+        {"ends silently", "#!/bin/sh\nexit 3\n", "ended with status 3"},
+        {"is killed", "#!/bin/sh\nkill -9 $$\n", "ended on signal 9"},
+    };
+    for (const Case_t& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(reader);
+        if (c.script) {
+            std::ofstream(reader) << c.script;
+            std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
+        }
+        const std::string folder = scratch / "product";
+        const std::string out = scratch / "out.txt";
+        const std::string command = "'" + tool + "' --dem '" + raster + "' '" + osm + "' '" + folder + "' >'" + out + "' 2>&1";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(1, WIFEXITED(status) ? WEXITSTATUS(status) : -1000);
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(std::string::npos, text.str().find(c.said)) << text.str();
+        EXPECT_NE(std::string::npos, text.str().find("elevation raster " + raster)) << text.str();
+        EXPECT_FALSE(std::filesystem::exists(folder + "/product/maps")) << "maps written without elevations";
+    }
+    std::filesystem::remove(reader);
+    const std::string out = scratch / "plain.txt";
+    const std::string command = "'" + tool + "' '" + osm + "' '" + std::string(scratch / "plain") + "' >'" + out + "' 2>&1";
+    EXPECT_EQ(0, std::system(command.c_str())) << "velmor-mapgen without a raster needs its reader";
 }
 
 } // namespace

@@ -26,13 +26,23 @@ std::map<std::string, std::string> MgtFiles(const std::string& folder)
     return files;
 }
 
-// The product of an extract with its search index in a grid of maps, as velmor-mapgen makes it:
-// the quick way (one pass, four threads, the index given the maps' inputs) or the plain way.
-void MgtMake(const std::string& osm, const std::string& folder, bool quick)
+// How a product is made: the plain way (two passes over the extract, one map at a time, the
+// index without the maps' inputs) or the quick way (one pass, threads, the index given the maps'
+// inputs, the plans released as their maps are written, as velmor-mapgen makes it), with a bound
+// on the maps in the making.
+struct MgtWay_t {
+    const char* name;
+    bool quick;
+    unsigned threads;
+    std::size_t mapsRoom;  // 0 none
+};
+
+// The product of an extract with its search index in a grid of maps.
+void MgtMake(const std::string& osm, const std::string& folder, const MgtWay_t& way)
 {
     mapgen::SearchData_t data;
     mapgen::Extract_t extract;
-    if (quick) {
+    if (way.quick) {
         extract = mapgen::ReadOsmAndSearchData(osm, &data);
     } else {
         extract = mapgen::ReadOsm(osm);
@@ -51,29 +61,41 @@ void MgtMake(const std::string& osm, const std::string& folder, bool quick)
     options.places = &places;
     options.postals = &postals;
     options.country = data.country.empty() ? options.productName : data.country;
-    options.threads = quick ? 4 : 1;
+    options.threads = way.threads;
+    options.releasePlans = way.quick;
+    options.mapsRoom = way.mapsRoom;
     const mapgen::Summary_t product = mapgen::MakeProduct(extract, options);
     const mapgen::SearchInputs_t inputs{&houses, &places, &postals};
-    mapgen::WriteSearchIndex(data, product, options, quick ? &inputs : nullptr);
+    mapgen::WriteSearchIndex(data, product, options, way.quick ? &inputs : nullptr);
 }
 
-// Both ways into the same folder (the registry names it), one after the other.
+// Every way into the same folder (the registry names it), one after the other, against the
+// plain way.
 void MgtExpectSameProduct(const std::string& osm)
 {
+    const MgtWay_t kWays[] = {
+        {"four threads", true, 4, 0},
+        // A bound below any map's room: one map in the making at a time, the others waiting.
+        {"four threads, one map at a time", true, 4, 1},
+    };
     const support::TempDir_t dir;
     const std::string folder = dir / "product";
-    MgtMake(osm, folder, false);
+    MgtMake(osm, folder, {"plain", false, 1, 0});
     const std::map<std::string, std::string> plain = MgtFiles(folder);
-    std::filesystem::remove_all(folder);
-    MgtMake(osm, folder, true);
-    const std::map<std::string, std::string> quick = MgtFiles(folder);
     ASSERT_GE(plain.size(), 10u) << osm;  // 6 maps, the index, the product file, the registry
-    for (const auto& [path, bytes] : plain) {
-        const auto it = quick.find(path);
-        ASSERT_NE(it, quick.end()) << path << " is missing, " << osm;
-        EXPECT_TRUE(it->second == bytes) << path << " differs (" << it->second.size() << " bytes against " << bytes.size() << "), " << osm;
+    for (const MgtWay_t& way : kWays) {
+        SCOPED_TRACE(way.name);
+        std::filesystem::remove_all(folder);
+        MgtMake(osm, folder, way);
+        const std::map<std::string, std::string> quick = MgtFiles(folder);
+        for (const auto& [path, bytes] : plain) {
+            const auto it = quick.find(path);
+            ASSERT_NE(it, quick.end()) << path << " is missing, " << osm;
+            EXPECT_TRUE(it->second == bytes) << path << " differs (" << it->second.size() << " bytes against " << bytes.size() << "), "
+                                             << osm;
+        }
+        EXPECT_EQ(plain.size(), quick.size()) << osm;
     }
-    EXPECT_EQ(plain.size(), quick.size()) << osm;
 }
 
 } // namespace

@@ -1,33 +1,65 @@
-// MapgenDem.cpp - elevation rasters read with GDAL and resampled into DEM subfiles.
+// MapgenDem.cpp - elevation rasters read by velmor-mapgen-dem and resampled into DEM subfiles.
 
 #include "MapgenDem.h"
 
 #include "support/SUP_MapDem.h"
 
-#include <gdal.h>
-#include <ogr_srs_api.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <limits>
-#include <memory>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace mapgen {
 
 namespace {
 
 constexpr double kMgDemSemicirclesPerDegree = 2147483648.0 / 180.0;
-constexpr std::uint64_t kMgDemMaxSamples = std::uint64_t{1} << 28;
+constexpr std::uint64_t kMgDemMaxSamples = kDemMaxSamples;
 constexpr std::uint32_t kMgDemTile = 64;
 
-struct MgDemDataset_t {
-    GDALDatasetH handle = nullptr;
-    ~MgDemDataset_t()
+struct MgDemFd_t {
+    int fd = -1;
+    ~MgDemFd_t() { Close(); }
+    void Close()
     {
-        if (handle) GDALClose(handle);
+        if (fd >= 0) ::close(fd);
+        fd = -1;
     }
 };
+
+// The reader's file, in TMPDIR (or /tmp), removed however the reading ends.
+struct MgDemTempFile_t {
+    std::string path;
+    MgDemTempFile_t()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmor-mapgen-dem-XXXXXX";
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) throw std::runtime_error("cannot make a temporary file " + name + ": " + std::strerror(errno));
+        ::close(fd);
+        path = name;
+    }
+    ~MgDemTempFile_t() { ::unlink(path.c_str()); }
+    MgDemTempFile_t(const MgDemTempFile_t&) = delete;
+    MgDemTempFile_t& operator=(const MgDemTempFile_t&) = delete;
+};
+
+// velmor-mapgen-dem beside the running program (in the build tree and where it is installed).
+std::string MgDemReaderPath()
+{
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ((ec ? std::filesystem::path(".") : self.parent_path()) / "velmor-mapgen-dem").string();
+}
 
 std::runtime_error MgDemError(const std::string& path, const std::string& why)
 {
@@ -58,44 +90,44 @@ float DemRaster_t::At(double lat, double lon) const
 
 DemRaster_t ReadDemRaster(const std::string& path)
 {
-    GDALAllRegister();
-    MgDemDataset_t ds;
-    ds.handle = GDALOpen(path.c_str(), GA_ReadOnly);
-    if (!ds.handle) throw MgDemError(path, "cannot be opened as a raster");
-    if (GDALGetRasterCount(ds.handle) < 1) throw MgDemError(path, "has no band");
-    double gt[6] = {};
-    if (GDALGetGeoTransform(ds.handle, gt) != CE_None) throw MgDemError(path, "has no geographic transform");
-    if (gt[2] != 0 || gt[4] != 0) throw MgDemError(path, "is rotated");
-    if (!(gt[1] > 0) || !(gt[5] < 0)) throw MgDemError(path, "is not north-up");
-    const char* wkt = GDALGetProjectionRef(ds.handle);
-    if (wkt && *wkt) {
-        OGRSpatialReferenceH srs = OSRNewSpatialReference(wkt);
-        const bool geographic = srs && OSRIsGeographic(srs);
-        if (srs) OSRDestroySpatialReference(srs);
-        if (!geographic) throw MgDemError(path, "is not in geographic coordinates (longitude and latitude)");
+    const std::string reader = MgDemReaderPath();
+    if (::access(reader.c_str(), X_OK) != 0)
+        throw MgDemError(path, "cannot be read: its reader " + reader + " is missing (it is installed beside velmor-mapgen)");
+    MgDemTempFile_t out;
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw MgDemError(path, std::string("cannot be read: ") + std::strerror(errno));
+    MgDemFd_t readEnd{pipeEnds[0]}, writeEnd{pipeEnds[1]};
+    // The reader's standard output (the reason when it fails) comes back through the pipe; its
+    // standard error (GDAL's own messages) goes where ours goes.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, STDOUT_FILENO);
+    std::string rasterArg = path, outArg = out.path;
+    char* args[] = {const_cast<char*>(reader.c_str()), rasterArg.data(), outArg.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, reader.c_str(), &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw MgDemError(path, "cannot be read: " + reader + " could not be started: " + std::strerror(spawned));
+    writeEnd.Close();
+    std::string said;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(readEnd.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (said.size() < 16384) said.append(buffer, static_cast<std::size_t>(n));
     }
-    DemRaster_t r;
-    const int w = GDALGetRasterXSize(ds.handle), h = GDALGetRasterYSize(ds.handle);
-    if (w < 1 || h < 1 || std::uint64_t(w) * std::uint64_t(h) > kMgDemMaxSamples)
-        throw MgDemError(path, "has no samples or too many");
-    r.cols = static_cast<std::uint32_t>(w);
-    r.rows = static_cast<std::uint32_t>(h);
-    r.west = gt[0];
-    r.north = gt[3];
-    r.lonStep = gt[1];
-    r.latStep = -gt[5];
-    if (r.west < -180.5 || r.west + r.lonStep * w > 360.5 || r.north > 90.5 || r.north - r.latStep * h < -90.5)
-        throw MgDemError(path, "lies outside longitude -180..180 and latitude -90..90");
-    GDALRasterBandH band = GDALGetRasterBand(ds.handle, 1);
-    r.heights.resize(std::size_t{r.cols} * r.rows);
-    if (GDALRasterIO(band, GF_Read, 0, 0, w, h, r.heights.data(), w, h, GDT_Float32, 0, 0) != CE_None)
-        throw MgDemError(path, "cannot be read");
-    int hasNoData = 0;
-    const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
-    for (float& v : r.heights)
-        if ((hasNoData && v == static_cast<float>(noData)) || !std::isfinite(v) || v < -12000 || v > 12000)
-            v = std::numeric_limits<float>::quiet_NaN();
-    return r;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!said.empty() && WIFEXITED(status)) throw std::runtime_error(said);
+        throw MgDemError(path, "cannot be read: " + reader +
+                                   (WIFSIGNALED(status) ? " ended on signal " + std::to_string(WTERMSIG(status))
+                                                        : " ended with status " + std::to_string(WEXITSTATUS(status))));
+    }
+    return ReadDemElevations(out.path, path);
 }
 
 support::Bytes_t MakeDemSubfile(const DemRaster_t& raster, std::int32_t north, std::int32_t east, std::int32_t south,

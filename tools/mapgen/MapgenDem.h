@@ -1,9 +1,11 @@
 #ifndef TOOLS_MAPGEN_MAPGENDEM_H
 #define TOOLS_MAPGEN_MAPGENDEM_H
 // MapgenDem.h - elevation rasters (GeoTIFF and the other formats GDAL reads, in geographic
-// coordinates) turned into the DEM subfile of a map: the raster resampled onto a grid of whole
-// semicircle steps over the map's box, one DEM level per detailed map level, coded in tiles.
+// coordinates, read by the program velmor-mapgen-dem) turned into the DEM subfile of a map: the
+// raster resampled onto a grid of whole semicircle steps over the map's box, one DEM level per
+// detailed map level, coded in tiles.
 
+#include "MapgenDemFile.h"
 #include "support/SUP_MapBuilder.h"
 
 #include <cstdint>
@@ -12,19 +14,10 @@
 
 namespace mapgen {
 
-// A north-up raster of elevations in metres; NaN marks a sample without elevation.
-struct DemRaster_t {
-    std::uint32_t cols = 0, rows = 0;
-    double west = 0, north = 0;        // degrees, the outer edge of the first sample
-    double lonStep = 0, latStep = 0;   // degrees per sample, both positive
-    std::vector<float> heights;        // rows x cols, row 0 northmost
-    // The elevation at a position in degrees, bilinear between sample centres; NaN outside the
-    // raster or next to a sample without elevation.
-    float At(double lat, double lon) const;
-};
-
-// Reads band 1 of a raster. Throws std::runtime_error naming the file and the reason when it
-// cannot be read, is rotated, not in geographic coordinates, or larger than 2^28 samples.
+// Reads band 1 of a raster through velmor-mapgen-dem, the program beside this one that reads it
+// with GDAL. Throws std::runtime_error naming the file and the reason when it cannot be read, is
+// rotated, not in geographic coordinates, or larger than 2^28 samples, and when the reader is
+// missing or hands back a malformed file.
 DemRaster_t ReadDemRaster(const std::string& path);
 
 // The DEM subfile for a map box (semicircles, east and north exclusive), levels given by map

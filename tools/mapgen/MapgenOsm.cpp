@@ -261,6 +261,93 @@ struct MgRestriction_t {
     std::vector<std::int64_t> viaWays;  // a via road instead of the via node: its ways in order
 };
 
+// The nodes of the roads' ways, each once and in order, with how often the ways use it (a way's
+// ends count twice; 2 and more alike) and the junction it became. Sorted arrays rather than hash
+// maps: at a million nodes they take a fifth of the room.
+class MgWayNodes_t {
+public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    template <typename Ways_t>
+    explicit MgWayNodes_t(const Ways_t& ways)
+    {
+        std::vector<std::int64_t> all;
+        std::size_t n = 0;
+        for (const auto& w : ways) n += w.nodes.size() + 2;
+        all.reserve(n);
+        for (const auto& w : ways) {
+            all.insert(all.end(), w.nodes.begin(), w.nodes.end());
+            all.push_back(w.nodes.front());
+            all.push_back(w.nodes.back());
+        }
+        std::sort(all.begin(), all.end());
+        for (std::size_t i = 0; i < all.size();) {
+            std::size_t k = i + 1;
+            while (k < all.size() && all[k] == all[i]) ++k;
+            ids_.push_back(all[i]);
+            uses_.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(k - i, 2)));
+            i = k;
+        }
+        all = {};
+        ids_.shrink_to_fit();
+        uses_.shrink_to_fit();
+        junction_.assign(ids_.size(), kNone);
+    }
+    // Used more than once: by two ways, twice by one, or as a way's end.
+    bool Shared(std::int64_t node) const { return uses_[Index(node)] > 1; }
+    // The junction of a node of the ways, numbered with `next` when it has none yet.
+    std::uint32_t Junction(std::int64_t node, std::uint32_t next, bool* added)
+    {
+        std::uint32_t& j = junction_[Index(node)];
+        *added = j == kNone;
+        if (*added) j = next;
+        return j;
+    }
+    // The junction of a node, kNone when it is none (or no node of the ways).
+    std::uint32_t JunctionOf(std::int64_t node) const
+    {
+        const auto it = std::lower_bound(ids_.begin(), ids_.end(), node);
+        return it == ids_.end() || *it != node ? kNone : junction_[static_cast<std::size_t>(it - ids_.begin())];
+    }
+
+private:
+    std::size_t Index(std::int64_t node) const
+    {
+        return static_cast<std::size_t>(std::lower_bound(ids_.begin(), ids_.end(), node) - ids_.begin());
+    }
+    std::vector<std::int64_t> ids_;
+    std::vector<std::uint8_t> uses_;
+    std::vector<std::uint32_t> junction_;
+};
+
+// The roads at each junction, each once and in increasing order, in one array.
+class MgRoadsAt_t {
+public:
+    struct Roads_t {
+        const std::uint32_t *first, *last;
+        const std::uint32_t* begin() const { return first; }
+        const std::uint32_t* end() const { return last; }
+    };
+    explicit MgRoadsAt_t(const support::RoadNetwork_t& net) : start_(net.junctions.size() + 1, 0)
+    {
+        // Counted first, then filled: a road passing a junction twice is listed once.
+        std::vector<std::uint32_t> lastRoad(net.junctions.size(), 0xFFFFFFFF);
+        for (std::uint32_t r = 0; r < net.roads.size(); ++r)
+            for (std::uint32_t j : net.roads[r].junctions)
+                if (lastRoad[j] != r) lastRoad[j] = r, ++start_[j + 1];
+        for (std::size_t j = 0; j < net.junctions.size(); ++j) start_[j + 1] += start_[j];
+        roads_.resize(start_.back());
+        std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
+        std::fill(lastRoad.begin(), lastRoad.end(), 0xFFFFFFFF);
+        for (std::uint32_t r = 0; r < net.roads.size(); ++r)
+            for (std::uint32_t j : net.roads[r].junctions)
+                if (lastRoad[j] != r) lastRoad[j] = r, roads_[fill[j]++] = r;
+    }
+    Roads_t operator[](std::uint32_t j) const { return {roads_.data() + start_[j], roads_.data() + start_[j + 1]}; }
+
+private:
+    std::vector<std::uint32_t> start_, roads_;
+};
+
 class MgReader_t : public osmium::handler::Handler {
 public:
     explicit MgReader_t(Extract_t& out) : out_(out) {}
@@ -501,10 +588,9 @@ private:
         return 0;
     }
 
-    void ExitSigns(const std::unordered_map<std::int64_t, std::uint32_t>& junctionOf);
+    void ExitSigns(const MgWayNodes_t& wayNodes, const MgRoadsAt_t& roadsAt);
     // roadsAt: the roads at each junction.
-    bool ViaWayBans(const MgRestriction_t& x, const std::map<std::int64_t, std::uint32_t>& roadOfWay,
-                    const std::map<std::uint32_t, std::vector<std::uint32_t>>& roadsAt);
+    bool ViaWayBans(const MgRestriction_t& x, const std::map<std::int64_t, std::uint32_t>& roadOfWay, const MgRoadsAt_t& roadsAt);
 
     Extract_t& out_;
     std::map<std::int64_t, ExitTags_t> exits_;  // motorway junctions by node id
@@ -516,28 +602,20 @@ private:
 void MgReader_t::Finish()
 {
     // Junctions: the ends of roads, nodes that two roads share and nodes a road passes twice.
-    std::unordered_map<std::int64_t, unsigned> uses;
-    for (const MgWay_t& w : ways_) {
-        for (std::int64_t n : w.nodes) ++uses[n];
-        ++uses[w.nodes.front()];
-        ++uses[w.nodes.back()];
-    }
-    std::unordered_map<std::int64_t, std::uint32_t> junctionOf;
+    MgWayNodes_t wayNodes(ways_);
     support::RoadNetwork_t& net = out_.network;
     std::map<std::int64_t, std::uint32_t> roadOfWay;
     for (const MgWay_t& w : ways_) {
         support::RnRoad_t road;
         const auto junctionAt = [&](std::size_t i) {
-            auto it = junctionOf.find(w.nodes[i]);
-            if (it == junctionOf.end()) {
-                it = junctionOf.emplace(w.nodes[i], static_cast<std::uint32_t>(net.junctions.size())).first;
-                net.junctions.push_back(w.points[i]);
-            }
-            return it->second;
+            bool added = false;
+            const std::uint32_t j = wayNodes.Junction(w.nodes[i], static_cast<std::uint32_t>(net.junctions.size()), &added);
+            if (added) net.junctions.push_back(w.points[i]);
+            return j;
         };
         std::size_t last = 0;  // way position of the last junction
         for (std::size_t i = 0; i < w.nodes.size(); ++i) {
-            const bool junction = i == 0 || i + 1 == w.nodes.size() || uses[w.nodes[i]] > 1;
+            const bool junction = i == 0 || i + 1 == w.nodes.size() || wayNodes.Shared(w.nodes[i]);
             if (!junction) continue;
             const std::uint32_t j = junctionAt(i);
             if (i > 0) {
@@ -573,33 +651,30 @@ void MgReader_t::Finish()
     }
     // Turn restrictions between the roads; a mandatory turn bans every other road at the node.
     // roadsAt: the roads at each junction, each once, in order.
-    std::map<std::uint32_t, std::vector<std::uint32_t>> roadsAt;
-    for (std::uint32_t r = 0; r < net.roads.size(); ++r)
-        for (std::uint32_t j : net.roads[r].junctions)
-            if (roadsAt[j].empty() || roadsAt[j].back() != r) roadsAt[j].push_back(r);
+    const MgRoadsAt_t roadsAt(net);
     for (const MgRestriction_t& x : restrictions_) {
         if (!x.viaWays.empty()) {
             if (ViaWayBans(x, roadOfWay, roadsAt)) ++out_.restrictionsUsed, ++out_.viaWaysUsed;
             continue;
         }
         const auto from = roadOfWay.find(x.from), to = roadOfWay.find(x.to);
-        const auto via = junctionOf.find(x.via);
-        if (from == roadOfWay.end() || to == roadOfWay.end() || via == junctionOf.end()) continue;
-        const auto& here = roadsAt[via->second];
+        const std::uint32_t via = wayNodes.JunctionOf(x.via);
+        if (from == roadOfWay.end() || to == roadOfWay.end() || via == MgWayNodes_t::kNone) continue;
+        const MgRoadsAt_t::Roads_t here = roadsAt[via];
         if (std::find(here.begin(), here.end(), from->second) == here.end() ||
             std::find(here.begin(), here.end(), to->second) == here.end())
             continue;
         ++out_.restrictionsUsed;
         if (!x.only) {
-            net.bans.push_back({from->second, via->second, to->second});
+            net.bans.push_back({from->second, via, to->second});
             continue;
         }
         for (std::uint32_t r : here)
-            if (r != to->second) net.bans.push_back({from->second, via->second, r});
+            if (r != to->second) net.bans.push_back({from->second, via, r});
         // The mandatory turn itself is written as a prescribed path, which guidance announces.
-        net.paths.push_back({from->second, via->second, to->second});
+        net.paths.push_back({from->second, via, to->second});
     }
-    ExitSigns(junctionOf);
+    ExitSigns(wayNodes, roadsAt);
     // The roads nothing is routed over come after every routed road: closed to every vehicle,
     // without junctions.
     for (MgPath_t& p : paths_) {
@@ -648,7 +723,7 @@ std::vector<std::uint32_t> MgAlongVia(const support::RnRoad_t& road, std::uint32
 // one, along every link out of the via road's end but the to road's, and the path onto the to
 // road as a prescribed path. A restriction whose ways do not join so is left out (false).
 bool MgReader_t::ViaWayBans(const MgRestriction_t& x, const std::map<std::int64_t, std::uint32_t>& roadOfWay,
-                            const std::map<std::uint32_t, std::vector<std::uint32_t>>& roadsAt)
+                            const MgRoadsAt_t& roadsAt)
 {
     support::RoadNetwork_t& net = out_.network;
     std::vector<std::uint32_t> roads;
@@ -686,7 +761,7 @@ bool MgReader_t::ViaWayBans(const MgRestriction_t& x, const std::map<std::int64_
             if (!x.only) {
                 for (const std::uint32_t after : MgNeighbours(toRoad, exit, false)) afters.push_back({after, to->second});
             } else {
-                for (const std::uint32_t r : roadsAt.at(exit))
+                for (const std::uint32_t r : roadsAt[exit])
                     if (r != to->second && net.roads[r].Routable())
                         for (const std::uint32_t after : MgNeighbours(net.roads[r], exit, false)) afters.push_back({after, r});
             }
@@ -716,23 +791,17 @@ bool MgReader_t::ViaWayBans(const MgRestriction_t& x, const std::map<std::int64_
     return false;
 }
 
-void MgReader_t::ExitSigns(const std::unordered_map<std::int64_t, std::uint32_t>& junctionOf)
+void MgReader_t::ExitSigns(const MgWayNodes_t& wayNodes, const MgRoadsAt_t& roadsAt)
 {
     // Each road that leaves a motorway junction in its own direction and is a ramp or tells
     // where it goes is an exit; its sign stands on every other road that arrives there, at the
     // step before the junction.
     support::RoadNetwork_t& net = out_.network;
-    std::map<std::uint32_t, std::vector<std::uint32_t>> roadsAt;
-    for (std::uint32_t r = 0; r < net.roads.size(); ++r)
-        for (std::uint32_t j : net.roads[r].junctions) roadsAt[j].push_back(r);
     for (const auto& [node, tags] : exits_) {
-        const auto at = junctionOf.find(node);
-        if (at == junctionOf.end()) continue;
+        const std::uint32_t j = wayNodes.JunctionOf(node);
+        if (j == MgWayNodes_t::kNone) continue;
         ++out_.exitJunctions;
-        const std::uint32_t j = at->second;
-        std::vector<std::uint32_t> roads = roadsAt[j];
-        std::sort(roads.begin(), roads.end());
-        roads.erase(std::unique(roads.begin(), roads.end()), roads.end());
+        const MgRoadsAt_t::Roads_t roads = roadsAt[j];
         const auto position = [&](std::uint32_t r, bool arriving) {
             const std::vector<std::uint32_t>& js = net.roads[r].junctions;
             for (std::size_t i = 0; i < js.size(); ++i)

@@ -32,6 +32,10 @@
 #include <stdexcept>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace mapgen {
 
 namespace {
@@ -787,6 +791,19 @@ support::Box_t MgSemicircles(std::int64_t north, std::int64_t east, std::int64_t
     return {s(north), s(east), s(south), s(west)};
 }
 
+// A written map's nodes, links, pieces and encoded data, freed; its name, number and box stay.
+void MgReleasePlan(support::RnMap_t& m)
+{
+    m.nodes = {};
+    m.links = {};
+    m.pieces = {};
+    m.roads = {};
+    m.net = {};
+    m.nod = {};
+    m.roadOffsets = {};
+    m.junctionNode = {};
+}
+
 } // namespace
 
 Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
@@ -809,6 +826,18 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     }
     if (e.network.junctions.empty()) throw std::runtime_error("the extract has no roads to route over");
     std::vector<support::RnMap_t> maps = support::PlanRoadNetwork(e.network, plan);
+    // The plans stay until their maps are written: they keep no room beyond what they hold.
+    for (support::RnMap_t& m : maps) {
+        m.nodes.shrink_to_fit();
+        m.links.shrink_to_fit();
+        m.roads.shrink_to_fit();
+        m.pieces.shrink_to_fit();
+        for (support::RnPiece_t& p : m.pieces) {
+            p.points.shrink_to_fit();
+            p.nodes.shrink_to_fit();
+            p.steps.shrink_to_fit();
+        }
+    }
     // A map's image and subfiles are named by its number in 8 digits, zeros before a family's
     // smaller numbers, as the transfer tool and the devices look a map up.
     for (support::RnMap_t& m : maps) {
@@ -899,6 +928,15 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
             leaf.sizes.push_back(static_cast<std::uint32_t>(f.bytes.size()));
             leaf.names.push_back(f.name);
         }
+        // What only this map needed goes as soon as it is written.
+        if (options.houses) housePlan.feet[i] = {};
+        features[i] = {};
+        if (options.releasePlans) MgReleasePlan(m);
+#ifdef __GLIBC__
+        // The room the map took goes back to the system: the threads' heaps keep what is freed
+        // in them, and the next maps, made on other threads, would not use it.
+        malloc_trim(0);
+#endif
     };
     const auto takeMap = [&](std::size_t i) {
         summary.bytes += made[i].ms.imageBytes;
@@ -918,12 +956,26 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         std::condition_variable doneOne;
         std::atomic<std::size_t> next{0};
         std::atomic<bool> stop{false};
+        // The working room of each map while it is made (its encoder's records, its objects and
+        // subdivisions, its files and image): about 0.5 KB a link and 2 KB a drawn feature on
+        // the synthetic countries and Liechtenstein.
+        std::vector<std::size_t> room(maps.size());
+        for (std::size_t i = 0; i < maps.size(); ++i) room[i] = 512 * maps[i].links.size() + 2048 * features[i].size();
+        std::size_t inMaking = 0;  // of the room, under the lock
         std::vector<std::thread> pool;
         for (std::size_t t = 0; t < threads; ++t)
             pool.emplace_back([&] {
                 while (!stop) {
                     const std::size_t i = next++;
                     if (i >= maps.size()) break;
+                    {
+                        // Maps are begun in order; a map waits until the ones in the making
+                        // leave it room, and is made once taken (also after another failed), so
+                        // that every map before a failed one is done when the failure is taken.
+                        std::unique_lock<std::mutex> hold(lock);
+                        doneOne.wait(hold, [&] { return options.mapsRoom == 0 || inMaking == 0 || inMaking + room[i] <= options.mapsRoom; });
+                        inMaking += room[i];
+                    }
                     std::exception_ptr failed;
                     try {
                         makeMap(i);
@@ -932,6 +984,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
                         stop = true;
                     }
                     const std::lock_guard<std::mutex> hold(lock);
+                    inMaking -= room[i];
                     made[i].failed = failed;
                     made[i].done = true;
                     doneOne.notify_all();
@@ -1013,16 +1066,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
 
 void ReleasePlans(Summary_t* summary)
 {
-    for (support::RnMap_t& m : summary->plans) {
-        m.nodes = {};
-        m.links = {};
-        m.pieces = {};
-        m.roads = {};
-        m.net = {};
-        m.nod = {};
-        m.roadOffsets = {};
-        m.junctionNode = {};
-    }
+    for (support::RnMap_t& m : summary->plans) MgReleasePlan(m);
 }
 
 } // namespace mapgen

@@ -48,6 +48,14 @@ struct Options_t {
     const TideData_t* tides = nullptr;
     // Maps made at the same time, each by a thread of its own (the product is the same).
     unsigned threads = 1;
+    // Each map's plan released as ReleasePlans does once the map is written, so that the
+    // finished maps' nodes, links and encoded data do not stay while the others are made (for
+    // callers that need no more of the plans than the search index takes).
+    bool releasePlans = false;
+    // With threads: a map is begun only while the maps in the making take no more than this
+    // many bytes with it, by an estimate of each map's working room from its links and drawn
+    // features (one map is always made; 0: no bound but threads).
+    std::size_t mapsRoom = 0;
     // Told the maps written so far and of how many, after each map (none: nothing is told).
     std::function<void(std::size_t done, std::size_t of)> progress;
 };

@@ -606,8 +606,9 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
     if (labels) {
         std::set<std::string> roadNames;
         for (const SearchStreet_t& s : data.streets) roadNames.insert(s.name);
-        for (const SearchAddress_t& a : data.addresses) {
-            if (a.street.empty() || a.number.empty() || roadNames.count(a.street)) continue;
+        // The houses are the addresses with a street and a number, in their order.
+        for (const HouseAddress_t& a : houses) {
+            if (roadNames.count(a.street)) continue;
             const std::int32_t city = nearest(a.pos);
             if (!seen.insert({a.street, city}).second) continue;
             for (std::size_t i = 0; i < labels->size(); ++i) {

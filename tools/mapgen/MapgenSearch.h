@@ -78,7 +78,8 @@ Extract_t ReadOsmAndSearchData(const std::string& path, SearchData_t* data);
 // map that holds it (MapSummary_t::pointObjects), and each postal code of a map is an
 // address-data record naming its group of the map's suffix table (MapSummary_t::postalGroups).
 // With inputs, the houses, places and postal codes that the maps were made with from the same
-// content (HouseAddresses and HousePlaceInputs of it) are taken instead of being made again.
+// content (HouseAddresses and HousePlaceInputs of it) are taken instead of being made again, and
+// the content's addresses are not read (they may have been freed).
 struct SearchInputs_t {
     const std::vector<HouseAddress_t>* houses = nullptr;
     const std::vector<HousePlace_t>* places = nullptr;

@@ -312,6 +312,8 @@ int main(int argc, char** argv)
             // place tables name the index's country.
             mapgen::AddSearchPoints(searchData, &extract);
             options.country = searchData.country.empty() ? options.productName : searchData.country;
+            // The index takes the addresses from the houses and postal codes made of them.
+            searchData.addresses = {};
         }
         // What the reading freed goes back to the system before the maps are made: their
         // threads allocate memory of their own.
@@ -324,8 +326,12 @@ int main(int argc, char** argv)
         }
         // A generated country holds no OpenStreetMap data: its product says what it is.
         if (country) options.copyrights = {"A generated country made with velmor-mapgen (no real places)"};
-        // The maps are made four at a time where the machine has the cores for it.
+        // The maps are made four at a time where the machine has the cores for it, fewer when
+        // they are large.
         options.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+        options.mapsRoom = std::size_t{64} << 20;
+        // Of the plans only what the search index takes is kept.
+        options.releasePlans = true;
         progress.Phase("writing the maps");
         options.progress = [&progress](std::size_t done, std::size_t of) { progress.Step(done, of); };
         mapgen::Summary_t s = mapgen::MakeProduct(extract, options);
