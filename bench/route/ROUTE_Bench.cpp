@@ -31,6 +31,7 @@
 #include "OsmCountry.h"
 
 #include "mapengine/network/MDB_RouteCost.h"
+#include "mapengine/queries/MDB_RouteCalc.h"
 #include "mapengine/queries/MDB_RouteSearch.h"
 #include "support/SUP_EngineTurnRule.h"
 
@@ -514,13 +515,21 @@ double ReplayHeap(const std::vector<MDB_route_heap_op_type>& trace, const HeapOp
 // are of the samples inside the route calls; the time per settled state of each part is its
 // share of the routes' time over the states they settled. The probe's marks cost the search a
 // test of a pointer at each part, and with the probe set a store: the pass is apart from the
-// rows above, which run without it.
+// rows above, which run without it. The time outside the search is told by the calculation's
+// stage (MDB_route_calc_stage_set) the same way: the ends placed on their roads, the check that
+// a road can join them, the driver runs around the search, the result and its finishing, the
+// maps gathered before and released after.
 class LoopProfile_t {
 public:
-    LoopProfile_t() : sampler_([this] { Sample(); }) { MDB_route_probe_set(&probe_); }
+    LoopProfile_t() : sampler_([this] { Sample(); })
+    {
+        MDB_route_probe_set(&probe_);
+        MDB_route_calc_stage_set(&stage_);
+    }
     ~LoopProfile_t()
     {
         MDB_route_probe_set(nullptr);
+        MDB_route_calc_stage_set(nullptr);
         stop_.store(true);
         sampler_.join();
     }
@@ -542,6 +551,7 @@ public:
     void Print(const char* mode)
     {
         MDB_route_probe_set(nullptr);
+        MDB_route_calc_stage_set(nullptr);
         stop_.store(true);
         sampler_.join();
         sampler_ = std::thread([] {});
@@ -569,12 +579,28 @@ public:
             "meetings with the other side",
             "progress estimates, start free distance, climb",
         };
+        // The time outside the search by the calculation's stage, with its time per route.
+        static const char* const stages[MDB_ROUTE_STAGE_COUNT] = {
+            "  not in a calculation (the bench's own calls)",
+            "  request checked, maps gathered and opened",
+            "  both ends placed on their roads",
+            "  the ends' parts of the graph (island check)",
+            "  driver runs: work area, map table, legs",
+            "  result records, turn times, finishing steps",
+            "  result moved, maps released",
+        };
+        const auto row = [&](const char* name, std::uint64_t n, bool perRoute) {
+            const double share = all ? double(n) / double(all) : 0.0;
+            std::printf("    %-48s %8llu %7.1f%% %12.1f", name, static_cast<unsigned long long>(n), 100 * share, 1e6 * ms_ * share / settled);
+            if (perRoute) std::printf("   %.1f us a route", 1e3 * ms_ * share / std::max(1u, routes_));
+            std::printf("\n");
+        };
         std::printf("    %-48s %8s %8s %12s\n", "part", "samples", "share", "ns/settled");
-        for (int p = 1; p <= MDB_ROUTE_PART_COUNT; ++p) {
-            const int i = p % MDB_ROUTE_PART_COUNT;  // the part outside the search last
-            const double share = all ? double(samples_[i]) / double(all) : 0.0;
-            std::printf("    %-48s %8llu %7.1f%% %12.1f\n", names[i], static_cast<unsigned long long>(samples_[i]), 100 * share,
-                        1e6 * ms_ * share / settled);
+        for (int p = 1; p < MDB_ROUTE_PART_COUNT; ++p) row(names[p], samples_[p], false);
+        row(names[0], samples_[0], true);
+        for (int s = 1; s <= MDB_ROUTE_STAGE_COUNT; ++s) {
+            const int i = s % MDB_ROUTE_STAGE_COUNT;  // time outside any calculation last
+            if (i != 0 || stageSamples_[0] != 0) row(stages[i], stageSamples_[i], true);
         }
         const double reads = double(probe_.nodes_kept + probe_.nodes_decoded), positions = double(probe_.positions_kept + probe_.positions_read);
         std::printf("    node reads: %.0f, %.1f %% answered by the node cache (%.1f %% of them at the record the state's heap entry "
@@ -643,14 +669,18 @@ private:
             if (inRoute_.load(std::memory_order_relaxed)) {
                 const unsigned p = probe_.part.load(std::memory_order_relaxed);
                 if (p < MDB_ROUTE_PART_COUNT) ++samples_[p];
+                const unsigned s = stage_.load(std::memory_order_relaxed);
+                if (p == MDB_ROUTE_PART_NONE && s < MDB_ROUTE_STAGE_COUNT) ++stageSamples_[s];
             }
             std::this_thread::sleep_for(std::chrono::microseconds(5));
         }
     }
 
     MDB_route_probe_type probe_;
+    std::atomic<std::uint8_t> stage_{MDB_ROUTE_STAGE_NONE};
     std::atomic<bool> stop_{false}, inRoute_{false};
     std::uint64_t samples_[MDB_ROUTE_PART_COUNT] = {};  // written by the sampler, read once it stopped
+    std::uint64_t stageSamples_[MDB_ROUTE_STAGE_COUNT] = {};  // of samples_[MDB_ROUTE_PART_NONE], by the calculation's stage
     double ms_ = 0;
     std::uint32_t routes_ = 0;
     std::thread sampler_;

@@ -442,6 +442,12 @@ bool roadPosRouted(MDB_line_work_type* work, const MDB_map_type* map, std::int32
     const MDB_rte_map_type* slot = own ? own->finding : nullptr;
     if (!slot || MDB_nod_classic(map)) return true;
     const std::uint32_t r = static_cast<std::uint32_t>(road);
+    // A road answered before had a first routing node (only those answers are kept): its
+    // record is not read again.
+    if (!work->map_index) {
+        const auto known = own->routed.find(r);
+        if (known != own->routed.end()) return known->second;
+    }
     const std::int32_t first = work->map_index ? -1 : roadPosFirstNode(slot->map, r);
     if (first < 0) {
         // A failed index leaves the answer to the road position, which reports the failure.
@@ -450,8 +456,6 @@ bool roadPosRouted(MDB_line_work_type* work, const MDB_map_type* map, std::int32
                                          [](const MDB_road_link_ref_type& x, std::uint32_t v) { return x.road < v; });
         return at != work->links.end() && at->road == r;
     }
-    const auto known = own->routed.find(r);
-    if (known != own->routed.end()) return known->second;
     MDB_node_type n;
     MDB_link_type links[64];
     int count = 0;

@@ -30,6 +30,18 @@ constexpr std::uint32_t kRouteCalcFinderMode = MDB_ROAD_TYPES_ROUTING | MDB_ROAD
 // so the ladder ends well before it).
 constexpr int kRouteCalcMaxRuns = 64;
 
+// The stage cell a profiler samples (MDB_route_calc_stage_set); null: none.
+std::atomic<std::uint8_t>* routeCalcStageCell = nullptr;
+
+// Marks a stage for the scope's length, the stage before it written back at its end.
+struct RouteCalcStage_t {
+    std::uint8_t was;
+    explicit RouteCalcStage_t(std::uint8_t stage) : was(MDB_route_calc_stage_mark(stage)) {}
+    ~RouteCalcStage_t() { MDB_route_calc_stage_mark(was); }
+    RouteCalcStage_t(const RouteCalcStage_t&) = delete;
+    RouteCalcStage_t& operator=(const RouteCalcStage_t&) = delete;
+};
+
 // A bump allocator over the work buffer.
 struct RouteCalcArena_t {
     std::uint8_t* base;
@@ -468,6 +480,7 @@ struct RouteCalc_t {
     int run(MDB_rte_map_type* startSlot, const MDB_road_pos_type* startPos, MDB_rte_map_type* endSlot,
             const MDB_road_pos_type* endPos)
     {
+        const RouteCalcStage_t stage(MDB_ROUTE_STAGE_DRIVER);
         if (req->attempts < 255) ++req->attempts;
         result = nullptr;
         MDB_route_run_type r;
@@ -578,6 +591,7 @@ struct RouteCalc_t {
     // route without a run.
     bool apart()
     {
+        const RouteCalcStage_t stage(MDB_ROUTE_STAGE_ISLANDS);
         if (!cfg.island_check || req->map_search || extra.bridge) return false;
         if (own && !(req->start_slot.map_id == ownId() && req->end_slot.map_id == ownId())) return false;
         MDB_route_map_entry_type* at[2] = {nullptr, nullptr};
@@ -685,6 +699,7 @@ bool MDB_snap_route_end(MDB_route_req_type* req, MDB_route_ends_type* ends, MDB_
                         std::uint32_t n, bool is_start, bool via_own)
 {
     if (!req || !ends || (n > 0 && !entries)) return false;
+    const RouteCalcStage_t stage(MDB_ROUTE_STAGE_ENDS);
     const MDB_position_type& at = is_start ? req->start : req->end;
     std::vector<std::uint32_t> order(n);
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -754,9 +769,21 @@ bool MDB_relax_route_cfg(MDB_route_req_type* req)
     return true;
 }
 
+void MDB_route_calc_stage_set(std::atomic<std::uint8_t>* cell)
+{
+    routeCalcStageCell = cell;
+}
+
+std::uint8_t MDB_route_calc_stage_mark(std::uint8_t stage)
+{
+    std::atomic<std::uint8_t>* cell = routeCalcStageCell;
+    return cell ? cell->exchange(stage, std::memory_order_relaxed) : std::uint8_t{MDB_ROUTE_STAGE_NONE};
+}
+
 int MDB_calc_route(MDB_route_req_type* req)
 {
     if (!req) return MDB_BAD_DATA;
+    const RouteCalcStage_t stage(MDB_ROUTE_STAGE_MAPS);
     req->start_pos = MDB_road_pos_type{};
     req->end_pos = MDB_road_pos_type{};
     req->stats = MDB_route_stats_type{};
@@ -775,6 +802,7 @@ int MDB_calc_route(MDB_route_req_type* req)
         if (st == MDB_OK && calc.result) {
             // The maps in front of the result are closed (their bytes in the buffer are no
             // longer used), then the result moves to the front.
+            MDB_route_calc_stage_mark(MDB_ROUTE_STAGE_CLOSE);
             const std::size_t bytes = MDB_route_result_size(calc.result);
             void* from = calc.result;
             calc.release();
@@ -784,6 +812,7 @@ int MDB_calc_route(MDB_route_req_type* req)
         } else if (st == MDB_OK) {
             st = MDB_BAD_DATA;
         }
+        MDB_route_calc_stage_mark(MDB_ROUTE_STAGE_CLOSE);
     }
     MDB_route_context_done(req->context);
     return st;

@@ -19,6 +19,7 @@
 #include "mapengine/network/MDB_MapInfo.h"
 #include "mapengine/queries/MDB_RouteSearch.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -123,6 +124,27 @@ void MDB_route_ends_init(const MDB_route_req_type* req, MDB_route_ends_type* end
 // when a road was accepted.
 bool MDB_snap_route_end(MDB_route_req_type* req, MDB_route_ends_type* ends, MDB_route_map_entry_type* entries,
                         std::uint32_t n, bool is_start, bool via_own);
+
+// Where a calculation's time goes around its search, for a profiler that samples it from
+// another thread beside the search's probe (MDB_route_probe_set): with a stage cell set
+// (MDB_route_calc_stage_set), the calculation writes the stage it is in into the cell as it
+// enters it (relaxed stores, one thread calculating at a time); inside the search the probe's
+// part tells more. Without a cell each mark tests a null pointer.
+enum MDB_route_calc_stage : std::uint8_t {
+    MDB_ROUTE_STAGE_NONE = 0,  // no calculation running
+    MDB_ROUTE_STAGE_MAPS,      // the request checked, the maps delivered, gathered and opened (or found kept)
+    MDB_ROUTE_STAGE_ENDS,      // the start and the end placed on their roads
+    MDB_ROUTE_STAGE_ISLANDS,   // whether a road can join the parts of the road graph the ends lie in
+    MDB_ROUTE_STAGE_DRIVER,    // a driver run around its search: work area, map table, potentials, the route's legs
+    MDB_ROUTE_STAGE_RESULT,    // the result's records written, the turns' times, the finishing steps (manoeuvres)
+    MDB_ROUTE_STAGE_CLOSE,     // the result moved to the buffer's front, the maps released
+    MDB_ROUTE_STAGE_COUNT
+};
+// Sets the stage cell (null: none). Not while a calculation runs.
+void MDB_route_calc_stage_set(std::atomic<std::uint8_t>* cell);
+// Writes the stage into the cell when one is set; answers the stage it replaces (NONE without
+// a cell), for the caller to write back when it is done.
+std::uint8_t MDB_route_calc_stage_mark(std::uint8_t stage);
 
 // Loosens the first restriction of the configuration that can be loosened; false when none.
 bool MDB_relax_route_cfg(MDB_route_req_type* req);

@@ -6,6 +6,7 @@
 #include "mapengine/network/MDB_NetRoad.h"
 #include "mapengine/queries/MDB_GuideRoads.h"
 #include "mapengine/queries/MDB_Maneuver.h"
+#include "mapengine/queries/MDB_RouteCalc.h"
 #include "mapengine/queries/MDB_RouteGraph.h"
 
 #include <algorithm>
@@ -153,6 +154,11 @@ void MDB_route_turn_times(MDB_route_node_rec_type* recs, std::uint32_t count, co
                           const MDB_rte_cfg_type* cfg)
 {
     if (!recs || count == 0) return;
+    // (A calculation's result stage for a profiler, MDB_route_calc_stage_set.)
+    struct Stage_t {
+        std::uint8_t was = MDB_route_calc_stage_mark(MDB_ROUTE_STAGE_RESULT);
+        ~Stage_t() { MDB_route_calc_stage_mark(was); }
+    } const stage;
     const auto set = [&recs](std::uint32_t i, std::uint8_t angle) {
         recs[i].rec_flags = static_cast<std::uint8_t>((recs[i].rec_flags & 0xC0) | ((angle / 4) & 0x3F));
     };

@@ -6,6 +6,7 @@
 #include "mapengine/network/MDB_NetRoad.h"
 #include "mapengine/network/MDB_NodeRead.h"
 #include "mapengine/queries/MDB_GuideRoads.h"
+#include "mapengine/queries/MDB_RouteCalc.h"
 #include "mapengine/queries/MDB_RouteFinishSteps.h"
 #include "mapengine/queries/MDB_Maneuver.h"
 
@@ -28,6 +29,16 @@ bool routeResultFits(const MDB_route_result_type* r, std::size_t size)
     if (r->recs_offset < sizeof(MDB_route_result_type) || r->recs_offset + recs > size) return false;
     return true;
 }
+
+// Marks the result's stage of a calculation for a profiler (MDB_route_calc_stage_set) while
+// it lives.
+struct RouteResultStage_t {
+    std::uint8_t was = MDB_route_calc_stage_mark(MDB_ROUTE_STAGE_RESULT);
+    RouteResultStage_t() = default;
+    ~RouteResultStage_t() { MDB_route_calc_stage_mark(was); }
+    RouteResultStage_t(const RouteResultStage_t&) = delete;
+    RouteResultStage_t& operator=(const RouteResultStage_t&) = delete;
+};
 
 const MDB_rte_map_type* routeResultSlot(const MDB_rte_map_type* const* slots, int count, std::uint32_t map_id)
 {
@@ -1344,6 +1355,7 @@ int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_typ
                            std::uint32_t cost, std::uint32_t start_length, std::uint32_t start_time, std::uint32_t bridge_map_id)
 {
     if (!area || (count != 0 && !legs)) return MDB_BAD_DATA;
+    const RouteResultStage_t stage;
     // One item is reserved for every crossing into a map of another family, into the bridge map
     // or out of it.
     std::uint32_t items = 0;
@@ -1397,6 +1409,7 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
 {
     if (!result || !start) return MDB_BAD_DATA;
     if (!routeResultFits(result, size)) return MDB_NO_ROOM;
+    const RouteResultStage_t stage;
     auto* base = reinterpret_cast<std::uint8_t*>(result);
     auto* recs = reinterpret_cast<MDB_route_node_rec_type*>(base + result->recs_offset);
     auto* items = result->item_count ? reinterpret_cast<MDB_map_change_type*>(base + result->items_offset) : nullptr;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -200,6 +201,62 @@ TEST(RouteCalc, RouteBetweenTwoPositionsOffTheRoads)
         // The slots' per-map records are gone with the call.
         EXPECT_EQ(nullptr, c.req.start_slot.map);
     }
+}
+
+// The stages a profiler reads: the stage cell the calculation writes, sampled from its
+// callbacks (maps delivered while they are gathered, progress from the driver's runs), and
+// nothing left marked after the call, with a route and without.
+std::atomic<std::uint8_t> gStageCell{MDB_ROUTE_STAGE_NONE};
+std::vector<std::uint8_t> gStagesSeen;
+
+int SupplyMapsNotingStage(int first, MDB_route_map_entry_type* entry, const MDB_box_type* a, const MDB_box_type* b,
+                          const MDB_rte_cfg_type* cfg, std::uintptr_t user)
+{
+    gStagesSeen.push_back(gStageCell.load());
+    return SupplyMaps(first, entry, a, b, cfg, user);
+}
+
+bool ProgressNotingStage(int, const MDB_step_report_type*, const MDB_step_report_type*, int, std::uintptr_t)
+{
+    gStagesSeen.push_back(gStageCell.load());
+    return true;
+}
+
+TEST(RouteCalc, StagesMarkedForAProfiler)
+{
+    MDB_route_calc_stage_set(&gStageCell);
+    struct Unset_t {
+        ~Unset_t() { MDB_route_calc_stage_set(nullptr); }
+    } unset;
+    struct Case_t {
+        const char* name;
+        std::int32_t endLat;  // offset from junction 29, in its units
+        int status;
+        std::vector<std::uint8_t> stages;  // as the callbacks saw them, repeats dropped
+    };
+    const Case_t cases[] = {
+        {"a route", 25, MDB_OK, {MDB_ROUTE_STAGE_MAPS, MDB_ROUTE_STAGE_DRIVER}},
+        // No road within the search radius of the end: the calculation stops after the
+        // placing of the ends, before any driver run.
+        {"no road near the end", 40000, MDB_NO_END_ROAD, {MDB_ROUTE_STAGE_MAPS}},
+    };
+    for (const Case_t& k : cases) {
+        SCOPED_TRACE(k.name);
+        Calc_t c(3);
+        c.req.map_supply = SupplyMapsNotingStage;
+        c.req.progress = ProgressNotingStage;
+        c.req.start = Semis(c.net.junctions[0], 4, 25);
+        c.req.end = Semis(c.net.junctions[29], k.endLat, 3);
+        gStagesSeen.clear();
+        gStageCell.store(MDB_ROUTE_STAGE_NONE);
+        EXPECT_EQ(k.status, MDB_calc_route(&c.req));
+        gStagesSeen.erase(std::unique(gStagesSeen.begin(), gStagesSeen.end()), gStagesSeen.end());
+        EXPECT_EQ(k.stages, gStagesSeen);
+        EXPECT_EQ(MDB_ROUTE_STAGE_NONE, gStageCell.load());
+    }
+    // Without a cell nothing is marked and the mark answers none.
+    MDB_route_calc_stage_set(nullptr);
+    EXPECT_EQ(MDB_ROUTE_STAGE_NONE, MDB_route_calc_stage_mark(MDB_ROUTE_STAGE_ENDS));
 }
 
 TEST(RouteCalc, StatusCodesAndTheRetryLadder)
