@@ -23,6 +23,8 @@
 #include "mpl/MPL_RouteMaps.h"
 #include "mpl/MPL_Utilities.h"
 #include "pal/gui/PAL_Application.h"
+#include "pal/PAL_Event.h"
+#include "pal/PAL_Thread.h"
 #include "support/TestSupport.h"
 #include "win/WIN_Resource.h"
 
@@ -350,30 +352,51 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
         for (int r = std::atoi(repeat); r > 0; --r) (void)frontChain(false);
         return 0;
     }
-    std::vector<double> bare, front;
+    // The bare legs run on a kept thread of the process, as the worker does: between two
+    // calculations the worker's thread waits to be handed the next entry, and it is the one
+    // that runs the bare legs too, so that both sides' engine calls run on the same thread with
+    // the same placement on the machine. A thread that sleeps between calculations is often
+    // woken on a slower or colder core of a shared machine than the bench's own thread, which
+    // never sleeps: the same legs on this thread are printed beside them (timed alone, that
+    // placement read as a fifth to a half more engine time on the worker, in the same states
+    // settled).
+    const auto bareOnKeptThread = [&] {
+        double ms = 0;
+        pal::Thread_t kept([&]() -> std::uint32_t {
+            ms = bareChain();
+            return 0;
+        }, false, true);
+        kept.Join(pal::kInfinite);
+        return ms;
+    };
+    std::vector<double> bare, bareHere, front;
     frontEngine.clear();
     frontConversion.clear();
     frontStore.clear();
     for (int r = 0; r < kRuns; ++r) {
-        bare.push_back(bareChain());
+        bare.push_back(bareOnKeptThread());
         front.push_back(frontChain(r == kRuns - 1));
+        bareHere.push_back(bareChain());
     }
     const double bareMs = Median(bare), frontMs = Median(front);
     // The fastest runs beside the medians: on a loaded machine the front end's two threads wait
     // for a free core at each hand-over, which the bare engine on one thread never does.
     const double bareFastest = *std::min_element(bare.begin(), bare.end());
     const double frontFastest = *std::min_element(front.begin(), front.end());
-    std::printf("  bare engine legs:   %8.1f ms (median of %d; fastest %.1f ms), %zu of %zu legs found, %.0f s of driving\n", bareMs,
-                kRuns, bareFastest, bareFound, legCount, bareTime);
+    std::printf("  bare engine legs:   %8.1f ms (median of %d; fastest %.1f ms; on the worker's kept thread), %zu of %zu legs found, "
+                "%.0f s of driving\n",
+                bareMs, kRuns, bareFastest, bareFound, legCount, bareTime);
+    std::printf("  bare engine legs on the bench's own thread, which never sleeps: %.1f ms (median of %d; fastest %.1f ms)\n",
+                Median(bareHere), kRuns, *std::min_element(bareHere.begin(), bareHere.end()));
     std::printf("  AutoRouter_t:       %8.1f ms (median of %d; fastest %.1f ms), %zu engine calls, %zu of %zu legs along roads, %zu route "
                 "points, %.0f s of driving\n",
                 frontMs, kRuns, frontFastest, frontCalls, frontFound, legCount, frontPoints, frontTime);
     std::printf("  the fastest runs: the front end adds %+.1f %% (%+.2f ms per leg)\n",
                 bareFastest > 0 ? 100.0 * (frontFastest - bareFastest) / bareFastest : 0,
                 (frontFastest - bareFastest) / static_cast<double>(legCount));
-    // Where the front end's time goes: the engine on the worker's thread against the same calls
-    // on this one, the route points made of the results, storing them, and the rest (choosing
-    // the via points' maps, the dialog, the hand-overs between the threads).
+    // Where the front end's time goes: the engine's calls on the worker against the same calls
+    // run bare on the same thread, the route points made of the results, storing them, and the
+    // rest (choosing the via points' maps, the dialog, the hand-overs between the threads).
     {
         const double engineMs = Median(frontEngine), conversionMs = Median(frontConversion), storeMs = Median(frontStore);
         std::printf("  where AutoRouter_t's time goes (medians): engine calls on the worker %.2f ms (%+.1f %% on the bare engine's "

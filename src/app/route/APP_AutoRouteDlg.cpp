@@ -21,15 +21,17 @@ namespace {
 
 constexpr std::uint32_t kAutoRouteTitle = 8930;
 constexpr std::uint32_t kAutoRouteLegText = 8931;
-// How long a thread stays awake for what the other is about to hand it before it sleeps: the
-// worker for a leg the user-interface thread is adding, the user-interface thread for the end
-// of the last leg. Sleeping costs a wake-up of 0.05-0.1 ms on each side, a share of a short
-// route's whole calculation.
+// How long the worker stays awake for a leg the user-interface thread is adding before it
+// sleeps (the leg usually comes sooner than a wake-up of 0.05-0.1 ms, a share of a short
+// route's whole calculation; the worker's core is busy anyway from then on).
 constexpr auto kAwakeForLeg = std::chrono::microseconds(500);
+// How long the user-interface thread waits for the end of the last leg outside its event loop
+// (asleep on the work's condition, woken by the worker at once, instead of by a post through
+// the event loop).
 constexpr auto kWatchEnd = std::chrono::milliseconds(3);
 // The end of the last leg is watched for only after legs of at most this long on average (or
-// when it is the first): a wake-up is then a real share of the calculation, and a thread kept
-// awake through a long leg would only take a core, on a shared one the engine's own.
+// when it is the first): a wake-up is then a real share of the calculation, and a dialog that
+// waits through a long leg would not answer Cancel meanwhile.
 constexpr auto kShortLeg = std::chrono::milliseconds(1);
 
 // Waits awake, up to the limit, for done() to hold; what it last answered.
@@ -242,9 +244,14 @@ void AutoRouteDlg_t::End()
         // sends what it has to say (a failure, then End) behind this call.
         noticeServed_ = true;
         using Work_t = AutoRouteWork_t;
-        AutoRouteAwakeWait(kWatchEnd, [&] { return work_->endState.load() != Work_t::kRouting; });
         int state = Work_t::kRouting;
-        if (work_->endState.compare_exchange_strong(state, Work_t::kUnwatched) || state != Work_t::kFinished) return;
+        {
+            // Asleep, not spinning: a thread kept busy beside the worker's took a fifth to a
+            // half from the last leg's engine time on a shared machine.
+            std::unique_lock<std::mutex> hold(work_->mutex);
+            work_->endChanged.wait_for(hold, kWatchEnd, [&] { return work_->endState.load() != Work_t::kRouting; });
+            if (work_->endState.compare_exchange_strong(state, Work_t::kUnwatched) || state != Work_t::kFinished) return;
+        }
     }
     bool finished = false;
     {
@@ -275,7 +282,12 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
         AutoRouteWork_t& work;
         ~Leaving_t()
         {
-            if (work.endState.load() != AutoRouteWork_t::kFinished) work.endState.store(AutoRouteWork_t::kStopped);
+            {
+                const std::lock_guard<std::mutex> hold(work.mutex);
+                if (work.endState.load() == AutoRouteWork_t::kFinished) return;
+                work.endState.store(AutoRouteWork_t::kStopped);
+            }
+            work.endChanged.notify_all();
         }
     } leaving{work};
     try {
@@ -354,11 +366,13 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
         throw;
     }
     if (stopped()) return;
+    int before = AutoRouteWork_t::kRouting;
     {
         const std::lock_guard<std::mutex> hold(work.mutex);
         work.finished = true;
+        before = work.endState.exchange(AutoRouteWork_t::kFinished);
     }
-    const int before = work.endState.exchange(AutoRouteWork_t::kFinished);
+    work.endChanged.notify_all();
     // The engine goes here rather than on the user-interface thread after the dialog: its maps
     // return to the shelf for the next calculation, with the road geometry it read.
     work.engine.reset();
@@ -383,7 +397,8 @@ bool RunAutoRouteDialog(const std::shared_ptr<AutoRouteWork_t>& work, std::uint3
     }
     AutoRouteDlg_t dialog(std::move(worker), progressDelay);
     dialog.StartWorker();
-    return dialog.DoModal() == pal::gui::kIdOk;
+    const bool r = dialog.DoModal() == pal::gui::kIdOk;
+    return r;
 }
 
 } // namespace app

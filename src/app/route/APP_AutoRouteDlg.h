@@ -60,11 +60,14 @@ struct AutoRouteWork_t {
 
     // The end of the work as both threads see it. When the worker starts its last leg it posts
     // an early End (endNotice): the user-interface thread wakes while the engine still routes
-    // and watches for the end a short while (kWatchEnd) instead of sleeping until a later post
-    // wakes it. The worker posts End again at the end only when nobody watches any more.
+    // and waits for the end a short while (kWatchEnd) on endChanged instead of sleeping in its
+    // event loop until a later post wakes it. The worker posts End again at the end only when
+    // nobody waits any more. endState changes under mutex once the worker runs, and endChanged
+    // is told of each change.
     enum : int { kRouting = 0, kUnwatched = 1, kFinished = 2, kStopped = 3 };
     std::atomic<int> endState{kRouting};
     std::atomic<bool> endNotice{false};
+    std::condition_variable endChanged;
 };
 
 // The worker of one calculation before its dialog exists: its thread and the channel its calls
