@@ -105,6 +105,9 @@ MDB_box_type segmentBox(const MDB_position_type& a, const MDB_position_type& b)
 bool segmentMeets(const MDB_position_type& a, const MDB_position_type& b, const MDB_box_type* box)
 {
     if (!box) return true;
+    // Most segments of a line that meets the rectangle miss it in latitude: the first test of
+    // the overlap, made here.
+    if (std::min(a.lat, b.lat) > box->north || std::max(a.lat, b.lat) < box->south) return false;
     const MDB_box_type sb = segmentBox(a, b);
     std::uint8_t hit = 0;
     MDB_box_overlap(&sb, box, &hit);
