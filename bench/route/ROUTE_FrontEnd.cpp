@@ -373,10 +373,14 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
     frontEngine.clear();
     frontConversion.clear();
     frontStore.clear();
+    // The two sides on the kept thread take turns at going first: the one that follows the
+    // other finds the thread's core still awake, the first one wakes it after the bench's own
+    // legs (on a virtual machine an idle core that slept is often given back cold).
     for (int r = 0; r < kRuns; ++r) {
-        bare.push_back(bareOnKeptThread());
-        front.push_back(frontChain(r == kRuns - 1));
         bareHere.push_back(bareChain());
+        if (r % 2 == 0) bare.push_back(bareOnKeptThread());
+        front.push_back(frontChain(r == kRuns - 1));
+        if (r % 2 != 0) bare.push_back(bareOnKeptThread());
     }
     const double bareMs = Median(bare), frontMs = Median(front);
     // The fastest runs beside the medians: on a loaded machine the front end's two threads wait
