@@ -86,13 +86,19 @@ if [ -n "$extract" ]; then
     "${user_env[@]}" "$prefix/bin/velmor-demo" route "$work/li" 47.1650 9.5090 47.1070 9.5250 >"$work/route.log" 2>&1 ||
         { cat "$work/route.log" >&2; fail "the installed velmor-demo found no route on the product it made"; }
     grep -q -i "km" "$work/route.log" || { cat "$work/route.log" >&2; fail "the route printed no length"; }
-    # --dem: the installed velmor-mapgen starts the raster reader installed beside it.
-    raster="$(dirname "$extract")/../dem/terra-luxembourg-elev-30s.tif"
-    if [ -f "$raster" ]; then
+    # --dem: the installed velmor-mapgen starts the raster reader installed beside it (the
+    # Luxembourg raster does not reach Liechtenstein: nothing is added, but it is read).
+    raster=""
+    for candidate in "$source/data/dem/terra-luxembourg-elev-30s.tif" "$source/../shared/data/dem/terra-luxembourg-elev-30s.tif"; do
+        [ -f "$candidate" ] && raster=$candidate && break
+    done
+    if [ -n "$raster" ]; then
         "${user_env[@]}" "$prefix/bin/velmor-mapgen" --dem "$raster" "$extract" "$work/li-dem" >"$work/mapgen-dem.log" 2>&1 ||
             { cat "$work/mapgen-dem.log" >&2; fail "the installed velmor-mapgen could not read a raster with --dem"; }
         grep -q "holds no elevation inside the extract" "$work/mapgen-dem.log" ||
             { cat "$work/mapgen-dem.log" >&2; fail "the installed velmor-mapgen did not read the raster"; }
+    else
+        echo "skipped: the installed velmor-mapgen with --dem (no elevation raster of ../shared)"
     fi
 else
     echo "skipped: the installed velmor-mapgen on the Liechtenstein extract (../shared is absent)"

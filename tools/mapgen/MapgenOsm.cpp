@@ -1030,6 +1030,23 @@ Extract_t ReadOsm(const std::string& path, OsmPass_t* also)
         for (const support::RnPos_t& p : r.line) MgExtend(out, p, first);
     }
     if (first) throw std::runtime_error(path + " holds nothing a map draws");
+    // The extract stays while every map is made: its lists keep no room beyond what they hold.
+    support::RoadNetwork_t& net = out.network;
+    net.junctions.shrink_to_fit();
+    net.roads.shrink_to_fit();
+    for (support::RnRoad_t& r : net.roads) {
+        r.junctions.shrink_to_fit();
+        r.shapes.shrink_to_fit();
+        for (auto& shape : r.shapes) shape.shrink_to_fit();
+        r.line.shrink_to_fit();
+    }
+    out.roadWays.shrink_to_fit();
+    out.roadRefs.shrink_to_fit();
+    out.roadLevels.shrink_to_fit();
+    for (auto* list : {&out.points, &out.lines, &out.areas}) {
+        list->shrink_to_fit();
+        for (Feature_t& f : *list) f.points.shrink_to_fit();
+    }
     return out;
 }
 

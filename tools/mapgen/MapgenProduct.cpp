@@ -847,6 +847,8 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     }
     HousePlan_t housePlan;
     if (options.houses) housePlan = PlanHouses(*options.houses, e.network, maps);
+    for (auto& pieces : housePlan.feet)
+        for (auto& [piece, feet] : pieces) feet.shrink_to_fit();
     const std::vector<HousePostal_t> noPostals;
     const HouseNumbering_t numbering =
         options.places ? HouseNumbers(*options.places, options.postals ? *options.postals : noPostals, maps, options.houses)
