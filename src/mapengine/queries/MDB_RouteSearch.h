@@ -253,6 +253,9 @@ struct MDB_meeting_type {
     std::uint32_t bwd = MDB_NO_INDEX;       // backward closed record
     std::uint32_t node = MDB_NO_NODE;       // the meeting node
     bool via_link = false;                  // the forward side reaches node by the link below
+    // The node the link leaves: the record's own node, or the last node of a chain the side
+    // went along from the record's node without states of its own.
+    std::uint32_t link_from = MDB_NO_NODE;
     std::uint32_t link_road = MDB_ROUTE_NO_ROAD;
     std::uint32_t link_length = 0;
     std::uint32_t link_flags = 0;
