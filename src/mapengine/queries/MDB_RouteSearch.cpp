@@ -933,8 +933,13 @@ bool MDB_side_may_climb(const MDB_search_ctx_type* ctx, int s)
     if (ctx->initial_estimate < cfg.climb_floor) return false;
     const MDB_route_level_row_type* row = searchLevelRow(ctx, side);
     if (!row) return false;
-    const std::uint32_t freeRecs = searchFreeClosed(ctx);
+    std::uint32_t freeRecs = searchFreeClosed(ctx);
     if (bool may = false; searchDistanceTopHeld(ctx, s, freeRecs, &may)) return may;
+    // In the time mode the nodes the side passed along chains count as the records they would
+    // have taken: the side climbs after as much of the network as it would with a state at
+    // each. (The distance mode climbs by its records alone: the main roads' network is dense
+    // enough for the shortest way, the motorways' is not.)
+    if (cfg.fastest) freeRecs -= std::min(freeRecs, side.chain_nodes);
     if (freeRecs > side.free_mark2) return false;
     const int e = static_cast<int>(side.ups) - static_cast<int>(side.ups_away);
     for (int i = 0; i < 3; ++i)
@@ -2171,6 +2176,7 @@ struct SearchRun_t {
             road = l.road;
             last = l;
             c = next;
+            if (ctx->side[s].chain_nodes < 0xFFFFFFFFu) ++ctx->side[s].chain_nodes;
         }
         if (cur != start.first && settledAt(s, cur, prev, road) != MDB_NO_INDEX) return MDB_OK;
         return chainEnd(e, cur, prev, road, last, c, w.node.pos);
@@ -2473,6 +2479,7 @@ void MDB_search_restart(MDB_search_ctx_type* ctx)
         side.level0_changes = 0;
         side.pending_room = 0;  // (this run is on every level)
         side.ups = side.ups_away = side.below_other = 0;
+        side.chain_nodes = 0;
         std::fill_n(side.up_runs, 3, std::uint8_t{0});
     }
     for (int s = 0; s < 2; ++s) MDB_side_thresholds(ctx, s);

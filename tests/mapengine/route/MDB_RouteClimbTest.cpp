@@ -131,6 +131,7 @@ TEST(RouteClimb, MayClimbOnUpsReachAndMemory)
         std::uint8_t fastest = 1;
         std::uint8_t otherLevel = 0;   // the other side's level
         std::uint32_t room = 10000;    // closed records
+        std::uint32_t chain = 0;       // nodes the side passed along chains without states
     };
     const Case_t cases[] = {
         {"four ups, far enough, 2 % in use", 4, 0, {0, 0, 0}, 2000, 200, 0, true},
@@ -175,6 +176,16 @@ TEST(RouteClimb, MayClimbOnUpsReachAndMemory)
         {"distance, other side on the top level: 1999 free, no up", 0, 0, {0, 0, 0}, 0, 8001, 3, false, 1000000, 0, 0, 4},
         {"distance, both on level 3: ups and reach", 4, 0, {25, 10, 0}, 300000, 4000, 3, true, 1000000, 0, 0, 3},
         {"time, other side on the top level: ups and reach", 4, 0, {25, 10, 0}, 300000, 4000, 3, true, 1000000, 0, 1, 4},
+        // In the time mode the nodes passed along chains count as records in use; the distance
+        // mode climbs by its records alone.
+        {"time, memory: 3000 in use and a node along a chain", 1, 0, {4, 0, 0}, 0, 3000, 0, true, 1000000, 0, 1, 0, 10000, 1},
+        {"time, memory: 1000 in use and 2001 nodes along chains", 1, 0, {4, 0, 0}, 0, 1000, 0, true, 1000000, 0, 1, 0, 10000, 2001},
+        {"time, memory: 1000 in use and 2000 nodes along chains", 1, 0, {4, 0, 0}, 0, 1000, 0, false, 1000000, 0, 1, 0, 10000, 2000},
+        {"time, level 3: 1000 in use and 7501 nodes along chains", 1, 0, {0, 1, 0}, 0, 1000, 3, true, 1000000, 0, 1, 3, 10000, 7501},
+        {"time, level 3: 1000 in use and 7500 nodes along chains", 1, 0, {0, 1, 0}, 0, 1000, 3, false, 1000000, 0, 1, 3, 10000, 7500},
+        {"distance, level 3: 1000 in use and 9000 nodes along chains", 1, 0, {0, 1, 0}, 0, 1000, 3, false, 1000000, 0, 0, 3, 10000, 9000},
+        {"distance, level 3: 8501 in use", 1, 0, {0, 1, 0}, 0, 8501, 3, true, 1000000, 0, 0, 3, 10000, 0},
+        {"distance, other side on the top level: 2000 free, nodes along chains", 1, 0, {0, 0, 0}, 0, 8000, 3, false, 1000000, 0, 0, 4, 10000, 5000},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.label);
@@ -189,6 +200,7 @@ TEST(RouteClimb, MayClimbOnUpsReachAndMemory)
         s.ups_away = c.away;
         std::copy_n(c.runs, 3, s.up_runs);
         s.reach = c.reach;
+        s.chain_nodes = c.chain;
         s.best_estimate = c.goal;
         t.cfg.climb_floor = c.floor;
         t.ctx.initial_estimate = 1000000;
