@@ -933,8 +933,13 @@ bool MDB_side_may_climb(const MDB_search_ctx_type* ctx, int s)
     if (ctx->initial_estimate < cfg.climb_floor) return false;
     const MDB_route_level_row_type* row = searchLevelRow(ctx, side);
     if (!row) return false;
-    const std::uint32_t freeRecs = searchFreeClosed(ctx);
+    std::uint32_t freeRecs = searchFreeClosed(ctx);
     if (bool may = false; searchDistanceTopHeld(ctx, s, freeRecs, &may)) return may;
+    // In the time mode the nodes the side passed along chains count as the records they would
+    // have taken: the side climbs after as much of the network as it would with a state at
+    // each. (The distance mode climbs by its records alone: the main roads' network is dense
+    // enough for the shortest way, the motorways' is not.)
+    if (cfg.fastest) freeRecs -= std::min(freeRecs, side.chain_nodes);
     if (freeRecs > side.free_mark2) return false;
     const int e = static_cast<int>(side.ups) - static_cast<int>(side.ups_away);
     for (int i = 0; i < 3; ++i)
@@ -1480,6 +1485,7 @@ struct SearchRun_t {
     SearchNodeCache_t nodes;
     SearchSettledBits_t settled;
     MDB_long_bans_type& longs;  // the bans and class overrides of three or more links learnt so far
+    SearchNodeInfo_t chainNode;  // a node a side passes along a chain of its level
 
     // Where a side follows restrictions of three or more links: the node it passes (info) and
     // the side that costs an overridden last link (on its level).
@@ -1717,6 +1723,7 @@ struct SearchRun_t {
             m.node = node;
             m.via_link = via != nullptr;
             if (via) {
+                m.link_from = prev;
                 m.link_road = via->road;
                 m.link_length = via->length;
                 m.link_flags = via->flags;
@@ -1771,6 +1778,8 @@ struct SearchRun_t {
         if (int st = meet(s, n.node, n.cost, n.prev, n.road, MDB_NO_INDEX, e.ci, nullptr)) return st;
         // A closed bridge map is not searched any further.
         if (ctx->bridge_closed && here.map_no == ctx->bridge) return MDB_OK;
+        const bool chains = chainsOn(e);
+        int chainCount = 0;
         // Successors. (here may be overwritten by meet's reads of other nodes: it is not,
         // meet reads into there.)
         for (int k = 0; k < here.count; ++k) {
@@ -1806,8 +1815,16 @@ struct SearchRun_t {
                 cost += l.length;  // the estimate into a map of another family (0 to a twin node)
             }
             searchPart(MDB_ROUTE_PART_TARGET);
+            if (!appended && chains && static_cast<int>((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) == kChainLevel) {
+                chainStarts[chainCount++] = ChainStart_t{l, target, roadKey, cost};
+                continue;
+            }
             if (int st = openState(e, k, target, roadKey, cost)) return st;
         }
+        // The links into chains last: the nodes along them are kept in the node cache, which
+        // may move the links of here.
+        for (int i = 0; i < chainCount; ++i)
+            if (int st = chainStep(e, chainStarts[i])) return st;
         searchPart(MDB_ROUTE_PART_PROGRESS);
         climbAfter(e);
         return MDB_OK;
@@ -2054,6 +2071,144 @@ struct SearchRun_t {
         return meet(s, target, newCost, n.node, roadKey, e.ci, MDB_NO_INDEX, &l);
     }
 
+    // Chains of the main roads' level. Between two junctions of that level a main road passes
+    // many nodes where only lower roads join (the side streets of a town): a side on that level
+    // with the other side there too goes along such a chain without a state at each node, from
+    // the junction it expands to the next one, and opens the state there (its record's node
+    // before it is the chain's last node, its parent the junction's record; the route's legs
+    // take the nodes between from the map again). The other side has no state on such a node's
+    // lower roads (it is on that level), and a node it has a record at ends the chain, so the
+    // two sides still meet wherever the search without chains would have them meet.
+    static constexpr int kChainLevel = 3;
+    static constexpr int kChainSteps = 4096;
+    struct ChainStart_t {
+        MDB_link_type link;
+        std::uint32_t first, road;
+        std::uint64_t cost;
+    };
+    ChainStart_t chainStarts[kSearchLinks];
+
+    bool chainsOn(const ExpandAt_t& e) const
+    {
+        const MDB_search_side_type& side = ctx->side[e.s];
+        return side.level == kChainLevel && ctx->side[1 - e.s].level >= kChainLevel && e.only < 0 && longs.empty() &&
+               !(e.s == kSearchForward && ctx->start_free != 0) && !ctx->cost.leg_delay &&
+               (cfg.avoided_link_count == 0 || cfg.avoided_links.empty()) && (cfg.avoided_area_count == 0 || cfg.avoided_areas.empty());
+    }
+
+    // Whether a node is one of the two ends' road nodes (a route starts or ends beside it).
+    bool chainEndNode(std::uint32_t ref) const
+    {
+        for (const MDB_search_side_type& side : ctx->side) {
+            if (!side.origin) continue;
+            const MDB_road_pos_type& p = *side.origin;
+            if ((p.node_a >= 0 && searchRef(ctx, side.origin_map, static_cast<std::uint32_t>(p.node_a)) == ref) ||
+                (p.node_b >= 0 && searchRef(ctx, side.origin_map, static_cast<std::uint32_t>(p.node_b)) == ref))
+                return true;
+        }
+        return false;
+    }
+
+    // Of a node read into info, reached from prev on road, the link it arrives by (*in) and the
+    // one link of the chain's level on (*out): false unless the node has exactly two links of
+    // that level or above, both of the level itself, one of them back to prev.
+    bool chainLinks(const SearchNodeInfo_t& info, std::uint32_t prev, std::uint32_t road, int* in, int* out) const
+    {
+        if ((info.node.flags & MDB_NODE_BOUNDARY) || info.ban_count != 0 || info.own != info.count) return false;
+        if (prev == MDB_NO_NODE || searchRefMap(ctx, prev) != info.map_no) return false;
+        const std::uint32_t prevId = searchRefId(ctx, prev);
+        int a = -1, b = -1, n = 0;
+        for (int i = 0; i < info.own; ++i) {
+            const int level = static_cast<int>((info.links[i].flags >> MDB_LINK_LEVEL_SHIFT) & 7);
+            if (level < kChainLevel) continue;
+            if (level != kChainLevel || ++n > 2) return false;
+            if (a < 0 && info.links[i].target == prevId && info.links[i].road == (road & MDB_LONG_ROAD_MASK))
+                a = i;
+            else
+                b = i;
+        }
+        if (n != 2 || a < 0 || b < 0 || info.links[b].target == prevId) return false;
+        *in = a;
+        *out = b;
+        return true;
+    }
+
+    // The step along an own link of the expanded state into the node `first` (at cost): along
+    // the chain it leads into, the state at its end; the state at first where it leads into none.
+    int chainStep(const ExpandAt_t& e, const ChainStart_t& start)
+    {
+        const int s = e.s;
+        std::uint32_t prev = e.n.node, cur = start.first, road = start.road;
+        MDB_link_type last = start.link;
+        std::uint64_t c = start.cost;
+        SearchNodeInfo_t& w = chainNode;
+        MDB_position_type firstPos{};
+        for (int steps = 0;; ++steps) {
+            if (steps >= kChainSteps || (steps > 0 && cur == e.n.node)) {
+                // A ring: the state at first, as without chains.
+                prev = e.n.node;
+                cur = start.first;
+                road = start.road;
+                last = start.link;
+                c = start.cost;
+                if (settledAt(s, cur, prev, road) != MDB_NO_INDEX) return MDB_OK;
+                return chainEnd(e, cur, prev, road, last, c, firstPos);
+            }
+            searchPart(MDB_ROUTE_PART_NODE_KEPT);
+            if (nodes.read(ctx, cur, &w, true) != MDB_OK) return MDB_OK;  // an unreadable node leads nowhere
+            searchPart(MDB_ROUTE_PART_LINK_CHECK);
+            if (steps == 0) firstPos = w.node.pos;
+            int a = -1, b = -1;
+            if (chainEndNode(cur) || !chainLinks(w, prev, road, &a, &b)) break;
+            if (settled.maybe(1 - s, cur) && searchClosedAny(ctx, ctx->side[1 - s], cur)) break;
+            const MDB_link_type& l = w.links[b];
+            if (cfg.vehicle_type != 4 && ((s == kSearchForward && (l.flags & 0x2)) || (s == kSearchBackward && (l.flags & 0x1)))) break;
+            searchPart(MDB_ROUTE_PART_LINK_COST);
+            std::uint32_t taken = 0, conn = 0;
+            if (!searchLinkCost(ctx, w, b, s == kSearchBackward, kChainLevel, &taken)) break;
+            if (!(s == kSearchForward ? searchConnectKept(ctx, w, a, b, &conn) : searchConnectKept(ctx, w, b, a, &conn))) break;
+            std::uint64_t next = c + taken + conn;
+            const std::int64_t over = s == kSearchForward ? searchClassOverride(ctx, w, a, b, false, kChainLevel)
+                                                          : searchClassOverride(ctx, w, b, a, true, kChainLevel);
+            if (over != 0) next = static_cast<std::uint64_t>(std::max<std::int64_t>(static_cast<std::int64_t>(c), static_cast<std::int64_t>(next) + over));
+            prev = cur;
+            cur = searchRef(ctx, w.map_no, l.target);
+            road = l.road;
+            last = l;
+            c = next;
+            if (ctx->side[s].chain_nodes < 0xFFFFFFFFu) ++ctx->side[s].chain_nodes;
+        }
+        if (cur != start.first && settledAt(s, cur, prev, road) != MDB_NO_INDEX) return MDB_OK;
+        return chainEnd(e, cur, prev, road, last, c, w.node.pos);
+    }
+
+    // The state at a chain's end (reached from prev over link l, at cost; at position at).
+    int chainEnd(const ExpandAt_t& e, std::uint32_t node, std::uint32_t prev, std::uint32_t road, const MDB_link_type& l,
+                 std::uint64_t cost, const MDB_position_type& at)
+    {
+        const int s = e.s;
+        MDB_search_side_type& side = ctx->side[s];
+        const std::uint32_t newCost = searchAdd(cost, 0);
+        searchPart(MDB_ROUTE_PART_KEY);
+        MDB_search_node_type m;
+        m.node = node;
+        m.prev = prev;
+        m.road = road;
+        m.cost = newCost;
+        m.parent = e.ci;
+        m.length = l.length;
+        m.link_flags = l.flags;
+        m.class_byte = l.class_byte;
+        m.flags = static_cast<std::uint16_t>(kChainLevel | (s == kSearchForward ? 8 : 0) | ((l.flags & MDB_LINK_DIRECTION) ? 0x100 : 0));
+        m.key = searchKey(ctx, s, newCost, at);
+        searchPart(MDB_ROUTE_PART_HEAP_PUSH);
+        if (int st = searchOpenPush(ctx, s, m)) return st;
+        searchPart(MDB_ROUTE_PART_PROGRESS);
+        if (side.level < ctx->side[1 - s].level && side.below_other < 0xFFFF) ++side.below_other;
+        if (ctx->stats) ctx->stats->open_peak = std::max(ctx->stats->open_peak, side.heap_count);
+        return meet(s, node, newCost, prev, road, e.ci, MDB_NO_INDEX, &l);
+    }
+
     // The expansions that found ups at each of the level row's counts, and the climb.
     void climbAfter(const ExpandAt_t& e)
     {
@@ -2126,7 +2281,7 @@ int searchRunOnce(MDB_search_ctx_type* ctx, MDB_long_bans_type& longs)
 {
     // Owned here: a map read that throws (a medium gone) takes the run's node buffers with it.
     const std::unique_ptr<SearchRun_t> run(
-        new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}, {}, SearchSettledBits_t(ctx), longs});
+        new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}, {}, SearchSettledBits_t(ctx), longs, {}, {}});
     if (!run) return MDB_NO_ROOM;
     run->nodes.keepCosts();
     searchPart(MDB_ROUTE_PART_LOOP);
@@ -2324,6 +2479,7 @@ void MDB_search_restart(MDB_search_ctx_type* ctx)
         side.level0_changes = 0;
         side.pending_room = 0;  // (this run is on every level)
         side.ups = side.ups_away = side.below_other = 0;
+        side.chain_nodes = 0;
         std::fill_n(side.up_runs, 3, std::uint8_t{0});
     }
     for (int s = 0; s < 2; ++s) MDB_side_thresholds(ctx, s);
@@ -2362,16 +2518,83 @@ struct SearchLegs_t {
     }
     void add(std::uint32_t ref) { nodes.push_back({ref, 0, MDB_ROUTE_NO_ROAD, 0, 0}); }
 
+    // The nodes of a chain the search went along without states (see chainStep): from first,
+    // the node beside `beside`, away from it along the chain's level to goal. Empty when the map
+    // does not lead there so.
+    std::vector<std::uint32_t> chainNodes(SearchNodeCache_t& cache, SearchNodeInfo_t& info, std::uint32_t beside, std::uint32_t first,
+                                          std::uint32_t goal) const
+    {
+        std::vector<std::uint32_t> out;
+        std::uint32_t prev = beside, cur = first;
+        for (int steps = 0; steps < 4096; ++steps) {
+            out.push_back(cur);
+            if (cur == goal) return out;
+            if (cache.read(ctx, cur, &info, false) != MDB_OK) break;
+            int next = -1, n = 0;
+            for (int i = 0; i < info.own; ++i) {
+                if (static_cast<int>((info.links[i].flags >> MDB_LINK_LEVEL_SHIFT) & 7) < 3) continue;
+                ++n;
+                if (searchRef(ctx, info.map_no, info.links[i].target) != prev) next = i;
+            }
+            if (n != 2 || next < 0) break;
+            prev = cur;
+            cur = searchRef(ctx, info.map_no, info.links[next].target);
+        }
+        return {};
+    }
+
+    // The legs along the nodes of path (the last node added is its first) in the route's
+    // direction, each from its node's own link to the next one.
+    void addPath(SearchNodeCache_t& cache, SearchNodeInfo_t& info, const std::vector<std::uint32_t>& path)
+    {
+        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+            if (cache.read(ctx, path[i], &info, false) != MDB_OK) return;
+            const std::uint32_t to = searchRefId(ctx, path[i + 1]);
+            for (int k = 0; k < info.own; ++k)
+                if (info.links[k].target == to && static_cast<int>((info.links[k].flags >> MDB_LINK_LEVEL_SHIFT) & 7) >= 3) {
+                    setLeg(info.links[k].length, info.links[k].road, info.links[k].flags, info.links[k].class_byte);
+                    break;
+                }
+            add(path[i + 1]);
+        }
+    }
+
+    // Where a record's node before it (prev) is not its parent's node, the side went along a
+    // chain from the parent's node (from) to prev: forward, the chain's nodes from `from` on;
+    // backward (the record at node `at` ahead of the chain on the route), those up to `to`.
+    void forwardChain(SearchNodeCache_t& cache, SearchNodeInfo_t& info, std::uint32_t from, std::uint32_t prev, std::uint32_t at)
+    {
+        if (prev == MDB_NO_NODE || prev == from) return;
+        std::vector<std::uint32_t> path = chainNodes(cache, info, at, prev, from);
+        std::reverse(path.begin(), path.end());
+        addPath(cache, info, path);
+    }
+    void backwardTo(SearchNodeCache_t& cache, SearchNodeInfo_t& info, std::uint32_t at, std::uint32_t prev, std::uint32_t to)
+    {
+        std::vector<std::uint32_t> path;
+        if (prev != MDB_NO_NODE && prev != to) path = chainNodes(cache, info, at, prev, to);
+        if (path.empty()) {
+            add(to);
+            return;
+        }
+        add(path.front());
+        addPath(cache, info, path);
+    }
+
     // The origin's node first; each record's arriving link is the leg before it.
-    void forwardPart(const std::vector<std::uint32_t>& fwd)
+    void forwardPart(SearchNodeCache_t& cache, SearchNodeInfo_t& info, const std::vector<std::uint32_t>& fwd)
     {
         const MDB_meeting_type& m = ctx->best;
         for (std::size_t i = 0; i < fwd.size(); ++i) {
             const MDB_closed_node_type& r = ctx->closed[fwd[i]];
-            if (i > 0) setLeg(r.length, r.road, r.link_flags, r.class_byte());
+            if (i > 0) {
+                forwardChain(cache, info, ctx->closed[fwd[i - 1]].node, r.prev, r.node);
+                setLeg(r.length, r.road, r.link_flags, r.class_byte());
+            }
             add(r.node);
         }
         if (m.via_link && !m.backward_link) {
+            forwardChain(cache, info, ctx->closed[fwd.back()].node, m.link_from, m.node);
             setLeg(m.link_length, m.link_road, m.link_flags, m.link_class_byte);
             add(m.node);
         }
@@ -2380,18 +2603,18 @@ struct SearchLegs_t {
     // From the meeting to the end. The last backward record is at the meeting node, or, met by
     // a backward link, at the node after it. A backward record's arriving link was read at the
     // node after it on the route: its direction bit is turned for the route's direction.
-    void backwardPart(const std::vector<std::uint32_t>& bwd)
+    void backwardPart(SearchNodeCache_t& cache, SearchNodeInfo_t& info, const std::vector<std::uint32_t>& bwd)
     {
         const MDB_meeting_type& m = ctx->best;
         std::size_t j = bwd.size() - 1;
         if (m.via_link && m.backward_link) {
             setLeg(m.link_length, m.link_road, m.link_flags ^ MDB_LINK_DIRECTION, m.link_class_byte);
-            add(ctx->closed[bwd[j]].node);
+            backwardTo(cache, info, m.node, m.link_from, ctx->closed[bwd[j]].node);
         }
         for (; j > 0; --j) {
             const MDB_closed_node_type& r = ctx->closed[bwd[j]];
             setLeg(r.length, r.road, r.link_flags ^ MDB_LINK_DIRECTION, r.class_byte());
-            add(ctx->closed[bwd[j - 1]].node);
+            backwardTo(cache, info, r.node, r.prev, ctx->closed[bwd[j - 1]].node);
         }
     }
 
@@ -2453,12 +2676,13 @@ int MDB_search_legs(MDB_search_ctx_type* ctx, const MDB_road_pos_type* end_pos, 
     searchChain(ctx, ctx->best.bwd, &bwd);
     if (fwd.empty() || bwd.empty()) return MDB_BAD_DATA;
     SearchLegs_t chain{ctx, {}, ctx->closed[bwd.front()].length};
-    chain.forwardPart(fwd);
-    chain.backwardPart(bwd);
-    *start_length = ctx->closed[fwd.front()].length;
     // The route's nodes are read through the node cache (with the caller's cache, the search
     // has just read them).
     SearchNodeCache_t legNodes;
+    const std::unique_ptr<SearchNodeInfo_t> chainInfo(new SearchNodeInfo_t);
+    chain.forwardPart(legNodes, *chainInfo, fwd);
+    chain.backwardPart(legNodes, *chainInfo, bwd);
+    *start_length = ctx->closed[fwd.front()].length;
     chain.legsOut(legNodes, end_pos, legs);
     chain.turns(legNodes, legs);
     return MDB_OK;

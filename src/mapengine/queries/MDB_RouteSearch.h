@@ -12,6 +12,10 @@
 // that meet at boundary nodes. A climbing side keeps the states it reaches across a map edge in
 // its pending list until a flush rule lets them in. Into a map of another family or the bridge
 // map the search goes at a road near the boundary node, at the cost of the straight line.
+// On the main roads' level (3), with the other side there too, a side goes along a chain of
+// that level's links (nodes where only lower roads join) to its next junction without a state
+// at each node; a record's node before it is then the chain's last node, not its parent's
+// node, and the route's legs take the chain's nodes from the map again.
 // Every record lives in the caller's work area; a search that runs out of it answers status 2.
 //
 // A node reference is the node id in the low id_bits bits and the map's number in the
@@ -136,6 +140,9 @@ struct MDB_search_side_type {
     std::uint16_t ups_away = 0;
     std::uint8_t up_runs[3] = {};
     std::uint16_t below_other = 0;         // states opened while the side was below the other one
+    // Nodes the side passed along chains of its level without states of their own: in the
+    // time mode a side climbs by them as by the records they would have taken.
+    std::uint32_t chain_nodes = 0;
     std::uint32_t free_mark1 = 0;
     std::uint32_t free_mark2 = 0;
 };
@@ -253,6 +260,9 @@ struct MDB_meeting_type {
     std::uint32_t bwd = MDB_NO_INDEX;       // backward closed record
     std::uint32_t node = MDB_NO_NODE;       // the meeting node
     bool via_link = false;                  // the forward side reaches node by the link below
+    // The node the link leaves: the record's own node, or the last node of a chain the side
+    // went along from the record's node without states of its own.
+    std::uint32_t link_from = MDB_NO_NODE;
     std::uint32_t link_road = MDB_ROUTE_NO_ROAD;
     std::uint32_t link_length = 0;
     std::uint32_t link_flags = 0;
@@ -401,7 +411,8 @@ int MDB_evict_open_leaf(MDB_search_ctx_type* ctx, int side);
 // low_level_widening lower the first; in the time mode the shares are of at most climb_records
 // records, in the distance mode the second of at most 60,000, the rest of the room counting as
 // free); whether it may climb now (in the distance mode a side climbs onto the top level that the
-// other side is on only once the area runs short); the climb itself, which keeps
+// other side is on only once the area runs short; in the time mode the nodes a side passed along
+// chains count as records in use); the climb itself, which keeps
 // the open states that reach the new level and, of the others, the row's keep count within its
 // slack of the best key.
 void MDB_side_thresholds(MDB_search_ctx_type* ctx, int side);

@@ -131,6 +131,7 @@ TEST(RouteClimb, MayClimbOnUpsReachAndMemory)
         std::uint8_t fastest = 1;
         std::uint8_t otherLevel = 0;   // the other side's level
         std::uint32_t room = 10000;    // closed records
+        std::uint32_t chain = 0;       // nodes the side passed along chains without states
     };
     const Case_t cases[] = {
         {"four ups, far enough, 2 % in use", 4, 0, {0, 0, 0}, 2000, 200, 0, true},
@@ -175,6 +176,16 @@ TEST(RouteClimb, MayClimbOnUpsReachAndMemory)
         {"distance, other side on the top level: 1999 free, no up", 0, 0, {0, 0, 0}, 0, 8001, 3, false, 1000000, 0, 0, 4},
         {"distance, both on level 3: ups and reach", 4, 0, {25, 10, 0}, 300000, 4000, 3, true, 1000000, 0, 0, 3},
         {"time, other side on the top level: ups and reach", 4, 0, {25, 10, 0}, 300000, 4000, 3, true, 1000000, 0, 1, 4},
+        // In the time mode the nodes passed along chains count as records in use; the distance
+        // mode climbs by its records alone.
+        {"time, memory: 3000 in use and a node along a chain", 1, 0, {4, 0, 0}, 0, 3000, 0, true, 1000000, 0, 1, 0, 10000, 1},
+        {"time, memory: 1000 in use and 2001 nodes along chains", 1, 0, {4, 0, 0}, 0, 1000, 0, true, 1000000, 0, 1, 0, 10000, 2001},
+        {"time, memory: 1000 in use and 2000 nodes along chains", 1, 0, {4, 0, 0}, 0, 1000, 0, false, 1000000, 0, 1, 0, 10000, 2000},
+        {"time, level 3: 1000 in use and 7501 nodes along chains", 1, 0, {0, 1, 0}, 0, 1000, 3, true, 1000000, 0, 1, 3, 10000, 7501},
+        {"time, level 3: 1000 in use and 7500 nodes along chains", 1, 0, {0, 1, 0}, 0, 1000, 3, false, 1000000, 0, 1, 3, 10000, 7500},
+        {"distance, level 3: 1000 in use and 9000 nodes along chains", 1, 0, {0, 1, 0}, 0, 1000, 3, false, 1000000, 0, 0, 3, 10000, 9000},
+        {"distance, level 3: 8501 in use", 1, 0, {0, 1, 0}, 0, 8501, 3, true, 1000000, 0, 0, 3, 10000, 0},
+        {"distance, other side on the top level: 2000 free, nodes along chains", 1, 0, {0, 0, 0}, 0, 8000, 3, false, 1000000, 0, 0, 4, 10000, 5000},
     };
     for (const Case_t& c : cases) {
         SCOPED_TRACE(c.label);
@@ -189,6 +200,7 @@ TEST(RouteClimb, MayClimbOnUpsReachAndMemory)
         s.ups_away = c.away;
         std::copy_n(c.runs, 3, s.up_runs);
         s.reach = c.reach;
+        s.chain_nodes = c.chain;
         s.best_estimate = c.goal;
         t.cfg.climb_floor = c.floor;
         t.ctx.initial_estimate = 1000000;
@@ -399,8 +411,10 @@ TEST(RouteClimb, TimeModeClimbsAfterTheSameStatesInAnyBuffer)
 // of its ends on it keeps to it over the middle. With one side held on the level below (until
 // the area runs short), the route comes down from the top level wherever the shortest way
 // does. Long shortest routes over a country of 8 x 64 towns with a motorway on every fourth row
-// and column of towns, in a 256 KB work area, against Dijkstra: each climbs onto the motorways
-// (row set 0: both sides reach its level-3 distance). (When both sides climbed onto them, 18 of
+// and column of towns, in a 192 KB work area, against Dijkstra: each climbs onto the motorways
+// (row set 0: both sides reach its level-3 distance). (The area was 256 KB while each node along
+// a main road took a record: going along those chains without states, fewer of these routes
+// fill it and climb.) (When both sides climbed onto them, 18 of
 // these 32 routes were more than 1 % longer than the shortest, up to +6.3 %; now the worst is
 // +0.84 %.)
 TEST(RouteClimb, DistanceModeKeepsOneSideBelowTheTopLevel)
@@ -427,7 +441,7 @@ TEST(RouteClimb, DistanceModeKeepsOneSideBelowTheTopLevel)
             SCOPED_TRACE(testing::Message() << from << " -> " << to);
             const support::RefRoute_t ref = reference.Route(from, to);
             ASSERT_TRUE(ref.found);
-            const routetest::RouteRun_t run = maps.RouteJunctions(from, to, &cfg, 256u << 10);
+            const routetest::RouteRun_t run = maps.RouteJunctions(from, to, &cfg, 192u << 10);
             ASSERT_EQ(MDB_OK, run.status);
             EXPECT_LE(run.cost, std::lround(ref.cost * 1.01));
             EXPECT_GE(run.cost, std::lround(ref.cost)) << "a route shorter than the shortest";
@@ -437,3 +451,53 @@ TEST(RouteClimb, DistanceModeKeepsOneSideBelowTheTopLevel)
 }
 
 } // namespace
+
+// On the main roads' level a side goes along the chains of main-road links between two
+// junctions of that level (the nodes between where only side streets join) without a state at
+// each node, and the route's legs take those nodes from the map again. Long shortest routes
+// over a country of 8 x 8 towns cut into four maps, in a 256 KB work area so that both sides
+// climb onto the main roads, against Dijkstra: the cost is the shortest one (within the
+// climbing's 1 %), every step is a link of its map, and the legs add up to the cost (a leg
+// left out along a chain would make the route shorter than what it cost).
+TEST(RouteClimb, MainRoadChainsKeepEveryNodeOfTheRoute)
+{
+    support::CountryOptions_t country = ClimbCountry(8, 8, 10);
+    country.motorwayEvery = 4;
+    const support::RoadNetwork_t net = support::GeneratedCountry(country);
+    support::RnOptions_t cut;
+    cut.columns = 2;
+    cut.rows = 2;
+    routetest::RouteMaps_t maps(net, cut, false);
+    const std::uint32_t s = country.streets, perTown = s * s;
+    for (const std::uint8_t fastest : {0, 1}) {
+        SCOPED_TRACE(fastest ? "fastest" : "shortest");
+        MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+        cfg.fastest = fastest;
+        cfg.top_level = 4;
+        cfg.level_table = 0;
+        cfg.climb_floor = 0;  // climbing at any distance
+        const support::RouteReference_t reference =
+            fastest ? ClimbTimeReference(net, cfg) : support::RouteReference_t(net, support::RefOptions_t{});
+        unsigned onMainRoads = 0;
+        for (const auto& [fromTown, toTown] : {std::pair{0u, 63u}, {7u, 56u}, {0u, 7u}, {8u, 47u}, {3u, 60u}, {57u, 6u}, {16u, 23u}})
+            for (const std::uint32_t a : {s + 1, perTown - s - 2, perTown / 2 + 2}) {
+                const std::uint32_t from = fromTown * perTown + a, to = toTown * perTown + (perTown - 1 - a);
+                SCOPED_TRACE(testing::Message() << from << " -> " << to);
+                const support::RefRoute_t ref = reference.Route(from, to);
+                ASSERT_TRUE(ref.found);
+                const routetest::RouteRun_t run = maps.RouteJunctions(from, to, &cfg, 256u << 10);
+                ASSERT_EQ(MDB_OK, run.status);
+                EXPECT_LE(run.cost, std::lround(ref.cost * 1.01));
+                if (!fastest) {
+                    EXPECT_GE(run.cost, std::lround(ref.cost)) << "a route shorter than the shortest";
+                    EXPECT_EQ(run.cost, run.length) << "the legs against the cost";
+                } else {
+                    EXPECT_LE(run.length, ref.metres * 1.3) << "the legs against the fastest route's metres";
+                    EXPECT_GE(run.length, ref.metres * 0.7) << "the legs against the fastest route's metres";
+                }
+                maps.ExpectChainOfLinks(run);
+                if (run.stats.top_level >= 3) ++onMainRoads;
+            }
+        EXPECT_GT(onMainRoads, 10u) << "routes that climbed onto the main roads";
+    }
+}
