@@ -6,6 +6,7 @@
 
 #include "geo/GEO_CardinalDirections.h"
 #include "glo/GLO_Exception.h"
+#include "mapengine/network/MDB_RouteCfg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,9 @@ constexpr double kProgressNearStartMetres = 75.0;  // before a leg's first point
 constexpr double kProgressSkipMetres = 60.0;  // of route ahead, reached within one fix
 constexpr double kProgressArriveMetres = 50.0;            // from the goal: arrived
 constexpr double kProgressArriveRemainingMetres = 300.0;  // of route left, for an arrival off the last stretch
+// m/s: the straight pieces of a road route off the roads, at the slowest road class's travel
+// speed (the route configuration keeps its speeds in tenths of a metre per second).
+const double kProgressOffRoadSpeed = MDB_default_class_speed[0] / 10.0;
 constexpr int kProgressSegmentSearch = 50;            // later segments tried for a fix
 constexpr double kProgressMile = 1609.344;            // a maneuver across a kind 11 point is silent further out
 constexpr std::uint8_t kProgressKindFinal = 22, kProgressKindTarget = 23, kProgressKindCompass = 17, kProgressKindQuiet = 11;
@@ -142,11 +146,23 @@ double Navigator_t::DistanceFrom(std::size_t point) const
     return d;
 }
 
+// The calculation times the road stretches only: the straight pieces between a via point off
+// the roads and the road (and a leg that could not be routed) carry no time of their own. They
+// are timed at the travel speed of the slowest road class, so that the time to the next turn
+// and to the destination include the way to and from the road.
+double Navigator_t::LegTime(std::size_t point) const
+{
+    const double recorded = WaypointOf(point).ete;
+    const udb::Path_t& leg = route_.points[point].leg;
+    if (recorded > 0 || leg.type != udb::Path_t::kStraight) return recorded;
+    return leg.Distance() / kProgressOffRoadSpeed;
+}
+
 double Navigator_t::TimeFrom(std::size_t point) const
 {
     double t = 0;
     for (std::size_t p = point; p < route_.points.size(); ++p) {
-        t += WaypointOf(p).ete;
+        t += LegTime(p);
         if (p + 1 >= route_.points.size() || IsAnnounced(p + 1)) break;
     }
     return t;
@@ -178,7 +194,7 @@ void Navigator_t::ComputeRemaining()
     if (!next.IsSet()) return;
     for (std::size_t p = next.Get(); p < route_.points.size(); ++p) {
         remainingDistance_ += route_.points[p].leg.Distance();
-        if (roadRoute_) remainingTime_ += WaypointOf(p).ete;
+        if (roadRoute_) remainingTime_ += LegTime(p);
     }
 }
 
@@ -361,7 +377,7 @@ void Navigator_t::ComputeApproach()
     double d = 0, t = 0;
     for (std::size_t p = cursor_.point; p < end; ++p) {
         d += route_.points[p].leg.Distance();
-        t += WaypointOf(p).ete;
+        t += LegTime(p);
     }
     nearDistance_ = farDistance_ = destinationDistance_ = -1;
     // The arrival is caught on the last stretch however short its calculated time.

@@ -241,6 +241,9 @@ private:
     std::pair<std::string, mpl::Maneuver_t> ShownManeuver(std::size_t point) const;
     std::size_t Destination() const { return route_.points.empty() ? 0 : route_.points.size() - 1; }
     double DistanceFrom(std::size_t point) const;
+    // The calculated time of a point's leg; a straight leg without one (to or from a via point
+    // off the roads) by its length at the off-road speed.
+    double LegTime(std::size_t point) const;
     double TimeFrom(std::size_t point) const;
     double DistanceToNext(const Cursor_t& cursor) const;
     void ComputeRemaining();

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -1030,6 +1031,90 @@ TEST_F(AppNavigator, TheDistanceToGoCountsEveryLaterLeg)
         travelled += length;
     }
     EXPECT_GT(checked, 150);
+}
+
+// Go To from a vehicle standing off the roads: the calculation joins the vehicle to the road,
+// and the road to a goal off it, by straight pieces that carry no calculated time. Those pieces
+// count at the slowest road class's travel speed, 2.2 m/s, so that the time to the first turn
+// (the start of the road, announced) is not nought and the time to the destination includes
+// the way to and from the road; the road stretches keep their calculated times.
+TEST_F(AppNavigator, StraightPiecesToAndFromTheRoadCountInTheTimes)
+{
+    constexpr double kOffRoad = 2.2;  // m/s
+    const struct {
+        const char* label;
+        double startOff;  // metres north of the road's start at (0, 0)
+        double goalOff;   // metres south of the road's end at (1000, -800)
+    } rows[] = {{"200 m to the road, the goal 100 m beyond its end", 200, 100},
+                {"50 m to the road, the goal at its end", 50, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        nav.reset();
+        active.EraseAllRoutes();
+        active.EraseAllWaypoints();
+        user.EraseAllWaypoints();
+        // As the route worker leaves a leg: the via point, straight to the start on the road
+        // (kind 22), the road to the turn, the road to the arrival on the road (kind 23),
+        // straight to the destination. Only the road stretches are timed (at roadSpeed).
+        patch = [this](udb::Route_t& route, udb::Database_t& database) {
+            const udb::WaypointId_t start = route.points.front().id, goal = route.points.back().id;
+            udb::Waypoint_t via = database.GetWaypoints().find(start)->second;
+            via.ete = 0;
+            database.UpdateWaypoint(start, via);
+            udb::Route_t out;
+            out.points.push_back(udb::RouteWaypoint_t(start, udb::Path_t()));
+            const udb::RouteWaypoint_t onRoad = Node(database, At(0, 0), 22, "Drive onto First Road", {At(0, 0), At(1000, 0)});
+            const udb::RouteWaypoint_t turn = Node(database, At(1000, 0), 2, "Turn onto Second Road", {At(1000, 0), At(1000, -800)});
+            udb::RouteWaypoint_t arrive = Node(database, At(1000, -800), 23, "Arrive", {});
+            for (const auto& p : {onRoad, turn}) {
+                udb::Waypoint_t w = database.GetWaypoints().find(p.id)->second;
+                w.ete = p.leg.Distance() / roadSpeed;
+                database.UpdateWaypoint(p.id, w);
+            }
+            out.points[0].leg = udb::Path_t(start, onRoad.id, database);
+            arrive.leg = udb::Path_t(arrive.id, goal, database);
+            out.points.push_back(onRoad);
+            out.points.push_back(turn);
+            out.points.push_back(arrive);
+            out.points.push_back(udb::RouteWaypoint_t(goal, udb::Path_t()));
+            route = out;
+        };
+        Build();
+        Fix(At(0, row.startOff), 180, roadSpeed);
+        nav->GoTo(AddUserWaypoint("DEST", At(1000, -800 - row.goalOff)));
+        nav->OnRecalcTimer();
+        ASSERT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+        const double roadTime = 1800 / roadSpeed;
+        const double goalTime = row.goalOff / kOffRoad;
+        // At the vehicle's place, half way to the road, and 405 m along the first road.
+        const double half = row.startOff / 2;
+        const struct {
+            double toNext, timeToNext, toGo, timeToGo;
+            std::function<void()> move;
+        } steps[] = {
+            {row.startOff, row.startOff / kOffRoad, row.startOff + 1800 + row.goalOff,
+             row.startOff / kOffRoad + roadTime + goalTime, [&] { Fix(At(0, row.startOff), 180, roadSpeed); }},
+            {half, half / kOffRoad, half + 1800 + row.goalOff, half / kOffRoad + roadTime + goalTime,
+             [&] { Fix(At(0, half), 180, roadSpeed); }},
+            {595, 595 / roadSpeed, 1395 + row.goalOff, 1395 / roadSpeed + goalTime,
+             [&] {
+                 Drive(0, half, 0, 0);
+                 Drive(0, 0, 405, 0);
+             }},
+        };
+        for (const auto& step : steps) {
+            step.move();
+            SCOPED_TRACE(testing::Message() << step.toNext << " m before the turn");
+            ASSERT_EQ(Navigator_t::FollowingRoute, nav->GetState());
+            const Navigator_t::Progress_t& progress = nav->GetProgress();
+            ASSERT_TRUE(nav->TimesValid());
+            EXPECT_NEAR(step.toNext, progress.distanceToNext, 0.002 * step.toNext + 0.5);
+            EXPECT_NEAR(step.timeToNext, progress.timeToNext, 0.002 * step.timeToNext + 0.2);
+            EXPECT_NEAR(step.toGo, progress.distanceToDestination, 0.002 * step.toGo + 0.5);
+            EXPECT_NEAR(step.timeToGo, progress.timeToDestination, 0.002 * step.timeToGo + 0.2);
+        }
+    }
+    patch = nullptr;
 }
 
 // ----- routes of straight legs
