@@ -191,6 +191,81 @@ TEST_F(AppMmpReal, AGuidedDriveLeavesTheRouteIsRecalculatedAndArrives)
     }
 }
 
+// Go To from a vehicle standing off the road (north of Ruggell) to Vaduz: the route
+// begins with a straight piece to the road, which the calculation does not time. The time to
+// the first turn counts that piece at the off-road speed (2.2 m/s) instead of showing 0:00:00,
+// and the time to the destination adds the calculated road time to it.
+TEST_F(AppMmpReal, GoToFromOffTheRoadTimesTheWayToTheRoad)
+{
+    const auto store = std::make_shared<pal::Registry_t>(scratch_->Path() + "/offroad.db");
+    const win::RegKey_t root(store, "HKCU");
+    app::RoutePreferences_t routePrefs(win::RegKey_t(root, "Routing", kCreate));
+    app::NavPreferences_t navPrefs(win::RegKey_t(root, "Settings", kCreate));
+    udb::Database_t user{"WPT", 10}, active{"WPT", 10};
+    std::set<udb::WaypointId_t> passed;
+    bool navigating = false;
+    app::NavContext_t context;
+    context.prefs = &navPrefs;
+    context.lockOnRoad = [] { return true; };
+    context.navigating = [&navigating] { return navigating; };
+    context.setNavigating = [&navigating](bool on) { navigating = on; };
+    context.userDatabase = [&user] { return &user; };
+    context.activeDatabase = [&active] { return &active; };
+    context.passedVias = [&passed] { return &passed; };
+    context.logFolder = scratch_->Path();
+    app::Navigator_t navigator(context, std::make_unique<navtest::GuideVoice_t>());
+    app::NavHost_t host;
+    host.armRecalcTimer = [] {};
+    host.calculate = [&](udb::Route_t& route, udb::Database_t& database, const glo::Optional_t<double>& heading) {
+        app::AutoRouter_t(app::AutoRouteRequest_t{routePrefs, route, base, database, false, heading, 500, false}).CalcRoute();
+    };
+    navigator.SetHost(host);
+    app::MmpMapMatcher_t matcher;
+    matcher.GetMapCache().SetBaseMap([this]() -> const mpl::Map_t* { return &base; });
+    geo::Position_t start, goalAt;
+    start.SetLatitudeDegrees(47.2446);
+    start.SetLongitudeDegrees(9.5712);
+    goalAt.SetLatitudeDegrees(47.1410);
+    goalAt.SetLongitudeDegrees(9.5215);
+    std::mt19937 random(5);
+    double be = 0, bn = 0;
+    int second = 0;
+    const auto stand = [&] {
+        const navtest::Sample_t standing{start, 0, 0, 0};
+        const ioa::PvtData_t fix = navtest::NoisyFix(standing, navtest::Noise_t{"none", 0, false}, random, second++, be, bn);
+        const app::MmpData_t data = matcher.Match(fix, navtest::CourseOf(fix, navigator.GetHeading()));
+        navigator.OnPvt(fix);
+        navigator.OnMmp(data);
+    };
+    for (int i = 0; i < 3; ++i) stand();
+    udb::Waypoint_t goal;
+    goal.position = goalAt;
+    user.InsertWaypoint(udb::WaypointId_t("GOAL"), goal);
+    user.EndTransaction();
+    navigator.GoTo(udb::WaypointId_t("GOAL"));
+    ASSERT_EQ(app::Navigator_t::FollowingRoute, navigator.GetState());
+    const udb::Route_t& route = navigator.GetWorkingRoute();
+    ASSERT_GE(route.points.size(), 3u);
+    // The straight piece to the road: the vehicle stands well off it.
+    const udb::Path_t& toRoad = route.points.front().leg;
+    ASSERT_FALSE(route.points.front().id.IsRouteNode());
+    ASSERT_EQ(udb::Path_t::kStraight, toRoad.type);
+    EXPECT_GT(toRoad.Distance(), 150.0);
+    double calculated = 0;
+    for (const udb::RouteWaypoint_t& p : route.points)
+        if (p.id.IsRouteNode()) calculated += active.GetWaypoints().find(p.id)->second.ete;
+    ASSERT_GT(calculated, 60.0);
+    stand();
+    ASSERT_EQ(app::Navigator_t::FollowingRoute, navigator.GetState());
+    const app::Navigator_t::Progress_t& progress = navigator.GetProgress();
+    ASSERT_TRUE(navigator.TimesValid());
+    std::printf("to the next turn %.0f m, %.0f s; to go %.0f m, %.0f s (calculated %.0f s)\n", progress.distanceToNext,
+                progress.timeToNext, progress.distanceToDestination, progress.timeToDestination, calculated);
+    EXPECT_GE(progress.distanceToNext, toRoad.Distance() - 1);
+    EXPECT_GE(progress.timeToNext, toRoad.Distance() / 2.2 - 1);
+    EXPECT_GE(progress.timeToDestination, toRoad.Distance() / 2.2 + calculated - 1);
+}
+
 } // namespace
 
 
