@@ -1064,7 +1064,8 @@ TEST_F(AppNavigator, StraightPiecesToAndFromTheRoadCountInTheTimes)
             udb::Route_t out;
             out.points.push_back(udb::RouteWaypoint_t(start, udb::Path_t()));
             const udb::RouteWaypoint_t onRoad = Node(database, At(0, 0), 22, "Drive onto First Road", {At(0, 0), At(1000, 0)});
-            const udb::RouteWaypoint_t turn = Node(database, At(1000, 0), 2, "Turn onto Second Road", {At(1000, 0), At(1000, -800)});
+            const udb::RouteWaypoint_t turn =
+                Node(database, At(1000, 0), 2, "Turn onto Second Road", {At(1000, 0), At(1000, -800)});
             udb::RouteWaypoint_t arrive = Node(database, At(1000, -800), 23, "Arrive", {});
             for (const auto& p : {onRoad, turn}) {
                 udb::Waypoint_t w = database.GetWaypoints().find(p.id)->second;
