@@ -375,9 +375,11 @@ void Navigator_t::ComputeApproach()
     const auto next = NextManeuverPoint(cursor_.point);
     const std::size_t end = next.IsSet() ? next.Get() : route_.points.size();
     double d = 0, t = 0;
+    // The prompts go by the calculated times alone: a straight piece to the road, timed only
+    // for the times shown, brings no near prompt before the road.
     for (std::size_t p = cursor_.point; p < end; ++p) {
         d += route_.points[p].leg.Distance();
-        t += LegTime(p);
+        t += WaypointOf(p).ete;
     }
     nearDistance_ = farDistance_ = destinationDistance_ = -1;
     // The arrival is caught on the last stretch however short its calculated time.
