@@ -277,6 +277,29 @@ void MgFillSubdiv(MgMapBuild_t& b, MgLeaf_t& leaf, const std::vector<MgObject_t>
                                        std::uint32_t(leaf.number) << 16 | static_cast<std::uint32_t>(s.indexed.size() + k));
 }
 
+// Widens a subdivision's box to hold the boxes of its children (filled before): the level walk
+// reaches a subdivision only through its parent, and an object of a child that leaves the
+// parent's box (a road whose centre lies in the parent's cell but which runs on beyond it) would
+// be found only by a search whose rectangle still meets the parent. The centre stays, as the
+// objects' positions are relative to it; the half sizes grow to the farther side of a child's box.
+void MgCoverChildren(MgLeaf_t& leaf, unsigned shift, unsigned childShift)
+{
+    support::MapSubdiv_t& s = *leaf.subdiv;
+    const std::int64_t unit = std::int64_t(1) << shift;
+    std::int64_t halfWidth = s.halfWidth, halfHeight = s.halfHeight;
+    for (const MgLeaf_t* child : leaf.children) {
+        const support::MapSubdiv_t& c = *child->subdiv;
+        const std::int64_t w = std::int64_t(c.halfWidth ? c.halfWidth : 0x8000) << childShift;
+        const std::int64_t h = std::int64_t(c.halfHeight ? c.halfHeight : 0x8000) << childShift;
+        const std::int64_t needWidth = std::max<std::int64_t>(std::int64_t(s.lon) - (c.lon - w), std::int64_t(c.lon) + w - s.lon);
+        const std::int64_t needHeight = std::max<std::int64_t>(std::int64_t(s.lat) - (c.lat - h), std::int64_t(c.lat) + h - s.lat);
+        halfWidth = std::max(halfWidth, (needWidth + unit - 1) / unit);
+        halfHeight = std::max(halfHeight, (needHeight + unit - 1) / unit);
+    }
+    s.halfWidth = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, halfWidth));
+    s.halfHeight = static_cast<std::uint16_t>(std::min<std::int64_t>(0x7FFF, halfHeight));
+}
+
 // The map's city table, numbered as the search index numbers it: a city whose place point the
 // map holds is given by that point (point index, subdivision, the index's high bits in the
 // language word), the others by their name's label. Each city lies in its region, else in the
@@ -619,6 +642,9 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
             leaf->subdiv = where[leaf];
             MgFillSubdiv(b, *leaf, objects[d], 24u - kMgLevels[d].bits, d == kMgDetailedLevel);
         }
+    // Each box holds its children's, the finest parents first so that a box holds all below it.
+    for (int d = kMgLevelCount - 2; d >= 0; --d)
+        for (MgLeaf_t* leaf : byLevel[d]) MgCoverChildren(*leaf, 24u - kMgLevels[d].bits, 24u - kMgLevels[d + 1].bits);
     for (std::vector<std::uint32_t>& ids : b.pieceLines) ids.erase(std::remove(ids.begin(), ids.end(), 0u), ids.end());
     if (numbering && options.places) MgCityTable(b, *numbering, *options.places, mapIndex, options.country);
     b.desc.north = static_cast<std::int32_t>(box.north);
