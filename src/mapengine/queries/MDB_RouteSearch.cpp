@@ -1160,6 +1160,7 @@ public:
         if (!store) return MDB_BAD_DATA;
         SearchStoreHead_t* h = hintsValid() ? store->recordAt(hint, id) : nullptr;
         std::uint32_t at = hint;
+        last_head_ = kSearchNoHead;
         if (h) searchCount(&MDB_route_probe_type::nodes_hinted);
         if (!h) {
             const SearchStoreSlot_t* e = store->find(id);
@@ -1168,6 +1169,7 @@ public:
         }
         if (h) {
             searchCount(&MDB_route_probe_type::nodes_kept);
+            last_head_ = at;
             info->slot = MDB_route_map_get(ctx, map_no);
             info->map_no = static_cast<std::uint16_t>(map_no);
             info->node = h->node;
@@ -1284,7 +1286,26 @@ public:
         return e ? e->head : kSearchNoHead;
     }
 
+    // Where the last read found or kept its node's record (kSearchNoHead: it keeps none), to be
+    // given as the hint of later reads of the node.
+    std::uint32_t lastHead() const { return last_head_; }
+
+    // Notes beside own link k of the node kept at `at` (id) where its target's position and
+    // record are, unless known already: later reads of the target through that link need no
+    // look-up in the table.
+    void learnTarget(std::uint32_t map_no, std::uint32_t at, std::uint32_t id, int k, const mdb_search_store::SearchTarget_t& t)
+    {
+        if (map_no >= stores_.size() || !stores_[map_no]) return;
+        SearchStore_t& store = *stores_[map_no];
+        SearchStoreHead_t* h = store.recordAt(at, id);
+        if (!h || k >= h->count) return;
+        mdb_search_store::SearchTarget_t& e = store.targets(at, h->count)[k];
+        if (e.head == kSearchNoHead) e = t;
+    }
+
 private:
+    std::uint32_t last_head_ = kSearchNoHead;
+
     SearchStore_t* storeOf(MDB_search_ctx_type* ctx, std::uint32_t map_no)
     {
         return map_no < stores_.size() && stores_[map_no] ? stores_[map_no] : openStore(ctx, map_no);
@@ -1380,6 +1401,7 @@ private:
             std::uninitialized_copy_n(info.bans, info.ban_count, store->bans(at, h->count));
             e.head = at;
             e.pos = info.node.pos;
+            last_head_ = at;
             cache_->bytes += record;
             infoOut->links = store->links(at);
             infoOut->targets = store->targets(at, h->count);
@@ -1816,7 +1838,7 @@ struct SearchRun_t {
             }
             searchPart(MDB_ROUTE_PART_TARGET);
             if (!appended && chains && static_cast<int>((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) == kChainLevel) {
-                chainStarts[chainCount++] = ChainStart_t{l, target, roadKey, cost};
+                chainStarts[chainCount++] = ChainStart_t{l, target, roadKey, cost, k, here.targets ? here.targets[k].head : kSearchNoHead};
                 continue;
             }
             if (int st = openState(e, k, target, roadKey, cost)) return st;
@@ -1848,6 +1870,7 @@ struct SearchRun_t {
         ctx->pinned_map = searchRefMap(ctx, n.node);
         searchPart(MDB_ROUTE_PART_NODE_KEPT);
         if (int st = nodes.read(ctx, n.node, &here, true, s, n.flags & 7, n.prev, hint)) return st;
+        hereHead = nodes.lastHead();
         searchPart(MDB_ROUTE_PART_RECORD);
         searchCount(&MDB_route_probe_type::settled);
         if (here.ban_count) learnLong(here);
@@ -2085,6 +2108,8 @@ struct SearchRun_t {
         MDB_link_type link;
         std::uint32_t first, road;
         std::uint64_t cost;
+        int k;               // the link's index at the expanded node
+        std::uint32_t hint;  // where the node cache keeps first, as far as the expanded node knows
     };
     ChainStart_t chainStarts[kSearchLinks];
 
@@ -2163,6 +2188,7 @@ struct SearchRun_t {
     static constexpr std::size_t kChainPassedMax = std::size_t{1} << 22;
     std::unordered_map<ChainKey_t, ChainWalk_t, ChainKeyHash_t> chainWalks;
     std::vector<std::uint32_t> chainPassed;
+    std::uint32_t hereHead = kSearchNoHead;  // where the node cache keeps the expanded node
 
     // The step along an own link of the expanded state into the node `first` (at cost): along
     // the chain it leads into, the state at its end; the state at first where it leads into none.
@@ -2219,6 +2245,11 @@ struct SearchRun_t {
         std::uint64_t c = start.cost;
         SearchNodeInfo_t& w = chainNode;
         MDB_position_type firstPos{};
+        // The node before's link into cur: where the node cache keeps the node before (id),
+        // the link's index there and what it knows of cur (its record: the read's hint).
+        std::uint32_t fromAt = hereHead, fromId = searchRefId(ctx, e.n.node);
+        int fromK = start.k;
+        std::uint32_t hint = start.hint;
         for (int steps = 0;; ++steps) {
             if (steps >= kChainSteps || (steps > 0 && cur == e.n.node)) {
                 // A ring: the state at first, as without chains.
@@ -2228,7 +2259,10 @@ struct SearchRun_t {
                 return MDB_OK;
             }
             searchPart(MDB_ROUTE_PART_NODE_KEPT);
-            if (nodes.read(ctx, cur, &w, true) != MDB_OK) return kChainUnread;
+            if (nodes.read(ctx, cur, &w, true, -1, 0, MDB_NO_NODE, hint) != MDB_OK) return kChainUnread;
+            const std::uint32_t curAt = nodes.lastHead();
+            if (hint == kSearchNoHead && fromAt != kSearchNoHead && curAt != kSearchNoHead)
+                nodes.learnTarget(w.map_no, fromAt, fromId, fromK, mdb_search_store::SearchTarget_t{w.node.pos, curAt});
             searchPart(MDB_ROUTE_PART_LINK_CHECK);
             if (steps == 0) firstPos = w.node.pos;
             int a = -1, b = -1;
@@ -2246,6 +2280,10 @@ struct SearchRun_t {
             if (over != 0) next = static_cast<std::uint64_t>(std::max<std::int64_t>(static_cast<std::int64_t>(c), static_cast<std::int64_t>(next) + over));
             if (passed) passed->push_back(cur);
             ++out->passedCount;
+            fromAt = curAt;
+            fromId = static_cast<std::uint32_t>(w.node.id);
+            fromK = b;
+            hint = curAt != kSearchNoHead && w.targets ? w.targets[b].head : kSearchNoHead;
             prev = cur;
             cur = searchRef(ctx, w.map_no, l.target);
             road = l.road;
@@ -2362,7 +2400,7 @@ int searchRunOnce(MDB_search_ctx_type* ctx, MDB_long_bans_type& longs)
 {
     // Owned here: a map read that throws (a medium gone) takes the run's node buffers with it.
     const std::unique_ptr<SearchRun_t> run(
-        new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}, {}, SearchSettledBits_t(ctx), longs, {}, {}, {}, {}});
+        new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}, {}, SearchSettledBits_t(ctx), longs, {}, {}, {}, {}, kSearchNoHead});
     if (!run) return MDB_NO_ROOM;
     run->nodes.keepCosts();
     searchPart(MDB_ROUTE_PART_LOOP);
