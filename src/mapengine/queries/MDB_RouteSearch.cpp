@@ -2270,6 +2270,9 @@ struct SearchRun_t {
             if (settled.maybe(1 - s, cur) && searchClosedAny(ctx, ctx->side[1 - s], cur)) break;
             const MDB_link_type& l = w.links[b];
             if (cfg.vehicle_type != 4 && ((s == kSearchForward && (l.flags & 0x2)) || (s == kSearchBackward && (l.flags & 0x1)))) break;
+            // The next node's record is asked for now: it arrives while the link is costed.
+            const std::uint32_t nextHint = curAt != kSearchNoHead && w.targets ? w.targets[b].head : kSearchNoHead;
+            nodes.prefetch(ctx, searchRef(ctx, w.map_no, l.target), nextHint);
             searchPart(MDB_ROUTE_PART_LINK_COST);
             std::uint32_t taken = 0, conn = 0;
             if (!searchLinkCost(ctx, w, b, s == kSearchBackward, kChainLevel, &taken)) break;
@@ -2283,7 +2286,7 @@ struct SearchRun_t {
             fromAt = curAt;
             fromId = static_cast<std::uint32_t>(w.node.id);
             fromK = b;
-            hint = curAt != kSearchNoHead && w.targets ? w.targets[b].head : kSearchNoHead;
+            hint = nextHint;
             prev = cur;
             cur = searchRef(ctx, w.map_no, l.target);
             road = l.road;
