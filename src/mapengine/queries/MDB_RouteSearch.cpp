@@ -1160,6 +1160,7 @@ public:
         if (!store) return MDB_BAD_DATA;
         SearchStoreHead_t* h = hintsValid() ? store->recordAt(hint, id) : nullptr;
         std::uint32_t at = hint;
+        last_head_ = kSearchNoHead;
         if (h) searchCount(&MDB_route_probe_type::nodes_hinted);
         if (!h) {
             const SearchStoreSlot_t* e = store->find(id);
@@ -1168,6 +1169,7 @@ public:
         }
         if (h) {
             searchCount(&MDB_route_probe_type::nodes_kept);
+            last_head_ = at;
             info->slot = MDB_route_map_get(ctx, map_no);
             info->map_no = static_cast<std::uint16_t>(map_no);
             info->node = h->node;
@@ -1284,7 +1286,26 @@ public:
         return e ? e->head : kSearchNoHead;
     }
 
+    // Where the last read found or kept its node's record (kSearchNoHead: it keeps none), to be
+    // given as the hint of later reads of the node.
+    std::uint32_t lastHead() const { return last_head_; }
+
+    // Notes beside own link k of the node kept at `at` (id) where its target's position and
+    // record are, unless known already: later reads of the target through that link need no
+    // look-up in the table.
+    void learnTarget(std::uint32_t map_no, std::uint32_t at, std::uint32_t id, int k, const mdb_search_store::SearchTarget_t& t)
+    {
+        if (map_no >= stores_.size() || !stores_[map_no]) return;
+        SearchStore_t& store = *stores_[map_no];
+        SearchStoreHead_t* h = store.recordAt(at, id);
+        if (!h || k >= h->count) return;
+        mdb_search_store::SearchTarget_t& e = store.targets(at, h->count)[k];
+        if (e.head == kSearchNoHead) e = t;
+    }
+
 private:
+    std::uint32_t last_head_ = kSearchNoHead;
+
     SearchStore_t* storeOf(MDB_search_ctx_type* ctx, std::uint32_t map_no)
     {
         return map_no < stores_.size() && stores_[map_no] ? stores_[map_no] : openStore(ctx, map_no);
@@ -1380,6 +1401,7 @@ private:
             std::uninitialized_copy_n(info.bans, info.ban_count, store->bans(at, h->count));
             e.head = at;
             e.pos = info.node.pos;
+            last_head_ = at;
             cache_->bytes += record;
             infoOut->links = store->links(at);
             infoOut->targets = store->targets(at, h->count);
@@ -1816,7 +1838,7 @@ struct SearchRun_t {
             }
             searchPart(MDB_ROUTE_PART_TARGET);
             if (!appended && chains && static_cast<int>((l.flags >> MDB_LINK_LEVEL_SHIFT) & 7) == kChainLevel) {
-                chainStarts[chainCount++] = ChainStart_t{l, target, roadKey, cost};
+                chainStarts[chainCount++] = ChainStart_t{l, target, roadKey, cost, k, here.targets ? here.targets[k].head : kSearchNoHead};
                 continue;
             }
             if (int st = openState(e, k, target, roadKey, cost)) return st;
@@ -1848,6 +1870,7 @@ struct SearchRun_t {
         ctx->pinned_map = searchRefMap(ctx, n.node);
         searchPart(MDB_ROUTE_PART_NODE_KEPT);
         if (int st = nodes.read(ctx, n.node, &here, true, s, n.flags & 7, n.prev, hint)) return st;
+        hereHead = nodes.lastHead();
         searchPart(MDB_ROUTE_PART_RECORD);
         searchCount(&MDB_route_probe_type::settled);
         if (here.ban_count) learnLong(here);
@@ -2085,6 +2108,8 @@ struct SearchRun_t {
         MDB_link_type link;
         std::uint32_t first, road;
         std::uint64_t cost;
+        int k;               // the link's index at the expanded node
+        std::uint32_t hint;  // where the node cache keeps first, as far as the expanded node knows
     };
     ChainStart_t chainStarts[kSearchLinks];
 
@@ -2133,9 +2158,86 @@ struct SearchRun_t {
         return true;
     }
 
+    // What a walk along a chain found, apart from the cost it started at: the state it ends in
+    // (at a ring, the state at its first node), the cost it added and the nodes it passed. A
+    // side enters a chain again from each state it settles at the chain's junction; the walk's
+    // result holds for the whole run as long as the other side has settled none of the nodes
+    // passed (a node it has settled ends the walk there), which is checked each time it is used.
+    struct ChainKey_t {
+        std::uint32_t from, first, road;
+        int side;
+        bool operator==(const ChainKey_t& o) const { return from == o.from && first == o.first && road == o.road && side == o.side; }
+    };
+    struct ChainKeyHash_t {
+        std::size_t operator()(const ChainKey_t& k) const
+        {
+            std::uint64_t h = (std::uint64_t{k.from} << 32 | k.first) * 0x9E3779B97F4A7C15ull;
+            h ^= (std::uint64_t{k.road} << 1 | static_cast<std::uint64_t>(k.side)) * 0xC2B2AE3D27D4EB4Full;
+            return static_cast<std::size_t>(h ^ (h >> 29));
+        }
+    };
+    struct ChainWalk_t {
+        MDB_link_type last;
+        MDB_position_type at;
+        std::uint64_t added = 0;
+        std::uint32_t end = MDB_NO_NODE, prev = MDB_NO_NODE, road = 0;
+        std::uint32_t passedAt = 0, passedCount = 0;
+        bool ring = false;
+    };
+    // The nodes passed by the walks kept, for all of them; beyond this the walks are not kept.
+    static constexpr std::size_t kChainPassedMax = std::size_t{1} << 22;
+    std::unordered_map<ChainKey_t, ChainWalk_t, ChainKeyHash_t> chainWalks;
+    std::vector<std::uint32_t> chainPassed;
+    std::uint32_t hereHead = kSearchNoHead;  // where the node cache keeps the expanded node
+
     // The step along an own link of the expanded state into the node `first` (at cost): along
     // the chain it leads into, the state at its end; the state at first where it leads into none.
     int chainStep(const ExpandAt_t& e, const ChainStart_t& start)
+    {
+        const int s = e.s;
+        const ChainKey_t key{e.n.node, start.first, start.road, s};
+        if (const auto it = chainWalks.find(key); it != chainWalks.end()) {
+            const ChainWalk_t& w = it->second;
+            const std::uint32_t* passed = chainPassed.data() + w.passedAt;
+            bool stillOpen = true;
+            for (std::uint32_t i = 0; i < w.passedCount && stillOpen; ++i) stillOpen = !settled.maybe(1 - s, passed[i]);
+            if (stillOpen) {
+                MDB_search_side_type& side = ctx->side[s];
+                side.chain_nodes = static_cast<std::uint32_t>(std::min<std::uint64_t>(0xFFFFFFFFu, std::uint64_t{side.chain_nodes} + w.passedCount));
+                return chainArrive(e, start, w, start.cost + w.added);
+            }
+            // The other side may have settled a node on the way since: walked again, not kept.
+            ChainWalk_t again;
+            if (chainWalk(e, start, &again, nullptr) != MDB_OK) return MDB_OK;  // an unreadable node leads nowhere
+            return chainArrive(e, start, again, start.cost + again.added);
+        }
+        ChainWalk_t w;
+        std::vector<std::uint32_t>* keep = chainPassed.size() < kChainPassedMax ? &chainPassed : nullptr;
+        w.passedAt = static_cast<std::uint32_t>(chainPassed.size());
+        if (chainWalk(e, start, &w, keep) != MDB_OK) {
+            if (keep) chainPassed.resize(w.passedAt);
+            return MDB_OK;  // an unreadable node leads nowhere
+        }
+        if (keep) chainWalks.emplace(key, w);
+        return chainArrive(e, start, w, start.cost + w.added);
+    }
+
+    // The walk's end reached at cost: the state there, unless the side has settled it.
+    int chainArrive(const ExpandAt_t& e, const ChainStart_t& start, const ChainWalk_t& w, std::uint64_t cost)
+    {
+        if (w.ring) {
+            if (settledAt(e.s, start.first, e.n.node, start.road) != MDB_NO_INDEX) return MDB_OK;
+            return chainEnd(e, start.first, e.n.node, start.road, start.link, cost, w.at);
+        }
+        if (w.end != start.first && settledAt(e.s, w.end, w.prev, w.road) != MDB_NO_INDEX) return MDB_OK;
+        // (Where it passed no node its link is the start's own: a parallel link may share the key.)
+        return chainEnd(e, w.end, w.prev, w.road, w.passedCount == 0 ? start.link : w.last, cost, w.at);
+    }
+
+    // Walks the chain from start's node (see chainStep) into *out, the nodes passed appended
+    // to passed when given. kChainUnread where a node could not be read.
+    static constexpr int kChainUnread = -1;
+    int chainWalk(const ExpandAt_t& e, const ChainStart_t& start, ChainWalk_t* out, std::vector<std::uint32_t>* passed)
     {
         const int s = e.s;
         std::uint32_t prev = e.n.node, cur = start.first, road = start.road;
@@ -2143,19 +2245,24 @@ struct SearchRun_t {
         std::uint64_t c = start.cost;
         SearchNodeInfo_t& w = chainNode;
         MDB_position_type firstPos{};
+        // The node before's link into cur: where the node cache keeps the node before (id),
+        // the link's index there and what it knows of cur (its record: the read's hint).
+        std::uint32_t fromAt = hereHead, fromId = searchRefId(ctx, e.n.node);
+        int fromK = start.k;
+        std::uint32_t hint = start.hint;
         for (int steps = 0;; ++steps) {
             if (steps >= kChainSteps || (steps > 0 && cur == e.n.node)) {
                 // A ring: the state at first, as without chains.
-                prev = e.n.node;
-                cur = start.first;
-                road = start.road;
-                last = start.link;
-                c = start.cost;
-                if (settledAt(s, cur, prev, road) != MDB_NO_INDEX) return MDB_OK;
-                return chainEnd(e, cur, prev, road, last, c, firstPos);
+                out->ring = true;
+                out->added = 0;
+                out->at = firstPos;
+                return MDB_OK;
             }
             searchPart(MDB_ROUTE_PART_NODE_KEPT);
-            if (nodes.read(ctx, cur, &w, true) != MDB_OK) return MDB_OK;  // an unreadable node leads nowhere
+            if (nodes.read(ctx, cur, &w, true, -1, 0, MDB_NO_NODE, hint) != MDB_OK) return kChainUnread;
+            const std::uint32_t curAt = nodes.lastHead();
+            if (hint == kSearchNoHead && fromAt != kSearchNoHead && curAt != kSearchNoHead)
+                nodes.learnTarget(w.map_no, fromAt, fromId, fromK, mdb_search_store::SearchTarget_t{w.node.pos, curAt});
             searchPart(MDB_ROUTE_PART_LINK_CHECK);
             if (steps == 0) firstPos = w.node.pos;
             int a = -1, b = -1;
@@ -2163,6 +2270,9 @@ struct SearchRun_t {
             if (settled.maybe(1 - s, cur) && searchClosedAny(ctx, ctx->side[1 - s], cur)) break;
             const MDB_link_type& l = w.links[b];
             if (cfg.vehicle_type != 4 && ((s == kSearchForward && (l.flags & 0x2)) || (s == kSearchBackward && (l.flags & 0x1)))) break;
+            // The next node's record is asked for now: it arrives while the link is costed.
+            const std::uint32_t nextHint = curAt != kSearchNoHead && w.targets ? w.targets[b].head : kSearchNoHead;
+            nodes.prefetch(ctx, searchRef(ctx, w.map_no, l.target), nextHint);
             searchPart(MDB_ROUTE_PART_LINK_COST);
             std::uint32_t taken = 0, conn = 0;
             if (!searchLinkCost(ctx, w, b, s == kSearchBackward, kChainLevel, &taken)) break;
@@ -2171,6 +2281,12 @@ struct SearchRun_t {
             const std::int64_t over = s == kSearchForward ? searchClassOverride(ctx, w, a, b, false, kChainLevel)
                                                           : searchClassOverride(ctx, w, b, a, true, kChainLevel);
             if (over != 0) next = static_cast<std::uint64_t>(std::max<std::int64_t>(static_cast<std::int64_t>(c), static_cast<std::int64_t>(next) + over));
+            if (passed) passed->push_back(cur);
+            ++out->passedCount;
+            fromAt = curAt;
+            fromId = static_cast<std::uint32_t>(w.node.id);
+            fromK = b;
+            hint = nextHint;
             prev = cur;
             cur = searchRef(ctx, w.map_no, l.target);
             road = l.road;
@@ -2178,8 +2294,14 @@ struct SearchRun_t {
             c = next;
             if (ctx->side[s].chain_nodes < 0xFFFFFFFFu) ++ctx->side[s].chain_nodes;
         }
-        if (cur != start.first && settledAt(s, cur, prev, road) != MDB_NO_INDEX) return MDB_OK;
-        return chainEnd(e, cur, prev, road, last, c, w.node.pos);
+        out->ring = false;
+        out->end = cur;
+        out->prev = prev;
+        out->road = road;
+        out->last = last;
+        out->added = c - start.cost;
+        out->at = w.node.pos;
+        return MDB_OK;
     }
 
     // The state at a chain's end (reached from prev over link l, at cost; at position at).
@@ -2281,7 +2403,7 @@ int searchRunOnce(MDB_search_ctx_type* ctx, MDB_long_bans_type& longs)
 {
     // Owned here: a map read that throws (a medium gone) takes the run's node buffers with it.
     const std::unique_ptr<SearchRun_t> run(
-        new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}, {}, SearchSettledBits_t(ctx), longs, {}, {}});
+        new (std::nothrow) SearchRun_t{ctx, MDB_rte_cfg_or_default(ctx->cfg), {}, {}, {}, SearchSettledBits_t(ctx), longs, {}, {}, {}, {}, kSearchNoHead});
     if (!run) return MDB_NO_ROOM;
     run->nodes.keepCosts();
     searchPart(MDB_ROUTE_PART_LOOP);

@@ -501,3 +501,47 @@ TEST(RouteClimb, MainRoadChainsKeepEveryNodeOfTheRoute)
         EXPECT_GT(onMainRoads, 10u) << "routes that climbed onto the main roads";
     }
 }
+
+// Decoded nodes kept across the calculations: a chain walked by one route notes beside each of
+// its links where the next node is kept, and later routes read the chain's nodes from there.
+// The routes of the country above, twice over through one kept cache (the second time every
+// chain is known), in both modes, are byte for byte those of calculations of their own.
+TEST(RouteClimb, MainRoadChainsThroughAKeptCacheAsOnTheirOwn)
+{
+    support::CountryOptions_t country = ClimbCountry(8, 8, 10);
+    country.motorwayEvery = 4;
+    const support::RoadNetwork_t net = support::GeneratedCountry(country);
+    support::RnOptions_t cut;
+    cut.columns = 2;
+    cut.rows = 2;
+    routetest::RouteMaps_t maps(net, cut, false);
+    MDB_route_cache_type* cache = MDB_route_cache_new(std::size_t{64} << 20);
+    ASSERT_NE(nullptr, cache);
+    const std::uint32_t s = country.streets, perTown = s * s;
+    unsigned onMainRoads = 0;
+    for (int round = 0; round < 2; ++round)
+        for (const std::uint8_t fastest : {0, 1}) {
+            MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+            cfg.fastest = fastest;
+            cfg.top_level = 4;
+            cfg.level_table = 0;
+            cfg.climb_floor = 0;
+            for (const auto& [fromTown, toTown] : {std::pair{0u, 63u}, {7u, 56u}, {8u, 47u}, {57u, 6u}, {63u, 0u}})
+                for (const std::uint32_t a : {s + 1, perTown / 2 + 2}) {
+                    const std::uint32_t from = fromTown * perTown + a, to = toTown * perTown + (perTown - 1 - a);
+                    SCOPED_TRACE(testing::Message() << (fastest ? "fastest " : "shortest ") << from << " -> " << to << ", round " << round);
+                    maps.cache = nullptr;
+                    const routetest::RouteRun_t own = maps.RouteJunctions(from, to, &cfg, 256u << 10);
+                    maps.cache = cache;
+                    const routetest::RouteRun_t kept = maps.RouteJunctions(from, to, &cfg, 256u << 10);
+                    maps.cache = nullptr;
+                    ASSERT_EQ(MDB_OK, own.status);
+                    ASSERT_EQ(MDB_OK, kept.status);
+                    EXPECT_EQ(own.cost, kept.cost);
+                    EXPECT_EQ(own.block, kept.block);
+                    if (own.stats.top_level >= 3) ++onMainRoads;
+                }
+        }
+    MDB_route_cache_free(cache);
+    EXPECT_GT(onMainRoads, 8u) << "routes that went along the main roads";
+}
