@@ -331,16 +331,24 @@ TEST_F(MoravelWizard, ChosenMapsGoToTheCardFolderAndReadBack)
     EXPECT_FALSE(frame.Transfer().isComplete());
     // The page's bar behind the dialog moves with the steps and stands at 100 % once the result
     // shows, not only after Close.
+    // Every value the bar takes is heard (a look every 10 ms alone can miss all of them on a
+    // loaded machine, where the whole image is built between two looks).
     std::vector<int> moving;
     int atResult = -1;
+    bool done = false;
+    const QMetaObject::Connection heard = QObject::connect(frame.Transfer().Progress(), &QProgressBar::valueChanged, [&](int value) {
+        if (!done && (moving.empty() || moving.back() != value)) moving.push_back(value);
+    });
     {
-        DialogWatch_t watch(false, [&](bool done) {
-            const int value = frame.Transfer().Progress()->value();
-            if (done) atResult = value;
-            else if (moving.empty() || moving.back() != value) moving.push_back(value);
+        DialogWatch_t watch(false, [&](bool finished) {
+            if (finished && !done) {
+                done = true;
+                atResult = frame.Transfer().Progress()->value();
+            }
         });
         ASSERT_TRUE(frame.Transfer().Send()) << frame.Transfer().Result()->text().toStdString();
     }
+    QObject::disconnect(heard);
     EXPECT_EQ(atResult, 1000);
     EXPECT_TRUE(std::any_of(moving.begin(), moving.end(), [](int v) { return v > 0; }))
         << "the page's bar stayed at 0 while the image was built";
