@@ -8,6 +8,7 @@
 #   fail TEXT                tells, shows the end of $work/tarvik.log, ends with 1
 #   running                  whether Tarvik still runs
 #   window_named NAME [T]    the visible window titled exactly NAME, waited for T tenths of a second
+#   stacks_of PID            prints where each thread of a process that hangs is (with gdb, if there)
 
 xvfb_pid=
 wm_pid=
@@ -74,6 +75,22 @@ running() {
     local stat
     stat=$(cat "/proc/$tarvik_pid/stat" 2>/dev/null) || return 1
     [ -n "$stat" ] && [[ $stat != *") Z "* ]]
+}
+
+# Where a process that should have ended is stuck: every thread's stack, for the failure's report.
+stacks_of() {
+    local pid=$1
+    kill -0 "$pid" 2>/dev/null || return 0
+    echo "--- the threads of process $pid"
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null; echo
+    if command -v gdb >/dev/null 2>&1; then
+        timeout 120 gdb -p "$pid" -batch -nx -ex "set pagination off" -ex "thread apply all bt 30" 2>&1 |
+            grep -v -e '^\[New LWP' -e '^warning:' | head -n 400
+    else
+        for task in /proc/"$pid"/task/*; do
+            echo "thread ${task##*/} $(cat "$task/comm" 2>/dev/null): $(cat "$task/wchan" 2>/dev/null)"
+        done
+    fi
 }
 
 window_named() {

@@ -83,6 +83,7 @@ close_and_wait() {
         fi
         sleep 0.1
     done
+    stacks_of "$tarvik_pid"
     fail "Tarvik did not end after its window was closed"
 }
 

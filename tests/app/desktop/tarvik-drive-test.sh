@@ -104,7 +104,7 @@ sleep 6  # the vessel sets off along the new route within two seconds of it
 xdotool windowactivate --sync "$main" 2>/dev/null
 xdotool key --clearmodifiers alt+F4
 for _ in $(seq 300); do running || break; sleep 0.1; done
-running && fail "Tarvik did not end after its window was closed"
+running && { stacks_of "$tarvik_pid"; fail "Tarvik did not end after its window was closed"; }
 wait "$tarvik_pid"
 code=$?
 tarvik_pid=

@@ -95,7 +95,7 @@ for delay in "${delays[@]}"; do
     xdotool windowactivate --sync "$main" 2>/dev/null
     xdotool key --clearmodifiers alt+F4
     for _ in $(seq 300); do running || break; sleep 0.1; done
-    running && fail "start $run: Tarvik did not end after its window was closed"
+    running && { stacks_of "$tarvik_pid"; fail "start $run: Tarvik did not end after its window was closed"; }
     wait "$tarvik_pid"
     code=$?
     tarvik_pid=

@@ -68,7 +68,7 @@ close_tarvik() {
     xdotool windowactivate --sync "$main" 2>/dev/null
     xdotool key --clearmodifiers alt+F4
     for _ in $(seq 300); do running || break; sleep 0.1; done
-    running && fail "Tarvik did not end after its window was closed"
+    running && { stacks_of "$tarvik_pid"; fail "Tarvik did not end after its window was closed"; }
     wait "$tarvik_pid"
     local code=$?
     tarvik_pid=

@@ -83,7 +83,10 @@ for round in 1 2 3 4; do
         fail "the start right after Tarvik was ended by $how showed no window: $(cat "$work/start-$round.log")"
     grep -q "running already" "$work/start-$round.log" &&
         fail "the start right after Tarvik was ended by $how said it runs already: $(cat "$work/start-$round.log")"
-    ended_within "$previous" 300 || fail "Tarvik ended by $how did not end"
+    ended_within "$previous" 300 || {
+        stacks_of "$previous"
+        fail "Tarvik ended by $how did not end: $(cat "$work/start-$((round - 1)).log" 2>/dev/null)"
+    }
     [ "$ended_code" -eq 0 ] || fail "Tarvik ended by $how ended with code $ended_code"
     echo "round $round: ended by $how, the next start at once shows its window"
     previous=$tarvik_pid

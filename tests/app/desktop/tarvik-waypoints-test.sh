@@ -169,4 +169,5 @@ for _ in $(seq 300); do
     fi
     sleep 0.1
 done
+stacks_of "$tarvik_pid"
 fail "Tarvik did not end after its window was closed"
