@@ -9,6 +9,7 @@
 #include <QHeaderView>
 
 #include <mutex>
+#include <optional>
 
 namespace afx {
 
@@ -134,13 +135,30 @@ Header_t::Header_t(const win::RegKey_t& parentKey, const std::string& name, std:
 
 Header_t::~Header_t()
 {
-    for (const Column_t& c : columns_) {
-        try {
-            SaveColumn(c);
-        } catch (const std::exception&) {
-            // A layout that cannot be written is only a layout lost.
-        }
+    try {
+        Save();
+    } catch (const std::exception&) {
+        // A layout that cannot be written is only a layout lost.
     }
+}
+
+bool Header_t::SameLayout(const Column_t& column, const Stored_t& stored)
+{
+    return column.format == stored.format && column.position == stored.position && column.width == stored.width &&
+           column.label == stored.label;
+}
+
+void Header_t::Save()
+{
+    std::optional<win::RegBatch_t> batch;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const Column_t& c = columns_[i];
+        if (SameLayout(c, stored_[i])) continue;
+        if (!batch) batch.emplace(key_);
+        SaveColumn(c);
+        stored_[i] = Stored_t{c.format, c.position, c.width, c.label};
+    }
+    if (batch) batch->Commit();
 }
 
 void Header_t::AddColumn(std::uint32_t index, std::int32_t position, const std::string& label, std::int32_t format, std::int32_t width)
@@ -152,6 +170,15 @@ void Header_t::AddColumn(std::uint32_t index, std::int32_t position, const std::
     const win::RegValue_t<std::int32_t> p(key, "Position", glo::Optional_t<std::int32_t>(position));
     const win::RegValue_t<std::int32_t> w(key, "Width", glo::Optional_t<std::int32_t>(width));
     columns_.push_back(Column_t{key, f.Get(), p.Get(), w.Get(), position, l.Get()});
+    stored_.push_back(Stored_t{columns_.back().format, columns_.back().position, columns_.back().width, columns_.back().label});
+}
+
+void Header_t::ReplaceLabel(std::uint32_t index, const std::string& label)
+{
+    Column_t& column = columns_.at(index);
+    column.key.SetString("Label", label);
+    column.label = label;
+    stored_[index].label = label;
 }
 
 void Header_t::Apply(pal::gui::ListView_t& list)

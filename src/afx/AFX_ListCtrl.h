@@ -130,7 +130,7 @@ public:
     // Opens or creates parentKey\name. When the number of column subkeys differs from
     // columnCount, the stored columns are deleted, so a changed column set starts from its defaults.
     Header_t(const win::RegKey_t& parentKey, const std::string& name, std::uint32_t columnCount);
-    // Writes every column's values back.
+    // Writes back what Save has not written yet.
     virtual ~Header_t();
     Header_t(const Header_t&) = delete;
     Header_t& operator=(const Header_t&) = delete;
@@ -141,8 +141,13 @@ public:
     // Inserts the columns into the list and puts them in their stored order. Stored positions
     // that are not a permutation of the columns are replaced by the default positions.
     void Apply(pal::gui::ListView_t& list);
-    // Takes the list's column order and widths (written when the header is destroyed).
+    // Takes the list's column order and widths (written by Save, or when the header is destroyed).
     void ReadColumnOrder(const pal::gui::ListView_t& list);
+    // Writes the columns whose layout changed since they were read or last written, in one
+    // transaction. A list calls it when it goes, while the program still owns its settings: a
+    // header kept to the end of the process then has nothing left to write after the program
+    // has handed its settings over to the next start.
+    void Save();
 
     struct Column_t {
         win::RegKey_t key;
@@ -153,11 +158,22 @@ public:
     const std::vector<Column_t>& GetColumns() const noexcept { return columns_; }
     const win::RegKey_t& GetKey() const noexcept { return key_; }
 
+protected:
+    // Gives column index another label, written at once.
+    void ReplaceLabel(std::uint32_t index, const std::string& label);
+
 private:
+    // A column's values as the settings hold them.
+    struct Stored_t {
+        std::int32_t format, position, width;
+        std::string label;
+    };
+    static bool SameLayout(const Column_t& column, const Stored_t& stored);
     void SaveColumn(const Column_t& column) const;
 
     win::RegKey_t key_;
     std::vector<Column_t> columns_;
+    std::vector<Stored_t> stored_;  // one for each column
 };
 
 // A selection range over rows: first (-1 when empty), end (one past the last; 0 when empty),

@@ -92,11 +92,7 @@ void FormHeader_t::AddColumn(std::uint32_t index, std::int32_t position, const s
 {
     afx::Header_t::AddColumn(index, position, label, format, width);
     // The stored label is the last language's: the one given now wins.
-    auto& column = const_cast<Column_t&>(GetColumns().at(index));
-    if (column.label != label) {
-        column.label = label;
-        column.key.SetString("Label", label);
-    }
+    if (GetColumns().at(index).label != label) ReplaceLabel(index, label);
 }
 
 void FormHeader_t::AddColumns(const std::vector<ColumnDefault_t>& columns)
@@ -188,7 +184,16 @@ bool ListPage_t::OnInitDialog()
 
 void ListPage_t::OnDestroy()
 {
-    if (header_ != nullptr && list_.HasWindow()) header_->ReadColumnOrder(list_);
+    if (header_ != nullptr && list_.HasWindow()) {
+        header_->ReadColumnOrder(list_);
+        // Written now, while the settings are still this program's: the headers live to the
+        // end of the process, after a next start may have begun.
+        try {
+            header_->Save();
+        } catch (const std::exception&) {
+            // A layout that cannot be written is only a layout lost.
+        }
+    }
     PropertyPage_t::OnDestroy();
 }
 

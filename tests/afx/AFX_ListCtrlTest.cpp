@@ -117,6 +117,35 @@ TEST(Header, ColumnLayoutIsKeptPerListAndReplacedWhenTheColumnsChange)
     }
 }
 
+// A list that goes writes its layout at once; the header, kept to the end of the process,
+// then has nothing left to write (it must not touch settings a next start may own by then).
+TEST(Header, SaveWritesTheChangedLayoutAtOnceAndLeavesNothingForTheEnd)
+{
+    TestRegistry_t registry;
+    Host_t host;
+    const win::RegKey_t listKey(registry.root, "Tracks", win::RegKey_t::KeyCreator_t());
+    {
+        afx::Header_t header(registry.root, "Tracks", 2);
+        header.AddColumn(0, 0, "A", kLvcfmtLeft, 50);
+        header.AddColumn(1, 1, "B", kLvcfmtLeft, 70);
+        ListView_t list;
+        ASSERT_TRUE(list.Create(host.window, {0, 0, 300, 200}, 14));
+        header.Apply(list);
+        list.Header()->moveSection(1, 0);
+        header.ReadColumnOrder(list);
+        header.Save();
+        EXPECT_EQ(StoredPosition(listKey, 0), 1);
+        EXPECT_EQ(StoredPosition(listKey, 1), 0);
+        // Whatever the settings hold from now on is not this header's to overwrite: a header
+        // with nothing changed writes nothing when it goes.
+        win::RegValue_t<std::int32_t>(win::RegKey_t(listKey, "0", win::RegKey_t::KeyCreator_t()), "Position", {}).Set(7);
+        header.Save();
+        EXPECT_EQ(StoredPosition(listKey, 0), 7);
+    }
+    EXPECT_EQ(StoredPosition(listKey, 0), 7);
+    EXPECT_EQ(StoredPosition(listKey, 1), 0);
+}
+
 TEST(Header, StoredPositionsThatAreNoPermutationFallBackToTheDefaults)
 {
     const std::vector<std::vector<std::int32_t>> stored = {{0, 0, 1}, {0, 1, 3}, {-1, 0, 1}, {2, 2, 2}, {1000000, 0, 1}};

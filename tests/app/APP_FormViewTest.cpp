@@ -290,6 +290,14 @@ TEST_F(AppFormView, AMovedOrWidenedColumnIsKeptAndItsLabelFollowsTheLanguage)
     app::WaypointsHeader_t& stored = app::FormHeaders_t::Instance().waypoints;
     EXPECT_EQ(0, stored.GetColumns()[3].position);
     EXPECT_EQ(133, stored.GetColumns()[2].width);
+    // In the settings as soon as the page went, not when the header goes at the process's end.
+    auto inSettings = [](const win::RegKey_t& key, const char* name) {
+        win::ConstRegValue_t<std::int32_t> value(key, name, {});
+        value.Read();
+        return value.Get();
+    };
+    EXPECT_EQ(0, inSettings(stored.GetColumns()[3].key, "Position"));
+    EXPECT_EQ(133, inSettings(stored.GetColumns()[2].key, "Width"));
     // A header built again over the same key takes the labels of the language file whatever the
     // key holds.
     stored.GetColumns()[1].key.SetString("Label", "Nom");
