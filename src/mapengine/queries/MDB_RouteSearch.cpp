@@ -1469,7 +1469,9 @@ private:
 // bit per hash of the node and the node before it: most look-ups of settled states are of
 // nodes the side has not settled or reached from another node, and a clear bit answers them
 // without the buckets and records (a set bit may be another node's or state's: the records
-// tell).
+// tell). 2^17 bits each: a long search settles some 10,000 nodes a side, and every node passed
+// along a main-road chain is asked for against the other side; at 2^15 bits one answer in
+// five came from another node, and each sent the look-up to the buckets.
 class SearchSettledBits_t {
 public:
     // Every settled record so far counts for both sides (a record does not say whose it is).
@@ -1487,7 +1489,7 @@ public:
     bool maybeState(int s, std::uint32_t node, std::uint32_t prev) const { return get(states_[s], stateAt(node, prev)); }
 
 private:
-    static constexpr int kBits = 15;
+    static constexpr int kBits = 17;
     static std::uint32_t at(std::uint32_t node) { return (node * 0x9E3779B1u) >> (32 - kBits); }
     static std::uint32_t stateAt(std::uint32_t node, std::uint32_t prev)
     {
