@@ -1469,7 +1469,9 @@ private:
 // bit per hash of the node and the node before it: most look-ups of settled states are of
 // nodes the side has not settled or reached from another node, and a clear bit answers them
 // without the buckets and records (a set bit may be another node's or state's: the records
-// tell).
+// tell). 2^17 bits each: a long search settles some 10,000 nodes a side, and every node passed
+// along a main-road chain is asked for against the other side; at 2^15 bits one answer in
+// five came from another node, and each sent the look-up to the buckets.
 class SearchSettledBits_t {
 public:
     // Every settled record so far counts for both sides (a record does not say whose it is).
@@ -1487,7 +1489,7 @@ public:
     bool maybeState(int s, std::uint32_t node, std::uint32_t prev) const { return get(states_[s], stateAt(node, prev)); }
 
 private:
-    static constexpr int kBits = 15;
+    static constexpr int kBits = 17;
     static std::uint32_t at(std::uint32_t node) { return (node * 0x9E3779B1u) >> (32 - kBits); }
     static std::uint32_t stateAt(std::uint32_t node, std::uint32_t prev)
     {
@@ -2197,19 +2199,26 @@ struct SearchRun_t {
         const int s = e.s;
         const ChainKey_t key{e.n.node, start.first, start.road, s};
         if (const auto it = chainWalks.find(key); it != chainWalks.end()) {
-            const ChainWalk_t& w = it->second;
+            ChainWalk_t& w = it->second;
             const std::uint32_t* passed = chainPassed.data() + w.passedAt;
+            // (The bits answer most nodes; a set bit may be another node's: the records tell.)
+            const MDB_search_side_type& other = ctx->side[1 - s];
             bool stillOpen = true;
-            for (std::uint32_t i = 0; i < w.passedCount && stillOpen; ++i) stillOpen = !settled.maybe(1 - s, passed[i]);
+            for (std::uint32_t i = 0; i < w.passedCount && stillOpen; ++i)
+                stillOpen = !(settled.maybe(1 - s, passed[i]) && searchClosedAny(ctx, other, passed[i]));
             if (stillOpen) {
                 MDB_search_side_type& side = ctx->side[s];
                 side.chain_nodes = static_cast<std::uint32_t>(std::min<std::uint64_t>(0xFFFFFFFFu, std::uint64_t{side.chain_nodes} + w.passedCount));
                 return chainArrive(e, start, w, start.cost + w.added);
             }
-            // The other side may have settled a node on the way since: walked again, not kept.
+            // The other side has settled a node on the way since: the chain is walked again up
+            // to it. The nodes it passes are the first of those passed before, where they are
+            // kept, and the walk holds from now on as the first one did.
             ChainWalk_t again;
             if (chainWalk(e, start, &again, nullptr) != MDB_OK) return MDB_OK;  // an unreadable node leads nowhere
-            return chainArrive(e, start, again, start.cost + again.added);
+            again.passedAt = w.passedAt;
+            w = again;
+            return chainArrive(e, start, w, start.cost + w.added);
         }
         ChainWalk_t w;
         std::vector<std::uint32_t>* keep = chainPassed.size() < kChainPassedMax ? &chainPassed : nullptr;
