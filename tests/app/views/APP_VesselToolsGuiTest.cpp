@@ -192,8 +192,8 @@ TEST_F(AppVesselTools, DraggingAWaypointWithThePointerMovesItAndUndoMovesItBack)
 
 // A route edit under way ends with Escape, as it does with a right click: extending the selected
 // route after its last point, Escape leaves the tool idle without its rubber band, and the next
-// click on the empty map adds no point to the route.
-TEST_F(AppVesselTools, EscapeEndsARouteEditWithoutChangingTheRoute)
+// click on the empty map adds no point to the route. Escape drops a measurement of the ruler too.
+TEST_F(AppVesselTools, EscapeEndsARouteEditAndAMeasurement)
 {
     const udb::WaypointId_t a = AddWaypoint("A", -120, 60);
     const udb::WaypointId_t b = AddWaypoint("B", 60, 0);
@@ -223,6 +223,18 @@ TEST_F(AppVesselTools, EscapeEndsARouteEditWithoutChangingTheRoute)
     Click(elsewhere);
     EXPECT_EQ(User().GetRoutes().find(routeKey)->second.points.size(), 2u);
     EXPECT_EQ(User().GetWaypoints().size(), 2u);
+
+    window->OnRulerTool();
+    app::Ruler_t& ruler = *window->GetRulerTool();
+    Click(last);
+    Click(elsewhere);
+    ASSERT_EQ(ruler.GetState(), app::Ruler_t::kMeasuring);
+    ASSERT_EQ(ruler.GetPoints().size(), 2u);
+    QTest::keyClick(Widget(), Qt::Key_Escape);
+    pal::gui::Application_t::ProcessEvents(0);
+    EXPECT_EQ(ruler.GetState(), app::Ruler_t::kIdle);
+    EXPECT_TRUE(ruler.GetPoints().empty());
+    EXPECT_TRUE(ruler.GetStatusText().empty());
 }
 
 // A click on an unselected waypoint selects it; Shift-click toggles; a box selects what lies in
