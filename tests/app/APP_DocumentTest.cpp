@@ -491,6 +491,26 @@ TEST_F(AppDocument, ReimportingAnExportedGpxAsksOnlyAboutRoutesThatDiffer)
     EXPECT_EQ(1u, summary.routesThere);
     EXPECT_EQ(1u, summary.routesKept);
     EXPECT_EQ(changed, udb::WriteDatabaseStream(db, udb::FileHeader()));
+
+    // A file whose route over the pass was calculated along another road is another route.
+    udb::Database_t file(udb::Name_t("WPT"), 10);
+    file.InsertWaypoint(udb::WaypointId_t("HOME"), apptest::WaypointAtDegrees(47.5, 9.5));
+    file.InsertWaypoint(udb::WaypointId_t("PASS"), apptest::WaypointAtDegrees(47.6, 9.6));
+    udb::WaypointId_t road(udb::Name_t("002"), udb::WaypointId_t::kMapIntersection);
+    road.refBytes[0] = 31;
+    file.InsertWaypoint(road, apptest::WaypointAtDegrees(47.52, 9.59));
+    udb::Route_t elsewhere;
+    elsewhere.points.emplace_back(udb::WaypointId_t("HOME"), udb::Path_t(udb::WaypointId_t("HOME"), road, file));
+    elsewhere.points.emplace_back(road, udb::Path_t(road, udb::WaypointId_t("PASS"), file));
+    elsewhere.points.emplace_back(udb::WaypointId_t("PASS"), udb::Path_t());
+    elsewhere.UpdateBox();
+    file.InsertRoute(pass, elsewhere);
+    file.EndTransaction();
+    support::WriteFile(dir / "other.udb", udb::WriteDatabaseStream(file, udb::FileHeader()));
+    questions.clear();
+    ASSERT_TRUE(doc->ImportFile(dir / "other.udb", &summary, &q));
+    ASSERT_EQ(1u, questions.size());
+    EXPECT_NE(std::string::npos, questions[0].find("Over the pass")) << questions[0];
 }
 
 // An edit cut short (no end of its transaction) is rolled back: its changes go, no undo step is

@@ -20,10 +20,13 @@ namespace {
 
 // Whether an incoming route is a stored one without the road points its calculation added:
 // the same stops in the same order (names compared as keys are), none of them renamed on the
-// way in. A GPX file of one's own routes holds them so.
+// way in, and no road points of its own (a route calculated otherwise is another route). A GPX
+// file of one's own routes holds them so.
 bool SameStopsAsStored(const udb::Route_t& stored, const udb::Route_t& incoming, const udb::WaypointRemap_t& remap)
 {
     if (udb::Database_t::RouteUsesRemappedWaypoint(remap, incoming)) return false;
+    if (std::any_of(incoming.points.begin(), incoming.points.end(), [](const udb::RouteWaypoint_t& p) { return p.id.IsRouteNode(); }))
+        return false;
     const auto stops = [](const udb::Route_t& route) {
         std::vector<const udb::WaypointId_t*> keys;
         for (const udb::RouteWaypoint_t& p : route.points)
