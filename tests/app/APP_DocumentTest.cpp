@@ -6,6 +6,7 @@
 #include "app/shell/APP_Document.h"
 #include "app/shell/APP_MergeDatabase.h"
 #include "app/shell/APP_Text.h"
+#include "gpx/GPX_Document.h"
 #include "support/SUP_KilledWriter.h"
 #include "support/TestSupport.h"
 
@@ -433,6 +434,83 @@ TEST_F(AppDocument, AnAskingImportReplacesOrKeepsEachClashAsAnswered)
         doc->OnEditUndo();
         EXPECT_EQ(original, udb::WriteDatabaseStream(db, udb::FileHeader()));
     }
+}
+
+// A GPX file of one's own routes holds their stops only, not the road points a calculation put
+// between them: read back, such a route is the one already there and is not asked about. A route
+// of that name through another stop still is, and keeps its road points when kept.
+TEST_F(AppDocument, ReimportingAnExportedGpxAsksOnlyAboutRoutesThatDiffer)
+{
+    auto doc = Open();
+    udb::Database_t& db = doc->GetDatabase();
+    db.InsertWaypoint(udb::WaypointId_t("HOME"), apptest::WaypointAtDegrees(47.5, 9.5));
+    db.InsertWaypoint(udb::WaypointId_t("PASS"), apptest::WaypointAtDegrees(47.6, 9.6));
+    db.InsertWaypoint(udb::WaypointId_t("HUT"), apptest::WaypointAtDegrees(47.7, 9.4));
+    // The calculated route: HOME, a road point, PASS; and a straight one HOME to HUT.
+    udb::WaypointId_t node(udb::Name_t("001"), udb::WaypointId_t::kMapIntersection);
+    node.refBytes[0] = 31;
+    db.InsertWaypoint(node, apptest::WaypointAtDegrees(47.55, 9.58));
+    udb::Route_t calculated;
+    calculated.points.emplace_back(udb::WaypointId_t("HOME"), udb::Path_t(udb::WaypointId_t("HOME"), node, db));
+    calculated.points.emplace_back(node, udb::Path_t(node, udb::WaypointId_t("PASS"), db));
+    calculated.points.emplace_back(udb::WaypointId_t("PASS"), udb::Path_t());
+    calculated.UpdateBox();
+    udb::RouteId_t pass(udb::Name_t("Over the pass"));
+    db.InsertRoute(pass, calculated);
+    apptest::InsertStraightRoute(db, "To the hut", "HOME", "HUT");
+    db.EndTransaction();
+    gpx::CategoryNames_t categories;
+    const std::string exported = dir / "mine.gpx";
+    gpx::ExportFile11(db, categories, L"test", exported);
+    const std::string before = udb::WriteDatabaseStream(db, udb::FileHeader());
+
+    std::vector<std::string> questions;
+    app::MergeQuestions_t q;
+    q.ask = [&questions](const std::string& text, const std::string&) {
+        questions.push_back(text);
+        return app::MergeQuestions_t::kNoToAll;
+    };
+    app::MergeSummary_t summary;
+    ASSERT_TRUE(doc->ImportFile(exported, &summary, &q)) << (doc->collected.empty() ? "" : doc->collected[0].text);
+    EXPECT_TRUE(questions.empty()) << questions.front();
+    EXPECT_EQ(0u, summary.routesAdded);
+    EXPECT_EQ(2u, summary.routesThere);
+    EXPECT_EQ(0u, summary.routesKept);
+    EXPECT_EQ(before, udb::WriteDatabaseStream(db, udb::FileHeader()));
+
+    // The hut's route changed since the export: that one is asked about; kept, it stays as it is.
+    udb::Route_t other = db.GetRoutes().at(udb::RouteId_t(udb::Name_t("To the hut")));
+    other.points.back().id = udb::WaypointId_t("PASS");
+    udb::RouteId_t hut(udb::Name_t("To the hut"));
+    db.UpdateRoute(hut, other);
+    db.EndTransaction();
+    const std::string changed = udb::WriteDatabaseStream(db, udb::FileHeader());
+    ASSERT_TRUE(doc->ImportFile(exported, &summary, &q));
+    ASSERT_EQ(1u, questions.size());
+    EXPECT_NE(std::string::npos, questions[0].find("To the hut")) << questions[0];
+    EXPECT_EQ(1u, summary.routesThere);
+    EXPECT_EQ(1u, summary.routesKept);
+    EXPECT_EQ(changed, udb::WriteDatabaseStream(db, udb::FileHeader()));
+
+    // A file whose route over the pass was calculated along another road is another route.
+    udb::Database_t file(udb::Name_t("WPT"), 10);
+    file.InsertWaypoint(udb::WaypointId_t("HOME"), apptest::WaypointAtDegrees(47.5, 9.5));
+    file.InsertWaypoint(udb::WaypointId_t("PASS"), apptest::WaypointAtDegrees(47.6, 9.6));
+    udb::WaypointId_t road(udb::Name_t("002"), udb::WaypointId_t::kMapIntersection);
+    road.refBytes[0] = 31;
+    file.InsertWaypoint(road, apptest::WaypointAtDegrees(47.52, 9.59));
+    udb::Route_t elsewhere;
+    elsewhere.points.emplace_back(udb::WaypointId_t("HOME"), udb::Path_t(udb::WaypointId_t("HOME"), road, file));
+    elsewhere.points.emplace_back(road, udb::Path_t(road, udb::WaypointId_t("PASS"), file));
+    elsewhere.points.emplace_back(udb::WaypointId_t("PASS"), udb::Path_t());
+    elsewhere.UpdateBox();
+    file.InsertRoute(pass, elsewhere);
+    file.EndTransaction();
+    support::WriteFile(dir / "other.udb", udb::WriteDatabaseStream(file, udb::FileHeader()));
+    questions.clear();
+    ASSERT_TRUE(doc->ImportFile(dir / "other.udb", &summary, &q));
+    ASSERT_EQ(1u, questions.size());
+    EXPECT_NE(std::string::npos, questions[0].find("Over the pass")) << questions[0];
 }
 
 // An edit cut short (no end of its transaction) is rolled back: its changes go, no undo step is

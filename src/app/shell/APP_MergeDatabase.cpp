@@ -10,11 +10,35 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <iterator>
 #include <set>
+#include <vector>
 
 namespace app {
 
 namespace {
+
+// Whether an incoming route is a stored one without the road points its calculation added:
+// the same stops in the same order (names compared as keys are), none of them renamed on the
+// way in, and no road points of its own (a route calculated otherwise is another route). A GPX
+// file of one's own routes holds them so.
+bool SameStopsAsStored(const udb::Route_t& stored, const udb::Route_t& incoming, const udb::WaypointRemap_t& remap)
+{
+    if (udb::Database_t::RouteUsesRemappedWaypoint(remap, incoming)) return false;
+    if (std::any_of(incoming.points.begin(), incoming.points.end(), [](const udb::RouteWaypoint_t& p) { return p.id.IsRouteNode(); }))
+        return false;
+    const auto stops = [](const udb::Route_t& route) {
+        std::vector<const udb::WaypointId_t*> keys;
+        for (const udb::RouteWaypoint_t& p : route.points)
+            if (!p.id.IsRouteNode()) keys.push_back(&p.id);
+        return keys;
+    };
+    const std::vector<const udb::WaypointId_t*> a = stops(stored), b = stops(incoming);
+    if (a.empty() || a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (*a[i] < *b[i] || *b[i] < *a[i]) return false;
+    return true;
+}
 
 bool SameTrackPoints(const udb::Track_t& a, const udb::Track_t& b)
 {
@@ -209,7 +233,16 @@ MergeAnswers_t MergeDatabase(const udb::Database_t& source, udb::Database_t& dat
         counter.Replaced(incoming->second);
         ++answers.waypointsReplaced;
     }
-    const udb::RouteIdSet_t routeClashes = database.MergeRoutes(source, remap);
+    udb::RouteIdSet_t routeClashes = database.MergeRoutes(source, remap);
+    // A route that differs from the stored one only by the road points of the stored one's
+    // calculation is the same route: it stays as stored, and nobody is asked about it.
+    for (auto clash = routeClashes.begin(); clash != routeClashes.end();) {
+        const auto incoming = source.GetRoutes().find(*clash);
+        const auto existing = database.GetRoutes().find(*clash);
+        const bool same = incoming != source.GetRoutes().end() && existing != database.GetRoutes().end() &&
+                          SameStopsAsStored(existing->second, incoming->second, remap);
+        clash = same ? routeClashes.erase(clash) : std::next(clash);
+    }
     for (const udb::RouteId_t& key : routeClashes) {
         if (asker.Stopped()) break;
         if (!asker.Replace(key.name.GetText(), 62903)) continue;

@@ -258,7 +258,15 @@ std::vector<PickObject_t> UserPickObjectsAt(const MapObjectScope_t& scope, pal::
 std::string PickMenuText(const PickObject_t& object)
 {
     const std::uint32_t id = object.kind == PickObject_t::kWaypoint ? 9080 : object.kind == PickObject_t::kRoute ? 9081 : 9082;
-    return Text(id, {map::EscapeMenuText(object.name)});
+    const std::string escaped = map::EscapeMenuText(object.name);
+    // The kind's word before the name ("Track %0") is left out when the name already begins with
+    // it, as the generated names do ("Track 001"), so that the item does not read "Track Track 001".
+    std::string word = Text(id, {""});
+    while (!word.empty() && word.back() == ' ') word.pop_back();
+    const bool wordFirst = !word.empty() && Text(id, {"\x01"}).rfind(word, 0) == 0;
+    if (wordFirst && escaped.rfind(word, 0) == 0 && (escaped.size() == word.size() || escaped[word.size()] == ' '))
+        return escaped;
+    return Text(id, {escaped});
 }
 
 // --- the main map window's searches and its pick

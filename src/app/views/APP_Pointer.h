@@ -83,6 +83,8 @@ public:
     int GetCursor() const override;
     void PreDraw() override;
     void RedrawFeedback(pal::gui::Point_t point) override;
+    // The map window's reset command (Escape): ends a move or edit under way.
+    void OnToolCommand() override { Reset(); }
 
     // Ends a move or edit (state 0) and empties the status text (the window's command 9202).
     void Reset();

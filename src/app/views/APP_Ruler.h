@@ -44,6 +44,8 @@ public:
     void OnMouseLeave() override;
     void PreDraw() override;
     void RedrawFeedback(pal::gui::Point_t point) override;
+    // The map window's reset command (Escape): drops the measurement, as a right click does.
+    void OnToolCommand() override { Reset(); }
 
     void Reset();
     int GetState() const noexcept { return state_; }

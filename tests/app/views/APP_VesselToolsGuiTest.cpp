@@ -190,6 +190,53 @@ TEST_F(AppVesselTools, DraggingAWaypointWithThePointerMovesItAndUndoMovesItBack)
     }
 }
 
+// A route edit under way ends with Escape, as it does with a right click: extending the selected
+// route after its last point, Escape leaves the tool idle without its rubber band, and the next
+// click on the empty map adds no point to the route. Escape drops a measurement of the ruler too.
+TEST_F(AppVesselTools, EscapeEndsARouteEditAndAMeasurement)
+{
+    const udb::WaypointId_t a = AddWaypoint("A", -120, 60);
+    const udb::WaypointId_t b = AddWaypoint("B", 60, 0);
+    udb::Route_t route;
+    route.AppendWaypoint(a, udb::Path_t());
+    route.AppendWaypoint(b, udb::Path_t(a, b, User()));
+    udb::RouteId_t routeKey("R");
+    User().InsertRoute(routeKey, route);
+    User().EndTransaction();
+    window->OnPointerTool();
+    app::Pointer_t& pointer = *window->GetPointerTool();
+    app::Selection_t::Instance().AddRoute(routeKey);
+
+    const pal::gui::Point_t last = ToolsScreen(*window, PositionOf(b));
+    Click(last);
+    ASSERT_EQ(pointer.GetState(), app::Pointer_t::kExtendBack);
+    const pal::gui::Point_t elsewhere{last.x + 80, last.y - 70};
+    QTest::mouseMove(Widget(), ToolsQt(elsewhere));
+    pal::gui::Application_t::ProcessEvents(0);
+    ASSERT_TRUE(pointer.HasFeedback());
+
+    QTest::keyClick(Widget(), Qt::Key_Escape);
+    pal::gui::Application_t::ProcessEvents(0);
+    EXPECT_EQ(pointer.GetState(), app::Pointer_t::kIdle);
+    EXPECT_FALSE(pointer.HasFeedback());
+    EXPECT_TRUE(pointer.GetStatusText().empty());
+    Click(elsewhere);
+    EXPECT_EQ(User().GetRoutes().find(routeKey)->second.points.size(), 2u);
+    EXPECT_EQ(User().GetWaypoints().size(), 2u);
+
+    window->OnRulerTool();
+    app::Ruler_t& ruler = *window->GetRulerTool();
+    Click(last);
+    Click(elsewhere);
+    ASSERT_EQ(ruler.GetState(), app::Ruler_t::kMeasuring);
+    ASSERT_EQ(ruler.GetPoints().size(), 2u);
+    QTest::keyClick(Widget(), Qt::Key_Escape);
+    pal::gui::Application_t::ProcessEvents(0);
+    EXPECT_EQ(ruler.GetState(), app::Ruler_t::kIdle);
+    EXPECT_TRUE(ruler.GetPoints().empty());
+    EXPECT_TRUE(ruler.GetStatusText().empty());
+}
+
 // A click on an unselected waypoint selects it; Shift-click toggles; a box selects what lies in
 // it; a click at the window's top-left pixel leaves the selection as it is.
 TEST_F(AppVesselTools, ClicksAndBoxesSelect)

@@ -403,6 +403,39 @@ TEST(MapWindowCommands, ObjectsAtAPointComeActiveRouteFirstThenUserDataThenTheMa
     EXPECT_EQ(names(), (std::vector<std::string>{"0 Guided", "0 Mine"}));
 }
 
+// The pick menu names each object with its kind before the name, but a name that already begins
+// with the kind's word (the generated "Track 001", "Route 2") is not given it a second time; the
+// menu's "&" is doubled either way.
+TEST(MapWindowCommands, PickMenuTextsNameTheKindOnce)
+{
+    // The English texts put the kind's word first.
+    ASSERT_EQ(app::Text(9082, {"x"}), "Track x");
+    ASSERT_EQ(app::Text(9081, {"x"}), "Route x");
+    ASSERT_EQ(app::Text(9080, {"x"}), "Waypoint x");
+    using K = app::PickObject_t;
+    const struct {
+        K::Kind_t kind;
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {K::kTrack, "Track 001", "Track 001"},
+        {K::kTrack, "Track", "Track"},
+        {K::kTrack, "Morning run", "Track Morning run"},
+        {K::kTrack, "Tracking & mapping", "Track Tracking && mapping"},
+        {K::kRoute, "Route 2", "Route 2"},
+        {K::kRoute, "Track 001", "Route Track 001"},
+        {K::kWaypoint, "001", "Waypoint 001"},
+        {K::kWaypoint, "Waypoint 7", "Waypoint 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        K object;
+        object.kind = c.kind;
+        object.name = c.name;
+        EXPECT_EQ(app::PickMenuText(object), c.text);
+    }
+}
+
 TEST(MapWindowCommands, ARightClickPicksWhatLiesUnderIt)
 {
     MwcScene_t s;
