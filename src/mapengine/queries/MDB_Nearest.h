@@ -158,9 +158,21 @@ int MDB_find_near_lines(MDB_map_type* map, const MDB_position_type* position, MD
 // the cache first. The cache knows its map by per-map record and map id: a record that closes
 // while the cache lives must have the cache emptied (MDB_line_cache_clear).
 struct MDB_line_cache_type {
+    // A kept line's boxes, beside the lines so that a search's pass over a subdivision reads
+    // them alone: the box as read (the search's overlap test), and the box of its points (a
+    // lower bound of its distance from a position; `bounded` false when it spans a quarter turn
+    // of longitude or more, or the line has no point).
+    struct LineBox_t {
+        std::int32_t north = 0, east = 0, south = 0, west = 0;
+        std::int32_t point_north = 0, point_east = 0, point_south = 0, point_west = 0;
+        std::uint32_t first = 0, count = 0;  // the line's points in the subdivision's run
+        bool bounded = false;
+    };
     struct Subdivision_t {
         bool read = false;
         std::vector<MDB_line_type> lines;
+        std::vector<LineBox_t> boxes;           // one per line
+        std::vector<MDB_position_type> points;  // the lines' points one after the other
     };
     const MDB_map_type* map = nullptr;
     std::uint32_t map_id = 0;
@@ -168,8 +180,22 @@ struct MDB_line_cache_type {
     std::uint32_t detail = 0;
     MDB_criteria_type criteria;
     std::vector<Subdivision_t> subdivisions;  // by subdivision number
+    // The subdivision records a walk over the map's tree reads (its box, its children and its
+    // classes, with the statuses of reading them), by number, read the first time a walk meets
+    // them: later walks go down the tree without reading it again.
+    struct Record_t {
+        bool known = false;
+        int status = 0;
+        int ext_status = 0;
+        MDB_box_type box{0, 0, 0, 0};
+        bool last_child = false;
+        std::uint16_t first_child = 0;
+        std::uint32_t class_mask = 0;
+    };
+    std::vector<Record_t> records;
     std::size_t bytes = 0;                    // held by the kept lines
     std::size_t limit = 0;                    // beyond it the other subdivisions' lines are dropped
+    std::uint32_t drops = 0;                  // counts the times they were
 };
 
 void MDB_line_cache_clear(MDB_line_cache_type* cache);

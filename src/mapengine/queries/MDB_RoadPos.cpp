@@ -7,6 +7,7 @@
 #include "mapengine/objects/MDB_Levels.h"
 #include "mapengine/network/MDB_NodBits.h"
 #include "mapengine/queries/MDB_GuideRoads.h"
+#include "mapengine/queries/MDB_RouteCalc.h"
 #include "mapengine/network/MDB_RouteCfg.h"
 #include "mapengine/network/MDB_RouteCost.h"
 #include "mapengine/network/MDB_Graph.h"
@@ -442,8 +443,8 @@ bool roadPosRouted(MDB_line_work_type* work, const MDB_map_type* map, std::int32
     const MDB_rte_map_type* slot = own ? own->finding : nullptr;
     if (!slot || MDB_nod_classic(map)) return true;
     const std::uint32_t r = static_cast<std::uint32_t>(road);
-    // A road answered before had a first routing node (only those answers are kept): its
-    // record is not read again.
+    // A road answered before is not looked at again: its record is not read, nor the whole
+    // map's index searched.
     if (!work->map_index) {
         const auto known = own->routed.find(r);
         if (known != own->routed.end()) return known->second;
@@ -454,7 +455,14 @@ bool roadPosRouted(MDB_line_work_type* work, const MDB_map_type* map, std::int32
         if (roadPosIndex(work, slot) != MDB_OK) return true;
         const auto at = std::lower_bound(work->links.begin(), work->links.end(), r,
                                          [](const MDB_road_link_ref_type& x, std::uint32_t v) { return x.road < v; });
-        return at != work->links.end() && at->road == r;
+        const bool indexed = at != work->links.end() && at->road == r;
+        // (The index may have made kept records: the map's is found again.)
+        if (work->keep_lines && !work->map_index)
+            if (MDB_road_index_type* again = roadPosKept(work, map, map->map_id)) {
+                if (again->routed.size() >= kRoadPosRoads) again->routed.clear();
+                again->routed.emplace(r, indexed);
+            }
+        return indexed;
     }
     MDB_node_type n;
     MDB_link_type links[64];
@@ -970,6 +978,7 @@ int MDB_find_road_pos(const MDB_rte_map_type* slot, const MDB_road_query_type* q
         if (work->map_index)
             if (int st = roadPosIndex(work, slot)) return st;
         RoadPosFinding_t finding(work, slot);
+        const MDB_route_calc_part_type part(MDB_ROUTE_STAGE_ENDS, MDB_ROUTE_STAGE_ENDS_LINES);
         if (int st = MDB_find_road_lines(slot->map, query, work, line_types, cands, 4, &count)) return st;
     }
     if (count >= 2 && query->preferred_road != 0 && query->preferred_road != -1) {
@@ -978,6 +987,7 @@ int MDB_find_road_pos(const MDB_rte_map_type* slot, const MDB_road_query_type* q
         std::stable_sort(cands, cands + count,
                          [](const MDB_line_match_type& a, const MDB_line_match_type& b) { return a.distance < b.distance; });
     }
+    const MDB_route_calc_part_type part(MDB_ROUTE_STAGE_ENDS, MDB_ROUTE_STAGE_ENDS_ROADS);
     for (int pass = 0; pass < 2; ++pass) {
         MDB_road_query_type q = *query;
         if (pass == 1) {
