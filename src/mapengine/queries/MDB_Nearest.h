@@ -201,10 +201,17 @@ struct MDB_line_cache_type {
 void MDB_line_cache_clear(MDB_line_cache_type* cache);
 
 // MDB_find_near_lines without a condition over the lines kept in the cache, a subdivision read
-// into it the first time a search meets it: the same subdivisions and lines in the same order,
-// so the same matches and status. The query rectangle is restored; no line record is left
-// holding the nearest line. A subdivision that cannot be read whole, or a query rectangle
-// reaching beyond the earth's latitudes, sends the search to MDB_find_near_lines.
+// into it the first time a search meets it: the n nearest lines by their distance, of equal
+// distances the first the line search meets, as MDB_find_near_lines finds them (but where a
+// line lies within a unit or two of the n-th match and the narrowed rectangle's rounding would
+// have left it out there). The lines
+// whose box meets the query rectangle are measured nearest first, by the box of their points,
+// until the next lies beyond the n-th match (for n up to 16; beyond, and when a subdivision
+// read on the way drops other subdivisions' lines, they are measured in the line search's own
+// order, the rectangle narrowing as the matches fill). The walk over the subdivision tree
+// reads its records once. The query rectangle is restored; no line record is left holding the
+// nearest line. A subdivision that cannot be read whole, or a query rectangle reaching beyond
+// the earth's latitudes, sends the search to MDB_find_near_lines.
 int MDB_find_near_lines_kept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
                              std::uint32_t detail, MDB_line_match_type* matches, int n);
 
