@@ -252,13 +252,14 @@ void MDB_narrow_query_box(MDB_box_type* box, const MDB_position_type* position, 
 
 namespace {
 
-// Whether no point of a segment within the box (a segment's own box, or a line's) lies nearer
-// to q than d by MDB_nearest_on_segment's measure: q's distance from the box is d or more. The
+// A bound of MDB_nearest_on_segment's measure from q for every segment within the box (a
+// segment's own box, or a line's): the square of q's distance from the box into *lower. The
 // point that measure finds lies in the segment's box, but for the longitude it gives back from
 // the scaled one, which may overshoot by 2^31 / c; its distance is a rounded square root of a
 // sum of squares, never below the square root of a smaller sum, rounded down. Only for
-// latitudes on the earth and boxes narrower than a quarter turn, where no difference wraps.
-bool boxBeyond(const MDB_box_type& box, const MDB_position_type& q, std::int32_t c, std::uint32_t d)
+// latitudes on the earth and boxes narrower than a quarter turn, where no difference wraps;
+// false elsewhere.
+bool boxLower(const MDB_box_type& box, const MDB_position_type& q, std::int32_t c, std::uint64_t* lower)
 {
     constexpr std::int32_t kPole = 0x40000000;
     const auto onEarth = [](std::int32_t lat) { return lat >= -kPole && lat <= kPole; };
@@ -275,8 +276,15 @@ bool boxBeyond(const MDB_box_type& box, const MDB_position_type& q, std::int32_t
         if (gapLon < 0) gapLon = 0;
     }
     const std::int64_t x = gapLon * c >> 31;
-    const std::uint64_t lower = static_cast<std::uint64_t>(x * x) + static_cast<std::uint64_t>(gapLat * gapLat);
-    return lower >= std::uint64_t{d} * d;
+    *lower = static_cast<std::uint64_t>(x * x) + static_cast<std::uint64_t>(gapLat * gapLat);
+    return true;
+}
+
+// Whether no point of a segment within the box lies nearer to q than d by that measure.
+bool boxBeyond(const MDB_box_type& box, const MDB_position_type& q, std::int32_t c, std::uint32_t d)
+{
+    std::uint64_t lower = 0;
+    return boxLower(box, q, c, &lower) && lower >= std::uint64_t{d} * d;
 }
 
 bool segmentBeyond(const MDB_position_type& a, const MDB_position_type& b, const MDB_position_type& q, std::int32_t c,
@@ -365,7 +373,8 @@ int MDB_match_pos_to_line(const MDB_position_type* position, std::int32_t headin
 }
 
 int MDB_find_near_lines(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
-                        std::uint32_t detail, MDB_line_match_type* matches, int n, const MDB_line_cond_type* cond)
+                        std::uint32_t detail, MDB_line_match_type* matches, int n, const MDB_line_cond_type* cond,
+                        const MDB_line_test_type* test)
 {
     if (!map || !position || !line || !matches || n <= 0) return MDB_BAD_DATA;
     for (int i = 0; i < n; ++i) matches[i] = MDB_line_match_type{};
@@ -379,7 +388,7 @@ int MDB_find_near_lines(MDB_map_type* map, const MDB_position_type* position, MD
         if ((!cond || cond->mode != 1 || line->net_road == cond->value) && MDB_nearest_segment(position, c, &q.box, line, &m)) {
             int at = 0;
             while (at < n && matches[at].distance <= m.distance && matches[at].distance != kNone) ++at;
-            if (at < n) {
+            if (at < n && (!test || test->fn(*line, m.distance, test->data))) {
                 for (int i = n - 1; i > at; --i) matches[i] = matches[i - 1];
                 matches[at] = m;
                 if (matches[n - 1].distance != kNone)
@@ -688,28 +697,13 @@ int walkKept(MDB_map_type* map, MDB_line_cache_type* cache, std::uint32_t detail
 // The square of a lower bound of a line's distance from q (0 when its points have no bound).
 std::uint64_t lineLower(const MDB_line_cache_type::LineBox_t& b, const MDB_position_type& q, std::int32_t c)
 {
-    if (!b.bounded) return 0;
-    const MDB_box_type box{b.point_north, b.point_east, b.point_south, b.point_west};
-    constexpr std::int32_t kPole = 0x40000000;
-    const auto onEarth = [](std::int32_t lat) { return lat >= -kPole && lat <= kPole; };
-    if (c <= 0 || !onEarth(box.north) || !onEarth(box.south) || !onEarth(q.lat)) return 0;
-    const std::uint32_t span = static_cast<std::uint32_t>(box.east) - static_cast<std::uint32_t>(box.west);
-    if (span >= 0x40000000u) return 0;
-    const std::int64_t gapLat = q.lat < box.south ? std::int64_t{box.south} - q.lat : (q.lat > box.north ? std::int64_t{q.lat} - box.north : 0);
-    const std::uint32_t off = static_cast<std::uint32_t>(q.lon) - static_cast<std::uint32_t>(box.west);
-    std::int64_t gapLon = 0;
-    if (off > span) {
-        const auto circular = [](std::uint32_t u) { return std::min<std::int64_t>(u, (std::int64_t{1} << 32) - u); };
-        gapLon = std::min(circular(off), circular(off - span));
-        gapLon -= (std::int64_t{1} << 31) / c + 1;
-        if (gapLon < 0) gapLon = 0;
-    }
-    const std::int64_t x = gapLon * c >> 31;
-    return static_cast<std::uint64_t>(x * x) + static_cast<std::uint64_t>(gapLat * gapLat);
+    std::uint64_t lower = 0;
+    return b.bounded && boxLower({b.point_north, b.point_east, b.point_south, b.point_west}, q, c, &lower) ? lower : 0;
 }
 
 int nearLinesInOrder(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
-                     std::uint32_t detail, MDB_line_match_type* matches, int n, MDB_line_type* nearest);
+                     std::uint32_t detail, MDB_line_match_type* matches, int n, MDB_line_type* nearest,
+                     const MDB_line_test_type* test);
 
 // The nearest-line search of MDB_find_near_lines over the kept lines; kNotKept when a
 // subdivision could not be read. nearest (when given) receives a copy of the first match's line.
@@ -720,13 +714,14 @@ int nearLinesInOrder(MDB_map_type* map, const MDB_position_type* position, MDB_l
 // rectangle as the matches fill passes over only lines that come no nearer). When a read
 // drops kept lines on the way, the search goes over them in that order instead.
 int nearLinesKept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
-                  std::uint32_t detail, MDB_line_match_type* matches, int n, MDB_line_type* nearest = nullptr)
+                  std::uint32_t detail, MDB_line_match_type* matches, int n, MDB_line_type* nearest = nullptr,
+                  const MDB_line_test_type* test = nullptr)
 {
     MDB_query_type& q = map->query;
     KeepBox_t keep(q.box);
     if (!inBox(keep.kept, *position)) return MDB_NOT_FOUND;
     if (keep.kept.north > kEarthBox.north || keep.kept.south < kEarthBox.south) return kNotKept;
-    if (n > 16) return nearLinesInOrder(map, position, cache, detail, matches, n, nearest);
+    if (n > 16) return nearLinesInOrder(map, position, cache, detail, matches, n, nearest, test);
     for (int i = 0; i < n; ++i) matches[i] = MDB_line_match_type{};
     const std::int32_t c = cosFactor(position->lat);
     struct Candidate_t {
@@ -743,7 +738,7 @@ int nearLinesKept(MDB_map_type* map, const MDB_position_type* position, MDB_line
                               static_cast<std::uint32_t>(k)});
     });
     if (st != MDB_NOT_FOUND) return st;
-    if (cache->drops != drops) return nearLinesInOrder(map, position, cache, detail, matches, n, nearest);
+    if (cache->drops != drops) return nearLinesInOrder(map, position, cache, detail, matches, n, nearest, test);
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate_t& a, const Candidate_t& b) { return a.lower != b.lower ? a.lower < b.lower : a.order < b.order; });
     struct Found_t {
@@ -769,6 +764,7 @@ int nearLinesKept(MDB_map_type* map, const MDB_position_type* position, MDB_line
                           (found[at - 1].on.distance == on.distance && found[at - 1].at->order > cand.order)))
             --at;
         if (at >= room) continue;
+        if (test && !test->fn(cand.sub->lines[cand.k], on.distance, test->data)) continue;
         for (int i = std::min(count, room - 1); i > at; --i) found[i] = found[i - 1];
         found[at] = {on, &cand};
         if (count < room) ++count;
@@ -785,7 +781,8 @@ int nearLinesKept(MDB_map_type* map, const MDB_position_type* position, MDB_line
 // The same over the kept lines in the order the line search meets them, narrowing the
 // rectangle as it goes.
 int nearLinesInOrder(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
-                     std::uint32_t detail, MDB_line_match_type* matches, int n, MDB_line_type* nearest)
+                     std::uint32_t detail, MDB_line_match_type* matches, int n, MDB_line_type* nearest,
+                     const MDB_line_test_type* test)
 {
     for (int i = 0; i < n; ++i) matches[i] = MDB_line_match_type{};
     MDB_query_type& q = map->query;
@@ -811,6 +808,7 @@ int nearLinesInOrder(MDB_map_type* map, const MDB_position_type* position, MDB_l
         while (at < n && matches[at].distance <= on.distance && matches[at].distance != kNone) ++at;
         if (at >= n) return;
         const MDB_line_type& line = sub.lines[k];
+        if (test && !test->fn(line, on.distance, test->data)) return;
         MDB_line_match_type m;
         startMatch(line, &m);
         fillMatch(line, on.segment, on.projection, on.distance, &m, *position);
@@ -831,14 +829,14 @@ void MDB_line_cache_clear(MDB_line_cache_type* cache)
 }
 
 int MDB_find_near_lines_kept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
-                             std::uint32_t detail, MDB_line_match_type* matches, int n)
+                             std::uint32_t detail, MDB_line_match_type* matches, int n, const MDB_line_test_type* test)
 {
     if (!map || !position || !cache || !matches || n <= 0) return MDB_BAD_DATA;
     for (int i = 0; i < n; ++i) matches[i] = MDB_line_match_type{};
-    const int st = nearLinesKept(map, position, cache, detail, matches, n);
+    const int st = nearLinesKept(map, position, cache, detail, matches, n, nullptr, test);
     if (st != kNotKept) return st;
     MDB_line_type line;
-    return MDB_find_near_lines(map, position, &line, detail, matches, n, nullptr);
+    return MDB_find_near_lines(map, position, &line, detail, matches, n, nullptr, test);
 }
 
 namespace {

@@ -147,10 +147,20 @@ int MDB_nearest_segment(const MDB_position_type* position, std::int32_t cos_fact
 int MDB_match_pos_to_line(const MDB_position_type* position, std::int32_t heading, std::int32_t cos_factor,
                           std::uint32_t radius, const MDB_line_type* line, MDB_line_match_type* match);
 
+// A test a line must pass to be one of the matches, given the line and its distance (the
+// caller's data beside them).
+struct MDB_line_test_type {
+    bool (*fn)(const MDB_line_type& line, std::uint32_t distance, void* data) = nullptr;
+    void* data = nullptr;
+};
+
 // The n nearest lines of the current level, nearest first; the line record ends up holding the
-// nearest. 3 when the position lies outside the query rectangle or no line was found.
+// nearest. With a test, the n nearest of the lines that pass it (the test is asked only of a
+// line that would take a place). 3 when the position lies outside the query rectangle or no
+// line was found.
 int MDB_find_near_lines(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
-                        std::uint32_t detail, MDB_line_match_type* matches, int n, const MDB_line_cond_type* cond);
+                        std::uint32_t detail, MDB_line_match_type* matches, int n, const MDB_line_cond_type* cond,
+                        const MDB_line_test_type* test = nullptr);
 
 // The lines of one map's subdivisions as the line search delivers them, each subdivision read
 // once (over a query rectangle covering the earth) and kept for later nearest-line searches on
@@ -200,7 +210,7 @@ struct MDB_line_cache_type {
 
 void MDB_line_cache_clear(MDB_line_cache_type* cache);
 
-// MDB_find_near_lines without a condition over the lines kept in the cache, a subdivision read
+// MDB_find_near_lines without a condition (with the test, when given) over the lines kept in the cache, a subdivision read
 // into it the first time a search meets it: the n nearest lines by their distance, of equal
 // distances the first the line search meets, as MDB_find_near_lines finds them (but where a
 // line lies within a unit or two of the n-th match and the narrowed rectangle's rounding would
@@ -213,7 +223,7 @@ void MDB_line_cache_clear(MDB_line_cache_type* cache);
 // nearest line. A subdivision that cannot be read whole, or a query rectangle reaching beyond
 // the earth's latitudes, sends the search to MDB_find_near_lines.
 int MDB_find_near_lines_kept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
-                             std::uint32_t detail, MDB_line_match_type* matches, int n);
+                             std::uint32_t detail, MDB_line_match_type* matches, int n, const MDB_line_test_type* test = nullptr);
 
 // The n nearest points (conditions of mode 0, 2 or 3, or none), nearest first; 4 when the
 // progress callback stops the search.

@@ -695,27 +695,41 @@ int MDB_find_road_lines(MDB_map_type* map, const MDB_road_query_type* query, MDB
     std::uint32_t r = std::min<std::uint32_t>(rmax, 42800);
     const std::int32_t cosine = roadPosCosine(query->pos.lat);
     int st = MDB_NOT_FOUND;
-    // The nearest lines are taken beyond the candidates asked for, since lines of other types and
-    // roads without routing (footways, paths, short pieces nothing joins) lie among them: four
-    // such lines nearer than a main road 13 m away had left the end without a road.
-    constexpr int kNearLines = 16;
-    MDB_line_match_type near[kNearLines];
+    // The nearest lines that can carry the end are asked for: lines of other types and roads
+    // without routing (footways, paths, short pieces nothing joins) lie among the nearest lines
+    // (four such lines nearer than a main road 13 m away had left the end without a road), and
+    // are passed over as the search meets them.
+    struct Test_t {
+        MDB_line_work_type* work;
+        MDB_map_type* map;
+        std::uint32_t line_types;
+        std::uint32_t r;
+        static bool fn(const MDB_line_type& line, std::uint32_t distance, void* data)
+        {
+            const auto* t = static_cast<const Test_t*>(data);
+            return distance <= t->r && line.net_road >= 0 && roadPosTypeAllowed(t->line_types, line.shape.type) &&
+                   roadPosRouted(t->work, t->map, line.net_road);
+        }
+    } carries{work, map, line_types, r};
+    MDB_line_test_type test;
+    test.fn = &Test_t::fn;
+    test.data = &carries;
+    MDB_line_match_type near[4];
     for (;;) {
         MDB_box_around(&query->pos, static_cast<std::int32_t>(r), cosine, &map->query.box);
         for (int i = 0; i < max; ++i) candidates[i] = MDB_line_match_type{};
+        carries.r = r;
         // With the points.
         if (work && work->keep_lines) {
-            st = MDB_find_near_lines_kept(map, &query->pos, roadPosLines(work, map), 2, near, kNearLines);
+            st = MDB_find_near_lines_kept(map, &query->pos, roadPosLines(work, map), 2, near, max, &test);
         } else {
             MDB_line_type line;
-            st = MDB_find_near_lines(map, &query->pos, &line, 2, near, kNearLines, nullptr);
+            st = MDB_find_near_lines(map, &query->pos, &line, 2, near, max, nullptr, &test);
         }
         if (st == MDB_OK) {
             int n = 0;
-            for (int i = 0; i < kNearLines && n < max; ++i)
-                if (near[i].distance != 0xFFFFFFFFu && near[i].net_road >= 0 && near[i].distance <= r &&
-                    roadPosTypeAllowed(line_types, near[i].type) && roadPosRouted(work, map, near[i].net_road))
-                    candidates[n++] = near[i];
+            for (int i = 0; i < max; ++i)
+                if (near[i].distance != 0xFFFFFFFFu) candidates[n++] = near[i];
             if (n > 0) {
                 *count = n;
                 break;
