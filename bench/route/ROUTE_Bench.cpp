@@ -583,10 +583,13 @@ public:
         static const char* const stages[MDB_ROUTE_STAGE_COUNT] = {
             "  not in a calculation (the bench's own calls)",
             "  request checked, maps gathered and opened",
-            "  both ends placed on their roads",
+            "  both ends placed on their roads (the rest)",
+            "    the lines nearest to the ends",
+            "    the candidates' roads and positions",
             "  the ends' parts of the graph (island check)",
             "  driver runs: work area, map table, legs",
-            "  result records, turn times, finishing steps",
+            "  result records and turn times",
+            "  finishing steps (manoeuvres, passed nodes)",
             "  result moved, maps released",
         };
         const auto row = [&](const char* name, std::uint64_t n, bool perRoute) {

@@ -252,19 +252,18 @@ void MDB_narrow_query_box(MDB_box_type* box, const MDB_position_type* position, 
 
 namespace {
 
-// Whether no point of the segment a-b lies nearer to q than d by MDB_nearest_on_segment's
-// measure: q's distance from the segment's box is d or more. The point that measure finds lies
-// in the box, but for the longitude it gives back from the scaled one, which may overshoot by
-// 2^31 / c; its distance is a rounded square root of a sum of squares, never below the square
-// root of a smaller sum, rounded down. Only for latitudes on the earth and segments shorter
-// than a quarter turn, where no difference wraps.
-bool segmentBeyond(const MDB_position_type& a, const MDB_position_type& b, const MDB_position_type& q, std::int32_t c,
-                   std::uint32_t d)
+// A bound of MDB_nearest_on_segment's measure from q for every segment within the box (a
+// segment's own box, or a line's): the square of q's distance from the box into *lower. The
+// point that measure finds lies in the segment's box, but for the longitude it gives back from
+// the scaled one, which may overshoot by 2^31 / c; its distance is a rounded square root of a
+// sum of squares, never below the square root of a smaller sum, rounded down. Only for
+// latitudes on the earth and boxes narrower than a quarter turn, where no difference wraps;
+// false elsewhere.
+bool boxLower(const MDB_box_type& box, const MDB_position_type& q, std::int32_t c, std::uint64_t* lower)
 {
     constexpr std::int32_t kPole = 0x40000000;
     const auto onEarth = [](std::int32_t lat) { return lat >= -kPole && lat <= kPole; };
-    if (c <= 0 || !onEarth(a.lat) || !onEarth(b.lat) || !onEarth(q.lat)) return false;
-    const MDB_box_type box = segmentBox(a, b);
+    if (c <= 0 || !onEarth(box.north) || !onEarth(box.south) || !onEarth(q.lat)) return false;
     const std::uint32_t span = static_cast<std::uint32_t>(box.east) - static_cast<std::uint32_t>(box.west);
     if (span >= 0x40000000u) return false;
     const std::int64_t gapLat = q.lat < box.south ? std::int64_t{box.south} - q.lat : (q.lat > box.north ? std::int64_t{q.lat} - box.north : 0);
@@ -277,35 +276,62 @@ bool segmentBeyond(const MDB_position_type& a, const MDB_position_type& b, const
         if (gapLon < 0) gapLon = 0;
     }
     const std::int64_t x = gapLon * c >> 31;
-    const std::uint64_t lower = static_cast<std::uint64_t>(x * x) + static_cast<std::uint64_t>(gapLat * gapLat);
-    return lower >= std::uint64_t{d} * d;
+    *lower = static_cast<std::uint64_t>(x * x) + static_cast<std::uint64_t>(gapLat * gapLat);
+    return true;
 }
 
-// The nearest segment; bounded passes over the segments that cannot come nearer than the
-// nearest so far (which changes nothing: of equal distances the first stays).
+// Whether no point of a segment within the box lies nearer to q than d by that measure.
+bool boxBeyond(const MDB_box_type& box, const MDB_position_type& q, std::int32_t c, std::uint32_t d)
+{
+    std::uint64_t lower = 0;
+    return boxLower(box, q, c, &lower) && lower >= std::uint64_t{d} * d;
+}
+
+bool segmentBeyond(const MDB_position_type& a, const MDB_position_type& b, const MDB_position_type& q, std::int32_t c,
+                   std::uint32_t d)
+{
+    return boxBeyond(segmentBox(a, b), q, c, d);
+}
+
+// The nearest segment of the points; bounded passes over the segments that cannot come nearer
+// than the nearest so far (which changes nothing: of equal distances the first stays), and
+// than limit: a line that cannot come nearer than limit is of no use to the caller, whose
+// distance it gets as none when no segment comes nearer. False when no segment meets the box.
+struct NearestOn_t {
+    std::size_t segment = 0;
+    MDB_position_type projection{0, 0};
+    std::uint32_t distance = kNone;
+};
+
+bool nearestOnPoints(const MDB_position_type* position, std::int32_t cos_factor, const MDB_box_type* box,
+                     const MDB_position_type* pts, std::size_t count, bool bounded, std::uint32_t limit, NearestOn_t* on)
+{
+    bool considered = false;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        if (!segmentMeets(pts[i], pts[i + 1], box)) continue;
+        considered = true;
+        const std::uint32_t bound = std::min(on->distance, limit);
+        if (bounded && bound != kNone && segmentBeyond(pts[i], pts[i + 1], *position, cos_factor, bound)) continue;
+        MDB_position_type proj;
+        const std::uint32_t d = MDB_nearest_on_segment(&pts[i], &pts[i + 1], position, &proj, cos_factor);
+        if (on->distance == kNone || d < on->distance) {
+            on->distance = d;
+            on->segment = i;
+            on->projection = proj;
+        }
+    }
+    return considered;
+}
+
 int nearestSegment(const MDB_position_type* position, std::int32_t cos_factor, const MDB_box_type* box,
                    const MDB_line_type* line, MDB_line_match_type* match, bool bounded)
 {
     if (!position || !line || !match) return 0;
     startMatch(*line, match);
     const auto& pts = line->shape.points;
-    bool considered = false;
-    std::size_t best = 0;
-    MDB_position_type bestProj{0, 0};
-    std::uint32_t bestD = kNone;
-    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-        if (!segmentMeets(pts[i], pts[i + 1], box)) continue;
-        considered = true;
-        if (bounded && bestD != kNone && segmentBeyond(pts[i], pts[i + 1], *position, cos_factor, bestD)) continue;
-        MDB_position_type proj;
-        const std::uint32_t d = MDB_nearest_on_segment(&pts[i], &pts[i + 1], position, &proj, cos_factor);
-        if (bestD == kNone || d < bestD) {
-            bestD = d;
-            best = i;
-            bestProj = proj;
-        }
-    }
-    if (considered) fillMatch(*line, best, bestProj, bestD, match, *position);
+    NearestOn_t on;
+    const bool considered = nearestOnPoints(position, cos_factor, box, pts.data(), pts.size(), bounded, kNone, &on);
+    if (considered) fillMatch(*line, on.segment, on.projection, on.distance, match, *position);
     return considered ? 1 : 0;
 }
 
@@ -347,7 +373,8 @@ int MDB_match_pos_to_line(const MDB_position_type* position, std::int32_t headin
 }
 
 int MDB_find_near_lines(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
-                        std::uint32_t detail, MDB_line_match_type* matches, int n, const MDB_line_cond_type* cond)
+                        std::uint32_t detail, MDB_line_match_type* matches, int n, const MDB_line_cond_type* cond,
+                        const MDB_line_test_type* test)
 {
     if (!map || !position || !line || !matches || n <= 0) return MDB_BAD_DATA;
     for (int i = 0; i < n; ++i) matches[i] = MDB_line_match_type{};
@@ -361,7 +388,7 @@ int MDB_find_near_lines(MDB_map_type* map, const MDB_position_type* position, MD
         if ((!cond || cond->mode != 1 || line->net_road == cond->value) && MDB_nearest_segment(position, c, &q.box, line, &m)) {
             int at = 0;
             while (at < n && matches[at].distance <= m.distance && matches[at].distance != kNone) ++at;
-            if (at < n) {
+            if (at < n && (!test || test->fn(*line, m.distance, test->data))) {
                 for (int i = n - 1; i > at; --i) matches[i] = matches[i - 1];
                 matches[at] = m;
                 if (matches[n - 1].distance != kNone)
@@ -411,6 +438,7 @@ void takeCache(MDB_line_cache_type* cache, const MDB_map_type* map, std::uint32_
     cache->detail = detail;
     cache->criteria = criteria;
     cache->subdivisions.resize(map->tre.total_subdivs + 1u);
+    cache->records.resize(map->tre.total_subdivs + 1u);
     // Bounded by the map's size (a line decodes to about 7 times its bytes) and in any case.
     const std::size_t rgn = map->rgn.data_size;
     cache->limit = std::min(kLineCacheMax, std::max(kLineCacheMin, rgn * 16));
@@ -423,9 +451,40 @@ void dropOthers(MDB_line_cache_type* cache, std::size_t keep)
         if (i == keep) continue;
         MDB_line_cache_type::Subdivision_t& s = cache->subdivisions[i];
         for (const MDB_line_type& l : s.lines) cache->bytes -= keptBytes(l);
+        cache->bytes -= s.boxes.size() * sizeof(MDB_line_cache_type::LineBox_t);
         s.read = false;
+        cache->bytes -= s.points.size() * sizeof(MDB_position_type);
         std::vector<MDB_line_type>().swap(s.lines);
+        std::vector<MDB_line_cache_type::LineBox_t>().swap(s.boxes);
+        std::vector<MDB_position_type>().swap(s.points);
     }
+}
+
+// The boxes of a kept line.
+MDB_line_cache_type::LineBox_t lineBoxes(const MDB_line_type& line)
+{
+    MDB_line_cache_type::LineBox_t b;
+    b.north = line.shape.north;
+    b.east = line.shape.east;
+    b.south = line.shape.south;
+    b.west = line.shape.west;
+    const auto& pts = line.shape.points;
+    if (pts.empty()) return b;
+    std::int32_t n = pts[0].lat, s = pts[0].lat, e = pts[0].lon, w = pts[0].lon;
+    for (const MDB_position_type& p : pts) {
+        n = std::max(n, p.lat);
+        s = std::min(s, p.lat);
+        e = std::max(e, p.lon);
+        w = std::min(w, p.lon);
+    }
+    b.point_north = n;
+    b.point_south = s;
+    b.point_east = e;
+    b.point_west = w;
+    // Longitudes in plain order: a line across the 180-degree meridian spans almost the whole
+    // circle this way and gets no bound.
+    b.bounded = static_cast<std::uint32_t>(e) - static_cast<std::uint32_t>(w) < 0x40000000u;
+    return b;
 }
 
 // Reads the lines of the loaded subdivision as the line search does, through its own walk
@@ -464,10 +523,130 @@ int readSubdivision(MDB_map_type* map, MDB_line_cache_type* cache, std::uint16_t
         s.lines.clear();
         return st;
     }
+    s.boxes.clear();
+    s.boxes.reserve(s.lines.size());
+    s.points.clear();
+    std::size_t points = 0;
+    for (const MDB_line_type& l : s.lines) points += l.shape.points.size();
+    s.points.reserve(points);
+    for (const MDB_line_type& l : s.lines) {
+        MDB_line_cache_type::LineBox_t b = lineBoxes(l);
+        b.first = static_cast<std::uint32_t>(s.points.size());
+        b.count = static_cast<std::uint32_t>(l.shape.points.size());
+        s.points.insert(s.points.end(), l.shape.points.begin(), l.shape.points.end());
+        s.boxes.push_back(b);
+    }
+    cache->bytes += s.boxes.size() * sizeof(MDB_line_cache_type::LineBox_t) + s.points.size() * sizeof(MDB_position_type);
     s.read = true;
-    if (cache->bytes > cache->limit) dropOthers(cache, number);
+    if (cache->bytes > cache->limit) {
+        dropOthers(cache, number);
+        ++cache->drops;
+    }
     return MDB_OK;
 }
+
+// The line search's walk over the subdivision tree (MDB_next_subdivision) from the records kept
+// in the cache: the same subdivisions in the same order, the same tests at the same moments
+// (the rectangle may narrow between them) and the same statuses.
+struct KeptWalk_t {
+    KeptWalk_t(MDB_map_type* m, MDB_line_cache_type* c) : map(m), cache(c) {}
+    MDB_map_type* map;
+    MDB_line_cache_type* cache;
+    std::uint16_t cursor[MDB_LEVELS] = {};
+
+    MDB_line_cache_type::Record_t bad;
+
+    const MDB_line_cache_type::Record_t& record(std::uint32_t n)
+    {
+        if (n == 0 || n >= cache->records.size()) {
+            bad = MDB_line_cache_type::Record_t{};
+            bad.known = true;
+            bad.status = MDB_BAD_DATA;
+            return bad;
+        }
+        MDB_line_cache_type::Record_t& r = cache->records[n];
+        if (r.known) return r;
+        r.known = true;
+        r.status = MDB_load_subdivision(map, static_cast<std::uint16_t>(n), false);
+        if (r.status == MDB_OK) {
+            const MDB_subdiv_type& sd = map->tre.subdiv;
+            r.box = sd.box;
+            r.last_child = sd.last_child;
+            r.first_child = sd.first_child;
+            r.ext_status = sd.ext_loaded ? MDB_OK : MDB_load_ext_offsets(map, static_cast<std::uint16_t>(n));
+            r.class_mask = map->tre.subdiv.class_mask;
+        }
+        return r;
+    }
+
+    bool onLevel(int level, std::uint32_t n) const
+    {
+        const MDB_tre_info_type& tre = map->tre;
+        std::uint32_t end = tre.total_subdivs + 1u;
+        for (int finer = level - 1; finer >= 0; --finer)
+            if (tre.first_subdiv[finer] != 0) {
+                end = tre.first_subdiv[finer];
+                break;
+            }
+        return n >= tre.first_subdiv[level] && n < end;
+    }
+
+    int parentChild(int level, std::uint32_t* s)
+    {
+        for (;;) {
+            const int status = advance(level + 1);
+            if (status != MDB_OK) return status;
+            const std::uint16_t child = record(cursor[level + 1]).first_child;
+            if (child == 0) continue;
+            if (!onLevel(level, child)) return MDB_BAD_DATA;
+            *s = child;
+            return MDB_OK;
+        }
+    }
+
+    // The next subdivision of the level (or the first level below it that has some) that the
+    // walk goes into: its number in cursor[level].
+    int advance(int level)
+    {
+        const MDB_tre_info_type& tre = map->tre;
+        const MDB_query_type& q = map->query;
+        while (level <= tre.highest_level && level < MDB_LEVELS && tre.first_subdiv[level] == 0) ++level;
+        if (level > tre.highest_level || level >= MDB_LEVELS) return MDB_NOT_FOUND;
+        const bool top = level == tre.highest_level;
+        for (;;) {
+            std::uint32_t s = cursor[level];
+            int status;
+            if (s == 0) {
+                if (top) s = tre.first_subdiv[level];
+                else if ((status = parentChild(level, &s)) != MDB_OK) return status;
+            } else {
+                const MDB_line_cache_type::Record_t& at = record(s);
+                if (at.status != MDB_OK) return at.status;
+                if (at.last_child) {
+                    if (top) return MDB_NOT_FOUND;
+                    if ((status = parentChild(level, &s)) != MDB_OK) return status;
+                } else {
+                    ++s;
+                    if (!onLevel(level, s)) return MDB_BAD_DATA;
+                }
+            }
+            cursor[level] = static_cast<std::uint16_t>(s);
+            const MDB_line_cache_type::Record_t& r = record(s);
+            if (r.status == MDB_NOT_FOUND) continue;
+            if (r.status != MDB_OK) return r.status;
+            std::uint8_t hit = 0;
+            MDB_box_overlap(&r.box, &q.box, &hit);
+            if (!hit) continue;
+            MDB_box_inside(&q.secondary, &r.box, &hit);
+            if (hit) continue;
+            if (q.classes != 0) {
+                if (r.ext_status != MDB_OK) return r.ext_status;
+                if ((r.class_mask & q.classes) == 0) continue;
+            }
+            return MDB_OK;
+        }
+    }
+};
 
 // Walks the kept lines as the line search delivers them over the query rectangle (which the
 // visit may narrow), each subdivision read into the cache the first time the walk meets it.
@@ -485,29 +664,127 @@ int walkKept(MDB_map_type* map, MDB_line_cache_type* cache, std::uint32_t detail
     q.classes = MDB_wanted_classes(map, &map->filter[MDB_FILTER_LINES], criteria);
     MDB_reset_walk(map);
     takeCache(cache, map, detail);
+    KeptWalk_t walk(map, cache);
     int st;
-    while ((st = MDB_next_subdivision(map, q.level)) == MDB_OK) {
-        const std::uint16_t number = tre.subdiv.number;
-        if (number >= cache->subdivisions.size()) return kNotKept;
-        if (!cache->subdivisions[number].read && readSubdivision(map, cache, number) != MDB_OK) return kNotKept;
-        for (const MDB_line_type& line : cache->subdivisions[number].lines) {
+    while ((st = walk.advance(q.level)) == MDB_OK) {
+        // (The level the walk stopped on: the one asked for, or the first below it with
+        // subdivisions.)
+        int level = q.level;
+        while (level < MDB_LEVELS && tre.first_subdiv[level] == 0) ++level;
+        const std::uint16_t number = level < MDB_LEVELS ? walk.cursor[level] : 0;
+        if (number == 0 || number >= cache->subdivisions.size()) return kNotKept;
+        if (!cache->subdivisions[number].read) {
+            // Read as the line search reads it: standing on the subdivision, loaded as the walk
+            // loads it.
+            if (MDB_load_subdivision(map, number, false) != MDB_OK) return kNotKept;
+            if (q.classes != 0 && !tre.subdiv.ext_loaded && MDB_load_ext_offsets(map, number) != MDB_OK) return kNotKept;
+            if (readSubdivision(map, cache, number) != MDB_OK) return kNotKept;
+        }
+        const MDB_line_cache_type::Subdivision_t& sub = cache->subdivisions[number];
+        for (std::size_t k = 0; k < sub.boxes.size(); ++k) {
+            const MDB_line_cache_type::LineBox_t& b = sub.boxes[k];
             // Most lines miss the rectangle in latitude: the first test of the overlap, made here.
-            if (line.shape.south > q.box.north || line.shape.north < q.box.south) continue;
-            const MDB_box_type box{line.shape.north, line.shape.east, line.shape.south, line.shape.west};
+            if (b.south > q.box.north || b.north < q.box.south) continue;
+            const MDB_box_type box{b.north, b.east, b.south, b.west};
             std::uint8_t in = 0;
             MDB_box_overlap(&box, &q.box, &in);
-            if (in) visit(line);
+            if (in) visit(sub, k);
         }
     }
     return st;
 }
 
-// The nearest-line search of MDB_find_near_lines over the kept lines; kNotKept when a
-// subdivision could not be read. nearest (when given) receives a copy of the first match's line
-// (the walk may drop kept lines as it reads others).
-int nearLinesKept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
-                  std::uint32_t detail, MDB_line_match_type* matches, int n, MDB_line_type* nearest = nullptr)
+// The square of a lower bound of a line's distance from q (0 when its points have no bound).
+std::uint64_t lineLower(const MDB_line_cache_type::LineBox_t& b, const MDB_position_type& q, std::int32_t c)
 {
+    std::uint64_t lower = 0;
+    return b.bounded && boxLower({b.point_north, b.point_east, b.point_south, b.point_west}, q, c, &lower) ? lower : 0;
+}
+
+int nearLinesInOrder(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
+                     std::uint32_t detail, MDB_line_match_type* matches, int n, MDB_line_type* nearest,
+                     const MDB_line_test_type* test);
+
+// The nearest-line search of MDB_find_near_lines over the kept lines; kNotKept when a
+// subdivision could not be read. nearest (when given) receives a copy of the first match's line.
+// The lines whose box meets the query rectangle are measured nearest first (by the box of their
+// points), so that the measuring ends once the next line's box lies beyond the n-th match: the
+// n nearest lines by their distance, of equal distances the first in the order the line search
+// meets them, which is what the line search's own pass over them finds (its narrowing of the
+// rectangle as the matches fill passes over only lines that come no nearer). When a read
+// drops kept lines on the way, the search goes over them in that order instead.
+int nearLinesKept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
+                  std::uint32_t detail, MDB_line_match_type* matches, int n, MDB_line_type* nearest = nullptr,
+                  const MDB_line_test_type* test = nullptr)
+{
+    MDB_query_type& q = map->query;
+    KeepBox_t keep(q.box);
+    if (!inBox(keep.kept, *position)) return MDB_NOT_FOUND;
+    if (keep.kept.north > kEarthBox.north || keep.kept.south < kEarthBox.south) return kNotKept;
+    if (n > 16) return nearLinesInOrder(map, position, cache, detail, matches, n, nearest, test);
+    for (int i = 0; i < n; ++i) matches[i] = MDB_line_match_type{};
+    const std::int32_t c = cosFactor(position->lat);
+    struct Candidate_t {
+        std::uint64_t lower;
+        std::uint32_t order;
+        const MDB_line_cache_type::Subdivision_t* sub;
+        std::uint32_t k;
+    };
+    thread_local std::vector<Candidate_t> candidates;
+    candidates.clear();
+    const std::uint32_t drops = cache->drops;
+    const int st = walkKept(map, cache, detail, [&](const MDB_line_cache_type::Subdivision_t& sub, std::size_t k) {
+        candidates.push_back({lineLower(sub.boxes[k], *position, c), static_cast<std::uint32_t>(candidates.size()), &sub,
+                              static_cast<std::uint32_t>(k)});
+    });
+    if (st != MDB_NOT_FOUND) return st;
+    if (cache->drops != drops) return nearLinesInOrder(map, position, cache, detail, matches, n, nearest, test);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate_t& a, const Candidate_t& b) { return a.lower != b.lower ? a.lower < b.lower : a.order < b.order; });
+    struct Found_t {
+        NearestOn_t on;
+        const Candidate_t* at;
+    };
+    Found_t found[16];
+    const int room = n;
+    int count = 0;
+    for (const Candidate_t& cand : candidates) {
+        // The n-th match so far: a line comes before it only at a smaller distance, or at the
+        // same one when met before it.
+        const std::uint64_t last = count == room ? found[room - 1].on.distance : kNone;
+        if (last != kNone && cand.lower >= (last + 1) * (last + 1)) break;
+        const MDB_line_cache_type::LineBox_t& b = cand.sub->boxes[cand.k];
+        NearestOn_t on;
+        if (!nearestOnPoints(position, c, &keep.kept, cand.sub->points.data() + b.first, b.count, true,
+                             last == kNone ? kNone : static_cast<std::uint32_t>(last + 1), &on) ||
+            on.distance == kNone)
+            continue;
+        int at = count;
+        while (at > 0 && (found[at - 1].on.distance > on.distance ||
+                          (found[at - 1].on.distance == on.distance && found[at - 1].at->order > cand.order)))
+            --at;
+        if (at >= room) continue;
+        if (test && !test->fn(cand.sub->lines[cand.k], on.distance, test->data)) continue;
+        for (int i = std::min(count, room - 1); i > at; --i) found[i] = found[i - 1];
+        found[at] = {on, &cand};
+        if (count < room) ++count;
+    }
+    for (int i = 0; i < count; ++i) {
+        const MDB_line_type& line = found[i].at->sub->lines[found[i].at->k];
+        startMatch(line, &matches[i]);
+        fillMatch(line, found[i].on.segment, found[i].on.projection, found[i].on.distance, &matches[i], *position);
+        if (i == 0 && nearest) *nearest = line;
+    }
+    return count == 0 ? MDB_NOT_FOUND : MDB_OK;
+}
+
+// The same over the kept lines in the order the line search meets them, narrowing the
+// rectangle as it goes.
+int nearLinesInOrder(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
+                     std::uint32_t detail, MDB_line_match_type* matches, int n, MDB_line_type* nearest,
+                     const MDB_line_test_type* test)
+{
+    for (int i = 0; i < n; ++i) matches[i] = MDB_line_match_type{};
     MDB_query_type& q = map->query;
     KeepBox_t keep(q.box);
     if (!inBox(keep.kept, *position)) return MDB_NOT_FOUND;
@@ -515,12 +792,26 @@ int nearLinesKept(MDB_map_type* map, const MDB_position_type* position, MDB_line
     // meet a line lying there.
     if (keep.kept.north > kEarthBox.north || keep.kept.south < kEarthBox.south) return kNotKept;
     const std::int32_t c = cosFactor(position->lat);
-    const int st = walkKept(map, cache, detail, [&](const MDB_line_type& line) {
-        MDB_line_match_type m;
-        if (!nearestSegment(position, c, &q.box, &line, &m, true)) return;
+    const int st = walkKept(map, cache, detail, [&](const MDB_line_cache_type::Subdivision_t& sub, std::size_t k) {
+        const MDB_line_cache_type::LineBox_t& b = sub.boxes[k];
+        // Once the matches are full a line takes a place only when it comes nearer than the
+        // last: a line whose points lie farther away is passed over, and its segments that do
+        // are not measured. The line's points are read from the subdivision's run of them, the
+        // line itself only for a match that takes a place.
+        const std::uint32_t limit = matches[n - 1].distance;
+        if (limit != kNone && b.bounded &&
+            boxBeyond({b.point_north, b.point_east, b.point_south, b.point_west}, *position, c, limit))
+            return;
+        NearestOn_t on;
+        if (!nearestOnPoints(position, c, &q.box, sub.points.data() + b.first, b.count, true, limit, &on)) return;
         int at = 0;
-        while (at < n && matches[at].distance <= m.distance && matches[at].distance != kNone) ++at;
+        while (at < n && matches[at].distance <= on.distance && matches[at].distance != kNone) ++at;
         if (at >= n) return;
+        const MDB_line_type& line = sub.lines[k];
+        if (test && !test->fn(line, on.distance, test->data)) return;
+        MDB_line_match_type m;
+        startMatch(line, &m);
+        fillMatch(line, on.segment, on.projection, on.distance, &m, *position);
         for (int i = n - 1; i > at; --i) matches[i] = matches[i - 1];
         matches[at] = m;
         if (at == 0 && nearest) *nearest = line;
@@ -538,14 +829,14 @@ void MDB_line_cache_clear(MDB_line_cache_type* cache)
 }
 
 int MDB_find_near_lines_kept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
-                             std::uint32_t detail, MDB_line_match_type* matches, int n)
+                             std::uint32_t detail, MDB_line_match_type* matches, int n, const MDB_line_test_type* test)
 {
     if (!map || !position || !cache || !matches || n <= 0) return MDB_BAD_DATA;
     for (int i = 0; i < n; ++i) matches[i] = MDB_line_match_type{};
-    const int st = nearLinesKept(map, position, cache, detail, matches, n);
+    const int st = nearLinesKept(map, position, cache, detail, matches, n, nullptr, test);
     if (st != kNotKept) return st;
     MDB_line_type line;
-    return MDB_find_near_lines(map, position, &line, detail, matches, n, nullptr);
+    return MDB_find_near_lines(map, position, &line, detail, matches, n, nullptr, test);
 }
 
 namespace {
@@ -944,7 +1235,8 @@ int junctionRunKept(MDB_map_type* map, const MDB_position_type* position, MDB_li
     if (int st = nearLinesKept(map, position, cache, detail, &nearest, 1, &reference)) return st;
     cutToReference(q, keep.kept, reference);
     JunctionScan_t scan{reference, *position, q.box, j, n, cosFactor(position->lat)};
-    const int st = walkKept(map, cache, detail, [&](const MDB_line_type& other) {
+    const int st = walkKept(map, cache, detail, [&](const MDB_line_cache_type::Subdivision_t& sub, std::size_t k) {
+        const MDB_line_type& other = sub.lines[k];
         if (lineId(other) != lineId(reference)) scan.Take(other);
     });
     if (st != MDB_NOT_FOUND) return st;

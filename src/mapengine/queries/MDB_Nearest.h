@@ -147,10 +147,20 @@ int MDB_nearest_segment(const MDB_position_type* position, std::int32_t cos_fact
 int MDB_match_pos_to_line(const MDB_position_type* position, std::int32_t heading, std::int32_t cos_factor,
                           std::uint32_t radius, const MDB_line_type* line, MDB_line_match_type* match);
 
+// A test a line must pass to be one of the matches, given the line and its distance (the
+// caller's data beside them).
+struct MDB_line_test_type {
+    bool (*fn)(const MDB_line_type& line, std::uint32_t distance, void* data) = nullptr;
+    void* data = nullptr;
+};
+
 // The n nearest lines of the current level, nearest first; the line record ends up holding the
-// nearest. 3 when the position lies outside the query rectangle or no line was found.
+// nearest. With a test, the n nearest of the lines that pass it (the test is asked only of a
+// line that would take a place). 3 when the position lies outside the query rectangle or no
+// line was found.
 int MDB_find_near_lines(MDB_map_type* map, const MDB_position_type* position, MDB_line_type* line,
-                        std::uint32_t detail, MDB_line_match_type* matches, int n, const MDB_line_cond_type* cond);
+                        std::uint32_t detail, MDB_line_match_type* matches, int n, const MDB_line_cond_type* cond,
+                        const MDB_line_test_type* test = nullptr);
 
 // The lines of one map's subdivisions as the line search delivers them, each subdivision read
 // once (over a query rectangle covering the earth) and kept for later nearest-line searches on
@@ -158,9 +168,21 @@ int MDB_find_near_lines(MDB_map_type* map, const MDB_position_type* position, MD
 // the cache first. The cache knows its map by per-map record and map id: a record that closes
 // while the cache lives must have the cache emptied (MDB_line_cache_clear).
 struct MDB_line_cache_type {
+    // A kept line's boxes, beside the lines so that a search's pass over a subdivision reads
+    // them alone: the box as read (the search's overlap test), and the box of its points (a
+    // lower bound of its distance from a position; `bounded` false when it spans a quarter turn
+    // of longitude or more, or the line has no point).
+    struct LineBox_t {
+        std::int32_t north = 0, east = 0, south = 0, west = 0;
+        std::int32_t point_north = 0, point_east = 0, point_south = 0, point_west = 0;
+        std::uint32_t first = 0, count = 0;  // the line's points in the subdivision's run
+        bool bounded = false;
+    };
     struct Subdivision_t {
         bool read = false;
         std::vector<MDB_line_type> lines;
+        std::vector<LineBox_t> boxes;           // one per line
+        std::vector<MDB_position_type> points;  // the lines' points one after the other
     };
     const MDB_map_type* map = nullptr;
     std::uint32_t map_id = 0;
@@ -168,19 +190,40 @@ struct MDB_line_cache_type {
     std::uint32_t detail = 0;
     MDB_criteria_type criteria;
     std::vector<Subdivision_t> subdivisions;  // by subdivision number
+    // The subdivision records a walk over the map's tree reads (its box, its children and its
+    // classes, with the statuses of reading them), by number, read the first time a walk meets
+    // them: later walks go down the tree without reading it again.
+    struct Record_t {
+        bool known = false;
+        int status = 0;
+        int ext_status = 0;
+        MDB_box_type box{0, 0, 0, 0};
+        bool last_child = false;
+        std::uint16_t first_child = 0;
+        std::uint32_t class_mask = 0;
+    };
+    std::vector<Record_t> records;
     std::size_t bytes = 0;                    // held by the kept lines
     std::size_t limit = 0;                    // beyond it the other subdivisions' lines are dropped
+    std::uint32_t drops = 0;                  // counts the times they were
 };
 
 void MDB_line_cache_clear(MDB_line_cache_type* cache);
 
-// MDB_find_near_lines without a condition over the lines kept in the cache, a subdivision read
-// into it the first time a search meets it: the same subdivisions and lines in the same order,
-// so the same matches and status. The query rectangle is restored; no line record is left
-// holding the nearest line. A subdivision that cannot be read whole, or a query rectangle
-// reaching beyond the earth's latitudes, sends the search to MDB_find_near_lines.
+// MDB_find_near_lines without a condition (with the test, when given) over the lines kept in the cache, a subdivision read
+// into it the first time a search meets it: the n nearest lines by their distance, of equal
+// distances the first the line search meets, as MDB_find_near_lines finds them (but where a
+// line lies within a unit or two of the n-th match and the narrowed rectangle's rounding would
+// have left it out there). The lines
+// whose box meets the query rectangle are measured nearest first, by the box of their points,
+// until the next lies beyond the n-th match (for n up to 16; beyond, and when a subdivision
+// read on the way drops other subdivisions' lines, they are measured in the line search's own
+// order, the rectangle narrowing as the matches fill). The walk over the subdivision tree
+// reads its records once. The query rectangle is restored; no line record is left holding the
+// nearest line. A subdivision that cannot be read whole, or a query rectangle reaching beyond
+// the earth's latitudes, sends the search to MDB_find_near_lines.
 int MDB_find_near_lines_kept(MDB_map_type* map, const MDB_position_type* position, MDB_line_cache_type* cache,
-                             std::uint32_t detail, MDB_line_match_type* matches, int n);
+                             std::uint32_t detail, MDB_line_match_type* matches, int n, const MDB_line_test_type* test = nullptr);
 
 // The n nearest points (conditions of mode 0, 2 or 3, or none), nearest first; 4 when the
 // progress callback stops the search.

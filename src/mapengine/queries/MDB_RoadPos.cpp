@@ -7,6 +7,7 @@
 #include "mapengine/objects/MDB_Levels.h"
 #include "mapengine/network/MDB_NodBits.h"
 #include "mapengine/queries/MDB_GuideRoads.h"
+#include "mapengine/queries/MDB_RouteCalc.h"
 #include "mapengine/network/MDB_RouteCfg.h"
 #include "mapengine/network/MDB_RouteCost.h"
 #include "mapengine/network/MDB_Graph.h"
@@ -442,8 +443,8 @@ bool roadPosRouted(MDB_line_work_type* work, const MDB_map_type* map, std::int32
     const MDB_rte_map_type* slot = own ? own->finding : nullptr;
     if (!slot || MDB_nod_classic(map)) return true;
     const std::uint32_t r = static_cast<std::uint32_t>(road);
-    // A road answered before had a first routing node (only those answers are kept): its
-    // record is not read again.
+    // A road answered before is not looked at again: its record is not read, nor the whole
+    // map's index searched.
     if (!work->map_index) {
         const auto known = own->routed.find(r);
         if (known != own->routed.end()) return known->second;
@@ -454,7 +455,14 @@ bool roadPosRouted(MDB_line_work_type* work, const MDB_map_type* map, std::int32
         if (roadPosIndex(work, slot) != MDB_OK) return true;
         const auto at = std::lower_bound(work->links.begin(), work->links.end(), r,
                                          [](const MDB_road_link_ref_type& x, std::uint32_t v) { return x.road < v; });
-        return at != work->links.end() && at->road == r;
+        const bool indexed = at != work->links.end() && at->road == r;
+        // (The index may have made kept records: the map's is found again.)
+        if (work->keep_lines && !work->map_index)
+            if (MDB_road_index_type* again = roadPosKept(work, map, map->map_id)) {
+                if (again->routed.size() >= kRoadPosRoads) again->routed.clear();
+                again->routed.emplace(r, indexed);
+            }
+        return indexed;
     }
     MDB_node_type n;
     MDB_link_type links[64];
@@ -687,27 +695,41 @@ int MDB_find_road_lines(MDB_map_type* map, const MDB_road_query_type* query, MDB
     std::uint32_t r = std::min<std::uint32_t>(rmax, 42800);
     const std::int32_t cosine = roadPosCosine(query->pos.lat);
     int st = MDB_NOT_FOUND;
-    // The nearest lines are taken beyond the candidates asked for, since lines of other types and
-    // roads without routing (footways, paths, short pieces nothing joins) lie among them: four
-    // such lines nearer than a main road 13 m away had left the end without a road.
-    constexpr int kNearLines = 16;
-    MDB_line_match_type near[kNearLines];
+    // The nearest lines that can carry the end are asked for: lines of other types and roads
+    // without routing (footways, paths, short pieces nothing joins) lie among the nearest lines
+    // (four such lines nearer than a main road 13 m away had left the end without a road), and
+    // are passed over as the search meets them.
+    struct Test_t {
+        MDB_line_work_type* work;
+        MDB_map_type* map;
+        std::uint32_t line_types;
+        std::uint32_t r;
+        static bool fn(const MDB_line_type& line, std::uint32_t distance, void* data)
+        {
+            const auto* t = static_cast<const Test_t*>(data);
+            return distance <= t->r && line.net_road >= 0 && roadPosTypeAllowed(t->line_types, line.shape.type) &&
+                   roadPosRouted(t->work, t->map, line.net_road);
+        }
+    } carries{work, map, line_types, r};
+    MDB_line_test_type test;
+    test.fn = &Test_t::fn;
+    test.data = &carries;
+    MDB_line_match_type near[4];
     for (;;) {
         MDB_box_around(&query->pos, static_cast<std::int32_t>(r), cosine, &map->query.box);
         for (int i = 0; i < max; ++i) candidates[i] = MDB_line_match_type{};
+        carries.r = r;
         // With the points.
         if (work && work->keep_lines) {
-            st = MDB_find_near_lines_kept(map, &query->pos, roadPosLines(work, map), 2, near, kNearLines);
+            st = MDB_find_near_lines_kept(map, &query->pos, roadPosLines(work, map), 2, near, max, &test);
         } else {
             MDB_line_type line;
-            st = MDB_find_near_lines(map, &query->pos, &line, 2, near, kNearLines, nullptr);
+            st = MDB_find_near_lines(map, &query->pos, &line, 2, near, max, nullptr, &test);
         }
         if (st == MDB_OK) {
             int n = 0;
-            for (int i = 0; i < kNearLines && n < max; ++i)
-                if (near[i].distance != 0xFFFFFFFFu && near[i].net_road >= 0 && near[i].distance <= r &&
-                    roadPosTypeAllowed(line_types, near[i].type) && roadPosRouted(work, map, near[i].net_road))
-                    candidates[n++] = near[i];
+            for (int i = 0; i < max; ++i)
+                if (near[i].distance != 0xFFFFFFFFu) candidates[n++] = near[i];
             if (n > 0) {
                 *count = n;
                 break;
@@ -970,6 +992,7 @@ int MDB_find_road_pos(const MDB_rte_map_type* slot, const MDB_road_query_type* q
         if (work->map_index)
             if (int st = roadPosIndex(work, slot)) return st;
         RoadPosFinding_t finding(work, slot);
+        const MDB_route_calc_part_type part(MDB_ROUTE_STAGE_ENDS, MDB_ROUTE_STAGE_ENDS_LINES);
         if (int st = MDB_find_road_lines(slot->map, query, work, line_types, cands, 4, &count)) return st;
     }
     if (count >= 2 && query->preferred_road != 0 && query->preferred_road != -1) {
@@ -978,6 +1001,7 @@ int MDB_find_road_pos(const MDB_rte_map_type* slot, const MDB_road_query_type* q
         std::stable_sort(cands, cands + count,
                          [](const MDB_line_match_type& a, const MDB_line_match_type& b) { return a.distance < b.distance; });
     }
+    const MDB_route_calc_part_type part(MDB_ROUTE_STAGE_ENDS, MDB_ROUTE_STAGE_ENDS_ROADS);
     for (int pass = 0; pass < 2; ++pass) {
         MDB_road_query_type q = *query;
         if (pass == 1) {

@@ -780,6 +780,19 @@ std::uint8_t MDB_route_calc_stage_mark(std::uint8_t stage)
     return cell ? cell->exchange(stage, std::memory_order_relaxed) : std::uint8_t{MDB_ROUTE_STAGE_NONE};
 }
 
+MDB_route_calc_part_type::MDB_route_calc_part_type(std::uint8_t stage, std::uint8_t part) : was(MDB_ROUTE_STAGE_NONE), marked(false)
+{
+    std::atomic<std::uint8_t>* cell = routeCalcStageCell;
+    if (!cell || cell->load(std::memory_order_relaxed) != stage) return;
+    was = cell->exchange(part, std::memory_order_relaxed);
+    marked = true;
+}
+
+MDB_route_calc_part_type::~MDB_route_calc_part_type()
+{
+    if (marked) MDB_route_calc_stage_mark(was);
+}
+
 int MDB_calc_route(MDB_route_req_type* req)
 {
     if (!req) return MDB_BAD_DATA;

@@ -133,10 +133,13 @@ bool MDB_snap_route_end(MDB_route_req_type* req, MDB_route_ends_type* ends, MDB_
 enum MDB_route_calc_stage : std::uint8_t {
     MDB_ROUTE_STAGE_NONE = 0,  // no calculation running
     MDB_ROUTE_STAGE_MAPS,      // the request checked, the maps delivered, gathered and opened (or found kept)
-    MDB_ROUTE_STAGE_ENDS,      // the start and the end placed on their roads
+    MDB_ROUTE_STAGE_ENDS,      // the start and the end placed on their roads, but for the two parts below
+    MDB_ROUTE_STAGE_ENDS_LINES,  // of that: the lines nearest to an end (the nearest-line search)
+    MDB_ROUTE_STAGE_ENDS_ROADS,  // of that: the candidates' roads (links, shapes) and the positions on them
     MDB_ROUTE_STAGE_ISLANDS,   // whether a road can join the parts of the road graph the ends lie in
     MDB_ROUTE_STAGE_DRIVER,    // a driver run around its search: work area, map table, potentials, the route's legs
-    MDB_ROUTE_STAGE_RESULT,    // the result's records written, the turns' times, the finishing steps (manoeuvres)
+    MDB_ROUTE_STAGE_RESULT,    // the result's records written, the turns' times
+    MDB_ROUTE_STAGE_FINISH,    // the finishing steps (manoeuvres, passed nodes, map changes)
     MDB_ROUTE_STAGE_CLOSE,     // the result moved to the buffer's front, the maps released
     MDB_ROUTE_STAGE_COUNT
 };
@@ -145,6 +148,16 @@ void MDB_route_calc_stage_set(std::atomic<std::uint8_t>* cell);
 // Writes the stage into the cell when one is set; answers the stage it replaces (NONE without
 // a cell), for the caller to write back when it is done.
 std::uint8_t MDB_route_calc_stage_mark(std::uint8_t stage);
+// Marks a part of a stage for the scope's length, only while the calculation is in that stage
+// (the road finder runs in other stages too, at map changes).
+struct MDB_route_calc_part_type {
+    MDB_route_calc_part_type(std::uint8_t stage, std::uint8_t part);
+    ~MDB_route_calc_part_type();
+    MDB_route_calc_part_type(const MDB_route_calc_part_type&) = delete;
+    MDB_route_calc_part_type& operator=(const MDB_route_calc_part_type&) = delete;
+    std::uint8_t was;
+    bool marked;
+};
 
 // Loosens the first restriction of the configuration that can be loosened; false when none.
 bool MDB_relax_route_cfg(MDB_route_req_type* req);

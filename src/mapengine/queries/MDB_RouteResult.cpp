@@ -33,8 +33,8 @@ bool routeResultFits(const MDB_route_result_type* r, std::size_t size)
 // Marks the result's stage of a calculation for a profiler (MDB_route_calc_stage_set) while
 // it lives.
 struct RouteResultStage_t {
-    std::uint8_t was = MDB_route_calc_stage_mark(MDB_ROUTE_STAGE_RESULT);
-    RouteResultStage_t() = default;
+    std::uint8_t was;
+    explicit RouteResultStage_t(std::uint8_t stage) : was(MDB_route_calc_stage_mark(stage)) {}
     ~RouteResultStage_t() { MDB_route_calc_stage_mark(was); }
     RouteResultStage_t(const RouteResultStage_t&) = delete;
     RouteResultStage_t& operator=(const RouteResultStage_t&) = delete;
@@ -1355,7 +1355,7 @@ int MDB_route_result_write(void* area, std::size_t room, const MDB_route_leg_typ
                            std::uint32_t cost, std::uint32_t start_length, std::uint32_t start_time, std::uint32_t bridge_map_id)
 {
     if (!area || (count != 0 && !legs)) return MDB_BAD_DATA;
-    const RouteResultStage_t stage;
+    const RouteResultStage_t stage(MDB_ROUTE_STAGE_RESULT);
     // One item is reserved for every crossing into a map of another family, into the bridge map
     // or out of it.
     std::uint32_t items = 0;
@@ -1409,7 +1409,7 @@ int MDB_finish_route(MDB_route_result_type* result, std::size_t size, const MDB_
 {
     if (!result || !start) return MDB_BAD_DATA;
     if (!routeResultFits(result, size)) return MDB_NO_ROOM;
-    const RouteResultStage_t stage;
+    const RouteResultStage_t stage(MDB_ROUTE_STAGE_FINISH);
     auto* base = reinterpret_cast<std::uint8_t*>(result);
     auto* recs = reinterpret_cast<MDB_route_node_rec_type*>(base + result->recs_offset);
     auto* items = result->item_count ? reinterpret_cast<MDB_map_change_type*>(base + result->items_offset) : nullptr;

@@ -214,8 +214,14 @@ std::uint32_t MDB_nearest_on_segment(const MDB_position_type* a, const MDB_posit
     const std::uint64_t e = MDB_isqrt64(static_cast<std::uint64_t>(abLat * abLat + abLon * abLon));
     MDB_position_type p = *a;
     if (e != 0 && (aqLat != 0 || aqLon != 0)) {
-        const __int128 dot = static_cast<__int128>(aqLat) * abLat + static_cast<__int128>(aqLon) * abLon;
-        const auto t = static_cast<std::int64_t>(dot / static_cast<__int128>(e));
+        // Differences below 2^30 (every segment and position a few hundred kilometres apart)
+        // keep the products within 64 bits, where the same quotients come without the slow
+        // 128-bit division.
+        const auto small = [](std::int64_t v) { return v > -(std::int64_t{1} << 30) && v < (std::int64_t{1} << 30); };
+        const bool narrow = small(abLat) && small(abLon) && small(aqLat) && small(aqLon);
+        const std::int64_t t = narrow ? (aqLat * abLat + aqLon * abLon) / static_cast<std::int64_t>(e)
+                                      : static_cast<std::int64_t>((static_cast<__int128>(aqLat) * abLat + static_cast<__int128>(aqLon) * abLon) /
+                                                                  static_cast<__int128>(e));
         if (t >= static_cast<std::int64_t>(e)) {
             p = *b;
         } else if (t > 0) {
@@ -223,7 +229,8 @@ std::uint32_t MDB_nearest_on_segment(const MDB_position_type* a, const MDB_posit
             const std::int64_t dLonScaled = abLon * t / static_cast<std::int64_t>(e);
             std::int64_t dLon = dLonScaled;
             if (cos_factor != 0)
-                dLon = static_cast<std::int64_t>(static_cast<__int128>(dLonScaled) * 0x80000000LL / cos_factor);
+                dLon = narrow ? dLonScaled * 0x80000000LL / cos_factor
+                              : static_cast<std::int64_t>(static_cast<__int128>(dLonScaled) * 0x80000000LL / cos_factor);
             p.lat = Wrap(a->lat + dLat);
             p.lon = MDB_wrap_add(a->lon, Wrap(dLon));
         }

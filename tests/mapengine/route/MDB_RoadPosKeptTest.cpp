@@ -262,6 +262,30 @@ void CompareSearches(Product_t& p, std::size_t positions, std::uint32_t seed)
                 EXPECT_EQ(box.west, map.query.box.west);
                 ASSERT_EQ(sa, sb);
                 for (int k = 0; k < n; ++k) ExpectSameMatch(a[k], b[k]);
+                // With a test (lines of a road, as the road finder asks for them): the same from
+                // both searches, and they are the first lines of a road among the 16 nearest
+                // lines of the search without a test when that many are among them (or the
+                // rectangle holds fewer than 16 lines).
+                MDB_line_test_type roads;
+                roads.fn = [](const MDB_line_type& l, std::uint32_t, void*) { return l.net_road >= 0; };
+                MDB_line_match_type fa[4], fb[4], all[16];
+                const int fsa = MDB_find_near_lines(&map, &at[i], &line, 2, fa, n, nullptr, &roads);
+                const int fsb = MDB_find_near_lines_kept(&map, &at[i], &caches[m], 2, fb, n, &roads);
+                EXPECT_EQ(box.north, map.query.box.north);
+                ASSERT_EQ(fsa, fsb);
+                for (int k = 0; k < n; ++k) ExpectSameMatch(fa[k], fb[k]);
+                if (MDB_find_near_lines(&map, &at[i], &line, 2, all, 16, nullptr) == MDB_OK) {
+                    std::vector<const MDB_line_match_type*> onRoads;
+                    for (const MDB_line_match_type& x : all)
+                        if (x.distance != 0xFFFFFFFFu && x.net_road >= 0) onRoads.push_back(&x);
+                    const bool allSeen = all[15].distance == 0xFFFFFFFFu;
+                    if (allSeen || onRoads.size() >= static_cast<std::size_t>(n)) {
+                        for (int k = 0; k < n; ++k) {
+                            if (static_cast<std::size_t>(k) < onRoads.size()) ExpectSameMatch(*onRoads[k], fa[k]);
+                            else EXPECT_EQ(0xFFFFFFFFu, fa[k].distance);
+                        }
+                    }
+                }
                 criteria = MDB_criteria_type{};
                 if (testing::Test::HasFailure()) return;
             }

@@ -259,6 +259,42 @@ TEST(RouteCalc, StagesMarkedForAProfiler)
     EXPECT_EQ(MDB_ROUTE_STAGE_NONE, MDB_route_calc_stage_mark(MDB_ROUTE_STAGE_ENDS));
 }
 
+// The road finder marks its parts (the nearest lines, the roads) only while the calculation
+// places the ends: at a map change inside a driver run or the finishing steps the stage stays
+// the run's, and each part gives back the stage it found.
+TEST(RouteCalc, PartsOfAStageMarkedOnlyInsideIt)
+{
+    MDB_route_calc_stage_set(&gStageCell);
+    struct Unset_t {
+        ~Unset_t() { MDB_route_calc_stage_set(nullptr); }
+    } unset;
+    gStageCell.store(MDB_ROUTE_STAGE_ENDS);
+    {
+        const MDB_route_calc_part_type lines(MDB_ROUTE_STAGE_ENDS, MDB_ROUTE_STAGE_ENDS_LINES);
+        EXPECT_EQ(MDB_ROUTE_STAGE_ENDS_LINES, gStageCell.load());
+        {
+            // Inside another part the stage is not the one asked for: nothing changes.
+            const MDB_route_calc_part_type roads(MDB_ROUTE_STAGE_ENDS, MDB_ROUTE_STAGE_ENDS_ROADS);
+            EXPECT_EQ(MDB_ROUTE_STAGE_ENDS_LINES, gStageCell.load());
+        }
+        EXPECT_EQ(MDB_ROUTE_STAGE_ENDS_LINES, gStageCell.load());
+    }
+    EXPECT_EQ(MDB_ROUTE_STAGE_ENDS, gStageCell.load());
+    for (const std::uint8_t other : {MDB_ROUTE_STAGE_DRIVER, MDB_ROUTE_STAGE_FINISH, MDB_ROUTE_STAGE_NONE}) {
+        gStageCell.store(other);
+        {
+            const MDB_route_calc_part_type lines(MDB_ROUTE_STAGE_ENDS, MDB_ROUTE_STAGE_ENDS_LINES);
+            EXPECT_EQ(other, gStageCell.load());
+        }
+        EXPECT_EQ(other, gStageCell.load());
+    }
+    // Without a cell a part marks nothing.
+    MDB_route_calc_stage_set(nullptr);
+    const MDB_route_calc_part_type lines(MDB_ROUTE_STAGE_ENDS, MDB_ROUTE_STAGE_ENDS_LINES);
+    EXPECT_EQ(MDB_ROUTE_STAGE_NONE, MDB_route_calc_stage_mark(MDB_ROUTE_STAGE_NONE));
+    gStageCell.store(MDB_ROUTE_STAGE_NONE);
+}
+
 TEST(RouteCalc, StatusCodesAndTheRetryLadder)
 {
     {
