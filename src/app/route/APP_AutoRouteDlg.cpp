@@ -6,13 +6,18 @@
 #include "app/shell/APP_Text.h"
 #include "dsk/DSK_Exceptions.h"
 #include "err/ERR_FatalDialog.h"
+#include "pal/PAL_Event.h"
+#include "pal/PAL_Thread.h"
 #include "pal/gui/PAL_Dialog.h"
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_WorkerLadder.h"
 
 #include <chrono>
+#include <deque>
+#include <exception>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -110,6 +115,109 @@ private:
     std::string text_;
     std::int32_t position_ = -1;
     bool textDue_ = false, barDue_ = false, posted_ = false;
+};
+
+// Makes the route points of the legs before the last on a thread beside the worker, while the
+// worker's engine calculates the next leg: the worker reads the road stretches of a leg (the
+// engine's geometry is the worker's alone) and hands them over with the leg's nodes. A leg
+// handed over is always finished, also after Cancel: the legs whose engine route was found are
+// stored whole, as when the worker made their points itself before the next leg. Destroying
+// it finishes the legs handed over and waits for its thread.
+class AutoRouteBeside_t {
+public:
+    explicit AutoRouteBeside_t(AutoRouteWork_t& work) : work_(work) {}
+    ~AutoRouteBeside_t()
+    {
+        try {
+            Finish();
+        } catch (...) {
+            // Leaving on another exception (or a failure already reported): the legs finished
+            // so far are in the work.
+        }
+    }
+    AutoRouteBeside_t(const AutoRouteBeside_t&) = delete;
+    AutoRouteBeside_t& operator=(const AutoRouteBeside_t&) = delete;
+
+    struct Leg_t {
+        LegOutcome_t outcome;  // its via point set
+        geo::Position_t from, to;
+        std::vector<LegNode_t> nodes;
+        LegStretches_t stretches;
+    };
+
+    void Hand(Leg_t leg)
+    {
+        if (thread_ == nullptr) {
+            try {
+                thread_ = std::make_unique<pal::Thread_t>([this]() -> std::uint32_t {
+                    Run();
+                    return 0;
+                }, false, true);
+            } catch (const std::exception&) {
+                // No thread to be had: the worker makes the points itself.
+                Build(leg);
+                return;
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            legs_.push_back(std::move(leg));
+        }
+        handed_.notify_one();
+    }
+
+    // Waits until every leg handed over is in the work and the thread has ended; a failure of
+    // the thread is thrown here.
+    void Finish()
+    {
+        if (thread_ == nullptr) return;
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            closing_ = true;
+        }
+        handed_.notify_one();
+        thread_->Join(pal::kInfinite);
+        thread_.reset();
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+private:
+    void Run()
+    {
+        for (;;) {
+            Leg_t leg;
+            {
+                std::unique_lock<std::mutex> hold(mutex_);
+                handed_.wait(hold, [this] { return !legs_.empty() || closing_; });
+                if (legs_.empty()) return;
+                leg = std::move(legs_.front());
+                legs_.pop_front();
+            }
+            if (failure_) continue;
+            try {
+                Build(leg);
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+        }
+    }
+
+    void Build(Leg_t& leg)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        BuildLegPoints(leg.nodes, leg.from, leg.to, leg.stretches, {}, {}, leg.outcome);
+        const std::lock_guard<std::mutex> hold(work_.mutex);
+        work_.besideTime += std::chrono::steady_clock::now() - started;
+        work_.outcomes.push_back(std::move(leg.outcome));
+    }
+
+    AutoRouteWork_t& work_;
+    std::mutex mutex_;
+    std::condition_variable handed_;
+    std::deque<Leg_t> legs_;
+    bool closing_ = false;
+    std::exception_ptr failure_;  // read by the worker after the thread has ended
+    std::unique_ptr<pal::Thread_t> thread_;
 };
 
 } // namespace
@@ -291,6 +399,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
         }
     } leaving{work};
     try {
+        AutoRouteBeside_t beside(work);
         for (std::size_t i = 0; work.TakeLeg(i, leg); ++i) {
             if (stopped()) return;
             report.Text(AutoRouteLegLine(legText, leg));
@@ -310,7 +419,11 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
                     const LegStart_t start = i == 0 ? work.start : LegStart_t();
                     const std::uint32_t base = percentBase;
                     const auto started = std::chrono::steady_clock::now();
-                    const std::vector<LegNode_t> nodes =
+                    if (i == 0) {
+                        const std::lock_guard<std::mutex> hold(work.mutex);
+                        work.firstLegBegun = started;
+                    }
+                    std::vector<LegNode_t> nodes =
                         work.engine->Calculate(leg, cfg, start, [&](int stage, int percent) {
                             if (stopped()) return false;
                             if (stage == 7 && percent >= 0)
@@ -328,10 +441,34 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
                         const auto geometry = [&work](std::uint32_t mapId, std::uint32_t roadId) -> const mpl::RoadGeometry_t& {
                             return work.engine->Geometry(mapId, roadId);
                         };
+                        // What the points need of the engine's road geometry is read here;
+                        // the points of a leg before the last are made beside the worker
+                        // while the engine calculates the next leg. A medium taken away
+                        // while the geometry is read ends the leg straight where the
+                        // stretches read so far end.
+                        LegStretches_t stretches;
+                        try {
+                            PrepareLegStretches(nodes, geometry, stretches);
+                        } catch (const dsk::MediaUnavailable_t&) {
+                        }
+                        if (i + 1 < legCount) {
+                            AutoRouteBeside_t::Leg_t handed{std::move(outcome), leg.from, leg.to, std::move(nodes), std::move(stretches)};
+                            beside.Hand(std::move(handed));
+                            {
+                                const std::lock_guard<std::mutex> hold(work.mutex);
+                                work.conversionTime += std::chrono::steady_clock::now() - engineDone;
+                                work.engineTime = routedTime;
+                                work.engineCalls = work.engine ? work.engine->EngineCalls() : 0;
+                            }
+                            ++legsDone;
+                            if (legCount != 0) percentBase = legsDone * 100 / legCount;
+                            report.Bar(static_cast<std::int32_t>(percentBase));
+                            continue;
+                        }
                         const auto converted = [&](std::size_t k, std::size_t n) {
                             report.Bar(ConversionProgressBar(convertBase, k, n, legCount));
                         };
-                        const bool whole = ConvertLegNodes(nodes, leg.from, leg.to, geometry, stopped, converted, outcome);
+                        const bool whole = BuildLegPoints(nodes, leg.from, leg.to, stretches, stopped, converted, outcome);
                         const std::lock_guard<std::mutex> hold(work.mutex);
                         work.conversionTime += std::chrono::steady_clock::now() - engineDone;
                         if (!whole) {
@@ -360,6 +497,8 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
             if (legCount != 0) percentBase = legsDone * 100 / legCount;
             report.Bar(static_cast<std::int32_t>(percentBase));
         }
+        // Every leg is in the work before the worker counts as finished.
+        beside.Finish();
     } catch (const glo::Exception_t&) {
         // A calculation stopped by Cancel ends with the engine's failure: quietly.
         if (stopped()) throw glo::Terminate_t(__FILE__, __LINE__);
@@ -370,6 +509,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
     {
         const std::lock_guard<std::mutex> hold(work.mutex);
         work.finished = true;
+        work.legsDone = std::chrono::steady_clock::now();
         before = work.endState.exchange(AutoRouteWork_t::kFinished);
     }
     work.endChanged.notify_all();

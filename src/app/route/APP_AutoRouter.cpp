@@ -699,6 +699,7 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
         work->engine = MakeLegEngine(defaultMap);
     };
     RouteCalcStats_t& stats = RouterStats();
+    const auto begun = std::chrono::steady_clock::now();
     bool ok = false, alongRoads = true;
     {
         // The progress dialog comes only after its delay; the arrow stays so that Cancel reads
@@ -736,6 +737,11 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
         stats.engineCalls = work->engineCalls;
         stats.engineMs = std::chrono::duration<double, std::milli>(work->engineTime).count();
         stats.conversionMs = std::chrono::duration<double, std::milli>(work->conversionTime).count();
+        stats.besideMs = std::chrono::duration<double, std::milli>(work->besideTime).count();
+        const auto ms = [](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        const auto taken = std::chrono::steady_clock::now();
+        stats.beforeFirstLegMs = work->firstLegBegun.time_since_epoch().count() != 0 ? ms(work->firstLegBegun - begun) : 0;
+        stats.afterLastLegMs = work->finished ? ms(taken - work->legsDone) : 0;
     }
     const auto storing = std::chrono::steady_clock::now();
     ApplyLegOutcomes(route, request_.database, std::move(outcomes), inserted_);

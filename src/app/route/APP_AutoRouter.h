@@ -133,6 +133,13 @@ struct RouteCalcStats_t {
     double engineMs = 0;
     double conversionMs = 0;
     double storeMs = 0;
+    // The route points of the legs before the last, made on a thread beside the worker while
+    // the engine calculated the next leg (not part of the worker's time).
+    double besideMs = 0;
+    // From the start of the calculation to the first leg's engine call, and from the worker's
+    // last leg done to the user-interface thread taking the legs (the dialog's end).
+    double beforeFirstLegMs = 0;
+    double afterLastLegMs = 0;
 };
 const RouteCalcStats_t& LastRouteCalcStats();
 
