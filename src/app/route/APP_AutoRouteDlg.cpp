@@ -357,7 +357,17 @@ void AutoRouteDlg_t::End()
             // Asleep, not spinning: a thread kept busy beside the worker's took a fifth to a
             // half from the last leg's engine time on a shared machine.
             std::unique_lock<std::mutex> hold(work_->mutex);
-            work_->endChanged.wait_for(hold, kWatchEnd, [&] { return work_->endState.load() != Work_t::kRouting; });
+            const auto until = std::chrono::steady_clock::now() + kWatchEnd;
+            const auto ended = [&] { return work_->endState.load() != Work_t::kRouting; };
+            work_->endChanged.wait_until(hold, until, [&] { return ended() || work_->lastEngineDone.load(); });
+            if (!ended() && work_->lastEngineDone.load()) {
+                // The engine is done: the last route points and the worker's end follow within
+                // a fraction of a millisecond, sooner than this thread would wake again.
+                hold.unlock();
+                AutoRouteAwakeWait(until - std::chrono::steady_clock::now(), ended);
+                hold.lock();
+                work_->endChanged.wait_until(hold, until, ended);
+            }
             if (work_->endState.compare_exchange_strong(state, Work_t::kUnwatched) || state != Work_t::kFinished) return;
         }
     }
@@ -431,6 +441,13 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
                             return true;
                         });
                     const auto engineDone = std::chrono::steady_clock::now();
+                    if (i + 1 == legCount && work.endNotice.load()) {
+                        {
+                            const std::lock_guard<std::mutex> hold(work.mutex);
+                            work.lastEngineDone.store(true);
+                        }
+                        work.endChanged.notify_all();
+                    }
                     routedTime += engineDone - started;
                     ++routed;
                     if (legCount != 0) percentBase += kLegShare / legCount;

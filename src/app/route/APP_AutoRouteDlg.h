@@ -71,6 +71,9 @@ struct AutoRouteWork_t {
     enum : int { kRouting = 0, kUnwatched = 1, kFinished = 2, kStopped = 3 };
     std::atomic<int> endState{kRouting};
     std::atomic<bool> endNotice{false};
+    // The last leg's engine call has returned (set under mutex, endChanged told): what is left
+    // is short, and a watching dialog stays awake for it instead of waiting for a wake-up.
+    std::atomic<bool> lastEngineDone{false};
     std::condition_variable endChanged;
 };
 
