@@ -138,11 +138,16 @@ public:
     AutoRouteBeside_t(const AutoRouteBeside_t&) = delete;
     AutoRouteBeside_t& operator=(const AutoRouteBeside_t&) = delete;
 
+    // A leg handed over: its nodes and either its stretches, or the roads they are read from
+    // (of an engine that keeps its geometry through the next leg; reading stopped after the
+    // last of them when roadsEnded is set).
     struct Leg_t {
         LegOutcome_t outcome;  // its via point set
         geo::Position_t from, to;
         std::vector<LegNode_t> nodes;
         LegStretches_t stretches;
+        std::vector<const mpl::RoadGeometry_t*> roads;
+        bool fromRoads = false, roadsEnded = false;
     };
 
     void Hand(Leg_t leg)
@@ -164,6 +169,14 @@ public:
             legs_.push_back(std::move(leg));
         }
         handed_.notify_one();
+    }
+
+    // Waits until every leg handed over is in the work (the engine may then forget its
+    // geometry).
+    void Drain()
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        idle_.wait(hold, [this] { return legs_.empty() && !building_; });
     }
 
     // Waits until every leg handed over is in the work and the thread has ended; a failure of
@@ -192,19 +205,42 @@ private:
                 if (legs_.empty()) return;
                 leg = std::move(legs_.front());
                 legs_.pop_front();
+                building_ = true;
             }
-            if (failure_) continue;
-            try {
-                Build(leg);
-            } catch (...) {
-                failure_ = std::current_exception();
+            if (!failure_) {
+                try {
+                    Build(leg);
+                } catch (...) {
+                    failure_ = std::current_exception();
+                }
             }
+            {
+                const std::lock_guard<std::mutex> hold(mutex_);
+                building_ = false;
+            }
+            idle_.notify_all();
         }
     }
 
     void Build(Leg_t& leg)
     {
         const auto started = std::chrono::steady_clock::now();
+        if (leg.fromRoads) {
+            // The roads in the order the stretches read them; past the last one read, the
+            // reading ends as it ended on the worker (a medium taken away).
+            struct RoadsEnded_t {};
+            std::size_t next = 0;
+            try {
+                PrepareLegStretches(leg.nodes, [&](std::uint32_t mapId, std::uint32_t roadId) -> const mpl::RoadGeometry_t& {
+                    if (next == leg.roads.size()) throw RoadsEnded_t{};
+                    const mpl::RoadGeometry_t& road = *leg.roads[next++];
+                    glo::Assert(road.mapId == mapId && road.roadId == roadId, "AutoRouteThread", __LINE__);
+                    return road;
+                }, leg.stretches);
+            } catch (const RoadsEnded_t&) {
+                glo::Assert(leg.roadsEnded, "AutoRouteThread", __LINE__);
+            }
+        }
         BuildLegPoints(leg.nodes, leg.from, leg.to, leg.stretches, {}, {}, leg.outcome);
         const std::lock_guard<std::mutex> hold(work_.mutex);
         work_.besideTime += std::chrono::steady_clock::now() - started;
@@ -214,8 +250,9 @@ private:
     AutoRouteWork_t& work_;
     std::mutex mutex_;
     std::condition_variable handed_;
+    std::condition_variable idle_;
     std::deque<Leg_t> legs_;
-    bool closing_ = false;
+    bool closing_ = false, building_ = false;
     std::exception_ptr failure_;  // read by the worker after the thread has ended
     std::unique_ptr<pal::Thread_t> thread_;
 };
@@ -410,6 +447,15 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
     } leaving{work};
     try {
         AutoRouteBeside_t beside(work);
+        // The engine forgets the geometry the legs beside still read only once they are done.
+        struct Release_t {
+            LegEngine_t* engine;
+            ~Release_t()
+            {
+                if (engine != nullptr) engine->SetGeometryRelease({});
+            }
+        } release{work.engine.get()};
+        if (release.engine != nullptr) release.engine->SetGeometryRelease([&beside] { beside.Drain(); });
         for (std::size_t i = 0; work.TakeLeg(i, leg); ++i) {
             if (stopped()) return;
             report.Text(AutoRouteLegLine(legText, leg));
@@ -463,13 +509,24 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
                         // while the engine calculates the next leg. A medium taken away
                         // while the geometry is read ends the leg straight where the
                         // stretches read so far end.
+                        const bool handing = i + 1 < legCount;
+                        AutoRouteBeside_t::Leg_t handed;
+                        handed.fromRoads = handing && work.engine->GeometryKept();
                         LegStretches_t stretches;
                         try {
-                            PrepareLegStretches(nodes, geometry, stretches);
+                            if (handed.fromRoads)
+                                ReadLegRoads(nodes, geometry, handed.roads);
+                            else
+                                PrepareLegStretches(nodes, geometry, stretches);
                         } catch (const dsk::MediaUnavailable_t&) {
+                            handed.roadsEnded = true;
                         }
-                        if (i + 1 < legCount) {
-                            AutoRouteBeside_t::Leg_t handed{std::move(outcome), leg.from, leg.to, std::move(nodes), std::move(stretches)};
+                        if (handing) {
+                            handed.outcome = std::move(outcome);
+                            handed.from = leg.from;
+                            handed.to = leg.to;
+                            handed.nodes = std::move(nodes);
+                            handed.stretches = std::move(stretches);
                             beside.Hand(std::move(handed));
                             {
                                 const std::lock_guard<std::mutex> hold(work.mutex);

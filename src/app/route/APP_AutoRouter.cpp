@@ -317,6 +317,10 @@ public:
     {
         return set_->maps.KeptRoadGeometry(mapId, roadId);
     }
+    // The shapes the maps keep go only when the set is emptied or cut to fewer maps (FillMaps
+    // releases them first); a map added for a later leg forgets only what was read of its own
+    // id, which no earlier leg of the calculation used (its nodes lie on maps of the set).
+    bool GeometryKept() const override { return true; }
 
     std::size_t EngineCalls() const override { return calls_; }
 
@@ -408,6 +412,7 @@ private:
     void FillMaps(const LegQuery_t& leg, bool withCatalogue)
     {
         if (!withCatalogue || defaultOnly_) {
+            ReleaseGeometry();
             set_->maps.Clear();
             if (default_.IsOpen()) set_->maps.Add(default_);
             return;
@@ -431,6 +436,7 @@ private:
         if (firstLeg_) {
             std::set<std::uint32_t> ids;
             for (const mpl::Map_t* map : offered) ids.insert(map->GetMapId());
+            ReleaseGeometry();
             set_->maps.KeepOnly(ids);
             firstLeg_ = false;
         }

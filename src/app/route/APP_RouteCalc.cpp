@@ -284,6 +284,26 @@ void PrepareLegStretches(const std::vector<LegNode_t>& nodes, const GeometryLoad
     }
 }
 
+void ReadLegRoads(const std::vector<LegNode_t>& nodes, const GeometryLoader_t& geometry,
+                  std::vector<const mpl::RoadGeometry_t*>& out)
+{
+    const std::size_t n = nodes.size();
+    glo::Assert(n >= 2, "AutoRouteThread", __LINE__);
+    out.clear();
+    const mpl::RoadGeometry_t* held = nullptr;
+    for (std::size_t i = 1; i < n; ++i) {
+        const LegNode_t& p = nodes[i - 1];
+        if (p.Kind() == 20) {
+            glo::Assert(nodes[i].Kind() == 21, "AutoRouteThread", __LINE__);
+            continue;
+        }
+        if (held == nullptr || held->mapId != p.mapId || held->roadId != p.roadId) {
+            held = &geometry(p.mapId, p.roadId);
+            out.push_back(held);
+        }
+    }
+}
+
 bool BuildLegPoints(const std::vector<LegNode_t>& nodes, const geo::Position_t& from, const geo::Position_t& to,
                     LegStretches_t& stretches, const std::function<bool()>& stop,
                     const std::function<void(std::size_t, std::size_t)>& progress, LegOutcome_t& out)

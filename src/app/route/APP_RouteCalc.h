@@ -154,6 +154,11 @@ struct LegStretches_t {
 // kind-20 node not followed by one of kind 21). Exceptions of the geometry loader pass; out
 // then holds the stretches of the pairs before the failed read.
 void PrepareLegStretches(const std::vector<LegNode_t>& nodes, const GeometryLoader_t& geometry, LegStretches_t& out);
+// The roads whose geometry PrepareLegStretches reads for the nodes, in the order it reads them
+// (a road once while consecutive pairs stay on it), with its checks. Exceptions of the loader
+// pass; out then holds the roads read before the failed read.
+void ReadLegRoads(const std::vector<LegNode_t>& nodes, const GeometryLoader_t& geometry,
+                  std::vector<const mpl::RoadGeometry_t*>& out);
 // The route points of the first stretches.points.size() node pairs, as ConvertLegNodes makes
 // them (the stretches' points are moved into the legs), then the straight piece to the next via
 // point at to; stop is asked once per pair, as there (false: cancelled, no final piece).
