@@ -53,8 +53,11 @@ geo::Position_t At(double lat, double lon)
 // than the dialog watches for the end of a last leg), then the route or a failure.
 // kCancelInEngineEarly: as kCancelInEngine, the engine reporting a stage before its search
 // (not 7) while it waits for the answer to stop.
+// kForget: the engine forgets every road geometry it handed out (after releasing it), then
+// routes.
 enum class Act_t {
-    kRoute, kNoRoute, kCancelInEngine, kCancelInEngineEarly, kCancelBeforeConversion, kThrow, kMedia, kStall, kSlow, kSlowThrow
+    kRoute, kNoRoute, kCancelInEngine, kCancelInEngineEarly, kCancelBeforeConversion, kThrow, kMedia, kStall, kSlow, kSlowThrow,
+    kForget
 };
 
 struct FakeScript_t {
@@ -72,6 +75,7 @@ struct FakeScript_t {
     // The threads the engine calculated on and those its road geometry was read on.
     std::set<std::thread::id> engineThreads, geometryThreads;
     std::size_t geometryReads = 0;
+    bool geometryKept = false;  // the engine's geometry stays valid through the next leg
 };
 
 // Presses Cancel of the modal dialog up now (from any thread), or as soon as it is on the
@@ -155,6 +159,10 @@ public:
             }
             if (act == Act_t::kSlowThrow) throw mpl::MdbException_t(__FILE__, __LINE__, 3, {});
             break;
+        case Act_t::kForget:
+            ReleaseGeometry();
+            roads_.clear();
+            break;
         case Act_t::kRoute:
             break;
         }
@@ -171,6 +179,7 @@ public:
         return roads_.at({mapId, roadId});
     }
     std::size_t EngineCalls() const override { return calls_; }
+    bool GeometryKept() const override { return script_->geometryKept; }
 
 private:
     // Three nodes on a road of seven shape points from near the start to near the end.
@@ -739,6 +748,30 @@ TEST_F(AppAutoRouter, PointsMadeBesideTheEngineReadItsGeometryOnlyOnItsThreadAnd
         EXPECT_EQ(router.InsertedWaypoints().size(), 3 * c.legsKept);
     }
     Reports().clear();
+}
+
+// An engine whose geometry outlives its calculation lets the stretches of the legs before the
+// last be made beside it; when it forgets that geometry (its maps emptied) it first waits for
+// them: the routes come out whole (under AddressSanitizer a read of forgotten geometry fails).
+TEST_F(AppAutoRouter, AnEngineForgettingItsGeometryWaitsForThePointsMadeBeside)
+{
+    script->geometryKept = true;
+    for (int forget = 2; forget <= 5; ++forget) {
+        SCOPED_TRACE(forget);
+        script->calls = 0;
+        script->acts.clear();
+        for (int call = forget; call <= 5; call += 2) script->acts[call] = Act_t::kForget;
+        udb::Route_t route = Straight("ABCDEF");
+        app::AutoRouter_t router = Router(route);
+        router.CalcRoute();
+        CheckLegs(route, true, "forgotten at every other leg");
+        for (std::size_t i = 0; i + 1 < route.points.size(); ++i)
+            if (route.points[i].id.IsRouteNode() && route.points[i + 1].id.IsRouteNode())
+                EXPECT_EQ(route.points[i].leg.points.size(), 5u) << "node 0 and shape points 0 to 3, or shape points 3 to 6 and node 2";
+        const std::lock_guard<std::mutex> hold(script->mutex);
+        EXPECT_EQ(script->geometryThreads, script->engineThreads);
+    }
+    EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(AppAutoRouter, AnEngineErrorIsReportedAndAborts)
