@@ -118,8 +118,10 @@ private:
 };
 
 // Makes the route points of the legs before the last on a thread beside the worker, while the
-// worker's engine calculates the next leg: the worker reads the road stretches of a leg (the
-// engine's geometry is the worker's alone) and hands them over with the leg's nodes. A leg
+// worker's engine calculates the next leg. The engine's geometry is read only by the worker
+// (loading it is not safe beside a calculation): it hands over a leg's nodes with its road
+// stretches, or, of an engine that keeps its geometry through the next leg, with the roads the
+// stretches are then read from beside it (the engine releases them first: Drain). A leg
 // handed over is always finished, also after Cancel: the legs whose engine route was found are
 // stored whole, as when the worker made their points itself before the next leg. Destroying
 // it finishes the legs handed over and waits for its thread.
