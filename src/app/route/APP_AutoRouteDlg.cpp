@@ -38,6 +38,8 @@ constexpr auto kWatchEnd = std::chrono::milliseconds(3);
 // when it is the first): a wake-up is then a real share of the calculation, and a dialog that
 // waits through a long leg would not answer Cancel meanwhile.
 constexpr auto kShortLeg = std::chrono::milliseconds(1);
+// A longer last leg gives its early End once its engine reports this share of its search.
+constexpr int kNoticePercent = 90;
 
 // Waits awake, up to the limit, for done() to hold; what it last answered.
 template <class Done_t>
@@ -462,11 +464,12 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
             if (stopped()) return;
             report.Text(AutoRouteLegLine(legText, leg));
             const bool shortLegs = routed == 0 || routedTime / routed <= kShortLeg;
-            if (i + 1 == legCount && shortLegs && !work.endNotice.load()) {
+            const auto noticeEnd = [&] {
                 report.PostFromNow();
                 work.endNotice.store(true);
                 progress.PostEnd();
-            }
+            };
+            if (i + 1 == legCount && shortLegs && !work.endNotice.load()) noticeEnd();
             LegOutcome_t outcome;
             outcome.viaIndex = leg.viaIndex;
             if (leg.fromMap != nullptr && leg.toMap != nullptr) {
@@ -486,6 +489,9 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
                             if (stopped()) return false;
                             if (stage == 7 && percent >= 0)
                                 report.Bar(EngineProgressBar(base, static_cast<std::uint32_t>(percent), legCount));
+                            // A long last leg nearly done: the dialog is told now, so that it
+                            // wakes while the engine finishes and watches for the end.
+                            if (stage == 7 && percent >= kNoticePercent && i + 1 == legCount && !work.endNotice.load()) noticeEnd();
                             return true;
                         });
                     const auto engineDone = std::chrono::steady_clock::now();
