@@ -294,7 +294,7 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
     std::set<std::uint64_t> digests;  // of the route each run stored (one: every run stored the same)
     // Of each run: the worker's time in the engine's calls, in the route points and the time the
     // points took to store.
-    std::vector<double> frontEngine, frontConversion, frontStore;
+    std::vector<double> frontEngine, frontConversion, frontStore, frontBeside, frontBefore, frontAfter;
     const auto frontChain = [&](bool insert) {
         udb::Database_t db{udb::Name_t("WAYPOINT"), 10};
         udb::Route_t route;
@@ -311,6 +311,9 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
         frontEngine.push_back(app::LastRouteCalcStats().engineMs);
         frontConversion.push_back(app::LastRouteCalcStats().conversionMs);
         frontStore.push_back(app::LastRouteCalcStats().storeMs);
+        frontBeside.push_back(app::LastRouteCalcStats().besideMs);
+        frontBefore.push_back(app::LastRouteCalcStats().beforeFirstLegMs);
+        frontAfter.push_back(app::LastRouteCalcStats().afterLastLegMs);
         frontPoints = 0;
         frontTime = 0;
         frontLegTimes.clear();
@@ -373,6 +376,9 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
     frontEngine.clear();
     frontConversion.clear();
     frontStore.clear();
+    frontBeside.clear();
+    frontBefore.clear();
+    frontAfter.clear();
     // The two sides on the kept thread take turns at going first: the one that follows the
     // other finds the thread's core still awake, the first one wakes it after the bench's own
     // legs (on a virtual machine an idle core that slept is often given back cold).
@@ -404,9 +410,11 @@ int RunDataSet(const DataSet_t& d, int argc, char** argv, const std::string& wor
     {
         const double engineMs = Median(frontEngine), conversionMs = Median(frontConversion), storeMs = Median(frontStore);
         std::printf("  where AutoRouter_t's time goes (medians): engine calls on the worker %.2f ms (%+.1f %% on the bare engine's "
-                    "legs), route points %.2f ms, storing them %.2f ms, the rest (map choice, dialog, hand-overs) %.2f ms\n",
-                    engineMs, bareMs > 0 ? 100.0 * (engineMs - bareMs) / bareMs : 0, conversionMs, storeMs,
-                    frontMs - engineMs - conversionMs - storeMs);
+                    "legs), route points on the worker %.2f ms (and %.2f ms beside it while the engine calculated the next leg), "
+                    "storing them %.2f ms, the rest (map choice, dialog, hand-overs) %.2f ms: %.2f ms before the first leg's "
+                    "engine call, %.2f ms from the last leg done to the dialog's end\n",
+                    engineMs, bareMs > 0 ? 100.0 * (engineMs - bareMs) / bareMs : 0, conversionMs, Median(frontBeside), storeMs,
+                    frontMs - engineMs - conversionMs - storeMs, Median(frontBefore), Median(frontAfter));
     }
     // The same work on both sides: every leg the engine found is one the front end routed along
     // roads, with the same driving time, and no other.

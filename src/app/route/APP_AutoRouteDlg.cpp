@@ -6,13 +6,18 @@
 #include "app/shell/APP_Text.h"
 #include "dsk/DSK_Exceptions.h"
 #include "err/ERR_FatalDialog.h"
+#include "pal/PAL_Event.h"
+#include "pal/PAL_Thread.h"
 #include "pal/gui/PAL_Dialog.h"
 #include "tui/TUI_Channel.h"
 #include "tui/TUI_WorkerLadder.h"
 
 #include <chrono>
+#include <deque>
+#include <exception>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -33,6 +38,8 @@ constexpr auto kWatchEnd = std::chrono::milliseconds(3);
 // when it is the first): a wake-up is then a real share of the calculation, and a dialog that
 // waits through a long leg would not answer Cancel meanwhile.
 constexpr auto kShortLeg = std::chrono::milliseconds(1);
+// A longer last leg gives its early End once its engine reports this share of its search.
+constexpr int kNoticePercent = 90;
 
 // Waits awake, up to the limit, for done() to hold; what it last answered.
 template <class Done_t>
@@ -110,6 +117,148 @@ private:
     std::string text_;
     std::int32_t position_ = -1;
     bool textDue_ = false, barDue_ = false, posted_ = false;
+};
+
+// Makes the route points of the legs before the last on a thread beside the worker, while the
+// worker's engine calculates the next leg. The engine's geometry is read only by the worker
+// (loading it is not safe beside a calculation): it hands over a leg's nodes with its road
+// stretches, or, of an engine that keeps its geometry through the next leg, with the roads the
+// stretches are then read from beside it (the engine releases them first: Drain). A leg
+// handed over is always finished, also after Cancel: the legs whose engine route was found are
+// stored whole, as when the worker made their points itself before the next leg. Destroying
+// it finishes the legs handed over and waits for its thread.
+class AutoRouteBeside_t {
+public:
+    explicit AutoRouteBeside_t(AutoRouteWork_t& work) : work_(work) {}
+    ~AutoRouteBeside_t()
+    {
+        try {
+            Finish();
+        } catch (...) {
+            // Leaving on another exception (or a failure already reported): the legs finished
+            // so far are in the work.
+        }
+    }
+    AutoRouteBeside_t(const AutoRouteBeside_t&) = delete;
+    AutoRouteBeside_t& operator=(const AutoRouteBeside_t&) = delete;
+
+    // A leg handed over: its nodes and either its stretches, or the roads they are read from
+    // (of an engine that keeps its geometry through the next leg; reading stopped after the
+    // last of them when roadsEnded is set).
+    struct Leg_t {
+        LegOutcome_t outcome;  // its via point set
+        geo::Position_t from, to;
+        std::vector<LegNode_t> nodes;
+        LegStretches_t stretches;
+        std::vector<const mpl::RoadGeometry_t*> roads;
+        bool fromRoads = false, roadsEnded = false;
+    };
+
+    void Hand(Leg_t leg)
+    {
+        if (thread_ == nullptr) {
+            try {
+                thread_ = std::make_unique<pal::Thread_t>([this]() -> std::uint32_t {
+                    Run();
+                    return 0;
+                }, false, true);
+            } catch (const std::exception&) {
+                // No thread to be had: the worker makes the points itself.
+                Build(leg);
+                return;
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            legs_.push_back(std::move(leg));
+        }
+        handed_.notify_one();
+    }
+
+    // Waits until every leg handed over is in the work (the engine may then forget its
+    // geometry).
+    void Drain()
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        idle_.wait(hold, [this] { return legs_.empty() && !building_; });
+    }
+
+    // Waits until every leg handed over is in the work and the thread has ended; a failure of
+    // the thread is thrown here.
+    void Finish()
+    {
+        if (thread_ == nullptr) return;
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            closing_ = true;
+        }
+        handed_.notify_one();
+        thread_->Join(pal::kInfinite);
+        thread_.reset();
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+private:
+    void Run()
+    {
+        for (;;) {
+            Leg_t leg;
+            {
+                std::unique_lock<std::mutex> hold(mutex_);
+                handed_.wait(hold, [this] { return !legs_.empty() || closing_; });
+                if (legs_.empty()) return;
+                leg = std::move(legs_.front());
+                legs_.pop_front();
+                building_ = true;
+            }
+            if (!failure_) {
+                try {
+                    Build(leg);
+                } catch (...) {
+                    failure_ = std::current_exception();
+                }
+            }
+            {
+                const std::lock_guard<std::mutex> hold(mutex_);
+                building_ = false;
+            }
+            idle_.notify_all();
+        }
+    }
+
+    void Build(Leg_t& leg)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        if (leg.fromRoads) {
+            // The roads in the order the stretches read them; past the last one read, the
+            // reading ends as it ended on the worker (a medium taken away).
+            struct RoadsEnded_t {};
+            std::size_t next = 0;
+            try {
+                PrepareLegStretches(leg.nodes, [&](std::uint32_t mapId, std::uint32_t roadId) -> const mpl::RoadGeometry_t& {
+                    if (next == leg.roads.size()) throw RoadsEnded_t{};
+                    const mpl::RoadGeometry_t& road = *leg.roads[next++];
+                    glo::Assert(road.mapId == mapId && road.roadId == roadId, "AutoRouteThread", __LINE__);
+                    return road;
+                }, leg.stretches);
+            } catch (const RoadsEnded_t&) {
+                glo::Assert(leg.roadsEnded, "AutoRouteThread", __LINE__);
+            }
+        }
+        BuildLegPoints(leg.nodes, leg.from, leg.to, leg.stretches, {}, {}, leg.outcome);
+        const std::lock_guard<std::mutex> hold(work_.mutex);
+        work_.besideTime += std::chrono::steady_clock::now() - started;
+        work_.outcomes.push_back(std::move(leg.outcome));
+    }
+
+    AutoRouteWork_t& work_;
+    std::mutex mutex_;
+    std::condition_variable handed_;
+    std::condition_variable idle_;
+    std::deque<Leg_t> legs_;
+    bool closing_ = false, building_ = false;
+    std::exception_ptr failure_;  // read by the worker after the thread has ended
+    std::unique_ptr<pal::Thread_t> thread_;
 };
 
 } // namespace
@@ -249,7 +398,17 @@ void AutoRouteDlg_t::End()
             // Asleep, not spinning: a thread kept busy beside the worker's took a fifth to a
             // half from the last leg's engine time on a shared machine.
             std::unique_lock<std::mutex> hold(work_->mutex);
-            work_->endChanged.wait_for(hold, kWatchEnd, [&] { return work_->endState.load() != Work_t::kRouting; });
+            const auto until = std::chrono::steady_clock::now() + kWatchEnd;
+            const auto ended = [&] { return work_->endState.load() != Work_t::kRouting; };
+            work_->endChanged.wait_until(hold, until, [&] { return ended() || work_->lastEngineDone.load(); });
+            if (!ended() && work_->lastEngineDone.load()) {
+                // The engine is done: the last route points and the worker's end follow within
+                // a fraction of a millisecond, sooner than this thread would wake again.
+                hold.unlock();
+                AutoRouteAwakeWait(until - std::chrono::steady_clock::now(), ended);
+                hold.lock();
+                work_->endChanged.wait_until(hold, until, ended);
+            }
             if (work_->endState.compare_exchange_strong(state, Work_t::kUnwatched) || state != Work_t::kFinished) return;
         }
     }
@@ -291,15 +450,26 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
         }
     } leaving{work};
     try {
+        AutoRouteBeside_t beside(work);
+        // The engine forgets the geometry the legs beside still read only once they are done.
+        struct Release_t {
+            LegEngine_t* engine;
+            ~Release_t()
+            {
+                if (engine != nullptr) engine->SetGeometryRelease({});
+            }
+        } release{work.engine.get()};
+        if (release.engine != nullptr) release.engine->SetGeometryRelease([&beside] { beside.Drain(); });
         for (std::size_t i = 0; work.TakeLeg(i, leg); ++i) {
             if (stopped()) return;
             report.Text(AutoRouteLegLine(legText, leg));
             const bool shortLegs = routed == 0 || routedTime / routed <= kShortLeg;
-            if (i + 1 == legCount && shortLegs && !work.endNotice.load()) {
+            const auto noticeEnd = [&] {
                 report.PostFromNow();
                 work.endNotice.store(true);
                 progress.PostEnd();
-            }
+            };
+            if (i + 1 == legCount && shortLegs && !work.endNotice.load()) noticeEnd();
             LegOutcome_t outcome;
             outcome.viaIndex = leg.viaIndex;
             if (leg.fromMap != nullptr && leg.toMap != nullptr) {
@@ -310,14 +480,28 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
                     const LegStart_t start = i == 0 ? work.start : LegStart_t();
                     const std::uint32_t base = percentBase;
                     const auto started = std::chrono::steady_clock::now();
-                    const std::vector<LegNode_t> nodes =
+                    if (i == 0) {
+                        const std::lock_guard<std::mutex> hold(work.mutex);
+                        work.firstLegBegun = started;
+                    }
+                    std::vector<LegNode_t> nodes =
                         work.engine->Calculate(leg, cfg, start, [&](int stage, int percent) {
                             if (stopped()) return false;
                             if (stage == 7 && percent >= 0)
                                 report.Bar(EngineProgressBar(base, static_cast<std::uint32_t>(percent), legCount));
+                            // A long last leg nearly done: the dialog is told now, so that it
+                            // wakes while the engine finishes and watches for the end.
+                            if (stage == 7 && percent >= kNoticePercent && i + 1 == legCount && !work.endNotice.load()) noticeEnd();
                             return true;
                         });
                     const auto engineDone = std::chrono::steady_clock::now();
+                    if (i + 1 == legCount && work.endNotice.load()) {
+                        {
+                            const std::lock_guard<std::mutex> hold(work.mutex);
+                            work.lastEngineDone.store(true);
+                        }
+                        work.endChanged.notify_all();
+                    }
                     routedTime += engineDone - started;
                     ++routed;
                     if (legCount != 0) percentBase += kLegShare / legCount;
@@ -328,10 +512,45 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
                         const auto geometry = [&work](std::uint32_t mapId, std::uint32_t roadId) -> const mpl::RoadGeometry_t& {
                             return work.engine->Geometry(mapId, roadId);
                         };
+                        // What the points need of the engine's road geometry is read here;
+                        // the points of a leg before the last are made beside the worker
+                        // while the engine calculates the next leg. A medium taken away
+                        // while the geometry is read ends the leg straight where the
+                        // stretches read so far end.
+                        const bool handing = i + 1 < legCount;
+                        AutoRouteBeside_t::Leg_t handed;
+                        handed.fromRoads = handing && work.engine->GeometryKept();
+                        LegStretches_t stretches;
+                        try {
+                            if (handed.fromRoads)
+                                ReadLegRoads(nodes, geometry, handed.roads);
+                            else
+                                PrepareLegStretches(nodes, geometry, stretches);
+                        } catch (const dsk::MediaUnavailable_t&) {
+                            handed.roadsEnded = true;
+                        }
+                        if (handing) {
+                            handed.outcome = std::move(outcome);
+                            handed.from = leg.from;
+                            handed.to = leg.to;
+                            handed.nodes = std::move(nodes);
+                            handed.stretches = std::move(stretches);
+                            beside.Hand(std::move(handed));
+                            {
+                                const std::lock_guard<std::mutex> hold(work.mutex);
+                                work.conversionTime += std::chrono::steady_clock::now() - engineDone;
+                                work.engineTime = routedTime;
+                                work.engineCalls = work.engine ? work.engine->EngineCalls() : 0;
+                            }
+                            ++legsDone;
+                            if (legCount != 0) percentBase = legsDone * 100 / legCount;
+                            report.Bar(static_cast<std::int32_t>(percentBase));
+                            continue;
+                        }
                         const auto converted = [&](std::size_t k, std::size_t n) {
                             report.Bar(ConversionProgressBar(convertBase, k, n, legCount));
                         };
-                        const bool whole = ConvertLegNodes(nodes, leg.from, leg.to, geometry, stopped, converted, outcome);
+                        const bool whole = BuildLegPoints(nodes, leg.from, leg.to, stretches, stopped, converted, outcome);
                         const std::lock_guard<std::mutex> hold(work.mutex);
                         work.conversionTime += std::chrono::steady_clock::now() - engineDone;
                         if (!whole) {
@@ -360,6 +579,8 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
             if (legCount != 0) percentBase = legsDone * 100 / legCount;
             report.Bar(static_cast<std::int32_t>(percentBase));
         }
+        // Every leg is in the work before the worker counts as finished.
+        beside.Finish();
     } catch (const glo::Exception_t&) {
         // A calculation stopped by Cancel ends with the engine's failure: quietly.
         if (stopped()) throw glo::Terminate_t(__FILE__, __LINE__);
@@ -370,6 +591,7 @@ void AutoRouteDlg_t::RunWork(AutoRouteWork_t& work, dio::UIAccessPoint_t& access
     {
         const std::lock_guard<std::mutex> hold(work.mutex);
         work.finished = true;
+        work.legsDone = std::chrono::steady_clock::now();
         before = work.endState.exchange(AutoRouteWork_t::kFinished);
     }
     work.endChanged.notify_all();

@@ -54,8 +54,12 @@ struct AutoRouteWork_t {
     bool legsOpen = false;
     std::vector<LegOutcome_t> outcomes;  // the legs finished, in the order they were done
     std::size_t engineCalls = 0;
-    // The worker's time in the engine's calls and in the conversion of their results.
-    std::chrono::steady_clock::duration engineTime{}, conversionTime{};
+    // The worker's time in the engine's calls and in the conversion of their results, and the
+    // time the legs before the last took to become route points beside the worker (while the
+    // engine calculated the next leg).
+    std::chrono::steady_clock::duration engineTime{}, conversionTime{}, besideTime{};
+    // When the worker began its first leg's engine call and when it had every leg done.
+    std::chrono::steady_clock::time_point firstLegBegun{}, legsDone{};
     bool finished = false;  // every leg done: the dialog's End marks the work done first
 
     // The end of the work as both threads see it. When the worker starts its last leg it posts
@@ -67,6 +71,9 @@ struct AutoRouteWork_t {
     enum : int { kRouting = 0, kUnwatched = 1, kFinished = 2, kStopped = 3 };
     std::atomic<int> endState{kRouting};
     std::atomic<bool> endNotice{false};
+    // The last leg's engine call has returned (set under mutex, endChanged told): what is left
+    // is short, and a watching dialog stays awake for it instead of waiting for a wake-up.
+    std::atomic<bool> lastEngineDone{false};
     std::condition_variable endChanged;
 };
 

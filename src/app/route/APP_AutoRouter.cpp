@@ -317,6 +317,10 @@ public:
     {
         return set_->maps.KeptRoadGeometry(mapId, roadId);
     }
+    // The shapes the maps keep go only when the set is emptied or cut to fewer maps (FillMaps
+    // releases them first); a map added for a later leg forgets only what was read of its own
+    // id, which no earlier leg of the calculation used (its nodes lie on maps of the set).
+    bool GeometryKept() const override { return true; }
 
     std::size_t EngineCalls() const override { return calls_; }
 
@@ -408,6 +412,7 @@ private:
     void FillMaps(const LegQuery_t& leg, bool withCatalogue)
     {
         if (!withCatalogue || defaultOnly_) {
+            ReleaseGeometry();
             set_->maps.Clear();
             if (default_.IsOpen()) set_->maps.Add(default_);
             return;
@@ -431,6 +436,7 @@ private:
         if (firstLeg_) {
             std::set<std::uint32_t> ids;
             for (const mpl::Map_t* map : offered) ids.insert(map->GetMapId());
+            ReleaseGeometry();
             set_->maps.KeepOnly(ids);
             firstLeg_ = false;
         }
@@ -699,6 +705,7 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
         work->engine = MakeLegEngine(defaultMap);
     };
     RouteCalcStats_t& stats = RouterStats();
+    const auto begun = std::chrono::steady_clock::now();
     bool ok = false, alongRoads = true;
     {
         // The progress dialog comes only after its delay; the arrow stays so that Cancel reads
@@ -736,6 +743,11 @@ void AutoRouter_t::CalcVias(via_iterator first, via_iterator last)
         stats.engineCalls = work->engineCalls;
         stats.engineMs = std::chrono::duration<double, std::milli>(work->engineTime).count();
         stats.conversionMs = std::chrono::duration<double, std::milli>(work->conversionTime).count();
+        stats.besideMs = std::chrono::duration<double, std::milli>(work->besideTime).count();
+        const auto ms = [](std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        const auto taken = std::chrono::steady_clock::now();
+        stats.beforeFirstLegMs = work->firstLegBegun.time_since_epoch().count() != 0 ? ms(work->firstLegBegun - begun) : 0;
+        stats.afterLastLegMs = work->finished ? ms(taken - work->legsDone) : 0;
     }
     const auto storing = std::chrono::steady_clock::now();
     ApplyLegOutcomes(route, request_.database, std::move(outcomes), inserted_);

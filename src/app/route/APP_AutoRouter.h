@@ -105,10 +105,25 @@ public:
     // the vehicle stands at the leg's start (nothing set for a leg that does not start there).
     virtual std::vector<LegNode_t> Calculate(const LegQuery_t& leg, MDB_rte_cfg_type& cfg, const LegStart_t& start,
                                              const std::function<bool(int stage, int percent)>& progress) = 0;
-    // The geometry of a road of the last calculated leg; it stays valid until the next Calculate.
+    // The geometry of a road of the last calculated leg; it stays valid until the next Calculate,
+    // or, when GeometryKept answers true, until the engine calls the release given to
+    // SetGeometryRelease (before it forgets what it read of its maps; the release returns once
+    // nobody reads that geometry any more): another thread may then read it while the engine
+    // calculates the next leg.
     virtual const mpl::RoadGeometry_t& Geometry(std::uint32_t mapId, std::uint32_t roadId) = 0;
+    virtual bool GeometryKept() const { return false; }
+    void SetGeometryRelease(std::function<void()> release) { release_ = std::move(release); }
     // How many times Calculate ran the engine (benchmarks, tests).
     virtual std::size_t EngineCalls() const = 0;
+
+protected:
+    void ReleaseGeometry()
+    {
+        if (release_) release_();
+    }
+
+private:
+    std::function<void()> release_;
 };
 
 // Makes the engine of one calculation over the default map's product (the map library's route
@@ -133,6 +148,13 @@ struct RouteCalcStats_t {
     double engineMs = 0;
     double conversionMs = 0;
     double storeMs = 0;
+    // The route points of the legs before the last, made on a thread beside the worker while
+    // the engine calculated the next leg (not part of the worker's time).
+    double besideMs = 0;
+    // From the start of the calculation to the first leg's engine call, and from the worker's
+    // last leg done to the user-interface thread taking the legs (the dialog's end).
+    double beforeFirstLegMs = 0;
+    double afterLastLegMs = 0;
 };
 const RouteCalcStats_t& LastRouteCalcStats();
 

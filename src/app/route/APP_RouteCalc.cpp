@@ -9,6 +9,7 @@
 #include <iterator>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <limits>
 #include <tuple>
 
@@ -243,32 +244,20 @@ GeneratedPoint_t MakeGeneratedPoint(const LegNode_t& node)
     return point;
 }
 
-bool ConvertLegNodes(const std::vector<LegNode_t>& nodes, const geo::Position_t& from, const geo::Position_t& to,
-                     const GeometryLoader_t& geometry, const std::function<bool()>& stop,
-                     const std::function<void(std::size_t, std::size_t)>& progress, LegOutcome_t& out)
+void PrepareLegStretches(const std::vector<LegNode_t>& nodes, const GeometryLoader_t& geometry, LegStretches_t& out)
 {
     const std::size_t n = nodes.size();
     glo::Assert(n >= 2, "AutoRouteThread", __LINE__);
     out.points.clear();
-    out.alongRoads = true;
-    out.engineTime = 0;
-    for (const LegNode_t& node : nodes) out.engineTime += node.time;
-    out.points.reserve(n);
-    out.points.push_back(MakeGeneratedPoint(nodes[0]));
-    out.viaLeg = StraightPath(from, nodes[0].position);
-
+    out.points.reserve(n - 1);
     const mpl::RoadGeometry_t* held = nullptr;
-    std::size_t converted = 0;
     std::vector<geo::Position_t> sequence;
     for (std::size_t i = 1; i < n; ++i) {
-        if (stop && stop()) return false;
         const LegNode_t& p = nodes[i - 1];
         const LegNode_t& q = nodes[i];
-        GeneratedPoint_t& c = out.points.back();
         if (p.Kind() == 20) {
             glo::Assert(q.Kind() == 21, "AutoRouteThread", __LINE__);
-            c.leg = StraightPath(p.position, q.position);
-            out.points.push_back(MakeGeneratedPoint(q));
+            out.points.emplace_back();
             continue;
         }
         // The road of p, loaded once while consecutive nodes stay on it.
@@ -291,12 +280,83 @@ bool ConvertLegNodes(const std::vector<LegNode_t>& nodes, const geo::Position_t&
         if (sequence.empty()) sequence = {p.position, q.position};
         // Copied at its size: the buffer keeps its room for the next stretch, which a move would
         // take with it (every stretch would then grow a vector of its own point by point).
-        c.leg = udb::Path_t(RouteCalcUdbNode(p), std::vector<geo::Position_t>(sequence));
+        out.points.emplace_back(sequence);
+    }
+}
+
+void ReadLegRoads(const std::vector<LegNode_t>& nodes, const GeometryLoader_t& geometry,
+                  std::vector<const mpl::RoadGeometry_t*>& out)
+{
+    const std::size_t n = nodes.size();
+    glo::Assert(n >= 2, "AutoRouteThread", __LINE__);
+    out.clear();
+    const mpl::RoadGeometry_t* held = nullptr;
+    for (std::size_t i = 1; i < n; ++i) {
+        const LegNode_t& p = nodes[i - 1];
+        if (p.Kind() == 20) {
+            glo::Assert(nodes[i].Kind() == 21, "AutoRouteThread", __LINE__);
+            continue;
+        }
+        if (held == nullptr || held->mapId != p.mapId || held->roadId != p.roadId) {
+            held = &geometry(p.mapId, p.roadId);
+            out.push_back(held);
+        }
+    }
+}
+
+bool BuildLegPoints(const std::vector<LegNode_t>& nodes, const geo::Position_t& from, const geo::Position_t& to,
+                    LegStretches_t& stretches, const std::function<bool()>& stop,
+                    const std::function<void(std::size_t, std::size_t)>& progress, LegOutcome_t& out)
+{
+    const std::size_t n = nodes.size();
+    glo::Assert(n >= 2 && stretches.points.size() < n, "AutoRouteThread", __LINE__);
+    out.points.clear();
+    out.alongRoads = true;
+    out.engineTime = 0;
+    for (const LegNode_t& node : nodes) out.engineTime += node.time;
+    out.points.reserve(stretches.points.size() + 1);
+    out.points.push_back(MakeGeneratedPoint(nodes[0]));
+    out.viaLeg = StraightPath(from, nodes[0].position);
+
+    std::size_t converted = 0;
+    for (std::size_t i = 1; i <= stretches.points.size(); ++i) {
+        if (stop && stop()) return false;
+        const LegNode_t& p = nodes[i - 1];
+        const LegNode_t& q = nodes[i];
+        GeneratedPoint_t& c = out.points.back();
+        if (p.Kind() == 20) {
+            c.leg = StraightPath(p.position, q.position);
+            out.points.push_back(MakeGeneratedPoint(q));
+            continue;
+        }
+        c.leg = udb::Path_t(RouteCalcUdbNode(p), std::move(stretches.points[i - 1]));
         out.points.push_back(MakeGeneratedPoint(q));
         ++converted;
         if (progress) progress(converted, n);
     }
     CloseLeg(out, from, to);
+    return true;
+}
+
+bool ConvertLegNodes(const std::vector<LegNode_t>& nodes, const geo::Position_t& from, const geo::Position_t& to,
+                     const GeometryLoader_t& geometry, const std::function<bool()>& stop,
+                     const std::function<void(std::size_t, std::size_t)>& progress, LegOutcome_t& out)
+{
+    LegStretches_t stretches;
+    std::exception_ptr failed;
+    try {
+        PrepareLegStretches(nodes, geometry, stretches);
+    } catch (...) {
+        // The stretches before the failed read still become points, as they did before it.
+        failed = std::current_exception();
+    }
+    const bool whole = BuildLegPoints(nodes, from, to, stretches, stop, progress, out);
+    if (!whole) return false;
+    if (failed) {
+        // Without the straight piece: the caller closes the leg where the points end.
+        out.points.back().leg = udb::Path_t();
+        std::rethrow_exception(failed);
+    }
     return true;
 }
 

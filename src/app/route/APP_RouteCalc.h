@@ -143,6 +143,28 @@ using GeometryLoader_t = std::function<const mpl::RoadGeometry_t&(std::uint32_t 
 bool ConvertLegNodes(const std::vector<LegNode_t>& nodes, const geo::Position_t& from, const geo::Position_t& to,
                      const GeometryLoader_t& geometry, const std::function<bool()>& stop,
                      const std::function<void(std::size_t, std::size_t)>& progress, LegOutcome_t& out);
+// The road stretches of an engine route, one per node pair in route order: the points of the
+// calculated leg that starts at the pair's first node (none for a pair joined straight, kinds 20
+// and 21). They are what the conversion reads of the road geometry, made on the thread that owns
+// the engine; the route points are made of them afterwards, on any thread.
+struct LegStretches_t {
+    std::vector<std::vector<geo::Position_t>> points;
+};
+// The stretches of an engine route of at least two nodes (glo::Assert_t otherwise, and for a
+// kind-20 node not followed by one of kind 21). Exceptions of the geometry loader pass; out
+// then holds the stretches of the pairs before the failed read.
+void PrepareLegStretches(const std::vector<LegNode_t>& nodes, const GeometryLoader_t& geometry, LegStretches_t& out);
+// The roads whose geometry PrepareLegStretches reads for the nodes, in the order it reads them
+// (a road once while consecutive pairs stay on it), with its checks. Exceptions of the loader
+// pass; out then holds the roads read before the failed read.
+void ReadLegRoads(const std::vector<LegNode_t>& nodes, const GeometryLoader_t& geometry,
+                  std::vector<const mpl::RoadGeometry_t*>& out);
+// The route points of the first stretches.points.size() node pairs, as ConvertLegNodes makes
+// them (the stretches' points are moved into the legs), then the straight piece to the next via
+// point at to; stop is asked once per pair, as there (false: cancelled, no final piece).
+bool BuildLegPoints(const std::vector<LegNode_t>& nodes, const geo::Position_t& from, const geo::Position_t& to,
+                    LegStretches_t& stretches, const std::function<bool()>& stop,
+                    const std::function<void(std::size_t, std::size_t)>& progress, LegOutcome_t& out);
 // The last point of the leg so far (the via point itself without generated points), given a
 // straight leg to the next via point at to.
 void CloseLeg(LegOutcome_t& out, const geo::Position_t& from, const geo::Position_t& to);

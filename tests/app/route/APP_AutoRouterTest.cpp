@@ -53,8 +53,11 @@ geo::Position_t At(double lat, double lon)
 // than the dialog watches for the end of a last leg), then the route or a failure.
 // kCancelInEngineEarly: as kCancelInEngine, the engine reporting a stage before its search
 // (not 7) while it waits for the answer to stop.
+// kForget: the engine forgets every road geometry it handed out (after releasing it), then
+// routes.
 enum class Act_t {
-    kRoute, kNoRoute, kCancelInEngine, kCancelInEngineEarly, kCancelBeforeConversion, kThrow, kMedia, kStall, kSlow, kSlowThrow
+    kRoute, kNoRoute, kCancelInEngine, kCancelInEngineEarly, kCancelBeforeConversion, kThrow, kMedia, kStall, kSlow, kSlowThrow,
+    kForget
 };
 
 struct FakeScript_t {
@@ -69,6 +72,10 @@ struct FakeScript_t {
     // The avoided links, their index entries, the avoided areas and the fastest flag each leg
     // was given.
     std::vector<std::array<std::size_t, 4>> avoidances;
+    // The threads the engine calculated on and those its road geometry was read on.
+    std::set<std::thread::id> engineThreads, geometryThreads;
+    std::size_t geometryReads = 0;
+    bool geometryKept = false;  // the engine's geometry stays valid through the next leg
 };
 
 // Presses Cancel of the modal dialog up now (from any thread), or as soon as it is on the
@@ -106,6 +113,7 @@ public:
                                          leg.routeFrom == leg.from && leg.routeTo == leg.to);
             script_->avoidances.push_back(
                 {cfg.avoided_links.size(), cfg.avoided_link_index.size(), cfg.avoided_areas.size(), cfg.fastest});
+            script_->engineThreads.insert(std::this_thread::get_id());
         }
         cfg.fastest = 7;  // the engine may change its copy: the next leg never sees it
         const int call = ++script_->calls;
@@ -151,6 +159,10 @@ public:
             }
             if (act == Act_t::kSlowThrow) throw mpl::MdbException_t(__FILE__, __LINE__, 3, {});
             break;
+        case Act_t::kForget:
+            ReleaseGeometry();
+            roads_.clear();
+            break;
         case Act_t::kRoute:
             break;
         }
@@ -159,9 +171,15 @@ public:
 
     const mpl::RoadGeometry_t& Geometry(std::uint32_t mapId, std::uint32_t roadId) override
     {
+        {
+            const std::lock_guard<std::mutex> hold(script_->mutex);
+            script_->geometryThreads.insert(std::this_thread::get_id());
+            ++script_->geometryReads;
+        }
         return roads_.at({mapId, roadId});
     }
     std::size_t EngineCalls() const override { return calls_; }
+    bool GeometryKept() const override { return script_->geometryKept; }
 
 private:
     // Three nodes on a road of seven shape points from near the start to near the end.
@@ -660,6 +678,99 @@ TEST_F(AppAutoRouter, CancelAtRandomMomentsNeverHarms)
     // A route found before its delay leaves the press pending: it goes now, not into the dialog
     // of the next test.
     QTest::qWait(30);
+    EXPECT_TRUE(Reports().empty());
+}
+
+// The route points of the legs before the last are made beside the worker while its engine
+// calculates the next leg; the engine's road geometry is read only on the engine's own thread
+// (it is not safe beside a calculation), and every leg whose engine route was found is stored
+// whole, also when a later leg is cancelled in the engine or fails there.
+TEST_F(AppAutoRouter, PointsMadeBesideTheEngineReadItsGeometryOnlyOnItsThreadAndStayWhole)
+{
+    struct Case_t {
+        const char* name;
+        std::map<int, Act_t> acts;
+        bool aborts, reported;
+        std::size_t legsKept;
+    };
+    const Case_t cases[] = {
+        {"every leg routed", {}, false, false, 5},
+        {"cancelled in the engine of the fourth leg", {{4, Act_t::kCancelInEngine}}, true, false, 3},
+        {"the fifth leg fails in the engine", {{5, Act_t::kThrow}}, true, true, 4},
+        {"no route for the second leg", {{2, Act_t::kNoRoute}}, false, false, 4},
+    };
+    for (const Case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reports().clear();
+        script->calls = 0;
+        script->acts = c.acts;
+        {
+            const std::lock_guard<std::mutex> hold(script->mutex);
+            script->engineThreads.clear();
+            script->geometryThreads.clear();
+            script->geometryReads = 0;
+        }
+        udb::Route_t route = Straight("ABCDEF");
+        app::AutoRouter_t router = Router(route);
+        if (c.aborts)
+            EXPECT_THROW(router.CalcRoute(), app::RouteAborted_t);
+        else
+            router.CalcRoute();
+        EXPECT_EQ(Reports().size(), c.reported ? 1u : 0u);
+        EXPECT_EQ(Vias(route), "A B C D E F ");
+        {
+            const std::lock_guard<std::mutex> hold(script->mutex);
+            ASSERT_EQ(script->engineThreads.size(), 1u);
+            EXPECT_EQ(script->geometryThreads, script->engineThreads) << "geometry read beside the engine";
+            EXPECT_EQ(script->geometryReads, c.legsKept) << "one road per leg, read once";
+        }
+        // Each leg kept has its three points, their times adding up to the engine's, and its
+        // road stretches; the others are straight.
+        std::size_t whole = 0;
+        for (std::size_t i = 0; i + 1 < route.points.size(); ++i) {
+            if (route.points[i].id.IsRouteNode()) continue;
+            std::size_t next = i + 1;
+            double time = 0;
+            while (route.points[next].id.IsRouteNode()) time += db->GetWaypoints().find(route.points[next++].id)->second.ete;
+            if (next - i - 1 == 3) {
+                ++whole;
+                EXPECT_DOUBLE_EQ(time, kLegTime);
+                EXPECT_EQ(route.points[i + 1].leg.type, udb::Path_t::kCalculated);
+                EXPECT_EQ(route.points[i + 1].leg.points.size(), 5u) << "node 0, shape points 0 to 3";
+                EXPECT_EQ(route.points[next - 1].leg.type, udb::Path_t::kStraight) << "to the next via point";
+            } else {
+                EXPECT_EQ(next - i - 1, 0u) << "a half leg after " << route.points[i].id.name.GetText();
+                EXPECT_EQ(route.points[i].leg.type, udb::Path_t::kStraight);
+            }
+            i = next - 1;
+        }
+        EXPECT_EQ(whole, c.legsKept);
+        EXPECT_EQ(router.InsertedWaypoints().size(), 3 * c.legsKept);
+    }
+    Reports().clear();
+}
+
+// An engine whose geometry outlives its calculation lets the stretches of the legs before the
+// last be made beside it; when it forgets that geometry (its maps emptied) it first waits for
+// them: the routes come out whole (under AddressSanitizer a read of forgotten geometry fails).
+TEST_F(AppAutoRouter, AnEngineForgettingItsGeometryWaitsForThePointsMadeBeside)
+{
+    script->geometryKept = true;
+    for (int forget = 2; forget <= 5; ++forget) {
+        SCOPED_TRACE(forget);
+        script->calls = 0;
+        script->acts.clear();
+        for (int call = forget; call <= 5; call += 2) script->acts[call] = Act_t::kForget;
+        udb::Route_t route = Straight("ABCDEF");
+        app::AutoRouter_t router = Router(route);
+        router.CalcRoute();
+        CheckLegs(route, true, "forgotten at every other leg");
+        for (std::size_t i = 0; i + 1 < route.points.size(); ++i)
+            if (route.points[i].id.IsRouteNode() && route.points[i + 1].id.IsRouteNode())
+                EXPECT_EQ(route.points[i].leg.points.size(), 5u) << "node 0 and shape points 0 to 3, or shape points 3 to 6 and node 2";
+        const std::lock_guard<std::mutex> hold(script->mutex);
+        EXPECT_EQ(script->geometryThreads, script->engineThreads);
+    }
     EXPECT_TRUE(Reports().empty());
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -225,6 +226,68 @@ TEST(AppRouteCalc, StoppingBetweenPairsLeavesNoFinalPieceAndBadRoutesAreRefused)
     EXPECT_THROW(Convert({nodes[0]}, {a}, nodes[0].position, nodes[0].position), glo::Assert_t);
     LegNode_t crossing = NodeOn(a, 1, 20, 1);
     EXPECT_THROW(Convert({nodes[0], crossing, nodes[2]}, {a}, nodes[0].position, nodes[2].position), glo::Assert_t);
+}
+
+// The road stretches are read first (on the engine's thread) and the points made of them
+// afterwards: a geometry read that fails midway (a medium taken away) still keeps the points
+// and stretches before it, as one conversion did, and the failure passes to the caller, which
+// ends the leg straight from the last point kept.
+TEST(AppRouteCalc, AGeometryReadFailingMidwayKeepsThePointsBeforeIt)
+{
+    const mpl::RoadGeometry_t a = StraightRoad(1, 10, 47.0, 9.5, 6);
+    const mpl::RoadGeometry_t b = StraightRoad(2, 20, 47.0, 9.6, 6);
+    const LegNode_t n0 = NodeOn(a, 1, 22, 10);
+    const LegNode_t n1 = NodeOn(a, 4, 1, 20);
+    const LegNode_t n2 = NodeOn(b, 2, 1, 30);  // on a road whose geometry cannot be read
+    const LegNode_t n3 = NodeOn(b, 5, 23, 0);
+    const std::vector<LegNode_t> nodes{n0, n1, n2, n3};
+    const geo::Position_t from = At(47.001, 9.49), to = At(47.001, 9.7);
+    struct Lost_t {};
+    std::size_t reads = 0;
+    app::LegOutcome_t out;
+    EXPECT_THROW(app::ConvertLegNodes(
+                     nodes, from, to,
+                     [&](std::uint32_t, std::uint32_t roadId) -> const mpl::RoadGeometry_t& {
+                         ++reads;
+                         if (roadId == b.roadId) throw Lost_t{};
+                         return a;
+                     },
+                     nullptr, nullptr, out),
+                 Lost_t);
+    EXPECT_EQ(reads, 2u) << "a, once for both of its pairs; then b";
+    // Nodes 0 to 2: along a from node 0 to node 1 (its shape points 1 to 4), along a from node 1
+    // towards node 2, the last point without a leg.
+    ASSERT_EQ(out.points.size(), 3u);
+    const auto lon = [&](int i) { return a.pieces[0][static_cast<std::size_t>(i)].GetLongitude(); };
+    EXPECT_EQ(Longitudes(out.points[0].leg), (std::vector<std::int32_t>{n0.position.GetLongitude(), lon(1), lon(2), lon(3), lon(4)}));
+    EXPECT_EQ(out.points[1].leg.type, udb::Path_t::kCalculated);
+    EXPECT_TRUE(out.points[2].leg.points.empty());
+    EXPECT_EQ(out.points[2].Record().position.GetLongitude(), n2.position.GetLongitude());
+    app::CloseLeg(out, from, to);
+    EXPECT_EQ(Longitudes(out.points[2].leg), (std::vector<std::int32_t>{n2.position.GetLongitude(), to.GetLongitude()}));
+
+    // The stretches and the points made of them on another thread give what one conversion
+    // gives.
+    const mpl::RoadGeometry_t whole[] = {a, b};
+    const auto loader = [&](std::uint32_t, std::uint32_t roadId) -> const mpl::RoadGeometry_t& {
+        return roadId == a.roadId ? whole[0] : whole[1];
+    };
+    app::LegOutcome_t once;
+    ASSERT_TRUE(app::ConvertLegNodes(nodes, from, to, loader, nullptr, nullptr, once));
+    app::LegStretches_t stretches;
+    app::PrepareLegStretches(nodes, loader, stretches);
+    app::LegOutcome_t beside;
+    bool built = false;
+    std::thread([&] { built = app::BuildLegPoints(nodes, from, to, stretches, nullptr, nullptr, beside); }).join();
+    ASSERT_TRUE(built);
+    ASSERT_EQ(beside.points.size(), once.points.size());
+    EXPECT_EQ(Longitudes(beside.viaLeg), Longitudes(once.viaLeg));
+    for (std::size_t i = 0; i < once.points.size(); ++i) {
+        EXPECT_EQ(Longitudes(beside.points[i].leg), Longitudes(once.points[i].leg)) << i;
+        EXPECT_EQ(beside.points[i].leg.type, once.points[i].leg.type) << i;
+        EXPECT_EQ(beside.points[i].Key().refBytes, once.points[i].Key().refBytes) << i;
+        EXPECT_EQ(beside.points[i].Record().roadName, once.points[i].Record().roadName) << i;
+    }
 }
 
 TEST(AppRouteCalc, StoredPointsGetUniqueSixCharacterNamesAndReplaceTheOldOnes)
