@@ -287,7 +287,7 @@ public:
             uses_.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(k - i, 2)));
             i = k;
         }
-        all = {};
+        all = decltype(all)();
         ids_.shrink_to_fit();
         uses_.shrink_to_fit();
         junction_.assign(ids_.size(), kNone);
@@ -482,11 +482,11 @@ public:
     // What was read, once Finish made the network of it.
     void Release()
     {
-        pointsSeen_ = {};
-        exits_ = {};
-        ways_ = {};
-        paths_ = {};
-        restrictions_ = {};
+        pointsSeen_ = decltype(pointsSeen_)();
+        exits_ = decltype(exits_)();
+        ways_ = decltype(ways_)();
+        paths_ = decltype(paths_)();
+        restrictions_ = decltype(restrictions_)();
     }
 
 private:

@@ -245,9 +245,9 @@ public:
     void Finish()
     {
         for (const MsInterpolation_t& way : interpolations_) MsInterpolate(way, numbered_, named_, out_.addresses);
-        numbered_ = {};
-        interpolations_ = {};
-        named_ = {};
+        numbered_ = decltype(numbered_)();
+        interpolations_ = decltype(interpolations_)();
+        named_ = decltype(named_)();
         std::size_t most = 0;
         for (const auto& [name, n] : placeCountries_)
             if (n > most) {
@@ -853,6 +853,18 @@ std::vector<HouseAddress_t> HouseAddresses(const SearchData_t& data)
     })));
     for (const SearchAddress_t& a : data.addresses)
         if (!a.street.empty() && !a.number.empty()) out.push_back({a.street, a.number, a.pos, a.postcode});
+    return out;
+}
+
+std::vector<HouseAddress_t> TakeHouseAddresses(SearchData_t* data)
+{
+    std::vector<HouseAddress_t> out;
+    out.reserve(static_cast<std::size_t>(std::count_if(data->addresses.begin(), data->addresses.end(), [](const SearchAddress_t& a) {
+        return !a.street.empty() && !a.number.empty();
+    })));
+    for (SearchAddress_t& a : data->addresses)
+        if (!a.street.empty() && !a.number.empty()) out.push_back({std::move(a.street), std::move(a.number), a.pos, std::move(a.postcode)});
+    std::vector<SearchAddress_t>().swap(data->addresses);
     return out;
 }
 
