@@ -172,12 +172,19 @@ public:
     {
         if (!n.location().valid()) return;
         Tagged(n.tags(), MsPos(n.location()), true);
-        // Numbered nodes, for the interpolation ways that run between them.
+        // Numbered nodes, for the interpolation ways that run between them: by the address
+        // just taken when it has a street (no copy of every address while the file is read),
+        // else kept aside.
         const osmium::TagList& tags = n.tags();
         if (const char* number = tags.get_value_by_key("addr:housenumber")) {
             const char* street = tags.get_value_by_key("addr:street");
             const char* postcode = tags.get_value_by_key("addr:postcode");
-            numbered_[n.id()] = {street ? street : "", number, postcode ? postcode : "", MsPos(n.location())};
+            if (street) {
+                numbered_.push_back({n.id(), static_cast<std::uint64_t>(out_.addresses.size() - 1)});
+            } else {
+                numbered_.push_back({n.id(), kMsAside | loose_.size()});
+                loose_.push_back({"", number, postcode ? postcode : "", MsPos(n.location())});
+            }
         }
     }
 
@@ -244,8 +251,18 @@ public:
     // the interpolation ways.
     void Finish()
     {
-        for (const MsInterpolation_t& way : interpolations_) MsInterpolate(way, numbered_, named_, out_.addresses);
+        if (!interpolations_.empty()) {
+            // The numbered nodes that the ways run through (the last of a node given twice).
+            std::set<osmium::object_id_type> used;
+            for (const MsInterpolation_t& way : interpolations_)
+                for (const auto& node : way.nodes) used.insert(node.first);
+            std::map<osmium::object_id_type, SearchAddress_t> numbered;
+            for (const auto& [id, at] : numbered_)
+                if (used.count(id)) numbered[id] = at & kMsAside ? loose_[at & ~kMsAside] : out_.addresses[at];
+            for (const MsInterpolation_t& way : interpolations_) MsInterpolate(way, numbered, named_, out_.addresses);
+        }
         numbered_ = decltype(numbered_)();
+        loose_ = decltype(loose_)();
         interpolations_ = decltype(interpolations_)();
         named_ = decltype(named_)();
         std::size_t most = 0;
@@ -293,7 +310,10 @@ private:
     }
 
     SearchData_t& out_;
-    std::map<osmium::object_id_type, SearchAddress_t> numbered_;
+    // Per numbered node: its address in out_.addresses, or with kMsAside in loose_.
+    static constexpr std::uint64_t kMsAside = std::uint64_t{1} << 63;
+    std::vector<std::pair<osmium::object_id_type, std::uint64_t>> numbered_;
+    std::vector<SearchAddress_t> loose_;
     std::vector<MsInterpolation_t> interpolations_;
     std::set<osmium::object_id_type> named_;  // numbered nodes given their way's street
     std::vector<std::pair<std::string, std::string>> countries_;  // code, name
