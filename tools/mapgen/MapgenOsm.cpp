@@ -23,6 +23,10 @@
 #include <tuple>
 #include <unordered_map>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace mapgen {
 
 namespace {
@@ -1012,6 +1016,11 @@ Extract_t ReadOsm(const std::string& path, OsmPass_t* also)
             file.close();
             if (also) also->Done();
         }
+#ifdef __GLIBC__
+        // The file's buffers and the location index, freed in the reading threads' heaps, go
+        // back to the system before the network is made.
+        malloc_trim(0);
+#endif
         reader.Finish();
         reader.Release();
         out.islandRoads = DropRoadIslands(out.network);

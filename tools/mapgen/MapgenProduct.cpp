@@ -875,10 +875,32 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     const bool replan = options.releasePlans && plan.columns * plan.rows > 1;
     plan.withoutLinks = replan;
     std::vector<support::RnMap_t> maps = support::PlanRoadNetwork(e.network, plan);
-    // The plans stay until their maps are written: they keep no room beyond what they hold.
+    // Without planning again, the plans stay until their maps are written: they keep no room
+    // beyond what they hold.
     for (support::RnMap_t& m : maps) MgTrimPlan(m);
+    // Else the whole plan goes in two steps, so that no more plans are held than maps are in
+    // the making: what the maps are planned again from is taken, and the nodes go; the pieces
+    // stay while the houses are placed on them.
+    std::unique_ptr<support::RnReplanner_t> replanner;
+    if (replan) {
+        replanner = std::make_unique<support::RnReplanner_t>(e.network, plan, maps);
+        for (support::RnMap_t& m : maps) {
+            m.nodes = decltype(m.nodes)();
+            m.junctionNode = decltype(m.junctionNode)();
+            for (support::RnPiece_t& p : m.pieces) {
+                p.nodes = decltype(p.nodes)();
+                p.steps = decltype(p.steps)();
+            }
+        }
+    }
     HousePlan_t housePlan;
     if (options.houses) housePlan = PlanHouses(*options.houses, e.network, maps);
+    if (replan) {
+        for (support::RnMap_t& m : maps) MgReleasePlan(m);
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
     for (auto& pieces : housePlan.feet)
         for (auto& [piece, feet] : pieces) feet.shrink_to_fit();
     const std::vector<HousePostal_t> noPostals;
@@ -905,16 +927,6 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     // the synthetic countries and Liechtenstein.
     std::vector<std::size_t> room(maps.size());
     for (std::size_t i = 0; i < maps.size(); ++i) room[i] = 512 * maps[i].linkCount + 2048 * features[i].size();
-    // The whole plan goes now (the houses are placed on it), so that no more plans are held
-    // than maps are in the making.
-    std::unique_ptr<support::RnReplanner_t> replanner;
-    if (replan) {
-        replanner = std::make_unique<support::RnReplanner_t>(e.network, plan, maps);
-        for (support::RnMap_t& m : maps) MgReleasePlan(m);
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
-    }
 
     const demo::DemoLayout_t layout(options.folder);
     const std::string product = layout.folder + "/product";

@@ -297,6 +297,9 @@ int main(int argc, char** argv)
         mapgen::Extract_t extract =
             country ? mapgen::CountryExtract(countryOptions) : mapgen::ReadOsmAndSearchData(input, &searchData);
         const auto read = std::chrono::steady_clock::now();
+        // What the reading freed goes back before the addresses are taken out of the search
+        // data (their lists are large enough to be mapped anew).
+        ReturnFreeMemory();
         std::vector<mapgen::HouseAddress_t> houses;
         std::vector<mapgen::HousePlace_t> places;
         std::vector<mapgen::HousePostal_t> postals;
