@@ -645,6 +645,17 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     // Each box holds its children's, the finest parents first so that a box holds all below it.
     for (int d = kMgLevelCount - 2; d >= 0; --d)
         for (MgLeaf_t* leaf : byLevel[d]) MgCoverChildren(*leaf, 24u - kMgLevels[d].bits, 24u - kMgLevels[d + 1].bits);
+    // The subdivisions hold their objects now: the level objects, the lines and house points
+    // they were made of and the tree of leaves go before the routing data is encoded.
+    decltype(objects)().swap(objects);
+    decltype(byLevel)().swap(byLevel);
+    decltype(parents)().swap(parents);
+    decltype(where)().swap(where);
+    decltype(b.leaves)().swap(b.leaves);
+    decltype(b.houseRecords)().swap(b.houseRecords);
+    decltype(housePoints)().swap(housePoints);
+    decltype(roadLines)().swap(roadLines);
+    decltype(coverage)().swap(coverage);
     for (std::vector<std::uint32_t>& ids : b.pieceLines) ids.erase(std::remove(ids.begin(), ids.end(), 0u), ids.end());
     if (numbering && options.places) MgCityTable(b, *numbering, *options.places, mapIndex, options.country);
     b.desc.north = static_cast<std::int32_t>(box.north);
