@@ -506,17 +506,19 @@ SearchData_t ReadSearchData(const std::string& path)
 // The label offset of a text in map i (by the plans' order), 0 when the map has none: the
 // records of cities and points name their labels too, so that an index without its names
 // (a device's, trimmed to some maps) still finds them.
-static std::uint32_t MsLabelIn(const std::vector<std::map<std::string, std::uint32_t>>* labels, std::size_t i, const std::string& text)
+// Per map (by the plans' order): its label offset of each text.
+using MsLabels_t = std::vector<const std::map<std::string, std::uint32_t>*>;
+
+static std::uint32_t MsLabelIn(const MsLabels_t* labels, std::size_t i, const std::string& text)
 {
     if (!labels || i >= labels->size()) return 0;
-    const auto it = (*labels)[i].find(text);
-    return it == (*labels)[i].end() ? 0 : it->second;
+    const auto it = (*labels)[i]->find(text);
+    return it == (*labels)[i]->end() ? 0 : it->second;
 }
 
-support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
-                                      const std::string& fallbackCountry,
-                                      const std::vector<std::map<std::string, std::uint32_t>>* labels,
-                                      const std::vector<const MapSummary_t*>* maps, const SearchInputs_t* inputs)
+static support::SearchIndexContent_t MsSearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
+                                                     const std::string& fallbackCountry, const MsLabels_t* labels,
+                                                     const std::vector<const MapSummary_t*>* maps, const SearchInputs_t* inputs)
 {
     if (plans.empty()) throw std::runtime_error("search index: the product has no maps");
     support::SearchIndexContent_t indexContent;
@@ -605,8 +607,8 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
             for (std::size_t k = 0; k <= labels->size() && !label; ++k) {
                 const std::size_t i = k == 0 ? home : k - 1;
                 if (i >= labels->size()) continue;
-                const auto it = (*labels)[i].find(s.name);
-                if (it == (*labels)[i].end()) continue;
+                const auto it = (*labels)[i]->find(s.name);
+                if (it == (*labels)[i]->end()) continue;
                 map = mapNumber[i];
                 label = it->second;
             }
@@ -617,8 +619,8 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
                 const support::RnMap_t& m = plans[i];
                 if (mapNumber[i] == map) continue;
                 if (g.boxed && (g.high.lat < m.south || g.low.lat > m.north || g.high.lon < m.west || g.low.lon > m.east)) continue;
-                const auto it = (*labels)[i].find(s.name);
-                if (it != (*labels)[i].end()) indexContent.streets.push_back({MsLatin(s.name), mapNumber[i], city, it->second, 0});
+                const auto it = (*labels)[i]->find(s.name);
+                if (it != (*labels)[i]->end()) indexContent.streets.push_back({MsLatin(s.name), mapNumber[i], city, it->second, 0});
             }
     }
     // The streets of addresses that no road is named after (a spelling of their own, a street
@@ -632,8 +634,8 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
             const std::int32_t city = nearest(a.pos);
             if (!seen.insert({a.street, city}).second) continue;
             for (std::size_t i = 0; i < labels->size(); ++i) {
-                const auto it = (*labels)[i].find(a.street);
-                if (it == (*labels)[i].end()) continue;
+                const auto it = (*labels)[i]->find(a.street);
+                if (it == (*labels)[i]->end()) continue;
                 indexContent.streets.push_back({MsLatin(a.street), mapNumber[i], city, it->second, 0});
             }
         }
@@ -676,6 +678,17 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
     return indexContent;
 }
 
+support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
+                                      const std::string& fallbackCountry,
+                                      const std::vector<std::map<std::string, std::uint32_t>>* labels,
+                                      const std::vector<const MapSummary_t*>* maps, const SearchInputs_t* inputs)
+{
+    MsLabels_t byMap;
+    if (labels)
+        for (const auto& l : *labels) byMap.push_back(&l);
+    return MsSearchContent(data, plans, fallbackCountry, labels ? &byMap : nullptr, maps, inputs);
+}
+
 namespace {
 
 // The family's map index ("Midx", 2 bytes, record size 12, count, then per map its index map id,
@@ -712,13 +725,14 @@ void RegisterFamilyIndex(const Summary_t& product, const Options_t& options, con
 SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& product, const Options_t& options,
                                  const SearchInputs_t* inputs)
 {
-    std::vector<std::map<std::string, std::uint32_t>> labels;
+    // The maps' labels are looked up where the summaries hold them, not copied.
+    MsLabels_t labels;
     std::vector<const MapSummary_t*> maps;
     for (const MapSummary_t& m : product.maps) {
-        labels.push_back(m.labels);
+        labels.push_back(&m.labels);
         maps.push_back(&m);
     }
-    support::SearchIndexContent_t indexContent = SearchContent(data, product.plans, options.productName, &labels, &maps, inputs);
+    support::SearchIndexContent_t indexContent = MsSearchContent(data, product.plans, options.productName, &labels, &maps, inputs);
     // Blocks per map, so that a device image can carry the index trimmed to its maps.
     indexContent.perMapBlocks = true;
     const support::Bytes_t mdr = support::BuildSearchIndex(indexContent);
