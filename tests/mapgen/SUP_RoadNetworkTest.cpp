@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -143,6 +144,79 @@ TEST(RoadNetworkMaps, GeneratedCountryInSixteenMaps)
     // From the first town's centre every town centre can be reached.
     const std::vector<double> costs = support::ReferenceCosts(net, 5 * 10 + 5);
     for (std::uint32_t t = 0; t < 16; ++t) EXPECT_LT(costs[t * 100 + 5 * 10 + 5], 1e9) << "town " << t;
+}
+
+// A map's plan made again from the whole plan's grid and shared nodes (while the whole plan is
+// gone) is the whole plan's map: the same nodes in the same order with their boundary marks, the
+// same links and pieces, and the same NET and NOD bytes once encoded. A generated country (roads
+// that cross many maps, motorways cut into stretches, maps without roads at the edges of a wider
+// grid) and a grid with a footway that runs across three maps.
+TEST(RoadNetworkMaps, AMapPlannedAgainIsTheWholePlansMap)
+{
+    support::CountryOptions_t country;
+    RoadNetwork_t grid = Grid(6);
+    support::RnRoad_t footway;
+    footway.line = {{2300010, 399990}, {2300090, 400110}, {2300190, 400215}};
+    footway.lineType = 0x16;
+    footway.names = {"Footway"};
+    grid.roads.push_back(footway);
+    const struct {
+        const char* label;
+        RoadNetwork_t net;
+        std::uint32_t columns, rows;
+    } kCases[] = {{"country in 5 x 3 maps", support::GeneratedCountry(country), 5, 3},
+                  {"country in 9 x 9 maps", support::GeneratedCountry(country), 9, 9},
+                  {"grid with a footway in 3 x 2 maps", grid, 3, 2}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        support::RnOptions_t options;
+        options.columns = c.columns;
+        options.rows = c.rows;
+        options.firstMapNumber = 20000001;
+        const std::vector<RnMap_t> whole = support::PlanRoadNetwork(c.net, options);
+        const support::RnReplanner_t replanner(c.net, options, whole);
+        std::size_t boundary = 0, pieces = 0;
+        support::RnEncoding_t enc;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            SCOPED_TRACE("map " + std::to_string(i));
+            RnMap_t want = whole[i];
+            RnMap_t got = replanner.Plan(i);
+            EXPECT_EQ(want.name, got.name);
+            EXPECT_EQ(want.number, got.number);
+            EXPECT_EQ(std::make_tuple(want.north, want.east, want.south, want.west), std::make_tuple(got.north, got.east, got.south, got.west));
+            ASSERT_EQ(want.nodes.size(), got.nodes.size());
+            for (std::size_t n = 0; n < want.nodes.size(); ++n) {
+                const support::RnNode_t &a = want.nodes[n], &b = got.nodes[n];
+                EXPECT_EQ(std::make_tuple(a.pos.lat, a.pos.lon, a.junction, a.boundary), std::make_tuple(b.pos.lat, b.pos.lon, b.junction, b.boundary))
+                    << "node " << n;
+                boundary += a.boundary ? 1 : 0;
+            }
+            ASSERT_EQ(want.links.size(), got.links.size());
+            for (std::size_t l = 0; l < want.links.size(); ++l) {
+                const support::RnLink_t &a = want.links[l], &b = got.links[l];
+                EXPECT_EQ(std::make_tuple(a.from, a.to, a.road, a.forward, a.metres, a.heading),
+                          std::make_tuple(b.from, b.to, b.road, b.forward, b.metres, b.heading))
+                    << "link " << l;
+            }
+            ASSERT_EQ(want.pieces.size(), got.pieces.size());
+            for (std::size_t p = 0; p < want.pieces.size(); ++p) {
+                EXPECT_EQ(want.pieces[p].road, got.pieces[p].road);
+                EXPECT_EQ(want.pieces[p].points, got.pieces[p].points);
+                EXPECT_EQ(want.pieces[p].nodes, got.pieces[p].nodes);
+                EXPECT_EQ(want.pieces[p].steps, got.pieces[p].steps);
+            }
+            pieces += want.pieces.size();
+            EXPECT_EQ(want.roads, got.roads);
+            for (std::uint32_t j = 0; j < c.net.junctions.size(); ++j) ASSERT_EQ(want.NodeOfJunction(j), got.NodeOfJunction(j)) << "junction " << j;
+            support::EncodeRoadMap(c.net, want, enc);
+            support::EncodeRoadMap(c.net, got, enc);
+            EXPECT_EQ(want.net, got.net);
+            EXPECT_EQ(want.nod, got.nod);
+        }
+        EXPECT_GT(boundary, 0u);
+        EXPECT_GT(pieces, whole.size());
+        EXPECT_THROW(replanner.Plan(whole.size()), std::out_of_range);
+    }
 }
 
 // Each routing level of a generated country is one road network, as a real map's is: the roads

@@ -7,6 +7,7 @@
 #include "mapengine/reading/MDB_Geometry.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <random>
@@ -165,6 +166,8 @@ struct RnPlanner_t {
     RnCell_t cell;
     std::vector<RnMap_t> maps;
     std::vector<std::map<std::pair<std::int32_t, std::int32_t>, std::uint32_t>> crossings;  // per map: position -> node
+    std::int64_t only = -1;  // the one map planned (the others stay empty), -1 every map
+    bool links = true;       // false: links counted only
 
     std::uint32_t CellOf(const RnPos_t& p) const { return cell.Row(p.lat) * cell.columns + cell.Column(p.lon); }
 
@@ -243,17 +246,24 @@ void RnPlanner_t::Stretches(std::uint32_t r, const std::vector<RnPos_t>& line, s
         const RnPos_t& q = cut.points[from + 1];
         const std::uint32_t map = CellOf({static_cast<std::int32_t>((std::int64_t{p.lat} + q.lat) / 2),
                                           static_cast<std::int32_t>((std::int64_t{p.lon} + q.lon) / 2)});
-        const std::uint32_t a = routed ? NodeAt(map, cut, from, ja, jb) : kRnNone;
-        const std::uint32_t b = routed ? NodeAt(map, cut, i, ja, jb) : kRnNone;
         const std::uint32_t upto = end ? metres : static_cast<std::uint32_t>(std::lround(cut.share[i] * metres));
         const std::uint32_t length = std::max(upto, usedMetres) - usedMetres;
         usedMetres += length;
+        if (only >= 0 && map != only) {
+            from = i;
+            continue;
+        }
+        const std::uint32_t a = routed ? NodeAt(map, cut, from, ja, jb) : kRnNone;
+        const std::uint32_t b = routed ? NodeAt(map, cut, i, ja, jb) : kRnNone;
         RnMap_t& m = maps[map];
         if (routed && a != b) {
-            RnLink_t fwd{a, b, r, true, length, RnBearing(pts[0], pts[1])};
-            RnLink_t back{b, a, r, false, length, RnBearing(pts[pts.size() - 1], pts[pts.size() - 2])};
-            m.links.push_back(fwd);
-            m.links.push_back(back);
+            m.linkCount += 2;
+            if (links) {
+                RnLink_t fwd{a, b, r, true, length, RnBearing(pts[0], pts[1])};
+                RnLink_t back{b, a, r, false, length, RnBearing(pts[pts.size() - 1], pts[pts.size() - 2])};
+                m.links.push_back(fwd);
+                m.links.push_back(back);
+            }
         }
         if (m.pieces.empty() || m.pieces.back().road != r || !(m.pieces.back().points.back() == pts.front()))
             m.pieces.push_back({r, {}, {}, {}});
@@ -445,6 +455,7 @@ std::vector<RnMap_t> PlanRoadNetwork(const RoadNetwork_t& net, const RnOptions_t
     cell.lons = RnEdges(west - 1, east + 2, options.columns, lons);
     cell.lats = RnEdges(south - 1, north + 2, options.rows, lats);
     RnPlanner_t plan{net, cell, {}, {}};
+    plan.links = !options.withoutLinks;
     const std::uint32_t count = options.columns * options.rows;
     plan.maps.resize(count);
     plan.crossings.resize(count);
@@ -498,6 +509,106 @@ std::vector<RnMap_t> PlanRoadNetwork(const RoadNetwork_t& net, const RnOptions_t
         m.roads.assign(present.begin(), present.end());
     }
     return std::move(plan.maps);
+}
+
+RnReplanner_t::RnReplanner_t(const RoadNetwork_t& net, const RnOptions_t& options, const std::vector<RnMap_t>& plans)
+    : net_(net), options_(options)
+{
+    const std::size_t count = std::size_t{options.columns} * options.rows;
+    if (plans.size() != count || count == 0) throw std::invalid_argument("a replanner needs the whole plan of the network");
+    for (std::uint32_t c = 0; c < options.columns; ++c) lons_.push_back(plans[c].west);
+    lons_.push_back(plans[options.columns - 1].east);
+    for (std::uint32_t r = 0; r < options.rows; ++r) lats_.push_back(plans[std::size_t{r} * options.columns].south);
+    lats_.push_back(plans[count - 1].north);
+    // The boundary flags that PlanRoadNetwork sets from all maps at once.
+    for (const RnMap_t& m : plans)
+        for (const RnNode_t& n : m.nodes) {
+            if (!n.boundary) continue;
+            if (n.junction != kRnNone) sharedJunctions_.push_back(n.junction);
+            else sharedCrossings_.push_back({n.pos.lat, n.pos.lon});
+        }
+    std::sort(sharedJunctions_.begin(), sharedJunctions_.end());
+    sharedJunctions_.erase(std::unique(sharedJunctions_.begin(), sharedJunctions_.end()), sharedJunctions_.end());
+    std::sort(sharedCrossings_.begin(), sharedCrossings_.end());
+    sharedCrossings_.erase(std::unique(sharedCrossings_.begin(), sharedCrossings_.end()), sharedCrossings_.end());
+    sharedJunctions_.shrink_to_fit();
+    sharedCrossings_.shrink_to_fit();
+    RnCell_t cell;
+    cell.columns = options.columns;
+    cell.rows = options.rows;
+    cell.lons = lons_;
+    cell.lats = lats_;
+    // A stretch lies between two points of its road and goes to the cell of its middle: within
+    // the cells of the road's box.
+    spans_.reserve(net.roads.size());
+    for (const RnRoad_t& road : net.roads) {
+        std::int32_t north = INT32_MIN, south = INT32_MAX, east = INT32_MIN, west = INT32_MAX;
+        const auto take = [&](const RnPos_t& p) {
+            north = std::max(north, p.lat);
+            south = std::min(south, p.lat);
+            east = std::max(east, p.lon);
+            west = std::min(west, p.lon);
+        };
+        for (const std::uint32_t j : road.junctions) take(net.junctions.at(j));
+        for (const auto& shape : road.shapes)
+            for (const RnPos_t& p : shape) take(p);
+        for (const RnPos_t& p : road.line) take(p);
+        if (north < south) {
+            spans_.push_back({1, 0, 1, 0});  // nothing to plan
+            continue;
+        }
+        spans_.push_back({cell.Column(west), cell.Column(east), cell.Row(south), cell.Row(north)});
+    }
+}
+
+RnMap_t RnReplanner_t::Plan(std::size_t map) const
+{
+    const std::uint32_t count = options_.columns * options_.rows;
+    if (map >= count) throw std::out_of_range("no such map");
+    RnCell_t cell;
+    cell.columns = options_.columns;
+    cell.rows = options_.rows;
+    cell.lons = lons_;
+    cell.lats = lats_;
+    RnPlanner_t plan{net_, cell, {}, {}};
+    plan.only = static_cast<std::int64_t>(map);
+    plan.maps.resize(count);
+    plan.crossings.resize(count);
+    RnMap_t& m = plan.maps[map];
+    const auto i = static_cast<std::uint32_t>(map);
+    m.number = options_.firstMapNumber + i;
+    m.name = std::to_string(m.number);
+    m.family = i < options_.families.size() ? options_.families[i] : 0;
+    const std::uint32_t c = i % options_.columns, r = i / options_.columns;
+    m.west = cell.Lon(c);
+    m.east = cell.Lon(c + 1);
+    m.south = cell.Lat(r);
+    m.north = cell.Lat(r + 1);
+    m.junctionNode.assign(net_.junctions.size(), kRnNone);
+    for (std::uint32_t k = 0; k < net_.roads.size(); ++k) {
+        const Span_t& s = spans_[k];
+        if (c < s.c0 || c > s.c1 || r < s.r0 || r > s.r1) continue;
+        const RnRoad_t& road = net_.roads[k];
+        if (!road.Routable()) {
+            plan.Edge(k, 0);
+            continue;
+        }
+        for (std::size_t e = 0; e + 1 < road.junctions.size(); ++e)
+            if (road.junctions[e] != road.junctions[e + 1]) plan.Edge(k, e);
+    }
+    for (RnNode_t& n : m.nodes) {
+        if (n.junction != kRnNone)
+            n.boundary = std::binary_search(sharedJunctions_.begin(), sharedJunctions_.end(), n.junction);
+        else
+            n.boundary = std::binary_search(sharedCrossings_.begin(), sharedCrossings_.end(), std::make_pair(n.pos.lat, n.pos.lon));
+    }
+    m.junctionNode.Seal();
+    std::set<std::uint32_t> present;
+    for (const RnLink_t& l : m.links) present.insert(l.road);
+    for (const RnPiece_t& p : m.pieces)
+        if (!net_.roads[p.road].Routable()) present.insert(p.road);
+    m.roads.assign(present.begin(), present.end());
+    return std::move(m);
 }
 
 void RnPutLength(MsbBitWriter_t& w, std::uint32_t v)

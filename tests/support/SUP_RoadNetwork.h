@@ -175,6 +175,9 @@ struct RnOptions_t {
     // families meet at their edges without a common boundary-node table: a route goes from one
     // into the other at a road near the boundary node.
     std::vector<std::uint16_t> families;
+    // Nodes and pieces only: the links are counted (RnMap_t::linkCount) but not kept, for a
+    // whole plan whose maps are planned again one by one (RnReplanner_t) to be written.
+    bool withoutLinks = false;
 };
 
 // A routing node of one map: a junction, or a point where a road crosses the map's edge.
@@ -239,6 +242,7 @@ struct RnMap_t {
     std::uint16_t family = 0;
     std::vector<RnNode_t> nodes;
     std::vector<RnLink_t> links;  // both directions of every edge
+    std::size_t linkCount = 0;    // links planned (also those left out by withoutLinks)
     std::vector<RnPiece_t> pieces;
     std::vector<std::uint32_t> roads;  // description roads present, in NET order
     // Filled by EncodeRoadMap.
@@ -253,6 +257,31 @@ struct RnMap_t {
 
 // Cuts the network into its maps (nodes, links and pieces; nothing encoded yet).
 std::vector<RnMap_t> PlanRoadNetwork(const RoadNetwork_t& net, const RnOptions_t& options);
+
+// Makes the plan of one map again, as PlanRoadNetwork made it, from what a whole plan leaves
+// once its maps' nodes, links and pieces are freed: the grid (the maps' boxes), the junctions and
+// crossings found in more than one map, and each road's span of grid cells. A tool that writes
+// many maps keeps the whole plan no longer than it needs it, and makes each map's plan again
+// while it writes that map (several threads at once: Plan only reads).
+class RnReplanner_t {
+public:
+    // plans: PlanRoadNetwork's result for net and options (with or without links), before
+    // anything of it is freed.
+    RnReplanner_t(const RoadNetwork_t& net, const RnOptions_t& options, const std::vector<RnMap_t>& plans);
+    // The plan of map i, equal to plans[i] as PlanRoadNetwork returned it with links.
+    RnMap_t Plan(std::size_t map) const;
+
+private:
+    const RoadNetwork_t& net_;
+    RnOptions_t options_;
+    std::vector<std::int32_t> lons_, lats_;  // grid edges
+    std::vector<std::uint32_t> sharedJunctions_;  // sorted
+    std::vector<std::pair<std::int32_t, std::int32_t>> sharedCrossings_;  // (lat, lon), sorted
+    struct Span_t {
+        std::uint32_t c0, c1, r0, r1;  // grid columns and rows of a road's points, inclusive
+    };
+    std::vector<Span_t> spans_;  // per road
+};
 
 // A road whose part in a map is one piece gets node data in its NET record: its first node,
 // its steps (the piece's marked points) and which of them are routing nodes, its class and

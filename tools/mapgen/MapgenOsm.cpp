@@ -23,6 +23,10 @@
 #include <tuple>
 #include <unordered_map>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace mapgen {
 
 namespace {
@@ -287,7 +291,7 @@ public:
             uses_.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(k - i, 2)));
             i = k;
         }
-        all = {};
+        all = decltype(all)();
         ids_.shrink_to_fit();
         uses_.shrink_to_fit();
         junction_.assign(ids_.size(), kNone);
@@ -482,11 +486,11 @@ public:
     // What was read, once Finish made the network of it.
     void Release()
     {
-        pointsSeen_ = {};
-        exits_ = {};
-        ways_ = {};
-        paths_ = {};
-        restrictions_ = {};
+        pointsSeen_ = decltype(pointsSeen_)();
+        exits_ = decltype(exits_)();
+        ways_ = decltype(ways_)();
+        paths_ = decltype(paths_)();
+        restrictions_ = decltype(restrictions_)();
     }
 
 private:
@@ -1012,6 +1016,11 @@ Extract_t ReadOsm(const std::string& path, OsmPass_t* also)
             file.close();
             if (also) also->Done();
         }
+#ifdef __GLIBC__
+        // The file's buffers and the location index, freed in the reading threads' heaps, go
+        // back to the system before the network is made.
+        malloc_trim(0);
+#endif
         reader.Finish();
         reader.Release();
         out.islandRoads = DropRoadIslands(out.network);

@@ -645,6 +645,17 @@ std::vector<support::ImageFile_t> MgMapFiles(const Extract_t& e, support::RnMap_
     // Each box holds its children's, the finest parents first so that a box holds all below it.
     for (int d = kMgLevelCount - 2; d >= 0; --d)
         for (MgLeaf_t* leaf : byLevel[d]) MgCoverChildren(*leaf, 24u - kMgLevels[d].bits, 24u - kMgLevels[d + 1].bits);
+    // The subdivisions hold their objects now: the level objects, the lines and house points
+    // they were made of and the tree of leaves go before the routing data is encoded.
+    decltype(objects)().swap(objects);
+    decltype(byLevel)().swap(byLevel);
+    decltype(parents)().swap(parents);
+    decltype(where)().swap(where);
+    decltype(b.leaves)().swap(b.leaves);
+    decltype(b.houseRecords)().swap(b.houseRecords);
+    decltype(housePoints)().swap(housePoints);
+    decltype(roadLines)().swap(roadLines);
+    decltype(coverage)().swap(coverage);
     for (std::vector<std::uint32_t>& ids : b.pieceLines) ids.erase(std::remove(ids.begin(), ids.end(), 0u), ids.end());
     if (numbering && options.places) MgCityTable(b, *numbering, *options.places, mapIndex, options.country);
     b.desc.north = static_cast<std::int32_t>(box.north);
@@ -817,17 +828,36 @@ support::Box_t MgSemicircles(std::int64_t north, std::int64_t east, std::int64_t
     return {s(north), s(east), s(south), s(west)};
 }
 
+// A plan without spare room, named as its map's image and subfiles are: by its number in 8
+// digits, zeros before a family's smaller numbers, as the transfer tool and the devices look a
+// map up.
+void MgTrimPlan(support::RnMap_t& m)
+{
+    m.nodes.shrink_to_fit();
+    m.links.shrink_to_fit();
+    m.roads.shrink_to_fit();
+    m.pieces.shrink_to_fit();
+    for (support::RnPiece_t& p : m.pieces) {
+        p.points.shrink_to_fit();
+        p.nodes.shrink_to_fit();
+        p.steps.shrink_to_fit();
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "%08u", m.number);
+    m.name = name;
+}
+
 // A written map's nodes, links, pieces and encoded data, freed; its name, number and box stay.
 void MgReleasePlan(support::RnMap_t& m)
 {
-    m.nodes = {};
-    m.links = {};
-    m.pieces = {};
-    m.roads = {};
-    m.net = {};
-    m.nod = {};
-    m.roadOffsets = {};
-    m.junctionNode = {};
+    m.nodes = decltype(m.nodes)();
+    m.links = decltype(m.links)();
+    m.pieces = decltype(m.pieces)();
+    m.roads = decltype(m.roads)();
+    m.net = decltype(m.net)();
+    m.nod = decltype(m.nod)();
+    m.roadOffsets = decltype(m.roadOffsets)();
+    m.junctionNode = decltype(m.junctionNode)();
 }
 
 } // namespace
@@ -851,28 +881,37 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         plan.rows = static_cast<std::uint32_t>(std::max(1.0, std::ceil(wanted / plan.columns)));
     }
     if (e.network.junctions.empty()) throw std::runtime_error("the extract has no roads to route over");
+    // When the plans are released as the maps are written, the whole plan holds no links: each
+    // map's plan is made again, links and all, while that map is made.
+    const bool replan = options.releasePlans && plan.columns * plan.rows > 1;
+    plan.withoutLinks = replan;
     std::vector<support::RnMap_t> maps = support::PlanRoadNetwork(e.network, plan);
-    // The plans stay until their maps are written: they keep no room beyond what they hold.
-    for (support::RnMap_t& m : maps) {
-        m.nodes.shrink_to_fit();
-        m.links.shrink_to_fit();
-        m.roads.shrink_to_fit();
-        m.pieces.shrink_to_fit();
-        for (support::RnPiece_t& p : m.pieces) {
-            p.points.shrink_to_fit();
-            p.nodes.shrink_to_fit();
-            p.steps.shrink_to_fit();
+    // Without planning again, the plans stay until their maps are written: they keep no room
+    // beyond what they hold.
+    for (support::RnMap_t& m : maps) MgTrimPlan(m);
+    // Else the whole plan goes in two steps, so that no more plans are held than maps are in
+    // the making: what the maps are planned again from is taken, and the nodes go; the pieces
+    // stay while the houses are placed on them.
+    std::unique_ptr<support::RnReplanner_t> replanner;
+    if (replan) {
+        replanner = std::make_unique<support::RnReplanner_t>(e.network, plan, maps);
+        for (support::RnMap_t& m : maps) {
+            m.nodes = decltype(m.nodes)();
+            m.junctionNode = decltype(m.junctionNode)();
+            for (support::RnPiece_t& p : m.pieces) {
+                p.nodes = decltype(p.nodes)();
+                p.steps = decltype(p.steps)();
+            }
         }
-    }
-    // A map's image and subfiles are named by its number in 8 digits, zeros before a family's
-    // smaller numbers, as the transfer tool and the devices look a map up.
-    for (support::RnMap_t& m : maps) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%08u", m.number);
-        m.name = name;
     }
     HousePlan_t housePlan;
     if (options.houses) housePlan = PlanHouses(*options.houses, e.network, maps);
+    if (replan) {
+        for (support::RnMap_t& m : maps) MgReleasePlan(m);
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
     for (auto& pieces : housePlan.feet)
         for (auto& [piece, feet] : pieces) feet.shrink_to_fit();
     const std::vector<HousePostal_t> noPostals;
@@ -893,6 +932,12 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
             }
             features[MgMapOf(maps, (minx + maxx) / 2, (miny + maxy) / 2)].push_back(&f);
         }
+
+    // The working room of each map while it is made (its encoder's records, its objects and
+    // subdivisions, its files and image): about 0.5 KB a link and 2 KB a drawn feature on
+    // the synthetic countries and Liechtenstein.
+    std::vector<std::size_t> room(maps.size());
+    for (std::size_t i = 0; i < maps.size(); ++i) room[i] = 512 * maps[i].linkCount + 2048 * features[i].size();
 
     const demo::DemoLayout_t layout(options.folder);
     const std::string product = layout.folder + "/product";
@@ -931,7 +976,12 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
     };
     std::vector<MgMade_t> made(maps.size());
     const auto makeMap = [&](std::size_t i) {
-        support::RnMap_t& m = maps[i];
+        support::RnMap_t again;
+        if (replanner) {
+            again = replanner->Plan(i);
+            MgTrimPlan(again);
+        }
+        support::RnMap_t& m = replanner ? again : maps[i];
         MapSummary_t& ms = made[i].ms;
         const std::vector<support::ImageFile_t> files =
             MgMapFiles(e, m, features[i], options, dem.get(), &ms, options.houses ? &housePlan.feet[i] : nullptr,
@@ -957,8 +1007,8 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
             leaf.names.push_back(f.name);
         }
         // What only this map needed goes as soon as it is written.
-        if (options.houses) housePlan.feet[i] = {};
-        features[i] = {};
+        if (options.houses) housePlan.feet[i].clear();
+        std::vector<const Feature_t*>().swap(features[i]);
         if (options.releasePlans) MgReleasePlan(m);
 #ifdef __GLIBC__
         // The room the map took goes back to the system: the threads' heaps keep what is freed
@@ -970,7 +1020,7 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         summary.bytes += made[i].ms.imageBytes;
         file.Leaf(made[i].leaf);
         summary.maps.push_back(std::move(made[i].ms));
-        made[i].leaf = {};
+        made[i].leaf = support::LeafRecord_t();
         if (options.progress) options.progress(i + 1, maps.size());
     };
     const std::size_t threads = std::min<std::size_t>(std::max(1u, options.threads), maps.size());
@@ -984,11 +1034,6 @@ Summary_t MakeProduct(const Extract_t& e, const Options_t& options)
         std::condition_variable doneOne;
         std::atomic<std::size_t> next{0};
         std::atomic<bool> stop{false};
-        // The working room of each map while it is made (its encoder's records, its objects and
-        // subdivisions, its files and image): about 0.5 KB a link and 2 KB a drawn feature on
-        // the synthetic countries and Liechtenstein.
-        std::vector<std::size_t> room(maps.size());
-        for (std::size_t i = 0; i < maps.size(); ++i) room[i] = 512 * maps[i].links.size() + 2048 * features[i].size();
         std::size_t inMaking = 0;  // of the room, under the lock
         std::vector<std::thread> pool;
         for (std::size_t t = 0; t < threads; ++t)

@@ -172,12 +172,19 @@ public:
     {
         if (!n.location().valid()) return;
         Tagged(n.tags(), MsPos(n.location()), true);
-        // Numbered nodes, for the interpolation ways that run between them.
+        // Numbered nodes, for the interpolation ways that run between them: by the address
+        // just taken when it has a street (no copy of every address while the file is read),
+        // else kept aside.
         const osmium::TagList& tags = n.tags();
         if (const char* number = tags.get_value_by_key("addr:housenumber")) {
             const char* street = tags.get_value_by_key("addr:street");
             const char* postcode = tags.get_value_by_key("addr:postcode");
-            numbered_[n.id()] = {street ? street : "", number, postcode ? postcode : "", MsPos(n.location())};
+            if (street) {
+                numbered_.push_back({n.id(), static_cast<std::uint64_t>(out_.addresses.size() - 1)});
+            } else {
+                numbered_.push_back({n.id(), kMsAside | loose_.size()});
+                loose_.push_back({"", number, postcode ? postcode : "", MsPos(n.location())});
+            }
         }
     }
 
@@ -244,10 +251,20 @@ public:
     // the interpolation ways.
     void Finish()
     {
-        for (const MsInterpolation_t& way : interpolations_) MsInterpolate(way, numbered_, named_, out_.addresses);
-        numbered_ = {};
-        interpolations_ = {};
-        named_ = {};
+        if (!interpolations_.empty()) {
+            // The numbered nodes that the ways run through (the last of a node given twice).
+            std::set<osmium::object_id_type> used;
+            for (const MsInterpolation_t& way : interpolations_)
+                for (const auto& node : way.nodes) used.insert(node.first);
+            std::map<osmium::object_id_type, SearchAddress_t> numbered;
+            for (const auto& [id, at] : numbered_)
+                if (used.count(id)) numbered[id] = at & kMsAside ? loose_[at & ~kMsAside] : out_.addresses[at];
+            for (const MsInterpolation_t& way : interpolations_) MsInterpolate(way, numbered, named_, out_.addresses);
+        }
+        numbered_ = decltype(numbered_)();
+        loose_ = decltype(loose_)();
+        interpolations_ = decltype(interpolations_)();
+        named_ = decltype(named_)();
         std::size_t most = 0;
         for (const auto& [name, n] : placeCountries_)
             if (n > most) {
@@ -293,7 +310,10 @@ private:
     }
 
     SearchData_t& out_;
-    std::map<osmium::object_id_type, SearchAddress_t> numbered_;
+    // Per numbered node: its address in out_.addresses, or with kMsAside in loose_.
+    static constexpr std::uint64_t kMsAside = std::uint64_t{1} << 63;
+    std::vector<std::pair<osmium::object_id_type, std::uint64_t>> numbered_;
+    std::vector<SearchAddress_t> loose_;
     std::vector<MsInterpolation_t> interpolations_;
     std::set<osmium::object_id_type> named_;  // numbered nodes given their way's street
     std::vector<std::pair<std::string, std::string>> countries_;  // code, name
@@ -486,17 +506,19 @@ SearchData_t ReadSearchData(const std::string& path)
 // The label offset of a text in map i (by the plans' order), 0 when the map has none: the
 // records of cities and points name their labels too, so that an index without its names
 // (a device's, trimmed to some maps) still finds them.
-static std::uint32_t MsLabelIn(const std::vector<std::map<std::string, std::uint32_t>>* labels, std::size_t i, const std::string& text)
+// Per map (by the plans' order): its label offset of each text.
+using MsLabels_t = std::vector<const std::map<std::string, std::uint32_t>*>;
+
+static std::uint32_t MsLabelIn(const MsLabels_t* labels, std::size_t i, const std::string& text)
 {
     if (!labels || i >= labels->size()) return 0;
-    const auto it = (*labels)[i].find(text);
-    return it == (*labels)[i].end() ? 0 : it->second;
+    const auto it = (*labels)[i]->find(text);
+    return it == (*labels)[i]->end() ? 0 : it->second;
 }
 
-support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
-                                      const std::string& fallbackCountry,
-                                      const std::vector<std::map<std::string, std::uint32_t>>* labels,
-                                      const std::vector<const MapSummary_t*>* maps, const SearchInputs_t* inputs)
+static support::SearchIndexContent_t MsSearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
+                                                     const std::string& fallbackCountry, const MsLabels_t* labels,
+                                                     const std::vector<const MapSummary_t*>* maps, const SearchInputs_t* inputs)
 {
     if (plans.empty()) throw std::runtime_error("search index: the product has no maps");
     support::SearchIndexContent_t indexContent;
@@ -585,8 +607,8 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
             for (std::size_t k = 0; k <= labels->size() && !label; ++k) {
                 const std::size_t i = k == 0 ? home : k - 1;
                 if (i >= labels->size()) continue;
-                const auto it = (*labels)[i].find(s.name);
-                if (it == (*labels)[i].end()) continue;
+                const auto it = (*labels)[i]->find(s.name);
+                if (it == (*labels)[i]->end()) continue;
                 map = mapNumber[i];
                 label = it->second;
             }
@@ -597,8 +619,8 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
                 const support::RnMap_t& m = plans[i];
                 if (mapNumber[i] == map) continue;
                 if (g.boxed && (g.high.lat < m.south || g.low.lat > m.north || g.high.lon < m.west || g.low.lon > m.east)) continue;
-                const auto it = (*labels)[i].find(s.name);
-                if (it != (*labels)[i].end()) indexContent.streets.push_back({MsLatin(s.name), mapNumber[i], city, it->second, 0});
+                const auto it = (*labels)[i]->find(s.name);
+                if (it != (*labels)[i]->end()) indexContent.streets.push_back({MsLatin(s.name), mapNumber[i], city, it->second, 0});
             }
     }
     // The streets of addresses that no road is named after (a spelling of their own, a street
@@ -612,8 +634,8 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
             const std::int32_t city = nearest(a.pos);
             if (!seen.insert({a.street, city}).second) continue;
             for (std::size_t i = 0; i < labels->size(); ++i) {
-                const auto it = (*labels)[i].find(a.street);
-                if (it == (*labels)[i].end()) continue;
+                const auto it = (*labels)[i]->find(a.street);
+                if (it == (*labels)[i]->end()) continue;
                 indexContent.streets.push_back({MsLatin(a.street), mapNumber[i], city, it->second, 0});
             }
         }
@@ -656,6 +678,17 @@ support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std:
     return indexContent;
 }
 
+support::SearchIndexContent_t SearchContent(const SearchData_t& data, const std::vector<support::RnMap_t>& plans,
+                                      const std::string& fallbackCountry,
+                                      const std::vector<std::map<std::string, std::uint32_t>>* labels,
+                                      const std::vector<const MapSummary_t*>* maps, const SearchInputs_t* inputs)
+{
+    MsLabels_t byMap;
+    if (labels)
+        for (const auto& l : *labels) byMap.push_back(&l);
+    return MsSearchContent(data, plans, fallbackCountry, labels ? &byMap : nullptr, maps, inputs);
+}
+
 namespace {
 
 // The family's map index ("Midx", 2 bytes, record size 12, count, then per map its index map id,
@@ -692,13 +725,14 @@ void RegisterFamilyIndex(const Summary_t& product, const Options_t& options, con
 SearchSummary_t WriteSearchIndex(const SearchData_t& data, const Summary_t& product, const Options_t& options,
                                  const SearchInputs_t* inputs)
 {
-    std::vector<std::map<std::string, std::uint32_t>> labels;
+    // The maps' labels are looked up where the summaries hold them, not copied.
+    MsLabels_t labels;
     std::vector<const MapSummary_t*> maps;
     for (const MapSummary_t& m : product.maps) {
-        labels.push_back(m.labels);
+        labels.push_back(&m.labels);
         maps.push_back(&m);
     }
-    support::SearchIndexContent_t indexContent = SearchContent(data, product.plans, options.productName, &labels, &maps, inputs);
+    support::SearchIndexContent_t indexContent = MsSearchContent(data, product.plans, options.productName, &labels, &maps, inputs);
     // Blocks per map, so that a device image can carry the index trimmed to its maps.
     indexContent.perMapBlocks = true;
     const support::Bytes_t mdr = support::BuildSearchIndex(indexContent);
@@ -853,6 +887,18 @@ std::vector<HouseAddress_t> HouseAddresses(const SearchData_t& data)
     })));
     for (const SearchAddress_t& a : data.addresses)
         if (!a.street.empty() && !a.number.empty()) out.push_back({a.street, a.number, a.pos, a.postcode});
+    return out;
+}
+
+std::vector<HouseAddress_t> TakeHouseAddresses(SearchData_t* data)
+{
+    std::vector<HouseAddress_t> out;
+    out.reserve(static_cast<std::size_t>(std::count_if(data->addresses.begin(), data->addresses.end(), [](const SearchAddress_t& a) {
+        return !a.street.empty() && !a.number.empty();
+    })));
+    for (SearchAddress_t& a : data->addresses)
+        if (!a.street.empty() && !a.number.empty()) out.push_back({std::move(a.street), std::move(a.number), a.pos, std::move(a.postcode)});
+    std::vector<SearchAddress_t>().swap(data->addresses);
     return out;
 }
 

@@ -106,6 +106,9 @@ void AddSearchPoints(const SearchData_t& data, Extract_t* extract);
 
 // The addresses of the content that name a street and a number.
 std::vector<HouseAddress_t> HouseAddresses(const SearchData_t& data);
+// The same, taken out of the content: its addresses are moved into the list and freed (for a
+// caller that needs no more of them, without a second copy of every address).
+std::vector<HouseAddress_t> TakeHouseAddresses(SearchData_t* data);
 // The places and postal codes of the content, in the order the maps and the index number them.
 void HousePlaceInputs(const SearchData_t& data, std::vector<HousePlace_t>* places, std::vector<HousePostal_t>* postals);
 

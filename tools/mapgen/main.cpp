@@ -297,23 +297,24 @@ int main(int argc, char** argv)
         mapgen::Extract_t extract =
             country ? mapgen::CountryExtract(countryOptions) : mapgen::ReadOsmAndSearchData(input, &searchData);
         const auto read = std::chrono::steady_clock::now();
+        // What the reading freed goes back before the addresses are taken out of the search
+        // data (their lists are large enough to be mapped anew).
+        ReturnFreeMemory();
         std::vector<mapgen::HouseAddress_t> houses;
-        if (!country) {
-            houses = mapgen::HouseAddresses(searchData);
-            options.houses = &houses;
-        }
         std::vector<mapgen::HousePlace_t> places;
         std::vector<mapgen::HousePostal_t> postals;
         if (!country) {
             mapgen::HousePlaceInputs(searchData, &places, &postals);
             options.places = &places;
             options.postals = &postals;
+            // The index takes the addresses from the houses and postal codes made of them: they
+            // are moved out of the extract's list.
+            houses = mapgen::TakeHouseAddresses(&searchData);
+            options.houses = &houses;
             // Every place and point of interest of the index gets a point in its map; the maps'
             // place tables name the index's country.
             mapgen::AddSearchPoints(searchData, &extract);
             options.country = searchData.country.empty() ? options.productName : searchData.country;
-            // The index takes the addresses from the houses and postal codes made of them.
-            searchData.addresses = {};
         }
         // What the reading freed goes back to the system before the maps are made: their
         // threads allocate memory of their own.
