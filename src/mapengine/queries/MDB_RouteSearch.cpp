@@ -1390,7 +1390,7 @@ private:
         h->used = static_cast<std::uint8_t>(mdb_search_store::kSearchUseAgain * mdb_search_store::kSearchUseStep + serial_);
     }
 
-    // Record offsets handed out during this search hold while nothing kept was dropped.
+    // Record offsets handed out during this search hold while nothing kept was dropped or moved.
     bool hintsValid() const { return cache_ && cache_->epoch == epoch_; }
 
     // Keeps the node with its own links and room for what searches learn of their targets, so
