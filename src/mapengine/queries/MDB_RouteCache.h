@@ -26,6 +26,12 @@ constexpr std::size_t kSearchLocalCacheBytes = MDB_ROUTE_OWN_CACHE_BYTES;
 constexpr std::size_t kSearchFirstSlots = 64;
 constexpr std::size_t kSearchFirstArenaBytes = 16384;
 
+// How a record was used, by one search (it kept it) or by a later one again.
+constexpr std::uint8_t kSearchUseStep = 64;
+constexpr std::uint8_t kSearchUseKept = 1;
+constexpr std::uint8_t kSearchUseAgain = 2;
+inline std::uint8_t searchUseOf(std::uint8_t used) { return static_cast<std::uint8_t>(used / kSearchUseStep); }
+
 // A decoded node's record in its map's arena: this head, then its own links, then what the
 // searches learnt of each link's target (SearchTarget_t), then the costs kept for the node
 // (SearchCostMemo below), then its restriction records, all in one run of memory, so that an
@@ -34,6 +40,10 @@ struct SearchStoreHead_t {
     MDB_node_type node;
     std::uint8_t count;
     std::uint8_t ban_count;
+    // Its use since the cache last made room (MDB_route_cache_type::sweep): kSearchUseKept or
+    // kSearchUseAgain times kSearchUseStep (none: 0), plus the last search that kept or read it
+    // (its SearchNodeCache's serial, below kSearchUseStep).
+    std::uint8_t used = 0;
     std::uint32_t cost_gen = 0;  // the store's cost_gen its kept costs were taken under
 };
 
@@ -195,7 +205,8 @@ struct SearchStore_t {
 struct MDB_route_cache_type {
     std::size_t budget = 0;  // decoded nodes (seven eighths) and the finishing memo (an eighth)
     std::size_t bytes = 0;   // of the decoded nodes
-    std::uint32_t epoch = 0; // counts the times everything kept was dropped
+    std::uint32_t epoch = 0; // counts the times kept records were dropped or moved
+    std::uint32_t searches = 0;  // the searches that used the cache
     std::vector<std::unique_ptr<mdb_search_store::SearchStore_t>> stores;
     // The finishing passes' memo, made at the first pass.
     std::unique_ptr<MDB_finish_memo_type, void (*)(MDB_finish_memo_type*)> finish{nullptr, &MDB_finish_memo_free};
@@ -221,16 +232,30 @@ struct MDB_route_cache_type {
         return stores.back().get();
     }
 
-    // Makes room for bytes more: when they would pass the budget, every decoded node kept is
-    // dropped. False when they do not fit even then.
+    // Makes room for bytes more: when they would pass the budget, what was used since room was
+    // last made stays, within half the budget: first the nodes read again while kept (the
+    // main roads most routes pass), then the latest nodes kept (the search under way); the
+    // others are dropped and every record may move. False when the bytes do not fit even then.
     bool room(std::size_t more)
     {
         if (bytes + more <= nodeBudget()) return true;
-        for (auto& s : stores) s->clear();
-        bytes = 0;
         ++epoch;
+        if (sweep(more) && bytes + more <= nodeBudget()) return true;
+        dropAll();
         return more <= nodeBudget();
     }
+
+    void dropAll()
+    {
+        for (auto& s : stores) s->clear();
+        bytes = 0;
+    }
+
+    // Keeps, within half the node budget less more, the records read again since the last
+    // sweep and then the ones kept since, the latest of each first (a store's arena holds its
+    // records in the order they were kept), moves them to the front of their arenas, builds the
+    // tables afresh for them and clears their marks. False when that could not be done.
+    bool sweep(std::size_t more);
 };
 
 #endif

@@ -1142,6 +1142,9 @@ namespace {
 class SearchNodeCache_t {
 public:
     SearchNodeCache_t() = default;
+    // following: the reads are those of the route the search before found (they count as that
+    // search's for what the cache keeps when it makes room).
+    explicit SearchNodeCache_t(bool following) : following_(following) {}
     SearchNodeCache_t(const SearchNodeCache_t&) = delete;
     SearchNodeCache_t& operator=(const SearchNodeCache_t&) = delete;
     ~SearchNodeCache_t() { delete local_; }
@@ -1169,6 +1172,7 @@ public:
         }
         if (h) {
             searchCount(&MDB_route_probe_type::nodes_kept);
+            used(h);
             last_head_ = at;
             info->slot = MDB_route_map_get(ctx, map_no);
             info->map_no = static_cast<std::uint16_t>(map_no);
@@ -1297,6 +1301,8 @@ public:
     {
         if (map_no >= stores_.size() || !stores_[map_no]) return;
         SearchStore_t& store = *stores_[map_no];
+        // (An offset from before the cache last made room may lie inside another record now.)
+        if (!hintsValid()) return;
         SearchStoreHead_t* h = store.recordAt(at, id);
         if (!h || k >= h->count) return;
         mdb_search_store::SearchTarget_t& e = store.targets(at, h->count)[k];
@@ -1323,6 +1329,8 @@ private:
                 cache_ = local_;
             }
             epoch_ = cache_->epoch;
+            if (!following_ || cache_->searches == 0) ++cache_->searches;
+            serial_ = static_cast<std::uint8_t>(1 + (cache_->searches - 1) % (mdb_search_store::kSearchUseStep - 1));
         }
         const MDB_rte_cfg_type& cfg = MDB_rte_cfg_or_default(ctx->cfg);
         // The links' classes depend on the alternative class set only where the map has them.
@@ -1371,7 +1379,18 @@ private:
         return memo;
     }
 
-    // Record offsets handed out during this search hold while nothing kept was dropped.
+    // Notes a kept record's read: read again when an earlier search kept or read it.
+    void used(SearchStoreHead_t* h) const
+    {
+        const std::uint8_t u = h->used;
+        if (u % mdb_search_store::kSearchUseStep == serial_) {
+            if (u < mdb_search_store::kSearchUseStep) h->used = static_cast<std::uint8_t>(u + mdb_search_store::kSearchUseKept * mdb_search_store::kSearchUseStep);
+            return;
+        }
+        h->used = static_cast<std::uint8_t>(mdb_search_store::kSearchUseAgain * mdb_search_store::kSearchUseStep + serial_);
+    }
+
+    // Record offsets handed out during this search hold while nothing kept was dropped or moved.
     bool hintsValid() const { return cache_ && cache_->epoch == epoch_; }
 
     // Keeps the node with its own links and room for what searches learn of their targets, so
@@ -1398,6 +1417,7 @@ private:
             std::uninitialized_fill_n(store->memo(at, h->count), mdb_search_store::SearchCostMemo::words(h->count),
                                       mdb_search_store::SearchCostMemo::kUnknown);
             h->cost_gen = store->cost_gen;
+            h->used = static_cast<std::uint8_t>(mdb_search_store::kSearchUseKept * mdb_search_store::kSearchUseStep + serial_);
             std::uninitialized_copy_n(info.bans, info.ban_count, store->bans(at, h->count));
             e.head = at;
             e.pos = info.node.pos;
@@ -1457,6 +1477,8 @@ private:
     MDB_route_cache_type* cache_ = nullptr;
     MDB_route_cache_type* local_ = nullptr;
     std::uint32_t epoch_ = 0;  // the cache's when this search began to use it
+    std::uint8_t serial_ = 0;  // this search's among those of the cache (1 to kSearchUseStep - 1)
+    bool following_ = false;
     std::vector<SearchStore_t*> stores_;  // by map number
     std::vector<std::uint8_t> memo_;      // by map number: 1 when its nodes' kept costs hold for this search
     bool costs_ = false;
@@ -2809,7 +2831,7 @@ int MDB_search_legs(MDB_search_ctx_type* ctx, const MDB_road_pos_type* end_pos, 
     SearchLegs_t chain{ctx, {}, ctx->closed[bwd.front()].length};
     // The route's nodes are read through the node cache (with the caller's cache, the search
     // has just read them).
-    SearchNodeCache_t legNodes;
+    SearchNodeCache_t legNodes(true);
     const std::unique_ptr<SearchNodeInfo_t> chainInfo(new SearchNodeInfo_t);
     chain.forwardPart(legNodes, *chainInfo, fwd);
     chain.backwardPart(legNodes, *chainInfo, bwd);

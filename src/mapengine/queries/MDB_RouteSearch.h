@@ -272,8 +272,9 @@ struct MDB_meeting_type {
 
 // Decoded nodes kept across searches (a calculation context keeps one): per map, each node's
 // own links, restriction records and position as a search read them, in pages of node ids.
-// Bounded by a byte budget: when it would be passed, everything kept is dropped and collecting
-// starts afresh. A map is known by its per-map record: before a record is closed or reused, the
+// Bounded by a byte budget: when it would be passed, what the searches used since it was last
+// reached stays (the nodes later searches read again first, then the latest ones, within half
+// the budget) and the rest is dropped. A map is known by its per-map record: before a record is closed or reused, the
 // map must be forgotten (MDB_route_cache_forget). Not for two searches at once. An eighth of
 // the budget holds what the driver's finishing passes read (MDB_finish_memo_type).
 struct MDB_route_cache_type;

@@ -7,6 +7,7 @@
 #include "MDB_RouteMaps.h"
 
 #include "mapengine/network/MDB_RouteCost.h"
+#include "mapengine/queries/MDB_RouteCache.h"
 #include "mapengine/queries/MDB_RouteSearch.h"
 #include "mapengine/reading/MDB_Map.h"
 
@@ -544,4 +545,78 @@ TEST(RouteClimb, MainRoadChainsThroughAKeptCacheAsOnTheirOwn)
         }
     MDB_route_cache_free(cache);
     EXPECT_GT(onMainRoads, 8u) << "routes that went along the main roads";
+}
+
+// A node cache at its budget keeps what the searches use, not only what came last: one route
+// asked between others, each of them filling a good part of the cache, decodes no more nodes
+// than when nothing was ever dropped (its nodes were read again, so they stay when room is
+// made), the routes in between make room several times, and every route through the cache is
+// the one calculated alone, within the budget.
+TEST(RouteClimb, ACacheAtItsBudgetKeepsTheNodesRoutesReadAgain)
+{
+    support::CountryOptions_t country = ClimbCountry(8, 8, 10);
+    country.motorwayEvery = 4;
+    const support::RoadNetwork_t net = support::GeneratedCountry(country);
+    support::RnOptions_t cut;
+    cut.columns = 2;
+    cut.rows = 2;
+    routetest::RouteMaps_t maps(net, cut, false);
+    MDB_rte_cfg_type cfg = routetest::PlainDistanceCfg();
+    cfg.top_level = 4;
+    cfg.level_table = 0;
+    cfg.climb_floor = 0;
+    const std::uint32_t s = country.streets, perTown = s * s;
+    const auto junction = [&](std::uint32_t town, std::uint32_t at) { return town * perTown + at; };
+    const std::pair<std::uint32_t, std::uint32_t> asked{junction(0, 0), junction(0, perTown - 1)};
+    // The others: across towns away from the asked route's, corner to corner.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> others;
+    for (std::uint32_t y = 0; y < country.townsY; ++y)
+        for (std::uint32_t x = 0; x < country.townsX; ++x)
+            if (x + y >= 3) others.push_back({junction(y * country.townsX + x, 0), junction(y * country.townsX + x, perTown - 1)});
+    // What each route keeps in a cache of its own.
+    std::size_t most = 0;
+    for (std::size_t i = 0; i <= others.size(); ++i) {
+        const auto [from, to] = i == 0 ? asked : others[i - 1];
+        MDB_route_cache_type* alone = MDB_route_cache_new(std::size_t{256} << 20);
+        ASSERT_NE(nullptr, alone);
+        maps.cache = alone;
+        ASSERT_EQ(MDB_OK, maps.RouteJunctions(from, to, &cfg, 256u << 10).status);
+        maps.cache = nullptr;
+        most = std::max(most, alone->bytes);
+        MDB_route_cache_free(alone);
+    }
+    ASSERT_GT(most, std::size_t{10000});
+    // Half the nodes' share holds any one route with room to spare, the whole share not all.
+    const std::size_t budget = most * 4 * 8 / 7;
+    MDB_route_cache_type* cache = MDB_route_cache_new(budget);
+    ASSERT_NE(nullptr, cache);
+    // The asked route twice, then each of the others followed by the asked route.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> turns{asked, asked};
+    for (const auto& other : others) {
+        turns.push_back(other);
+        turns.push_back(asked);
+    }
+    std::uint64_t decodedKept = 0;  // by the asked route's second run, all it read kept
+    for (std::size_t i = 0; i < turns.size(); ++i) {
+        const auto [from, to] = turns[i];
+        SCOPED_TRACE(testing::Message() << from << " -> " << to << ", turn " << i);
+        maps.cache = nullptr;
+        const routetest::RouteRun_t own = maps.RouteJunctions(from, to, &cfg, 256u << 10);
+        maps.cache = cache;
+        MDB_route_probe_type probe;
+        MDB_route_probe_set(&probe);
+        const routetest::RouteRun_t kept = maps.RouteJunctions(from, to, &cfg, 256u << 10);
+        MDB_route_probe_set(nullptr);
+        maps.cache = nullptr;
+        ASSERT_EQ(MDB_OK, own.status);
+        ASSERT_EQ(MDB_OK, kept.status);
+        EXPECT_EQ(own.cost, kept.cost);
+        EXPECT_EQ(own.stats.settled, kept.stats.settled);
+        EXPECT_EQ(own.block, kept.block);
+        EXPECT_LE(cache->bytes, cache->nodeBudget());
+        if (i == 1) decodedKept = probe.nodes_decoded;
+        if (i > 1 && i % 2 == 1) EXPECT_LE(probe.nodes_decoded, decodedKept) << "the asked route's nodes were dropped";
+    }
+    EXPECT_GE(cache->epoch, 3u) << "the routes between made room so often";
+    MDB_route_cache_free(cache);
 }
