@@ -81,22 +81,34 @@ inline double GuideMsSince(GuideClock_t::time_point t)
     return std::chrono::duration<double, std::milli>(GuideClock_t::now() - t).count();
 }
 
+// The user data and navigation state a navigator under test works on, and the context over them.
+struct NavTestState_t {
+    udb::Database_t user{"WPT", 10}, active{"WPT", 10};
+    std::set<udb::WaypointId_t> passed;
+    bool navigating = false;
+    app::NavContext_t Context(app::NavPreferences_t& navPrefs, const std::string& logFolder)
+    {
+        app::NavContext_t context;
+        context.prefs = &navPrefs;
+        context.lockOnRoad = [] { return true; };
+        context.navigating = [this] { return navigating; };
+        context.setNavigating = [this](bool on) { navigating = on; };
+        context.userDatabase = [this] { return &user; };
+        context.activeDatabase = [this] { return &active; };
+        context.passedVias = [this] { return &passed; };
+        context.logFolder = logFolder;
+        return context;
+    }
+};
+
 inline GuidedDrive_t DriveGuided(const std::vector<geo::Position_t>& line, const mpl::Map_t& base, app::RoutePreferences_t& routePrefs,
                                  app::NavPreferences_t& navPrefs, const std::string& logFolder, std::mt19937& random)
 {
     GuidedDrive_t out;
-    udb::Database_t user{"WPT", 10}, active{"WPT", 10};
-    std::set<udb::WaypointId_t> passed;
-    bool navigating = false;
-    app::NavContext_t context;
-    context.prefs = &navPrefs;
-    context.lockOnRoad = [] { return true; };
-    context.navigating = [&navigating] { return navigating; };
-    context.setNavigating = [&navigating](bool on) { navigating = on; };
-    context.userDatabase = [&user] { return &user; };
-    context.activeDatabase = [&active] { return &active; };
-    context.passedVias = [&passed] { return &passed; };
-    context.logFolder = logFolder;
+    NavTestState_t state;
+    udb::Database_t& user = state.user;
+    udb::Database_t& active = state.active;
+    const app::NavContext_t context = state.Context(navPrefs, logFolder);
     auto voiceOwner = std::make_unique<GuideVoice_t>();
     GuideVoice_t& voice = *voiceOwner;
     app::Navigator_t navigator(context, std::move(voiceOwner));
@@ -187,18 +199,9 @@ inline WholeDrive_t DriveWhole(const std::vector<geo::Position_t>& line, const m
                         std::mt19937& random)
 {
     WholeDrive_t out;
-    udb::Database_t user{"WPT", 10}, active{"WPT", 10};
-    std::set<udb::WaypointId_t> passed;
-    bool navigating = false;
-    app::NavContext_t context;
-    context.prefs = &navPrefs;
-    context.lockOnRoad = [] { return true; };
-    context.navigating = [&navigating] { return navigating; };
-    context.setNavigating = [&navigating](bool on) { navigating = on; };
-    context.userDatabase = [&user] { return &user; };
-    context.activeDatabase = [&active] { return &active; };
-    context.passedVias = [&passed] { return &passed; };
-    context.logFolder = logFolder;
+    NavTestState_t state;
+    udb::Database_t& user = state.user;
+    const app::NavContext_t context = state.Context(navPrefs, logFolder);
     app::Navigator_t navigator(context, std::make_unique<GuideVoice_t>());
     bool timer = false;
     app::NavHost_t host;
